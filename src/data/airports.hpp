@@ -11,20 +11,23 @@
 
 namespace data::airports {
 
+// One row of the table. Texts point at constant data that lives as long as
+// the program.
 struct AirportInfo {
-  std::string_view iata;
-  std::string_view icao;
-  std::string_view name;
-  std::string_view city;
-  std::string_view country;
-  double lat;
-  double lon;
-  double pax_m;
-  uint32_t runway_m;
-  uint8_t size;       // 1 (smallest) to 5
-  uint8_t continent;  // index into CONTINENTS
+  std::string_view iata;     // unique, capitals; the key of airport_index
+  std::string_view icao;     // unique
+  std::string_view name;     // English, UTF-8
+  std::string_view city;     // UTF-8
+  std::string_view country;  // compared exactly by same-country rules
+  double lat;                // degrees, north positive
+  double lon;                // degrees, east positive
+  double pax_m;              // annual passengers, millions
+  uint32_t runway_m;         // longest runway
+  uint8_t size;              // 1 (smallest) to 5
+  uint8_t continent;         // index into CONTINENTS
 
-  // Background share of an airport's slots taken by other airlines.
+  // Share of the airport's gates and slots held by other airlines: a fixed
+  // value per airport, from the size class plus a small per-code jitter.
   double slot_occupancy() const;
 };
 
@@ -34,10 +37,12 @@ extern const std::array<AirportInfo, AIRPORT_COUNT> AIRPORTS;
 inline constexpr std::array<std::string_view, 7> CONTINENTS = {
     "Africa", "Europe", "Middle East", "Asia", "North America", "South America", "Oceania"};
 
-// Row of an IATA code (exact, case-sensitive), or none.
-std::optional<std::size_t> airport_index(std::string_view iata);
+// Row of the first airport whose IATA code equals `iata` byte for byte
+// (so case-sensitive), or none.
+std::optional<uint64_t> airport_index(std::string_view iata);
 
-// The distinct country names, sorted.
-const std::vector<std::string_view>& countries();
+// The distinct country names of the table in byte order (100 of them). The
+// views point into the table.
+std::vector<std::string_view> countries();
 
 }  // namespace data::airports
