@@ -1,0 +1,130 @@
+#include "engine/format.hpp"
+
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+
+// Digits of an unsigned magnitude with "," every three places from the right.
+void append_grouped(fmt::memory_buffer& out, uint64_t v) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int i = n - 1; i >= 0; --i) {
+    out.push_back(digits[i]);
+    if (i > 0 && i % 3 == 0) out.push_back(',');
+  }
+}
+
+// |v| without overflow for INT64_MIN.
+uint64_t magnitude(int64_t v) {
+  return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+std::string to_string(const fmt::memory_buffer& buf) { return std::string(buf.data(), buf.size()); }
+
+}  // namespace
+
+std::string fmt_int(int64_t v) {
+  fmt::memory_buffer buf;
+  if (v < 0) buf.push_back('-');
+  append_grouped(buf, magnitude(v));
+  return to_string(buf);
+}
+
+std::string fmt_money(int64_t money) {
+  const uint64_t m = magnitude(money);
+  fmt::memory_buffer buf;
+  if (money < 0) buf.push_back('-');
+  // Thresholds test the integer, so 999,999 stays in K and shows "1000.0K".
+  const auto out = std::back_inserter(buf);
+  if (m >= 1'000'000'000) {
+    fmt::format_to(out, "R {:.2f}B", static_cast<double>(m) / 1e9);
+  } else if (m >= 1'000'000) {
+    fmt::format_to(out, "R {:.2f}M", static_cast<double>(m) / 1e6);
+  } else if (m >= 10'000) {
+    fmt::format_to(out, "R {:.1f}K", static_cast<double>(m) / 1e3);
+  } else {
+    fmt::format_to(out, "R ");
+    append_grouped(buf, m);
+  }
+  return to_string(buf);
+}
+
+std::string fmt_money_full(int64_t money) {
+  fmt::memory_buffer buf;
+  fmt::format_to(std::back_inserter(buf), "{}", money < 0 ? "-R " : "R ");
+  append_grouped(buf, magnitude(money));
+  return to_string(buf);
+}
+
+std::string fmt_duration(uint32_t minutes) {
+  return fmt::format("{}h {:02}m", minutes / 60, minutes % 60);
+}
+
+}  // namespace engine
+
+namespace engine::time {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr std::array<std::string_view, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<uint32_t, 12> MONTH_DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Any 400 consecutive Gregorian years hold the same number of days, so whole
+// cycles can be skipped before walking year by year.
+constexpr uint64_t DAYS_PER_400_YEARS = 146'097;
+
+// 1 January 2027 was a Friday.
+constexpr uint32_t EPOCH_WEEKDAY = 4;
+
+}  // namespace
+
+CivilDate civil_from_day(uint64_t day) {
+  CivilDate d{};
+  d.weekday = static_cast<uint32_t>((day + EPOCH_WEEKDAY) % 7);
+  uint64_t year = EPOCH_YEAR + 400 * (day / DAYS_PER_400_YEARS);
+  uint64_t rest = day % DAYS_PER_400_YEARS;
+  for (;;) {
+    const uint64_t len = is_leap_year(year) ? 366 : 365;
+    if (rest < len) break;
+    rest -= len;
+    ++year;
+  }
+  uint32_t month = 0;
+  for (; month < 11; ++month) {
+    const uint32_t len = MONTH_DAYS[month] + (month == 1 && is_leap_year(year) ? 1 : 0);
+    if (rest < len) break;
+    rest -= len;
+  }
+  d.year = year;
+  d.month = month + 1;
+  d.day = static_cast<uint32_t>(rest) + 1;
+  return d;
+}
+
+std::string_view weekday_name(uint32_t weekday) { return WEEKDAYS[weekday % 7]; }
+
+std::string_view month_name(uint32_t month) {
+  if (month < 1) month = 1;
+  if (month > 12) month = 12;
+  return MONTHS[month - 1];
+}
+
+std::string date_string(uint64_t minute) {
+  const CivilDate d = civil_from_day(minute / MINUTES_PER_DAY);
+  return fmt::format("{} {:02} {} {}", weekday_name(d.weekday), d.day, month_name(d.month), d.year);
+}
+
+std::string time_string(uint64_t minute) {
+  const uint64_t m = minute % MINUTES_PER_DAY;
+  return fmt::format("{:02}:{:02}", m / 60, m % 60);
+}
+
+}  // namespace engine::time

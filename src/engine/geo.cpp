@@ -1,0 +1,87 @@
+#include "engine/geo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "data/airports.hpp"
+#include "engine/hash.hpp"
+#include "engine/num.hpp"
+
+namespace engine::geo {
+
+namespace {
+
+constexpr double DEG = std::numbers::pi / 180.0;
+
+// Haversine term, clamped so rounding never pushes asin past its domain.
+double haversine_h(double lat1, double lon1, double lat2, double lon2) {
+  const double p1 = lat1 * DEG, p2 = lat2 * DEG;
+  const double s_lat = std::sin((p2 - p1) / 2.0);
+  const double s_lon = std::sin((lon2 - lon1) * DEG / 2.0);
+  const double h = std::sqrt(s_lat * s_lat + std::cos(p1) * std::cos(p2) * s_lon * s_lon);
+  return std::min(h, 1.0);
+}
+
+}  // namespace
+
+double distance_km(double lat1, double lon1, double lat2, double lon2) {
+  return EARTH_DIAMETER_KM * std::asin(haversine_h(lat1, lon1, lat2, lon2));
+}
+
+double airport_distance_km(uint64_t a, uint64_t b) {
+  const auto& table = data::airports::AIRPORTS;
+  if (a >= table.size() || b >= table.size()) return 0.0;
+  if (a == b) return 0.0;
+  const auto& p = table[a];
+  const auto& q = table[b];
+  return distance_km(p.lat, p.lon, q.lat, q.lon);
+}
+
+uint32_t block_minutes(double distance_km, uint32_t cruise_kmh) {
+  const double speed = cruise_kmh == 0 ? 1.0 : static_cast<double>(cruise_kmh);
+  const double raw = distance_km / speed * 60.0 + 30.0;
+  // The small nudge keeps an exact multiple of 5 from being bumped up by
+  // rounding noise in the division.
+  const double steps = std::ceil(raw / 5.0 - 1e-9);
+  return num::saturate<uint32_t>(steps * 5.0);
+}
+
+std::pair<double, double> great_circle_point(double lat1, double lon1, double lat2, double lon2,
+                                             double t) {
+  const double d = 2.0 * std::asin(haversine_h(lat1, lon1, lat2, lon2));
+  if (d < 1e-12) return {lat1, lon1};
+  const double p1 = lat1 * DEG, l1 = lon1 * DEG, p2 = lat2 * DEG, l2 = lon2 * DEG;
+  const double sd = std::sin(d);
+  const double a = std::sin((1.0 - t) * d) / sd;
+  const double b = std::sin(t * d) / sd;
+  const double x = a * std::cos(p1) * std::cos(l1) + b * std::cos(p2) * std::cos(l2);
+  const double y = a * std::cos(p1) * std::sin(l1) + b * std::cos(p2) * std::sin(l2);
+  const double z = a * std::sin(p1) + b * std::sin(p2);
+  return {std::atan2(z, std::sqrt(x * x + y * y)) / DEG, std::atan2(y, x) / DEG};
+}
+
+double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2) {
+  const double p1 = lat1 * DEG, p2 = lat2 * DEG;
+  const double dlon = (lon2 - lon1) * DEG;
+  const double course =
+      std::atan2(std::sin(dlon) * std::cos(p2),
+                 std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dlon)) /
+      DEG;
+  return std::fmod(course + 360.0, 360.0);
+}
+
+}  // namespace engine::geo
+
+namespace engine {
+
+uint64_t hash_pair(uint64_t a, uint64_t b) {
+  const uint64_t lo = std::min(a, b), hi = std::max(a, b);
+  fmt::memory_buffer buf;
+  fmt::format_to(std::back_inserter(buf), "{}-{}", lo, hi);
+  return hash::fnv1a64(std::string_view(buf.data(), buf.size()));
+}
+
+}  // namespace engine

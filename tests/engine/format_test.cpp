@@ -1,0 +1,154 @@
+#include "engine/format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
+constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();
+
+struct MoneyCase {
+  int64_t value;
+  const char* integer;
+  const char* short_money;
+  const char* full_money;
+};
+
+const MoneyCase MONEY_CASES[] = {
+    {0, "0", "R 0", "R 0"},
+    {5, "5", "R 5", "R 5"},
+    {999, "999", "R 999", "R 999"},
+    {1'000, "1,000", "R 1,000", "R 1,000"},
+    {9'999, "9,999", "R 9,999", "R 9,999"},
+    {10'000, "10,000", "R 10.0K", "R 10,000"},
+    {12'345, "12,345", "R 12.3K", "R 12,345"},
+    {999'999, "999,999", "R 1000.0K", "R 999,999"},
+    {1'000'000, "1,000,000", "R 1.00M", "R 1,000,000"},
+    {1'234'567, "1,234,567", "R 1.23M", "R 1,234,567"},
+    {999'999'999, "999,999,999", "R 1000.00M", "R 999,999,999"},
+    {1'000'000'000, "1,000,000,000", "R 1.00B", "R 1,000,000,000"},
+    {12'345'678'901, "12,345,678,901", "R 12.35B", "R 12,345,678,901"},
+    {-5, "-5", "-R 5", "-R 5"},
+    {-999, "-999", "-R 999", "-R 999"},
+    {-9'999, "-9,999", "-R 9,999", "-R 9,999"},
+    {-10'000, "-10,000", "-R 10.0K", "-R 10,000"},
+    {-12'345, "-12,345", "-R 12.3K", "-R 12,345"},
+    {-999'999, "-999,999", "-R 1000.0K", "-R 999,999"},
+    {-1'500'000, "-1,500,000", "-R 1.50M", "-R 1,500,000"},
+    {-2'000'000'000, "-2,000,000,000", "-R 2.00B", "-R 2,000,000,000"},
+    // Exact binary ties round to the even digit; near-ties follow the double.
+    {12'250, "12,250", "R 12.2K", "R 12,250"},
+    {12'750, "12,750", "R 12.8K", "R 12,750"},
+    {1'005'000, "1,005,000", "R 1.00M", "R 1,005,000"},
+    {I64_MAX, "9,223,372,036,854,775,807", "R 9223372036.85B", "R 9,223,372,036,854,775,807"},
+    {I64_MIN, "-9,223,372,036,854,775,808", "-R 9223372036.85B", "-R 9,223,372,036,854,775,808"},
+};
+
+TEST(FormatNumbers, IntMoneyAndFullMoney) {
+  for (const auto& c : MONEY_CASES) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(engine::fmt_int(c.value), c.integer);
+    EXPECT_EQ(engine::fmt_money(c.value), c.short_money);
+    EXPECT_EQ(engine::fmt_money_full(c.value), c.full_money);
+  }
+}
+
+TEST(FormatNumbers, SeparatorAtEveryGroupLength) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {12, "12"},           {123, "123"},           {1'234, "1,234"},
+      {12'345, "12,345"},   {123'456, "123,456"},   {1'234'567, "1,234,567"},
+      {-100'000, "-100,000"}, {1'000'000'000'000'000'000, "1,000,000,000,000,000,000"},
+  };
+  for (auto [v, want] : cases) EXPECT_EQ(engine::fmt_int(v), want);
+}
+
+TEST(FormatDuration, HoursAndMinutes) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "0h 00m"},      {59, "0h 59m"},       {60, "1h 00m"},
+      {125, "2h 05m"},    {1'440, "24h 00m"},   {6'000, "100h 00m"},
+      {UINT32_MAX, "71582788h 15m"},
+  };
+  for (auto [m, want] : cases) EXPECT_EQ(engine::fmt_duration(m), want) << m;
+}
+
+constexpr uint64_t DAY = 1'440;
+
+TEST(FormatDate, GregorianCalendarFromFriday1Jan2027) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "Fri 01 Jan 2027"},
+      {1, "Sat 02 Jan 2027"},
+      {30, "Sun 31 Jan 2027"},
+      {31, "Mon 01 Feb 2027"},
+      {58, "Sun 28 Feb 2027"},
+      {59, "Mon 01 Mar 2027"},   // 2027 is no leap year
+      {364, "Fri 31 Dec 2027"},
+      {365, "Sat 01 Jan 2028"},
+      {424, "Tue 29 Feb 2028"},  // 2028 is
+      {425, "Wed 01 Mar 2028"},
+      {731, "Mon 01 Jan 2029"},
+      {26'721, "Sun 28 Feb 2100"},  // divisible by 100: no leap day
+      {26'722, "Mon 01 Mar 2100"},
+      {136'294, "Tue 29 Feb 2400"},  // divisible by 400: leap day
+      {136'295, "Wed 01 Mar 2400"},
+      {146'096, "Thu 31 Dec 2426"},  // end of the first 400-year cycle
+      {146'097, "Fri 01 Jan 2427"},
+      {4'294'967'295, "Mon 20 Jan 11761248"},  // last day a 32-bit count reaches
+      {4'294'967'296, "Tue 21 Jan 11761248"},  // and the one after: no wrap
+  };
+  for (auto [day, want] : cases) {
+    EXPECT_EQ(engine::time::date_string(day * DAY), want) << "day " << day;
+    EXPECT_EQ(engine::time::date_string(day * DAY + DAY - 1), want) << "last minute of day " << day;
+  }
+}
+
+TEST(FormatDate, LargestMinute) {
+  EXPECT_EQ(engine::time::date_string(std::numeric_limits<uint64_t>::max()), "Mon 29 Apr 35073242957258");
+}
+
+TEST(FormatDate, MonthsWalkInOrder) {
+  // The first day of each month of 2028 (a leap year).
+  const char* const want[] = {"Sat 01 Jan 2028", "Tue 01 Feb 2028", "Wed 01 Mar 2028", "Sat 01 Apr 2028",
+                              "Mon 01 May 2028", "Thu 01 Jun 2028", "Sat 01 Jul 2028", "Tue 01 Aug 2028",
+                              "Fri 01 Sep 2028", "Sun 01 Oct 2028", "Wed 01 Nov 2028", "Fri 01 Dec 2028"};
+  const uint32_t lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  uint64_t day = 365;
+  for (int m = 0; m < 12; ++m) {
+    EXPECT_EQ(engine::time::date_string(day * DAY), want[m]);
+    const auto d = engine::time::civil_from_day(day);
+    EXPECT_EQ(d.year, 2028u);
+    EXPECT_EQ(d.month, static_cast<uint32_t>(m + 1));
+    EXPECT_EQ(d.day, 1u);
+    day += lengths[m];
+  }
+}
+
+TEST(FormatDate, LeapYears) {
+  const std::pair<uint64_t, bool> cases[] = {{2027, false}, {2028, true},  {2100, false},
+                                             {2000, true},  {2400, true}, {1900, false}};
+  for (auto [y, leap] : cases) EXPECT_EQ(engine::time::is_leap_year(y), leap) << y;
+}
+
+TEST(FormatDate, NameLists) {
+  EXPECT_EQ(engine::time::weekday_name(0), "Mon");
+  EXPECT_EQ(engine::time::weekday_name(6), "Sun");
+  EXPECT_EQ(engine::time::month_name(1), "Jan");
+  EXPECT_EQ(engine::time::month_name(12), "Dec");
+  // Out-of-range inputs stay inside the lists.
+  EXPECT_EQ(engine::time::weekday_name(7), "Mon");
+  EXPECT_EQ(engine::time::month_name(0), "Jan");
+  EXPECT_EQ(engine::time::month_name(13), "Dec");
+}
+
+TEST(FormatTime, ClockOfMinuteOfDay) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "00:00"},     {61, "01:01"},       {1'439, "23:59"},
+      {1'445, "00:05"}, {600, "10:00"},      {std::numeric_limits<uint64_t>::max(), "12:15"},
+  };
+  for (auto [m, want] : cases) EXPECT_EQ(engine::time::time_string(m), want) << m;
+}
+
+}  // namespace
