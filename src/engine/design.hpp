@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine::state {
 
@@ -35,6 +38,10 @@ inline constexpr std::array<std::string_view, FEATURE_COUNT> FEATURE_NAMES = {
     "custom_cabin", "wifi", "cargo", "buy_slots", "speed4x", "speed8x", "time_skip"};
 
 std::string_view feature_name(Feature f);
+// Exact, case-sensitive lookup of a document name.
+std::optional<Feature> feature_from_name(std::string_view name);
+// The feature as a JSON string of its document name, e.g. "\"international\"".
+std::string feature_json(Feature f);
 // The feature that gates foreign airports of a size class (clamped to 1..5).
 Feature foreign_airport_size(uint8_t size);
 
@@ -67,6 +74,23 @@ inline constexpr std::array<std::string_view, TASK_KIND_COUNT> TASK_KIND_NAMES =
     "featured_dest", "long_haul", "new_route", "cargo_tonnes", "healthy_fleet", "invest", "train_staff"};
 
 std::string_view task_kind_name(TaskKind k);
+std::optional<TaskKind> task_kind_from_name(std::string_view name);
+
+// Save-file spelling of the two design types that daily tasks carry. The
+// writers produce compact JSON ("\"fly_flights\"", {"cash":500000,"xp":100});
+// the readers take a value of the save's parsed tree and answer the record or
+// the reading failure, worded like every other save field's.
+std::string task_kind_json(TaskKind k);
+void append_task_kind_json(std::string& out, TaskKind k);
+std::string reward_json(const Reward& r);
+void append_reward_json(std::string& out, const Reward& r);
+std::expected<TaskKind, std::string> read_task_kind(const nlohmann::json& value);
+std::expected<Reward, std::string> read_reward(const nlohmann::json& value);
+
+// How reading failures describe a value they did not expect: "null",
+// "boolean `true`", "integer `5`", "floating point `3.0`", "string \"x\"",
+// "sequence", "map".
+std::string describe_value(const nlohmann::json& value);
 
 struct TaskDef {
   TaskKind kind = TaskKind::FlyFlights;
@@ -101,9 +125,21 @@ struct DesignConfig {
   // Parsed from the built-in document on every call; a broken document stops
   // the program.
   static DesignConfig embedded();
+  // The feature's rule, or OPEN when the document gives it none.
   const UnlockRule& rule(Feature f) const;
 
   friend bool operator==(const DesignConfig&, const DesignConfig&) = default;
 };
+
+// The built-in document's text.
+std::string_view embedded_text();
+
+// Reads a settings document. On failure the answer is the whole message:
+// "This is not a valid settings file: ..." or the version refusal.
+std::expected<DesignConfig, std::string> parse_design(std::string_view text);
+
+// parse_design, but a failure is a fault of the program: it prints
+// "assets/game_settings.json is valid: <message>" to stderr and aborts.
+DesignConfig design_or_stop(std::string_view text);
 
 }  // namespace engine::design
