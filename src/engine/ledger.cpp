@@ -1,0 +1,135 @@
+// The ledger: every movement of money, the day reports it feeds, and the
+// shared affordability check.
+#include <algorithm>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "engine/format.hpp"
+#include "engine/state.hpp"
+
+namespace engine::state {
+
+namespace {
+
+// Money sums wrap instead of overflowing. Amounts in play are far from the
+// i64 range, but a wrapped sum keeps cash == ledger balance exactly (the
+// archived totals regroup the same additions), where saturation would not,
+// and it is never undefined behaviour.
+int64_t wrap_add(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// A report or summary read from a save could be short; the loaded-game check
+// refuses those, but posting must never index past the end.
+void ensure_categories(std::vector<int64_t>& cats) {
+  if (cats.size() < TX_CATEGORY_COUNT) cats.resize(TX_CATEGORY_COUNT, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Categories
+// ---------------------------------------------------------------------------
+
+std::string_view tx_category_label(TxCategory c) {
+  auto i = tx_index(c);
+  return i < TX_CATEGORY_LABELS.size() ? TX_CATEGORY_LABELS[i] : std::string_view{};
+}
+
+TxGroup tx_group(TxCategory c) {
+  auto i = tx_index(c);
+  if (i <= tx_index(TxCategory::OtherIncome)) return TxGroup::Revenue;
+  if (i <= tx_index(TxCategory::LoanInterest)) return TxGroup::Expense;
+  if (i <= tx_index(TxCategory::AirportInvestment)) return TxGroup::Capital;
+  return TxGroup::Financing;
+}
+
+std::string_view tx_group_label(TxGroup g) {
+  auto i = static_cast<std::size_t>(g);
+  return i < TX_GROUP_LABELS.size() ? TX_GROUP_LABELS[i] : std::string_view{};
+}
+
+std::optional<TxCategory> tx_category_at(std::size_t index) {
+  if (index >= TX_CATEGORY_COUNT) return std::nullopt;
+  return static_cast<TxCategory>(index);
+}
+
+bool is_operating(TxCategory c) { return tx_index(c) <= tx_index(TxCategory::LoanInterest); }
+
+// ---------------------------------------------------------------------------
+// Posting
+// ---------------------------------------------------------------------------
+
+void GameState::post(TxCategory category, int64_t amount, std::string description,
+                     std::optional<uint32_t> aircraft_id, std::optional<uint32_t> route_id) {
+  uint64_t id = ledger.next_id;
+  ledger.next_id += 1;
+  ledger.entries.push_back(Transaction{id, minute, category, amount, std::move(description), aircraft_id, route_id});
+  cash = wrap_add(cash, amount);
+
+  DayReport& today = today_report_mut();
+  ensure_categories(today.cats);
+  today.cats[tx_index(category)] = wrap_add(today.cats[tx_index(category)], amount);
+
+  if (ledger.entries.size() > LEDGER_MAX_ENTRIES) compact_ledger();
+}
+
+void GameState::compact_ledger() {
+  ensure_categories(ledger.archived);
+  std::size_t n = std::min(ledger.entries.size(), LEDGER_FOLD_ENTRIES);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Transaction& t = ledger.entries[i];
+    ledger.archived[tx_index(t.category)] = wrap_add(ledger.archived[tx_index(t.category)], t.amount);
+  }
+  ledger.entries.erase(ledger.entries.begin(), ledger.entries.begin() + static_cast<std::ptrdiff_t>(n));
+  ledger.archived_count += n;
+}
+
+int64_t GameState::ledger_balance() const {
+  int64_t sum = 0;
+  for (int64_t v : ledger.archived) sum = wrap_add(sum, v);
+  for (const Transaction& t : ledger.entries) sum = wrap_add(sum, t.amount);
+  return sum;
+}
+
+std::expected<void, std::string> GameState::ensure_cash(int64_t needed) const {
+  if (cash >= needed) return {};
+  return std::unexpected(fmt::format("Not enough cash: this needs {} but you have {}.", fmt_money_full(needed),
+                                     fmt_money_full(cash)));
+}
+
+// ---------------------------------------------------------------------------
+// Day reports
+// ---------------------------------------------------------------------------
+
+DayReport& GameState::today_report_mut() {
+  const auto day = static_cast<uint32_t>(minute / MINUTES_PER_DAY);
+
+  // Today's report is almost always the newest one. Stop at the first older
+  // day: that is where a missing report belongs.
+  std::size_t pos = reports.size();
+  while (pos > 0) {
+    DayReport& r = reports[pos - 1];
+    if (r.day == day) return r;
+    if (r.day < day) break;
+    --pos;
+  }
+
+  // Make room first, so the new report itself can never be the one dropped.
+  while (!reports.empty() && reports.size() >= MAX_REPORTS) {
+    reports.pop_front();
+    if (pos > 0) --pos;
+  }
+  DayReport fresh;
+  fresh.day = day;
+  if (pos == reports.size()) {
+    reports.push_back(std::move(fresh));
+    return reports.back();
+  }
+  // Only reachable with reports from later days (a hand-edited save): keep
+  // the list in day order anyway.
+  return *reports.insert(reports.begin() + static_cast<std::ptrdiff_t>(pos), std::move(fresh));
+}
+
+}  // namespace engine::state

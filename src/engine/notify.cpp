@@ -1,0 +1,13 @@
+// Notifications: the engine's only channel to the player.
+#include "engine/state.hpp"
+
+namespace engine::state {
+
+void GameState::notify(NoteLevel level, NoteCategory category, std::string title, std::string text) {
+  uint32_t id = next_id;
+  next_id += 1;
+  notifications.push_front(Notification{id, minute, level, category, std::move(title), std::move(text), false});
+  while (notifications.size() > MAX_NOTIFICATIONS) notifications.pop_back();
+}
+
+}  // namespace engine::state

@@ -1,0 +1,117 @@
+#include "engine/state.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/num.hpp"
+
+namespace engine::state {
+
+namespace {
+
+// A year of 365 game days, for aircraft ages.
+constexpr double MINUTES_PER_YEAR = 525600.0;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Record methods
+// ---------------------------------------------------------------------------
+
+void Aircraft::add_log(uint64_t time, std::string text) {
+  log.push_back(LogEntry{time, std::move(text)});
+  if (log.size() > MAX_AIRCRAFT_LOG) {
+    auto excess = static_cast<std::ptrdiff_t>(log.size() - MAX_AIRCRAFT_LOG);
+    log.erase(log.begin(), log.begin() + excess);
+  }
+}
+
+std::string_view research_area_label(ResearchArea a) {
+  auto i = static_cast<std::size_t>(a);
+  return i < RESEARCH_AREA_LABELS.size() ? RESEARCH_AREA_LABELS[i] : std::string_view{};
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <typename List, typename Pred>
+auto first_match(List& list, Pred pred) -> decltype(&*list.begin()) {
+  auto it = std::find_if(list.begin(), list.end(), pred);
+  return it == list.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+const Route* GameState::route_by_id(uint32_t id) const {
+  return first_match(routes, [id](const Route& r) { return r.id == id; });
+}
+Route* GameState::route_by_id(uint32_t id) {
+  return first_match(routes, [id](const Route& r) { return r.id == id; });
+}
+
+const Aircraft* GameState::aircraft_by_id(uint32_t id) const {
+  return first_match(aircraft, [id](const Aircraft& a) { return a.id == id; });
+}
+Aircraft* GameState::aircraft_by_id(uint32_t id) {
+  return first_match(aircraft, [id](const Aircraft& a) { return a.id == id; });
+}
+
+const Flight* GameState::flight_by_id(uint32_t id) const {
+  auto same = [id](const Flight& f) { return f.id == id; };
+  if (const Flight* f = first_match(flights, same)) return f;
+  return first_match(flight_log, same);
+}
+Flight* GameState::flight_by_id(uint32_t id) {
+  return const_cast<Flight*>(std::as_const(*this).flight_by_id(id));
+}
+
+const AirportHolding* GameState::holding(uint64_t airport) const {
+  return first_match(holdings, [airport](const AirportHolding& h) { return h.airport == airport; });
+}
+AirportHolding* GameState::holding(uint64_t airport) {
+  return first_match(holdings, [airport](const AirportHolding& h) { return h.airport == airport; });
+}
+
+AirportHolding& GameState::holding_mut_or_insert(uint64_t airport) {
+  if (AirportHolding* h = holding(airport)) return *h;
+  AirportHolding fresh;
+  fresh.airport = airport;
+  holdings.push_back(fresh);
+  return holdings.back();
+}
+
+std::vector<uint64_t> GameState::bases() const {
+  std::vector<uint64_t> out;
+  for (const AirportHolding& h : holdings)
+    if (h.is_base) out.push_back(h.airport);
+  return out;
+}
+
+const data::aircraft::AircraftType& GameState::ac_type(const Aircraft& a) {
+  return data::aircraft::aircraft_type(a.type_id);
+}
+
+double GameState::age_years(uint32_t aircraft_id) const {
+  const Aircraft* a = aircraft_by_id(aircraft_id);
+  if (!a) return 0.0;
+  uint64_t held = num::sub_sat(minute, a->acquired_at);
+  return a->age_at_acquisition + static_cast<double>(held) / MINUTES_PER_YEAR;
+}
+
+}  // namespace engine::state
+
+namespace engine::daily {
+
+uint64_t DailyTask::effective_target() const {
+  if (kind != TaskKind::CargoTonnes) return target;
+  return target > UINT64_MAX / 1000 ? UINT64_MAX : target * 1000;
+}
+
+void DailyTask::advance(uint64_t amount) {
+  progress = std::min(num::add_sat(progress, amount), effective_target());
+}
+
+}  // namespace engine::daily

@@ -1,0 +1,351 @@
+// The whole game in one owned record. Every engine operation is a method of
+// GameState; the methods are spread over the engine's files by area.
+//
+// The first 27 fields are saved, in declaration order (= save key order);
+// `design` and `autosave_due` never are. Keep the order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/aircraft.hpp"
+#include "engine/design.hpp"
+#include "engine/records.hpp"
+#include "engine/rng.hpp"
+
+namespace engine::state {
+
+inline constexpr uint32_t SAVE_VERSION = 2;
+inline constexpr uint64_t NEW_GAME_MINUTE = 360;  // 06:00 of day 0
+inline constexpr std::size_t MAX_FLIGHT_LOG = 400;
+inline constexpr std::size_t MAX_REPORTS = 400;
+
+struct GameState {
+  // ----- saved, in save order -----
+  uint32_t save_version = SAVE_VERSION;
+  Airline airline;
+  uint64_t minute = NEW_GAME_MINUTE;
+  bool paused = false;
+  uint8_t speed = 1;  // 1, 2, 4 or 8
+  double fuel_index = 1.0;
+  std::vector<Aircraft> aircraft;          // order of acquisition
+  std::vector<Route> routes;               // order of opening
+  std::vector<ScheduleEntry> schedules;
+  std::vector<Flight> flights;             // live flights
+  std::deque<Flight> flight_log;           // archived, newest first
+  std::vector<AirportHolding> holdings;    // at most one per airport
+  Staff staff;
+  Ledger ledger;
+  int64_t cash = 0;                        // always equals ledger_balance()
+  std::deque<DayReport> reports;           // one per day, ascending
+  std::vector<Loan> loans;
+  ResearchState research;
+  std::vector<Campaign> campaigns;
+  std::vector<ActiveEvent> events;
+  std::deque<Notification> notifications;  // newest first
+  std::vector<std::pair<std::string, uint64_t>> achievements;  // (id, minute earned)
+  Stats stats;
+  Settings settings;
+  uint32_t next_id = 1;
+  uint32_t schedule_seq = 0;
+  daily::DailyState daily;
+
+  // ----- never saved -----
+  // Rebuilt from the built-in document by the new-game operation and the
+  // save decoder; a bare default-constructed state leaves it empty.
+  design::DesignConfig design;
+  bool autosave_due = false;
+
+  // ----- lookups (state.cpp): first match in list order, or null -----
+  const Route* route_by_id(uint32_t id) const;
+  Route* route_by_id(uint32_t id);
+  const Aircraft* aircraft_by_id(uint32_t id) const;
+  Aircraft* aircraft_by_id(uint32_t id);
+  // Live flights first, then the archive from newest to oldest.
+  const Flight* flight_by_id(uint32_t id) const;
+  Flight* flight_by_id(uint32_t id);
+  const AirportHolding* holding(uint64_t airport) const;
+  AirportHolding* holding(uint64_t airport);
+  // The airport's holding, appended blank when there is none yet.
+  AirportHolding& holding_mut_or_insert(uint64_t airport);
+  // Airport rows of the bases, in holdings order.
+  std::vector<uint64_t> bases() const;
+  // The catalogue row of the aircraft's type; an unknown code gives "AT76".
+  static const data::aircraft::AircraftType& ac_type(const Aircraft& a);
+  // Age in years now; 0 for an unknown aircraft.
+  double age_years(uint32_t aircraft_id) const;
+
+  // ----- ledger and cash (ledger.cpp) -----
+  // The only way money moves: books a transaction, moves the cash and adds
+  // the amount to today's report. Never fails.
+  void post(TxCategory category, int64_t amount, std::string description,
+            std::optional<uint32_t> aircraft_id = std::nullopt, std::optional<uint32_t> route_id = std::nullopt);
+  // Folds the oldest entries into the per-category totals; the balance is unchanged.
+  void compact_ledger();
+  // Archived totals plus every kept entry.
+  int64_t ledger_balance() const;
+  // The shared affordability refusal.
+  std::expected<void, std::string> ensure_cash(int64_t needed) const;
+  // Today's report, created (and the oldest dropped past the cap) when missing.
+  DayReport& today_report_mut();
+
+  // ----- notifications (notify.cpp) -----
+  // Adds an unread notification at the front; the oldest beyond the cap go.
+  void notify(NoteLevel level, NoteCategory category, std::string title, std::string text);
+
+  // --- progression ---
+  // Feature gates, levels and achievements, research and daily tasks. Nothing
+  // here is cached: every answer is recomputed from xp, research levels,
+  // achievements and the design settings.
+
+  // Feature gates (unlocks.cpp).
+  bool is_unlocked(design::Feature feature) const;
+  // "{label} is locked. {unlock_text}" when locked.
+  std::expected<void, std::string> require(design::Feature feature) const;
+  std::string unlock_text(design::Feature feature) const;
+  std::string unlock_tag(design::Feature feature) const;  // "LV {}"
+  std::vector<design::Feature> locked_features() const;   // Feature order
+  // Members of `before` that are open now, in the given order.
+  std::vector<design::Feature> newly_unlocked(const std::vector<design::Feature>& before) const;
+  // Notifies the features of `before` (taken by locked_features) that opened since.
+  void announce_unlocks(const std::vector<design::Feature>& before);
+  // Up to n locked features, lowest rule level first, with their unlock texts.
+  std::vector<std::pair<design::Feature, std::string>> upcoming_unlocks(uint64_t n) const;
+  // Whether the airline may fly to or base at a catalogue row.
+  std::expected<void, std::string> airport_open(uint64_t airport) const;
+  // The rule level that keeps the airport closed; none when it is open.
+  std::optional<uint32_t> airport_lock_level(uint64_t airport) const;
+  uint32_t type_required_level(std::string_view code) const;
+
+  // Levels and achievements (progression.cpp).
+  uint32_t airline_level() const;
+  // The only way experience grows; announces every level reached.
+  void add_xp(uint64_t amount);
+  // Display names of the types that open at exactly this level, catalogue order.
+  std::vector<std::string_view> unlocked_types_at(uint32_t level) const;
+  bool achievement_met(std::string_view id) const;
+  bool has_achievement(std::string_view id) const;
+  // Grants and pays every achievement whose condition holds, in table order.
+  void check_achievements();
+  // (current, target); none for an unknown id.
+  std::optional<std::pair<double, double>> achievement_progress(std::string_view id) const;
+
+  // Research (research.cpp).
+  std::expected<void, std::string> can_research(ResearchArea area) const;
+  std::expected<void, std::string> start_research(ResearchArea area);
+  // Once per game minute: completes the active project at its end.
+  void process_research();
+  std::optional<double> research_progress() const;  // 0 to 1
+
+  // Daily tasks (daily.cpp).
+  // Called every frame with the local day number (1 Jan of year 1 = day 1).
+  void refresh_daily_tasks(int32_t day);
+  // The set that would be drawn for the day; changes nothing.
+  std::vector<daily::DailyTask> draw_daily_tasks(int32_t day) const;
+  void task_event(const daily::TaskEvent& event);
+  std::expected<void, std::string> claim_task(uint64_t index);
+  void pay_reward(int64_t reward_cash, uint64_t reward_xp, std::string_view title, std::string_view text);
+  // (all-done bonus, streak bonus) at the current level.
+  std::pair<design::Reward, design::Reward> daily_bonus_preview() const;
+  uint64_t daily_ready_to_claim() const;
+  uint64_t task_target(const design::TaskDef& entry) const;
+  design::Reward task_reward(const design::TaskDef& entry) const;
+  // A reward grown for the level that `experience` gives.
+  static design::Reward scaled(uint64_t experience, double growth, int64_t reward_cash, uint64_t reward_xp);
+  // --- end progression ---
+
+  // --- network ---
+  // Airport holdings and routes (holdings.cpp, network.cpp), the new game and
+  // registrations (setup.cpp).
+
+  // What the new-game form hands over. Lives here so GameState can name it;
+  // engine::setup::NewGameConfig is the name everyone else uses.
+  struct NewGameConfig {
+    std::string name;  // as typed; trimmed when the game is built
+    std::string code;  // as typed
+    uint64_t home_airport = 0;
+    Difficulty difficulty = Difficulty::Normal;
+    std::array<uint8_t, 3> color{};
+  };
+
+  // Holdings. Operations refuse with a message and then change nothing.
+  std::expected<void, std::string> establish_base(uint64_t airport);
+  std::expected<void, std::string> buy_gate(uint64_t airport);
+  std::expected<void, std::string> lease_gate(uint64_t airport);
+  std::expected<void, std::string> release_gate(uint64_t airport);
+  std::expected<void, std::string> buy_slots(uint64_t airport, uint32_t count);
+  std::expected<void, std::string> upgrade_facility(uint64_t airport, uint8_t facility);
+  uint32_t available_gates(uint64_t airport) const;  // 0 for an unknown row
+  uint32_t available_slots(uint64_t airport) const;  // 0 for an unknown row
+  uint32_t max_bases() const;
+  uint32_t next_base_level() const;
+  int64_t facility_cost(uint64_t airport, uint8_t facility) const;  // 0 at the top level
+  uint32_t handling_capacity(uint64_t airport) const;                // passengers a day
+  // Departures per weekday (Monday first) the recurring entries need there.
+  std::array<uint32_t, 7> slot_usage(uint64_t airport) const;
+  uint32_t one_off_usage(uint64_t airport, uint32_t day) const;
+
+  // Routes.
+  std::expected<void, std::string> validate_route(uint64_t origin, uint64_t dest) const;
+  std::expected<uint32_t, std::string> open_route(uint64_t origin, uint64_t dest);
+  // Checks nothing; both rows must be valid. Charges the route fee when asked.
+  uint32_t create_route(uint64_t origin, uint64_t dest, bool charge);
+  std::expected<void, std::string> close_route(uint32_t route_id);
+  // Clamped to the route's price guide; an unknown route is ignored.
+  void set_route_prices(uint32_t route_id, const Prices& prices);
+  std::expected<void, std::string> check_type_for_pair(std::string_view type_code, uint64_t origin,
+                                                       uint64_t dest) const;
+  std::expected<void, std::string> check_aircraft_for_route(uint32_t aircraft_id, uint32_t route_id) const;
+  // The first route between the two airports, either direction.
+  std::optional<uint32_t> find_route(uint64_t a, uint64_t b) const;
+  // Bases and route ends, ascending, without duplicates.
+  std::vector<uint64_t> served_airports() const;
+
+  // New game (setup.cpp). The configuration must have passed
+  // engine::setup::validate_config.
+  static GameState new_game(const NewGameConfig& config);
+  // A registration of the home country that no aircraft of the fleet carries.
+  std::string new_registration(rng::Rng& rng) const;
+  // --- end network ---
+  // --- market ---
+  // Demand, flight and route economics, rotation timing (demand.cpp,
+  // economics.cpp, rotation.cpp). The record types live here so GameState can
+  // name them; everyone else uses the aliases engine::demand::PriceGuide,
+  // BookingCtx, PoolContents, Bookings; engine::economics::FlightParams,
+  // FlightEconomics, RouteEstimate; engine::schedule::RotationPlan.
+
+  // Reference fares of an airport pair, Y J F.
+  struct PriceGuide {
+    std::array<double, CLASS_COUNT> base{};    // what the airline is advised to charge
+    std::array<double, CLASS_COUNT> market{};  // the going fare of the rivals
+    std::array<double, CLASS_COUNT> low{};     // market x 0.82
+    std::array<double, CLASS_COUNT> high{};    // base x 1.3
+    double cargo = 0.0;                        // per kg
+    friend bool operator==(const PriceGuide&, const PriceGuide&) = default;
+  };
+  // What the booking of one flight needs.
+  struct BookingCtx {
+    uint8_t dir = 0;  // 0 origin -> dest, 1 back
+    std::array<double, CLASS_COUNT> appeal{1.0, 1.0, 1.0};
+    double cum_share = 1.0;  // share of the direction's day demand released up to this flight
+    uint32_t route_id = 0;
+    uint32_t day = 0;  // game day of the actual departure
+    std::array<uint32_t, CLASS_COUNT> seats{};  // all zero for a freighter
+    uint32_t cargo_capacity = 0;
+    bool freighter = false;
+    friend bool operator==(const BookingCtx&, const BookingCtx&) = default;
+  };
+  // What is still bookable on one route direction and day.
+  struct PoolContents {
+    std::array<double, CLASS_COUNT> pax{};
+    double cargo = 0.0;
+    friend bool operator==(const PoolContents&, const PoolContents&) = default;
+  };
+  struct Bookings {
+    std::array<uint32_t, CLASS_COUNT> pax{};
+    uint32_t cargo_kg = 0;
+    friend bool operator==(const Bookings&, const Bookings&) = default;
+  };
+  // One flight handed to the economics model.
+  struct FlightParams {
+    std::string type_code;  // an unknown code is priced as the ATR 72-600
+    uint64_t origin = 0;
+    uint64_t dest = 0;
+    double distance_km = 0.0;
+    Prices prices;
+    double condition = 100.0;  // percent
+    double age_years = 0.0;
+    std::array<uint32_t, CLASS_COUNT> pax{};  // carried Y, J, F
+    uint32_t cargo_kg = 0;
+    uint32_t seats = 0;  // the cabin's seat count; sets the cabin crew
+    bool winglets = false;
+    bool wifi = false;
+    bool premium_seats = false;
+    bool ferry = false;  // empty positioning flight: no load, no revenue
+  };
+  // Every figure of one flight in floating point; costs are positive.
+  struct FlightEconomics {
+    double block_hours = 0.0;
+    double fuel_kg = 0.0;
+    double fuel = 0.0;
+    double landing = 0.0;
+    double airport = 0.0;
+    double crew = 0.0;
+    double maintenance = 0.0;
+    double operations = 0.0;
+    std::array<double, CLASS_COUNT> ticket{};
+    double ancillary = 0.0;
+    double cargo = 0.0;
+
+    double revenue() const;
+    double costs() const;  // fuel + landing + airport + crew + maintenance + operations
+    double profit() const;
+    // Money lines rounded to whole units (fuel_kg kept); profit of the rounded lines.
+    FlightFinancials to_financials() const;
+    friend bool operator==(const FlightEconomics&, const FlightEconomics&) = default;
+  };
+  // What one flight of a type and cabin would carry and earn on a pair today.
+  struct RouteEstimate {
+    double distance_km = 0.0;
+    std::array<double, CLASS_COUNT> market{};    // the day's market demand
+    std::array<double, CLASS_COUNT> captured{};  // the day's demand won at the given fares
+    FlightEconomics econ;                        // one flight at the expected load
+    uint32_t block_min = 0;
+    std::array<uint32_t, CLASS_COUNT> pax{};     // expected on one flight
+    uint32_t cargo_kg = 0;
+    uint32_t competitors = 0;
+  };
+  // Timing of one rotation, minutes counted from the outbound departure.
+  struct RotationPlan {
+    uint32_t block_min = 0;       // one leg
+    uint32_t turnaround_min = 0;  // minimum ground time
+    uint32_t out_depart = 0;      // always 0
+    uint32_t out_arrive = 0;      // = block_min
+    uint32_t return_depart = 0;
+    uint32_t return_arrive = 0;   // = return_depart + block_min
+    uint32_t rotation_min = 0;    // until the aircraft is ready again at the origin
+    friend bool operator==(const RotationPlan&, const RotationPlan&) = default;
+  };
+
+  // Demand (demand.cpp). Read-only and recomputed on every call, except
+  // take_bookings, which consumes the route's demand pool.
+  std::array<double, CLASS_COUNT> market_demand(uint64_t a, uint64_t b, uint32_t day) const;
+  std::array<double, CLASS_COUNT> captured_demand_between(uint64_t from, uint64_t to, uint32_t day,
+                                                          int32_t competitor_delta, const Prices& prices,
+                                                          double popularity) const;
+  double captured_cargo_between(uint64_t from, uint64_t to, uint32_t day, int32_t competitor_delta,
+                                double cargo_price) const;
+  double campaign_demand_bonus() const;
+  uint32_t route_competitors(uint32_t route_id) const;   // 0 for an unknown route
+  PriceGuide route_price_guide(uint32_t route_id) const;  // all zero for an unknown route
+  // None for a ferry, a flight without route, or a missing route or aircraft.
+  std::optional<BookingCtx> booking_ctx(const Flight& flight) const;
+  PoolContents pool_contents(const BookingCtx& ctx) const;
+  Bookings compute_bookings(const BookingCtx& ctx, const PoolContents& contents) const;
+  // Books a flight (live or archived) and consumes its route's pool; zeros
+  // and no change when it has no booking context.
+  Bookings take_bookings(uint32_t flight_id);
+  Bookings estimate_bookings(uint32_t flight_id) const;
+
+  // Economics (economics.cpp).
+  FlightEconomics flight_economics(const FlightParams& params) const;
+  RouteEstimate route_estimate(uint64_t origin, uint64_t dest, std::string_view type_code, const Cabin& cabin,
+                               const Prices& prices) const;
+
+  // Rotation timing (rotation.cpp). (return departure offset, rotation length);
+  // none when the aircraft or the route is missing.
+  std::optional<std::pair<uint32_t, uint32_t>> rotation_offsets(uint32_t aircraft_id, uint32_t route_id,
+                                                                uint32_t extra_ground_min) const;
+  std::expected<RotationPlan, std::string> plan_rotation(uint32_t aircraft_id, uint32_t route_id,
+                                                         uint32_t dep_minute_of_day,
+                                                         uint32_t extra_ground_min) const;
+  // --- end market ---
+};
+
+}  // namespace engine::state
