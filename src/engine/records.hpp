@@ -539,6 +539,8 @@ struct DailyTask {
   bool finished() const { return progress >= effective_target(); }
   // Raises progress, never past the effective target.
   void advance(uint64_t amount);
+  // The task's line on the daily-tasks screen.
+  std::string text() const;
 
   friend bool operator==(const DailyTask&, const DailyTask&) = default;
 };
