@@ -99,6 +99,78 @@ struct GameState {
   // Adds an unread notification at the front; the oldest beyond the cap go.
   void notify(NoteLevel level, NoteCategory category, std::string title, std::string text);
 
+  // --- fleet ---
+  // Aircraft acquisition, disposal, modifications and moves (fleet.cpp),
+  // maintenance (maintenance.cpp) and staff (staff.cpp). Player operations
+  // check everything first and refuse with a message, changing nothing.
+
+  // Acquisition and disposal. On success check_acquisition gives the catalogue
+  // row (never null).
+  std::expected<const data::aircraft::AircraftType*, std::string> check_acquisition(std::string_view code,
+                                                                                     uint64_t base,
+                                                                                     const Cabin& cabin) const;
+  // Whether one more aircraft may be based at the airport.
+  bool has_gate_capacity(uint64_t airport) const;
+  // Unchecked: only after check_acquisition. Grants 80 experience.
+  uint32_t add_new_aircraft(const data::aircraft::AircraftType& type, uint64_t base, const Cabin& cabin,
+                            const Ownership& ownership);
+  std::expected<uint32_t, std::string> buy_aircraft(std::string_view code, uint64_t base, const Cabin& cabin);
+  std::expected<uint32_t, std::string> lease_aircraft(std::string_view code, uint64_t base, const Cabin& cabin);
+  // The sale price on success.
+  std::expected<int64_t, std::string> sell_aircraft(uint32_t aircraft_id);
+  std::expected<void, std::string> return_lease(uint32_t aircraft_id);
+  // 0 for a leased or unknown aircraft.
+  int64_t resale_value(uint32_t aircraft_id) const;
+  int64_t fleet_resale_value() const;
+  // Drops the aircraft's schedules and waiting flights and archives its
+  // finished ones; boarding or airborne flights stay.
+  void remove_aircraft_references(uint32_t aircraft_id);
+
+  // Modifications and moves. Upgrades and refits run as maintenance jobs.
+  int64_t upgrade_cost(uint32_t aircraft_id, UpgradeKind kind) const;
+  std::expected<void, std::string> install_upgrade(uint32_t aircraft_id, UpgradeKind kind);
+  int64_t reconfigure_cost(uint32_t aircraft_id, const Cabin& cabin) const;
+  std::expected<void, std::string> reconfigure_cabin(uint32_t aircraft_id, const Cabin& cabin);
+  // Unchecked: appends an empty positioning flight departing in 30 minutes.
+  uint32_t push_ferry(uint32_t aircraft_id, uint64_t from, uint64_t to, double distance_km);
+  // The ferry flight's id on success.
+  std::expected<uint32_t, std::string> ferry_home(uint32_t aircraft_id);
+  std::expected<uint32_t, std::string> transfer_aircraft(uint32_t aircraft_id, uint64_t new_base);
+  // Hourly: flies idle aircraft stranded away from their base home.
+  void auto_ferry_home();
+
+  // Maintenance.
+  int64_t maintenance_cost(uint32_t aircraft_id, MaintKind kind) const;
+  uint32_t maintenance_duration_with(uint32_t aircraft_id, MaintKind kind, rng::Rng& rng) const;
+  uint32_t maintenance_duration(uint32_t aircraft_id, MaintKind kind) const;  // thread_rng()
+  // Unchecked; does nothing for an unknown aircraft or one already in a job.
+  void start_job(uint32_t aircraft_id, MaintKind kind, int64_t cost, uint32_t minutes,
+                 std::optional<Cabin> pending_cabin, std::optional<UpgradeKind> pending_upgrade);
+  std::expected<void, std::string> start_maintenance(uint32_t aircraft_id, MaintKind kind);
+  // Every minute: finishes the jobs that are due.
+  void process_maintenance();
+  std::expected<void, std::string> set_grounded(uint32_t aircraft_id, bool grounded);
+  double max_condition(uint32_t aircraft_id) const;
+  // An engine::maintenance::AircraftStatus value.
+  uint8_t aircraft_status(uint32_t aircraft_id) const;
+  // After a landing: the automatic A-check, or a daily warning.
+  void check_auto_maintenance(uint32_t aircraft_id);
+
+  // Staff. Groups are indices 0..4 (engine::staff::Group).
+  std::expected<void, std::string> hire(uint8_t group, uint32_t count);
+  std::expected<void, std::string> fire(uint8_t group, uint32_t count);
+  std::expected<void, std::string> train(uint8_t group);
+  // Every minute: finishes the courses that are due.
+  void process_staff_training();
+  uint32_t required_staff(uint8_t group) const;
+  // count / required, 1.0 when nothing is required; not capped.
+  double coverage(uint8_t group) const;
+  // (pilots, cabin crew) not on duty now.
+  std::pair<uint32_t, uint32_t> available_crew() const;
+  void assign_crew(uint32_t pilots, uint32_t cabin, uint64_t until);
+  int64_t daily_salary_total() const;
+  // --- end fleet ---
+
   // --- progression ---
   // Feature gates, levels and achievements, research and daily tasks. Nothing
   // here is cached: every answer is recomputed from xp, research levels,
