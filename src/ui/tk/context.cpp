@@ -1,0 +1,130 @@
+#include "ui/tk/context.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::tk {
+
+Context::~Context() {
+  if (imgui == nullptr) return;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::DestroyContext(imgui);
+  // DestroyContext clears the current context when it was this one.
+  if (prev != imgui) ImGui::SetCurrentContext(prev);
+}
+
+ImGuiContext* make_current(Context& ctx) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui);
+  return prev;
+}
+
+std::unique_ptr<Context> create_context() {
+  auto ctx = std::make_unique<Context>();
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ctx->imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx->imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.UserData = ctx.get();
+  // Our renderers honour ImDrawCmd::VtxOffset, so lists may pass 64K vertices.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  io.DisplaySize = ImVec2(1280, 720);
+  apply_to_imgui(style(*ctx), ImGui::GetStyle());
+  const FontId body = style(*ctx).font(TextStyle::Body);
+  preload_font(*ctx, body);
+  flush_fonts(*ctx);
+  ImGui::SetCurrentContext(prev);
+  return ctx;
+}
+
+const Style& style(const Context& ctx) { return ctx.dark ? ctx.dark_style : ctx.light_style; }
+Style& style_mut(Context& ctx) { return ctx.dark ? ctx.dark_style : ctx.light_style; }
+
+void set_style(Context& ctx, Style s) {
+  style_mut(ctx) = std::move(s);
+  apply_to_imgui(style(ctx), ctx.imgui->Style);
+}
+
+void set_dark(Context& ctx, bool dark) {
+  ctx.dark = dark;
+  apply_to_imgui(style(ctx), ctx.imgui->Style);
+}
+
+void begin_frame(Context& ctx, const FrameInput& input) {
+  ctx.previous_imgui = make_current(ctx);
+  prune_layout_cache(ctx);
+  flush_fonts(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  const Rect screen = input.screen_rect.is_finite() ? input.screen_rect : Rect::from_xyxy(0, 0, 1280, 720);
+  ctx.screen_rect = screen;
+  io.DisplaySize = ImVec2(std::max(screen.max.x, 1.0f), std::max(screen.max.y, 1.0f));
+  ctx.dt = std::isfinite(input.dt) && input.dt > 0.0f ? input.dt : 1e-4f;
+  io.DeltaTime = ctx.dt;
+  if (ctx.frame_nr == 0 && !input.time) ctx.time = 0.0;
+  else ctx.time = input.time ? *input.time : ctx.time + ctx.dt;
+  if (input.pointer) io.MousePos = *input.pointer;
+  if (input.primary_down) io.MouseDown[0] = *input.primary_down;
+  ctx.repaint_after = INF;
+  ctx.frame_nr++;
+  ctx.in_frame = true;
+  ImGui::NewFrame();
+}
+
+FrameOutput end_frame(Context& ctx) {
+  ImGui::Render();
+  ctx.in_frame = false;
+  FrameOutput out;
+  out.draw_data = ImGui::GetDrawData();
+  out.atlas = atlas_image(ctx);
+  out.atlas_changed = ctx.atlas_version != ctx.atlas_version_output;
+  ctx.atlas_version_output = ctx.atlas_version;
+  out.repaint_after = ctx.repaint_after;
+  out.fonts_pending = fonts_pending(ctx);
+  // A size asked for in this frame is baked before the next one; the caller
+  // must come back for it even when nothing else moves.
+  if (out.fonts_pending) out.repaint_after = 0.0;
+  ImGui::SetCurrentContext(ctx.previous_imgui);
+  ctx.previous_imgui = nullptr;
+  return out;
+}
+
+TextureImage atlas_image(const Context& ctx) {
+  const ImFontAtlas& atlas = *ctx.imgui->IO.Fonts;
+  TextureImage t;
+  t.id = ctx.atlas_id;
+  t.width = atlas.TexWidth;
+  t.height = atlas.TexHeight;
+  t.pixels = reinterpret_cast<const uint8_t*>(atlas.TexPixelsRGBA32);
+  t.version = ctx.atlas_version;
+  return t;
+}
+
+void set_atlas_texture_id(Context& ctx, ImTextureID id) {
+  ctx.atlas_id = id;
+  ctx.imgui->IO.Fonts->SetTexID(id);
+}
+
+double input_time(const Context& ctx) { return ctx.time; }
+
+void request_repaint(Context& ctx) { ctx.repaint_after = 0.0; }
+
+void request_repaint_after(Context& ctx, double seconds) {
+  if (std::isnan(seconds)) return;
+  ctx.repaint_after = std::min(ctx.repaint_after, std::max(seconds, 0.0));
+}
+
+Painter layer_painter(Context& ctx, Layer layer) {
+  Painter p;
+  p.ctx = &ctx;
+  // Between frames there is nothing to draw into; such a painter still measures text.
+  if (!ctx.in_frame) return p;
+  const ImGuiContext* prev = make_current(ctx);
+  p.list = layer == Layer::Background ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
+  ImGui::SetCurrentContext(const_cast<ImGuiContext*>(prev));
+  p.clip = ctx.screen_rect;
+  return p;
+}
+
+}  // namespace ui::tk

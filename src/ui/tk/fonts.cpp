@@ -1,0 +1,377 @@
+#include "ui/tk/fonts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui_freetype.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/num.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::tk {
+namespace {
+
+// More bakes than this stop growing the atlas; further sizes scale the nearest.
+constexpr std::size_t MAX_BAKED = 128;
+constexpr float MIN_SIZE = 4.0f;
+constexpr float MAX_SIZE = 256.0f;
+
+ImFontAtlas& atlas_of(Context& ctx) { return *ctx.imgui->IO.Fonts; }
+
+// What the cache needs to know of a family's first face: its line box per
+// em as FreeType sizes it for ImGui (ImGui's FreeType builder asks for a pixel
+// height equal to ascender - descender), and where its minus sign sits.
+struct FaceInfo {
+  float px_per_em = 1.0f;
+  float ascent_per_px = 0.8f;
+  float axis_em = 0.3f;
+  float thickness_em = 0.07f;
+};
+
+template <typename F>
+bool with_face(const FontData& d, F&& f) {
+  if (d.builtin || d.bytes == nullptr) return false;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  FT_Face face = nullptr;
+  const bool ok = FT_New_Memory_Face(lib, d.bytes, FT_Long(d.size), d.index, &face) == 0;
+  if (ok) {
+    f(face);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return ok;
+}
+
+FaceInfo face_info(const FontData& d) {
+  FaceInfo info;
+  with_face(d, [&](FT_Face face) {
+    const float upem = float(face->units_per_EM);
+    const float box = float(face->ascender - face->descender);
+    if (upem <= 0.0f || box <= 0.0f) return;
+    info.px_per_em = box / upem;
+    info.ascent_per_px = float(face->ascender) / box;
+    for (FT_ULong c : {FT_ULong(0x2212), FT_ULong('-')}) {
+      const FT_UInt gi = FT_Get_Char_Index(face, c);
+      if (gi == 0 || FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE) != 0) continue;
+      const FT_Glyph_Metrics& m = face->glyph->metrics;
+      info.thickness_em = float(m.height) / upem;
+      info.axis_em = (float(m.horiBearingY) - float(m.height) * 0.5f) / upem;
+      break;
+    }
+  });
+  return info;
+}
+
+bool face_has(const FontData& d, char32_t c) {
+  if (d.builtin) return c >= 0x20 && c <= 0xFF;  // ProggyClean: Latin-1 only
+  bool has = false;
+  with_face(d, [&](FT_Face face) { has = FT_Get_Char_Index(face, FT_ULong(c)) != 0; });
+  return has;
+}
+
+constexpr char32_t ARROWS[] = {0x2190, 0x2191, 0x2192, 0x2193};
+
+// Coverage of an arrow pointing along `dir` in a w x h cell: a shaft and a
+// two-stroke head, anti-aliased by distance to the strokes.
+void draw_arrow(unsigned char* tex, int stride, int x0, int y0, int w, int h, char32_t c, float thickness) {
+  const bool vertical = c == 0x2191 || c == 0x2193;
+  const float sign = (c == 0x2192 || c == 0x2193) ? 1.0f : -1.0f;
+  const float len = (vertical ? float(h) : float(w)) - 2.0f;  // one pixel of padding each end
+  const float mid_u = (vertical ? float(h) : float(w)) * 0.5f;
+  const float mid_v = (vertical ? float(w) : float(h)) * 0.5f;
+  const float half = thickness * 0.5f;
+  const float head = std::min(len * 0.45f, (vertical ? float(w) : float(h)) * 0.5f - half - 0.5f);
+  // In (u along the arrow, v across) coordinates, tip at the end `sign` points to.
+  const float tip = mid_u + sign * (len * 0.5f - half);
+  const float tail = mid_u - sign * (len * 0.5f - half);
+  struct Seg {
+    float au, av, bu, bv;
+  };
+  const Seg segs[3] = {
+      {tail, mid_v, tip, mid_v},
+      {tip, mid_v, tip - sign * head, mid_v - head},
+      {tip, mid_v, tip - sign * head, mid_v + head},
+  };
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) {
+      const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+      const float u = vertical ? y : x, v = vertical ? x : y;
+      float dmin = INF;
+      for (const Seg& s : segs) {
+        const float du = s.bu - s.au, dv = s.bv - s.av;
+        const float l2 = du * du + dv * dv;
+        float t = l2 > 0.0f ? ((u - s.au) * du + (v - s.av) * dv) / l2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float eu = s.au + du * t - u, ev = s.av + dv * t - v;
+        dmin = std::min(dmin, std::sqrt(eu * eu + ev * ev));
+      }
+      const float cov = std::clamp(half + 0.5f - dmin, 0.0f, 1.0f);
+      unsigned char& out = tex[std::size_t(y0 + py) * std::size_t(stride) + std::size_t(x0 + px)];
+      out = std::max(out, static_cast<unsigned char>(engine::num::round_u8(cov * 255.0)));
+    }
+  }
+}
+
+int family_index(const FontCache& fc, const FontFamily& f) {
+  for (std::size_t i = 0; i < fc.families.size(); ++i)
+    if (fc.families[i].family == f) return int(i);
+  return -1;
+}
+
+// The family to use for f: itself when known, else the proportional family,
+// else the first one.
+int effective_family(const FontCache& fc, const FontFamily& f) {
+  int i = family_index(fc, f);
+  if (i < 0) i = family_index(fc, FontFamily::proportional());
+  return i < 0 ? 0 : i;
+}
+
+void rebuild_families(FontCache& fc) {
+  fc.families.clear();
+  for (const auto& [family, faces] : fc.definitions.families) {
+    FontCache::Family f;
+    f.family = family;
+    for (const std::string& key : faces)
+      if (fc.definitions.font_data.contains(key)) f.faces.push_back(key);
+    if (f.faces.empty()) f.faces.emplace_back(DEFAULT_FACE);
+    const auto it = fc.definitions.font_data.find(f.faces.front());
+    if (it != fc.definitions.font_data.end()) {
+      const FaceInfo info = face_info(it->second);
+      f.px_per_em = info.px_per_em;
+      f.ascent_per_px = info.ascent_per_px;
+      f.arrow_axis_em = info.axis_em;
+      f.arrow_thickness_em = info.thickness_em;
+    }
+    f.draw_arrows = std::none_of(f.faces.begin(), f.faces.end(), [&](const std::string& key) {
+      const auto d = fc.definitions.font_data.find(key);
+      return d != fc.definitions.font_data.end() && face_has(d->second, 0x2192);
+    });
+    fc.families.push_back(std::move(f));
+  }
+  if (fc.families.empty()) {
+    fc.families.push_back({FontFamily::proportional(), {std::string(DEFAULT_FACE)}, 1.0f});
+  }
+}
+
+ImFont* add_font(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam, float size) {
+  static const FontData builtin{nullptr, 0, 0, true};
+  const float px = size * fam.px_per_em;
+  ImFont* font = nullptr;
+  bool first = true;
+  for (const std::string& key : fam.faces) {
+    const auto it = fc.definitions.font_data.find(key);
+    const FontData& d = it == fc.definitions.font_data.end() ? builtin : it->second;
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.FontNo = d.index;
+    cfg.SizePixels = px;
+    cfg.GlyphRanges = glyph_ranges();
+    cfg.MergeMode = !first;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f", key.c_str(), double(size));
+    ImFont* f = nullptr;
+    if (d.builtin) {
+      f = atlas.AddFontDefault(&cfg);
+    } else {
+      cfg.FontData = const_cast<uint8_t*>(d.bytes);
+      cfg.FontDataSize = int(d.size);
+      f = atlas.AddFont(&cfg);
+    }
+    if (first) font = f;
+    first = false;
+  }
+  if (fam.draw_arrows && font != nullptr) {
+    // The arrows sit on the minus sign's centre line, as wide as a figure dash.
+    const float thickness = std::max(1.0f, size * fam.arrow_thickness_em);
+    const int w = std::max(5, int(std::lround(size * 0.62f + thickness)));
+    const int h = std::max(5, int(std::lround(size * 0.5f + thickness)) | 1);
+    const float baseline = std::ceil(px * fam.ascent_per_px);
+    const float top = std::round(baseline - size * fam.arrow_axis_em - float(h) * 0.5f);
+    for (char32_t c : ARROWS) {
+      const bool vertical = c == 0x2191 || c == 0x2193;
+      const int gw = vertical ? h : w, gh = vertical ? w : h;
+      const float gtop = vertical ? std::round(baseline - size * 0.36f - float(gh) * 0.5f) : top;
+      const int rect = atlas.AddCustomRectFontGlyph(font, ImWchar(c), gw, gh, float(gw) + std::round(size * 0.12f),
+                                                    ImVec2(std::round(size * 0.06f), gtop));
+      fc.drawn.push_back({rect, c, thickness});
+    }
+  }
+  return font;
+}
+
+bool is_baked(const FontCache& fc, uint16_t fam, float size) {
+  return std::any_of(fc.baked.begin(), fc.baked.end(),
+                     [&](const FontCache::Baked& b) { return b.family == fam && b.size == size; });
+}
+
+void queue(FontCache& fc, uint16_t fam, float key) {
+  if (is_baked(fc, fam, key)) return;
+  for (const auto& p : fc.pending)
+    if (p.first == fam && p.second == key) return;
+  if (fc.baked.size() + fc.pending.size() >= MAX_BAKED) return;
+  fc.pending.emplace_back(fam, key);
+  fc.wanted.push_back({key, fc.families[fam].family});
+}
+
+}  // namespace
+
+FontDefinitions FontDefinitions::defaults() {
+  FontDefinitions d;
+  d.font_data.emplace(std::string(DEFAULT_FACE), FontData{nullptr, 0, 0, true});
+  d.families.push_back({FontFamily::proportional(), {std::string(DEFAULT_FACE)}});
+  d.families.push_back({FontFamily::monospace(), {std::string(DEFAULT_FACE)}});
+  return d;
+}
+
+std::vector<std::string>* FontDefinitions::family(const FontFamily& f) {
+  for (auto& [fam, faces] : families)
+    if (fam == f) return &faces;
+  return nullptr;
+}
+
+const std::vector<std::string>* FontDefinitions::family(const FontFamily& f) const {
+  for (const auto& [fam, faces] : families)
+    if (fam == f) return &faces;
+  return nullptr;
+}
+
+const ImWchar* glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x0020, 0x00FF,  // Basic Latin and Latin-1 Supplement
+      0x0100, 0x017F,  // Latin Extended-A
+      0x2000, 0x206F,  // General Punctuation (– — … and friends)
+      0x2190, 0x2193,  // arrows ← ↑ → ↓
+      0x2212, 0x2212,  // minus sign
+      0x2264, 0x2265,  // ≤ ≥
+      0xFFFD, 0xFFFD,  // replacement character, where a face has it
+      0,
+  };
+  return ranges;
+}
+
+float font_size_key(float size) {
+  if (!std::isfinite(size)) return MIN_SIZE;
+  return std::clamp(std::round(size * 2.0f) / 2.0f, MIN_SIZE, MAX_SIZE);
+}
+
+void set_fonts(Context& ctx, FontDefinitions defs) {
+  if (defs == ctx.fonts.definitions && !ctx.fonts.families.empty()) return;
+  ctx.fonts.definitions = std::move(defs);
+  ctx.fonts.definitions_dirty = true;
+}
+
+void preload_font(Context& ctx, const FontId& id) {
+  FontCache& fc = ctx.fonts;
+  if (fc.definitions_dirty) {
+    // Families are not known yet: remember the size for the rebuild.
+    const FontId want{font_size_key(id.size), id.family};
+    if (std::find(fc.wanted.begin(), fc.wanted.end(), want) == fc.wanted.end()) fc.wanted.push_back(want);
+    return;
+  }
+  queue(fc, uint16_t(effective_family(fc, id.family)), font_size_key(id.size));
+}
+
+ResolvedFont resolve_font(Context& ctx, const FontId& id) {
+  FontCache& fc = ctx.fonts;
+  ResolvedFont out;
+  if (fc.families.empty() || fc.baked.empty()) return out;
+  const uint16_t fam = uint16_t(effective_family(fc, id.family));
+  const float key = font_size_key(id.size);
+  const FontCache::Baked* best = nullptr;
+  float best_d = INF;
+  for (const FontCache::Baked& b : fc.baked) {
+    if (b.family != fam) continue;
+    const float d = std::fabs(b.size - key);
+    if (d < best_d) {
+      best_d = d;
+      best = &b;
+    }
+  }
+  out.exact = best != nullptr && best_d == 0.0f;
+  if (!out.exact) {
+    queue(fc, fam, key);
+    if (best == nullptr) best = &fc.baked.front();
+  }
+  out.font = best->font;
+  const float want_px = std::isfinite(id.size) ? std::max(id.size, 0.0f) * fc.families[fam].px_per_em : 0.0f;
+  out.scale = out.font->FontSize > 0.0f ? want_px / out.font->FontSize : 0.0f;
+  out.row_height = out.font->FontSize * out.scale;
+  out.ascent = out.font->Ascent * out.scale;
+  return out;
+}
+
+bool fonts_pending(const Context& ctx) { return ctx.fonts.definitions_dirty || !ctx.fonts.pending.empty(); }
+
+uint64_t font_generation(const Context& ctx) { return ctx.fonts.generation; }
+
+bool flush_fonts(Context& ctx) {
+  FontCache& fc = ctx.fonts;
+  if (ctx.in_frame || !fonts_pending(ctx)) return false;
+  ImFontAtlas& atlas = atlas_of(ctx);
+  if (atlas.Locked) return false;
+  if (fc.definitions_dirty) {
+    rebuild_families(fc);
+    atlas.Clear();
+    fc.baked.clear();
+    fc.drawn.clear();
+    fc.pending.clear();
+    // Sizes asked for under the old definitions are baked again.
+    std::vector<FontId> wanted;
+    wanted.swap(fc.wanted);
+    fc.definitions_dirty = false;
+    for (const FontId& w : wanted) {
+      const int i = family_index(fc, w.family);
+      if (i >= 0) queue(fc, uint16_t(i), w.size);
+    }
+    if (fc.pending.empty()) queue(fc, uint16_t(effective_family(fc, FontFamily::proportional())), 13.0f);
+  }
+  for (const auto& [fam, size] : fc.pending) {
+    ImFont* f = add_font(atlas, fc, fc.families[fam], size);
+    fc.baked.push_back({fam, size, f});
+  }
+  fc.pending.clear();
+  std::sort(fc.baked.begin(), fc.baked.end(), [](const FontCache::Baked& a, const FontCache::Baked& b) {
+    return a.family != b.family ? a.family < b.family : a.size < b.size;
+  });
+
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+  atlas.ClearTexData();
+  atlas.Build();
+  if (atlas.TexPixelsAlpha8 != nullptr) {
+    for (const FontCache::DrawnGlyph& d : fc.drawn) {
+      const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(d.rect);
+      draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, r->X, r->Y, r->Width, r->Height, d.chr, d.thickness);
+    }
+  }
+  // ImGui hands out white texels with the coverage in alpha; premultiplied,
+  // every channel is the coverage.
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  atlas.GetTexDataAsRGBA32(&px, &w, &h);
+  const std::size_t n = std::size_t(w) * std::size_t(h);
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char* p = px + 4 * i;
+    p[0] = p[1] = p[2] = p[3];
+  }
+  atlas.SetTexID(ctx.atlas_id);
+
+  fc.generation++;
+  ctx.atlas_version++;
+  ctx.atlas_rebuilds++;
+  ctx.layouts.entries.clear();
+  ctx.layouts.generation = fc.generation;
+
+  // ImGui's own widgets draw with the body text style.
+  const ResolvedFont body = resolve_font(ctx, style(ctx).font(TextStyle::Body));
+  ctx.imgui->IO.FontDefault = body.font;
+  return true;
+}
+
+}  // namespace ui::tk

@@ -1,0 +1,59 @@
+// A drawing surface: one ImDrawList (a layer), a clip rectangle and an opacity
+// factor. Shapes outside the clip rectangle are skipped.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/tk/shape.hpp"
+#include "ui/tk/text.hpp"
+
+namespace ui::tk {
+
+struct Context;
+
+// Horizontal then vertical alignment of a point on a rectangle.
+struct Align2 {
+  Align x = Align::Min;
+  Align y = Align::Min;
+
+  static constexpr Align2 left_top() { return {Align::Min, Align::Min}; }
+  static constexpr Align2 center_center() { return {Align::Center, Align::Center}; }
+  static constexpr Align2 left_center() { return {Align::Min, Align::Center}; }
+  static constexpr Align2 right_center() { return {Align::Max, Align::Center}; }
+  static constexpr Align2 right_bottom() { return {Align::Max, Align::Max}; }
+  // The rectangle of this size whose aligned point lies on `at`.
+  Rect anchor_size(ImVec2 at, ImVec2 size) const;
+  bool operator==(const Align2&) const = default;
+};
+
+struct Painter {
+  Context* ctx = nullptr;
+  ImDrawList* list = nullptr;
+  Rect clip = Rect::everything();
+  float opacity = 1.0f;
+
+  // A painter on the same layer clipped to the intersection with r.
+  Painter with_clip_rect(const Rect& r) const;
+  // A painter whose shapes are faded by f on top of this one's opacity.
+  Painter with_opacity(float f) const;
+  bool is_visible(const Rect& r) const { return clip.intersects(r); }
+
+  void add(const Shape& shape) const;
+  void rect_filled(const Rect& r, CornerRadius rounding, Color32 fill) const;
+  void rect_stroke(const Rect& r, CornerRadius rounding, Stroke stroke) const;
+  void circle_filled(ImVec2 c, float radius, Color32 fill) const;
+  void circle_stroke(ImVec2 c, float radius, Stroke stroke) const;
+  void line_segment(ImVec2 a, ImVec2 b, Stroke stroke) const;
+
+  std::shared_ptr<const Galley> layout_job(LayoutJob job) const;
+  std::shared_ptr<const Galley> layout_no_wrap(std::string text, const FontId& font, Color32 color) const;
+  // Draws laid-out text with its top-left at pos.
+  void galley(ImVec2 pos, const std::shared_ptr<const Galley>& g, std::optional<Color32> override_color = {}) const;
+  // One line of text placed by anchor at `at`; returns the rectangle it covers.
+  Rect text(ImVec2 at, Align2 anchor, std::string_view text, const FontId& font, Color32 color) const;
+};
+
+}  // namespace ui::tk

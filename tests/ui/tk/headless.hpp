@@ -1,0 +1,42 @@
+// Headless toolkit contexts for UI tests.
+#pragma once
+
+#include <memory>
+
+#include "ui/theme.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::tk::headless {
+
+inline std::unique_ptr<Context> themed_context() {
+  auto ctx = create_context();
+  theme::install(*ctx);
+  return ctx;
+}
+
+// One themed context shared by the tests of a binary that only read from it
+// (installing the theme bakes a dozen fonts, which takes a while).
+inline Context& shared_context() {
+  static std::unique_ptr<Context> ctx = themed_context();
+  return *ctx;
+}
+
+inline FrameInput screen(float w = 800, float h = 600) {
+  FrameInput in;
+  in.screen_rect = Rect::from_xyxy(0, 0, w, h);
+  return in;
+}
+
+// A frame whose foreground layer the body paints into; returns the output.
+template <typename F>
+FrameOutput paint_frame(Context& ctx, F&& body, FrameInput in = screen()) {
+  return run_frame(ctx, in, [&](Context& c) { body(layer_painter(c, Layer::Foreground)); });
+}
+
+// The vertices and indices the foreground layer received in the last frame.
+inline const ImDrawList& foreground(const FrameOutput& out) {
+  // ImGui puts the foreground list last.
+  return *out.draw_data->CmdLists[out.draw_data->CmdListsCount - 1];
+}
+
+}  // namespace ui::tk::headless

@@ -1,0 +1,297 @@
+// Painters checked through the vertices they write into an ImDrawList.
+#include "ui/tk/tessellate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "headless.hpp"
+#include "ui/tk/painter.hpp"
+
+namespace tk = ui::tk;
+using tk::Color32;
+using tk::Rect;
+
+namespace {
+
+constexpr Color32 RED{200, 10, 20, 255};
+constexpr Color32 GLOW{90, 60, 30, 0};  // additive
+
+// A draw list detached from any frame, ready for primitives.
+struct List {
+  ImDrawListSharedData shared;
+  ImDrawList list{&shared};
+
+  explicit List(bool vtx_offset = true) {
+    shared.TexUvWhitePixel = ImVec2(0.25f, 0.75f);
+    shared.ClipRectFullscreen = ImVec4(-8192, -8192, 8192, 8192);
+    shared.CurveTessellationTol = 1.25f;
+    list._ResetForNewFrame();
+    if (vtx_offset) list.Flags |= ImDrawListFlags_AllowVtxOffset;
+    list.PushClipRectFullScreen();
+    list.PushTextureID(tk::DEFAULT_ATLAS_ID);
+  }
+  int vtx() const { return list.VtxBuffer.Size; }
+  int idx() const { return list.IdxBuffer.Size; }
+  Color32 col(int i) const { return Color32::from_im(list.VtxBuffer[i].col); }
+  int count(Color32 c) const {
+    int n = 0;
+    for (const ImDrawVert& v : list.VtxBuffer) n += Color32::from_im(v.col) == c;
+    return n;
+  }
+  // Every vertex is either transparent or one of the given colours.
+  bool only(std::initializer_list<Color32> allowed) const {
+    for (const ImDrawVert& v : list.VtxBuffer) {
+      const Color32 c = Color32::from_im(v.col);
+      bool ok = c == tk::TRANSPARENT;
+      for (Color32 a : allowed) ok = ok || c == a;
+      if (!ok) return false;
+    }
+    return true;
+  }
+  // Every index names an existing vertex relative to its command's offset.
+  bool indices_in_range() const {
+    for (const ImDrawCmd& cmd : list.CmdBuffer)
+      for (unsigned e = 0; e < cmd.ElemCount; ++e)
+        if (cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + e)] >= unsigned(list.VtxBuffer.Size)) return false;
+    return true;
+  }
+  Rect bounds_of(Color32 c) const {
+    Rect r = Rect::nothing();
+    for (const ImDrawVert& v : list.VtxBuffer)
+      if (Color32::from_im(v.col) == c) r = r.union_with({v.pos, v.pos});
+    return r;
+  }
+};
+
+std::vector<ImVec2> square(float x0, float y0, float s, bool clockwise = true) {
+  std::vector<ImVec2> p{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}};
+  if (!clockwise) std::reverse(p.begin(), p.end());
+  return p;
+}
+
+}  // namespace
+
+TEST(Tessellate, ConvexFillHasTransparentFringe) {
+  for (bool clockwise : {true, false}) {
+    List l;
+    tk::fill_convex(l.list, square(10, 10, 20, clockwise), RED);
+    // An inner and an outer vertex per corner; a fan plus two triangles per edge.
+    EXPECT_EQ(l.vtx(), 8);
+    EXPECT_EQ(l.idx(), 3 * 2 + 6 * 4);
+    EXPECT_EQ(l.count(RED), 4);
+    EXPECT_EQ(l.count(tk::TRANSPARENT), 4);
+    // The fringe straddles the edge: coloured half a pixel in, clear half a pixel out.
+    EXPECT_EQ(l.bounds_of(RED), Rect::from_xyxy(10.5f, 10.5f, 29.5f, 29.5f)) << clockwise;
+    EXPECT_EQ(l.bounds_of(tk::TRANSPARENT), Rect::from_xyxy(9.5f, 9.5f, 30.5f, 30.5f)) << clockwise;
+  }
+}
+
+TEST(Tessellate, DegenerateInputDrawsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<ImVec2> pts;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"two points", {{0, 0}, {5, 5}}},
+      {"repeated point", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+      {"nan", {{NAN, 0}, {1, 1}, {2, 0}}},
+  };
+  for (const Case& k : cases) {
+    List l;
+    tk::fill_convex(l.list, k.pts, RED);
+    EXPECT_EQ(l.vtx(), 0) << k.name;
+    tk::stroke_path(l.list, std::vector<ImVec2>(k.pts.begin(), k.pts.begin() + std::min<std::size_t>(1, k.pts.size())),
+                    false, {2, RED});
+    EXPECT_EQ(l.vtx(), 0) << k.name;
+  }
+}
+
+TEST(Tessellate, RepeatedCornersAreDropped) {
+  // A chamfer with cut 0 repeats two corners; the result is the plain quad.
+  List l;
+  tk::fill_convex(l.list, std::vector<ImVec2>{{0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}, {0, 0}}, RED);
+  EXPECT_EQ(l.vtx(), 8);
+}
+
+TEST(Tessellate, StrokeVertexLayouts) {
+  struct Case {
+    const char* name;
+    float width;
+    bool closed;
+    int per_point;
+    int quads_per_segment;
+    Color32 body;
+  };
+  const std::vector<Case> cases = {
+      // wider than the fringe: two coloured edges, two clear fringes
+      {"thick open", 3.0f, false, 4, 3, RED},
+      {"thick closed", 3.0f, true, 4, 3, RED},
+      // a hairline: one centre vertex faded by its width, clear on both sides
+      {"hairline", 0.5f, false, 3, 2, ui::tk::scale(RED, 0.5f)},
+      {"hairline closed", 0.5f, true, 3, 2, ui::tk::scale(RED, 0.5f)},
+  };
+  const std::vector<ImVec2> pts = square(0, 0, 10);
+  for (const Case& k : cases) {
+    List l;
+    tk::stroke_path(l.list, pts, k.closed, {k.width, RED});
+    const int points = k.closed ? 5 : 4;  // a closed path repeats its first point
+    const int segments = k.closed ? 4 : 3;
+    EXPECT_EQ(l.vtx(), points * k.per_point) << k.name;
+    EXPECT_EQ(l.idx(), segments * k.quads_per_segment * 6) << k.name;
+    EXPECT_TRUE(l.only({k.body})) << k.name;
+    EXPECT_EQ(l.count(tk::TRANSPARENT), points * 2) << k.name;
+  }
+}
+
+TEST(Tessellate, ThickStrokeStraddlesThePath) {
+  List l;
+  tk::stroke_path(l.list, std::vector<ImVec2>{{0, 10}, {100, 10}}, false, {4, RED});
+  EXPECT_EQ(l.bounds_of(RED), Rect::from_xyxy(0, 8.5f, 100, 11.5f));
+  EXPECT_EQ(l.bounds_of(tk::TRANSPARENT), Rect::from_xyxy(0, 7.5f, 100, 12.5f));
+}
+
+TEST(Tessellate, AdditiveColoursAreDrawn) {
+  // Alpha 0 with colour adds light; it must not be skipped like ImGui skips it.
+  List l;
+  tk::fill_convex(l.list, square(0, 0, 10), GLOW);
+  EXPECT_EQ(l.count(GLOW), 4);
+  List clear;
+  tk::fill_convex(clear.list, square(0, 0, 10), tk::TRANSPARENT);
+  EXPECT_EQ(clear.vtx(), 0);
+}
+
+TEST(Tessellate, SoftRectangleFadesAcrossTheEdge) {
+  List l;
+  tk::fill_rect(l.list, Rect::from_xyxy(0, 0, 100, 40), {}, RED, 10.0f);
+  // Solid core blur / 2 inside, fading to clear blur / 2 outside.
+  EXPECT_EQ(l.bounds_of(RED), Rect::from_xyxy(5, 5, 95, 35));
+  const Rect outer = l.bounds_of(tk::TRANSPARENT);
+  EXPECT_NEAR(outer.min.x, -5, 1e-3);
+  EXPECT_NEAR(outer.max.y, 45, 1e-3);
+  EXPECT_EQ(l.count(RED), l.count(tk::TRANSPARENT));
+  EXPECT_TRUE(l.only({RED}));
+}
+
+TEST(Tessellate, SoftRectangleBlurHeldToSmallerSide) {
+  List l;
+  tk::fill_rect(l.list, Rect::from_xyxy(0, 0, 100, 8), {}, RED, 30.0f);
+  // Blur 8 at most: the core is a line along the middle.
+  const Rect core = l.bounds_of(RED);
+  EXPECT_NEAR(core.min.y, 4, 1e-3);
+  EXPECT_NEAR(core.max.y, 4, 1e-3);
+  EXPECT_NEAR(l.bounds_of(tk::TRANSPARENT).min.y, -4, 1e-3);
+}
+
+TEST(Tessellate, RoundedRectFillAndStroke) {
+  List l;
+  tk::tessellate(l.list, tk::RectShape{Rect::from_xyxy(0, 0, 60, 30), tk::CornerRadius::same(8), RED, {1, GLOW}, 0});
+  EXPECT_GT(l.count(RED), 8);   // arcs at the corners
+  EXPECT_GT(l.count(GLOW), 0);  // the outline draws after the fill
+  EXPECT_TRUE(l.only({RED, GLOW}));
+  EXPECT_TRUE(l.indices_in_range());
+}
+
+TEST(Tessellate, CirclesScaleTheirSegments) {
+  EXPECT_EQ(tk::circle_segments(0.1f), 8);
+  EXPECT_LT(tk::circle_segments(3), tk::circle_segments(30));
+  EXPECT_LE(tk::circle_segments(1e6f), 512);
+  List l;
+  tk::tessellate(l.list, tk::circle_filled({50, 50}, 20, RED));
+  EXPECT_EQ(l.vtx(), 2 * tk::circle_segments(20));
+  List none;
+  tk::tessellate(none.list, tk::circle_filled({50, 50}, 0, RED));
+  EXPECT_EQ(none.vtx(), 0);
+}
+
+TEST(Tessellate, OpacityScalesEveryChannel) {
+  List l;
+  tk::tessellate(l.list, tk::convex_polygon(square(0, 0, 10), RED, {}), 0.5f);
+  EXPECT_EQ(l.count(ui::tk::scale(RED, 0.5f)), 4);
+  List none;
+  tk::tessellate(none.list, tk::convex_polygon(square(0, 0, 10), RED, {}), 0.0f);
+  EXPECT_EQ(none.vtx(), 0);
+}
+
+TEST(Tessellate, MeshKeepsColoursAndDropsBadTriangles) {
+  tk::MeshShape m;
+  m.add_vertex({0, 0}, RED);
+  m.add_vertex({10, 0}, GLOW);
+  m.add_vertex({0, 10}, tk::WHITE);
+  m.add_triangle(0, 1, 2);
+  m.add_triangle(0, 1, 7);  // names a vertex that does not exist
+  List l;
+  tk::add_mesh(l.list, m);
+  EXPECT_EQ(l.vtx(), 3);
+  EXPECT_EQ(l.idx(), 3);
+  EXPECT_EQ(l.col(0), RED);
+  EXPECT_EQ(l.col(1), GLOW);
+  EXPECT_TRUE(tk::same_point(l.list.VtxBuffer[0].uv, ImVec2(0.25f, 0.75f)));  // untextured: the white texel
+}
+
+TEST(Tessellate, BigMeshSplitsUnder64KVertices) {
+  // A 300 x 300 grid: 90,601 vertices, more than 16-bit indices reach.
+  const int n = 300;
+  tk::MeshShape m;
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x <= n; ++x) m.add_vertex({float(x), float(y)}, RED);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const uint32_t a = uint32_t(y * (n + 1) + x);
+      m.add_triangle(a, a + 1, a + n + 1);
+      m.add_triangle(a + 1, a + n + 2, a + n + 1);
+    }
+  List l;
+  tk::add_mesh(l.list, m);
+  EXPECT_EQ(l.idx(), n * n * 6);
+  EXPECT_GE(l.list.CmdBuffer.Size, 2);
+  EXPECT_TRUE(l.indices_in_range());
+  EXPECT_GT(l.vtx(), (n + 1) * (n + 1));  // vertices shared across a cut are copied
+}
+
+TEST(Tessellate, LongPolylineSplitsUnder64KVertices) {
+  std::vector<ImVec2> pts;
+  for (int i = 0; i < 40000; ++i) pts.emplace_back(float(i) * 0.1f, float(i % 7));
+  List l;
+  tk::stroke_path(l.list, pts, false, {2, RED});
+  // Pieces share their end points: a few more than 4 vertices a point.
+  EXPECT_GE(l.vtx(), 4 * 40000);
+  EXPECT_EQ(l.idx(), (40000 - 1) * 18);
+  EXPECT_GE(l.list.CmdBuffer.Size, 3);
+  EXPECT_TRUE(l.indices_in_range());
+}
+
+TEST(Painter, SkipsShapesOutsideItsClip) {
+  auto& ctx = tk::headless::shared_context();
+  const auto out = tk::headless::paint_frame(ctx, [](const tk::Painter& p) {
+    const tk::Painter clipped = p.with_clip_rect(Rect::from_xyxy(0, 0, 100, 100));
+    clipped.rect_filled(Rect::from_xyxy(200, 200, 220, 220), {}, RED);  // outside: skipped
+    clipped.rect_filled(Rect::from_xyxy(10, 10, 20, 20), {}, GLOW);     // inside
+  });
+  const ImDrawList& fg = tk::headless::foreground(out);
+  int red = 0, glow = 0;
+  for (const ImDrawVert& v : fg.VtxBuffer) {
+    red += Color32::from_im(v.col) == RED;
+    glow += Color32::from_im(v.col) == GLOW;
+  }
+  EXPECT_EQ(red, 0);
+  EXPECT_EQ(glow, 4);
+  // The shape drew under the painter's clip rectangle.
+  bool clipped = false;
+  for (const ImDrawCmd& cmd : fg.CmdBuffer)
+    if (cmd.ElemCount > 0 && cmd.ClipRect.z == 100 && cmd.ClipRect.w == 100) clipped = true;
+  EXPECT_TRUE(clipped);
+}
+
+TEST(Painter, OpacityMultipliesDown) {
+  auto& ctx = tk::headless::shared_context();
+  const auto out = tk::headless::paint_frame(ctx, [](const tk::Painter& p) {
+    p.with_opacity(0.5f).with_opacity(0.5f).rect_filled(Rect::from_xyxy(10, 10, 20, 20), {}, tk::WHITE);
+    p.with_opacity(0.0f).rect_filled(Rect::from_xyxy(10, 10, 20, 20), {}, RED);
+  });
+  const ImDrawList& fg = tk::headless::foreground(out);
+  ASSERT_EQ(fg.VtxBuffer.Size, 8);
+  EXPECT_EQ(Color32::from_im(fg.VtxBuffer[0].col), (Color32{64, 64, 64, 64}));
+}
