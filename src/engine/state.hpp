@@ -418,6 +418,182 @@ struct GameState {
                                                          uint32_t dep_minute_of_day,
                                                          uint32_t extra_ground_min) const;
   // --- end market ---
+
+  // --- finance ---
+  // Daily finance, day reports, valuation and period reports (finance.cpp),
+  // loans (loans.cpp), campaigns and route loss warnings (campaigns.cpp),
+  // performance queries (queries.cpp). The record types live here so GameState
+  // can name them; everyone else uses the aliases engine::finance::Payment,
+  // LoanQuote, PeriodKind and PeriodReport.
+
+  // One day's instalment of a loan.
+  struct Payment {
+    int64_t interest = 0;
+    int64_t principal = 0;
+    friend bool operator==(const Payment&, const Payment&) = default;
+  };
+  // The bank's offer for an amount and term.
+  struct LoanQuote {
+    double annual_rate = 0.0;
+    int64_t daily_payment = 0;
+    int64_t total = 0;  // term_days x daily_payment
+    friend bool operator==(const LoanQuote&, const LoanQuote&) = default;
+  };
+  enum class PeriodKind : uint8_t { Daily, Weekly, Monthly };
+  // The day reports of one day, week or month added up.
+  struct PeriodReport {
+    std::string label;
+    std::array<int64_t, TX_CATEGORY_COUNT> cats{};
+    uint64_t pax = 0;
+    uint64_t cargo_kg = 0;
+    uint32_t first_day = 0;
+    uint32_t last_day = 0;
+    uint32_t flights = 0;
+    uint32_t on_time = 0;
+    uint32_t delayed = 0;
+    uint32_t cancelled = 0;
+
+    int64_t revenue() const;             // categories 0-3
+    int64_t operating_expenses() const;  // -(categories 4-18): costs as a positive number
+    int64_t operating_profit() const;    // categories 0-18
+    double operating_margin() const;     // profit / revenue; 0 below 1 of revenue
+    int64_t cash_flow() const;           // all 26 categories
+    friend bool operator==(const PeriodReport&, const PeriodReport&) = default;
+  };
+
+  // Daily finance and day reports. The minute step holds the clock on the
+  // ended day's last minute while these run, so every posting lands there.
+  void process_daily_finance();
+  // The loans' share of the daily finance; does nothing without loans.
+  void pay_loans();
+  // Closing figures of the day; creates its report when the day had none.
+  void snapshot_day_report(uint32_t day);
+  int64_t gate_lease_cost(uint64_t airport) const;  // 0 without a holding
+  int64_t facility_upkeep(uint64_t airport) const;  // 0 without a holding
+  int64_t airport_daily_costs(uint64_t airport) const;
+
+  // Valuation and period reports. Read-only.
+  int64_t valuation() const;
+  double share_price() const;  // valuation / 10,000,000
+  int64_t total_assets() const;
+  // `offset` whole periods before the one holding today.
+  PeriodReport period_report(PeriodKind kind, uint32_t offset) const;
+
+  // Loans.
+  std::expected<LoanQuote, std::string> loan_quote(int64_t amount, uint32_t term_days) const;
+  // The new loan's id.
+  std::expected<uint32_t, std::string> take_loan(int64_t amount, uint32_t term_days);
+  // Pays the whole remaining balance now.
+  std::expected<void, std::string> repay_loan(uint32_t loan_id);
+  int64_t credit_limit() const;  // never negative
+  static Payment next_payment(const Loan& loan);
+  int64_t total_loan_balance() const;
+
+  // Campaigns and the midnight route loss check.
+  std::expected<void, std::string> start_campaign(CampaignKind kind);
+  // The first running campaign of the kind.
+  std::optional<Campaign> active_campaign(CampaignKind kind) const;
+  void route_loss_warnings();
+
+  // Performance queries. Today is minute / 1,440; unknown ids give 0 or none.
+  int64_t route_profit_7d(uint32_t route_id) const;
+  uint32_t route_flights_7d(uint32_t route_id) const;
+  std::optional<double> route_load_factor(uint32_t route_id) const;
+  std::optional<double> today_load_factor() const;
+  std::optional<double> route_on_time_rate(uint32_t route_id) const;
+  std::optional<double> today_on_time_rate() const;
+  std::optional<double> aircraft_load_factor(uint32_t aircraft_id) const;
+  // Six (label, reputation points a day) pairs in a fixed order.
+  std::vector<std::pair<std::string_view, double>> reputation_breakdown() const;
+  std::expected<void, std::string> set_auto_maint_threshold(uint32_t aircraft_id, double threshold);
+  // --- end finance ---
+
+  // --- save ---
+  // The consistency check every freshly decoded save passes before play
+  // (loaded_check.cpp). Answers the first problem's text and then changes
+  // nothing; on success caps the research levels at 3 and raises the id
+  // counters past every id in use.
+  std::expected<void, std::string> validate_loaded();
+  // --- end save ---
+
+  // --- flights ---
+  // Schedules, rotations and flight generation (schedule.cpp), the flight
+  // life cycle (flights.cpp) and flight completion (completion.cpp). The record
+  // types live here so GameState can name them; everyone else uses the aliases
+  // engine::schedule::Reject and engine::schedule::WeekBlock.
+
+  // Why a schedule entry was refused.
+  struct Reject {
+    bool slot_shortage = false;  // only the airport-slot rule sets it
+    std::string message;
+    static Reject from(std::string text) { return Reject{false, std::move(text)}; }
+    friend bool operator==(const Reject&, const Reject&) = default;
+  };
+  // One bar of an aircraft's weekly timeline, in week minutes (Monday 00:00 = 0).
+  struct WeekBlock {
+    uint32_t start = 0;
+    uint32_t end = 0;  // exclusive, at most 10,080
+    uint32_t schedule_id = 0;
+    uint32_t route_id = 0;
+    uint8_t kind = 0;  // 0 outbound flight, 1 return flight, 2 ground time
+    friend bool operator==(const WeekBlock&, const WeekBlock&) = default;
+  };
+
+  // Schedules. `once_at` makes a one-off entry; otherwise `days` (Monday
+  // first) make it recurring. Only add_entry (and the three built on it) and
+  // remove_schedule change the game.
+  std::expected<RotationPlan, Reject> validate_inner(uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute,
+                                                     const std::array<bool, 7>& days, uint32_t extra_ground_min,
+                                                     std::optional<uint64_t> once_at) const;
+  std::expected<RotationPlan, std::string> validate_schedule(uint32_t aircraft_id, uint32_t route_id,
+                                                             uint32_t dep_minute, const std::array<bool, 7>& days,
+                                                             uint32_t extra_ground_min,
+                                                             std::optional<uint64_t> once_at) const;
+  // The new entry's id; its flights within the horizon exist on return.
+  std::expected<uint32_t, std::string> add_entry(uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute,
+                                                 const std::array<bool, 7>& days, uint32_t extra_ground_min,
+                                                 std::optional<uint64_t> once_at);
+  std::expected<uint32_t, std::string> add_schedule(uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute,
+                                                    const std::array<bool, 7>& days, uint32_t extra_ground_min);
+  std::expected<uint32_t, std::string> add_one_off(uint32_t aircraft_id, uint32_t route_id, uint64_t departure,
+                                                   uint32_t extra_ground_min);
+  // The first five-minute mark, within a day of searching, at which a
+  // one-off passes validation.
+  std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id) const;
+  std::expected<uint32_t, std::string> depart_now(uint32_t aircraft_id, uint32_t route_id);
+  std::expected<void, std::string> remove_schedule(uint32_t schedule_id);
+  std::vector<WeekBlock> week_blocks(uint32_t aircraft_id) const;
+  std::optional<uint64_t> next_departure(uint32_t aircraft_id) const;
+  std::optional<uint32_t> last_route_of(uint32_t aircraft_id) const;
+  // Pointers into `schedules`, valid until the list changes.
+  std::vector<const ScheduleEntry*> schedules_for(uint32_t aircraft_id) const;
+  // Hourly and after add_entry: flights for the next 48 hours; retires
+  // finished one-off entries.
+  void generate_flights();
+
+  // Flight life cycle. The minute step calls process_flights_with once a
+  // minute, after the hourly generate_flights and auto_ferry_home.
+  void process_flights_with(rng::Rng& rng);
+  // Works on a flight list. The new total delay, or 0 for an unknown id.
+  static uint32_t delay_flight(std::vector<Flight>& list, uint32_t flight_id, uint32_t minutes, std::string reason);
+  // Only a scheduled, delayed or boarding flight is cancelled.
+  void cancel_flight(uint32_t flight_id, std::string_view reason);
+  // Only a boarding flight departs.
+  void depart_flight(uint32_t flight_id);
+  // When the aircraft is, or will be, ready to leave the airport.
+  std::optional<uint64_t> aircraft_ready_at(uint32_t aircraft_id, uint64_t airport) const;
+  // Whether the outbound leg before this return leg was cancelled.
+  bool outbound_cancelled(const Flight& flight) const;
+  // At most once a game day.
+  void warn_staff_shortage(uint32_t free_pilots, uint32_t free_cabin, const Flight& flight);
+  // Share of the block time flown, 0 to 1; none unless departed or in flight.
+  std::optional<double> flight_progress(uint32_t flight_id) const;
+  // The aircraft's first live flight that is boarding, departed or in the air.
+  const Flight* active_flight_of(uint32_t aircraft_id) const;
+
+  // Landing: books the flight's money and everything that follows from it.
+  void complete_flight(uint32_t flight_id);
+  // --- end flights ---
 };
 
 }  // namespace engine::state
