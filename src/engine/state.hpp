@@ -594,6 +594,38 @@ struct GameState {
   // Landing: books the flight's money and everything that follows from it.
   void complete_flight(uint32_t flight_id);
   // --- end flights ---
+
+  // --- clock ---
+  // The minute step and the game speed (clock.cpp); the daily drifts and the
+  // world events (events.cpp). Every random draw of a step comes from the
+  // generator passed in, in a fixed order, so a seed replays a game.
+
+  // One game minute: the midnight block, the full hour, the flight steps,
+  // maintenance, research, training and the end of events, in that order.
+  void step_minute_with(rng::Rng& rng);
+  void advance_with(uint64_t minutes, rng::Rng& rng);
+  // Steps with the calling thread's generator.
+  void advance(uint64_t minutes);
+  // The midnight block, run by the step that reaches a day boundary.
+  void on_new_day_with(rng::Rng& rng);
+  // 1, 2, 4 or 8; 4 and 8 behind their feature gates.
+  std::expected<void, std::string> set_speed(uint8_t speed);
+  // Halves a speed the gates no longer allow.
+  void clamp_speed();
+  std::expected<void, std::string> can_skip_time() const;
+
+  // Midnight: aircraft age, route popularity and reputation.
+  void apply_daily_drifts();
+  // Midnight, after the drifts: the fuel index's random walk, then the
+  // chance of one world event.
+  void walk_fuel_index(rng::Rng& rng);
+  void roll_world_event(rng::Rng& rng);
+  void start_competitor_event(uint32_t route_id, bool entering);
+  // Announces the newest event.
+  void notify_last_event();
+  // Every minute, last: ends the events and campaigns whose time is over.
+  void expire_events();
+  // --- end clock ---
 };
 
 }  // namespace engine::state
