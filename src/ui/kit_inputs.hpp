@@ -1,0 +1,54 @@
+// Input controls in the kit's look: a slider with a diamond knob, an ON/OFF
+// toggle, an integer stepper, a previous/next carousel and a single-line
+// text field. The caller owns every value and passes it in mutably; each
+// control returns the toolkit's interaction result, marked changed when it
+// changed the caller's value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ui/tk/id.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace ui::hud {
+
+// A number between lo and hi, set by clicking or dragging along the rail.
+tk::Response hud_slider(tk::Ui& ui, double& value, double lo, double hi, float width);
+
+// An ON/OFF switch, 58 by 26.
+tk::Response hud_toggle(tk::Ui& ui, bool& on);
+
+// An integer changed by minus and plus buttons, held to lo..hi (lo <= hi).
+// At least 96 wide.
+tk::Response stepper(tk::Ui& ui, int64_t& value, std::pair<int64_t, int64_t> range, int64_t step, float width);
+
+// A previous/next chooser showing one caption; the caller moves through its
+// own list with the step (-1 previous, +1 next, 0 none). The response is the
+// caption area's, so a caller may treat a click on it as an action of its own.
+struct CarouselResult {
+  int32_t step = 0;
+  tk::Response response;
+};
+
+CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width);
+// The carousel's id is the layout area's persistent id combined with the source.
+template <typename Src>
+CarouselResult carousel(tk::Ui& ui, const Src& id_source, std::string_view caption, float width) {
+  return carousel_id(ui, ui.id.with(id_source), caption, width);
+}
+
+// A single-line text field, (22 + font size) high, holding at most `limit`
+// characters (code points) after any edit. Returns the editor's result
+// (changed when the text was edited).
+tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
+                        uint32_t limit);
+
+// Keeps at most `limit` code points after an edit: the excess is taken from
+// just before `cursor` (byte offset), where the newest input ends. Returns
+// the bytes removed; the cursor is moved back over them.
+std::size_t trim_to_limit(std::string& text, std::size_t& cursor, uint32_t limit);
+
+}  // namespace ui::hud
