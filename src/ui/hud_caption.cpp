@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/text.hpp"
+#include "ui/icons.hpp"
 #include "ui/theme.hpp"
 #include "ui/tk/context.hpp"
 
@@ -119,7 +120,9 @@ void unlock_note(tk::Ui& ui, std::string_view text) {
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
     // The 13 x 13 cell holds the gold lock icon.
-    row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
+    const auto [cell, cell_response] = row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
+    (void)cell_response;
+    icons::paint_icon(row.painter, cell, Icon::Lock, theme::GOLD);
     row.label(tk::RichText(std::string(text)).with_size(12.0f).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
   });
 }

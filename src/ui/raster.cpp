@@ -1,5 +1,7 @@
 #include "ui/raster.hpp"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,9 +87,24 @@ std::vector<Px> convert(const ColorImage& img) {
 std::vector<Px> convert(const FontImage& img) {
   check_count(img.coverage.size(), img.width, img.height,
                               "font image coverage count must be width*height");
+  // Atlases come from 8-bit coverage, so nearly every value is k / 255: look
+  // those up instead of taking a power per texel (a 4-megatexel atlas).
+  static const std::array<float, 256> BYTE_ALPHA = [] {
+    std::array<float, 256> t{};
+    for (size_t k = 0; k < t.size(); ++k)
+      t[k] = static_cast<float>(coverage_alpha(static_cast<float>(k) / 255.0f)) / 255.0f;
+    return t;
+  }();
   std::vector<Px> out(img.coverage.size());
   for (size_t i = 0; i < out.size(); ++i) {
-    const float a = static_cast<float>(coverage_alpha(img.coverage[i])) / 255.0f;
+    const float c = img.coverage[i];
+    const float scaled = c * 255.0f;
+    float a;
+    if (scaled >= 0.0f && scaled <= 255.0f && scaled == std::floor(scaled) &&
+        static_cast<float>(static_cast<int>(scaled)) / 255.0f == c)
+      a = BYTE_ALPHA[static_cast<size_t>(scaled)];
+    else
+      a = static_cast<float>(coverage_alpha(c)) / 255.0f;
     out[i] = {a, a, a, a};
   }
   return out;

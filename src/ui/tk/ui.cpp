@@ -1,20 +1,13 @@
 #include "ui/tk/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/hash.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 
 namespace ui::tk {
 namespace {
-
-uint64_t mix64(uint64_t h, uint64_t v) {
-  // splitmix64 finaliser over the pair, so nearby sources spread out.
-  uint64_t z = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 float cross_pos(Align a, float lo, float hi, float size) {
   if (!std::isfinite(lo) || !std::isfinite(hi)) return std::isfinite(lo) ? lo : (std::isfinite(hi) ? hi - size : 0.0f);
@@ -37,16 +30,114 @@ ImVec2 seed_point(const Layout& l, const Rect& cursor) {
   return cursor.min;
 }
 
+ImGuiMouseCursor to_imgui(CursorIcon icon) {
+  switch (icon) {
+    case CursorIcon::Default: return ImGuiMouseCursor_Arrow;
+    case CursorIcon::PointingHand: return ImGuiMouseCursor_Hand;
+    case CursorIcon::NotAllowed: return ImGuiMouseCursor_NotAllowed;
+    case CursorIcon::Text: return ImGuiMouseCursor_TextInput;
+    case CursorIcon::ResizeHorizontal: return ImGuiMouseCursor_ResizeEW;
+    case CursorIcon::ResizeVertical: return ImGuiMouseCursor_ResizeNS;
+    case CursorIcon::Move: return ImGuiMouseCursor_ResizeAll;
+  }
+  return ImGuiMouseCursor_Arrow;
+}
+
+// An ImGui window (or a modal popup) lies between the pointer and what this
+// painter draws: the widget must not react.
+bool covered_by_window(const Context& ctx, const Painter& painter) {
+  const ImGuiContext& g = *ctx.imgui;
+  if (painter.list == nullptr) return false;
+  // The foreground layer is drawn over every window.
+  const auto* vp = static_cast<const ImGuiViewportP*>(g.Viewports[0]);
+  if (painter.list == vp->DrawLists[1]) return false;
+  if (g.HoveredWindow != nullptr) return g.HoveredWindow->DrawList != painter.list;
+  // A modal popup hides the hovered window from ImGui; whatever lies behind
+  // it must not react either.
+  for (int i = g.OpenPopupStack.Size - 1; i >= 0; --i) {
+    const ImGuiWindow* w = g.OpenPopupStack.Data[i].Window;
+    if (w != nullptr && (w->Flags & ImGuiWindowFlags_Modal) && w->Active) return w->DrawList != painter.list;
+  }
+  return false;
+}
+
+void close_top_slot(detail::ContextState& st, const Painter* painter, std::span<const Shape> shapes) {
+  const detail::OpenSlot top = st.open_slots.back();
+  ImDrawListSplitter& splitter = *st.splitters[st.open_slots.size() - 1];
+  splitter.SetCurrentChannel(top.list, 0);
+  if (painter != nullptr) {
+    Painter p = *painter;
+    p.list = top.list;
+    for (const Shape& s : shapes) p.add(s);
+  }
+  splitter.Merge(top.list);
+  st.open_slots.pop_back();
+}
+
 }  // namespace
 
-Id Id::make(std::string_view source) { return {engine::hash::fnv1a64(source)}; }
-Id Id::with(std::string_view source) const { return {mix64(value, engine::hash::fnv1a64(source))}; }
-Id Id::with(uint64_t source) const { return {mix64(value, source)}; }
+void detail::close_open_slots(ContextState& st) {
+  while (!st.open_slots.empty()) close_top_slot(st, nullptr, {});
+}
+
+// ---- cursor, responses ----
+
+void set_cursor_icon(Context& ctx, CursorIcon icon) {
+  if (ctx.imgui != nullptr) ctx.imgui->MouseCursor = to_imgui(icon);
+}
+
+CursorIcon cursor_icon(const Context& ctx) {
+  switch (ctx.imgui->MouseCursor) {
+    case ImGuiMouseCursor_Hand: return CursorIcon::PointingHand;
+    case ImGuiMouseCursor_NotAllowed: return CursorIcon::NotAllowed;
+    case ImGuiMouseCursor_TextInput: return CursorIcon::Text;
+    case ImGuiMouseCursor_ResizeEW: return CursorIcon::ResizeHorizontal;
+    case ImGuiMouseCursor_ResizeNS: return CursorIcon::ResizeVertical;
+    case ImGuiMouseCursor_ResizeAll: return CursorIcon::Move;
+    default: return CursorIcon::Default;
+  }
+}
 
 Response& Response::on_hover_cursor_hand() {
-  if (hovered && enabled && ImGui::GetCurrentContext() != nullptr) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (hovered && enabled && GImGui != nullptr) GImGui->MouseCursor = ImGuiMouseCursor_Hand;
   return *this;
 }
+
+Response& Response::on_hover_cursor(CursorIcon icon) {
+  if (hovered && GImGui != nullptr) GImGui->MouseCursor = to_imgui(icon);
+  return *this;
+}
+
+Response& Response::on_hover_text(std::string_view text) {
+  if (!hovered || text.empty() || GImGui == nullptr || !GImGui->WithinFrameScope) return *this;
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+  return *this;
+}
+
+Response Response::union_with(const Response& o) const {
+  Response r = *this;
+  r.rect = rect.union_with(o.rect);
+  r.sense = {sense.click || o.sense.click, sense.drag || o.sense.drag};
+  r.enabled = enabled || o.enabled;
+  r.hovered = hovered || o.hovered;
+  r.contains_pointer = contains_pointer || o.contains_pointer;
+  r.clicked = clicked || o.clicked;
+  r.secondary_clicked = secondary_clicked || o.secondary_clicked;
+  r.double_clicked = double_clicked || o.double_clicked;
+  r.is_pointer_button_down_on = is_pointer_button_down_on || o.is_pointer_button_down_on;
+  r.dragged = dragged || o.dragged;
+  r.drag_started = drag_started || o.drag_started;
+  r.drag_stopped = drag_stopped || o.drag_stopped;
+  r.changed = changed || o.changed;
+  if (!dragged && o.dragged) r.drag_delta = o.drag_delta;
+  return r;
+}
+
+// ---- regions ----
 
 Ui root_ui(Context& ctx, Id id, const Rect& rect, const Painter& painter, Layout layout) {
   Ui u;
@@ -63,12 +154,20 @@ Ui root_ui(Context& ctx, Id id, const Rect& rect, const Painter& painter, Layout
   return u;
 }
 
-Ui Ui::child(const Rect& rect, Layout l) {
-  Ui c = root_ui(*ctx, next_id(), rect, painter, l);
+Ui Ui::child_with_id(const Rect& rect, Layout l, Id child_id) {
+  Ui c = root_ui(*ctx, child_id, rect, painter, l);
   c.painter = painter;  // a child draws under its parent's clip, not its own rectangle
   c.spacing = spacing;
   c.enabled = enabled;
+  c.visible = visible;
   return c;
+}
+
+Ui Ui::child(const Rect& rect, Layout l) { return child_with_id(rect, l, next_id()); }
+
+void Ui::set_invisible() {
+  visible = false;
+  painter = painter.with_opacity(0.0f);
 }
 
 Rect Ui::available_rect_before_wrap() const {
@@ -76,6 +175,51 @@ Rect Ui::available_rect_before_wrap() const {
   if (r.max.x < r.min.x) r.max.x = r.min.x;
   if (r.max.y < r.min.y) r.max.y = r.min.y;
   return r;
+}
+
+Rect Ui::next_space(ImVec2 size) const {
+  const bool wrap_row = layout.main_wrap && layout.is_horizontal();
+  switch (layout.main_dir) {
+    case Direction::LeftToRight:
+    case Direction::RightToLeft: {
+      const float x = layout.main_dir == Direction::LeftToRight ? cursor.min.x : cursor.max.x - size.x;
+      const float lo = cursor.min.y, hi = wrap_row ? cursor.min.y + size.y : cursor.max.y;
+      const float h = layout.cross_justify && std::isfinite(hi - lo) ? std::max(hi - lo, size.y) : size.y;
+      const float y = layout.cross_justify ? lo : cross_pos(layout.cross_align, lo, hi, h);
+      return Rect::from_min_size({x, y}, {size.x, h});
+    }
+    case Direction::TopDown:
+    case Direction::BottomUp: {
+      const float y = layout.main_dir == Direction::TopDown ? cursor.min.y : cursor.max.y - size.y;
+      const float lo = cursor.min.x, hi = cursor.max.x;
+      const float w = layout.cross_justify && std::isfinite(hi - lo) ? std::max(hi - lo, size.x) : size.x;
+      const float x = layout.cross_justify ? lo : cross_pos(layout.cross_align, lo, hi, w);
+      return Rect::from_min_size({x, y}, {w, size.y});
+    }
+  }
+  return Rect::from_min_size(cursor.min, size);
+}
+
+void Ui::set_min_width(float width) {
+  if (!(width > 0.0f) || !std::isfinite(width)) return;
+  float x0 = max_rect.min.x;
+  if (layout.main_dir == Direction::RightToLeft) {
+    x0 = max_rect.max.x - width;
+  } else if (!layout.is_horizontal()) {
+    x0 = cross_pos(layout.cross_align, max_rect.min.x, max_rect.max.x, width);
+  }
+  min_rect = min_rect.union_with(Rect::from_xyxy(x0, min_rect.min.y, x0 + width, min_rect.min.y));
+}
+
+void Ui::set_min_height(float height) {
+  if (!(height > 0.0f) || !std::isfinite(height)) return;
+  float y0 = max_rect.min.y;
+  if (layout.main_dir == Direction::BottomUp) {
+    y0 = max_rect.max.y - height;
+  } else if (layout.is_horizontal()) {
+    y0 = cross_pos(layout.cross_align, max_rect.min.y, max_rect.max.y, height);
+  }
+  min_rect = min_rect.union_with(Rect::from_xyxy(min_rect.min.x, y0, min_rect.min.x, y0 + height));
 }
 
 std::pair<Rect, Response> Ui::allocate_exact_size(ImVec2 size, Sense sense) {
@@ -93,31 +237,15 @@ std::pair<Rect, Response> Ui::allocate_exact_size(ImVec2 size, Sense sense) {
       cursor.min.y = row_extent + spacing.item_spacing.y;
     }
   }
-  const bool wrap_row = layout.main_wrap && layout.is_horizontal();
-  Rect r;
-  switch (layout.main_dir) {
-    case Direction::LeftToRight:
-    case Direction::RightToLeft: {
-      const float x = layout.main_dir == Direction::LeftToRight ? cursor.min.x : cursor.max.x - size.x;
-      const float lo = cursor.min.y, hi = wrap_row ? cursor.min.y + size.y : cursor.max.y;
-      const float h = layout.cross_justify && std::isfinite(hi - lo) ? std::max(hi - lo, size.y) : size.y;
-      const float y = layout.cross_justify ? lo : cross_pos(layout.cross_align, lo, hi, h);
-      r = Rect::from_min_size({x, y}, {size.x, h});
-      break;
-    }
-    case Direction::TopDown:
-    case Direction::BottomUp: {
-      const float y = layout.main_dir == Direction::TopDown ? cursor.min.y : cursor.max.y - size.y;
-      const float lo = cursor.min.x, hi = cursor.max.x;
-      const float w = layout.cross_justify && std::isfinite(hi - lo) ? std::max(hi - lo, size.x) : size.x;
-      const float x = layout.cross_justify ? lo : cross_pos(layout.cross_align, lo, hi, w);
-      r = Rect::from_min_size({x, y}, {w, size.y});
-      break;
-    }
-  }
+  const Rect r = next_space(size);
   allocate_rect_space(r);
   const Id wid = next_id();
   return {r, interact(r, wid, sense)};
+}
+
+Response Ui::allocate_rect(const Rect& rect, Sense sense) {
+  allocate_rect_space(rect);
+  return interact(rect, next_id(), sense);
 }
 
 void Ui::allocate_rect_space(const Rect& r) {
@@ -162,34 +290,117 @@ void Ui::add_space(float amount) {
   }
 }
 
+// ---- interaction ----
+
+bool Ui::rect_contains_pointer(const Rect& r) const {
+  if (ctx == nullptr || ctx->imgui == nullptr || !ctx->in_frame) return false;
+  const ImVec2 p = ctx->imgui->IO.MousePos;
+  if (!(p.x > -256000.0f) || !r.contains(p) || !painter.clip.contains(p)) return false;
+  return !covered_by_window(*ctx, painter);
+}
+
 Response Ui::interact(const Rect& rect, Id wid, Sense sense) const {
   Response r;
   r.rect = rect;
   r.id = wid;
   r.sense = sense;
   r.enabled = enabled;
-  const ImGuiIO& io = ctx->imgui->IO;
-  auto inside = [&](ImVec2 p) { return p.x > -256000.0f && rect.contains(p) && painter.clip.contains(p); };
-  r.hovered = inside(io.MousePos);
-  if (!enabled || (!sense.click && !sense.drag)) return r;
-  const float thr2 = io.MouseDragThreshold * io.MouseDragThreshold;
-  const bool pressed_here = inside(io.MouseClickedPos[0]);
-  const bool moved = io.MouseDragMaxDistanceSqr[0] >= thr2;
-  r.is_pointer_button_down_on = pressed_here && io.MouseDown[0];
-  if (sense.click) {
-    // With drag sensing too, a press that moved is a drag, not a click.
-    r.clicked = r.hovered && pressed_here && io.MouseReleased[0] && !(sense.drag && moved);
-    r.double_clicked = r.hovered && io.MouseDoubleClicked[0];
-    r.secondary_clicked = r.hovered && inside(io.MouseClickedPos[1]) && io.MouseReleased[1];
+  r.contains_pointer = rect_contains_pointer(rect);
+  if (!enabled || !sense.interactive() || ctx == nullptr || !ctx->in_frame) {
+    r.hovered = r.contains_pointer;
+    return r;
   }
-  if (sense.drag) {
-    r.dragged = pressed_here && io.MouseDown[0] && moved;
-    r.drag_started = r.dragged && io.MouseDragMaxDistanceSqr[0] - length_sq(io.MouseDelta) < thr2;
-    r.drag_stopped = pressed_here && io.MouseReleased[0] && moved;
-    if (r.dragged) r.drag_delta = io.MouseDelta;
+  ImGuiContext& g = *ctx->imgui;
+  const ImGuiIO& io = g.IO;
+  detail::ContextState& st = detail::state(*ctx);
+  const uint32_t im = wid.imgui_id();
+  bool active = g.ActiveId == im;
+  if (active) ImGui::KeepAliveID(im);
+
+  // A press that began before this frame belongs to whoever took it.
+  const bool held_elsewhere = g.ActiveId != 0 && !active && io.MouseDown[0] && !io.MouseClicked[0];
+  const bool free = g.HoveredId == 0 || g.HoveredId == im;
+  r.hovered = r.contains_pointer && !held_elsewhere && free;
+  if (r.hovered) ImGui::SetHoveredID(im);
+
+  if (r.hovered && io.MouseClicked[0] && !active) {
+    ImGui::SetActiveID(im, nullptr);
+    g.ActiveIdMouseButton = 0;
+    active = true;
+    st.drag_id = 0;
+  }
+
+  const float thr2 = io.MouseDragThreshold * io.MouseDragThreshold;
+  if (active) {
+    const bool moved = io.MouseDragMaxDistanceSqr[0] >= thr2;
+    if (io.MouseDown[0]) {
+      r.is_pointer_button_down_on = true;
+      if (sense.drag && moved) {
+        r.dragged = true;
+        if (st.drag_id != im) {
+          st.drag_id = im;
+          st.drag_started_frame = ctx->frame_nr;
+        }
+        r.drag_started = st.drag_started_frame == ctx->frame_nr;
+        r.drag_delta = io.MouseDelta;
+      }
+    } else {
+      // Let go this frame (or the release was missed): the press ends here.
+      if (io.MouseReleased[0]) {
+        st.released_frame = ctx->frame_nr;
+        st.released_id = im;
+        st.released_moved = moved;
+      }
+      ImGui::ClearActiveID();
+      st.drag_id = 0;
+    }
+  }
+  if (st.released_frame == ctx->frame_nr && st.released_id == im) {
+    // With drag sensing too, a press that moved is a drag, not a click.
+    r.clicked = sense.click && r.hovered && !(sense.drag && st.released_moved);
+    r.drag_stopped = sense.drag && st.released_moved;
+  }
+  if (sense.click) {
+    r.double_clicked = r.hovered && io.MouseDoubleClicked[0];
+    const ImVec2 p1 = io.MouseClickedPos[1];
+    r.secondary_clicked = r.hovered && io.MouseReleased[1] && rect.contains(p1) && painter.clip.contains(p1);
   }
   return r;
 }
+
+// ---- background slots ----
+
+ShapeSlot reserve_shape_slot(Context& ctx, const Painter& painter) {
+  if (painter.list == nullptr || !ctx.in_frame) return {};
+  detail::ContextState& st = detail::state(ctx);
+  const std::size_t depth = st.open_slots.size();
+  if (st.splitters.size() <= depth) st.splitters.push_back(std::make_unique<ImDrawListSplitter>());
+  ImDrawListSplitter& s = *st.splitters[depth];
+  s.Split(painter.list, 2);
+  s.SetCurrentChannel(painter.list, 1);
+  st.open_slots.push_back({painter.list, ++st.slot_serial});
+  return {painter.list, st.slot_serial};
+}
+
+void fill_shape_slot(Context& ctx, const Painter& painter, ShapeSlot slot, std::span<const Shape> shapes) {
+  if (slot.serial == 0) return;
+  detail::ContextState& st = detail::state(ctx);
+  const auto it = std::find_if(st.open_slots.begin(), st.open_slots.end(),
+                               [&](const detail::OpenSlot& s) { return s.serial == slot.serial; });
+  if (it == st.open_slots.end()) return;  // already closed (the frame it belonged to ended)
+  const std::size_t index = std::size_t(it - st.open_slots.begin());
+  // Slots opened inside this one and never filled close empty first.
+  while (st.open_slots.size() > index + 1) close_top_slot(st, nullptr, {});
+  close_top_slot(st, &painter, shapes);
+}
+
+ShapeSlot Ui::reserve_shape_slot() const { return tk::reserve_shape_slot(*ctx, painter); }
+
+void Ui::fill_shape_slot(ShapeSlot slot, std::span<const Shape> shapes) const {
+  tk::fill_shape_slot(*ctx, painter, slot, visible ? shapes : std::span<const Shape>());
+}
+
+// ---- widgets ----
 
 Response Ui::label(const RichText& text) {
   const Style& st = style(*ctx);

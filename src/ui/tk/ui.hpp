@@ -2,30 +2,37 @@
 //
 // A Ui is a region with a maximum rectangle and a layout direction that hands
 // each widget the rectangle it asks for, one after another, and keeps the
-// rectangle used so far. Interaction is sensed geometrically from ImGui's
-// pointer input: hover-only sensing never claims ImGui's hovered id.
+// rectangle used so far. Children, scopes and frames are regions inside it.
+//
+// Interaction works with ImGui's own bookkeeping so our widgets and ImGui's
+// (text fields, scroll bars, popups) never both take one press:
+// - a widget that senses clicks or drags claims ImGui's hovered id when the
+//   pointer is over it and nothing submitted earlier in the frame claimed it
+//   (so content drawn before its container's interaction wins over the
+//   container); a press makes it ImGui's active id until the button is let go;
+// - hover-only sensing is purely geometric and never claims anything, so a
+//   hover-only area never takes a click from a widget under or over it;
+// - the pointer counts as over a rectangle only inside the painter's clip and
+//   when no ImGui window other than the one drawn into covers it.
+//
+// Background slots: a container reserves a slot in the draw list before its
+// content and fills it afterwards, so its background lies beneath the content
+// although it is painted later (ImDrawListSplitter underneath; slots nest).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
+#include "ui/tk/id.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/style.hpp"
 
 namespace ui::tk {
 
 struct Context;
-
-// A widget id: a 64-bit hash of a parent id and a source.
-struct Id {
-  uint64_t value = 0;
-
-  static Id make(std::string_view source);
-  Id with(std::string_view source) const;
-  Id with(uint64_t source) const;
-  bool operator==(const Id&) const = default;
-};
 
 struct Sense {
   bool click = false;
@@ -35,27 +42,54 @@ struct Sense {
   static constexpr Sense clicks() { return {true, false}; }
   static constexpr Sense drags() { return {false, true}; }
   static constexpr Sense click_and_drag() { return {true, true}; }
+  bool interactive() const { return click || drag; }
   bool operator==(const Sense&) const = default;
 };
+
+enum class CursorIcon : uint8_t { Default, PointingHand, NotAllowed, Text, ResizeHorizontal, ResizeVertical, Move };
+
+// Asks for a mouse cursor for this frame (the last request of a frame wins).
+void set_cursor_icon(Context& ctx, CursorIcon icon);
+// The cursor asked for in the current (or, between frames, the last) frame.
+CursorIcon cursor_icon(const Context& ctx);
 
 struct Response {
   Rect rect;
   Id id;
   Sense sense;
   bool enabled = true;
-  bool hovered = false;            // the pointer is over the rectangle (and its clip)
-  bool clicked = false;            // primary button released here after a press here
+  bool hovered = false;            // the pointer is over the widget and (if it senses clicks) the widget has it
+  bool contains_pointer = false;   // the pointer is over the rectangle, whoever has it
+  bool clicked = false;            // primary button released over the widget after a press on it
   bool secondary_clicked = false;
   bool double_clicked = false;
-  bool is_pointer_button_down_on = false;
+  bool is_pointer_button_down_on = false;  // pressed on this widget and still held
   bool dragged = false;
   bool drag_started = false;
   bool drag_stopped = false;
   bool changed = false;            // set by widgets that edit a value
   ImVec2 drag_delta{0, 0};
 
+  void mark_changed() { changed = true; }
   // Sets the pointing-hand cursor while hovered and enabled; returns itself.
   Response& on_hover_cursor_hand();
+  // Sets the cursor while hovered (enabled or not).
+  Response& on_hover_cursor(CursorIcon icon);
+  // Shows a tooltip with the text while hovered.
+  Response& on_hover_text(std::string_view text);
+  // Both widgets as one: rectangles joined, flags of either.
+  Response union_with(const Response& other) const;
+};
+
+// A container's interaction result together with what its content returned.
+template <typename R>
+struct InnerResponse {
+  R inner;
+  Response response;
+};
+template <>
+struct InnerResponse<void> {
+  Response response;
 };
 
 enum class Direction : uint8_t { LeftToRight, RightToLeft, TopDown, BottomUp };
@@ -80,9 +114,15 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
+// A reserved place in a draw list (see Ui::reserve_shape_slot).
+struct ShapeSlot {
+  ImDrawList* list = nullptr;
+  uint64_t serial = 0;  // 0: nothing reserved (no list to draw into)
+};
+
 struct Ui {
   Context* ctx = nullptr;
-  Id id;
+  Id id;                            // persistent id: children and widgets derive theirs from it
   Painter painter;
   Layout layout;
   Rect max_rect;
@@ -92,28 +132,69 @@ struct Ui {
   Spacing spacing;                  // a copy: changing it affects this region only
   uint64_t next_auto_id = 0;
   bool enabled = true;
+  bool visible = true;
 
+  // ---- space ----
   // Space still free along the main axis before wrapping, full cross extent.
   Rect available_rect_before_wrap() const;
   ImVec2 available_size() const { return available_rect_before_wrap().size(); }
-  bool is_rect_visible(const Rect& r) const { return painter.is_visible(r); }
-  Id next_id() { return id.with(next_auto_id++); }
+  float available_width() const { return available_size().x; }
+  Rect used_rect() const { return min_rect; }
+  bool is_rect_visible(const Rect& r) const { return visible && painter.is_visible(r); }
+  bool is_visible() const { return visible; }
+  // Nothing drawn in this region (or its children) shows; layout and input go on.
+  void set_invisible();
+  // Widgets of this region (and children made afterwards) sense hover only.
+  void set_enabled(bool e) { enabled = enabled && e; }
+  bool is_enabled() const { return enabled; }
 
-  // Takes exactly `size` at the next position (aligned on the cross axis).
+  // Grow the used rectangle to at least this size, measured from the start of
+  // the region along the main axis and placed by the alignment across it.
+  void set_min_width(float width);
+  void set_min_height(float height);
+  void set_min_size(ImVec2 size) { set_min_width(size.x); set_min_height(size.y); }
+
+  // Takes exactly `size` at the next position (aligned on the cross axis);
+  // the widget's id is the next automatic id.
   std::pair<Rect, Response> allocate_exact_size(ImVec2 size, Sense sense);
+  // Takes `rect` as space and senses it under the next automatic id.
+  Response allocate_rect(const Rect& rect, Sense sense);
   // Takes `rect` as if a widget had been placed there.
   void allocate_rect_space(const Rect& rect);
   void add_space(float amount);
 
+  // ---- ids and interaction ----
+  Id next_id() { return id.with(next_auto_id++); }
   Response interact(const Rect& rect, Id id, Sense sense) const;
+  // The pointer is over r (inside this region's clip, not under another window).
+  bool rect_contains_pointer(const Rect& r) const;
 
-  // A region inside this one over max_rect, sharing the painter and spacing.
+  // ---- background slots ----
+  // Reserves a place in this region's draw list for shapes given later; they
+  // will lie beneath everything drawn into the list after this call. Every
+  // slot must be filled, innermost first; one left open is closed empty when
+  // an enclosing slot is filled or the frame ends.
+  ShapeSlot reserve_shape_slot() const;
+  // Fills a slot with shapes (in painting order) through this region's
+  // painter; an invisible region only closes it.
+  void fill_shape_slot(ShapeSlot slot, std::span<const Shape> shapes) const;
+
+  // ---- child regions ----
+  // A region inside this one over max_rect, sharing the painter and spacing,
+  // with the next automatic id (or the given one).
   Ui child(const Rect& max_rect, Layout layout);
+  Ui child_with_id(const Rect& max_rect, Layout layout, Id child_id);
 
-  // Runs add_contents in a child region with `layout` over the space left
-  // (at least `initial_size`), then takes the space it used.
+  // Runs add_contents in a child region with `layout` over a rectangle of
+  // `size` at the next position (a zero component: all the space left), then
+  // takes the space the child used. The response senses hover.
   template <typename F>
-  Response with_layout_sized(ImVec2 initial_size, Layout layout, F&& add_contents);
+  auto allocate_ui_with_layout(ImVec2 size, Layout layout, F&& add_contents)
+      -> InnerResponse<std::invoke_result_t<F, Ui&>>;
+  template <typename F>
+  Response with_layout_sized(ImVec2 initial_size, Layout l, F&& add_contents) {
+    return allocate_ui_with_layout(initial_size, l, std::forward<F>(add_contents)).response;
+  }
   template <typename F>
   Response with_layout(Layout l, F&& add_contents) {
     return with_layout_sized(ImVec2(0, 0), l, std::forward<F>(add_contents));
@@ -133,38 +214,73 @@ struct Ui {
   Response scope(F&& add_contents) {
     return with_layout(layout, std::forward<F>(add_contents));
   }
+  // A sub-region with the same layout whose id is `scope_id` and whose used
+  // rectangle is sensed with `sense` after the content ran (so widgets of the
+  // content get the pointer first).
+  template <typename F>
+  auto scope_sensed(Id scope_id, Sense sense, F&& add_contents) -> InnerResponse<std::invoke_result_t<F, Ui&>>;
+  // A sub-region whose ids derive from this region's id and `source`
+  // (stable where automatic ids are not, e.g. in lists that change).
+  template <typename T, typename F>
+  auto push_id(const T& source, F&& add_contents) -> InnerResponse<std::invoke_result_t<F, Ui&>> {
+    return scope_sensed(id.with(source), Sense::hover(), std::forward<F>(add_contents));
+  }
+  // A frame with inner margins and no look of its own: the content runs inset
+  // by the margin; the frame takes the content's used rectangle grown by it.
+  template <typename F>
+  auto frame(Margin margin, F&& add_contents) -> InnerResponse<std::invoke_result_t<F, Ui&>>;
 
   // A text label in the style's text colour and body font unless the rich
   // text says otherwise; wraps at the space left in vertical layouts.
   Response label(const RichText& text);
+
+ private:
+  // Where a widget of `size` would go next, ignoring wrapping.
+  Rect next_space(ImVec2 size) const;
 };
 
 // A root region over `rect` drawing with `painter`.
 Ui root_ui(Context& ctx, Id id, const Rect& rect, const Painter& painter, Layout layout = Layout::top_down(Align::Min));
 
+// Fills a slot through any painter on the slot's list (see Ui::fill_shape_slot).
+ShapeSlot reserve_shape_slot(Context& ctx, const Painter& painter);
+void fill_shape_slot(Context& ctx, const Painter& painter, ShapeSlot slot, std::span<const Shape> shapes);
+
+namespace ui_detail {
+
+// Runs f(child) and pairs its result (if any) with finish()'s response.
+template <typename F, typename Finish>
+auto run_inner(F&& f, Ui& child, Finish&& finish) -> InnerResponse<std::invoke_result_t<F, Ui&>> {
+  using R = std::invoke_result_t<F, Ui&>;
+  if constexpr (std::is_void_v<R>) {
+    std::forward<F>(f)(child);
+    return {finish()};
+  } else {
+    R r = std::forward<F>(f)(child);
+    return {std::move(r), finish()};
+  }
+}
+
+}  // namespace ui_detail
+
 template <typename F>
-Response Ui::with_layout_sized(ImVec2 initial_size, Layout l, F&& add_contents) {
+auto Ui::allocate_ui_with_layout(ImVec2 size, Layout l, F&& add_contents)
+    -> InnerResponse<std::invoke_result_t<F, Ui&>> {
   Rect avail = available_rect_before_wrap();
-  if (initial_size.x > 0.0f || initial_size.y > 0.0f) {
-    const ImVec2 size(initial_size.x > 0.0f ? initial_size.x : avail.width(),
-                      initial_size.y > 0.0f ? initial_size.y : avail.height());
+  if (size.x > 0.0f || size.y > 0.0f) {
+    const ImVec2 sz(size.x > 0.0f ? size.x : avail.width(), size.y > 0.0f ? size.y : avail.height());
     // The sized child starts where the next item would go.
-    auto origin = [&]() -> ImVec2 {
-      switch (layout.main_dir) {
-        case Direction::LeftToRight: return {avail.min.x, avail.min.y};
-        case Direction::RightToLeft: return {avail.max.x - size.x, avail.min.y};
-        case Direction::TopDown: return {avail.min.x, avail.min.y};
-        case Direction::BottomUp: return {avail.min.x, avail.max.y - size.y};
-      }
-      return avail.min;
-    }();
-    avail = Rect::from_min_size(origin, size);
+    ImVec2 origin = avail.min;
+    if (layout.main_dir == Direction::RightToLeft) origin = {avail.max.x - sz.x, avail.min.y};
+    if (layout.main_dir == Direction::BottomUp) origin = {avail.min.x, avail.max.y - sz.y};
+    avail = Rect::from_min_size(origin, sz);
   }
   Ui c = child(avail, l);
-  add_contents(c);
-  const Rect used = c.min_rect;
-  allocate_rect_space(used);
-  return interact(used, c.id, Sense::hover());
+  return ui_detail::run_inner(std::forward<F>(add_contents), c, [&] {
+    const Rect used = c.min_rect;
+    allocate_rect_space(used);
+    return interact(used, c.id, Sense::hover());
+  });
 }
 
 template <typename F>
@@ -177,6 +293,30 @@ template <typename F>
 Response Ui::horizontal_top(F&& add_contents) {
   const Layout l = layout.prefer_right_to_left() ? Layout::right_to_left(Align::Min) : Layout::left_to_right(Align::Min);
   return with_layout_sized(ImVec2(available_size().x, spacing.interact_size.y), l, std::forward<F>(add_contents));
+}
+
+template <typename F>
+auto Ui::scope_sensed(Id scope_id, Sense sense, F&& add_contents) -> InnerResponse<std::invoke_result_t<F, Ui&>> {
+  Ui c = child_with_id(available_rect_before_wrap(), layout, scope_id);
+  return ui_detail::run_inner(std::forward<F>(add_contents), c, [&] {
+    const Rect used = c.min_rect;
+    allocate_rect_space(used);
+    return interact(used, scope_id, sense);
+  });
+}
+
+template <typename F>
+auto Ui::frame(Margin margin, F&& add_contents) -> InnerResponse<std::invoke_result_t<F, Ui&>> {
+  const Rect avail = available_rect_before_wrap();
+  const Rect inner = Rect::from_xyxy(avail.min.x + margin.left, avail.min.y + margin.top, avail.max.x - margin.right,
+                                     avail.max.y - margin.bottom);
+  Ui c = child(inner, layout);
+  return ui_detail::run_inner(std::forward<F>(add_contents), c, [&] {
+    const Rect outer = Rect::from_xyxy(c.min_rect.min.x - margin.left, c.min_rect.min.y - margin.top,
+                                       c.min_rect.max.x + margin.right, c.min_rect.max.y + margin.bottom);
+    allocate_rect_space(outer);
+    return interact(outer, c.id, Sense::hover());
+  });
 }
 
 }  // namespace ui::tk
