@@ -1,0 +1,533 @@
+// Schedule entries: validation, adding and removing, the weekly timeline and
+// the schedule queries, and the hourly generation of flights from entries.
+#include "engine/schedule.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/flights.hpp"
+#include "engine/geo.hpp"
+#include "engine/num.hpp"
+#include "engine/staff.hpp"
+
+namespace engine::schedule {
+
+std::vector<Interval> split_week(uint32_t start, uint32_t length) {
+  const uint64_t end = uint64_t{start} + length;
+  if (end <= MINUTES_PER_WEEK) return {{start, static_cast<uint32_t>(end)}};
+  // A span longer than a week would wrap onto itself; the wrapped part is
+  // held at the end of the week so every interval stays inside it.
+  const uint64_t wrapped = std::min<uint64_t>(end - MINUTES_PER_WEEK, MINUTES_PER_WEEK);
+  return {{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}};
+}
+
+std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
+  std::vector<Interval> out;
+  for (uint32_t d = 0; d < 7; ++d) {
+    if (!days[d]) continue;
+    const auto start = static_cast<uint32_t>((uint64_t{d} * 1440 + dep_minute) % MINUTES_PER_WEEK);
+    for (const Interval& i : split_week(start, length)) out.push_back(i);
+  }
+  return out;
+}
+
+bool overlaps_itself(const std::vector<Interval>& list) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t j = i + 1; j < list.size(); ++j)
+      if (overlap(list[i], list[j])) return true;
+  return false;
+}
+
+bool intervals_overlap(const std::vector<Interval>& a, const std::vector<Interval>& b) {
+  for (const Interval& x : a)
+    for (const Interval& y : b)
+      if (overlap(x, y)) return true;
+  return false;
+}
+
+}  // namespace engine::schedule
+
+namespace engine::state {
+
+namespace {
+
+using data::airports::AIRPORT_COUNT;
+using data::airports::AIRPORTS;
+using design::Feature;
+using schedule::Interval;
+
+std::string_view iata(uint64_t row) {
+  return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
+}
+
+std::unexpected<GameState::Reject> reject(std::string text) {
+  return std::unexpected(GameState::Reject::from(std::move(text)));
+}
+
+constexpr std::array<bool, 7> NO_DAYS{};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Validation
+// ---------------------------------------------------------------------------
+
+std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_inner(
+    uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute, const std::array<bool, 7>& days,
+    uint32_t extra_ground_min, std::optional<uint64_t> once_at) const {
+  const bool one_off = once_at.has_value();
+
+  if (!one_off)
+    if (auto ok = require(Feature::WeeklySchedules); !ok) return reject(ok.error());
+
+  const uint32_t dep = one_off ? static_cast<uint32_t>(*once_at % 1440) : dep_minute;
+  auto planned = plan_rotation(aircraft_id, route_id, dep, extra_ground_min);
+  if (!planned) return reject(planned.error());
+  const RotationPlan plan = *planned;
+  const uint32_t ret = plan.return_depart;
+  const uint32_t length = plan.rotation_min;
+  // plan_rotation found both.
+  const Aircraft& ac = *aircraft_by_id(aircraft_id);
+  const Route& route = *route_by_id(route_id);
+
+  if (!one_off && !is_unlocked(Feature::MultiRotations)) {
+    for (uint32_t d = 0; d < 7; ++d) {
+      if (!days[d]) continue;
+      const bool taken = std::any_of(schedules.begin(), schedules.end(), [&](const ScheduleEntry& e) {
+        return e.aircraft_id == aircraft_id && !e.once_at && e.days[d];
+      });
+      if (taken)
+        return reject(fmt::format("{} already has a rotation on {}. Several rotations a day: {}", ac.registration,
+                                  schedule::WEEKDAY_NAMES[d], unlock_text(Feature::MultiRotations)));
+    }
+  }
+
+  if (one_off) {
+    if (*once_at < minute + schedule::ONE_OFF_LEAD_MIN)
+      return reject("A one-off flight must start at least an hour in the future.");
+  } else if (std::none_of(days.begin(), days.end(), [](bool b) { return b; })) {
+    return reject("Choose at least one day of the week.");
+  }
+
+  if (ac.maintenance) return reject(fmt::format("{} is in maintenance and cannot be scheduled.", ac.registration));
+  if (ac.grounded) return reject(fmt::format("{} is grounded and cannot be scheduled.", ac.registration));
+  const bool ferrying = std::any_of(flights.begin(), flights.end(), [&](const Flight& f) {
+    return f.aircraft_id == aircraft_id && f.ferry && !flights::is_finished(f.status);
+  });
+  if (ferrying)
+    return reject(fmt::format("{} is waiting for or flying a ferry flight and cannot be scheduled until it lands.",
+                              ac.registration));
+  if (auto fits = check_aircraft_for_route(aircraft_id, route_id); !fits) return reject(fits.error());
+  if (length >= schedule::MINUTES_PER_WEEK) return reject("A rotation of a week or longer cannot be scheduled.");
+
+  const std::vector<Interval> mine = one_off ? schedule::split_week(schedule::week_minute(*once_at), length)
+                                             : schedule::recurring_intervals(dep, days, length);
+  if (!one_off && schedule::overlaps_itself(mine))
+    return reject(fmt::format("The rotation takes {}h {:02}m, so it would overlap itself on the selected days.",
+                              length / 60, length % 60));
+
+  for (const ScheduleEntry& e : schedules) {
+    if (e.aircraft_id != aircraft_id) continue;
+    const auto offsets = rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
+    if (!offsets) continue;
+    const uint32_t other_length = offsets->second;
+    bool conflict = false;
+    if (e.once_at && one_off) {
+      conflict = *once_at < *e.once_at + other_length && *e.once_at < *once_at + length;
+    } else if (!e.once_at) {
+      conflict = schedule::intervals_overlap(mine, schedule::recurring_intervals(e.dep_minute, e.days, other_length));
+    } else if (minute < *e.once_at + other_length) {
+      // A recurring rotation against a one-off that is not over yet: only the
+      // one-off's place in the week counts, whatever its date.
+      conflict = schedule::intervals_overlap(mine, schedule::split_week(schedule::week_minute(*e.once_at), other_length));
+    }
+    if (conflict) {
+      const Route& other = *route_by_id(e.route_id);
+      return reject(fmt::format("{} overlaps {}{} ({} - {}).", ac.registration, airline.code,
+                                schedule::flight_number_base(e), iata(other.origin), iata(other.dest)));
+    }
+  }
+
+  const data::aircraft::AircraftType& type = ac_type(ac);
+  const uint32_t pilots = staff.groups[staff::group_index(staff::Group::Pilots)].count;
+  if (pilots < type.pilots)
+    return reject(fmt::format("The {} needs {} pilots on the payroll; you employ {}.", type.name, type.pilots, pilots));
+  if (!type.is_freighter()) {
+    const uint64_t needed = staff::cabin_crew_units(ac.cabin);
+    const uint32_t cabin = staff.groups[staff::group_index(staff::Group::CabinCrew)].count;
+    if (cabin < needed)
+      return reject(fmt::format("This cabin needs {} cabin crew on the payroll; you employ {}.", needed, cabin));
+  }
+
+  // Airport slots: the departures this entry adds on each weekday at either
+  // end, against what the airline holds there.
+  std::array<uint32_t, 7> new_origin{};
+  std::array<uint32_t, 7> new_dest{};
+  uint64_t origin_day = 0;
+  uint64_t dest_day = 0;
+  if (one_off) {
+    origin_day = *once_at / 1440;
+    dest_day = (*once_at + ret) / 1440;
+    new_origin[schedule::weekday_of_day(origin_day)] += 1;
+    new_dest[schedule::weekday_of_day(dest_day)] += 1;
+  } else {
+    for (uint32_t d = 0; d < 7; ++d) {
+      if (!days[d]) continue;
+      new_origin[d] += 1;
+      new_dest[(d + (uint64_t{dep} + ret) / 1440) % 7] += 1;
+    }
+  }
+  const std::array<std::pair<uint64_t, const std::array<uint32_t, 7>*>, 2> ends = {
+      std::pair{route.origin, &new_origin}, std::pair{route.dest, &new_dest}};
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    const uint64_t airport = ends[k].first;
+    const std::array<uint32_t, 7>& added = *ends[k].second;
+    const AirportHolding* h = holding(airport);
+    const uint32_t held = h ? h->slots : 0;
+    std::array<uint32_t, 7> usage = slot_usage(airport);
+    if (one_off) {
+      const uint64_t day = k == 0 ? origin_day : dest_day;
+      const uint32_t wd = schedule::weekday_of_day(day);
+      usage[wd] = num::add_sat(usage[wd], one_off_usage(airport, static_cast<uint32_t>(std::min<uint64_t>(day, UINT32_MAX))));
+    }
+    for (uint32_t d = 0; d < 7; ++d) {
+      if (added[d] == 0) continue;
+      const uint64_t needed = uint64_t{added[d]} + usage[d];
+      if (needed > held)
+        return std::unexpected(Reject{
+            true, fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
+                              "slots. Buy more slots first.",
+                              iata(airport), needed, schedule::WEEKDAY_NAMES[d], held)});
+    }
+  }
+
+  return plan;
+}
+
+std::expected<GameState::RotationPlan, std::string> GameState::validate_schedule(
+    uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute, const std::array<bool, 7>& days,
+    uint32_t extra_ground_min, std::optional<uint64_t> once_at) const {
+  auto result = validate_inner(aircraft_id, route_id, dep_minute, days, extra_ground_min, once_at);
+  if (!result) return std::unexpected(std::move(result.error().message));
+  return *result;
+}
+
+// ---------------------------------------------------------------------------
+// Adding and removing entries
+// ---------------------------------------------------------------------------
+
+std::expected<uint32_t, std::string> GameState::add_entry(uint32_t aircraft_id, uint32_t route_id,
+                                                         uint32_t dep_minute, const std::array<bool, 7>& days,
+                                                         uint32_t extra_ground_min, std::optional<uint64_t> once_at) {
+  auto valid = validate_inner(aircraft_id, route_id, dep_minute, days, extra_ground_min, once_at);
+  if (!valid) {
+    if (valid.error().slot_shortage)
+      notify(NoteLevel::Warning, NoteCategory::Airport, "Airport slot unavailable", valid.error().message);
+    return std::unexpected(std::move(valid.error().message));
+  }
+
+  ScheduleEntry e;
+  e.seq = schedule_seq;
+  schedule_seq += 1;
+  e.id = next_id;
+  next_id += 1;
+  e.aircraft_id = aircraft_id;
+  e.route_id = route_id;
+  e.dep_minute = once_at ? static_cast<uint32_t>(*once_at % 1440) : dep_minute;
+  e.days = once_at ? NO_DAYS : days;
+  e.extra_ground_min = extra_ground_min;
+  e.once_at = once_at;
+  e.created_at = minute;
+  e.generated_until = std::nullopt;
+  const uint32_t id = e.id;
+  schedules.push_back(std::move(e));
+
+  // The entry's first flights exist at once.
+  generate_flights();
+  return id;
+}
+
+std::expected<uint32_t, std::string> GameState::add_schedule(uint32_t aircraft_id, uint32_t route_id,
+                                                            uint32_t dep_minute, const std::array<bool, 7>& days,
+                                                            uint32_t extra_ground_min) {
+  return add_entry(aircraft_id, route_id, dep_minute, days, extra_ground_min, std::nullopt);
+}
+
+std::expected<uint32_t, std::string> GameState::add_one_off(uint32_t aircraft_id, uint32_t route_id,
+                                                           uint64_t departure, uint32_t extra_ground_min) {
+  return add_entry(aircraft_id, route_id, static_cast<uint32_t>(departure % 1440), NO_DAYS, extra_ground_min,
+                   departure);
+}
+
+std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {
+  const Aircraft* ac = aircraft_by_id(aircraft_id);
+  if (!ac) return std::unexpected(std::string("Aircraft not found."));
+  const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
+  const uint64_t t0 = (from + 4) / 5 * 5;
+  std::string last;
+  for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
+    const uint64_t t = t0 + 5 * uint64_t{i};
+    auto valid = validate_inner(aircraft_id, route_id, 0, NO_DAYS, 0, t);
+    if (valid) return t;
+    last = std::move(valid.error().message);
+  }
+  return std::unexpected(std::move(last));
+}
+
+std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {
+  auto t = earliest_departure(aircraft_id, route_id);
+  if (!t) return std::unexpected(std::move(t.error()));
+  return add_entry(aircraft_id, route_id, static_cast<uint32_t>(*t % 1440), NO_DAYS, 0, *t);
+}
+
+std::expected<void, std::string> GameState::remove_schedule(uint32_t schedule_id) {
+  auto it = std::find_if(schedules.begin(), schedules.end(),
+                         [&](const ScheduleEntry& e) { return e.id == schedule_id; });
+  if (it == schedules.end()) return std::unexpected(std::string("Schedule not found."));
+  schedules.erase(it);
+
+  // The outbound legs of the entry, before any is removed.
+  std::vector<std::pair<uint64_t, FlightStatus>> outbound;
+  auto collect = [&](const Flight& f) {
+    if (f.schedule_id == schedule_id && f.dir == 0) outbound.emplace_back(f.sched_dep, f.status);
+  };
+  for (const Flight& f : flights) collect(f);
+  for (const Flight& f : flight_log) collect(f);
+
+  // A return leg whose outbound leg is under way or done stays, so the
+  // aircraft still comes home.
+  auto outbound_started = [&](const Flight& ret) {
+    const std::pair<uint64_t, FlightStatus>* best = nullptr;
+    for (const auto& o : outbound)
+      if (o.first < ret.sched_dep && (!best || o.first > best->first)) best = &o;
+    return best && (flights::is_underway(best->second) || best->second == FlightStatus::Landed);
+  };
+  std::erase_if(flights, [&](const Flight& f) {
+    if (f.schedule_id != schedule_id) return false;
+    if (f.status != FlightStatus::Scheduled && f.status != FlightStatus::Delayed) return false;
+    return !(f.dir == 1 && outbound_started(f));
+  });
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+std::vector<GameState::WeekBlock> GameState::week_blocks(uint32_t aircraft_id) const {
+  std::vector<WeekBlock> out;
+  const Aircraft* ac = aircraft_by_id(aircraft_id);
+  if (!ac) return out;
+  const data::aircraft::AircraftType& type = ac_type(*ac);
+  for (const ScheduleEntry& e : schedules) {
+    if (e.aircraft_id != aircraft_id) continue;
+    const Route* route = route_by_id(e.route_id);
+    if (!route) continue;
+    const auto offsets = rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
+    if (!offsets) continue;
+    const auto [ret, length] = *offsets;
+    const uint32_t block = geo::block_minutes(route->distance_km, type.cruise_kmh);
+
+    std::vector<uint64_t> starts;
+    if (e.once_at) {
+      if (*e.once_at < minute + schedule::MINUTES_PER_WEEK && minute < *e.once_at + length)
+        starts.push_back(schedule::week_minute(*e.once_at));
+    } else {
+      for (uint32_t d = 0; d < 7; ++d)
+        if (e.days[d]) starts.push_back(uint64_t{d} * 1440 + e.dep_minute);
+    }
+
+    auto place = [&](uint64_t from, uint64_t len, uint8_t kind) {
+      const auto start = static_cast<uint32_t>(from % schedule::MINUTES_PER_WEEK);
+      const auto length32 = static_cast<uint32_t>(std::min<uint64_t>(len, UINT32_MAX));
+      for (const Interval& i : schedule::split_week(start, length32))
+        out.push_back(WeekBlock{i.first, i.second, e.id, e.route_id, kind});
+    };
+    for (const uint64_t s : starts) {
+      place(s, block, 0);
+      place(s + block, num::sub_sat(ret, block), 2);
+      place(s + ret, block, 1);
+      place(s + ret + block, num::sub_sat(num::sub_sat(length, ret), block), 2);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const WeekBlock& a, const WeekBlock& b) {
+    return std::tie(a.start, a.end, a.kind) < std::tie(b.start, b.end, b.kind);
+  });
+  return out;
+}
+
+std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
+  std::optional<uint64_t> best;
+  auto consider = [&](uint64_t t) {
+    if (!best || t < *best) best = t;
+  };
+  for (const Flight& f : flights) {
+    if (f.aircraft_id != aircraft_id) continue;
+    if (f.status == FlightStatus::Scheduled || f.status == FlightStatus::Boarding || f.status == FlightStatus::Delayed)
+      consider(flights::departure(f));
+  }
+  if (best) return best;
+
+  const uint64_t today = minute / 1440;
+  for (const ScheduleEntry& e : schedules) {
+    if (e.aircraft_id != aircraft_id) continue;
+    if (e.once_at) {
+      if (*e.once_at >= minute) consider(*e.once_at);
+      continue;
+    }
+    const uint64_t c = today * 1440 + e.dep_minute;
+    for (uint64_t k = 0; k <= 7; ++k) {
+      if (!e.days[schedule::weekday_of_day(today + k)]) continue;
+      if (c + 1440 * k < minute) continue;
+      consider(c + 1440 * k);
+      break;
+    }
+  }
+  return best;
+}
+
+std::optional<uint32_t> GameState::last_route_of(uint32_t aircraft_id) const {
+  const Flight* best = nullptr;
+  auto consider = [&](const Flight& f) {
+    if (f.aircraft_id != aircraft_id || !f.route_id || !route_by_id(*f.route_id)) return;
+    // On a tie the later one in scan order wins.
+    if (!best || f.sched_dep >= best->sched_dep) best = &f;
+  };
+  for (const Flight& f : flights) consider(f);
+  for (const Flight& f : flight_log) consider(f);
+  if (best) return best->route_id;
+  for (const ScheduleEntry& e : schedules)
+    if (e.aircraft_id == aircraft_id && route_by_id(e.route_id)) return e.route_id;
+  return std::nullopt;
+}
+
+std::vector<const ScheduleEntry*> GameState::schedules_for(uint32_t aircraft_id) const {
+  std::vector<const ScheduleEntry*> out;
+  for (const ScheduleEntry& e : schedules)
+    if (e.aircraft_id == aircraft_id) out.push_back(&e);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Flight generation
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// What one entry adds in one generation run.
+struct Plan {
+  std::vector<uint64_t> departures;  // ascending
+  uint64_t origin = 0;
+  uint64_t dest = 0;
+  double distance_km = 0.0;
+  uint32_t schedule_id = 0;
+  uint32_t aircraft_id = 0;
+  uint32_t route_id = 0;
+  uint32_t block_min = 0;
+  uint32_t return_offset = 0;
+  uint32_t pilots = 0;
+  uint32_t cabin_crew = 0;
+  uint32_t number_base = 0;
+};
+
+}  // namespace
+
+void GameState::generate_flights() {
+  const uint64_t now = minute;
+
+  // 1. Retire one-off entries whose rotation is over, or that can never fly.
+  auto active = [&](uint32_t id) {
+    return std::any_of(flights.begin(), flights.end(),
+                       [&](const Flight& f) { return f.schedule_id == id && !flights::is_finished(f.status); });
+  };
+  std::vector<uint32_t> retired;
+  for (const ScheduleEntry& e : schedules) {
+    if (!e.once_at) continue;
+    const bool live = active(e.id);
+    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    bool retire = false;
+    if (!offsets) {
+      retire = !live;
+    } else if (!live) {
+      const uint64_t length = offsets->second;
+      retire = now >= *e.once_at + length || (*e.once_at < now && !e.generated_until);
+    }
+    if (retire) retired.push_back(e.id);
+  }
+  if (!retired.empty())
+    std::erase_if(schedules, [&](const ScheduleEntry& e) {
+      return e.once_at && std::find(retired.begin(), retired.end(), e.id) != retired.end();
+    });
+
+  // 2. Plan the departures that entered the window since the last run.
+  std::vector<Plan> plans;
+  for (const ScheduleEntry& e : schedules) {
+    const Aircraft* ac = aircraft_by_id(e.aircraft_id);
+    const Route* route = route_by_id(e.route_id);
+    if (!ac || !route) continue;
+    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    if (!offsets) continue;
+
+    std::vector<uint64_t> candidates;
+    if (e.once_at) {
+      candidates.push_back(*e.once_at);
+    } else {
+      for (uint64_t day = now / 1440; day <= (now + schedule::HORIZON_MIN) / 1440; ++day)
+        if (e.days[schedule::weekday_of_day(day)]) candidates.push_back(day * 1440 + e.dep_minute);
+    }
+    Plan p;
+    for (const uint64_t m : candidates)
+      if (now <= m && m < now + schedule::HORIZON_MIN && (!e.generated_until || m > *e.generated_until))
+        p.departures.push_back(m);
+    if (p.departures.empty()) continue;
+
+    const data::aircraft::AircraftType& type = ac_type(*ac);
+    p.origin = route->origin;
+    p.dest = route->dest;
+    p.distance_km = route->distance_km;
+    p.schedule_id = e.id;
+    p.aircraft_id = e.aircraft_id;
+    p.route_id = e.route_id;
+    p.block_min = geo::block_minutes(route->distance_km, type.cruise_kmh);
+    p.return_offset = offsets->first;
+    p.pilots = type.pilots;
+    p.cabin_crew = flights::cabin_crew_needed(*ac);
+    p.number_base = schedule::flight_number_base(e);
+    plans.push_back(std::move(p));
+  }
+
+  // 3. Create both legs of every planned departure, outbound first.
+  for (const Plan& p : plans) {
+    for (const uint64_t m : p.departures) {
+      for (uint8_t dir = 0; dir < 2; ++dir) {
+        Flight f;
+        f.id = next_id;
+        next_id += 1;
+        f.number = fmt::format("{}{}", airline.code, p.number_base + dir);
+        f.schedule_id = p.schedule_id;
+        f.route_id = p.route_id;
+        f.aircraft_id = p.aircraft_id;
+        f.dir = dir;
+        f.origin = dir == 0 ? p.origin : p.dest;
+        f.dest = dir == 0 ? p.dest : p.origin;
+        f.distance_km = p.distance_km;
+        f.block_min = p.block_min;
+        f.sched_dep = dir == 0 ? m : m + p.return_offset;
+        f.pilots = p.pilots;
+        f.cabin_crew = p.cabin_crew;
+        flights.push_back(std::move(f));
+      }
+    }
+    for (ScheduleEntry& e : schedules)
+      if (e.id == p.schedule_id) {
+        e.generated_until = p.departures.back();
+        break;
+      }
+  }
+}
+
+}  // namespace engine::state
