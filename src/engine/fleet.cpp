@@ -202,18 +202,30 @@ std::expected<uint32_t, std::string> GameState::lease_aircraft(std::string_view 
 // Disposal
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Resale of one aircraft record, so the fleet total walks the list once.
+int64_t resale_of(const Aircraft& a, double age) {
+  if (is_leased(a.ownership)) return 0;
+  const double value = static_cast<double>(a.purchase_price) * fleet::RESALE_NEW * std::pow(fleet::RESALE_YEARLY, age) *
+                       (a.condition * 0.5 / 100.0 + 0.5);
+  return num::round_i64(value);
+}
+
+}  // namespace
+
 int64_t GameState::resale_value(uint32_t aircraft_id) const {
   const Aircraft* a = aircraft_by_id(aircraft_id);
-  if (!a || is_leased(a->ownership)) return 0;
-  const double age = age_years(aircraft_id);
-  const double value = static_cast<double>(a->purchase_price) * fleet::RESALE_NEW * std::pow(fleet::RESALE_YEARLY, age) *
-                       (a->condition * 0.5 / 100.0 + 0.5);
-  return num::round_i64(value);
+  if (!a) return 0;
+  return resale_of(*a, age_years(aircraft_id));
 }
 
 int64_t GameState::fleet_resale_value() const {
   int64_t sum = 0;
-  for (const Aircraft& a : aircraft) sum = num::add_sat_i64(sum, resale_value(a.id));
+  for (const Aircraft& a : aircraft) {
+    const double age = a.age_at_acquisition + static_cast<double>(num::sub_sat(minute, a.acquired_at)) / MINUTES_PER_YEAR;
+    sum = num::add_sat_i64(sum, resale_of(a, age));
+  }
   return sum;
 }
 

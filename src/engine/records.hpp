@@ -31,6 +31,8 @@ namespace engine::state {
 inline constexpr uint64_t MINUTES_PER_DAY = 1440;
 
 inline constexpr std::size_t MAX_AIRCRAFT_LOG = 100;
+// A year of 365 game days, for aircraft ages.
+inline constexpr double MINUTES_PER_YEAR = 525'600.0;
 inline constexpr std::size_t ROUTE_HISTORY_DAYS = 30;
 // Marks a demand pool that has never been filled.
 inline constexpr uint32_t POOL_UNSET_DAY = UINT32_MAX;

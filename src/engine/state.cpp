@@ -7,13 +7,6 @@
 
 namespace engine::state {
 
-namespace {
-
-// A year of 365 game days, for aircraft ages.
-constexpr double MINUTES_PER_YEAR = 525600.0;
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Record methods
 // ---------------------------------------------------------------------------

@@ -1,0 +1,1479 @@
+#include "engine/save_codec.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <deque>
+#include <limits>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/design.hpp"
+#include "engine/text.hpp"
+
+namespace engine::save {
+namespace {
+
+using nlohmann::json;
+using namespace engine::state;
+using daily::DailyState;
+using daily::DailyTask;
+using design::Reward;
+using design::TaskKind;
+
+// ---------------------------------------------------------------------------
+// Failure texts. Every reading failure is one of five forms; none of them
+// says where in the document the fault sits.
+
+std::string invalid_type_text(std::string_view found, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", found, expected);
+}
+
+std::string invalid_value(std::string_view found, std::string_view expected) {
+  return fmt::format("invalid value: {}, expected {}", found, expected);
+}
+
+std::string invalid_length(std::size_t n, std::string_view expected) {
+  return fmt::format("invalid length {}, expected {}", n, expected);
+}
+
+std::string missing_field(std::string_view key) { return fmt::format("missing field `{}`", key); }
+
+std::string unknown_variant(std::string_view text, std::span<const std::string_view> names) {
+  std::string list;
+  if (names.size() == 1) {
+    list = fmt::format("`{}`", names[0]);
+  } else if (names.size() == 2) {
+    list = fmt::format("`{}` or `{}`", names[0], names[1]);
+  } else {
+    list = "one of ";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (k > 0) list += ", ";
+      list += '`';
+      list += names[k];
+      list += '`';
+    }
+  }
+  return fmt::format("unknown variant `{}`, expected {}", text, list);
+}
+
+constexpr std::string_view FEWER_IN_ARRAY = "fewer elements in array";
+
+// ---------------------------------------------------------------------------
+// Compact writer pieces.
+
+void put_u64(std::string& out, uint64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void put_i64(std::string& out, int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// Shortest text that reads back to the same double. A whole value keeps a
+// ".0" so it reads back as a real ("-0.0" keeps its sign). The engine keeps
+// its reals finite; should one slip through, 0 is written instead of a null
+// that would make the save unloadable.
+void put_f64(std::string& out, double v) {
+  if (!std::isfinite(v)) v = 0.0;
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+  if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) out += ".0";
+}
+
+// A JSON string. Malformed UTF-8 would make the whole document unreadable,
+// so each malformed byte is written as U+FFFD.
+void put_string(std::string& out, std::string_view s) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      std::size_t next = i;
+      text::next_code_point(s, next);
+      if (next - i > 1) {  // a well-formed sequence, copied with its run
+        i = next;
+        continue;
+      }
+      out.append(s.data() + run, i - run);
+      text::append_utf8(out, 0xFFFD);
+      run = i = next;
+      continue;
+    }
+    out.append(s.data() + run, i - run);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 0xF];
+    }
+    run = ++i;
+  }
+  out.append(s.data() + run, s.size() - run);
+  out += '"';
+}
+
+// ---------------------------------------------------------------------------
+// The value tree the readers walk, built from the parser's events (or copied
+// from a library tree) into a few flat arrays. It costs a fraction of the
+// library's own tree of one allocation per value, whose building and freeing
+// dominated reading a late game. Objects keep their members as the text gives
+// them, repeats included; the readers see each key once, with its last value,
+// in ascending byte order of the keys (see read_object).
+
+enum class Kind : uint8_t { Null, Bool, Uint, Int, Float, String, Array, Object };
+
+struct Node {
+  Kind kind = Kind::Null;
+  bool flag = false;   // Bool
+  uint32_t size = 0;   // String: bytes; Array: elements; Object: members
+  uint64_t bits = 0;   // Uint, Int, Float: the number's bits; String, Array, Object: where its parts start
+};
+
+struct Member {
+  uint32_t key_at = 0;  // in Tree::bytes
+  uint32_t key_size = 0;
+  uint32_t value = 0;  // node index
+};
+
+struct Tree {
+  std::vector<Node> nodes;
+  std::vector<uint32_t> items;   // array elements, contiguous per array
+  std::vector<Member> members;   // object members, contiguous per object
+  std::string bytes;             // string values and keys
+  uint32_t root = 0;
+};
+
+// A handle on one node of a tree.
+struct Value {
+  const Tree* tree;
+  uint32_t index;
+
+  const Node& node() const { return tree->nodes[index]; }
+  Kind kind() const { return node().kind; }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool as_bool() const { return node().flag; }
+  uint64_t as_uint() const { return node().bits; }
+  int64_t as_int() const { return std::bit_cast<int64_t>(node().bits); }
+  double as_real() const { return std::bit_cast<double>(node().bits); }
+  std::string_view text() const { return {tree->bytes.data() + node().bits, node().size}; }
+  uint32_t size() const { return node().size; }
+  Value item(uint32_t k) const { return {tree, tree->items[node().bits + k]}; }
+  std::string_view key(uint32_t k) const {
+    const Member& m = tree->members[node().bits + k];
+    return {tree->bytes.data() + m.key_at, m.key_size};
+  }
+  Value member(uint32_t k) const { return {tree, tree->members[node().bits + k].value}; }
+};
+
+// Containers deeper than this are copied empty from a library tree: no
+// reader looks that far down (the deepest field sits seven levels below the
+// document), and only their kind shows in messages.
+constexpr int COPY_DEPTH = 24;
+
+// Back to the library's tree, for the design readers and value descriptions;
+// containers below `depth` levels come back empty.
+json as_json(Value v, int depth) {
+  switch (v.kind()) {
+    case Kind::Null: return json(nullptr);
+    case Kind::Bool: return json(v.as_bool());
+    case Kind::Uint: return json(static_cast<json::number_unsigned_t>(v.as_uint()));
+    case Kind::Int: return json(static_cast<json::number_integer_t>(v.as_int()));
+    case Kind::Float: return json(v.as_real());
+    case Kind::String: return json(std::string(v.text()));
+    case Kind::Array: {
+      json out = json::array();
+      if (depth > 0)
+        for (uint32_t k = 0; k < v.size(); ++k) out.push_back(as_json(v.item(k), depth - 1));
+      return out;
+    }
+    case Kind::Object: {
+      json out = json::object();
+      if (depth > 0)
+        for (uint32_t k = 0; k < v.size(); ++k) out[std::string(v.key(k))] = as_json(v.member(k), depth - 1);
+      return out;
+    }
+  }
+  return json(nullptr);
+}
+
+std::string describe(Value v) { return design::describe_value(as_json(v, 0)); }
+
+// Appends a node; containers are filled in by the caller.
+uint32_t push_node(Tree& t, Node n) {
+  t.nodes.push_back(n);
+  return static_cast<uint32_t>(t.nodes.size() - 1);
+}
+
+Node string_node(Tree& t, std::string_view s) {
+  Node n{Kind::String, false, static_cast<uint32_t>(s.size()), t.bytes.size()};
+  t.bytes.append(s);
+  return n;
+}
+
+Node integer_node(int64_t i) {
+  if (i >= 0) return Node{Kind::Uint, false, 0, static_cast<uint64_t>(i)};
+  return Node{Kind::Int, false, 0, std::bit_cast<uint64_t>(i)};
+}
+
+std::string strip_exception_tag(std::string_view what) {
+  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+  if (what.starts_with("[json.exception.")) {
+    auto end = what.find("] ");
+    if (end != std::string_view::npos) what.remove_prefix(end + 2);
+  }
+  return std::string(what);
+}
+
+// Builds a Tree from the parser's events.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Tree& tree, std::size_t text_size) : t_(tree) {
+    // Roughly what a save needs, so that the arrays seldom move.
+    t_.nodes.reserve(text_size / 12 + 16);
+    t_.members.reserve(text_size / 16 + 16);
+    t_.items.reserve(text_size / 48 + 16);
+    t_.bytes.reserve(text_size / 2 + 16);
+  }
+
+  bool null() { return add(Node{}); }
+  bool boolean(bool v) { return add(Node{Kind::Bool, v, 0, 0}); }
+  bool number_integer(json::number_integer_t v) { return add(integer_node(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return add(Node{Kind::Uint, false, 0, v}); }
+  bool number_float(json::number_float_t v, const json::string_t&) {
+    return add(Node{Kind::Float, false, 0, std::bit_cast<uint64_t>(v)});
+  }
+  bool string(const json::string_t& v) { return fits(v.size()) && add(string_node(t_, v)); }
+  bool binary(json::binary_t&) { return add(Node{}); }  // never produced by JSON text
+  bool key(const json::string_t& k) {
+    if (!fits(k.size())) return false;
+    key_ = Member{static_cast<uint32_t>(t_.bytes.size()), static_cast<uint32_t>(k.size()), 0};
+    t_.bytes.append(k);
+    return true;
+  }
+  bool start_object(std::size_t) { return open(Kind::Object); }
+  bool end_object() {
+    Node& n = t_.nodes[open_.back().node];
+    const std::size_t begin = open_.back().begin;
+    n.bits = t_.members.size();
+    n.size = static_cast<uint32_t>(pending_members_.size() - begin);
+    t_.members.insert(t_.members.end(), pending_members_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      pending_members_.end());
+    pending_members_.resize(begin);
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) { return open(Kind::Array); }
+  bool end_array() {
+    Node& n = t_.nodes[open_.back().node];
+    const std::size_t begin = open_.back().begin;
+    n.bits = t_.items.size();
+    n.size = static_cast<uint32_t>(pending_items_.size() - begin);
+    t_.items.insert(t_.items.end(), pending_items_.begin() + static_cast<std::ptrdiff_t>(begin),
+                    pending_items_.end());
+    pending_items_.resize(begin);
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    error_ = strip_exception_tag(ex.what());
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Open {
+    uint32_t node;
+    bool object;
+    std::size_t begin;  // first pending member or item of this container
+  };
+
+  // Offsets and counts are 32 bits wide: far beyond any save.
+  bool fits(std::size_t bytes) {
+    constexpr std::size_t LIMIT = std::numeric_limits<uint32_t>::max();
+    if (t_.bytes.size() + bytes < LIMIT && t_.nodes.size() < LIMIT && t_.members.size() < LIMIT &&
+        t_.items.size() < LIMIT)
+      return true;
+    error_ = "the document is too large";
+    return false;
+  }
+  bool add(Node n) {
+    if (!fits(0)) return false;
+    const uint32_t index = push_node(t_, n);
+    if (open_.empty()) {
+      t_.root = index;
+    } else if (open_.back().object) {
+      pending_members_.push_back(Member{key_.key_at, key_.key_size, index});
+    } else {
+      pending_items_.push_back(index);
+    }
+    return true;
+  }
+  bool open(Kind kind) {
+    if (!add(Node{kind, false, 0, 0})) return false;
+    const bool object = kind == Kind::Object;
+    open_.push_back(Open{static_cast<uint32_t>(t_.nodes.size() - 1), object,
+                         object ? pending_members_.size() : pending_items_.size()});
+    return true;
+  }
+
+  Tree& t_;
+  std::vector<Open> open_;
+  std::vector<Member> pending_members_;
+  std::vector<uint32_t> pending_items_;
+  Member key_;
+  std::string error_;
+};
+
+// Parses text into a Tree; the failure is the parser's syntax error.
+std::expected<Tree, std::string> parse_tree(std::string_view text) {
+  Tree tree;
+  TreeBuilder builder(tree, text.size());
+  if (!json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true))
+    return std::unexpected(builder.error().empty() ? std::string("the document could not be read")
+                                                   : builder.error());
+  return tree;
+}
+
+// Replays a library tree into a builder, as the parser would have.
+bool replay(TreeBuilder& b, const json& v, int depth) {
+  switch (v.type()) {
+    case json::value_t::boolean: return b.boolean(v.get<bool>());
+    case json::value_t::number_integer: return b.number_integer(v.get<json::number_integer_t>());
+    case json::value_t::number_unsigned: return b.number_unsigned(v.get<json::number_unsigned_t>());
+    case json::value_t::number_float: return b.number_float(v.get<json::number_float_t>(), {});
+    case json::value_t::string: return b.string(v.get_ref<const std::string&>());
+    case json::value_t::array:
+      if (!b.start_array(v.size())) return false;
+      if (depth > 0)
+        for (const json& e : v)
+          if (!replay(b, e, depth - 1)) return false;
+      return b.end_array();
+    case json::value_t::object:
+      if (!b.start_object(v.size())) return false;
+      if (depth > 0)
+        for (const auto& [k, e] : v.get_ref<const json::object_t&>())
+          if (!b.key(k) || !replay(b, e, depth - 1)) return false;
+      return b.end_object();
+    default: return b.null();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Value kinds. Each is a small constant object with
+//   write(out, value)          appends the compact JSON form;
+//   read(node, value&, err)    reads the node and answers false with err
+//                              set on failure.
+
+std::string invalid_type(Value v, std::string_view expected) { return invalid_type_text(describe(v), expected); }
+
+bool read_unsigned(Value v, uint64_t max, std::string_view name, uint64_t& out, std::string& err) {
+  if (v.kind() == Kind::Uint) {
+    if (v.as_uint() > max) {
+      err = invalid_value(describe(v), name);
+      return false;
+    }
+    out = v.as_uint();
+    return true;
+  }
+  if (v.kind() == Kind::Int) {  // always negative
+    err = invalid_value(describe(v), name);
+    return false;
+  }
+  err = invalid_type(v, name);
+  return false;
+}
+
+bool read_signed(Value v, int64_t lo, int64_t hi, std::string_view name, int64_t& out, std::string& err) {
+  if (v.kind() == Kind::Uint) {
+    if (v.as_uint() > static_cast<uint64_t>(hi)) {
+      err = invalid_value(describe(v), name);
+      return false;
+    }
+    out = static_cast<int64_t>(v.as_uint());
+    return true;
+  }
+  if (v.kind() == Kind::Int) {
+    if (v.as_int() < lo || v.as_int() > hi) {
+      err = invalid_value(describe(v), name);
+      return false;
+    }
+    out = v.as_int();
+    return true;
+  }
+  err = invalid_type(v, name);
+  return false;
+}
+
+template <class I>
+struct Unsigned {
+  std::string_view name;  // "u8", "u32", "u64", or "usize" for airport rows
+  void write(std::string& out, I v) const { put_u64(out, v); }
+  bool read(Value v, I& out, std::string& err) const {
+    uint64_t x = 0;
+    if (!read_unsigned(v, std::numeric_limits<I>::max(), name, x, err)) return false;
+    out = static_cast<I>(x);
+    return true;
+  }
+};
+
+template <class I>
+struct Signed {
+  std::string_view name;
+  void write(std::string& out, I v) const { put_i64(out, v); }
+  bool read(Value v, I& out, std::string& err) const {
+    int64_t x = 0;
+    if (!read_signed(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), name, x, err)) return false;
+    out = static_cast<I>(x);
+    return true;
+  }
+};
+
+struct Real {
+  void write(std::string& out, double v) const { put_f64(out, v); }
+  bool read(Value v, double& out, std::string& err) const {
+    switch (v.kind()) {
+      case Kind::Uint: out = static_cast<double>(v.as_uint()); return true;
+      case Kind::Int: out = static_cast<double>(v.as_int()); return true;
+      case Kind::Float: out = v.as_real(); return true;
+      default: err = invalid_type(v, "f64"); return false;
+    }
+  }
+};
+
+struct Flag {
+  void write(std::string& out, bool v) const { out += v ? "true" : "false"; }
+  bool read(Value v, bool& out, std::string& err) const {
+    if (v.kind() != Kind::Bool) {
+      err = invalid_type(v, "a boolean");
+      return false;
+    }
+    out = v.as_bool();
+    return true;
+  }
+};
+
+struct Text {
+  void write(std::string& out, const std::string& v) const { put_string(out, v); }
+  bool read(Value v, std::string& out, std::string& err) const {
+    if (v.kind() != Kind::String) {
+      err = invalid_type(v, "a string");
+      return false;
+    }
+    out.assign(v.text());
+    return true;
+  }
+};
+
+// null when empty.
+template <class C>
+struct Opt {
+  C inner;
+  template <class T>
+  void write(std::string& out, const std::optional<T>& v) const {
+    if (v)
+      inner.write(out, *v);
+    else
+      out += "null";
+  }
+  template <class T>
+  bool read(Value v, std::optional<T>& out, std::string& err) const {
+    if (v.is_null()) {
+      out.reset();
+      return true;
+    }
+    if (!out) out.emplace();
+    return inner.read(v, *out, err);
+  }
+};
+
+// A list or double-ended queue of any length.
+template <class C>
+struct Seq {
+  C elem;
+  template <class Container>
+  void write(std::string& out, const Container& items) const {
+    out += '[';
+    bool first = true;
+    for (const auto& e : items) {
+      if (!first) out += ',';
+      first = false;
+      elem.write(out, e);
+    }
+    out += ']';
+  }
+  template <class Container>
+  bool read(Value v, Container& out, std::string& err) const {
+    if (v.kind() != Kind::Array) {
+      err = invalid_type(v, "a sequence");
+      return false;
+    }
+    out.clear();
+    if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(v.size());
+    for (uint32_t k = 0; k < v.size(); ++k)
+      if (!elem.read(v.item(k), out.emplace_back(), err)) return false;
+    return true;
+  }
+};
+
+// Exactly N elements.
+template <std::size_t N, class C>
+struct Fixed {
+  C elem;
+  template <class T>
+  void write(std::string& out, const std::array<T, N>& items) const {
+    out += '[';
+    for (std::size_t k = 0; k < N; ++k) {
+      if (k > 0) out += ',';
+      elem.write(out, items[k]);
+    }
+    out += ']';
+  }
+  template <class T>
+  bool read(Value v, std::array<T, N>& out, std::string& err) const {
+    if (v.kind() != Kind::Array) {
+      err = invalid_type(v, fmt::format("an array of length {}", N));
+      return false;
+    }
+    for (uint32_t k = 0; k < N; ++k) {
+      if (k >= v.size()) {
+        err = invalid_length(k, fmt::format("an array of length {}", N));
+        return false;
+      }
+      if (!elem.read(v.item(k), out[k], err)) return false;
+    }
+    if (v.size() > N) {
+      err = invalid_length(v.size(), FEWER_IN_ARRAY);
+      return false;
+    }
+    return true;
+  }
+};
+
+// A pair or triple, written as an array of its members.
+template <class... Cs>
+struct Tup {
+  std::tuple<Cs...> elems;
+  static constexpr std::size_t SIZE = sizeof...(Cs);
+
+  template <class T>
+  void write(std::string& out, const T& t) const {
+    out += '[';
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((I > 0 ? void(out += ',') : void(), std::get<I>(elems).write(out, std::get<I>(t))), ...);
+    }(std::index_sequence_for<Cs...>{});
+    out += ']';
+  }
+  template <class T>
+  bool read(Value v, T& out, std::string& err) const {
+    if (v.kind() != Kind::Array) {
+      err = invalid_type(v, fmt::format("a tuple of size {}", SIZE));
+      return false;
+    }
+    auto one = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+      if (I >= v.size()) {
+        err = invalid_length(I, fmt::format("a tuple of size {}", SIZE));
+        return false;
+      }
+      return std::get<I>(elems).read(v.item(static_cast<uint32_t>(I)), std::get<I>(out), err);
+    };
+    const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (one(std::integral_constant<std::size_t, I>{}) && ...);
+    }(std::index_sequence_for<Cs...>{});
+    if (!ok) return false;
+    if (v.size() > SIZE) {
+      err = invalid_length(v.size(), FEWER_IN_ARRAY);
+      return false;
+    }
+    return true;
+  }
+};
+
+// The member of a one-key object: every member must repeat the first key
+// (the last of them holds the value), else the object has no single key.
+std::optional<uint32_t> single_entry(Value obj, std::string& err) {
+  for (uint32_t m = 1; m < obj.size(); ++m) {
+    if (obj.key(m) != obj.key(0)) {
+      err = invalid_value("map", "map with a single key");
+      return std::nullopt;
+    }
+  }
+  if (obj.size() == 0) {
+    err = invalid_value("map", "map with a single key");
+    return std::nullopt;
+  }
+  return obj.size() - 1;
+}
+
+// Reads an enumeration without data: "Name", or {"Name": null}.
+template <class E>
+bool read_unit_enum(Value v, std::span<const std::string_view> names, E& out, std::string& err) {
+  auto match = [&](std::string_view text) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (names[k] == text) {
+        out = static_cast<E>(k);
+        return true;
+      }
+    }
+    err = unknown_variant(text, names);
+    return false;
+  };
+  if (v.kind() == Kind::String) return match(v.text());
+  if (v.kind() == Kind::Object) {
+    const auto m = single_entry(v, err);
+    if (!m || !match(v.key(*m))) return false;
+    if (!v.member(*m).is_null()) {
+      err = invalid_type(v.member(*m), "unit");
+      return false;
+    }
+    return true;
+  }
+  err = invalid_type(v, "string or map");
+  return false;
+}
+
+template <class E, std::size_t N>
+struct Enum {
+  const std::array<std::string_view, N>* names;
+  void write(std::string& out, E v) const {
+    const auto k = static_cast<std::size_t>(v);
+    out += '"';
+    out += (*names)[k < N ? k : 0];
+    out += '"';
+  }
+  bool read(Value v, E& out, std::string& err) const { return read_unit_enum(v, *names, out, err); }
+};
+
+// Records: one table of fields per record drives both directions.
+template <class R>
+void write_record(std::string& out, const R& r);
+template <class R>
+bool read_record(Value v, R& out, std::string& err);
+template <class R>
+bool read_object(Value obj, R& out, std::string& err);
+
+template <class R>
+struct Rec {
+  void write(std::string& out, const R& r) const { write_record(out, r); }
+  bool read(Value v, R& out, std::string& err) const { return read_record(v, out, err); }
+};
+
+// "Owned", or {"Leased":{"per_day":..,"deposit":..,"since":..}}.
+struct OwnershipKind {
+  void write(std::string& out, const Ownership& v) const {
+    if (const auto* lease = std::get_if<Leased>(&v)) {
+      out += "{\"Leased\":";
+      write_record(out, *lease);
+      out += '}';
+    } else {
+      out += "\"Owned\"";
+    }
+  }
+  bool read(Value v, Ownership& out, std::string& err) const {
+    if (v.kind() == Kind::String) {
+      if (v.text() == OWNERSHIP_NAMES[0]) {
+        out = Owned{};
+        return true;
+      }
+      err = v.text() == OWNERSHIP_NAMES[1] ? invalid_type_text("unit variant", "struct variant")
+                                           : unknown_variant(v.text(), OWNERSHIP_NAMES);
+      return false;
+    }
+    if (v.kind() == Kind::Object) {
+      const auto m = single_entry(v, err);
+      if (!m) return false;
+      const std::string_view name = v.key(*m);
+      const Value body = v.member(*m);
+      if (name == OWNERSHIP_NAMES[0]) {
+        if (!body.is_null()) {
+          err = invalid_type(body, "unit");
+          return false;
+        }
+        out = Owned{};
+        return true;
+      }
+      if (name == OWNERSHIP_NAMES[1]) {
+        if (body.kind() != Kind::Object) {
+          err = invalid_type(body, "struct variant");
+          return false;
+        }
+        Leased lease;
+        if (!read_object(body, lease, err)) return false;
+        out = lease;
+        return true;
+      }
+      err = unknown_variant(name, OWNERSHIP_NAMES);
+      return false;
+    }
+    err = invalid_type(v, "string or map");
+    return false;
+  }
+};
+
+// The two design types a daily task carries keep their spelling, and their
+// readers, with the design settings.
+struct TaskKindKind {
+  void write(std::string& out, TaskKind v) const { design::append_task_kind_json(out, v); }
+  bool read(Value v, TaskKind& out, std::string& err) const {
+    auto r = design::read_task_kind(as_json(v, 2));
+    if (!r) {
+      err = std::move(r.error());
+      return false;
+    }
+    out = *r;
+    return true;
+  }
+};
+
+struct RewardKind {
+  void write(std::string& out, const Reward& v) const { design::append_reward_json(out, v); }
+  bool read(Value v, Reward& out, std::string& err) const {
+    auto r = design::read_reward(as_json(v, 2));
+    if (!r) {
+      err = std::move(r.error());
+      return false;
+    }
+    out = *r;
+    return true;
+  }
+};
+
+constexpr Unsigned<uint8_t> U8{"u8"};
+constexpr Unsigned<uint32_t> U32{"u32"};
+constexpr Unsigned<uint64_t> U64{"u64"};
+constexpr Unsigned<uint64_t> USIZE{"usize"};  // an airport row
+constexpr Signed<int32_t> I32{"i32"};
+constexpr Signed<int64_t> I64{"i64"};
+constexpr Real F64{};
+constexpr Flag BOOL{};
+constexpr Text TEXT{};
+constexpr OwnershipKind OWNERSHIP{};
+constexpr TaskKindKind TASK_KIND{};
+constexpr RewardKind REWARD{};
+
+template <class R>
+constexpr Rec<R> rec{};
+
+template <class C>
+constexpr Seq<C> seq(C elem) {
+  return {elem};
+}
+
+template <std::size_t N, class C>
+constexpr Fixed<N, C> fixed(C elem) {
+  return {elem};
+}
+
+template <class... Cs>
+constexpr Tup<Cs...> tup(Cs... elems) {
+  return {std::tuple<Cs...>{elems...}};
+}
+
+template <class E, std::size_t N>
+constexpr Enum<E, N> enumeration(const std::array<std::string_view, N>& names) {
+  return {&names};
+}
+
+// ---------------------------------------------------------------------------
+// Field tables.
+
+enum class Presence : uint8_t {
+  Required,   // absent: "missing field"
+  Optional,   // absent from an object: none; the array form still needs it
+  Defaulted,  // absent from either form: the field's empty value
+};
+
+template <class R, class M, class C>
+struct Field {
+  std::string_view key;
+  M R::*member;
+  C codec;
+  Presence presence;
+};
+
+template <class R, class M, class C>
+constexpr Field<R, M, C> req(std::string_view key, M R::*member, C codec) {
+  return {key, member, codec, Presence::Required};
+}
+
+template <class R, class M, class C>
+constexpr Field<R, M, Opt<C>> opt(std::string_view key, M R::*member, C codec) {
+  return {key, member, Opt<C>{codec}, Presence::Optional};
+}
+
+template <class R, class M, class C>
+constexpr Field<R, M, C> dflt(std::string_view key, M R::*member, C codec) {
+  return {key, member, codec, Presence::Defaulted};
+}
+
+// Schema<R>: the record's name in messages and its fields in declaration order.
+template <class R>
+struct Schema;
+
+// Whether a record may also be given as an array of its values.
+template <class R>
+constexpr bool HAS_ARRAY_FORM = true;
+
+// --- fleet ---
+
+template <>
+struct Schema<Cabin> {
+  static constexpr std::string_view name = "Cabin";
+  static constexpr auto fields = std::make_tuple(req("y", &Cabin::y, U32), req("j", &Cabin::j, U32),
+                                                 req("f", &Cabin::f, U32));
+};
+
+// The terms of the "Leased" variant; an object only.
+template <>
+struct Schema<Leased> {
+  static constexpr std::string_view name = "Leased";
+  static constexpr auto fields = std::make_tuple(req("per_day", &Leased::per_day, I64),
+                                                 req("deposit", &Leased::deposit, I64),
+                                                 req("since", &Leased::since, U64));
+};
+template <>
+constexpr bool HAS_ARRAY_FORM<Leased> = false;
+
+template <>
+struct Schema<Upgrades> {
+  static constexpr std::string_view name = "Upgrades";
+  static constexpr auto fields = std::make_tuple(req("winglets", &Upgrades::winglets, BOOL),
+                                                 req("wifi", &Upgrades::wifi, BOOL),
+                                                 req("premium_seats", &Upgrades::premium_seats, BOOL));
+};
+
+template <>
+struct Schema<MaintJob> {
+  static constexpr std::string_view name = "MaintJob";
+  static constexpr auto fields = std::make_tuple(
+      req("kind", &MaintJob::kind, enumeration<MaintKind>(MAINT_KIND_NAMES)),
+      req("start", &MaintJob::start, U64), req("end", &MaintJob::end, U64), req("cost", &MaintJob::cost, I64),
+      opt("pending_cabin", &MaintJob::pending_cabin, rec<Cabin>),
+      opt("pending_upgrade", &MaintJob::pending_upgrade, enumeration<UpgradeKind>(UPGRADE_KIND_NAMES)));
+};
+
+template <>
+struct Schema<LogEntry> {
+  static constexpr std::string_view name = "LogEntry";
+  static constexpr auto fields = std::make_tuple(req("time", &LogEntry::time, U64),
+                                                 req("text", &LogEntry::text, TEXT));
+};
+
+template <>
+struct Schema<CrewDuty> {
+  static constexpr std::string_view name = "CrewDuty";
+  static constexpr auto fields = std::make_tuple(req("until", &CrewDuty::until, U64),
+                                                 req("pilots", &CrewDuty::pilots, U32),
+                                                 req("cabin", &CrewDuty::cabin, U32));
+};
+
+template <>
+struct Schema<Aircraft> {
+  static constexpr std::string_view name = "Aircraft";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &Aircraft::id, U32), req("type_id", &Aircraft::type_id, TEXT),
+      req("registration", &Aircraft::registration, TEXT), req("ownership", &Aircraft::ownership, OWNERSHIP),
+      req("purchase_price", &Aircraft::purchase_price, I64), req("acquired_at", &Aircraft::acquired_at, U64),
+      req("age_at_acquisition", &Aircraft::age_at_acquisition, F64), req("condition", &Aircraft::condition, F64),
+      req("base", &Aircraft::base, USIZE), req("location", &Aircraft::location, USIZE),
+      req("cabin", &Aircraft::cabin, rec<Cabin>), opt("maintenance", &Aircraft::maintenance, rec<MaintJob>),
+      req("grounded", &Aircraft::grounded, BOOL), opt("current_flight", &Aircraft::current_flight, U32),
+      req("busy_until", &Aircraft::busy_until, U64),
+      req("auto_maint_threshold", &Aircraft::auto_maint_threshold, F64),
+      req("upgrades", &Aircraft::upgrades, rec<Upgrades>), req("flight_hours", &Aircraft::flight_hours, F64),
+      req("cycles", &Aircraft::cycles, U32), req("total_revenue", &Aircraft::total_revenue, I64),
+      req("total_profit", &Aircraft::total_profit, I64),
+      req("last_maint_warning_day", &Aircraft::last_maint_warning_day, U32),
+      dflt("pax_carried", &Aircraft::pax_carried, U64), dflt("seats_flown", &Aircraft::seats_flown, U64),
+      req("log", &Aircraft::log, seq(rec<LogEntry>)));
+};
+
+// --- network and flights ---
+
+template <>
+struct Schema<Prices> {
+  static constexpr std::string_view name = "Prices";
+  static constexpr auto fields = std::make_tuple(req("pax", &Prices::pax, fixed<CLASS_COUNT>(F64)),
+                                                 req("cargo", &Prices::cargo, F64));
+};
+
+template <>
+struct Schema<DemandPool> {
+  static constexpr std::string_view name = "DemandPool";
+  static constexpr auto fields = std::make_tuple(
+      req("day", &DemandPool::day, U32), req("remaining", &DemandPool::remaining, fixed<CLASS_COUNT>(F64)),
+      req("cargo_remaining", &DemandPool::cargo_remaining, F64),
+      opt("prev", &DemandPool::prev, tup(U32, fixed<CLASS_COUNT>(F64), F64)));
+};
+
+template <>
+struct Schema<RouteStats> {
+  static constexpr std::string_view name = "RouteStats";
+  static constexpr auto fields = std::make_tuple(
+      req("flights", &RouteStats::flights, U32), req("pax", &RouteStats::pax, fixed<CLASS_COUNT>(U64)),
+      req("cargo_kg", &RouteStats::cargo_kg, U64), req("seats_flown", &RouteStats::seats_flown, U64),
+      req("revenue", &RouteStats::revenue, I64), req("costs", &RouteStats::costs, I64),
+      req("on_time", &RouteStats::on_time, U32), req("delayed", &RouteStats::delayed, U32),
+      req("cancelled", &RouteStats::cancelled, U32));
+};
+
+template <>
+struct Schema<Route> {
+  static constexpr std::string_view name = "Route";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &Route::id, U32), req("origin", &Route::origin, USIZE), req("dest", &Route::dest, USIZE),
+      req("distance_km", &Route::distance_km, F64), req("opened_at", &Route::opened_at, U64),
+      req("prices", &Route::prices, rec<Prices>), req("popularity", &Route::popularity, F64),
+      req("competitor_delta", &Route::competitor_delta, I32),
+      req("pools", &Route::pools, fixed<2>(rec<DemandPool>)), req("stats", &Route::stats, rec<RouteStats>),
+      req("daily_profit", &Route::daily_profit, seq(tup(U32, I64))),
+      req("last_loss_warning_day", &Route::last_loss_warning_day, U32),
+      dflt("daily_flights", &Route::daily_flights, seq(tup(U32, U32))));
+};
+
+template <>
+struct Schema<ScheduleEntry> {
+  static constexpr std::string_view name = "ScheduleEntry";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &ScheduleEntry::id, U32), req("seq", &ScheduleEntry::seq, U32),
+      req("aircraft_id", &ScheduleEntry::aircraft_id, U32), req("route_id", &ScheduleEntry::route_id, U32),
+      req("dep_minute", &ScheduleEntry::dep_minute, U32), req("days", &ScheduleEntry::days, fixed<7>(BOOL)),
+      req("extra_ground_min", &ScheduleEntry::extra_ground_min, U32),
+      opt("once_at", &ScheduleEntry::once_at, U64), req("created_at", &ScheduleEntry::created_at, U64),
+      opt("generated_until", &ScheduleEntry::generated_until, U64));
+};
+
+template <>
+struct Schema<FlightFinancials> {
+  static constexpr std::string_view name = "FlightFinancials";
+  static constexpr auto fields = std::make_tuple(
+      req("ticket", &FlightFinancials::ticket, fixed<CLASS_COUNT>(I64)), req("cargo", &FlightFinancials::cargo, I64),
+      req("ancillary", &FlightFinancials::ancillary, I64), req("fuel_kg", &FlightFinancials::fuel_kg, F64),
+      req("fuel", &FlightFinancials::fuel, I64), req("landing", &FlightFinancials::landing, I64),
+      req("airport", &FlightFinancials::airport, I64), req("crew", &FlightFinancials::crew, I64),
+      req("maintenance", &FlightFinancials::maintenance, I64),
+      req("operations", &FlightFinancials::operations, I64), req("profit", &FlightFinancials::profit, I64));
+};
+
+template <>
+struct Schema<Flight> {
+  static constexpr std::string_view name = "Flight";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &Flight::id, U32), req("number", &Flight::number, TEXT),
+      opt("schedule_id", &Flight::schedule_id, U32), opt("route_id", &Flight::route_id, U32),
+      req("aircraft_id", &Flight::aircraft_id, U32), req("dir", &Flight::dir, U8),
+      req("origin", &Flight::origin, USIZE), req("dest", &Flight::dest, USIZE),
+      req("distance_km", &Flight::distance_km, F64), req("block_min", &Flight::block_min, U32),
+      req("sched_dep", &Flight::sched_dep, U64), req("delay_min", &Flight::delay_min, U32),
+      req("status", &Flight::status, enumeration<FlightStatus>(FLIGHT_STATUS_NAMES)),
+      req("checks_rolled", &Flight::checks_rolled, BOOL), req("bookings_final", &Flight::bookings_final, BOOL),
+      req("booked", &Flight::booked, fixed<CLASS_COUNT>(U32)),
+      req("carried", &Flight::carried, fixed<CLASS_COUNT>(U32)), req("cargo_kg", &Flight::cargo_kg, U32),
+      req("pilots", &Flight::pilots, U32), req("cabin_crew", &Flight::cabin_crew, U32),
+      req("note", &Flight::note, TEXT), opt("landed_at", &Flight::landed_at, U64),
+      opt("financials", &Flight::financials, rec<FlightFinancials>), req("ferry", &Flight::ferry, BOOL),
+      opt("locked_prices", &Flight::locked_prices, rec<Prices>));
+};
+
+template <>
+struct Schema<AirportHolding> {
+  static constexpr std::string_view name = "AirportHolding";
+  static constexpr auto fields = std::make_tuple(
+      req("airport", &AirportHolding::airport, USIZE), req("is_base", &AirportHolding::is_base, BOOL),
+      req("gates_owned", &AirportHolding::gates_owned, U32),
+      req("gates_leased", &AirportHolding::gates_leased, U32), req("slots", &AirportHolding::slots, U32),
+      req("lounge", &AirportHolding::lounge, U8), req("terminal", &AirportHolding::terminal, U8),
+      req("hangar", &AirportHolding::hangar, U8), req("cargo_terminal", &AirportHolding::cargo_terminal, U8),
+      req("investment", &AirportHolding::investment, I64), req("handled_day", &AirportHolding::handled_day, U32),
+      req("handled_pax", &AirportHolding::handled_pax, U32));
+};
+
+// --- money ---
+
+template <>
+struct Schema<Transaction> {
+  static constexpr std::string_view name = "Transaction";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &Transaction::id, U64), req("time", &Transaction::time, U64),
+      req("category", &Transaction::category, enumeration<TxCategory>(TX_CATEGORY_NAMES)),
+      req("amount", &Transaction::amount, I64), req("description", &Transaction::description, TEXT),
+      opt("aircraft", &Transaction::aircraft, U32), opt("route", &Transaction::route, U32));
+};
+
+template <>
+struct Schema<Ledger> {
+  static constexpr std::string_view name = "Ledger";
+  static constexpr auto fields = std::make_tuple(
+      req("entries", &Ledger::entries, seq(rec<Transaction>)), req("archived", &Ledger::archived, seq(I64)),
+      req("archived_count", &Ledger::archived_count, U64), req("next_id", &Ledger::next_id, U64));
+};
+
+template <>
+struct Schema<DayReport> {
+  static constexpr std::string_view name = "DayReport";
+  static constexpr auto fields = std::make_tuple(
+      req("day", &DayReport::day, U32), req("cats", &DayReport::cats, seq(I64)),
+      req("flights", &DayReport::flights, U32), req("pax", &DayReport::pax, U64),
+      req("cargo_kg", &DayReport::cargo_kg, U64), dflt("seats", &DayReport::seats, U64),
+      req("on_time", &DayReport::on_time, U32), req("delayed", &DayReport::delayed, U32),
+      req("cancelled", &DayReport::cancelled, U32), req("cash_end", &DayReport::cash_end, I64),
+      req("valuation", &DayReport::valuation, I64), req("share_price", &DayReport::share_price, F64),
+      req("reputation", &DayReport::reputation, F64));
+};
+
+template <>
+struct Schema<Loan> {
+  static constexpr std::string_view name = "Loan";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &Loan::id, U32), req("principal", &Loan::principal, I64), req("balance", &Loan::balance, I64),
+      req("annual_rate", &Loan::annual_rate, F64), req("term_days", &Loan::term_days, U32),
+      req("daily_payment", &Loan::daily_payment, I64), req("taken_day", &Loan::taken_day, U32),
+      req("days_paid", &Loan::days_paid, U32));
+};
+
+// --- airline, staff, settings ---
+
+template <>
+struct Schema<Airline> {
+  static constexpr std::string_view name = "Airline";
+  static constexpr auto fields = std::make_tuple(
+      req("name", &Airline::name, TEXT), req("code", &Airline::code, TEXT),
+      req("color", &Airline::color, fixed<3>(U8)), req("home_country", &Airline::home_country, TEXT),
+      req("home_airport", &Airline::home_airport, USIZE),
+      req("difficulty", &Airline::difficulty, enumeration<Difficulty>(DIFFICULTY_NAMES)),
+      req("xp", &Airline::xp, U64), req("reputation", &Airline::reputation, F64));
+};
+
+template <>
+struct Schema<Settings> {
+  static constexpr std::string_view name = "Settings";
+  static constexpr auto fields = std::make_tuple(
+      req("autosave", &Settings::autosave, BOOL),
+      req("flight_movement_notes", &Settings::flight_movement_notes, BOOL));
+};
+
+template <>
+struct Schema<StaffGroup> {
+  static constexpr std::string_view name = "StaffGroup";
+  static constexpr auto fields = std::make_tuple(req("count", &StaffGroup::count, U32),
+                                                 req("experience", &StaffGroup::experience, F64),
+                                                 opt("training_until", &StaffGroup::training_until, U64));
+};
+
+template <>
+struct Schema<Staff> {
+  static constexpr std::string_view name = "Staff";
+  static constexpr auto fields = std::make_tuple(
+      req("groups", &Staff::groups, fixed<STAFF_GROUP_COUNT>(rec<StaffGroup>)),
+      req("duties", &Staff::duties, seq(rec<CrewDuty>)),
+      req("last_shortage_day", &Staff::last_shortage_day, U32));
+};
+
+// --- research, campaigns, events, notifications, statistics ---
+
+template <>
+struct Schema<ActiveResearch> {
+  static constexpr std::string_view name = "ActiveResearch";
+  static constexpr auto fields = std::make_tuple(
+      req("area", &ActiveResearch::area, enumeration<ResearchArea>(RESEARCH_AREA_NAMES)),
+      req("level", &ActiveResearch::level, U8), req("start", &ActiveResearch::start, U64),
+      req("end", &ActiveResearch::end, U64));
+};
+
+template <>
+struct Schema<ResearchState> {
+  static constexpr std::string_view name = "ResearchState";
+  static constexpr auto fields = std::make_tuple(
+      req("levels", &ResearchState::levels, fixed<RESEARCH_AREA_COUNT>(U8)),
+      opt("active", &ResearchState::active, rec<ActiveResearch>));
+};
+
+template <>
+struct Schema<Campaign> {
+  static constexpr std::string_view name = "Campaign";
+  static constexpr auto fields = std::make_tuple(
+      req("kind", &Campaign::kind, enumeration<CampaignKind>(CAMPAIGN_KIND_NAMES)),
+      req("start", &Campaign::start, U64), req("end", &Campaign::end, U64));
+};
+
+template <>
+struct Schema<ActiveEvent> {
+  static constexpr std::string_view name = "ActiveEvent";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &ActiveEvent::id, U32), req("kind", &ActiveEvent::kind, enumeration<EventKind>(EVENT_KIND_NAMES)),
+      req("title", &ActiveEvent::title, TEXT), req("description", &ActiveEvent::description, TEXT),
+      req("start", &ActiveEvent::start, U64), req("end", &ActiveEvent::end, U64),
+      opt("continent", &ActiveEvent::continent, U8), opt("country", &ActiveEvent::country, TEXT),
+      opt("airport", &ActiveEvent::airport, USIZE), opt("route_id", &ActiveEvent::route_id, U32),
+      req("demand_mult", &ActiveEvent::demand_mult, F64));
+};
+
+template <>
+struct Schema<Notification> {
+  static constexpr std::string_view name = "Notification";
+  static constexpr auto fields = std::make_tuple(
+      req("id", &Notification::id, U32), req("time", &Notification::time, U64),
+      req("level", &Notification::level, enumeration<NoteLevel>(NOTE_LEVEL_NAMES)),
+      req("category", &Notification::category, enumeration<NoteCategory>(NOTE_CATEGORY_NAMES)),
+      req("title", &Notification::title, TEXT), req("text", &Notification::text, TEXT),
+      req("read", &Notification::read, BOOL));
+};
+
+template <>
+struct Schema<Stats> {
+  static constexpr std::string_view name = "Stats";
+  static constexpr auto fields = std::make_tuple(
+      req("flights", &Stats::flights, U64), req("pax", &Stats::pax, fixed<CLASS_COUNT>(U64)),
+      req("cargo_kg", &Stats::cargo_kg, U64), req("distance_km", &Stats::distance_km, F64),
+      req("revenue", &Stats::revenue, I64), req("on_time", &Stats::on_time, U64),
+      req("delayed", &Stats::delayed, U64), req("cancelled", &Stats::cancelled, U64),
+      dflt("technical", &Stats::technical, U64), req("best_day_profit", &Stats::best_day_profit, I64));
+};
+
+// --- daily tasks ---
+
+template <>
+struct Schema<DailyTask> {
+  static constexpr std::string_view name = "DailyTask";
+  static constexpr auto fields = std::make_tuple(
+      req("kind", &DailyTask::kind, TASK_KIND), req("target", &DailyTask::target, U64),
+      req("progress", &DailyTask::progress, U64), req("threshold", &DailyTask::threshold, F64),
+      req("reward", &DailyTask::reward, REWARD), req("claimed", &DailyTask::claimed, BOOL),
+      opt("featured", &DailyTask::featured, USIZE));
+};
+
+template <>
+struct Schema<DailyState> {
+  static constexpr std::string_view name = "DailyState";
+  static constexpr auto fields = std::make_tuple(
+      opt("day", &DailyState::day, I32), req("tasks", &DailyState::tasks, seq(rec<DailyTask>)),
+      req("streak", &DailyState::streak, U32), req("bonus_paid", &DailyState::bonus_paid, BOOL),
+      req("on_time_run", &DailyState::on_time_run, U32),
+      req("game_day_cancels", &DailyState::game_day_cancels, U32));
+};
+
+// --- the document ---
+
+template <>
+struct Schema<GameState> {
+  static constexpr std::string_view name = "GameState";
+  static constexpr auto fields = std::make_tuple(
+      req("save_version", &GameState::save_version, U32), req("airline", &GameState::airline, rec<Airline>),
+      req("minute", &GameState::minute, U64), req("paused", &GameState::paused, BOOL),
+      req("speed", &GameState::speed, U8), req("fuel_index", &GameState::fuel_index, F64),
+      req("aircraft", &GameState::aircraft, seq(rec<Aircraft>)), req("routes", &GameState::routes, seq(rec<Route>)),
+      req("schedules", &GameState::schedules, seq(rec<ScheduleEntry>)),
+      req("flights", &GameState::flights, seq(rec<Flight>)),
+      req("flight_log", &GameState::flight_log, seq(rec<Flight>)),
+      req("holdings", &GameState::holdings, seq(rec<AirportHolding>)),
+      req("staff", &GameState::staff, rec<Staff>), req("ledger", &GameState::ledger, rec<Ledger>),
+      req("cash", &GameState::cash, I64), req("reports", &GameState::reports, seq(rec<DayReport>)),
+      req("loans", &GameState::loans, seq(rec<Loan>)), req("research", &GameState::research, rec<ResearchState>),
+      req("campaigns", &GameState::campaigns, seq(rec<Campaign>)),
+      req("events", &GameState::events, seq(rec<ActiveEvent>)),
+      req("notifications", &GameState::notifications, seq(rec<Notification>)),
+      req("achievements", &GameState::achievements, seq(tup(TEXT, U64))),
+      req("stats", &GameState::stats, rec<Stats>), req("settings", &GameState::settings, rec<Settings>),
+      req("next_id", &GameState::next_id, U32), req("schedule_seq", &GameState::schedule_seq, U32),
+      dflt("daily", &GameState::daily, rec<DailyState>));
+};
+
+// ---------------------------------------------------------------------------
+// The generic record reader and writer over a field table.
+
+template <class R>
+constexpr std::size_t FIELD_COUNT = std::tuple_size_v<std::remove_cvref_t<decltype(Schema<R>::fields)>>;
+
+template <class R>
+constexpr auto KEYS = std::apply([](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
+                                 Schema<R>::fields);
+
+template <class R>
+constexpr auto PRESENCE =
+    std::apply([](const auto&... f) { return std::array<Presence, sizeof...(f)>{f.presence...}; }, Schema<R>::fields);
+
+template <class R, std::size_t I>
+bool read_field(Value v, R& out, std::string& err) {
+  const auto& f = std::get<I>(Schema<R>::fields);
+  return f.codec.read(v, out.*(f.member), err);
+}
+
+// The empty value of an absent optional or defaulted field.
+template <class R, std::size_t I>
+void clear_field(R& out) {
+  const auto& f = std::get<I>(Schema<R>::fields);
+  auto& member = out.*(f.member);
+  member = std::remove_cvref_t<decltype(member)>{};
+}
+
+template <class R>
+struct FieldOps {
+  using Reader = bool (*)(Value, R&, std::string&);
+  using Clearer = void (*)(R&);
+  template <std::size_t... I>
+  static constexpr std::array<Reader, sizeof...(I)> readers(std::index_sequence<I...>) {
+    return {&read_field<R, I>...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<Clearer, sizeof...(I)> clearers(std::index_sequence<I...>) {
+    return {&clear_field<R, I>...};
+  }
+  static constexpr auto READ = readers(std::make_index_sequence<FIELD_COUNT<R>>{});
+  static constexpr auto CLEAR = clearers(std::make_index_sequence<FIELD_COUNT<R>>{});
+};
+
+// Field indices in ascending byte order of their keys.
+template <class R>
+constexpr auto KEY_ORDER = [] {
+  std::array<std::size_t, FIELD_COUNT<R>> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    std::size_t j = i;
+    for (; j > 0 && KEYS<R>[i] < KEYS<R>[order[j - 1]]; --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  return order;
+}();
+
+// The field a key names (byte for byte), or FIELD_COUNT for none.
+template <class R>
+std::size_t match_key(std::string_view key) {
+  for (std::size_t k = 0; k < FIELD_COUNT<R>; ++k)
+    if (KEYS<R>[k] == key) return k;
+  return FIELD_COUNT<R>;
+}
+
+template <class R>
+void write_record(std::string& out, const R& r) {
+  out += '{';
+  std::apply(
+      [&](const auto&... f) {
+        bool first = true;
+        auto entry = [&](const auto& field) {
+          if (!first) out += ',';
+          first = false;
+          out += '"';
+          out += field.key;
+          out += "\":";
+          field.codec.write(out, r.*(field.member));
+        };
+        (entry(f), ...);
+      },
+      Schema<R>::fields);
+  out += '}';
+}
+
+// Object form. The entries are visited as a value tree holds them: each key
+// once with the last value the text gives it, keys in ascending byte order.
+// Unknown keys are skipped unread and the first failure ends the read, so
+// of several faults the one under the lowest key is reported. Then the
+// absent fields are settled in declaration order.
+template <class R>
+bool read_object(Value obj, R& out, std::string& err) {
+  constexpr std::size_t N = FIELD_COUNT<R>;
+  constexpr uint32_t ABSENT = std::numeric_limits<uint32_t>::max();
+  std::array<uint32_t, N> last;  // the member holding each field's value
+  last.fill(ABSENT);
+  for (uint32_t m = 0; m < obj.size(); ++m) {
+    const std::size_t k = match_key<R>(obj.key(m));
+    if (k < N) last[k] = m;
+  }
+  for (const std::size_t k : KEY_ORDER<R>)
+    if (last[k] != ABSENT && !FieldOps<R>::READ[k](obj.member(last[k]), out, err)) return false;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (last[k] != ABSENT) continue;
+    if (PRESENCE<R>[k] == Presence::Required) {
+      err = missing_field(KEYS<R>[k]);
+      return false;
+    }
+    FieldOps<R>::CLEAR[k](out);
+  }
+  return true;
+}
+
+// Array form: the values in declaration order. A missing trailing value
+// takes its default only when the field has one; optional fields still need
+// their element (null for none).
+template <class R>
+bool read_array(Value arr, R& out, std::string& err) {
+  constexpr std::size_t N = FIELD_COUNT<R>;
+  for (uint32_t k = 0; k < N; ++k) {
+    if (k < arr.size()) {
+      if (!FieldOps<R>::READ[k](arr.item(k), out, err)) return false;
+    } else if (PRESENCE<R>[k] == Presence::Defaulted) {
+      FieldOps<R>::CLEAR[k](out);
+    } else {
+      err = invalid_length(k, fmt::format("struct {} with {} element{}", Schema<R>::name, N, N == 1 ? "" : "s"));
+      return false;
+    }
+  }
+  if (arr.size() > N) {
+    err = invalid_length(arr.size(), FEWER_IN_ARRAY);
+    return false;
+  }
+  return true;
+}
+
+template <class R>
+bool read_record(Value v, R& out, std::string& err) {
+  if (v.kind() == Kind::Object) return read_object(v, out, err);
+  if constexpr (HAS_ARRAY_FORM<R>) {
+    if (v.kind() == Kind::Array) return read_array(v, out, err);
+  }
+  err = invalid_type(v, fmt::format("struct {}", Schema<R>::name));
+  return false;
+}
+
+// The reader takes any direction from 0 to 255, but a flight picks one of its
+// route's two demand pools with it: a game must never run with another value.
+std::optional<std::string> check_directions(const GameState& g) {
+  auto bad = [](const Flight& f) -> std::optional<std::string> {
+    if (f.dir <= 1) return std::nullopt;
+    return fmt::format("flight {} has the direction {}, which does not exist", f.number, f.dir);
+  };
+  for (const Flight& f : g.flights)
+    if (auto e = bad(f)) return e;
+  for (const Flight& f : g.flight_log)
+    if (auto e = bad(f)) return e;
+  return std::nullopt;
+}
+
+// A rough size of the document, so that the buffer seldom grows.
+std::size_t size_estimate(const GameState& g) {
+  std::size_t n = 4096;
+  n += g.ledger.entries.size() * 150;
+  n += (g.flights.size() + g.flight_log.size()) * 700;
+  n += g.reports.size() * 400;
+  n += g.notifications.size() * 200;
+  n += g.routes.size() * 1200;
+  n += g.schedules.size() * 250;
+  for (const Aircraft& a : g.aircraft) n += 900 + a.log.size() * 80;
+  return n;
+}
+
+std::string corrupt(std::string_view slot, std::string_view why) {
+  return fmt::format("Save '{}' is corrupt: {}", slot, why);
+}
+
+// The version gate's verdict on the version found, if any.
+std::optional<std::string> version_refusal(std::optional<uint64_t> version, std::string_view slot) {
+  if (!version) return fmt::format("Save '{}' has no save version and cannot be loaded.", slot);
+  if (*version != CURRENT_SAVE_VERSION)
+    return fmt::format("Save '{}' uses an unsupported save version ({}); expected {}.", slot, *version,
+                       CURRENT_SAVE_VERSION);
+  return std::nullopt;
+}
+
+// A non-negative integer under the top-level key "save_version" (its last value).
+std::optional<uint64_t> tree_version(const Tree& t) {
+  const Value doc{&t, t.root};
+  if (doc.kind() != Kind::Object) return std::nullopt;
+  std::optional<uint64_t> version;
+  for (uint32_t k = 0; k < doc.size(); ++k) {
+    if (doc.key(k) != "save_version") continue;
+    const Value v = doc.member(k);
+    version = v.kind() == Kind::Uint ? std::optional<uint64_t>(v.as_uint()) : std::nullopt;
+  }
+  return version;
+}
+
+std::expected<GameState, std::string> decode(const Tree& t) {
+  GameState game;
+  std::string err;
+  if (!read_record(Value{&t, t.root}, game, err)) return std::unexpected(std::move(err));
+  if (auto bad = check_directions(game)) return std::unexpected(std::move(*bad));
+  game.design = design::DesignConfig::embedded();
+  game.autosave_due = false;
+  return game;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public interface.
+
+void append_game(std::string& out, const GameState& game) { write_record(out, game); }
+
+std::string encode_game(const GameState& game) {
+  std::string out;
+  out.reserve(size_estimate(game));
+  append_game(out, game);
+  return out;
+}
+
+std::expected<json, std::string> parse_document(std::string_view text) {
+  try {
+    return json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    return std::unexpected(strip_exception_tag(e.what()));
+  }
+}
+
+std::optional<std::string> version_gate(const json& doc, std::string_view slot) {
+  std::optional<uint64_t> version;
+  if (const auto* obj = doc.get_ptr<const json::object_t*>()) {
+    auto it = obj->find("save_version");
+    if (it != obj->end()) {
+      if (const auto* u = it->second.get_ptr<const json::number_unsigned_t*>()) {
+        version = *u;
+      } else if (const auto* i = it->second.get_ptr<const json::number_integer_t*>()) {
+        if (*i >= 0) version = static_cast<uint64_t>(*i);
+      }
+    }
+  }
+  return version_refusal(version, slot);
+}
+
+std::expected<GameState, std::string> decode_tree(json&& doc) {
+  Tree tree;
+  {
+    const json consumed = std::move(doc);
+    TreeBuilder builder(tree, 1u << 20);  // as for a text of 1 MB; the arrays grow as needed
+    if (!replay(builder, consumed, COPY_DEPTH)) return std::unexpected(builder.error());
+  }
+  return decode(tree);
+}
+
+std::expected<GameState, std::string> decode_game(std::string_view text) {
+  auto tree = parse_tree(text);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  return decode(*tree);
+}
+
+std::expected<GameState, std::string> load_document(std::string_view text, std::string_view slot) {
+  auto tree = parse_tree(text);
+  if (!tree) return std::unexpected(corrupt(slot, tree.error()));
+  if (auto refusal = version_refusal(tree_version(*tree), slot)) return std::unexpected(std::move(*refusal));
+  auto game = decode(*tree);
+  if (!game) return std::unexpected(corrupt(slot, game.error()));
+  return game;
+}
+
+}  // namespace engine::save
