@@ -1,0 +1,91 @@
+// Cost of aircraft pictures: one full-quality 500 x 270 picture, a half-size
+// preview, the phases of a job apart, and the whole review sheet.
+#include <benchmark/benchmark.h>
+
+#include "ui/air3d/livery.hpp"
+#include "ui/air3d/mesh.hpp"
+#include "ui/air3d/render.hpp"
+#include "ui/air3d/shadow.hpp"
+#include "ui/air3d/sheet.hpp"
+
+namespace {
+
+namespace air3d = ui::air3d;
+
+// Everything a picture borrows, built once: the pictures alone are timed.
+struct Fixture {
+  const air3d::spec::Spec* spec = air3d::spec::spec("A320");
+  air3d::mesh::Mesh mesh = air3d::mesh::build(*spec);
+  air3d::raster::ShadowMap shadow{mesh, air3d::raster::LIGHT_DIR, 1024};
+  air3d::OwnedLivery livery = [] {
+    const auto ctx = air3d::font_context();
+    return air3d::demo_brand().livery(*ctx);
+  }();
+};
+
+const Fixture& fixture() {
+  static const Fixture f;
+  return f;
+}
+
+void render(benchmark::State& state, std::size_t w, std::size_t h, bool hq, std::size_t workers = 0) {
+  const Fixture& f = fixture();
+  const air3d::LiveryView view = f.livery.view();
+  for (auto _ : state) {
+    air3d::Job job(f.mesh.positions, f.spec->length, air3d::SHEET_VIEW, w, h, hq);
+    job.workers = workers;
+    while (!job.step(*f.spec, f.mesh, f.shadow, view, std::nullopt)) {
+    }
+    const std::vector<uint8_t> px = std::move(job).finish();
+    benchmark::DoNotOptimize(px.data());
+  }
+  state.counters["threads"] = double(workers == 0 ? air3d::available_workers() : workers);
+  state.counters["triangles"] = double(f.mesh.triangles.size());
+}
+
+void BM_Air3dFullQuality500x270(benchmark::State& state) { render(state, 500, 270, true); }
+BENCHMARK(BM_Air3dFullQuality500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one shading thread: the whole work of a picture.
+void BM_Air3dFullQuality500x270OneThread(benchmark::State& state) { render(state, 500, 270, true, 1); }
+BENCHMARK(BM_Air3dFullQuality500x270OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Air3dPreview500x270(benchmark::State& state) { render(state, 500, 270, false); }
+BENCHMARK(BM_Air3dPreview500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Air3dPreview500x270OneThread(benchmark::State& state) { render(state, 500, 270, false, 1); }
+BENCHMARK(BM_Air3dPreview500x270OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rasterisation phase alone (single-threaded by design).
+void BM_Air3dRasterPhase500x270(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const air3d::LiveryView view = f.livery.view();
+  for (auto _ : state) {
+    air3d::Job job(f.mesh.positions, f.spec->length, air3d::SHEET_VIEW, 500, 270, true);
+    // A deadline in the past: each call rasterises one chunk.
+    while (job.next_tri < f.mesh.triangles.size())
+      job.step(*f.spec, f.mesh, f.shadow, view, air3d::Clock::time_point{});
+    benchmark::DoNotOptimize(job.depth.data());
+  }
+}
+BENCHMARK(BM_Air3dRasterPhase500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Air3dShadowMap1024(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    const air3d::raster::ShadowMap map(f.mesh, air3d::raster::LIGHT_DIR, 1024);
+    benchmark::DoNotOptimize(map.depth.data());
+  }
+}
+BENCHMARK(BM_Air3dShadowMap1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Air3dWholeSheet(benchmark::State& state) {
+  for (auto _ : state) {
+    const air3d::SheetImage sheet = air3d::sample_sheet("all");
+    benchmark::DoNotOptimize(sheet.rgba.data());
+  }
+  state.counters["threads"] = double(air3d::available_workers());
+}
+BENCHMARK(BM_Air3dWholeSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Triangle coverage on a grid of samples, shared by the picture's depth pass
+// and the shadow map. Every sample whose centre lies inside a triangle (with
+// a hair of tolerance, so shared edges belong to both neighbours) is handed
+// to the caller's callback; the callback decides what depth wins.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/num.hpp"
+#include "ui/air3d/mesh.hpp"
+#include "ui/air3d/render.hpp"
+
+namespace ui::air3d::raster {
+
+namespace detail {
+
+// Smallest and largest of three values, NaN skipped (all NaN gives NaN).
+inline float min3(float a, float b, float c) { return std::fmin(std::fmin(a, b), c); }
+inline float max3(float a, float b, float c) { return std::fmax(std::fmax(a, b), c); }
+
+// First and end (exclusive) sample index of a bounding box side.
+inline std::size_t grid_floor(float v) { return engine::num::saturate<std::size_t>(std::floor(double(v))); }
+inline std::size_t grid_ceil(float v) { return engine::num::saturate<std::size_t>(std::ceil(double(v))); }
+
+}  // namespace detail
+
+// Calls visit(position in run, column, row, w0, w1, w2) for every covered
+// sample of every triangle of the run, triangle by triangle, rows top to
+// bottom and columns left to right. Triangles with a corner at or behind the
+// eye, or with almost no area on screen, are skipped. No face is culled.
+template <typename Visit>
+void raster(std::size_t grid_w, std::size_t grid_h, std::span<const Projected> vertices,
+            std::span<const mesh::Triangle> triangles, Visit&& visit) {
+  for (std::size_t n = 0; n < triangles.size(); ++n) {
+    const mesh::Triangle& t = triangles[n];
+    const Projected& a = vertices[t[0]];
+    const Projected& b = vertices[t[1]];
+    const Projected& c = vertices[t[2]];
+    if (!(a.z > 0.0f) || !(b.z > 0.0f) || !(c.z > 0.0f)) continue;
+    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (!(std::fabs(area) >= 1e-9f)) continue;
+
+    const std::size_t c0 = detail::grid_floor(detail::min3(a.x, b.x, c.x));
+    const std::size_t c1 = std::min(grid_w, detail::grid_ceil(detail::max3(a.x, b.x, c.x)));
+    const std::size_t r0 = detail::grid_floor(detail::min3(a.y, b.y, c.y));
+    const std::size_t r1 = std::min(grid_h, detail::grid_ceil(detail::max3(a.y, b.y, c.y)));
+    if (c0 >= c1 || r0 >= r1) continue;
+
+    for (std::size_t r = r0; r < r1; ++r) {
+      const float py = float(r) + 0.5f;
+      for (std::size_t col = c0; col < c1; ++col) {
+        const float px = float(col) + 0.5f;
+        const float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
+        const float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
+        const float w2 = 1.0f - w0 - w1;
+        if (w0 >= -1e-6f && w1 >= -1e-6f && w2 >= -1e-6f) visit(n, col, r, w0, w1, w2);
+      }
+    }
+  }
+}
+
+}  // namespace ui::air3d::raster

@@ -1,0 +1,231 @@
+#include "ui/air3d/render.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "engine/num.hpp"
+
+namespace ui::air3d {
+
+namespace raster {
+
+namespace {
+
+constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
+
+// Smaller of two values where a NaN side does not count.
+float min_not_nan(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return std::min(a, b);
+}
+
+}  // namespace
+
+Camera Camera::from_view(const PictureView& view, float length) {
+  const float yaw = spec::rad(view.yaw);
+  const float pitch = spec::rad(view.pitch);
+  const float sy = std::sin(yaw), cy = std::cos(yaw);
+  const float sp = std::sin(pitch), cp = std::cos(pitch);
+  const V3 toward_eye{-sy * cp, cy * cp, sp};
+  Camera c;
+  c.forward = -toward_eye;
+  // Looking nearly straight down (or up) the world's up is useless as a
+  // reference; the nose direction takes its place so the nose points up.
+  const V3 reference = std::fabs(cp) < 0.05f ? V3{-1.0f, 0.0f, 0.0f} : WORLD_UP;
+  c.right = normalize_or(cross(c.forward, reference), WORLD_UP);
+  c.up = normalize_or(cross(c.right, c.forward), WORLD_UP);
+  const V3 aim{length / 2.0f, 0.0f, 4.0f};
+  c.eye = aim + (3.2f * length) * toward_eye;
+  c.scale = 1.0f;
+  c.offset = {0.0f, 0.0f};
+  c.perspective = view.perspective;
+  return c;
+}
+
+Projected Camera::project(V3 p) const {
+  const V3 d = p - eye;
+  float x = dot(right, d);
+  float y = dot(up, d);
+  const float z = dot(forward, d);
+  if (perspective) {
+    x /= z;
+    y /= z;
+  }
+  return {offset[0] + scale * x, offset[1] - scale * y, z};
+}
+
+void Camera::fit(std::span<const V3> points, float width, float height, float margin) {
+  float x_min = std::numeric_limits<float>::infinity(), x_max = -x_min;
+  float y_min = x_min, y_max = -x_min;
+  for (const V3& p : points) {
+    const V3 d = p - eye;
+    float x = dot(right, d);
+    float y = dot(up, d);
+    if (perspective) {
+      const float z = dot(forward, d);
+      x /= z;
+      y /= z;
+    }
+    if (!std::isnan(x)) {
+      x_min = std::min(x_min, x);
+      x_max = std::max(x_max, x);
+    }
+    if (!std::isnan(y)) {
+      y_min = std::min(y_min, y);
+      y_max = std::max(y_max, y);
+    }
+  }
+  const float ratio = min_not_nan(width / (x_max - x_min), height / (y_max - y_min));
+  scale = (1.0f - 2.0f * margin) * ratio;
+  offset = {width / 2.0f - scale * (x_min + x_max) / 2.0f, height / 2.0f + scale * (y_min + y_max) / 2.0f};
+}
+
+}  // namespace raster
+
+// ---- workers ---------------------------------------------------------------
+
+std::size_t available_workers() {
+  std::size_t n = 0;
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = std::size_t(CPU_COUNT(&set));
+#endif
+  if (n == 0) n = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(n, 1, MAX_WORKERS);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> split_rows(std::size_t rows, std::size_t workers) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  const std::size_t t = std::max<std::size_t>(workers, 1);
+  const std::size_t k = std::max<std::size_t>(1, (rows + t - 1) / t);
+  for (std::size_t at = 0; at < rows; at += k) runs.emplace_back(at, std::min(rows, at + k));
+  return runs;
+}
+
+// ---- the job ---------------------------------------------------------------
+
+Job::Job(std::span<const V3> positions, float length, const PictureView& view, std::size_t w, std::size_t h,
+         bool hq) {
+  out_w = w;
+  out_h = h;
+  if (hq) {
+    // A zero-sized request still renders one pixel; finish hands back no bytes.
+    render_w = std::max<std::size_t>(w, 1);
+    render_h = std::max<std::size_t>(h, 1);
+    samples = 2;
+  } else {
+    render_w = std::max<std::size_t>(1, (w + 1) / 2);
+    render_h = std::max<std::size_t>(1, (h + 1) / 2);
+    samples = 1;
+  }
+  grid_w = render_w * samples;
+  grid_h = render_h * samples;
+
+  camera = raster::Camera::from_view(view, length);
+  // Two ground points keep the strip under the aircraft, where its shadow
+  // falls, inside the frame.
+  std::vector<V3> frame(positions.begin(), positions.end());
+  frame.push_back({0.0f, -2.0f, 0.0f});
+  frame.push_back({length, 2.0f, 0.0f});
+  camera.fit(frame, float(grid_w), float(grid_h), 0.04f);
+
+  projected.reserve(positions.size());
+  for (const V3& p : positions) projected.push_back(camera.project(p));
+
+  const std::size_t n = grid_w * grid_h;
+  depth.assign(n, std::numeric_limits<float>::max());
+  tri_ids.assign(n, NO_TRIANGLE);
+  bary.assign(n, {0.0f, 0.0f, 0.0f});
+  color.assign(n * 4, 0.0f);
+}
+
+void Job::raster_tris(uint32_t tri, std::size_t col, std::size_t row, float w0, float w1, float w2,
+                      const mesh::Triangle& t) {
+  const float z0 = projected[t[0]].z, z1 = projected[t[1]].z, z2 = projected[t[2]].z;
+  float q0 = w0, q1 = w1, q2 = w2, d = 0.0f;
+  if (camera.perspective) {
+    // Depth and weights interpolate linearly in 1/z on screen.
+    q0 = w0 / z0;
+    q1 = w1 / z1;
+    q2 = w2 / z2;
+    d = 1.0f / (q0 + q1 + q2);
+  } else {
+    d = w0 * z0 + w1 * z1 + w2 * z2;
+  }
+  const float s = q0 + q1 + q2;
+  const std::size_t k = row * grid_w + col;
+  // Equal depths go to the lower triangle index, so the result does not
+  // depend on how the triangles were cut into chunks.
+  if (d < depth[k] || (d == depth[k] && tri < tri_ids[k])) {
+    depth[k] = d;
+    tri_ids[k] = tri;
+    bary[k] = {q0 / s, q1 / s, q2 / s};
+  }
+}
+
+uint8_t tone_byte(float c) {
+  const float x = std::isnan(c) ? 0.0f : std::max(c, 0.0f);
+  // An infinite colour takes the curve's limit rather than inf / inf.
+  const float y = std::isinf(x) ? 1.0f / 0.18f : x / (1.0f + 0.18f * x);
+  const float g = std::min(std::pow(y, 0.45454544f), 1.0f);
+  return engine::num::round_u8(double(g) * 255.0);
+}
+
+std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::size_t out_size) {
+  if (render_size == 0 || out_size == 0) return 0;
+  return std::min(render_size - 1, out_index * render_size / out_size);
+}
+
+std::vector<uint8_t> Job::finish() && {
+  std::vector<uint8_t> image(render_w * render_h * 4);
+  const float per_pixel = float(samples * samples);
+  for (std::size_t py = 0; py < render_h; ++py) {
+    for (std::size_t px = 0; px < render_w; ++px) {
+      float sum_a = 0.0f, sum_r = 0.0f, sum_g = 0.0f, sum_b = 0.0f;
+      for (std::size_t sy = 0; sy < samples; ++sy) {
+        const std::size_t row = py * samples + sy;
+        for (std::size_t sx = 0; sx < samples; ++sx) {
+          const float* c = &color[(row * grid_w + px * samples + sx) * 4];
+          sum_a += c[3];
+          sum_r += c[3] * c[0];
+          sum_g += c[3] * c[1];
+          sum_b += c[3] * c[2];
+        }
+      }
+      // Samples weigh in by their coverage, so the colour stays unpremultiplied.
+      const float m = sum_a / per_pixel;
+      uint8_t* out = &image[(py * render_w + px) * 4];
+      if (m > 0.0f) {
+        out[0] = tone_byte(sum_r / sum_a);
+        out[1] = tone_byte(sum_g / sum_a);
+        out[2] = tone_byte(sum_b / sum_a);
+      }
+      out[3] = engine::num::round_u8(double(m) * 255.0);
+    }
+  }
+  std::vector<float>().swap(color);
+  std::vector<std::array<float, 3>>().swap(bary);
+  std::vector<uint32_t>().swap(tri_ids);
+  std::vector<float>().swap(depth);
+  if (render_w == out_w && render_h == out_h) return image;
+
+  std::vector<uint8_t> out(out_w * out_h * 4);
+  for (std::size_t y = 0; y < out_h; ++y) {
+    const std::size_t sy = nearest_source(y, render_h, out_h);
+    for (std::size_t x = 0; x < out_w; ++x) {
+      const std::size_t sx = nearest_source(x, render_w, out_w);
+      std::copy_n(&image[(sy * render_w + sx) * 4], 4, &out[(y * out_w + x) * 4]);
+    }
+  }
+  return out;
+}
+
+}  // namespace ui::air3d

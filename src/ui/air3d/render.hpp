@@ -1,0 +1,140 @@
+// The aircraft picture renderer: the camera, and one render job that turns a
+// mesh, a view and a livery into RGBA bytes in slices that fit a frame.
+//
+// A job rasterises the mesh into a sample grid (nearest triangle and its
+// barycentric weights per sample), shades the grid in bands of rows on
+// short-lived worker threads, then averages, tone-maps and encodes it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "ui/air3d/mesh.hpp"
+#include "ui/air3d/spec.hpp"
+#include "ui/air3d/v3.hpp"
+
+namespace ui::air3d {
+
+struct LiveryView;
+
+// How a picture looks at the aircraft: degrees of yaw and pitch (90 looks
+// straight down) and the projection.
+struct PictureView {
+  float yaw = 0.0f;
+  float pitch = 0.0f;
+  bool perspective = true;
+  friend bool operator==(const PictureView&, const PictureView&) = default;
+};
+
+namespace raster {
+
+// Screen x grows right, screen y grows down; depth grows away from the eye.
+struct Projected {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+
+struct Camera {
+  V3 eye;
+  V3 right;
+  V3 up;
+  V3 forward;
+  float scale = 1.0f;
+  std::array<float, 2> offset{0.0f, 0.0f};
+  bool perspective = false;
+
+  // The picture camera for a view of an aircraft of the given length: it
+  // aims 4 m above the ground at mid-length from 3.2 lengths away.
+  static Camera from_view(const PictureView& view, float length);
+
+  Projected project(V3 p) const;
+  // Zooms and pans so the points fill width x height less the margin (a
+  // fraction of the screen) on every side.
+  void fit(std::span<const V3> points, float width, float height, float margin);
+};
+
+}  // namespace raster
+
+// An optional instant of the monotonic clock; none runs a job to completion.
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+// Triangles rasterised between two clock readings, and sample rows shaded.
+inline constexpr std::size_t RASTER_CHUNK = 4000;
+inline constexpr std::size_t SHADE_BAND = 24;
+// Shading threads never exceed this, whatever the machine has.
+inline constexpr std::size_t MAX_WORKERS = 16;
+
+// Processors this process may run on (its CPU affinity where the platform
+// tells it), 1 when unknown, at most MAX_WORKERS.
+std::size_t available_workers();
+
+// Rows [0, rows) cut into consecutive runs for `workers` threads: each run
+// ceil(rows / workers) rows, the last one possibly shorter.
+std::vector<std::pair<std::size_t, std::size_t>> split_rows(std::size_t rows, std::size_t workers);
+
+namespace raster {
+struct ShadowMap;
+}
+
+struct Job {
+  std::vector<raster::Projected> projected;  // per mesh vertex
+  std::vector<float> depth;                  // per sample
+  std::vector<uint32_t> tri_ids;             // per sample; NO_TRIANGLE = none
+  std::vector<std::array<float, 3>> bary;    // per sample
+  std::vector<float> color;                  // four per sample: linear r, g, b, coverage
+  raster::Camera camera;
+  std::size_t out_w = 0, out_h = 0;
+  std::size_t render_w = 0, render_h = 0;
+  std::size_t samples = 1;
+  std::size_t grid_w = 0, grid_h = 0;
+  std::size_t next_tri = 0;
+  std::size_t next_row = 0;
+  // Shading threads to use; 0 takes available_workers(). The picture does
+  // not depend on it.
+  std::size_t workers = 0;
+
+  static constexpr uint32_t NO_TRIANGLE = 0xFFFFFFFFu;
+
+  // Full quality renders w x h with 2 x 2 samples a pixel; a preview renders
+  // about half the size with one sample and is enlarged in finish. The
+  // positions are the mesh's, in mesh order.
+  Job(std::span<const V3> positions, float length, const PictureView& view, std::size_t w, std::size_t h, bool hq);
+
+  // Rasterises in chunks, then shades in bands, until done or, after a
+  // chunk or band, the deadline has come. At least one chunk or band runs
+  // per call. Returns true when the picture is complete.
+  bool step(const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
+            const LiveryView& livery, Deadline deadline);
+
+  // Straight-alpha RGBA8 of out_w x out_h, rows top first. Only after step
+  // returned true; the job is used up.
+  std::vector<uint8_t> finish() &&;
+
+  // Depth test of one covered sample of triangle `tri`.
+  void raster_tris(uint32_t tri, std::size_t col, std::size_t row, float w0, float w1, float w2,
+                   const mesh::Triangle& t);
+  // Shades rows next_row .. end - 1 on worker threads; returns once all are joined.
+  void shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
+                  const LiveryView& livery);
+
+  bool complete(const mesh::Mesh& mesh) const {
+    return next_tri >= mesh.triangles.size() && next_row >= grid_h;
+  }
+};
+
+// The tone curve of finished pictures: c / (1 + 0.18 c), encoded with the
+// power 1 / 2.2, to a byte.
+uint8_t tone_byte(float c);
+
+// Preview enlargement: the render column (or row) an output column shows.
+std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::size_t out_size);
+
+}  // namespace ui::air3d

@@ -1,0 +1,189 @@
+// Job stepping and the shading pass: one sun, a sky-and-ground environment,
+// the shadow map, and the livery's materials, shaded band by band on short
+// worker threads that each own a disjoint run of rows.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+#include "ui/air3d/material.hpp"
+#include "ui/air3d/raster3d.hpp"
+#include "ui/air3d/render.hpp"
+#include "ui/air3d/shadow.hpp"
+
+namespace ui::air3d {
+
+namespace {
+
+constexpr V3 LIGHT_COLOUR{1.75f, 1.68f, 1.55f};
+constexpr V3 FALLBACK_UP{0.0f, 0.0f, 1.0f};
+
+bool past(const Deadline& deadline) { return deadline && Clock::now() >= *deadline; }
+
+V3 mul(V3 a, V3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+V3 v3(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
+
+// Everything a worker reads; shared by all workers of a band, never written.
+struct ShadeInput {
+  const Job& job;
+  const spec::Spec& spec;
+  const mesh::Mesh& mesh;
+  const raster::ShadowMap& shadow;
+  const LiveryView& livery;
+};
+
+// Writes the sample's colour and alpha, or leaves it transparent black.
+void shade_background(const ShadeInput& in, std::size_t col, std::size_t row, float* out) {
+  const raster::Camera& cam = in.job.camera;
+  const float px = float(col) + 0.5f, py = float(row) + 0.5f;
+  const float sx = (px - cam.offset[0]) / cam.scale;
+  const float sy = (cam.offset[1] - py) / cam.scale;
+  V3 origin = cam.eye, dir = cam.forward;
+  if (cam.perspective) {
+    const V3 d = cam.forward + sx * cam.right + sy * cam.up;
+    if (!(length(d) > 1e-9f)) return;
+    dir = normalize_or(d, FALLBACK_UP);
+  } else {
+    origin = cam.eye + sx * cam.right + sy * cam.up;
+  }
+  // Rising or level rays see the sky, which stays transparent.
+  if (!(dir.z < -1e-4f)) return;
+  const float t = -origin.z / dir.z;
+  const V3 g{origin.x + t * dir.x, origin.y + t * dir.y, 0.0f};
+  out[3] = in.shadow.ground_occlusion(g);
+}
+
+void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3>& w, float* out) {
+  const mesh::Triangle& t = in.mesh.triangles[tri];
+  const auto& pos = in.mesh.positions;
+  const auto& nor = in.mesh.normals;
+  const V3 p = w[0] * pos[t[0]] + w[1] * pos[t[1]] + w[2] * pos[t[2]];
+  V3 n = normalize_or(w[0] * nor[t[0]] + w[1] * nor[t[1]] + w[2] * nor[t[2]], FALLBACK_UP);
+  const raster::Camera& cam = in.job.camera;
+  const V3 v = cam.perspective ? normalize_or(cam.eye - p, FALLBACK_UP) : -cam.forward;
+  // Every surface is lit from the side it is seen from.
+  if (dot(n, v) < 0.0f) n = -n;
+
+  const paint::Material m = paint::material(in.spec, in.livery, uint8_t(in.mesh.parts[tri]), p, n);
+  const float s = in.shadow.visibility(p, n);
+  const V3 light = raster::LIGHT_DIR;
+
+  const float h = std::clamp(0.5f * n.z + 0.5f, 0.0f, 1.0f);
+  const V3 ambient{0.08f + 0.22f * h, 0.08f + 0.26f * h, 0.08f + 0.34f * h};
+  const float ndl = std::max(dot(n, light), 0.0f);
+  const float d = s * ndl;
+  const V3 half = normalize_or(light + v, FALLBACK_UP);
+  const float ndv = dot(n, v);
+  const float rz = 2.0f * ndv * n.z - v.z;
+  float fresnel = std::pow(1.0f - std::max(ndv, 0.0f), 5.0f) * (1.0f - m.reflectance);
+
+  V3 env;
+  if (rz >= 0.0f) {
+    const float e = std::clamp(std::pow(rz, 0.6f), 0.0f, 1.0f);
+    env = {0.70f - 0.40f * e, 0.73f - 0.31f * e, 0.78f - 0.16f * e};
+  } else {
+    const float e = std::min(1.0f, -6.0f * rz);
+    env = {0.245f - 0.145f * e, 0.2555f - 0.1555f * e, 0.273f - 0.163f * e};
+  }
+
+  const V3 albedo = v3(m.albedo);
+  V3 diffuse;
+  if (m.metal) {
+    diffuse = 0.4f * ambient + (0.35f * d) * LIGHT_COLOUR;
+    fresnel *= 0.5f;
+    env = 1.6f * mul(env, albedo);
+  } else {
+    diffuse = ambient + d * LIGHT_COLOUR;
+    fresnel *= 0.35f;
+  }
+  const float mix = std::clamp(m.reflectance + fresnel, 0.0f, 1.0f);
+  const float highlight = ndl > 0.0f ? s * m.specular * std::pow(std::max(dot(n, half), 0.0f), m.shininess) : 0.0f;
+  const V3 c = v3(m.emission) + (1.0f - mix) * mul(diffuse, albedo) + mix * env + highlight * LIGHT_COLOUR;
+  out[0] = c.x;
+  out[1] = c.y;
+  out[2] = c.z;
+  out[3] = 1.0f;
+}
+
+// Rows [first, end) of the grid, top to bottom, left to right; `out` holds
+// exactly those rows of the colour buffer.
+void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* out) {
+  const std::size_t w = in.job.grid_w;
+  for (std::size_t row = first; row < end; ++row) {
+    for (std::size_t col = 0; col < w; ++col) {
+      const std::size_t k = row * w + col;
+      float* px = out + ((row - first) * w + col) * 4;
+      const uint32_t tri = in.job.tri_ids[k];
+      if (tri == Job::NO_TRIANGLE)
+        shade_background(in, col, row, px);
+      else
+        shade_surface(in, tri, in.job.bary[k], px);
+    }
+  }
+}
+
+[[noreturn]] void worker_failed(const char* what) {
+  std::fprintf(stderr, "fatal: aircraft shading thread failed: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh,
+                     const raster::ShadowMap& shadow, const LiveryView& livery) {
+  const std::size_t first = next_row;
+  const ShadeInput in{*this, spec, mesh, shadow, livery};
+  const auto runs = split_rows(end - first, workers == 0 ? available_workers() : std::min(workers, MAX_WORKERS));
+  float* base = color.data() + first * grid_w * 4;
+  if (runs.size() == 1) {
+    shade_run(in, first, end, base);
+    return;
+  }
+  // A thread that cannot start, or a worker that throws, stops the program:
+  // a band is shaded whole or not at all.
+  std::vector<std::jthread> threads;
+  threads.reserve(runs.size());
+  try {
+    for (const auto& [a, b] : runs) {
+      float* out = base + a * grid_w * 4;
+      threads.emplace_back([&in, out, a = first + a, b = first + b] {
+        try {
+          shade_run(in, a, b, out);
+        } catch (const std::exception& e) {
+          worker_failed(e.what());
+        }
+      });
+    }
+  } catch (const std::exception& e) {
+    worker_failed(e.what());
+  }
+  threads.clear();  // joins
+}
+
+bool Job::step(const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
+               const LiveryView& livery, Deadline deadline) {
+  const std::size_t count = mesh.triangles.size();
+  const std::span<const mesh::Triangle> all(mesh.triangles);
+  while (next_tri < count) {
+    const std::size_t end = std::min(next_tri + RASTER_CHUNK, count);
+    const auto first = uint32_t(next_tri);
+    raster::raster(grid_w, grid_h, projected, all.subspan(next_tri, end - next_tri),
+                   [&](std::size_t n, std::size_t col, std::size_t row, float w0, float w1, float w2) {
+                     const uint32_t tri = first + uint32_t(n);
+                     raster_tris(tri, col, row, w0, w1, w2, all[tri]);
+                   });
+    next_tri = end;
+    if (past(deadline)) return false;
+  }
+  while (next_row < grid_h) {
+    const std::size_t end = std::min(next_row + SHADE_BAND, grid_h);
+    shade_rows(end, spec, mesh, shadow, livery);
+    next_row = end;
+    if (past(deadline)) return next_row == grid_h;
+  }
+  return true;
+}
+
+}  // namespace ui::air3d

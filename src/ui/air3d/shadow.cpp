@@ -1,0 +1,89 @@
+#include "ui/air3d/shadow.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/num.hpp"
+#include "ui/air3d/raster3d.hpp"
+
+namespace ui::air3d::raster {
+
+namespace {
+
+constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
+
+int32_t texel_index(float v) { return engine::num::saturate<int32_t>(std::floor(double(v))); }
+
+}  // namespace
+
+ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_size) : size(map_size) {
+  V3 centroid;
+  for (const V3& p : mesh.positions) centroid += p;
+  if (!mesh.positions.empty()) centroid = centroid * (1.0f / float(mesh.positions.size()));
+
+  camera.forward = -light;
+  camera.right = normalize_or(cross(camera.forward, WORLD_UP), WORLD_UP);
+  camera.up = normalize_or(cross(camera.right, camera.forward), WORLD_UP);
+  camera.eye = centroid + 200.0f * light;
+  camera.scale = 1.0f;
+  camera.offset = {0.0f, 0.0f};
+  camera.perspective = false;
+  // Tight fit: the texels are spent on the aircraft alone.
+  camera.fit(mesh.positions, float(size), float(size), 0.03f);
+
+  std::vector<Projected> projected;
+  projected.reserve(mesh.positions.size());
+  for (const V3& p : mesh.positions) projected.push_back(camera.project(p));
+
+  depth.assign(size * size, std::numeric_limits<float>::max());
+  raster(size, size, projected, mesh.triangles,
+         [&](std::size_t n, std::size_t col, std::size_t row, float w0, float w1, float w2) {
+           const mesh::Triangle& t = mesh.triangles[n];
+           const float d = w0 * projected[t[0]].z + w1 * projected[t[1]].z + w2 * projected[t[2]].z;
+           float& stored = depth[row * size + col];
+           if (d < stored) stored = d;
+         });
+}
+
+Texel ShadowMap::locate(V3 p) const {
+  const Projected s = camera.project(p);
+  return {texel_index(s.x), texel_index(s.y), s.z};
+}
+
+float ShadowMap::visibility(V3 p, V3 n) const {
+  // Lifted off the surface so it does not shadow itself.
+  const Texel t = locate(p + 0.03f * n);
+  const auto side = int64_t(size);
+  int lit = 0;
+  for (int64_t b = -1; b <= 1; ++b) {
+    const int64_t row = int64_t(t.row) + b;
+    for (int64_t a = -1; a <= 1; ++a) {
+      const int64_t col = int64_t(t.col) + a;
+      if (col < 0 || row < 0 || col >= side || row >= side ||
+          depth[std::size_t(row) * size + std::size_t(col)] + 0.05f >= t.depth)
+        ++lit;
+    }
+  }
+  return float(lit) / 9.0f;
+}
+
+float ShadowMap::ground_occlusion(V3 g) const {
+  const Texel t = locate(g);
+  const auto side = int64_t(size);
+  int lit = 0;
+  for (int64_t b = -4; b <= 4; ++b) {
+    const int64_t row = int64_t(t.row) + b;
+    if (row < 0 || row >= side) {
+      lit += 9;
+      continue;
+    }
+    const float* line = &depth[std::size_t(row) * size];
+    for (int64_t a = -4; a <= 4; ++a) {
+      const int64_t col = int64_t(t.col) + a;
+      if (col < 0 || col >= side || line[col] >= t.depth) ++lit;
+    }
+  }
+  return (1.0f - float(lit) / 81.0f) * 0.55f;
+}
+
+}  // namespace ui::air3d::raster
