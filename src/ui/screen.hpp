@@ -44,6 +44,19 @@ inline constexpr std::array<ScreenInfo, SCREEN_COUNT> SCREENS = {{
 constexpr const ScreenInfo& screen_info(Screen s) { return SCREENS[static_cast<std::size_t>(s)]; }
 constexpr std::string_view screen_key(Screen s) { return screen_info(s).key; }
 constexpr std::string_view screen_title(Screen s) { return screen_info(s).title; }
+constexpr uint8_t screen_icon(Screen s) { return screen_info(s).icon; }
+constexpr bool screen_in_dock(Screen s) { return screen_info(s).in_dock; }
+
+inline constexpr std::size_t DOCK_SCREEN_COUNT = 13;
+
+// The dock's screens in table order: every screen but the map and setup.
+constexpr std::array<Screen, DOCK_SCREEN_COUNT> dock_screens() {
+  std::array<Screen, DOCK_SCREEN_COUNT> out{};
+  std::size_t n = 0;
+  for (const auto& info : SCREENS)
+    if (info.in_dock) out[n++] = info.screen;
+  return out;
+}
 
 // Exact match against the keys; callers trim and lower-case first.
 constexpr std::optional<Screen> screen_from_key(std::string_view key) {
@@ -51,5 +64,8 @@ constexpr std::optional<Screen> screen_from_key(std::string_view key) {
     if (info.key == key) return info.screen;
   return std::nullopt;
 }
+
+static_assert(dock_screens()[0] == Screen::Hq && dock_screens()[1] == Screen::Fleet &&
+              dock_screens()[DOCK_SCREEN_COUNT - 1] == Screen::Settings);
 
 }  // namespace ui
