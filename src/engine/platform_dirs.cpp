@@ -1,0 +1,222 @@
+#include "engine/platform_dirs.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <windows.h>
+#  include <fcntl.h>
+#  include <io.h>
+#  include <share.h>
+#  include <sys/stat.h>
+#else
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
+
+namespace engine::platform {
+namespace {
+
+// The text of an errno value.
+std::string describe(int err) { return std::generic_category().message(err); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The configuration folder
+
+#ifdef _WIN32
+
+std::optional<std::filesystem::path> config_dir() {
+  // %APPDATA% is the roaming application-data folder of the signed-in user.
+  const wchar_t* appdata = _wgetenv(L"APPDATA");
+  if (appdata == nullptr || *appdata == L'\0') return std::nullopt;
+  std::filesystem::path p(appdata);
+  if (!p.is_absolute()) return std::nullopt;
+  return p;
+}
+
+#else
+
+namespace {
+
+// An environment value that names an absolute folder; relative ones are
+// ignored, as the XDG rules ask.
+std::optional<std::filesystem::path> absolute_env(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  std::filesystem::path p(v);
+  if (!p.is_absolute()) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> config_dir() {
+#  ifdef __APPLE__
+  if (auto home = absolute_env("HOME")) return *home / "Library" / "Application Support";
+  return std::nullopt;
+#  else
+  if (auto xdg = absolute_env("XDG_CONFIG_HOME")) return xdg;
+  if (auto home = absolute_env("HOME")) return *home / ".config";
+  return std::nullopt;
+#  endif
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+// Whole files
+
+#ifdef _WIN32
+
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
+  int fd = -1;
+  if (const errno_t e = _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0); e != 0)
+    return std::unexpected(describe(e));
+  std::string out;
+  char buf[1 << 16];
+  for (;;) {
+    const int n = _read(fd, buf, sizeof buf);
+    if (n < 0) {
+      const int err = errno;
+      _close(fd);
+      return std::unexpected(describe(err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  _close(fd);
+  return out;
+}
+
+std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = -1;
+  if (const errno_t e = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
+      e != 0)
+    return std::unexpected(describe(e));
+  while (!bytes.empty()) {
+    const unsigned chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<unsigned>(bytes.size());
+    const int n = _write(fd, bytes.data(), chunk);
+    if (n <= 0) {
+      const int err = errno;
+      _close(fd);
+      return std::unexpected(describe(err));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (_commit(fd) != 0) {
+    const int err = errno;
+    _close(fd);
+    return std::unexpected(describe(err));
+  }
+  if (_close(fd) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
+std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Write-through: the call returns only once the move is on the disk.
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+  return {};
+}
+
+// MOVEFILE_WRITE_THROUGH already flushed the folder entry.
+std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
+
+#else
+
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(describe(errno));
+
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return std::unexpected(describe(EISDIR));
+    }
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return std::unexpected(describe(err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(describe(errno));
+
+  auto fail = [fd](int err) {
+    ::close(fd);
+    return std::unexpected(describe(err));
+  };
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (n == 0) return fail(EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // The data must be on the disk before the rename makes it the save: a
+  // rename that reaches the disk first would leave an empty slot file.
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return fail(errno);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(describe(errno));
+  return {};
+}
+
+std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
+std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  int dfd = -1;
+  do {
+    dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (dfd < 0 && errno == EINTR);
+  if (dfd < 0) return std::unexpected(describe(errno));
+  int err = 0;
+  while (::fsync(dfd) != 0) {
+    if (errno == EINTR) continue;
+    // Some file systems cannot sync a folder at all; nothing more can be done there.
+    if (errno != EINVAL && errno != ENOTSUP) err = errno;
+    break;
+  }
+  ::close(dfd);
+  if (err != 0) return std::unexpected(describe(err));
+  return {};
+}
+
+#endif
+
+}  // namespace engine::platform

@@ -1,0 +1,34 @@
+// The few operating-system services the save files need: where the per-user
+// configuration folder is, and reading and durably replacing whole files.
+// Everything platform-specific stays in platform_dirs.cpp.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::platform {
+
+// The user's configuration folder: $XDG_CONFIG_HOME (when absolute), else
+// ~/.config on Linux and other Unix systems, ~/Library/Application Support on
+// macOS, the roaming AppData folder on Windows. None when the system gives
+// no usable answer.
+std::optional<std::filesystem::path> config_dir();
+
+// The whole file's bytes, or the system's description of the failure.
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+
+// Creates or truncates the file, writes all bytes and flushes them to the
+// disk before returning. On failure the file may be missing or partial.
+std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+
+// Moves `from` over `to` in one step; an existing `to` is replaced.
+std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a folder's entries (a rename in it) to the disk. File systems that
+// cannot sync a folder count as done.
+std::expected<void, std::string> sync_folder(const std::filesystem::path& folder);
+
+}  // namespace engine::platform

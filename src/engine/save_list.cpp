@@ -1,0 +1,342 @@
+#include "engine/save_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/format.hpp"
+#include "engine/platform_dirs.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/text.hpp"
+
+namespace engine::save {
+namespace {
+
+using nlohmann::json;
+
+// ---------------------------------------------------------------------------
+// Header scan: a SAX handler that keeps the four header values and skips
+// everything else without building a tree.
+
+enum class Target : uint8_t { Skip, Version, Airline, Minute, Cash, Name, Extra };
+enum class Frame : uint8_t { TopObject, TopArray, AirlineObject, AirlineArray, Skip };
+
+constexpr std::array<std::string_view, 4> HEADER_KEYS = {"save_version", "airline", "minute", "cash"};
+constexpr std::array<Target, 4> HEADER_TARGETS = {Target::Version, Target::Airline, Target::Minute, Target::Cash};
+
+struct FrameState {
+  Frame kind;
+  std::size_t index = 0;          // next element of an array frame
+  Target pending = Target::Skip;  // the value after the last key of an object frame
+};
+
+std::string_view expected_of(Target t) {
+  switch (t) {
+    case Target::Version: return "u32";
+    case Target::Minute: return "u64";
+    case Target::Cash: return "i64";
+    case Target::Airline: return "struct HeaderAirline";
+    case Target::Name: return "a string";
+    case Target::Skip:
+    case Target::Extra: break;
+  }
+  return "";
+}
+
+// The event interface of nlohmann's SAX parser. Every handler returns false
+// to stop the parse at the first fault, with `error` set.
+struct HeaderScan {
+  Header header;
+  std::string error;
+  std::vector<FrameState> stack;
+  std::array<bool, 4> seen{};
+  bool seen_name = false;
+
+  bool fail(std::string msg) {
+    if (error.empty()) error = std::move(msg);
+    return false;
+  }
+  bool fail_type(std::string_view found, std::string_view expected) {
+    return fail(fmt::format("invalid type: {}, expected {}", found, expected));
+  }
+  bool fail_value(std::string_view found, std::string_view expected) {
+    return fail(fmt::format("invalid value: {}, expected {}", found, expected));
+  }
+
+  // What the value that starts now is for; counts the element of an array.
+  // None (with the error set) when no value may start here.
+  std::optional<Target> enter(std::string_view found) {
+    if (stack.empty()) {
+      fail_type(found, "struct Header");
+      return std::nullopt;
+    }
+    FrameState& f = stack.back();
+    Target t = Target::Skip;
+    switch (f.kind) {
+      case Frame::TopObject:
+      case Frame::AirlineObject: t = f.pending; break;
+      case Frame::Skip: t = Target::Skip; break;
+      case Frame::TopArray: t = f.index < HEADER_TARGETS.size() ? HEADER_TARGETS[f.index] : Target::Extra; break;
+      case Frame::AirlineArray: t = f.index == 0 ? Target::Name : Target::Extra; break;
+    }
+    ++f.index;
+    if (t == Target::Extra) {
+      fail(fmt::format("invalid length {}, expected fewer elements in array", f.index));
+      return std::nullopt;
+    }
+    return t;
+  }
+
+  // A scalar that only a skipped value may be.
+  bool other_scalar(const std::string& found) {
+    const auto t = enter(found);
+    if (!t) return false;
+    if (*t == Target::Skip) return true;
+    return fail_type(found, expected_of(*t));
+  }
+
+  bool null() { return other_scalar("null"); }
+  bool boolean(bool v) { return other_scalar(fmt::format("boolean `{}`", v)); }
+  bool number_float(json::number_float_t v, const json::string_t&) {
+    return other_scalar(fmt::format("floating point `{}`", v));
+  }
+  bool binary(json::binary_t&) { return other_scalar("bytes"); }
+
+  bool number_integer(json::number_integer_t v) {
+    if (v >= 0) return number_unsigned(static_cast<uint64_t>(v));
+    const std::string found = fmt::format("integer `{}`", v);
+    const auto t = enter(found);
+    if (!t) return false;
+    switch (*t) {
+      case Target::Skip: return true;
+      case Target::Cash: header.cash = v; return true;
+      case Target::Version:
+      case Target::Minute: return fail_value(found, expected_of(*t));
+      default: return fail_type(found, expected_of(*t));
+    }
+  }
+  bool number_unsigned(json::number_unsigned_t v) {
+    const std::string found = fmt::format("integer `{}`", v);
+    const auto t = enter(found);
+    if (!t) return false;
+    switch (*t) {
+      case Target::Skip: return true;
+      case Target::Version:
+        if (v > std::numeric_limits<uint32_t>::max()) return fail_value(found, "u32");
+        header.save_version = static_cast<uint32_t>(v);
+        return true;
+      case Target::Minute: header.minute = v; return true;
+      case Target::Cash:
+        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return fail_value(found, "i64");
+        header.cash = static_cast<int64_t>(v);
+        return true;
+      default: return fail_type(found, expected_of(*t));
+    }
+  }
+  bool string(json::string_t& v) {
+    const auto t = enter("string");
+    if (!t) return false;
+    if (*t == Target::Name) {
+      header.airline.name = std::move(v);
+      return true;
+    }
+    if (*t == Target::Skip) return true;
+    return fail_type(fmt::format("string \"{}\"", v), expected_of(*t));
+  }
+
+  bool start_object(std::size_t) {
+    if (stack.empty()) {
+      stack.push_back({Frame::TopObject});
+      return true;
+    }
+    const auto t = enter("map");
+    if (!t) return false;
+    if (*t == Target::Skip) stack.push_back({Frame::Skip});
+    else if (*t == Target::Airline) stack.push_back({Frame::AirlineObject});
+    else return fail_type("map", expected_of(*t));
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (stack.empty()) {
+      stack.push_back({Frame::TopArray});
+      return true;
+    }
+    const auto t = enter("sequence");
+    if (!t) return false;
+    if (*t == Target::Skip) stack.push_back({Frame::Skip});
+    else if (*t == Target::Airline) stack.push_back({Frame::AirlineArray});
+    else return fail_type("sequence", expected_of(*t));
+    return true;
+  }
+
+  bool key(json::string_t& k) {
+    FrameState& f = stack.back();
+    f.pending = Target::Skip;
+    if (f.kind == Frame::TopObject) {
+      for (std::size_t i = 0; i < HEADER_KEYS.size(); ++i) {
+        if (k != HEADER_KEYS[i]) continue;
+        if (seen[i]) return fail(fmt::format("duplicate field `{}`", k));
+        seen[i] = true;
+        f.pending = HEADER_TARGETS[i];
+      }
+    } else if (f.kind == Frame::AirlineObject && k == "name") {
+      if (seen_name) return fail("duplicate field `name`");
+      seen_name = true;
+      f.pending = Target::Name;
+    }
+    return true;
+  }
+
+  bool end_object() {
+    const Frame kind = stack.back().kind;
+    stack.pop_back();
+    if (kind == Frame::TopObject) {
+      for (std::size_t i = 0; i < HEADER_KEYS.size(); ++i)
+        if (!seen[i]) return fail(fmt::format("missing field `{}`", HEADER_KEYS[i]));
+    } else if (kind == Frame::AirlineObject && !seen_name) {
+      return fail("missing field `name`");
+    }
+    return true;
+  }
+  bool end_array() {
+    const FrameState f = stack.back();
+    stack.pop_back();
+    if (f.kind == Frame::TopArray && f.index < HEADER_KEYS.size())
+      return fail(fmt::format("invalid length {}, expected struct Header with 4 elements", f.index));
+    if (f.kind == Frame::AirlineArray && f.index < 1)
+      return fail("invalid length 0, expected struct HeaderAirline with 1 element");
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { return fail(e.what()); }
+};
+
+// ---------------------------------------------------------------------------
+// The header cache
+
+struct CachedHeader {
+  std::filesystem::file_time_type mtime;
+  uint64_t size = 0;
+  std::string airline_name;
+  std::string date;
+  int64_t cash = 0;
+};
+
+struct HeaderCache {
+  std::mutex mutex;
+  std::map<std::string, CachedHeader> entries;  // key: the listed path
+};
+
+// Created empty on first use and kept for the life of the process.
+HeaderCache& header_cache() {
+  static HeaderCache HEADER_CACHE;
+  return HEADER_CACHE;
+}
+
+std::atomic<uint64_t> g_file_reads{0};
+
+std::chrono::system_clock::time_point to_system_time(std::filesystem::file_time_type t) {
+  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+      std::chrono::file_clock::to_sys(t));
+  return std::max(sys, std::chrono::system_clock::time_point{});
+}
+
+// The UTF-8 text of a path part; none when it is not valid UTF-8.
+std::optional<std::string> utf8_of(const std::filesystem::path& p) {
+  try {
+    const std::u8string u = p.u8string();
+    std::string s(u.begin(), u.end());
+    if (!text::valid_utf8(s)) return std::nullopt;
+    return s;
+  } catch (const std::exception&) {  // a Windows name that is not valid UTF-16
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::expected<Header, std::string> header_of(std::string_view text) {
+  HeaderScan scan;
+  bool ok = false;
+  try {
+    ok = json::sax_parse(text.begin(), text.end(), &scan, json::input_format_t::json, true, false);
+  } catch (const json::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+  if (!ok) return std::unexpected(scan.error.empty() ? std::string("malformed document") : scan.error);
+  return std::move(scan.header);
+}
+
+std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<SaveInfo> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::directory_entry& entry = *it;
+    const fs::path& path = entry.path();
+
+    // "json" exactly: the temporary "json.tmp" files and "JSON" are not saves.
+    const auto ext = utf8_of(path.extension());
+    if (!ext || *ext != ".json") continue;
+    auto slot = utf8_of(path.stem());
+    if (!slot) continue;
+
+    std::error_code mec, sec;
+    const fs::file_time_type mtime = entry.last_write_time(mec);
+    const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
+    if (mec || sec) continue;
+    const auto modified = to_system_time(mtime);
+    const std::string key = path.string();
+
+    {
+      HeaderCache& cache = header_cache();
+      std::lock_guard lock(cache.mutex);
+      auto hit = cache.entries.find(key);
+      if (hit != cache.entries.end() && hit->second.mtime == mtime && hit->second.size == size) {
+        out.push_back({std::move(*slot), hit->second.airline_name, hit->second.date, hit->second.cash, modified});
+        continue;
+      }
+    }
+
+    // Read and scan without holding the lock.
+    g_file_reads.fetch_add(1, std::memory_order_relaxed);
+    auto bytes = platform::read_file(path);
+    if (!bytes || !text::valid_utf8(*bytes)) continue;
+    auto header = header_of(*bytes);
+    if (!header || header->save_version != state::SAVE_VERSION) continue;  // other versions: read again next time
+
+    CachedHeader fresh{mtime, size, header->airline.name, time::date_string(header->minute), header->cash};
+    SaveInfo info{std::move(*slot), fresh.airline_name, fresh.date, fresh.cash, modified};
+    {
+      HeaderCache& cache = header_cache();
+      std::lock_guard lock(cache.mutex);
+      cache.entries.insert_or_assign(key, std::move(fresh));
+    }
+    out.push_back(std::move(info));
+  }
+
+  std::stable_sort(out.begin(), out.end(), [](const SaveInfo& a, const SaveInfo& b) {
+    if (a.modified != b.modified) return a.modified > b.modified;
+    return a.slot < b.slot;
+  });
+  return out;
+}
+
+std::vector<SaveInfo> list_saves() { return list_saves_in(save_dir()); }
+
+uint64_t header_file_reads() { return g_file_reads.load(std::memory_order_relaxed); }
+
+}  // namespace engine::save

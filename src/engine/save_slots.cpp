@@ -1,0 +1,123 @@
+#include "engine/save_slots.hpp"
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/platform_dirs.hpp"
+#include "engine/save_codec.hpp"
+#include "engine/text.hpp"
+
+namespace engine::save {
+namespace {
+
+SaveStepHook g_step_hook = nullptr;
+void* g_step_user = nullptr;
+
+// False when the test seam asks the save to stop here.
+bool step_done(SaveStep step) { return g_step_hook == nullptr || g_step_hook(step, g_step_user); }
+
+std::string finish_failed(std::string_view why) {
+  return fmt::format("Could not finish writing the save file: {}", why);
+}
+
+}  // namespace
+
+std::filesystem::path save_dir() {
+  std::filesystem::path base = platform::config_dir().value_or(std::filesystem::path("."));
+  return base / "tarnwick" / "saves";
+}
+
+bool valid_slot_name(std::string_view slot) {
+  if (slot.empty()) return false;
+  for (char c : slot) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::expected<std::filesystem::path, std::string> slot_path(const std::filesystem::path& folder,
+                                                            std::string_view slot) {
+  if (!valid_slot_name(slot)) return std::unexpected(fmt::format("Invalid save slot name '{}'.", slot));
+  return folder / fmt::format("{}.json", slot);
+}
+
+std::filesystem::path temp_path(const std::filesystem::path& slot_file) {
+  std::filesystem::path tmp = slot_file;
+  tmp.replace_extension(".json.tmp");
+  return tmp;
+}
+
+void set_save_step_hook(SaveStepHook hook, void* user) {
+  g_step_hook = hook;
+  g_step_user = user;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+std::expected<void, std::string> save_game_in(const std::filesystem::path& folder, const state::GameState& game,
+                                              std::string_view slot) {
+  auto file = slot_path(folder, slot);
+  if (!file) return std::unexpected(std::move(file.error()));
+
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(fmt::format("Could not create the save folder: {}", ec.message()));
+
+  std::string bytes;
+  try {
+    bytes = encode_game(game);
+  } catch (const std::exception& e) {  // only running out of memory can get here
+    return std::unexpected(fmt::format("Could not serialise the game: {}", e.what()));
+  }
+
+  // The slot file keeps the previous save until the rename; the temporary
+  // file is complete and on the disk before it replaces anything.
+  const std::filesystem::path tmp = temp_path(*file);
+  if (auto w = platform::write_file_synced(tmp, bytes); !w)
+    return std::unexpected(fmt::format("Could not write the save file: {}", w.error()));
+  if (!step_done(SaveStep::TempWritten)) return std::unexpected(finish_failed("interrupted"));
+
+  if (auto r = platform::rename_over(tmp, *file); !r) return std::unexpected(finish_failed(r.error()));
+  if (!step_done(SaveStep::Renamed)) return std::unexpected(finish_failed("interrupted"));
+
+  if (auto s = platform::sync_folder(folder); !s) return std::unexpected(finish_failed(s.error()));
+  if (!step_done(SaveStep::FolderSynced)) return std::unexpected(finish_failed("interrupted"));
+  return {};
+}
+
+std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot) {
+  return save_game_in(save_dir(), game, slot);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+std::expected<state::GameState, std::string> load_text(std::string_view text, std::string_view slot) {
+  if (!text::valid_utf8(text))
+    return std::unexpected(fmt::format("Could not read save '{}': stream did not contain valid UTF-8", slot));
+  auto game = load_document(text, slot);
+  if (!game) return std::unexpected(std::move(game.error()));
+  if (auto ok = game->validate_loaded(); !ok)
+    return std::unexpected(fmt::format("Save '{}' is corrupt: {}", slot, ok.error()));
+  return game;
+}
+
+std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
+                                                            std::string_view slot) {
+  auto file = slot_path(folder, slot);
+  if (!file) return std::unexpected(std::move(file.error()));
+  auto text = platform::read_file(*file);
+  if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
+  return load_text(*text, slot);
+}
+
+std::expected<state::GameState, std::string> load_game(std::string_view slot) {
+  return load_game_from(save_dir(), slot);
+}
+
+}  // namespace engine::save

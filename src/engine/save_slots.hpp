@@ -1,0 +1,56 @@
+// Save slots: the save folder, slot names and whole-game files. A save goes
+// to "<slot>.json.tmp" first, is flushed to the disk and then renamed over
+// "<slot>.json", so that a crash at any moment leaves the old save or the new
+// one, whole. Loading reads, version-gates, decodes and checks the document.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/state.hpp"
+
+namespace engine::save {
+
+// The slots the interface offers.
+inline constexpr std::string_view AUTOSAVE_SLOT = "autosave";
+
+// "tarnwick/saves" under the user's configuration folder, or under the
+// working directory when the system names none. Creates nothing.
+std::filesystem::path save_dir();
+
+// One or more ASCII letters, digits, '-' or '_'.
+bool valid_slot_name(std::string_view slot);
+
+// "<folder>/<slot>.json", or "Invalid save slot name '{}'.".
+std::expected<std::filesystem::path, std::string> slot_path(const std::filesystem::path& folder,
+                                                            std::string_view slot);
+// The slot file's temporary sibling "<slot>.json.tmp".
+std::filesystem::path temp_path(const std::filesystem::path& slot_file);
+
+// Writes the game into the slot of save_dir(). Leaves the game untouched.
+std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot);
+// Reads the slot of save_dir(): a checked game, or the message to show.
+std::expected<state::GameState, std::string> load_game(std::string_view slot);
+
+// The same with the folder given.
+std::expected<void, std::string> save_game_in(const std::filesystem::path& folder, const state::GameState& game,
+                                              std::string_view slot);
+std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
+                                                            std::string_view slot);
+
+// What load_game does once it has the file's text: UTF-8 check, parse,
+// version gate, decode, loaded-game check, all messages worded for the slot.
+std::expected<state::GameState, std::string> load_text(std::string_view text, std::string_view slot);
+
+// Test seam: the points of a save at which a crash is simulated. The hook is
+// called after each step; returning false stops the save right there, as a
+// crash would, with the message "Could not finish writing the save file:
+// interrupted". Null (the default) never stops.
+enum class SaveStep : uint8_t { TempWritten, Renamed, FolderSynced };
+using SaveStepHook = bool (*)(SaveStep step, void* user);
+void set_save_step_hook(SaveStepHook hook, void* user);
+
+}  // namespace engine::save

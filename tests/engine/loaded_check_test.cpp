@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/save_codec.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/state.hpp"
+
+using namespace engine::state;
+
+namespace {
+
+constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();
+constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
+
+Flight flight(uint32_t id, std::string number, uint64_t origin, uint64_t dest) {
+  Flight f;
+  f.id = id;
+  f.number = std::move(number);
+  f.origin = origin;
+  f.dest = dest;
+  return f;
+}
+
+Notification note(uint32_t id) {
+  Notification n;
+  n.id = id;
+  return n;
+}
+
+Transaction tx(uint64_t id, int64_t amount) {
+  Transaction t;
+  t.id = id;
+  t.amount = amount;
+  return t;
+}
+
+// A small game that passes the check, with one record of every kind the
+// check looks at, all pointing at valid airports.
+GameState sound_game() {
+  GameState g;
+  g.airline.home_airport = 12;
+  AirportHolding h;
+  h.airport = 12;
+  g.holdings.push_back(h);
+
+  Aircraft a;
+  a.id = 3;
+  a.type_id = "A320";
+  a.registration = "ZS-HVA";
+  a.base = 12;
+  a.location = 197;
+  g.aircraft.push_back(a);
+
+  Route r;
+  r.id = 4;
+  r.origin = 12;
+  r.dest = 57;
+  g.routes.push_back(r);
+
+  ScheduleEntry s;
+  s.id = 5;
+  s.seq = 0;
+  g.schedules.push_back(s);
+
+  g.flights.push_back(flight(6, "HV100", 12, 57));
+  Flight back = flight(7, "HV101", 57, 12);
+  back.dir = 1;
+  g.flight_log.push_back(back);
+
+  ActiveEvent e;
+  e.id = 8;
+  e.airport = 57;
+  g.events.push_back(e);
+  ActiveEvent quiet;  // no airport
+  quiet.id = 9;
+  g.events.push_back(quiet);
+
+  engine::daily::DailyTask featured;
+  featured.kind = engine::design::TaskKind::FeaturedDest;
+  featured.featured = 57;
+  g.daily.tasks.push_back(featured);
+  g.daily.tasks.push_back(engine::daily::DailyTask{});  // no featured airport
+
+  g.ledger.archived[tx_index(TxCategory::InitialCapital)] = 1'000;
+  g.ledger.entries = {tx(1, 500), tx(2, -200)};
+  g.ledger.next_id = 3;
+  g.cash = 1'300;
+  g.reports.push_back(DayReport{});
+  g.next_id = 10;
+  g.schedule_seq = 1;
+  return g;
+}
+
+using Mutation = std::function<void(GameState&)>;
+
+struct Refusal {
+  const char* name;
+  Mutation mutate;
+  std::string message;
+};
+
+}  // namespace
+
+TEST(LoadedCheck, SoundGamePasses) {
+  GameState g = sound_game();
+  ASSERT_TRUE(g.validate_loaded().has_value());
+}
+
+TEST(LoadedCheck, EachProblemHasItsMessage) {
+  const std::vector<Refusal> cases = {
+      {"home airport one past the table", [](GameState& g) { g.airline.home_airport = 198; },
+       "the home airport refers to airport 198, which does not exist"},
+      {"holding", [](GameState& g) { g.holdings[0].airport = 300; },
+       "an airport holding refers to airport 300, which does not exist"},
+      {"aircraft location", [](GameState& g) { g.aircraft[0].base = 5, g.aircraft[0].location = 250; },
+       "aircraft ZS-HVA refers to airport 250, which does not exist"},
+      {"aircraft base", [](GameState& g) { g.aircraft[0].base = 1'000; },
+       "aircraft ZS-HVA refers to airport 1000, which does not exist"},
+      {"aircraft airport before its type",
+       [](GameState& g) { g.aircraft[0].location = 198, g.aircraft[0].type_id = "NOPE"; },
+       "aircraft ZS-HVA refers to airport 198, which does not exist"},
+      {"type code in another letter case", [](GameState& g) { g.aircraft[0].type_id = "a320"; },
+       "aircraft ZS-HVA has the unknown type 'a320'"},
+      {"route", [](GameState& g) { g.routes[0].dest = 198; }, "a route refers to airport 198, which does not exist"},
+      {"home airport before a route", [](GameState& g) { g.routes[0].origin = 400, g.airline.home_airport = 199; },
+       "the home airport refers to airport 199, which does not exist"},
+      {"live flight", [](GameState& g) { g.flights[0].origin = 400; },
+       "flight HV100 refers to airport 400, which does not exist"},
+      {"archived flight", [](GameState& g) { g.flight_log[0].dest = 999; },
+       "flight HV101 refers to airport 999, which does not exist"},
+      {"live flights before the archive",
+       [](GameState& g) { g.flight_log[0].dest = 999, g.flights[0].dest = 500; },
+       "flight HV100 refers to airport 500, which does not exist"},
+      {"flight direction", [](GameState& g) { g.flight_log[0].dir = 2; },
+       "flight HV101 has the direction 2, which does not exist"},
+      {"event", [](GameState& g) { g.events[0].airport = 198; },
+       "an event refers to airport 198, which does not exist"},
+      {"daily task featured airport", [](GameState& g) { g.daily.tasks[0].featured = 198; },
+       "a daily task refers to airport 198, which does not exist"},
+      {"ledger summary of 25", [](GameState& g) { g.ledger.archived.pop_back(); },
+       "the ledger summary has the wrong size"},
+      {"ledger summary of 27, cash also wrong", [](GameState& g) { g.ledger.archived.push_back(0), g.cash = 7; },
+       "the ledger summary has the wrong size"},
+      {"three short day reports",
+       [](GameState& g) {
+         g.reports.clear();
+         for (int i = 0; i < 3; ++i) g.reports.push_back(DayReport{.cats = std::vector<int64_t>(25, 0)});
+       },
+       "a day report has the wrong size"},
+      {"research project level 0",
+       [](GameState& g) { g.research.active = ActiveResearch{ResearchArea::Fuel, 0, 10, 20}; },
+       "the research project in Fuel Efficiency has the level 0, which does not exist"},
+      {"research project level 4",
+       [](GameState& g) { g.research.active = ActiveResearch{ResearchArea::Cargo, 4, 10, 20}; },
+       "the research project in Cargo Handling has the level 4, which does not exist"},
+      {"cash one above the ledger", [](GameState& g) { g.cash += 1; }, "the cash balance does not match the ledger"},
+      // Wrapped in 64 bits these sum to exactly the cash: only a wide sum sees it.
+      {"ledger sum beyond 64 bits",
+       [](GameState& g) {
+         g.ledger.archived.assign(TX_CATEGORY_COUNT, 0);
+         g.ledger.entries = {tx(1, I64_MAX), tx(2, I64_MAX), tx(3, 2)};
+         g.cash = 0;
+       },
+       "the cash balance does not match the ledger"},
+      {"archived totals beyond 64 bits",
+       [](GameState& g) {
+         g.ledger.archived.assign(TX_CATEGORY_COUNT, I64_MIN);
+         g.ledger.entries.clear();
+         g.cash = 0;  // 26 x INT64_MIN wraps to 0
+       },
+       "the cash balance does not match the ledger"},
+      {"an id at the top of its range", [](GameState& g) { g.notifications.push_back(note(UINT32_MAX)); },
+       "the id 4294967295 leaves no room for new ids"},
+      {"a ledger entry id at the top of its range",
+       [](GameState& g) { g.ledger.entries[0].id = std::numeric_limits<uint64_t>::max(); },
+       "the ledger entry id 18446744073709551615 leaves no room for new ids"},
+      {"a schedule seq at the top of its range", [](GameState& g) { g.schedules[0].seq = UINT32_MAX; },
+       "the schedule sequence 4294967295 leaves no room for new entries"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState g = sound_game();
+    c.mutate(g);
+    g.research.levels = {0, 3, 4, 255, 0, 0, 0, 0};
+    const uint32_t next_id = g.next_id;
+    const uint64_t next_tx = g.ledger.next_id;
+    auto r = g.validate_loaded();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.message);
+    // A refused state is left exactly as decoded.
+    EXPECT_EQ(g.research.levels, (std::array<uint8_t, 8>{0, 3, 4, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(g.next_id, next_id);
+    EXPECT_EQ(g.ledger.next_id, next_tx);
+  }
+}
+
+TEST(LoadedCheck, PassingEdges) {
+  const std::vector<std::pair<const char*, Mutation>> cases = {
+      {"last airport row", [](GameState& g) { g.airline.home_airport = 197; }},
+      {"event without airport holds anything", [](GameState& g) { g.events[1].demand_mult = -5.0; }},
+      {"empty game with 26 zero totals",
+       [](GameState& g) {
+         g = GameState{};
+         g.airline.home_airport = 0;
+       }},
+      {"research project levels 1 and 3",
+       [](GameState& g) { g.research.active = ActiveResearch{ResearchArea::Marketing, 3, 0, 10}; }},
+      {"ledger sum with 64-bit intermediate overflow that ends in range",
+       [](GameState& g) {
+         g.ledger.archived.assign(TX_CATEGORY_COUNT, 0);
+         g.ledger.entries = {tx(1, I64_MAX), tx(2, I64_MAX), tx(3, I64_MIN)};
+         g.cash = I64_MAX - 1;
+       }},
+  };
+  for (const auto& [name, mutate] : cases) {
+    SCOPED_TRACE(name);
+    GameState g = sound_game();
+    mutate(g);
+    EXPECT_TRUE(g.validate_loaded().has_value());
+  }
+}
+
+TEST(LoadedCheck, SuccessCapsResearchLevels) {
+  GameState g = sound_game();
+  g.research.levels = {0, 3, 4, 255, 1, 2, 3, 200};
+  ASSERT_TRUE(g.validate_loaded().has_value());
+  EXPECT_EQ(g.research.levels, (std::array<uint8_t, 8>{0, 3, 3, 3, 1, 2, 3, 3}));
+}
+
+TEST(LoadedCheck, SuccessRaisesIdCountersPastEveryIdInUse) {
+  struct Case {
+    const char* name;
+    Mutation mutate;
+    uint32_t next_id;
+    uint64_t next_tx;
+    uint32_t schedule_seq;
+  };
+  const std::vector<Case> cases = {
+      {"counters already ahead stay", [](GameState&) {}, 10, 3, 1},
+      {"aircraft", [](GameState& g) { g.next_id = 1, g.aircraft[0].id = 40; }, 41, 3, 1},
+      {"route", [](GameState& g) { g.next_id = 1, g.routes[0].id = 41; }, 42, 3, 1},
+      {"schedule entry and its seq",
+       [](GameState& g) { g.next_id = 1, g.schedule_seq = 0, g.schedules[0].id = 42, g.schedules[0].seq = 9; }, 43,
+       3, 10},
+      {"live flight", [](GameState& g) { g.next_id = 1, g.flights[0].id = 43; }, 44, 3, 1},
+      {"archived flight", [](GameState& g) { g.next_id = 1, g.flight_log[0].id = 44; }, 45, 3, 1},
+      {"loan", [](GameState& g) { g.next_id = 1, g.loans.push_back(Loan{.id = 45}); }, 46, 3, 1},
+      {"event", [](GameState& g) { g.next_id = 1, g.events[1].id = 46; }, 47, 3, 1},
+      {"notification", [](GameState& g) { g.next_id = 1, g.notifications.push_back(note(47)); }, 48,
+       3, 1},
+      {"ledger entry", [](GameState& g) { g.ledger.next_id = 1, g.ledger.entries[1].id = 900; }, 10, 901, 1},
+      {"no schedule entries keep the seq", [](GameState& g) { g.schedules.clear(), g.schedule_seq = 7; }, 10, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState g = sound_game();
+    c.mutate(g);
+    ASSERT_TRUE(g.validate_loaded().has_value());
+    EXPECT_EQ(g.next_id, c.next_id);
+    EXPECT_EQ(g.ledger.next_id, c.next_tx);
+    EXPECT_EQ(g.schedule_seq, c.schedule_seq);
+  }
+}
+
+TEST(LoadedCheck, LoaderWrapsTheMessageWithTheSlot) {
+  GameState g = sound_game();
+  g.routes[0].dest = 198;
+  // Straight through the document path the loader uses.
+  auto loaded = engine::save::load_text(engine::save::encode_game(g), "slot3");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "Save 'slot3' is corrupt: a route refers to airport 198, which does not exist");
+}

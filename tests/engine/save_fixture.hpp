@@ -1,0 +1,78 @@
+// Shared by the save tests: a private configuration folder per test and a
+// real new game to save.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <stdlib.h>
+
+#include "data/airports.hpp"
+#include "engine/state.hpp"
+
+namespace save_test {
+
+// Points XDG_CONFIG_HOME at a fresh temporary folder for the fixture's life
+// and puts everything back (and removes the folder) afterwards.
+class ConfigHomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_xdg_ = env("XDG_CONFIG_HOME");
+    old_home_ = env("HOME");
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tw_save_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    restore("XDG_CONFIG_HOME", old_xdg_);
+    restore("HOME", old_home_);
+    std::error_code ec;
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path saves() const { return root_ / "tarnwick" / "saves"; }
+
+  static std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  static void restore(const char* name, const std::optional<std::string>& v) {
+    if (v) ::setenv(name, v->c_str(), 1);
+    else ::unsetenv(name);
+  }
+
+ private:
+  std::filesystem::path root_;
+  std::optional<std::string> old_xdg_, old_home_;
+};
+
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline engine::state::GameState sample_game(std::string name = "Halcyon Air", std::string code = "HV") {
+  engine::state::GameState::NewGameConfig c;
+  c.name = std::move(name);
+  c.code = std::move(code);
+  c.home_airport = data::airports::airport_index("JNB").value();
+  c.difficulty = engine::state::Difficulty::Normal;
+  c.color = {255, 138, 31};
+  return engine::state::GameState::new_game(c);
+}
+
+}  // namespace save_test

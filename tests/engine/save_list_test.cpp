@@ -1,0 +1,240 @@
+#include "engine/save_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/format.hpp"
+#include "engine/save_codec.hpp"
+#include "engine/save_slots.hpp"
+#include "save_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace save = engine::save;
+using engine::state::GameState;
+using save_test::sample_game;
+using save_test::write_text;
+
+namespace {
+
+class SaveList : public save_test::ConfigHomeTest {
+ protected:
+  // Writes a minimal document with the given header, at a fixed time.
+  void put(const std::string& file, const std::string& text, fs::file_time_type when) {
+    write_text(saves() / file, text);
+    fs::last_write_time(saves() / file, when);
+  }
+  static std::string doc(std::string_view name, uint64_t minute, int64_t cash, int version = 2) {
+    return fmt::format(R"({{"save_version":{},"airline":{{"name":"{}"}},"minute":{},"cash":{}}})", version, name,
+                       minute, cash);
+  }
+  std::vector<std::string> slots() {
+    std::vector<std::string> out;
+    for (const auto& s : save::list_saves()) out.push_back(s.slot);
+    return out;
+  }
+};
+
+const fs::file_time_type T0 = fs::file_time_type::clock::now() - std::chrono::hours(48);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The header scan
+
+TEST(SaveHeader, ReadsTheFourValues) {
+  struct Case {
+    const char* name;
+    std::string text;
+    save::Header header;
+  };
+  const std::vector<Case> cases = {
+      {"object", R"({"save_version":2,"airline":{"name":"Sky"},"minute":1440,"cash":-5})", {2, {"Sky"}, 1440, -5}},
+      {"keys in any order, others skipped",
+       R"({"stats":{"x":[1,{"y":null}]},"cash":7,"minute":3,"airline":{"code":"SK","name":"Sky","c":[1]},"save_version":2})",
+       {2, {"Sky"}, 3, 7}},
+      {"repeated keys that are not header keys", R"({"a":1,"a":2,"save_version":2,"airline":{"name":"S","x":1,"x":2},"minute":0,"cash":0})",
+       {2, {"S"}, 0, 0}},
+      {"array form", R"([2,["Sky"],60,9])", {2, {"Sky"}, 60, 9}},
+      {"array form with an object airline", R"([2,{"name":"Sky"},60,9])", {2, {"Sky"}, 60, 9}},
+      {"whitespace around", " \t\r\n{\"save_version\":1,\"airline\":{\"name\":\"\"},\"minute\":0,\"cash\":0}\n ",
+       {1, {""}, 0, 0}},
+      {"widest values",
+       R"({"save_version":4294967295,"airline":{"name":"Ü"},"minute":18446744073709551615,"cash":-9223372036854775808})",
+       {4294967295u, {"Ü"}, 18446744073709551615ull, INT64_MIN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto h = save::header_of(c.text);
+    ASSERT_TRUE(h.has_value()) << h.error();
+    EXPECT_EQ(*h, c.header);
+  }
+}
+
+TEST(SaveHeader, Refusals) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // empty: any text
+  };
+  const std::vector<Case> cases = {
+      {"repeated cash", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":1,"cash":2})",
+       "duplicate field `cash`"},
+      {"repeated airline name", R"({"save_version":2,"airline":{"name":"S","name":"T"},"minute":0,"cash":1})",
+       "duplicate field `name`"},
+      {"no cash", R"({"save_version":2,"airline":{"name":"S"},"minute":0})", "missing field `cash`"},
+      {"no airline name", R"({"save_version":2,"airline":{"code":"S"},"minute":0,"cash":0})", "missing field `name`"},
+      {"version as a string", R"({"save_version":"2","airline":{"name":"S"},"minute":0,"cash":0})",
+       "invalid type: string \"2\", expected u32"},
+      {"version beyond u32", R"({"save_version":4294967296,"airline":{"name":"S"},"minute":0,"cash":0})",
+       "invalid value: integer `4294967296`, expected u32"},
+      {"negative minute", R"({"save_version":2,"airline":{"name":"S"},"minute":-1,"cash":0})",
+       "invalid value: integer `-1`, expected u64"},
+      {"cash with a fraction", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":1.5})",
+       "invalid type: floating point `1.5`, expected i64"},
+      {"cash beyond i64", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":9223372036854775808})",
+       "invalid value: integer `9223372036854775808`, expected i64"},
+      {"airline as a string", R"({"save_version":2,"airline":"S","minute":0,"cash":0})", ""},
+      {"name as a number", R"({"save_version":2,"airline":{"name":5},"minute":0,"cash":0})", ""},
+      {"array of three", R"([2,["S"],0])", "invalid length 3, expected struct Header with 4 elements"},
+      {"array of five", R"([2,["S"],0,0,0])", ""},
+      {"airline array of two", R"([2,["S","T"],0,0])", ""},
+      {"empty airline array", R"([2,[],0,0])", "invalid length 0, expected struct HeaderAirline with 1 element"},
+      {"a scalar document", "2", ""},
+      {"a character after the document", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":0}x)", ""},
+      {"malformed skipped value", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":0,"x":[1,})", ""},
+      {"empty text", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto h = save::header_of(c.text);
+    ASSERT_FALSE(h.has_value());
+    if (!c.error.empty()) {
+      EXPECT_EQ(h.error(), c.error);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Listing
+
+TEST_F(SaveList, MissingFolderGivesEmptyListAndCreatesNothing) {
+  EXPECT_TRUE(save::list_saves().empty());
+  EXPECT_FALSE(fs::exists(root() / "tarnwick"));
+}
+
+TEST_F(SaveList, EntryFieldsComeFromTheHeaderAndTheListing) {
+  const GameState g = sample_game();
+  ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+  const auto when = fs::last_write_time(saves() / "slot1.json");
+  auto list = save::list_saves();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].slot, "slot1");
+  EXPECT_EQ(list[0].airline_name, "Halcyon Air");
+  EXPECT_EQ(list[0].date, "Fri 01 Jan 2027");
+  EXPECT_EQ(list[0].cash, g.cash);
+  EXPECT_EQ(list[0].modified, std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                  std::chrono::file_clock::to_sys(when)));
+}
+
+TEST_F(SaveList, NewestFirstThenSlotName) {
+  put("slot2.json", doc("B", 0, 0), T0);
+  put("slot1.json", doc("A", 0, 0), T0);
+  put("autosave.json", doc("C", 0, 0), T0);
+  put("zeta.json", doc("D", 0, 0), T0 + std::chrono::minutes(5));
+  put("Alpha.json", doc("E", 0, 0), T0 - std::chrono::minutes(5));
+  EXPECT_EQ(slots(), (std::vector<std::string>{"zeta", "autosave", "slot1", "slot2", "Alpha"}));
+}
+
+TEST_F(SaveList, OnlyVersionTwoJsonFilesWithAGoodHeaderAreListed) {
+  put("good.json", doc("Good", 2'880, 5), T0);
+  put("notes.txt", doc("Txt", 0, 0), T0);
+  put("upper.JSON", doc("Upper", 0, 0), T0);
+  put("slot1.json.tmp", doc("Tmp", 0, 0), T0);
+  fs::create_directories(saves() / "folder.json");
+  put("old.json", doc("Old", 0, 0, 1), T0);
+  put("dupcash.json", R"({"save_version":2,"airline":{"name":"D"},"minute":0,"cash":1,"cash":1})", T0);
+  put("nocash.json", R"({"save_version":2,"airline":{"name":"N"},"minute":0})", T0);
+  put("trailing.json", doc("T", 0, 0) + "}", T0);
+  put("badutf8.json", doc("\xff", 0, 0), T0);
+  put("extra.json", R"({"save_version":2,"airline":{"name":"Extra","code":"EX","color":[1,2,3]},"minute":0,"cash":0})",
+      T0 - std::chrono::minutes(1));
+  // Listed, though it cannot be loaded: the list reads only the header.
+  put("nostats.json", doc("No Stats", 0, 0), T0 - std::chrono::minutes(2));
+
+  auto list = save::list_saves();
+  ASSERT_EQ(slots(), (std::vector<std::string>{"good", "extra", "nostats"}));
+  EXPECT_EQ(list[0].date, "Sun 03 Jan 2027");
+  EXPECT_EQ(list[1].airline_name, "Extra");
+  auto load = save::load_game("nostats");
+  ASSERT_FALSE(load.has_value());
+  EXPECT_TRUE(load.error().starts_with("Save 'nostats' is corrupt: missing field `")) << load.error();
+}
+
+TEST_F(SaveList, UnchangedFilesAreNotOpenedAgain) {
+  put("slot1.json", doc("One", 0, 1), T0);
+  put("slot2.json", doc("Two", 0, 2), T0);
+  put("old.json", doc("Old", 0, 3, 1), T0);
+
+  const uint64_t before = save::header_file_reads();
+  const auto first = save::list_saves();
+  EXPECT_EQ(save::header_file_reads() - before, 3u);
+  const auto second = save::list_saves();
+  // Only the other-version file is read again: it is never cached.
+  EXPECT_EQ(save::header_file_reads() - before, 4u);
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(SaveList, ChangedFileIsReadAfresh) {
+  GameState g = sample_game();
+  ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+  fs::last_write_time(saves() / "slot1.json", T0);
+  ASSERT_EQ(save::list_saves().at(0).cash, g.cash);
+
+  g.post(engine::state::TxCategory::OtherIncome, 12'345, "Windfall");
+  g.minute += 1'440;
+  ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+  const uint64_t before = save::header_file_reads();
+  auto list = save::list_saves();
+  EXPECT_EQ(save::header_file_reads() - before, 1u);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].cash, g.cash);
+  EXPECT_EQ(list[0].date, "Sat 02 Jan 2027");
+}
+
+TEST_F(SaveList, SameSizeNewTimeIsReadAfresh) {
+  put("slot1.json", doc("Aaa", 0, 1), T0);
+  ASSERT_EQ(save::list_saves().at(0).airline_name, "Aaa");
+  put("slot1.json", doc("Bbb", 0, 1), T0 + std::chrono::seconds(1));
+  EXPECT_EQ(save::list_saves().at(0).airline_name, "Bbb");
+}
+
+TEST_F(SaveList, DeletedFileDisappearsAndAReplacementIsRead) {
+  put("slot1.json", doc("First", 0, 1), T0);
+  put("slot2.json", doc("Stays", 0, 1), T0);
+  ASSERT_EQ(save::list_saves().size(), 2u);
+  fs::remove(saves() / "slot1.json");
+  EXPECT_EQ(slots(), std::vector<std::string>{"slot2"});
+  put("slot1.json", doc("Second Life", 0, 22), T0 + std::chrono::minutes(1));
+  auto list = save::list_saves();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].airline_name, "Second Life");
+  EXPECT_EQ(list[0].cash, 22);
+}
+
+TEST_F(SaveList, TimesBefore1970CountAs1970) {
+  const auto epoch_file = std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point{});
+  put("early.json", doc("Early", 0, 0), epoch_file - std::chrono::hours(24 * 365));
+  put("epoch.json", doc("Epoch", 0, 0), epoch_file);
+  auto list = save::list_saves();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].modified, std::chrono::system_clock::time_point{});
+  EXPECT_EQ(list[1].modified, std::chrono::system_clock::time_point{});
+  // Equal after clamping: ordered by name.
+  EXPECT_EQ(list[0].slot, "early");
+}

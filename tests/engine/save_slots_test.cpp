@@ -1,0 +1,326 @@
+#include "engine/save_slots.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/save_codec.hpp"
+#include "engine/save_list.hpp"
+#include "save_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace save = engine::save;
+using engine::state::GameState;
+using nlohmann::json;
+using save_test::read_text;
+using save_test::sample_game;
+using save_test::write_text;
+
+namespace {
+
+class SaveSlots : public save_test::ConfigHomeTest {};
+
+// The sample game's document as a tree, for tests that bend one value.
+json sample_tree() { return json::parse(save::encode_game(sample_game())); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Folder and slot names
+
+TEST_F(SaveSlots, SaveFolderFollowsTheConfigurationFolder) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdg;
+    std::optional<std::string> home;
+    fs::path expected;
+  };
+  const fs::path r = root();
+  const std::vector<Case> cases = {
+      {"XDG_CONFIG_HOME", r.string(), "/home/pilot", r / "tarnwick" / "saves"},
+      {"HOME when XDG_CONFIG_HOME is unset", std::nullopt, "/home/pilot", "/home/pilot/.config/tarnwick/saves"},
+      {"HOME when XDG_CONFIG_HOME is empty", "", "/home/pilot", "/home/pilot/.config/tarnwick/saves"},
+      {"a relative XDG_CONFIG_HOME is ignored", "relative/conf", "/home/pilot", "/home/pilot/.config/tarnwick/saves"},
+      {"the working directory when nothing is set", std::nullopt, std::nullopt, fs::path(".") / "tarnwick" / "saves"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restore("XDG_CONFIG_HOME", c.xdg);
+    restore("HOME", c.home);
+    EXPECT_EQ(save::save_dir(), c.expected);
+  }
+}
+
+TEST_F(SaveSlots, SlotNames) {
+  for (const char* ok : {"autosave", "slot1", "slot5", "a", "Z", "7", "my-game_2", "-", "_"}) {
+    SCOPED_TRACE(ok);
+    EXPECT_TRUE(save::valid_slot_name(ok));
+    auto p = save::slot_path("/saves", ok);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(*p, fs::path("/saves") / (std::string(ok) + ".json"));
+  }
+  const GameState g = sample_game();
+  for (const char* bad : {"", "my game", "slot.1", "../slot1", "a/b", "a\\b", "caf\xc3\xa9", "slot1\n", "~"}) {
+    SCOPED_TRACE(bad);
+    const std::string message = "Invalid save slot name '" + std::string(bad) + "'.";
+    EXPECT_FALSE(save::valid_slot_name(bad));
+    EXPECT_EQ(save::slot_path("/saves", bad).error(), message);
+    EXPECT_EQ(save::save_game(g, bad).error(), message);
+    EXPECT_EQ(save::load_game(bad).error(), message);
+  }
+  // Refused before anything touches the disk.
+  EXPECT_FALSE(fs::exists(saves()));
+}
+
+TEST_F(SaveSlots, TempFileSitsBesideTheSlotFile) {
+  EXPECT_EQ(save::temp_path("/s/slot1.json"), fs::path("/s/slot1.json.tmp"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST_F(SaveSlots, SaveCreatesTheFolderAndLoadsBack) {
+  const GameState g = sample_game();
+  ASSERT_FALSE(fs::exists(root() / "tarnwick"));
+  ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+  EXPECT_TRUE(fs::is_regular_file(saves() / "slot1.json"));
+  EXPECT_EQ(read_text(saves() / "slot1.json"), save::encode_game(g));
+
+  auto loaded = save::load_game("slot1");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(save::encode_game(*loaded), save::encode_game(g));
+  EXPECT_FALSE(loaded->autosave_due);
+  EXPECT_TRUE(loaded->design == engine::design::DesignConfig::embedded());
+}
+
+TEST_F(SaveSlots, SavingTwiceLeavesOneFileWithTheSecondState) {
+  GameState g = sample_game();
+  ASSERT_TRUE(save::save_game(g, "slot2").has_value());
+  g.airline.name = "Second Air";
+  g.minute += 1'440;
+  ASSERT_TRUE(save::save_game(g, "slot2").has_value());
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(saves())) files.push_back(e.path().filename());
+  EXPECT_EQ(files, std::vector<fs::path>{"slot2.json"});
+  auto loaded = save::load_game("slot2");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->airline.name, "Second Air");
+}
+
+TEST_F(SaveSlots, LeftoverTempFileIsNeverLoadedAndIsReplaced) {
+  GameState g = sample_game();
+  ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+  write_text(saves() / "slot1.json.tmp", "{\"save_version\":2,\"airl");  // a save cut short
+  auto loaded = save::load_game("slot1");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->airline.name, "Halcyon Air");
+
+  g.airline.name = "After Crash Air";
+  ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+  EXPECT_FALSE(fs::exists(saves() / "slot1.json.tmp"));
+  EXPECT_EQ(save::load_game("slot1")->airline.name, "After Crash Air");
+}
+
+// A crash between any two steps leaves the old save or the new one, whole.
+TEST_F(SaveSlots, InterruptedSaveLeavesOldOrNewSave) {
+  struct Probe {
+    std::optional<save::SaveStep> stop;
+    std::vector<save::SaveStep> seen;
+  };
+  auto hook = [](save::SaveStep step, void* user) {
+    auto* p = static_cast<Probe*>(user);
+    p->seen.push_back(step);
+    return !(p->stop && *p->stop == step);
+  };
+  using S = save::SaveStep;
+  struct Case {
+    const char* name;
+    std::optional<S> stop;
+    bool new_save_in_slot;
+    bool temp_left;
+  };
+  const std::vector<Case> cases = {
+      {"after the temporary file is on the disk", S::TempWritten, false, true},
+      {"after the rename", S::Renamed, true, false},
+      {"after the folder is flushed", S::FolderSynced, true, false},
+      {"no crash", std::nullopt, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState g = sample_game("Old Air", "OA");
+    ASSERT_TRUE(save::save_game(g, "slot1").has_value());
+    g.airline.name = "New Air";
+    const std::string new_doc = save::encode_game(g);
+
+    Probe probe{c.stop, {}};
+    save::set_save_step_hook(hook, &probe);
+    auto r = save::save_game(g, "slot1");
+    save::set_save_step_hook(nullptr, nullptr);
+
+    if (c.stop) {
+      EXPECT_EQ(r.error(), "Could not finish writing the save file: interrupted");
+    } else {
+      EXPECT_TRUE(r.has_value());
+    }
+    auto loaded = save::load_game("slot1");
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ(loaded->airline.name, c.new_save_in_slot ? "New Air" : "Old Air");
+    EXPECT_EQ(fs::exists(saves() / "slot1.json.tmp"), c.temp_left);
+    if (c.temp_left) {
+      EXPECT_EQ(read_text(saves() / "slot1.json.tmp"), new_doc);
+    }
+    if (!c.stop) {
+      EXPECT_EQ(probe.seen, (std::vector<S>{S::TempWritten, S::Renamed, S::FolderSynced}));
+    }
+    fs::remove(saves() / "slot1.json.tmp");
+  }
+}
+
+TEST_F(SaveSlots, SaveFailuresNameTheStepAndKeepTheOldSave) {
+  const GameState old_game = sample_game("Old Air", "OA");
+  GameState new_game = old_game;
+  new_game.airline.name = "New Air";
+
+  // Step 2: the folder cannot be made (a file stands where a folder should).
+  write_text(root() / "blocker", "x");
+  setenv("XDG_CONFIG_HOME", (root() / "blocker").c_str(), 1);
+  auto r = save::save_game(new_game, "slot1");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().starts_with("Could not create the save folder: ")) << r.error();
+  setenv("XDG_CONFIG_HOME", root().c_str(), 1);
+
+  // Step 4: the temporary file cannot be written.
+  ASSERT_TRUE(save::save_game(old_game, "slot1").has_value());
+  fs::create_directory(saves() / "slot1.json.tmp");
+  r = save::save_game(new_game, "slot1");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().starts_with("Could not write the save file: ")) << r.error();
+  EXPECT_EQ(save::load_game("slot1")->airline.name, "Old Air");
+  fs::remove(saves() / "slot1.json.tmp");
+
+  // Step 5: the rename cannot replace the slot (a folder holds its name); the
+  // complete new save stays in the temporary file.
+  write_text(saves() / "slot2.json" / "inside", "x");
+  r = save::save_game(new_game, "slot2");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().starts_with("Could not finish writing the save file: ")) << r.error();
+  EXPECT_EQ(read_text(saves() / "slot2.json.tmp"), save::encode_game(new_game));
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST_F(SaveSlots, LoadRefusals) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> text;
+    std::string message;  // empty: loads
+  };
+  auto with_version = [](json v) {
+    return [v] {
+      json t = sample_tree();
+      t["save_version"] = v;
+      return t.dump();
+    };
+  };
+  auto without = [](const char* key) {
+    return [key] {
+      json t = sample_tree();
+      t.erase(key);
+      return t.dump();
+    };
+  };
+  const std::string doc = save::encode_game(sample_game());
+  const std::vector<Case> cases = {
+      {"the document as written", [doc] { return doc; }, ""},
+      {"a trailing line break", [doc] { return doc + "\n"; }, ""},
+      {"whitespace around", [doc] { return " \t\r\n" + doc + " \r\n\t"; }, ""},
+      {"without daily", without("daily"), ""},
+      {"top level array", [] { return std::string("[2]"); }, "Save 's' has no save version and cannot be loaded."},
+      {"no save_version", without("save_version"), "Save 's' has no save version and cannot be loaded."},
+      {"version as a string", with_version("2"), "Save 's' has no save version and cannot be loaded."},
+      {"version 2.0", [doc] { return "{\"save_version\":2.0" + doc.substr(doc.find(',')); },
+       "Save 's' has no save version and cannot be loaded."},
+      {"version -2", with_version(-2), "Save 's' has no save version and cannot be loaded."},
+      {"version null", with_version(nullptr), "Save 's' has no save version and cannot be loaded."},
+      {"version 1", with_version(1), "Save 's' uses an unsupported save version (1); expected 2."},
+      {"version 3", with_version(3), "Save 's' uses an unsupported save version (3); expected 2."},
+      {"invalid UTF-8", [doc] { return doc.substr(0, 20) + "\xff\xfe" + doc.substr(20); },
+       "Could not read save 's': stream did not contain valid UTF-8"},
+      {"missing stats", without("stats"), "Save 's' is corrupt: missing field `stats`"},
+      {"cash off the ledger",
+       [] {
+         json t = sample_tree();
+         t["cash"] = t["cash"].get<int64_t>() + 1;
+         return t.dump();
+       },
+       "Save 's' is corrupt: the cash balance does not match the ledger"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text(saves() / "s.json", c.text());
+    auto loaded = save::load_game("s");
+    if (c.message.empty()) {
+      EXPECT_TRUE(loaded.has_value()) << loaded.error();
+    } else {
+      ASSERT_FALSE(loaded.has_value());
+      EXPECT_EQ(loaded.error(), c.message);
+    }
+  }
+}
+
+TEST_F(SaveSlots, SyntaxErrorAfterTheDocumentIsCorruptWithItsPlace) {
+  write_text(saves() / "s.json", save::encode_game(sample_game()) + "\nx");
+  auto loaded = save::load_game("s");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_TRUE(loaded.error().starts_with("Save 's' is corrupt: ")) << loaded.error();
+  EXPECT_NE(loaded.error().find("line 2, column 1"), std::string::npos) << loaded.error();
+}
+
+TEST_F(SaveSlots, UnreadableSlotFiles) {
+  auto missing = save::load_game("slot4");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "Could not read save 'slot4': No such file or directory");
+
+  fs::create_directories(saves() / "slot5.json");
+  auto folder = save::load_game("slot5");
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error(), "Could not read save 'slot5': Is a directory");
+}
+
+TEST_F(SaveSlots, LoadingChangesNothingOnDisk) {
+  ASSERT_TRUE(save::save_game(sample_game(), "slot1").has_value());
+  const auto before = fs::last_write_time(saves() / "slot1.json");
+  ASSERT_TRUE(save::load_game("slot1").has_value());
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(saves())) files.push_back(e.path().filename());
+  EXPECT_EQ(files, std::vector<fs::path>{"slot1.json"});
+  EXPECT_EQ(fs::last_write_time(saves() / "slot1.json"), before);
+}
+
+// Hostile inputs kept from fuzzing and from the faults mended in the loader
+// (deep nesting, sums past 64 bits, references outside the tables): each must
+// end in a message, never in a crash or an accepted game.
+TEST(SaveCrashRegressions, EachInputEndsInAMessage) {
+  const fs::path folder = fs::path(TW_TEST_DATA_DIR) / "save_crashes";
+  ASSERT_TRUE(fs::is_directory(folder));
+  int inputs = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() != ".bin") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    ++inputs;
+    const std::string text = read_text(e.path());
+    (void)engine::save::header_of(text);  // the save list reads the same bytes
+    auto loaded = save::load_text(text, "crash");
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_TRUE(loaded.error().starts_with("Save 'crash' ") || loaded.error().starts_with("Could not read save"))
+        << loaded.error();
+  }
+  EXPECT_GT(inputs, 0);
+}
