@@ -1,0 +1,117 @@
+// Our OpenGL 3.3 core renderer of ImDrawData. It draws the same meshes the
+// offscreen rasterizer draws and the same way: premultiplied vertex colours
+// times premultiplied texels, blended "source + destination * (1 - source
+// alpha)", the font atlas turned into premultiplied white with the
+// rasterizer's coverage rule. Needs a current GL 3.3 core context for every
+// call except the pure helpers at the end.
+#pragma once
+
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ui/image.hpp"
+#include "ui/raster.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::tk {
+
+struct GlTexture {
+  uint32_t name = 0;  // GL texture object
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint64_t version = 0;  // the atlas version it holds; 0 for other textures
+  bool freed = false;    // freed by its owner, still drawable until swept
+  uint64_t freed_at = 0; // frame number at which it was freed
+};
+
+// A GL name waiting for the frames that may still read it to finish.
+struct RetiredTexture {
+  uint32_t name = 0;
+  uint64_t retired_at = 0;
+};
+
+struct GlRenderer {
+  uint32_t program = 0;
+  uint32_t vao = 0;
+  uint32_t vbo = 0;
+  uint32_t ebo = 0;
+  int loc_projection = -1;
+  int loc_texture = -1;
+  uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
+
+  std::map<ImTextureID, GlTexture> textures;
+  std::vector<RetiredTexture> retired;
+  // Frames rendered so far. A texture freed or replaced while frame F is
+  // built is still drawn by F and deleted once F + 1 has been rendered too.
+  uint64_t frame_nr = 0;
+
+  GlRenderer() = default;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+  GlRenderer(GlRenderer&& other) noexcept;
+  GlRenderer& operator=(GlRenderer&& other) noexcept;
+  ~GlRenderer();  // releases the GL objects; the context must still be current
+};
+
+// Renders a freed texture outlives: the frame being built (which may draw it)
+// and the next one, by which time the driver is done with the first.
+inline constexpr uint64_t RETIRE_FRAMES = 2;
+
+// Compiles the shaders and makes the buffers. Fails with a text when there is
+// no current context, it is older than 3.3, or a shader does not build.
+std::expected<void, std::string> create_gl_renderer(GlRenderer& r);
+// Deletes every GL object at once (only when no frame is in flight any more,
+// that is, at shutdown).
+void destroy_gl_renderer(GlRenderer& r);
+
+// Uploads the atlas when its version differs from the copy held under its id
+// (a new GL texture each time; the old one is retired, not deleted).
+void upload_atlas(GlRenderer& r, const TextureImage& atlas);
+
+// Applies texture updates in order, as the rasterizer's apply_updates does:
+// a whole image replaces (or creates) the texture under its id, a patch is
+// copied into the existing one (pixels past its edges are dropped; a patch
+// for an unknown id is ignored). Colour images are premultiplied already;
+// font images go through the coverage rule.
+void apply_updates(GlRenderer& r, std::span<const app_icon::TextureUpdate> updates);
+
+// The owner is done with the texture; it stays drawable for the frame being
+// built and is deleted RETIRE_FRAMES frames later. Unknown ids are ignored.
+void free_texture(GlRenderer& r, ImTextureID id);
+
+// Draws the frame into the current framebuffer of fb_width x fb_height
+// pixels, after clearing it to the premultiplied clear colour (when given),
+// then sweeps retired textures. Paint callbacks are called with ImGui's
+// contract; ImDrawCallback_ResetRenderState restores our state.
+void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
+            const std::array<float, 4>* clear_color);
+
+// Reads the current framebuffer's w x h pixels as an opaque RGBA image, rows
+// from the top (GL hands them bottom-up).
+ColorImage read_pixels(int width, int height);
+
+// Helpers with no GL calls.
+// The premultiplied white texels of a (c, c, c, c) atlas: each c replaced by
+// coverage_alpha(c / 255) in every channel.
+std::vector<uint8_t> atlas_texels(std::span<const uint8_t> rgba);
+// Reverses the row order of packed RGBA rows.
+void flip_rows(std::vector<uint8_t>& rgba, int width, int height);
+// The orthographic projection of ImGui's display rectangle onto clip space,
+// column-major, y pointing down.
+std::array<float, 16> ortho_projection(ImVec2 display_pos, ImVec2 display_size);
+// A clip rectangle of the frame (points) as a GL scissor box (pixels, origin
+// at the bottom left): x, y, width, height. Empty when it covers no pixel.
+struct ScissorBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+ScissorBox scissor_box(const ImVec4& clip, ImVec2 display_pos, ImVec2 fb_scale, int fb_width, int fb_height);
+
+}  // namespace ui::tk

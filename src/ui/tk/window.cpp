@@ -1,0 +1,234 @@
+#include "ui/tk/window.hpp"
+
+#include <epoxy/gl.h>
+// GLFW after epoxy, so it does not pull in the system GL header.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "engine/num.hpp"
+
+namespace ui::tk {
+
+namespace {
+
+// GLFW's description of its last error, or a fallback.
+std::string glfw_error(std::string_view fallback) {
+  const char* desc = nullptr;
+  const int code = glfwGetError(&desc);
+  if (code == GLFW_NO_ERROR || desc == nullptr) return std::string(fallback);
+  return std::string(desc);
+}
+
+int to_pixels(float points) {
+  const float v = std::isfinite(points) ? points : 1.0f;
+  return std::max(1, engine::num::round_to<int>(double(v)));
+}
+
+// What the input callbacks tell the loop: a frame is wanted.
+struct Wakeups {
+  int frames_due = 0;
+};
+
+void wake(GLFWwindow* w) {
+  if (auto* k = static_cast<Wakeups*>(glfwGetWindowUserPointer(w))) {
+    // The frame that sees the event, and one more for what ImGui settles a
+    // frame later (hover after a click, a popup's first layout).
+    k->frames_due = 2;
+  }
+}
+
+// Installed before ImGui's backend, which chains to the ones it replaces.
+void install_wake_callbacks(GLFWwindow* w) {
+  glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { wake(win); });
+  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { wake(win); });
+  glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { wake(win); });
+  glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { wake(win); });
+  glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { wake(win); });
+  glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { wake(win); });
+  glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int) { wake(win); });
+  glfwSetWindowSizeCallback(w, [](GLFWwindow* win, int, int) { wake(win); });
+  glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { wake(win); });
+  glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { wake(win); });
+}
+
+// Everything the runner opens, closed in reverse order whatever way the run ends.
+struct Session {
+  bool glfw = false;
+  GLFWwindow* window = nullptr;
+  std::unique_ptr<Context> ctx;
+  bool backend = false;
+  GlRenderer renderer;
+
+  ~Session() {
+    if (ctx && backend) {
+      ImGuiContext* prev = make_current(*ctx);
+      ImGui_ImplGlfw_Shutdown();
+      ImGui::SetCurrentContext(prev);
+    }
+    if (window != nullptr) {
+      glfwMakeContextCurrent(window);
+      destroy_gl_renderer(renderer);
+      glfwMakeContextCurrent(nullptr);
+      glfwDestroyWindow(window);
+    }
+    ctx.reset();
+    if (glfw) glfwTerminate();
+  }
+};
+
+std::expected<void, std::string> open_window(Session& s, std::string_view app_name, const WindowOptions& o) {
+  if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
+  s.glfw = true;
+
+  const std::string title = o.title.empty() ? std::string(app_name) : o.title;
+  const std::string app_id = o.app_id.empty() ? std::string(app_name) : o.app_id;
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);  // macOS insists
+  glfwWindowHint(GLFW_RESIZABLE, o.resizable ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_id.c_str());
+
+  s.window = glfwCreateWindow(to_pixels(o.inner_size.x), to_pixels(o.inner_size.y), title.c_str(), nullptr, nullptr);
+  if (s.window == nullptr)
+    return std::unexpected(fmt::format("could not open an OpenGL 3.3 window: {}", glfw_error("refused")));
+  if (o.min_inner_size)
+    glfwSetWindowSizeLimits(s.window, to_pixels(o.min_inner_size->x), to_pixels(o.min_inner_size->y), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+  glfwMakeContextCurrent(s.window);
+  glfwSwapInterval(o.vsync ? 1 : 0);
+
+  if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
+  return {};
+}
+
+}  // namespace
+
+std::optional<double> wait_time(double now, double last_frame_at, double repaint_after) {
+  if (std::isnan(repaint_after) || std::isinf(repaint_after)) return std::nullopt;
+  return std::max(0.0, last_frame_at + std::max(0.0, repaint_after) - now);
+}
+
+std::expected<void, std::string> run_native(std::string_view app_name, const WindowOptions& options,
+                                            const AppCreator& create) {
+  Session s;
+  if (auto opened = open_window(s, app_name, options); !opened) return opened;
+
+  s.ctx = create_context();
+  Context& ctx = *s.ctx;
+  ImGuiContext* const outer_imgui = make_current(ctx);
+  ImGui::GetIO().IniFilename = nullptr;  // nothing of ImGui's is kept between runs
+  Wakeups wakeups;
+  glfwSetWindowUserPointer(s.window, &wakeups);
+  install_wake_callbacks(s.window);
+  if (!ImGui_ImplGlfw_InitForOpenGL(s.window, true)) {
+    ImGui::SetCurrentContext(outer_imgui);
+    return std::unexpected(std::string("could not set up the window's input"));
+  }
+  s.backend = true;
+  // ImGui's GLFW callbacks find their data through the current context, so
+  // ours stays current for the whole run, event waits included.
+  struct RestoreImgui {
+    ImGuiContext* outer;
+    ~RestoreImgui() { ImGui::SetCurrentContext(outer); }
+  } restore{outer_imgui};
+
+  App app = create ? create(ctx) : App{};
+
+  const double start = glfwGetTime();
+  double last_frame_at = start;
+  double last_save_at = start;
+  double repaint_after = 0.0;  // the first frame at once
+  uint64_t frames = 0;
+  std::vector<ColorImage> delivered;  // screenshots for the next frame
+  bool close = false;
+
+  while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
+    // Sleep until a frame is due or input arrives.
+    const double before = glfwGetTime();
+    const bool due_now = wakeups.frames_due > 0 || !delivered.empty();
+    const std::optional<double> wait = due_now ? std::optional<double>(0.0) : wait_time(before, last_frame_at, repaint_after);
+    if (!wait) glfwWaitEvents();
+    else if (*wait > 0.0) glfwWaitEventsTimeout(*wait);
+    else glfwPollEvents();
+    if (glfwWindowShouldClose(s.window) == GLFW_TRUE) break;
+
+    const double now = glfwGetTime();
+    const bool timer_due = repaint_after <= now - last_frame_at;
+    if (!timer_due && wakeups.frames_due == 0 && delivered.empty()) continue;
+    if (wakeups.frames_due > 0) wakeups.frames_due--;
+
+    int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
+    glfwGetWindowSize(s.window, &win_w, &win_h);
+    glfwGetFramebufferSize(s.window, &fb_w, &fb_h);
+    // A minimised window has nothing to draw; input brings it back.
+    if (win_w <= 0 || win_h <= 0 || fb_w <= 0 || fb_h <= 0) {
+      repaint_after = INF;
+      continue;
+    }
+
+    FrameInput input;
+    input.screen_rect = Rect::from_xyxy(0.0f, 0.0f, float(win_w), float(win_h));
+    const double step = frames == 0 ? 1.0 / 60.0 : now - last_frame_at;
+    input.dt = float(std::clamp(step, 1e-4, 1.0));
+    input.time = now - start;
+    last_frame_at = now;
+    frames++;
+
+    Viewport vp;
+    vp.inner_size = ImVec2(float(win_w), float(win_h));
+    vp.framebuffer_width = fb_w;
+    vp.framebuffer_height = fb_h;
+    vp.frame_nr = frames;
+    vp.screenshots = std::move(delivered);
+    delivered.clear();
+    vp.renderer = &s.renderer;
+
+    ImGui_ImplGlfw_NewFrame();
+    if (app.raw_input_hook) app.raw_input_hook(input);
+    begin_frame(ctx, input);
+    if (app.update) app.update(ctx, vp);
+    const FrameOutput out = end_frame(ctx);
+
+    upload_atlas(s.renderer, out.atlas);
+    render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
+    bool shot_taken = false;
+    for (ViewportCommand c : vp.commands) {
+      if (c == ViewportCommand::Screenshot && !shot_taken) {
+        // The back buffer still holds this frame; one reading serves every request of it.
+        const ColorImage shot = read_pixels(fb_w, fb_h);
+        shot_taken = true;
+        delivered.push_back(shot);
+      } else if (c == ViewportCommand::Screenshot) {
+        delivered.push_back(delivered.back());
+      } else if (c == ViewportCommand::Close) {
+        close = true;
+      }
+    }
+    glfwSwapBuffers(s.window);
+
+    repaint_after = out.repaint_after;
+    if (app.save && app.auto_save_interval >= 0.0 && now - last_save_at >= app.auto_save_interval) {
+      last_save_at = now;
+      app.save();
+    }
+  }
+
+  if (app.save) app.save();
+  if (app.on_exit) app.on_exit();
+  return {};
+}
+
+}  // namespace ui::tk

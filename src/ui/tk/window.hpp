@@ -1,0 +1,92 @@
+// The native window runner: a GLFW window with an OpenGL 3.3 core context,
+// ImGui's GLFW platform backend for input, our GL renderer for output, and a
+// frame loop that draws only when asked (repaint requests, input, resizes).
+//
+//   auto result = ui::tk::run_native("Halcyra Vantor", options, [](ui::tk::Context& ctx) {
+//     ui::theme::install(ctx);
+//     ui::tk::App app;
+//     app.update = [](ui::tk::Context& c, ui::tk::Viewport& vp) { ... };
+//     return app;
+//   });
+//   if (!result) fmt::print(stderr, "Error: {}\n", result.error());
+#pragma once
+
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/image.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/gl_renderer.hpp"
+
+namespace ui::tk {
+
+struct WindowOptions {
+  std::string title;   // empty: the application name
+  std::string app_id;  // X11 class and instance name; empty: the application name
+  ImVec2 inner_size{1600.0f, 960.0f};     // points
+  std::optional<ImVec2> min_inner_size;  // none: no minimum
+  bool resizable = true;
+  bool vsync = true;
+};
+
+enum class ViewportCommand : uint8_t {
+  Screenshot,  // the frame being built is read back and delivered next frame
+  Close,       // the window closes after this frame
+};
+
+// The window as one frame of the application sees it.
+struct Viewport {
+  ImVec2 inner_size{0.0f, 0.0f};  // points
+  int framebuffer_width = 0;      // pixels
+  int framebuffer_height = 0;
+  uint64_t frame_nr = 0;  // frames run so far, this one included
+  // Screenshot events delivered to this frame, oldest first: opaque RGBA,
+  // rows from the top, one pixel per framebuffer pixel.
+  std::vector<ColorImage> screenshots;
+  // Commands sent during this frame; the runner carries them out after it.
+  std::vector<ViewportCommand> commands;
+  // The renderer, for textures of the application's own (valid during update).
+  GlRenderer* renderer = nullptr;
+
+  void send(ViewportCommand c) { commands.push_back(c); }
+};
+
+// The application as the runner calls it; the only operation table the game has.
+struct App {
+  // Once per frame, inside the toolkit frame: draws the whole interface.
+  std::function<void(Context&, Viewport&)> update;
+  // The persistence hook, every auto_save_interval seconds and once at exit.
+  std::function<void()> save;
+  double auto_save_interval = 30.0;
+  // When the window closes, after the last save.
+  std::function<void()> on_exit;
+  // The window's background, premultiplied r, g, b, a in 0..1.
+  std::array<float, 4> clear_color{0.0f, 0.0f, 0.0f, 1.0f};
+  // May change the frame's raw input (screen rectangle, time step) before the frame.
+  std::function<void(FrameInput&)> raw_input_hook;
+};
+
+// Receives the toolkit context once, before the first frame (install the
+// theme here), and returns the application.
+using AppCreator = std::function<App(Context&)>;
+
+// Opens the window, runs frames until it closes, calls the exit hooks and
+// closes everything down. Failures to start (no display, no suitable GL
+// context, window refused) come back as text; nothing is left open.
+std::expected<void, std::string> run_native(std::string_view app_name, const WindowOptions& options,
+                                            const AppCreator& create);
+
+// The whole seconds-to-wait decision of the loop, kept apart from GLFW: the
+// time until the next frame is due, or none to wait for input only.
+// `repaint_after` is the last frame's request in seconds (INF: none).
+std::optional<double> wait_time(double now, double last_frame_at, double repaint_after);
+
+}  // namespace ui::tk

@@ -1,0 +1,322 @@
+// The GL renderer's pure helpers everywhere; the real window (GLFW, Mesa)
+// only where a display is given, as the CTest entry run under xvfb-run does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "headless.hpp"
+#include "ui/app_icon.hpp"
+#include "ui/png.hpp"
+#include "ui/raster.hpp"
+#include "ui/theme.hpp"
+#include "ui/tk/gl_renderer.hpp"
+#include "ui/tk/window.hpp"
+
+namespace ui::tk {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Helpers without GL.
+
+TEST(GlRendererMath, ScissorBoxMatchesTheRasterizersPixelBox) {
+  struct Case {
+    const char* name;
+    ImVec4 clip;
+    ImVec2 pos, scale;
+    ScissorBox want;
+  };
+  const Case cases[] = {
+      {"whole screen", {0, 0, 320, 240}, {0, 0}, {1, 1}, {0, 0, 320, 240}},
+      {"fractions widen outwards", {10.5f, 20.25f, 30.5f, 40.75f}, {0, 0}, {1, 1}, {10, 240 - 41, 21, 21}},
+      {"cut to the framebuffer", {-50, -50, 1000, 1000}, {0, 0}, {1, 1}, {0, 0, 320, 240}},
+      {"display position shifts", {110, 120, 130, 140}, {100, 100}, {1, 1}, {10, 240 - 40, 20, 20}},
+      {"framebuffer scale", {10, 10, 20, 20}, {0, 0}, {2, 2}, {20, 240 - 40, 20, 20}},
+      {"empty", {50, 50, 50, 80}, {0, 0}, {1, 1}, {}},
+      {"inverted", {60, 50, 40, 80}, {0, 0}, {1, 1}, {}},
+      {"off screen", {400, 10, 500, 20}, {0, 0}, {1, 1}, {}},
+      {"nan side is skipped", {std::nanf(""), 0, 20, 20}, {0, 0}, {1, 1}, {0, 220, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    const ScissorBox got = scissor_box(c.clip, c.pos, c.scale, 320, 240);
+    EXPECT_EQ(got.empty(), c.want.empty()) << c.name;
+    if (c.want.empty()) continue;
+    EXPECT_EQ(got.x, c.want.x) << c.name;
+    EXPECT_EQ(got.y, c.want.y) << c.name;
+    EXPECT_EQ(got.width, c.want.width) << c.name;
+    EXPECT_EQ(got.height, c.want.height) << c.name;
+  }
+}
+
+TEST(GlRendererMath, ProjectionMapsTheDisplayCornersToClipSpace) {
+  const auto m = ortho_projection({100, 50}, {200, 100});
+  const auto apply = [&](float x, float y) {
+    return ImVec2(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]);
+  };
+  const ImVec2 top_left = apply(100, 50), bottom_right = apply(300, 150), centre = apply(200, 100);
+  EXPECT_FLOAT_EQ(top_left.x, -1.0f);
+  EXPECT_FLOAT_EQ(top_left.y, 1.0f);  // y points down on screen, up in clip space
+  EXPECT_FLOAT_EQ(bottom_right.x, 1.0f);
+  EXPECT_FLOAT_EQ(bottom_right.y, -1.0f);
+  EXPECT_NEAR(centre.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(centre.y, 0.0f, 1e-6f);
+}
+
+TEST(GlRendererMath, FlipRowsReversesRowOrder) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{3, 1}, Case{2, 2}, Case{1, 5}, Case{4, 3}}) {
+    std::vector<uint8_t> px(std::size_t(c.w * c.h * 4));
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i);
+    const std::vector<uint8_t> before = px;
+    flip_rows(px, c.w, c.h);
+    const std::size_t row = std::size_t(c.w) * 4;
+    for (int y = 0; y < c.h; ++y)
+      for (std::size_t k = 0; k < row; ++k)
+        ASSERT_EQ(px[std::size_t(y) * row + k], before[std::size_t(c.h - 1 - y) * row + k]) << c.w << "x" << c.h;
+  }
+}
+
+TEST(GlRendererMath, AtlasTexelsUseTheRasterizersCoverageRule) {
+  // Atlas texels are (c, c, c, c); the uploaded ones are premultiplied white
+  // with the same alpha the rasterizer gives a font image of coverage c / 255.
+  std::vector<uint8_t> atlas;
+  for (int c = 0; c < 256; ++c) atlas.insert(atlas.end(), {uint8_t(c), uint8_t(c), uint8_t(c), uint8_t(c)});
+  const auto texels = atlas_texels(atlas);
+  ASSERT_EQ(texels.size(), atlas.size());
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t want = app_icon::coverage_alpha(float(c) / 255.0f);
+    for (int ch = 0; ch < 4; ++ch) ASSERT_EQ(texels[std::size_t(c * 4 + ch)], want) << "coverage " << c;
+  }
+  EXPECT_EQ(texels[0], 0);
+  EXPECT_EQ(texels[255 * 4], 255);
+  EXPECT_GT(texels[64 * 4], 64);  // the gamma lifts thin strokes
+}
+
+TEST(WindowLoop, WaitTimeFollowsTheRepaintRequest) {
+  struct Case {
+    const char* name;
+    double now, last, after;
+    std::optional<double> want;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"at once", 10.0, 10.0, 0.0, 0.0},
+      {"later", 10.0, 10.0, 0.25, 0.25},
+      {"part of it gone", 10.1, 10.0, 0.25, 0.15},
+      {"overdue", 11.0, 10.0, 0.25, 0.0},
+      {"nothing asked: input only", 10.0, 10.0, inf, std::nullopt},
+      {"nan is nothing asked", 10.0, 10.0, std::nan(""), std::nullopt},
+      {"negative is at once", 10.0, 10.0, -3.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const auto got = wait_time(c.now, c.last, c.after);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
+    if (got) {
+      EXPECT_NEAR(*got, *c.want, 1e-9) << c.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The real window.
+
+bool have_display() {
+  const char* d = std::getenv("DISPLAY");
+  return d != nullptr && *d != '\0';
+}
+
+// Restores an environment variable when the scope ends.
+struct EnvGuard {
+  std::string name;
+  std::optional<std::string> old;
+  explicit EnvGuard(std::string n) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+  }
+  ~EnvGuard() {
+    if (old) setenv(name.c_str(), old->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
+const ImTextureID CHECKER_ID = reinterpret_cast<ImTextureID>(intptr_t(0x7001));
+
+// A 2x2 premultiplied picture: opaque orange, half-transparent blue, an
+// additive glow and clear.
+app_icon::TextureUpdate checker_update() {
+  ColorImage img;
+  img.width = 2;
+  img.height = 2;
+  img.pixels = {{{255, 138, 31, 255}}, {{20, 60, 128, 128}}, {{90, 40, 0, 0}}, {{0, 0, 0, 0}}};
+  return {CHECKER_ID, app_icon::ImageDelta{img, std::nullopt}};
+}
+
+// Shapes, text, a custom texture and enough little squares to pass 64K
+// vertices in one list (so a draw command starts at a vertex offset).
+void paint_scene(const Painter& p) {
+  p.rect_filled(Rect::from_xyxy(0, 0, 320, 240), CornerRadius{}, theme::APP_BACKGROUND);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const float fx = 4.0f + float(x) * 2.6f, fy = 150.0f + float(y) * 1.1f;
+      const auto shade = uint8_t(60 + (x * 3 + y * 2) % 150);
+      p.rect_filled(Rect::from_xyxy(fx, fy, fx + 1.6f, fy + 0.8f), CornerRadius{}, Color32::from_rgb(shade, 40, 90));
+    }
+  p.rect_filled(Rect::from_xyxy(16, 16, 150, 70), CornerRadius{8.0f, 8.0f, 8.0f, 8.0f}, theme::ACCENT_ORANGE);
+  p.circle_filled({230, 50}, 30, Color32::from_rgba_premultiplied(30, 80, 160, 160));
+  p.circle_filled({250, 70}, 24, Color32{120, 60, 0, 0});  // additive glow
+  p.line_segment({20, 130}, {300, 90}, Stroke{3.0f, theme::TEXT_PRIMARY});
+  p.text({20, 78}, Align2::left_top(), "Halcyra Vantor", FontId{22.0f, theme::bold()}, theme::TEXT_PRIMARY);
+  p.text({300, 100}, Align2{Align::Max, Align::Min}, "€ 1,250 · 8×", FontId{14.0f, theme::semibold()}, theme::ACCENT_ORANGE);
+  if (p.list != nullptr) p.list->AddImage(CHECKER_ID, {180, 100}, {240, 140});
+}
+
+// The same scene through the offscreen rasterizer: straight RGBA bytes.
+std::vector<uint8_t> headless_scene(bool& used_vtx_offset) {
+  auto ctx = headless::themed_context();
+  const FrameInput in = headless::screen(320, 240);
+  app_icon::TextureMap textures;
+  // The first frame asks for the text sizes, the second draws with them baked.
+  FrameOutput out = run_frame(*ctx, in, [&](Context& c) { paint_scene(layer_painter(c, Layer::Background)); });
+  app_icon::apply_updates(textures, app_icon::frame_texture_updates(out));
+  out = run_frame(*ctx, in, [&](Context& c) { paint_scene(layer_painter(c, Layer::Background)); });
+  auto updates = app_icon::frame_texture_updates(out);
+  updates.push_back(checker_update());
+  app_icon::apply_updates(textures, updates);
+  used_vtx_offset = false;
+  for (int n = 0; n < out.draw_data->CmdListsCount; ++n)
+    for (const ImDrawCmd& cmd : out.draw_data->CmdLists[n]->CmdBuffer) used_vtx_offset |= cmd.VtxOffset > 0;
+  return app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
+}
+
+TEST(WindowRunner, AMissingDisplayIsReportedAsText) {
+  EnvGuard display("DISPLAY");
+  EnvGuard wayland("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":4711", 1);  // no server answers there
+  unsetenv("WAYLAND_DISPLAY");
+  bool created = false;
+  const auto result = run_native("Halcyra Vantor", WindowOptions{}, [&](Context&) {
+    created = true;
+    return App{};
+  });
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().find("GLFW"), std::string::npos) << result.error();
+  EXPECT_FALSE(created);
+}
+
+TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  std::optional<ColorImage> shot;
+  ImVec2 seen_size{};
+  int exits = 0, saves = 0, created = 0;
+  uint64_t last_frame = 0;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+    created++;
+    theme::install(ctx);
+    App app;
+    app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};  // covered entirely by the scene
+    app.update = [&](Context& c, Viewport& vp) {
+      last_frame = vp.frame_nr;
+      seen_size = vp.inner_size;
+      if (vp.frame_nr == 1) {
+        const std::vector<app_icon::TextureUpdate> ups{checker_update()};
+        apply_updates(*vp.renderer, ups);
+      }
+      paint_scene(layer_painter(c, Layer::Background));
+      // Frames come only when asked for: nothing else moves under Xvfb.
+      request_repaint(c);
+      if (vp.frame_nr == 4) vp.send(ViewportCommand::Screenshot);
+      if (!vp.screenshots.empty()) {
+        shot = vp.screenshots.front();
+        vp.send(ViewportCommand::Close);
+      }
+      if (vp.frame_nr > 100) vp.send(ViewportCommand::Close);
+    };
+    app.save = [&] { saves++; };
+    app.on_exit = [&] {
+      exits++;
+      EXPECT_GE(saves, 1);  // the last save comes before the exit hook
+    };
+    return app;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(last_frame, 5u);  // delivered in the frame after the request
+  EXPECT_EQ(seen_size.x, 320.0f);
+  EXPECT_EQ(seen_size.y, 240.0f);
+  ASSERT_TRUE(shot.has_value());
+  ASSERT_EQ(shot->width, 320u);
+  ASSERT_EQ(shot->height, 240u);
+
+  const auto out_dir = std::filesystem::temp_directory_path() / "tw_window_test";
+  std::filesystem::create_directories(out_dir);
+  ASSERT_TRUE(png::save_png(out_dir / "window.png", *shot).has_value());
+
+  bool used_vtx_offset = false;
+  const std::vector<uint8_t> want = headless_scene(used_vtx_offset);
+  EXPECT_TRUE(used_vtx_offset) << "the scene should pass 64K vertices in one list";
+  ASSERT_EQ(want.size(), std::size_t(320) * 240 * 4);
+  ASSERT_TRUE(png::save_png(out_dir / "headless.png", ColorImage::from_rgba(320, 240, want)).has_value());
+
+  const std::vector<uint8_t> got = shot->to_bytes();
+  double sum = 0.0;
+  int worst = 0;
+  std::size_t off_by_much = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const int d = std::abs(int(got[i]) - int(want[i]));
+    sum += d;
+    worst = std::max(worst, d);
+    off_by_much += d > 48;
+  }
+  const double mean = sum / double(got.size());
+  EXPECT_LT(mean, 1.0) << "worst " << worst;
+  // Edges may round a pixel differently; a shifted or missing shape would not.
+  EXPECT_LT(off_by_much, got.size() / 500) << "mean " << mean << " worst " << worst;
+  // The clear colour must not show anywhere: the scene is opaque.
+  for (std::size_t i = 0; i < got.size(); i += 4)
+    ASSERT_FALSE(got[i] > 200 && got[i + 1] < 30 && got[i + 2] > 200) << "magenta at pixel " << i / 4;
+}
+
+TEST(WindowRunner, FreedTexturesOutliveTheFramesThatDrewThem) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  opts.min_inner_size = ImVec2{320, 240};
+  std::vector<std::size_t> alive;  // frames 1..6: does CHECKER_ID still resolve?
+  bool freed_is_drawable = false;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context&) {
+    App app;
+    app.update = [&](Context& c, Viewport& vp) {
+      GlRenderer& r = *vp.renderer;
+      if (vp.frame_nr == 1) {
+        const std::vector<app_icon::TextureUpdate> ups{checker_update()};
+        apply_updates(r, ups);
+      }
+      if (vp.frame_nr == 2) {
+        free_texture(r, CHECKER_ID);
+        freed_is_drawable = r.textures.count(CHECKER_ID) == 1;
+      }
+      alive.push_back(r.textures.count(CHECKER_ID));
+      request_repaint(c);
+      if (vp.frame_nr >= 6) vp.send(ViewportCommand::Close);
+    };
+    return app;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(freed_is_drawable);
+  // Freed while building frame 2: drawn by frame 2, kept while frame 3 is
+  // built and drawn (frame 2 may still be in flight), gone by frame 4.
+  EXPECT_EQ(alive, (std::vector<std::size_t>{1, 1, 1, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace ui::tk
