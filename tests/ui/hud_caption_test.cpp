@@ -243,7 +243,16 @@ TEST(UnlockNote, LockCellThenGoldText) {
         used = ui.min_rect;
       },
       &out);
-  const Rect text = pt.bounds(theme::GOLD);
+  // Gold is both the lock icon (inside the 13-point cell) and the text after it.
+  Rect icon = Rect::nothing();
+  Rect text = Rect::nothing();
+  for (const ImDrawVert& v : pt.vtx) {
+    if (Color32::from_im(v.col) != theme::GOLD) continue;
+    (v.pos.x < 50 + 13 + 2.5f ? icon : text) = (v.pos.x < 50 + 13 + 2.5f ? icon : text).union_with({v.pos, v.pos});
+  }
+  EXPECT_GE(icon.min.x, 50 - 1.0f);
+  EXPECT_GE(icon.min.y, 50 - 1.0f);
+  EXPECT_LE(icon.max.y, 50 + 13 + 1.0f);
   EXPECT_GE(text.min.x, 50 + 13 + 5 - 0.5f);  // after the 13-point cell and 5 of spacing
   EXPECT_LT(text.min.x, 50 + 13 + 5 + 3.0f);
   EXPECT_NEAR(used.min.y, 50.0f, 1e-3f);
