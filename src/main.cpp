@@ -1,11 +1,19 @@
 // tarnwick: reads the command line and runs one mode.
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/sim.hpp"
+#include "ui/air3d/sheet.hpp"
+#include "ui/app_icon.hpp"
 #include "ui/cli.hpp"
+#include "ui/png.hpp"
 
 namespace {
 
@@ -13,6 +21,22 @@ namespace {
 int not_built(const char* mode) {
   fmt::print(stderr, "error: {} is not built yet\n", mode);
   return 1;
+}
+
+// Writes the bytes as the whole file, replacing any file there; the folder
+// must exist. Returns the file system's error text on failure.
+std::optional<std::string> write_file(const std::string& path, std::span<const uint8_t> bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return std::generic_category().message(errno);
+  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
+  const int write_errno = errno;
+  if (written != bytes.size()) {
+    std::fclose(f);
+    std::remove(path.c_str());  // no torn picture left behind
+    return std::generic_category().message(write_errno != 0 ? write_errno : EIO);
+  }
+  if (std::fclose(f) != 0) return std::generic_category().message(errno);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -30,9 +54,29 @@ int main(int argc, char** argv) {
   }
   const auto& cli = std::get<ui::cli::Cli>(parsed);
   switch (ui::cli::choose_mode(cli)) {
-    case ui::cli::Mode::WebIcons: return not_built("--make-web-icons");
-    case ui::cli::Mode::AircraftSheet: return not_built("--aircraft-3d");
-    case ui::cli::Mode::Simulate: return not_built("--simulate");
+    case ui::cli::Mode::WebIcons: {
+      const auto written = ui::app_icon::make_web_icons(*cli.web_icons);
+      if (!written) {
+        fmt::print(stderr, "error: {}\n", written.error());
+        return 1;
+      }
+      for (const auto& path : *written) fmt::print("wrote {}\n", path.string());
+      return 0;
+    }
+    case ui::cli::Mode::AircraftSheet: {
+      const std::string& path = *cli.aircraft_3d;
+      const ui::air3d::SheetImage sheet = ui::air3d::sample_sheet(cli.set.value_or("all"));
+      const std::vector<uint8_t> png = ui::png::encode_png(sheet.width, sheet.height, sheet.rgba);
+      if (const auto err = write_file(path, png)) {
+        fmt::print(stderr, "error: could not write {}: {}\n", path, *err);
+        return 1;
+      }
+      fmt::print("wrote {}\n", path);
+      return 0;
+    }
+    case ui::cli::Mode::Simulate:
+      fmt::print("{}\n", engine::sim::run_simulation(*cli.simulate, cli.strategy));
+      return 0;
     case ui::cli::Mode::Window: return not_built("the windowed game");
   }
   return 0;

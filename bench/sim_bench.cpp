@@ -1,0 +1,50 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/state.hpp"
+
+using engine::sim::Run;
+using engine::sim::Strategy;
+using engine::state::GameState;
+
+namespace {
+
+// The demo game grown by the autopilot for 60 days: a dozen aircraft on daily
+// rotations, the game a player has after a couple of months.
+const Run& grown_run() {
+  static const Run run = [] {
+    Run r = Run::start(Strategy::Grow);
+    for (int d = 0; d < 60; ++d) r.play_day();
+    return r;
+  }();
+  return run;
+}
+
+}  // namespace
+
+// A year of the growth strategy from the command line's entry point, report included.
+static void BM_SimulateYearGrow(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string report = engine::sim::run_simulation(365, Strategy::Grow);
+    benchmark::DoNotOptimize(report.data());
+  }
+}
+BENCHMARK(BM_SimulateYearGrow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The "+1d" time skip: 1,440 minute steps on a grown game.
+static void BM_SkipOneDay(benchmark::State& state) {
+  const Run& base = grown_run();
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameState g = base.game;
+    engine::rng::Rng rng = base.rng;
+    state.ResumeTiming();
+    g.advance_with(1440, rng);
+    benchmark::DoNotOptimize(g.cash);
+  }
+  state.counters["aircraft"] = static_cast<double>(base.game.aircraft.size());
+}
+BENCHMARK(BM_SkipOneDay)->Unit(benchmark::kMillisecond);
