@@ -13,6 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/sim.hpp"
+
 using namespace engine::state;
 using engine::daily::DailyState;
 using engine::daily::DailyTask;
@@ -1126,4 +1131,28 @@ TEST(SaveText, LoadDocumentGatesTheVersion) {
   EXPECT_EQ(r.error(), "Save 'autosave' is corrupt: missing field `stats`");
   EXPECT_EQ(save::version_gate(edited({}), "slot2"), std::nullopt);
   EXPECT_EQ(save::version_gate(json::array(), "slot2"), "Save 'slot2' has no save version and cannot be loaded.");
+}
+
+// Real games, through the whole load path (text check, decode, loaded-game check).
+TEST(SaveRoundTrip, DemoAndGrownGamesComeBackFieldForField) {
+  struct Case {
+    const char* name;
+    GameState game;
+  };
+  auto rng = engine::rng::Rng::seeded(2027);
+  engine::sim::Run grown = engine::sim::Run::start(engine::sim::Strategy::Grow);
+  for (int d = 0; d < 60; ++d) grown.play_day();
+  std::vector<Case> cases;
+  cases.push_back({"demo", engine::setup::demo_game_with(rng)});
+  cases.push_back({"grown 60 days", grown.game});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = save::encode_game(c.game);
+    auto back = save::load_text(text, "slot1");
+    ASSERT_TRUE(back) << back.error();
+    expect_same_saved(c.game, *back);
+    EXPECT_EQ(save::encode_game(*back), text);
+  }
+  EXPECT_GT(grown.game.aircraft.size(), 2u);
+  EXPECT_GT(grown.game.flight_log.size(), 100u);
 }
