@@ -18,7 +18,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory -s
 
-run: build
+# Builds just the game, quietly (the log is shown only when the build fails).
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick > $(BUILD_DIR).build.log 2>&1 || { cat $(BUILD_DIR).build.log; exit 1; }
 	@./$(BUILD_DIR)/tarnwick $(ARGS)
 
 test: build
@@ -40,4 +42,4 @@ slow-test: setup
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) -L slow
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(BUILD_DIR).configure.log $(ASAN_DIR).configure.log
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(BUILD_DIR).configure.log $(BUILD_DIR).build.log $(ASAN_DIR).configure.log

@@ -268,12 +268,135 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
   if (!ac) return std::unexpected(std::string("Aircraft not found."));
   const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
   const uint64_t t0 = (from + 4) / 5 * 5;
+
+  // The same rules, in the same order, as validate_inner for a one-off with
+  // no extra ground time. Everything that does not depend on the departure
+  // time is worked out once here, not at every candidate mark; keep the two
+  // in step.
+  std::optional<std::string> before_lead;   // refusals ahead of the lead-time rule
+  std::optional<std::string> after_lead;    // between the lead time and the overlaps
+  std::optional<std::string> after_overlap; // between the overlaps and the slots
+
+  struct Other {
+    std::optional<uint64_t> once_at;
+    uint32_t length = 0;
+    std::vector<Interval> week;  // a recurring entry's place in the week
+    std::string message;
+  };
+  std::vector<Other> others;
+  // Per end: the slots held, the recurring usage per weekday, and the day
+  // on which each one-off entry departs from that airport.
+  struct End {
+    uint64_t airport = 0;
+    uint32_t held = 0;
+    std::array<uint32_t, 7> usage{};
+    std::vector<uint64_t> one_off_days;
+  };
+  std::array<End, 2> ends{};
+  uint32_t ret = 0;
+  uint32_t length = 0;
+
+  auto planned = plan_rotation(aircraft_id, route_id, 0, 0);
+  if (!planned) {
+    before_lead = std::move(planned.error());
+  } else {
+    ret = planned->return_depart;
+    length = planned->rotation_min;
+    const Route& route = *route_by_id(route_id);
+
+    if (ac->maintenance) {
+      after_lead = fmt::format("{} is in maintenance and cannot be scheduled.", ac->registration);
+    } else if (ac->grounded) {
+      after_lead = fmt::format("{} is grounded and cannot be scheduled.", ac->registration);
+    } else if (std::any_of(flights.begin(), flights.end(), [&](const Flight& f) {
+                 return f.aircraft_id == aircraft_id && f.ferry && !flights::is_finished(f.status);
+               })) {
+      after_lead = fmt::format("{} is waiting for or flying a ferry flight and cannot be scheduled until it lands.",
+                               ac->registration);
+    } else if (auto fits = check_aircraft_for_route(aircraft_id, route_id); !fits) {
+      after_lead = std::move(fits.error());
+    } else if (length >= schedule::MINUTES_PER_WEEK) {
+      after_lead = "A rotation of a week or longer cannot be scheduled.";
+    }
+
+    for (const ScheduleEntry& e : schedules) {
+      if (e.aircraft_id != aircraft_id) continue;
+      const auto offsets = rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
+      if (!offsets) continue;
+      Other o;
+      o.once_at = e.once_at;
+      o.length = offsets->second;
+      // Against another one-off only the dates count.
+      if (!e.once_at) o.week = schedule::recurring_intervals(e.dep_minute, e.days, o.length);
+      const Route& other = *route_by_id(e.route_id);
+      o.message = fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
+                              schedule::flight_number_base(e), iata(other.origin), iata(other.dest));
+      others.push_back(std::move(o));
+    }
+
+    const data::aircraft::AircraftType& type = ac_type(*ac);
+    const uint32_t pilots = staff.groups[staff::group_index(staff::Group::Pilots)].count;
+    if (pilots < type.pilots) {
+      after_overlap =
+          fmt::format("The {} needs {} pilots on the payroll; you employ {}.", type.name, type.pilots, pilots);
+    } else if (!type.is_freighter()) {
+      const uint64_t needed = staff::cabin_crew_units(ac->cabin);
+      const uint32_t cabin = staff.groups[staff::group_index(staff::Group::CabinCrew)].count;
+      if (cabin < needed)
+        after_overlap = fmt::format("This cabin needs {} cabin crew on the payroll; you employ {}.", needed, cabin);
+    }
+
+    ends[0].airport = route.origin;
+    ends[1].airport = route.dest;
+    for (End& end : ends) {
+      const AirportHolding* h = holding(end.airport);
+      end.held = h ? h->slots : 0;
+      end.usage = slot_usage(end.airport);
+      for (const ScheduleEntry& e : schedules) {
+        if (!e.once_at) continue;
+        const Route* r = route_by_id(e.route_id);
+        if (!r) continue;
+        const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+        if (!offsets) continue;
+        if (r->origin == end.airport) end.one_off_days.push_back(*e.once_at / 1440);
+        if (r->dest == end.airport) end.one_off_days.push_back((*e.once_at + offsets->first) / 1440);
+      }
+    }
+  }
+
+  // The refusal at one candidate mark, if any.
+  auto refusal = [&](uint64_t t) -> std::optional<std::string> {
+    if (before_lead) return before_lead;
+    if (t < minute + schedule::ONE_OFF_LEAD_MIN) return "A one-off flight must start at least an hour in the future.";
+    if (after_lead) return after_lead;
+    const std::vector<Interval> mine = schedule::split_week(schedule::week_minute(t), length);
+    for (const Other& o : others) {
+      const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
+                                      : schedule::intervals_overlap(mine, o.week);
+      if (conflict) return o.message;
+    }
+    if (after_overlap) return after_overlap;
+    const std::array<uint64_t, 2> days = {t / 1440, (t + ret) / 1440};
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      const End& end = ends[k];
+      const uint32_t wd = schedule::weekday_of_day(days[k]);
+      const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
+      const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
+      const uint64_t needed = uint64_t{1} + num::add_sat(end.usage[wd], count);
+      if (needed > end.held)
+        return fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
+                           "slots. Buy more slots first.",
+                           iata(end.airport), needed, schedule::WEEKDAY_NAMES[wd], end.held);
+    }
+    return std::nullopt;
+  };
+
   std::string last;
   for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
     const uint64_t t = t0 + 5 * uint64_t{i};
-    auto valid = validate_inner(aircraft_id, route_id, 0, NO_DAYS, 0, t);
-    if (valid) return t;
-    last = std::move(valid.error().message);
+    auto refused = refusal(t);
+    if (!refused) return t;
+    last = std::move(*refused);
   }
   return std::unexpected(std::move(last));
 }
