@@ -13,6 +13,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/save_codec.hpp"
 #include "engine/state.hpp"
 
 namespace engine::state {
@@ -31,9 +32,7 @@ std::string missing_airport(std::string_view subject, uint64_t row) {
 Problem check_flight(const Flight& f) {
   const uint64_t far_end = std::max(f.origin, f.dest);
   if (!airport_ok(far_end)) return missing_airport(fmt::format("flight {}", f.number), far_end);
-  // The direction picks one of the route's two demand pools.
-  if (f.dir > 1) return fmt::format("flight {} has the direction {}, which does not exist", f.number, f.dir);
-  return std::nullopt;
+  return save::flight_direction_problem(f);
 }
 
 // Everything up to the ledger's size checks, in the order the problems are

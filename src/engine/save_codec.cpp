@@ -1354,14 +1354,10 @@ bool read_record(Value v, R& out, std::string& err) {
 // The reader takes any direction from 0 to 255, but a flight picks one of its
 // route's two demand pools with it: a game must never run with another value.
 std::optional<std::string> check_directions(const GameState& g) {
-  auto bad = [](const Flight& f) -> std::optional<std::string> {
-    if (f.dir <= 1) return std::nullopt;
-    return fmt::format("flight {} has the direction {}, which does not exist", f.number, f.dir);
-  };
   for (const Flight& f : g.flights)
-    if (auto e = bad(f)) return e;
+    if (auto e = flight_direction_problem(f)) return e;
   for (const Flight& f : g.flight_log)
-    if (auto e = bad(f)) return e;
+    if (auto e = flight_direction_problem(f)) return e;
   return std::nullopt;
 }
 
@@ -1418,6 +1414,11 @@ std::expected<GameState, std::string> decode(const Tree& t) {
 
 // ---------------------------------------------------------------------------
 // Public interface.
+
+std::optional<std::string> flight_direction_problem(const Flight& f) {
+  if (f.dir <= 1) return std::nullopt;
+  return fmt::format("flight {} has the direction {}, which does not exist", f.number, f.dir);
+}
 
 void append_game(std::string& out, const GameState& game) { write_record(out, game); }
 

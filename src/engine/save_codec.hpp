@@ -64,4 +64,8 @@ std::expected<state::GameState, std::string> decode_game(std::string_view text);
 // direction is neither 0 nor 1 is refused too (see decode_tree).
 std::expected<state::GameState, std::string> load_document(std::string_view text, std::string_view slot);
 
+// A flight whose direction names neither of its route's two demand pools;
+// the decoder and the loaded-game check both refuse it with this text.
+std::optional<std::string> flight_direction_problem(const state::Flight& f);
+
 }  // namespace engine::save
