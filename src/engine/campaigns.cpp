@@ -13,11 +13,6 @@
 
 namespace engine::campaigns {
 
-// The demand model keeps its own copy of the bonuses; they must agree.
-static_assert(CAMPAIGNS[0].demand_bonus == demand::CAMPAIGN_BONUS[0] &&
-              CAMPAIGNS[1].demand_bonus == demand::CAMPAIGN_BONUS[1] &&
-              CAMPAIGNS[2].demand_bonus == demand::CAMPAIGN_BONUS[2]);
-
 const CampaignInfo& campaign_info(state::CampaignKind kind) {
   const auto i = static_cast<std::size_t>(kind);
   return CAMPAIGNS[i < CAMPAIGNS.size() ? i : 0];

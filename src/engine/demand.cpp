@@ -7,6 +7,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/campaigns.hpp"
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
@@ -180,7 +181,8 @@ double GameState::campaign_demand_bonus() const {
   double sum = 0.0;
   for (const Campaign& c : campaigns)
     if (running(c.start, c.end, minute))
-      sum += demand::CAMPAIGN_BONUS[std::min<std::size_t>(static_cast<std::size_t>(c.kind), 2)];
+      sum += campaigns::CAMPAIGNS[std::min<std::size_t>(static_cast<std::size_t>(c.kind), campaigns::CAMPAIGNS.size() - 1)]
+                 .demand_bonus;
   return (1.0 + 0.25 * level_of(research, ResearchArea::Marketing)) * sum;
 }
 

@@ -36,7 +36,6 @@ inline constexpr std::array<double, 12> SEASON_FACTORS = {1.05, 0.92, 0.98, 1.05
 inline constexpr std::array<double, 3> DIFFICULTY_FACTORS = {1.15, 1.0, 0.88};  // Easy, Normal, Hard
 inline constexpr std::array<double, CLASSES> ELASTICITY = {2.4, 1.9, 1.5};
 inline constexpr double CARGO_ELASTICITY = 2.0;
-inline constexpr std::array<double, 3> CAMPAIGN_BONUS = {0.04, 0.08, 0.14};  // Regional, National, Global
 
 // The weekday factor of a game day (day 0 is a Friday).
 double weekday_factor(uint32_t day);
