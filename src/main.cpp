@@ -11,17 +11,12 @@
 
 #include "engine/sim.hpp"
 #include "ui/air3d/sheet.hpp"
+#include "ui/app.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/cli.hpp"
 #include "ui/png.hpp"
 
 namespace {
-
-// Modes whose subsystems are still on their way.
-int not_built(const char* mode) {
-  fmt::print(stderr, "error: {} is not built yet\n", mode);
-  return 1;
-}
 
 // Writes the bytes as the whole file, replacing any file there; the folder
 // must exist. Returns the file system's error text on failure.
@@ -77,7 +72,7 @@ int main(int argc, char** argv) {
     case ui::cli::Mode::Simulate:
       fmt::print("{}\n", engine::sim::run_simulation(*cli.simulate, cli.strategy));
       return 0;
-    case ui::cli::Mode::Window: return not_built("the windowed game");
+    case ui::cli::Mode::Window: return ui::run_windowed(cli);
   }
   return 0;
 }

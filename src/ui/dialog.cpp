@@ -20,6 +20,7 @@ constexpr uint8_t BACKDROP_ALPHA = 165;
 tk::Id backdrop_id(std::string_view id) { return tk::Id::make(id).with("backdrop"); }
 tk::Id layer_id(std::string_view id) { return tk::Id::make(id).with("dialog"); }
 tk::Id rect_memory(std::string_view id) { return layer_id(id).with("rect"); }
+const tk::Id LAST_DRAWN = tk::Id::make("tw_dialog_last_drawn");
 
 bool escape_pressed(const tk::Context& ctx) {
   if (ctx.imgui == nullptr || !ctx.in_frame) return false;
@@ -40,8 +41,14 @@ std::optional<tk::Rect> dialog_rect(tk::Context& ctx, std::string_view id) {
   return tk::temp_get<tk::Rect>(ctx, rect_memory(id));
 }
 
+bool any_open(tk::Context& ctx) {
+  const std::optional<uint64_t> last = tk::temp_get<uint64_t>(ctx, LAST_DRAWN);
+  return last && *last + 1 >= ctx.frame_nr;
+}
+
 ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view title, std::string_view body,
                       std::string_view confirm_label, bool danger) {
+  tk::temp_insert(ctx, LAST_DRAWN, ctx.frame_nr);
   const tk::Rect screen = ctx.screen_rect;
 
   // The backdrop senses clicks and drags over the whole window, so nothing

@@ -39,6 +39,10 @@ ConfirmLook confirm_look(bool danger);
 ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view title, std::string_view body,
                       std::string_view confirm_label, bool danger);
 
+// Whether a dialog was drawn in this frame or the one before it: the shell's
+// keyboard shortcuts then leave Escape to the dialog.
+bool any_open(tk::Context& ctx);
+
 // Where the dialog with this id was last laid out, if it has been.
 std::optional<tk::Rect> dialog_rect(tk::Context& ctx, std::string_view id);
 

@@ -3,8 +3,13 @@
 #include "ui/hud_caption.hpp"
 #include "ui/theme.hpp"
 #include "ui/tk/anim.hpp"
+#include "ui/tk/memory.hpp"
 
 namespace ui::hud {
+
+bool header_detail::in_side_panel(tk::Context& ctx) {
+  return tk::temp_get<bool>(ctx, tk::Id::make(IN_SIDE_PANEL_KEY)).value_or(false);
+}
 
 void header_detail::paint_badge_and_title(tk::Ui& band, Icon icon, std::string_view title, std::string_view sub) {
   const tk::Painter& p = band.painter;

@@ -29,6 +29,13 @@ struct RowOpen {
 };
 RowOpen row_begin(tk::Ui& ui, tk::Id id);
 void row_end(tk::Ui& ui, RowOpen& open, bool highlighted, const Rect& rect);
+// True while the shell's side panel draws a screen: its close button then
+// sits over the band's right end.
+// The shell sets the flag under this key in the toolkit's temporary memory.
+inline constexpr std::string_view IN_SIDE_PANEL_KEY = "in_side_panel";
+bool in_side_panel(tk::Context& ctx);
+// What the header leaves free at its right end for that close button.
+inline constexpr float SIDE_PANEL_CLOSE_ROOM = 38.0f;
 }  // namespace header_detail
 
 // The title band: a glowing hexagon with the icon, the title in large capitals
@@ -43,7 +50,10 @@ tk::Response screen_header(tk::Ui& ui, Icon icon, std::string_view title, std::s
       ImVec2(w, SCREEN_HEADER_HEIGHT), tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& b) {
         b.set_min_size({w, SCREEN_HEADER_HEIGHT});
         header_detail::paint_badge_and_title(b, icon, title, sub);
-        b.with_layout(tk::Layout::right_to_left(tk::Align::Center), std::forward<F>(right_slot));
+        b.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& r) {
+          if (header_detail::in_side_panel(*r.ctx)) r.add_space(header_detail::SIDE_PANEL_CLOSE_ROOM);
+          std::forward<F>(right_slot)(r);
+        });
       });
   header_detail::finish(ui, band.rect);
   return band;

@@ -40,7 +40,10 @@ void UiState::reset_for_game(const engine::state::GameState& game) {
   dock_badges.clear();
   clock_carry = 0.0;
   last_seen_note = newest_note_id(game);
+  forget_game_ids();
+}
 
+void UiState::forget_game_ids() {
   // Route and aircraft ids restart with every game: a panel left open on
   // route 3 would otherwise show the new game's route 3, a different one.
   drop_game_kind(panel.current);

@@ -79,6 +79,7 @@ struct PanelState {
 
 // The world map: camera, selection, planner, filters (filled by the map).
 struct MapUi {
+  float panel_width = 0.0f;  // width the shell's side panel took this frame
   void forget_game() {}
 };
 
@@ -99,6 +100,7 @@ struct SettingsUi {
 
 // The new-game form (filled by the new-game screen).
 struct SetupUi {
+  bool saves_listed = false;  // the save folder was read; cleared to read it afresh
   void forget_game() {}
 };
 
@@ -154,6 +156,9 @@ struct UiState {
   // confirmations and unsaved edits). Screens, airports, requests, filters
   // and badge texts stay.
   void reset_for_game(const engine::state::GameState& game);
+  // The part of reset_for_game that drops what names ids of the game being
+  // left; also run when the player leaves a game for the start screen.
+  void forget_game_ids();
 };
 
 // The largest notification id of the game, 0 without any.

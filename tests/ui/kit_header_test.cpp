@@ -67,6 +67,22 @@ TEST(ScreenHeader, TheRightSlotFillsFromTheRightEdge) {
   EXPECT_EQ(first.center().y, band.center().y);
 }
 
+TEST(ScreenHeader, InTheSidePanelTheRightEndStaysFreeForTheCloseButton) {
+  for (const bool in_panel : {false, true}) {
+    Harness h;
+    Rect band, first;
+    h.frame([&](tk::Ui& ui) {
+      if (in_panel) tk::temp_insert(*ui.ctx, tk::Id::make(hud::header_detail::IN_SIDE_PANEL_KEY), true);
+      band = hud::screen_header(ui, Icon::Routes, "Routes", "", [&](tk::Ui& slot) {
+               first = hud::game_button(slot, "New route", Icon::Plus, hud::STYLE_PRIMARY).rect;
+             }).rect;
+      if (in_panel) tk::temp_remove<bool>(*ui.ctx, tk::Id::make(hud::header_detail::IN_SIDE_PANEL_KEY));
+    });
+    const float room = in_panel ? hud::header_detail::SIDE_PANEL_CLOSE_ROOM : 0;
+    EXPECT_NEAR(first.max.x, band.max.x - room, 1e-3) << in_panel;
+  }
+}
+
 TEST(BoardRow, ClicksOnTheBackgroundBelongToTheRowAndCellsKeepTheirOwn) {
   Harness h;
   tk::InnerResponse<tk::Response> row;

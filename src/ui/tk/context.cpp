@@ -59,6 +59,7 @@ void begin_frame(Context& ctx, const FrameInput& input) {
   ImGuiIO& io = ImGui::GetIO();
   const Rect screen = input.screen_rect.is_finite() ? input.screen_rect : Rect::from_xyxy(0, 0, 1280, 720);
   ctx.screen_rect = screen;
+  ctx.panel_free = screen;
   io.DisplaySize = ImVec2(std::max(screen.max.x, 1.0f), std::max(screen.max.y, 1.0f));
   ctx.dt = std::isfinite(input.dt) && input.dt > 0.0f ? input.dt : 1e-4f;
   io.DeltaTime = ctx.dt;
@@ -75,6 +76,7 @@ void begin_frame(Context& ctx, const FrameInput& input) {
 FrameOutput end_frame(Context& ctx) {
   ImGui::Render();
   ctx.in_frame = false;
+  ctx.panel_free = ctx.screen_rect;  // panels laid out between frames start from the whole screen
   FrameOutput out;
   out.draw_data = ImGui::GetDrawData();
   out.atlas = atlas_image(ctx);

@@ -55,6 +55,7 @@ struct Context {
   bool in_frame = false;
   Rect screen_rect;
   double repaint_after = INF;  // seconds; requests of the current frame
+  Rect panel_free;             // space not yet taken by docked panels (tk::panels)
 
   ImTextureID atlas_id = DEFAULT_ATLAS_ID;
   uint64_t atlas_version = 0;

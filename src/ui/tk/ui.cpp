@@ -270,22 +270,26 @@ void Ui::allocate_rect_space(const Rect& r) {
 
 void Ui::add_space(float amount) {
   if (!std::isfinite(amount)) return;
+  // Before the first item the used rectangle is empty: the space then starts
+  // it at the cursor's cross edge, not at the empty rectangle's infinities.
+  const float cross_x = std::isfinite(min_rect.min.x) ? min_rect.min.x : cursor.min.x;
+  const float cross_y = std::isfinite(min_rect.min.y) ? min_rect.min.y : cursor.min.y;
   switch (layout.main_dir) {
     case Direction::LeftToRight:
       cursor.min.x += amount;
-      min_rect = min_rect.union_with({{cursor.min.x, min_rect.min.y}, {cursor.min.x, min_rect.min.y}});
+      min_rect = min_rect.union_with({{cursor.min.x, cross_y}, {cursor.min.x, cross_y}});
       break;
     case Direction::RightToLeft:
       cursor.max.x -= amount;
-      min_rect = min_rect.union_with({{cursor.max.x, min_rect.min.y}, {cursor.max.x, min_rect.min.y}});
+      min_rect = min_rect.union_with({{cursor.max.x, cross_y}, {cursor.max.x, cross_y}});
       break;
     case Direction::TopDown:
       cursor.min.y += amount;
-      min_rect = min_rect.union_with({{min_rect.min.x, cursor.min.y}, {min_rect.min.x, cursor.min.y}});
+      min_rect = min_rect.union_with({{cross_x, cursor.min.y}, {cross_x, cursor.min.y}});
       break;
     case Direction::BottomUp:
       cursor.max.y -= amount;
-      min_rect = min_rect.union_with({{min_rect.min.x, cursor.max.y}, {min_rect.min.x, cursor.max.y}});
+      min_rect = min_rect.union_with({{cross_x, cursor.max.y}, {cross_x, cursor.max.y}});
       break;
   }
 }

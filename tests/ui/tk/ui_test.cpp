@@ -69,6 +69,19 @@ TEST(UiLayout, WrappingRowsStartOver) {
   });
 }
 
+TEST(UiLayout, SpaceBeforeTheFirstItemStaysFinite) {
+  auto& ctx = tk::headless::shared_context();
+  tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {
+    for (const tk::Layout l : {tk::Layout::left_to_right(tk::Align::Min), tk::Layout::right_to_left(tk::Align::Min),
+                               tk::Layout::top_down(tk::Align::Min), tk::Layout::bottom_up(tk::Align::Min)}) {
+      tk::Ui u = region(c, l);
+      u.add_space(12);
+      EXPECT_TRUE(u.min_rect.is_finite()) << int(l.main_dir);
+      EXPECT_TRUE(u.max_rect.contains(u.min_rect.min)) << int(l.main_dir);
+    }
+  });
+}
+
 TEST(UiLayout, HorizontalRowTakesOnlyWhatItUsed) {
   auto& ctx = tk::headless::shared_context();
   tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {

@@ -1,0 +1,24 @@
+// The world map's side-panel views of one airport, route or aircraft, drawn
+// into the side panel's body (or the compact window) below its title row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ui/tk/ui.hpp"
+#include "ui/ui_state.hpp"
+
+namespace engine::state {
+struct GameState;
+}
+
+namespace ui::map::panels {
+
+// The airport in the given row of the airport table.
+void airport_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, std::size_t row);
+// The route with this id.
+void route_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
+// The aircraft with this id.
+void aircraft_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
+
+}  // namespace ui::map::panels
