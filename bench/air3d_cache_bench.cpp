@@ -105,7 +105,7 @@ void BM_CacheLongestStep(benchmark::State& state) {
   key.hq = hq;
   const air3d::raster::ShadowMap shadow = r.shadow(mesh, air3d::raster::LIGHT_DIR, cache::shadow_size(key));
   const air3d::OwnedLivery livery = air3d::demo_brand().livery(fonts());
-  double worst = 0.0;
+  double worst = 0.0, total = 0.0;
   uint64_t steps = 0, jobs = 0;
   for (auto _ : state) {
     air3d::Job job = r.job(mesh, spec, air3d::SHEET_VIEW, w, h, hq);
@@ -113,7 +113,9 @@ void BM_CacheLongestStep(benchmark::State& state) {
       const Clock::time_point t0 = Clock::now();
       // A deadline already past: one chunk or band a call.
       const bool done = r.step(job, spec, mesh, shadow, livery, Clock::time_point{});
-      worst = std::max(worst, ms_since(t0));
+      const double ms = ms_since(t0);
+      worst = std::max(worst, ms);
+      total += ms;
       steps++;
       if (done) break;
     }
@@ -121,6 +123,7 @@ void BM_CacheLongestStep(benchmark::State& state) {
     jobs++;
   }
   state.counters["steps_per_picture"] = double(steps) / double(std::max<uint64_t>(jobs, 1));
+  state.counters["step_ms_mean"] = total / double(std::max<uint64_t>(steps, 1));
   state.counters["step_ms_worst"] = worst;
 }
 BENCHMARK(BM_CacheLongestStep)
