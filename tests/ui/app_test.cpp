@@ -19,6 +19,7 @@
 #include "engine/setup.hpp"
 #include "tk/headless.hpp"
 #include "ui/dialog.hpp"
+#include "ui/dock.hpp"
 
 namespace {
 
@@ -69,8 +70,13 @@ struct Shell {
   float width = 1600.0f;
   float height = 960.0f;
 
+  std::optional<ImVec2> pointer;
+  bool down = false;
+
   tk::Viewport frame(float dt = 1.0f / 60.0f, std::vector<ui::ColorImage> shots = {}) {
     tk::FrameInput in;
+    in.pointer = pointer;
+    in.primary_down = down;
     in.screen_rect = tk::Rect::from_xyxy(0, 0, width, height);
     in.dt = dt;
     in.time = time;
@@ -83,6 +89,15 @@ struct Shell {
   }
 
   ImGuiIO& io() { return ctx->imgui->IO; }
+  void click(ImVec2 at) {
+    pointer = at;
+    down = false;
+    frame();
+    down = true;
+    frame();
+    down = false;
+    frame();
+  }
   // One frame with the key held down, then one with it let go.
   void tap(int key, bool ctrl = false) {
     io().KeysDown[key] = true;
@@ -397,6 +412,23 @@ TEST(AppShell, LeavingForSetupDropsTheGameWithoutSavingACommandLineDemo) {
   EXPECT_FALSE(home.autosave_exists());
   s.frame();  // the start screen draws without a game
   EXPECT_FALSE(s.app.game);
+}
+
+TEST(AppShell, DockOpensTheSidePanelBesideTheMap) {
+  Shell s;
+  s.app.game = engine::setup::demo_game();
+  s.app.game->paused = true;
+  s.frame();
+  // The bar's inner width is the window less its 8-point margins; Fleet is the second button.
+  const float inner = s.width - 16.0f;
+  const float w = ui::dock::button_width(inner);
+  const ImVec2 fleet(8.0f + ui::dock::bar_lead(inner) + 1.5f * w, s.height - 29.0f);
+  s.click(fleet);
+  EXPECT_EQ(s.app.ui.panel.current, PanelKind::screen(Screen::Fleet));
+  for (int i = 0; i < 20; ++i) s.frame();  // the slide takes 0.2 s
+  EXPECT_NEAR(s.app.ui.map.panel_width, 640.0f, 0.5f);
+  s.click(fleet);
+  EXPECT_FALSE(s.app.ui.panel.current) << "a second click closes it";
 }
 
 // ---- screenshot bookkeeping -------------------------------------------
