@@ -71,6 +71,29 @@ int on_edit(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// The theme's caret: ImGui draws a 1-pixel caret in the text colour; a
+// 2-point orange one is laid over it at the same place, blinking with it.
+// Works out the caret the way ImGui's single-line editor does (advances of
+// the characters before it, less the editor's horizontal scroll).
+constexpr float CARET_WIDTH = 2.0f;
+
+void paint_caret(ImGuiContext& g, ImGuiID item, const Rect& frame, ImVec2 frame_padding) {
+  const ImGuiInputTextState* st = ImGui::GetInputTextState(item);
+  if (st == nullptr || g.ActiveId != item || g.CurrentWindow == nullptr) return;
+  const bool visible = !g.IO.ConfigInputTextCursorBlink || st->CursorAnim <= 0.0f || std::fmod(st->CursorAnim, 1.20f) <= 0.80f;
+  if (!visible || g.Font == nullptr) return;
+  const int cursor = std::clamp(st->Stb.cursor, 0, st->CurLenW);
+  const float scale = g.FontSize / g.Font->FontSize;
+  float width = 0.0f;
+  for (int i = 0; i < cursor && i < st->TextW.Size; ++i) width += g.Font->GetCharAdvance(st->TextW[i]) * scale;
+  const float x = std::floor(frame.min.x + frame_padding.x + width - st->ScrollX);
+  const float y = std::floor(frame.min.y + frame_padding.y + g.FontSize);
+  ImDrawList* list = g.CurrentWindow->DrawList;
+  if (list == nullptr) return;
+  list->AddLine(ImVec2(x, y - g.FontSize + 0.5f), ImVec2(x, y - 1.5f), theme::ACCENT_ORANGE.to_im(),
+                CARET_WIDTH);
+}
+
 struct EditorResult {
   tk::Response response;
   bool focused = false;
@@ -144,6 +167,8 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   const std::string hint_text(hint);
   const bool edited = ImGui::InputTextWithHint("##text", hint_text.c_str(), &text, ImGuiInputTextFlags_CallbackEdit,
                                                on_edit, &lim);
+  const ImGuiID item = ImGui::GetItemID();
+  paint_caret(g, item, rect, ImGui::GetStyle().FramePadding);
   ImGui::PopID();
   out.focused = ImGui::IsItemActive();
   out.response.hovered = ImGui::IsItemHovered();

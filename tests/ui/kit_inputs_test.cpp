@@ -356,6 +356,33 @@ TEST(TextField, FocusGlowFadesInOver015Seconds) {
   EXPECT_EQ(alphas.back(), 255);
 }
 
+TEST(TextField, CaretIsTwoPointsOfOrangeAndFollowsTheText) {
+  Harness h;
+  std::string text = "ab";
+  const Rect field = Rect::from_xyxy(0, 0, 240, 37);
+  auto body = [&](tk::Ui& ui) { hud::text_field(ui, text, "", 240, 15, 20); };
+  // The caret's opaque orange vertices (the focus underline lies lower down).
+  auto caret = [&](const tk::FrameOutput& out) {
+    Rect r = Rect::nothing();
+    for (const ImDrawVert& v : all_vertices(out))
+      if (Color32::from_im(v.col) == theme::ACCENT_ORANGE && v.pos.y < field.max.y - 4) r = r.union_with({v.pos, v.pos});
+    return r;
+  };
+  EXPECT_FALSE(caret(h.at(AWAY, false, body)).is_finite()) << "no caret without focus";
+  h.at({120, 18}, true, body);
+  const Rect before = caret(h.at({120, 18}, false, body));
+  ASSERT_TRUE(before.is_finite());
+  // A 2-point line: its quad spans 2 points, or 4 with the line texture's soft edges.
+  EXPECT_GE(before.width(), 2.0f - 0.01f);
+  EXPECT_LE(before.width(), 4.0f + 0.01f);
+  EXPECT_GT(before.height(), 10.0f);
+  type(*h.ctx, "c");
+  const Rect after = caret(h.at({120, 18}, false, body));
+  ASSERT_TRUE(after.is_finite());
+  EXPECT_EQ(text, "abc");
+  EXPECT_GT(after.min.x, before.min.x + 3.0f) << "the caret moved past the new character";
+}
+
 TEST(TextField, WorksInsideAnImGuiWindow) {
   // A screen drawn into an ImGui window of its own: the editor becomes one of
   // that window's items instead of opening a window of its own.
