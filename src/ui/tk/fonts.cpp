@@ -246,6 +246,7 @@ const ImWchar* glyph_ranges() {
       0x0020, 0x00FF,  // Basic Latin and Latin-1 Supplement
       0x0100, 0x017F,  // Latin Extended-A
       0x2000, 0x206F,  // General Punctuation (– — … and friends)
+      0x20A0, 0x20BF,  // currency signs (€ ₹ ₩ …), where a face has them
       0x2190, 0x2193,  // arrows ← ↑ → ↓
       0x2212, 0x2212,  // minus sign
       0x2264, 0x2265,  // ≤ ≥
