@@ -38,7 +38,10 @@ float pixels_per_point(const tk::Context& ctx) {
 }
 
 uint32_t physical_side(float points, float pixels_per_point) {
-  const uint32_t px = engine::num::round_u32(double(points) * double(pixels_per_point));
+  // The product is taken in single precision, as all picture sizes are: a
+  // double product can fall just short of a half that the float one reaches.
+  const float product = points * pixels_per_point;
+  const uint32_t px = engine::num::round_u32(double(product));
   return std::clamp<uint32_t>(px, 8, MAX_PICTURE_SIDE);
 }
 

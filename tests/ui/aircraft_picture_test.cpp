@@ -140,6 +140,9 @@ TEST(PictureWidget, PicturesAreAskedForInPhysicalPixels) {
       {2.0f, {50.2f, 20.3f}, {100, 41}, {104, 48}},
       {1.0f, {280, 150}, {280, 150}, {280, 152}},
       {1.0f, {5000, 100}, {MAX_PICTURE_SIDE, 100}, {MAX_PICTURE_SIDE, 104}},
+      // Single precision: 13.2 x 1.25 is 16.5 exactly and rounds up (a double
+      // product lies just below the half and would ask for 16, key 16).
+      {1.25f, {13.2f, 12.4f}, {17, 16}, {24, 16}},
   };
   Headless h;
   h.width = 6000;
@@ -403,15 +406,18 @@ TEST(WindowRunner, AircraftPicturesReplaceTheIllustrationQuickly) {
 
       // Frames whose pump also had to build a mesh, shadow map or livery are
       // counted apart from those that only stepped jobs.
+      // A shadow map in the making counts as building in every frame it takes.
       const auto prepared = [&] {
         const cache::Cache& k = cache::shared(c)->cache;
-        return k.meshes.size() + k.shadows.size() + k.liveries.size();
+        return std::pair{k.meshes.size() + k.shadows.size() + k.liveries.size(), k.pending_shadow.has_value()};
       };
-      const std::size_t before = prepared();
+      const auto before = prepared();
       const Clock::time_point t0 = Clock::now();
       pump_air3d(c);
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-      if (!ready_frame) (prepared() == before ? pump_ms : pump_ms_building).push_back(ms);
+      const auto after = prepared();
+      const bool building = after.first != before.first || before.second || after.second;
+      if (!ready_frame) (building ? pump_ms_building : pump_ms).push_back(ms);
 
       // A slow watchdog only: the pump itself must ask for the frames it needs.
       tk::request_repaint_after(c, 2.0);

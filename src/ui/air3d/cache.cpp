@@ -112,6 +112,16 @@ raster::ShadowMap Renderer::shadow(const Mesh& m, V3 light, std::size_t size) co
   return raster::ShadowMap(m, light, size);
 }
 
+raster::ShadowBuild Renderer::shadow_start(const Mesh& m, V3 light, std::size_t size) const {
+  return raster::ShadowBuild(m, light, size);
+}
+
+bool Renderer::shadow_step(ShadowBuild& build, const Mesh& m, Clock::time_point deadline) const {
+  return build.step(m, deadline);
+}
+
+raster::ShadowMap Renderer::shadow_finish(ShadowBuild&& build) const { return std::move(build).finish(); }
+
 std::optional<OwnedLivery> Renderer::livery(const Brand& brand, tk::Context& ctx) const {
   // Inside a frame a size not baked yet would be laid out with a scaled
   // stand-in, and the blurred masks would stay cached with the livery.
@@ -188,6 +198,10 @@ void set_texture_store(tk::Context& ctx, TextureStore store) {
   const std::shared_ptr<SharedCache> s = shared(ctx);
   with_cache(*s, [&](Cache& c) {
     if (store.owner != nullptr && c.store.owner == store.owner && c.store.load) return;
+    if (store.owner != c.store.owner) {
+      c.textures.clear();
+      c.last.clear();
+    }
     c.store = std::move(store);
   });
 }

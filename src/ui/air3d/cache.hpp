@@ -155,7 +155,10 @@ std::string texture_name(std::string_view code, int32_t yaw_step, uint64_t seria
 // The renderer a cache drives. Besides these types, R gives:
 //   const Spec* spec(std::string_view code);         nullptr: unknown type
 //   Mesh mesh(const Spec&);
-//   Shadow shadow(const Mesh&, V3 light, std::size_t size);
+//   ShadowBuild shadow_start(const Mesh&, V3 light, std::size_t size);
+//   bool shadow_step(ShadowBuild&, const Mesh&, Clock::time_point deadline);
+//                                                    at least one piece; true: complete
+//   Shadow shadow_finish(ShadowBuild&&);
 //   std::optional<Livery> livery(const Brand&, tk::Context&);  none: try next frame
 //   Job job(const Mesh&, const Spec&, const PictureView&, std::size_t w, std::size_t h, bool hq);
 //   bool step(Job&, const Spec&, const Mesh&, const Shadow&, const Livery&, Clock::time_point deadline);
@@ -166,6 +169,7 @@ struct BasicCache {
   using Spec = typename R::Spec;
   using Mesh = typename R::Mesh;
   using Shadow = typename R::Shadow;
+  using ShadowBuild = typename R::ShadowBuild;
   using Livery = typename R::Livery;
   using Job = typename R::Job;
 
@@ -187,12 +191,18 @@ struct BasicCache {
     Livery livery;
     uint64_t stamp = 0;  // last frame in which it was used
   };
+  // A shadow map too big for one frame's budget, built over several pumps.
+  struct PendingShadow {
+    ShadowKey key;
+    ShadowBuild build;
+  };
 
   std::vector<Queued> queue;  // oldest first
   std::optional<Current> current;
   std::unordered_map<Key, Picture, KeyHash> textures;
   std::unordered_map<std::string, Mesh> meshes;  // never evicted
   std::unordered_map<ShadowKey, Shadow, ShadowKeyHash> shadows;
+  std::optional<PendingShadow> pending_shadow;  // at most one map in the making
   std::unordered_map<Brand, Prepared> liveries;
   std::unordered_map<SizeKey, TextureHandle, SizeKeyHash> last;
   uint64_t frame = 0;  // completed pumps
@@ -212,7 +222,10 @@ struct BasicCache {
   void drop_stale();
 
   const Mesh& mesh_for(const std::string& code, const Spec& spec);
-  const Shadow& shadow_for(const std::string& code, const Mesh& mesh, std::size_t size);
+  // The map of the type at that size, building it within the deadline; null
+  // while it is unfinished (the build keeps its progress for the next pump).
+  const Shadow* shadow_for(const std::string& code, const Mesh& mesh, std::size_t size,
+                           Clock::time_point deadline);
   // Null while the livery cannot be made yet.
   const Livery* livery_for(const Brand& brand, tk::Context& ctx);
   void keep_picture(const Key& key, std::vector<uint8_t> rgba);
@@ -250,7 +263,16 @@ TextureHandle BasicCache<R>::image_or_last(Req req) {
   const Key k = Key::of(req);
   if (TextureHandle t = image(std::move(req))) return t;
   const auto it = last.find(SizeKey{k.code, k.size});
-  return it == last.end() ? nullptr : it->second;
+  if (it == last.end()) return nullptr;
+  // The stand-in is shown this frame: its picture counts as used, so the
+  // trim neither frees it under the frame nor leaves the next frame without it.
+  for (auto& [key, picture] : textures) {
+    if (picture.texture == it->second) {
+      picture.stamp = frame;
+      break;
+    }
+  }
+  return it->second;
 }
 
 template <typename R>
@@ -266,11 +288,20 @@ const typename R::Mesh& BasicCache<R>::mesh_for(const std::string& code, const S
 }
 
 template <typename R>
-const typename R::Shadow& BasicCache<R>::shadow_for(const std::string& code, const Mesh& mesh, std::size_t size) {
+const typename R::Shadow* BasicCache<R>::shadow_for(const std::string& code, const Mesh& mesh, std::size_t size,
+                                                    Clock::time_point deadline) {
   ShadowKey key{code, size};
-  if (const auto it = shadows.find(key); it != shadows.end()) return it->second;
-  if (shadows.size() >= MAX_SHADOWS) shadows.clear();
-  return shadows.emplace(std::move(key), renderer.shadow(mesh, raster::LIGHT_DIR, size)).first->second;
+  if (const auto it = shadows.find(key); it != shadows.end()) return &it->second;
+  if (!pending_shadow || !(pending_shadow->key == key)) {
+    // A map half made for a job that gave way is dropped: one build at a time.
+    pending_shadow.reset();
+    if (shadows.size() >= MAX_SHADOWS) shadows.clear();
+    pending_shadow.emplace(PendingShadow{key, renderer.shadow_start(mesh, raster::LIGHT_DIR, size)});
+  }
+  if (!renderer.shadow_step(pending_shadow->build, mesh, deadline)) return nullptr;
+  Shadow made = renderer.shadow_finish(std::move(pending_shadow->build));
+  pending_shadow.reset();
+  return &shadows.emplace(std::move(key), std::move(made)).first->second;
 }
 
 template <typename R>
@@ -350,13 +381,22 @@ void BasicCache<R>::pump(tk::Context& ctx) {
       current.reset();
       if (const Spec* spec = renderer.spec(cur.req.code)) {
         const Mesh& mesh = mesh_for(cur.key.code, *spec);
-        const Shadow& shadow = shadow_for(cur.key.code, mesh, shadow_size(cur.key));
+        // A new map is built in budgeted pieces; until it is whole the job
+        // waits, keeping its progress, and the map keeps its own. When its
+        // last piece took the frame past the deadline, that piece was this
+        // frame's one step beyond it: the job's step waits for the next.
+        const bool had_shadow = shadows.contains(ShadowKey{cur.key.code, shadow_size(cur.key)});
+        const Shadow* shadow = shadow_for(cur.key.code, mesh, shadow_size(cur.key), deadline);
+        if (shadow == nullptr || (!had_shadow && renderer.now() > deadline)) {
+          current = std::move(cur);
+          break;
+        }
         const Livery* livery = livery_for(cur.req.brand, ctx);
         if (livery == nullptr) {
           current = std::move(cur);  // its text is laid out next frame
           break;
         }
-        if (!renderer.step(cur.job, *spec, mesh, shadow, *livery, deadline)) {
+        if (!renderer.step(cur.job, *spec, mesh, *shadow, *livery, deadline)) {
           current = std::move(cur);
           break;
         }
@@ -396,10 +436,15 @@ struct Renderer {
   using Shadow = raster::ShadowMap;
   using Livery = OwnedLivery;
   using Job = air3d::Job;
+  using ShadowBuild = raster::ShadowBuild;
 
   const Spec* spec(std::string_view code) const;
   Mesh mesh(const Spec& s) const;
+  // The whole map at once (the review sheet's way).
   Shadow shadow(const Mesh& m, V3 light, std::size_t size) const;
+  ShadowBuild shadow_start(const Mesh& m, V3 light, std::size_t size) const;
+  bool shadow_step(ShadowBuild& build, const Mesh& m, Clock::time_point deadline) const;
+  Shadow shadow_finish(ShadowBuild&& build) const;
   // None while the livery's font size is not baked yet in a frame; the
   // toolkit bakes it before the next one.
   std::optional<Livery> livery(const Brand& brand, tk::Context& ctx) const;
@@ -446,7 +491,9 @@ TextureStore gl_texture_store(tk::GlRenderer& renderer);
 // Textures in an offscreen texture map, for headless pictures.
 TextureStore texture_map_store(app_icon::TextureMap& map);
 // Hands the context's cache its texture store. A store of the same owner as
-// the current one changes nothing; a broken cache is left alone.
+// the current one changes nothing; a broken cache is left alone. Another
+// owner cannot draw the old one's textures: the finished pictures are let go
+// (into the store that made them) and asked for again.
 void set_texture_store(tk::Context& ctx, TextureStore store);
 // set_texture_store with the window's renderer; cheap when already set.
 void use_gl_renderer(tk::Context& ctx, tk::GlRenderer& renderer);

@@ -1,7 +1,9 @@
 #include "ui/air3d/shadow.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "engine/num.hpp"
 #include "ui/air3d/raster3d.hpp"
@@ -16,7 +18,7 @@ int32_t texel_index(float v) { return engine::num::saturate<int32_t>(std::floor(
 
 }  // namespace
 
-ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_size) : size(map_size) {
+ShadowBuild::ShadowBuild(const mesh::Mesh& mesh, const V3& light, std::size_t map_size) : size(map_size) {
   V3 centroid;
   for (const V3& p : mesh.positions) centroid += p;
   if (!mesh.positions.empty()) centroid = centroid * (1.0f / float(mesh.positions.size()));
@@ -31,18 +33,50 @@ ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_si
   // Tight fit: the texels are spent on the aircraft alone.
   camera.fit(mesh.positions, float(size), float(size), 0.03f);
 
-  std::vector<Projected> projected;
   projected.reserve(mesh.positions.size());
   for (const V3& p : mesh.positions) projected.push_back(camera.project(p));
+  // Address space only: the pages are touched piece by piece in step().
+  depth.reserve(size * size);
+}
 
-  depth.assign(size * size, std::numeric_limits<float>::max());
-  raster(size, size, projected, mesh.triangles,
-         [&](std::size_t n, std::size_t col, std::size_t row, float w0, float w1, float w2) {
-           const mesh::Triangle& t = mesh.triangles[n];
-           const float d = w0 * projected[t[0]].z + w1 * projected[t[1]].z + w2 * projected[t[2]].z;
-           float& stored = depth[row * size + col];
-           if (d < stored) stored = d;
-         });
+bool ShadowBuild::step(const mesh::Mesh& mesh, Deadline deadline) {
+  const auto past = [&] { return deadline && Clock::now() >= *deadline; };
+  const std::size_t texels = size * size;
+  while (depth.size() < texels) {
+    const std::size_t n = std::min(SHADOW_FILL_PIECE, texels - depth.size());
+    depth.insert(depth.end(), n, std::numeric_limits<float>::max());
+    if (past()) return complete(mesh);
+  }
+  const std::size_t count = mesh.triangles.size();
+  const std::span<const mesh::Triangle> all(mesh.triangles);
+  while (next_tri < count) {
+    const std::size_t end = std::min(next_tri + SHADOW_RASTER_PIECE, count);
+    const std::size_t first = next_tri;
+    // Only strictly smaller depths are kept, triangle by triangle in mesh
+    // order, so the pieces add up to the map of one pass.
+    raster(size, size, projected, all.subspan(first, end - first),
+           [&](std::size_t n, std::size_t col, std::size_t row, float w0, float w1, float w2) {
+             const mesh::Triangle& t = all[first + n];
+             const float d = w0 * projected[t[0]].z + w1 * projected[t[1]].z + w2 * projected[t[2]].z;
+             float& stored = depth[row * size + col];
+             if (d < stored) stored = d;
+           });
+    next_tri = end;
+    if (past()) return complete(mesh);
+  }
+  return true;
+}
+
+ShadowMap ShadowBuild::finish() && { return ShadowMap(std::move(depth), camera, size); }
+
+ShadowMap::ShadowMap(std::vector<float> d, const Camera& c, std::size_t map_size)
+    : depth(std::move(d)), camera(c), size(map_size) {}
+
+ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_size) : size(map_size) {
+  ShadowBuild build(mesh, light, map_size);
+  build.step(mesh, std::nullopt);
+  depth = std::move(build.depth);
+  camera = build.camera;
 }
 
 Texel ShadowMap::locate(V3 p) const {

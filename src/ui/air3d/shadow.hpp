@@ -28,6 +28,8 @@ struct ShadowMap {
   std::size_t size = 0;
 
   ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t size);
+  // A map from finished parts (what ShadowBuild hands over).
+  ShadowMap(std::vector<float> depth, const Camera& camera, std::size_t size);
 
   // Where a world point falls in the map, and its light-space depth.
   Texel locate(V3 p) const;
@@ -37,6 +39,38 @@ struct ShadowMap {
   // 0..0.55 of a point on the ground: how dark the aircraft's shadow is there,
   // averaged over 9 x 9 texels for soft edges.
   float ground_occlusion(V3 g) const;
+};
+
+// Texels cleared, and triangles rasterised, between two clock readings of a
+// piecewise build. A 2048 map costs tens of milliseconds, much of it in
+// touching fresh memory; pieces this small take a millisecond or two at most
+// (one long sliver of a triangle scans a wide box on its own).
+inline constexpr std::size_t SHADOW_FILL_PIECE = 64 * 1024;
+inline constexpr std::size_t SHADOW_RASTER_PIECE = 64;
+
+// A shadow map made a piece at a time, so a caller with a frame budget can
+// spread it over frames. The map it gives is exactly ShadowMap's own: same
+// camera, same triangles in the same order.
+struct ShadowBuild {
+  std::vector<float> depth;  // grows to size x size while clearing
+  Camera camera;
+  std::size_t size = 0;
+  std::vector<Projected> projected;  // per mesh vertex, in the light camera
+  std::size_t next_tri = 0;
+
+  // Fits the light camera and projects the mesh; touches no map memory yet.
+  ShadowBuild(const mesh::Mesh& mesh, const V3& light, std::size_t size);
+
+  // Clears the map, then rasterises the mesh, piece by piece until done or,
+  // after a piece, the deadline has come. At least one piece runs per call
+  // that has work left. True when the map is complete. The mesh must be the
+  // one the build was started with.
+  bool step(const mesh::Mesh& mesh, Deadline deadline);
+  bool complete(const mesh::Mesh& mesh) const {
+    return depth.size() == size * size && next_tri >= mesh.triangles.size();
+  }
+  // The finished map; only once complete. The build is used up.
+  ShadowMap finish() &&;
 };
 
 }  // namespace ui::air3d::raster

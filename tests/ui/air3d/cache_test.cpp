@@ -29,10 +29,13 @@ struct World {
   std::map<std::string, float, std::less<>> lengths{{"A320", 37.6f}, {"B738", 39.5f}, {"E190", 36.2f},
                                                     {"B77W", 73.9f}, {"AT76", 27.2f}, {"DH8D", 32.8f}};
   int meshes = 0, shadows = 0, liveries = 0, jobs = 0, steps = 0;
-  std::vector<std::size_t> shadow_sizes;
+  int shadow_starts = 0, shadow_pieces_run = 0;
+  std::vector<std::size_t> shadow_sizes;  // maps finished, in order
   std::vector<std::string> finished;  // "code hq w x h" in finishing order
   Clock::time_point now{};
   Clock::duration step_cost = 1ms;
+  Clock::duration shadow_piece_cost = 0ms;
+  int shadow_pieces = 1;  // pieces of work of one shadow map
   int full_steps = 3;  // work units of a full-quality picture
   int preview_steps = 1;
   bool livery_ready = true;
@@ -51,6 +54,11 @@ struct Fake {
   struct Shadow {
     std::string code;
     std::size_t size = 0;
+  };
+  struct ShadowBuild {
+    std::string code;
+    std::size_t size = 0;
+    int left = 0;
   };
   struct Livery {
     Brand brand;
@@ -79,10 +87,23 @@ struct Fake {
     w->meshes++;
     return Mesh{s.code};
   }
-  Shadow shadow(const Mesh& m, V3, std::size_t size) const {
+  ShadowBuild shadow_start(const Mesh& m, V3, std::size_t size) const {
+    w->shadow_starts++;
+    return ShadowBuild{m.code, size, w->shadow_pieces};
+  }
+  // Piece by piece until done or the deadline has come, at least one piece.
+  bool shadow_step(ShadowBuild& b, const Mesh&, Clock::time_point deadline) const {
+    for (;;) {
+      w->now += w->shadow_piece_cost;
+      w->shadow_pieces_run++;
+      if (--b.left <= 0) return true;
+      if (w->now >= deadline) return false;
+    }
+  }
+  Shadow shadow_finish(ShadowBuild&& b) const {
     w->shadows++;
-    w->shadow_sizes.push_back(size);
-    return Shadow{m.code, size};
+    w->shadow_sizes.push_back(b.size);
+    return Shadow{b.code, b.size};
   }
   std::optional<Livery> livery(const Brand& b, tk::Context&) const {
     if (!w->livery_ready) return std::nullopt;
@@ -592,6 +613,103 @@ TEST(CachePump, MeshesAreBuiltOncePerType) {
 }
 
 // ---------------------------------------------------------------------------
+// Shadow maps too big for one frame.
+
+TEST(CachePump, AShadowMapIsBuiltInPiecesWithinTheBudget) {
+  struct Case {
+    const char* name;
+    double budget_ms;
+    int pieces;
+    Clock::duration piece_cost;
+    int want_pumps;  // pumps until the picture is finished
+  };
+  const Case cases[] = {
+      {"map and picture fit one frame", 8.0, 2, 2ms, 1},
+      {"four frames of map; the job starts in the fourth", 8.0, 16, 2ms, 4 + 1},
+      {"no budget: one piece a frame, the job's first step waits", 0.0, 5, 2ms, 5 + 3},
+      {"pieces bigger than the budget", 3.0, 4, 5ms, 4 + 1},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.cache.budget_ms = c.budget_ms;
+    rig.world().shadow_pieces = c.pieces;
+    rig.world().shadow_piece_cost = c.piece_cost;
+    rig.world().step_cost = 1ms;
+    rig.world().full_steps = 3;
+    rig.cache.image(ask("B77W", {1200, 600}));
+    int pumps = 0;
+    while ((rig.cache.current || !rig.cache.queue.empty()) && pumps < 100) {
+      const Clock::time_point before = rig.world().now;
+      const int steps_before = rig.world().steps;
+      EXPECT_TRUE(rig.pump()) << c.name;
+      pumps++;
+      // Past the budget by one piece of map or one step of the job, never more.
+      const auto budget = std::chrono::duration<double, std::milli>(std::max(c.budget_ms, 0.0));
+      const Clock::duration spent = rig.world().now - before;
+      EXPECT_LE(spent, budget + std::max<Clock::duration>(c.piece_cost, rig.world().step_cost)) << c.name << " pump "
+                                                                                                 << pumps;
+      if (rig.cache.pending_shadow) {
+        EXPECT_EQ(rig.world().steps, steps_before) << c.name << ": the job waits for its map";
+      }
+    }
+    EXPECT_EQ(pumps, c.want_pumps) << c.name;
+    EXPECT_EQ(rig.world().shadow_starts, 1) << c.name << ": progress is kept between frames";
+    EXPECT_EQ(rig.world().shadow_pieces_run, c.pieces) << c.name;
+    EXPECT_EQ(rig.world().shadow_sizes, std::vector<std::size_t>{2048}) << c.name;
+    EXPECT_EQ(rig.world().steps, 3) << c.name;
+    EXPECT_EQ(rig.world().jobs, 1) << c.name;
+    EXPECT_FALSE(rig.cache.pending_shadow.has_value()) << c.name;
+    EXPECT_TRUE(rig.cache.shadows.contains(ShadowKey{"B77W", 2048})) << c.name;
+    EXPECT_NE(rig.cache.image(ask("B77W", {1200, 600})), nullptr) << c.name;
+  }
+}
+
+TEST(CachePump, APreviewThatCutsInKeepsAHalfBuiltMapOnlyWhenItNeedsTheSameOne) {
+  struct Case {
+    const char* name;
+    Req preview;
+    int want_starts;  // maps begun over the whole run
+    std::vector<std::size_t> want_sizes;  // maps finished, in order
+  };
+  const Case cases[] = {
+      // Full quality at 400 x 240 needs 1024; a preview at 800 x 480 needs 1024 as well.
+      {"same type, same map", ask("A320", {800, 480}, 30.0f, false), 1, {1024}},
+      {"same type, smaller map", ask("A320", {200, 120}, 30.0f, false), 3, {256, 1024}},
+      {"another type", ask("B738", {800, 480}, 30.0f, false), 3, {1024, 1024}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.cache.budget_ms = 0.0;  // one piece a frame
+    rig.world().shadow_pieces = 4;
+    rig.cache.image(ask("A320", {400, 240}));
+    rig.pump();
+    rig.pump();
+    ASSERT_TRUE(rig.cache.pending_shadow.has_value()) << c.name;
+    EXPECT_EQ(rig.world().shadow_pieces_run, 2) << c.name;
+    rig.cache.image(c.preview);
+    rig.settle();
+    EXPECT_EQ(rig.world().shadow_starts, c.want_starts) << c.name;
+    EXPECT_EQ(rig.world().shadow_sizes, c.want_sizes) << c.name;
+    EXPECT_EQ(rig.world().finished.size(), 2u) << c.name;
+    EXPECT_EQ(rig.world().finished.back(), "A320 hq 400x240") << c.name;
+  }
+}
+
+TEST(CachePump, ANewMapStartedWithSixteenHeldEmptiesTheShadowCacheFirst) {
+  Rig rig;
+  for (int i = 0; i < 16; ++i) rig.cache.shadows.emplace(ShadowKey{"X" + std::to_string(i), 256}, Fake::Shadow{});
+  rig.cache.budget_ms = 0.0;
+  rig.world().shadow_pieces = 3;
+  rig.cache.image(ask("A320", {96, 64}, 0.0f, false));
+  rig.pump();
+  ASSERT_TRUE(rig.cache.pending_shadow.has_value());
+  EXPECT_TRUE(rig.cache.shadows.empty()) << "the old maps go before the new one takes memory";
+  rig.settle();
+  EXPECT_EQ(rig.cache.shadows.size(), 1u);
+  EXPECT_TRUE(rig.cache.shadows.contains(ShadowKey{"A320", 256}));
+}
+
+// ---------------------------------------------------------------------------
 // Trimming.
 
 Req sized(uint32_t i) { return ask("A320", {8 * (i + 1), 8}); }
@@ -627,6 +745,46 @@ TEST(CacheTrim, PicturesShownThisFrameStayAndTheOldestGoFirst) {
 
   rig.pump();  // down to 48: nothing more goes
   EXPECT_EQ(rig.log->released.size(), 12u);
+}
+
+TEST(CacheTrim, AStandInShownThisFrameIsNeitherFreedNorLost) {
+  // Picture 0 is finished long before 48 others; then the widget showing it
+  // turns to a new angle, and only the stand-in is shown while that renders.
+  struct Case {
+    const char* name;
+    bool shown_as_stand_in;
+    bool want_kept;
+  };
+  for (const Case c : {Case{"shown as the stand-in", true, true}, Case{"not shown", false, false}}) {
+    Rig rig;
+    rig.cache.budget_ms = 1000.0;
+    rig.cache.image(sized(0));
+    rig.pump();
+    rig.cache.frame += 5;
+    for (uint32_t i = 0; i < 49; ++i) rig.cache.image(sized(i));
+    rig.pump();
+    ASSERT_EQ(rig.cache.textures.size(), 49u);
+    const TextureHandle old = rig.cache.image_or_last(sized(0));
+    ASSERT_NE(old, nullptr);
+    const ImTextureID id = old->id;
+
+    rig.cache.frame += 5;
+    rig.world().full_steps = 1'000'000;  // the new angle stays in the making
+    for (uint32_t i = 1; i < 49; ++i) rig.cache.image(sized(i));
+    Req turned = sized(0);
+    turned.view.yaw = 120.0f;
+    if (c.shown_as_stand_in) {
+      EXPECT_EQ(rig.cache.image_or_last(turned), old);
+    } else {
+      rig.cache.image(turned);
+    }
+    rig.pump();
+    const bool released = std::ranges::find(rig.log->released, id) != rig.log->released.end();
+    EXPECT_FALSE(released) << c.name << ": still held here";
+    EXPECT_EQ(rig.cache.textures.contains(Key::of(sized(0))), c.want_kept) << c.name;
+    // The next frame finds the stand-in again, or has lost it.
+    EXPECT_EQ(rig.cache.image_or_last(turned) == old, c.want_kept) << c.name;
+  }
 }
 
 TEST(CacheTrim, ATextureIsReleasedOnlyWhenItsLastHolderLetsGo) {
@@ -717,6 +875,34 @@ TEST(CacheShared, SettingTheSameStoreAgainKeepsIt) {
   auto log2 = std::make_shared<StoreLog>();
   set_texture_store(*ctx, recording_store(log2));
   EXPECT_EQ(shared(*ctx)->cache.store.owner, log2.get());
+}
+
+TEST(CacheShared, AStoreOfAnotherOwnerLetsGoOfThePictures) {
+  struct Case {
+    const char* name;
+    bool same_owner;
+    bool want_kept;
+  };
+  for (const Case c : {Case{"the same owner again", true, true}, Case{"another owner", false, false}}) {
+    auto ctx = tk::create_context();
+    auto first = std::make_shared<StoreLog>();
+    set_texture_store(*ctx, recording_store(first));
+    const std::shared_ptr<SharedCache> s = shared(*ctx);
+    const auto id = reinterpret_cast<ImTextureID>(intptr_t(7));
+    const Key k = Key::of(ask("A320"));
+    with_cache(*s, [&](Cache& cache) {
+      auto t = std::make_shared<const LoadedTexture>(id, k.size, "air3d-A320-15-0", cache.store.release);
+      cache.textures.emplace(k, Cache::Picture{t, 0});
+      cache.last.emplace(SizeKey{k.code, k.size}, t);
+    });
+    auto second = std::make_shared<StoreLog>();
+    set_texture_store(*ctx, recording_store(c.same_owner ? first : second));
+    EXPECT_EQ(s->cache.textures.size(), c.want_kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(s->cache.last.size(), c.want_kept ? 1u : 0u) << c.name;
+    // Let go into the store that made it; the new one never saw it.
+    EXPECT_EQ(first->released, c.want_kept ? std::vector<ImTextureID>{} : std::vector<ImTextureID>{id}) << c.name;
+    EXPECT_TRUE(second->released.empty()) << c.name;
+  }
 }
 
 TEST(CacheShared, TheRealRendererFinishesASmallPicture) {
