@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <span>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "engine/design.hpp"
+#include "engine/json_reader.hpp"
 #include "engine/text.hpp"
 
 namespace engine::save {
@@ -141,12 +143,14 @@ void put_string(std::string& out, std::string_view s) {
 }
 
 // ---------------------------------------------------------------------------
-// The value tree the readers walk, built from the parser's events (or copied
+// The value tree the readers walk, built from the reader's events (or copied
 // from a library tree) into a few flat arrays. It costs a fraction of the
 // library's own tree of one allocation per value, whose building and freeing
 // dominated reading a late game. Objects keep their members as the text gives
 // them, repeats included; the readers see each key once, with its last value,
-// in ascending byte order of the keys (see read_object).
+// in ascending byte order of the keys (see read_object). A string or key
+// without escapes stays where it is in the text, which outlives the tree;
+// the others are copied out.
 
 enum class Kind : uint8_t { Null, Bool, Uint, Int, Float, String, Array, Object };
 
@@ -154,21 +158,30 @@ struct Node {
   Kind kind = Kind::Null;
   bool flag = false;   // Bool
   uint32_t size = 0;   // String: bytes; Array: elements; Object: members
-  uint64_t bits = 0;   // Uint, Int, Float: the number's bits; String, Array, Object: where its parts start
+  uint64_t bits = 0;   // Uint, Int, Float: the number's bits; String: its place; Array, Object: where its parts start
 };
 
 struct Member {
-  uint32_t key_at = 0;  // in Tree::bytes
+  uint64_t key_at = 0;  // the key's place
   uint32_t key_size = 0;
   uint32_t value = 0;  // node index
 };
+
+// A string's place: an offset into the text, or with this bit set, into Tree::bytes.
+constexpr uint64_t IN_BYTES = uint64_t(1) << 63;
 
 struct Tree {
   std::vector<Node> nodes;
   std::vector<uint32_t> items;   // array elements, contiguous per array
   std::vector<Member> members;   // object members, contiguous per object
-  std::string bytes;             // string values and keys
+  std::string bytes;             // string values and keys copied out of the text
+  std::string_view text;         // the document read, if any
   uint32_t root = 0;
+
+  std::string_view at(uint64_t place, uint32_t size) const {
+    const char* base = (place & IN_BYTES) != 0 ? bytes.data() : text.data();
+    return {base + (place & ~IN_BYTES), size};
+  }
 };
 
 // A handle on one node of a tree.
@@ -183,12 +196,12 @@ struct Value {
   uint64_t as_uint() const { return node().bits; }
   int64_t as_int() const { return std::bit_cast<int64_t>(node().bits); }
   double as_real() const { return std::bit_cast<double>(node().bits); }
-  std::string_view text() const { return {tree->bytes.data() + node().bits, node().size}; }
+  std::string_view text() const { return tree->at(node().bits, node().size); }
   uint32_t size() const { return node().size; }
   Value item(uint32_t k) const { return {tree, tree->items[node().bits + k]}; }
   std::string_view key(uint32_t k) const {
     const Member& m = tree->members[node().bits + k];
-    return {tree->bytes.data() + m.key_at, m.key_size};
+    return tree->at(m.key_at, m.key_size);
   }
   Value member(uint32_t k) const { return {tree, tree->members[node().bits + k].value}; }
 };
@@ -232,10 +245,15 @@ uint32_t push_node(Tree& t, Node n) {
   return static_cast<uint32_t>(t.nodes.size() - 1);
 }
 
-Node string_node(Tree& t, std::string_view s) {
-  Node n{Kind::String, false, static_cast<uint32_t>(s.size()), t.bytes.size()};
+// Where a string of the reader's goes: its place in the text when it lies
+// there, else copied to the end of the tree's bytes.
+uint64_t place_of(Tree& t, std::string_view s) {
+  const std::less_equal<const char*> le;
+  if (!t.text.empty() && le(t.text.data(), s.data()) && le(s.data() + s.size(), t.text.data() + t.text.size()))
+    return static_cast<uint64_t>(s.data() - t.text.data());
+  const uint64_t place = IN_BYTES | t.bytes.size();
   t.bytes.append(s);
-  return n;
+  return place;
 }
 
 Node integer_node(int64_t i) {
@@ -252,7 +270,7 @@ std::string strip_exception_tag(std::string_view what) {
   return std::string(what);
 }
 
-// Builds a Tree from the parser's events.
+// Builds a Tree from the reader's events.
 class TreeBuilder {
  public:
   explicit TreeBuilder(Tree& tree, std::size_t text_size) : t_(tree) {
@@ -260,25 +278,22 @@ class TreeBuilder {
     t_.nodes.reserve(text_size / 12 + 16);
     t_.members.reserve(text_size / 16 + 16);
     t_.items.reserve(text_size / 48 + 16);
-    t_.bytes.reserve(text_size / 2 + 16);
   }
 
   bool null() { return add(Node{}); }
   bool boolean(bool v) { return add(Node{Kind::Bool, v, 0, 0}); }
-  bool number_integer(json::number_integer_t v) { return add(integer_node(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return add(Node{Kind::Uint, false, 0, v}); }
-  bool number_float(json::number_float_t v, const json::string_t&) {
-    return add(Node{Kind::Float, false, 0, std::bit_cast<uint64_t>(v)});
+  bool number_integer(int64_t v) { return add(integer_node(v)); }
+  bool number_unsigned(uint64_t v) { return add(Node{Kind::Uint, false, 0, v}); }
+  bool number_float(double v) { return add(Node{Kind::Float, false, 0, std::bit_cast<uint64_t>(v)}); }
+  bool string(std::string_view v) {
+    return fits(v.size()) && add(Node{Kind::String, false, static_cast<uint32_t>(v.size()), place_of(t_, v)});
   }
-  bool string(const json::string_t& v) { return fits(v.size()) && add(string_node(t_, v)); }
-  bool binary(json::binary_t&) { return add(Node{}); }  // never produced by JSON text
-  bool key(const json::string_t& k) {
+  bool key(std::string_view k) {
     if (!fits(k.size())) return false;
-    key_ = Member{static_cast<uint32_t>(t_.bytes.size()), static_cast<uint32_t>(k.size()), 0};
-    t_.bytes.append(k);
+    key_ = Member{place_of(t_, k), static_cast<uint32_t>(k.size()), 0};
     return true;
   }
-  bool start_object(std::size_t) { return open(Kind::Object); }
+  bool start_object() { return open(Kind::Object); }
   bool end_object() {
     Node& n = t_.nodes[open_.back().node];
     const std::size_t begin = open_.back().begin;
@@ -290,7 +305,7 @@ class TreeBuilder {
     open_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) { return open(Kind::Array); }
+  bool start_array() { return open(Kind::Array); }
   bool end_array() {
     Node& n = t_.nodes[open_.back().node];
     const std::size_t begin = open_.back().begin;
@@ -302,11 +317,6 @@ class TreeBuilder {
     open_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    error_ = strip_exception_tag(ex.what());
-    return false;
-  }
-
   const std::string& error() const { return error_; }
 
  private:
@@ -316,12 +326,15 @@ class TreeBuilder {
     std::size_t begin;  // first pending member or item of this container
   };
 
-  // Offsets and counts are 32 bits wide: far beyond any save.
+  // Counts and sizes are 32 bits wide: far beyond any save. `bytes` more
+  // bytes of strings and keys are about to be added.
   bool fits(std::size_t bytes) {
     constexpr std::size_t LIMIT = std::numeric_limits<uint32_t>::max();
-    if (t_.bytes.size() + bytes < LIMIT && t_.nodes.size() < LIMIT && t_.members.size() < LIMIT &&
-        t_.items.size() < LIMIT)
+    if (string_bytes_ + bytes < LIMIT && t_.nodes.size() < LIMIT && t_.members.size() < LIMIT &&
+        t_.items.size() < LIMIT) {
+      string_bytes_ += bytes;
       return true;
+    }
     error_ = "the document is too large";
     return false;
   }
@@ -350,17 +363,19 @@ class TreeBuilder {
   std::vector<Member> pending_members_;
   std::vector<uint32_t> pending_items_;
   Member key_;
+  std::size_t string_bytes_ = 0;  // of all strings and keys so far
   std::string error_;
 };
 
-// Parses text into a Tree; the failure is the parser's syntax error.
+// Parses text into a Tree; the failure is the reader's syntax error.
 std::expected<Tree, std::string> parse_tree(std::string_view text) {
   Tree tree;
+  tree.text = text;
   TreeBuilder builder(tree, text.size());
-  if (!json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true))
-    return std::unexpected(builder.error().empty() ? std::string("the document could not be read")
-                                                   : builder.error());
-  return tree;
+  json_reader::Result r = json_reader::read(text, builder);
+  if (r.ok()) return tree;
+  if (r.stop != json_reader::Stop::Sink) return std::unexpected(std::move(r.message));
+  return std::unexpected(builder.error().empty() ? std::string("the document could not be read") : builder.error());
 }
 
 // Replays a library tree into a builder, as the parser would have.
@@ -369,16 +384,16 @@ bool replay(TreeBuilder& b, const json& v, int depth) {
     case json::value_t::boolean: return b.boolean(v.get<bool>());
     case json::value_t::number_integer: return b.number_integer(v.get<json::number_integer_t>());
     case json::value_t::number_unsigned: return b.number_unsigned(v.get<json::number_unsigned_t>());
-    case json::value_t::number_float: return b.number_float(v.get<json::number_float_t>(), {});
+    case json::value_t::number_float: return b.number_float(v.get<json::number_float_t>());
     case json::value_t::string: return b.string(v.get_ref<const std::string&>());
     case json::value_t::array:
-      if (!b.start_array(v.size())) return false;
+      if (!b.start_array()) return false;
       if (depth > 0)
         for (const json& e : v)
           if (!replay(b, e, depth - 1)) return false;
       return b.end_array();
     case json::value_t::object:
-      if (!b.start_object(v.size())) return false;
+      if (!b.start_object()) return false;
       if (depth > 0)
         for (const auto& [k, e] : v.get_ref<const json::object_t&>())
           if (!b.key(k) || !replay(b, e, depth - 1)) return false;

@@ -54,7 +54,7 @@ std::expected<state::GameState, std::string> decode_tree(nlohmann::json&& doc);
 
 // Text to game without the version gate: the same syntax errors as
 // parse_document, then the same decoding as decode_tree, bare. Faster than
-// the two in turn: the parser's events go into a compact tree of our own.
+// the two in turn: our own reader (json_reader.hpp) fills a compact tree.
 std::expected<state::GameState, std::string> decode_game(std::string_view text);
 
 // What the loader does with a save file's text, short of the loaded-game

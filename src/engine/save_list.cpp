@@ -11,9 +11,9 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/format.hpp"
+#include "engine/json_reader.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
@@ -21,11 +21,9 @@
 namespace engine::save {
 namespace {
 
-using nlohmann::json;
-
 // ---------------------------------------------------------------------------
-// Header scan: a SAX handler that keeps the four header values and skips
-// everything else without building a tree.
+// Header scan: a sink for the JSON reader that keeps the four header values
+// and skips everything else without building a tree.
 
 enum class Target : uint8_t { Skip, Version, Airline, Minute, Cash, Name, Extra };
 enum class Frame : uint8_t { TopObject, TopArray, AirlineObject, AirlineArray, Skip };
@@ -52,8 +50,8 @@ std::string_view expected_of(Target t) {
   return "";
 }
 
-// The event interface of nlohmann's SAX parser. Every handler returns false
-// to stop the parse at the first fault, with `error` set.
+// Every event answers false to stop the read at the first fault, with
+// `error` set.
 struct HeaderScan {
   Header header;
   std::string error;
@@ -106,12 +104,9 @@ struct HeaderScan {
 
   bool null() { return other_scalar("null"); }
   bool boolean(bool v) { return other_scalar(fmt::format("boolean `{}`", v)); }
-  bool number_float(json::number_float_t v, const json::string_t&) {
-    return other_scalar(fmt::format("floating point `{}`", v));
-  }
-  bool binary(json::binary_t&) { return other_scalar("bytes"); }
+  bool number_float(double v) { return other_scalar(fmt::format("floating point `{}`", v)); }
 
-  bool number_integer(json::number_integer_t v) {
+  bool number_integer(int64_t v) {
     if (v >= 0) return number_unsigned(static_cast<uint64_t>(v));
     const std::string found = fmt::format("integer `{}`", v);
     const auto t = enter(found);
@@ -124,7 +119,7 @@ struct HeaderScan {
       default: return fail_type(found, expected_of(*t));
     }
   }
-  bool number_unsigned(json::number_unsigned_t v) {
+  bool number_unsigned(uint64_t v) {
     const std::string found = fmt::format("integer `{}`", v);
     const auto t = enter(found);
     if (!t) return false;
@@ -142,18 +137,18 @@ struct HeaderScan {
       default: return fail_type(found, expected_of(*t));
     }
   }
-  bool string(json::string_t& v) {
+  bool string(std::string_view v) {
     const auto t = enter("string");
     if (!t) return false;
     if (*t == Target::Name) {
-      header.airline.name = std::move(v);
+      header.airline.name = std::string(v);
       return true;
     }
     if (*t == Target::Skip) return true;
     return fail_type(fmt::format("string \"{}\"", v), expected_of(*t));
   }
 
-  bool start_object(std::size_t) {
+  bool start_object() {
     if (stack.empty()) {
       stack.push_back({Frame::TopObject});
       return true;
@@ -165,7 +160,7 @@ struct HeaderScan {
     else return fail_type("map", expected_of(*t));
     return true;
   }
-  bool start_array(std::size_t) {
+  bool start_array() {
     if (stack.empty()) {
       stack.push_back({Frame::TopArray});
       return true;
@@ -178,7 +173,7 @@ struct HeaderScan {
     return true;
   }
 
-  bool key(json::string_t& k) {
+  bool key(std::string_view k) {
     FrameState& f = stack.back();
     f.pending = Target::Skip;
     if (f.kind == Frame::TopObject) {
@@ -216,8 +211,6 @@ struct HeaderScan {
       return fail("invalid length 0, expected struct HeaderAirline with 1 element");
     return true;
   }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { return fail(e.what()); }
 };
 
 // ---------------------------------------------------------------------------
@@ -266,14 +259,15 @@ std::optional<std::string> utf8_of(const std::filesystem::path& p) {
 
 std::expected<Header, std::string> header_of(std::string_view text) {
   HeaderScan scan;
-  bool ok = false;
-  try {
-    ok = json::sax_parse(text.begin(), text.end(), &scan, json::input_format_t::json, true, false);
-  } catch (const json::exception& e) {
-    return std::unexpected(std::string(e.what()));
+  json_reader::Result r = json_reader::read(text, scan);
+  // Syntax faults keep the tags this scan has always put before them.
+  switch (r.stop) {
+    case json_reader::Stop::None: return std::move(scan.header);
+    case json_reader::Stop::Syntax: return std::unexpected("[json.exception.parse_error.101] " + r.message);
+    case json_reader::Stop::Overflow: return std::unexpected("[json.exception.out_of_range.406] " + r.message);
+    case json_reader::Stop::Sink: break;
   }
-  if (!ok) return std::unexpected(scan.error.empty() ? std::string("malformed document") : scan.error);
-  return std::move(scan.header);
+  return std::unexpected(scan.error.empty() ? std::string("malformed document") : scan.error);
 }
 
 std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {

@@ -101,7 +101,9 @@ std::expected<state::GameState, std::string> load_text(std::string_view text, st
   if (!text::valid_utf8(text))
     return std::unexpected(fmt::format("Could not read save '{}': stream did not contain valid UTF-8", slot));
   auto game = load_document(text, slot);
-  if (!game) return std::unexpected(std::move(game.error()));
+  // A reader message may quote part of a multi-byte character; what the
+  // player sees must stay readable text.
+  if (!game) return std::unexpected(text::to_valid_utf8(game.error()));
   if (auto ok = game->validate_loaded(); !ok)
     return std::unexpected(fmt::format("Save '{}' is corrupt: {}", slot, ok.error()));
   return game;

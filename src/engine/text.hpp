@@ -18,6 +18,8 @@ std::size_t char_count(std::string_view s);
 // U+FFFD and advances by one.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 void append_utf8(std::string& out, char32_t cp);
+// The text with every malformed byte replaced by U+FFFD (unchanged when valid).
+std::string to_valid_utf8(std::string_view s);
 
 // Unicode White_Space.
 bool is_white_space(char32_t cp);

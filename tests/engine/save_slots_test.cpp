@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -321,6 +323,19 @@ TEST(SaveCrashRegressions, EachInputEndsInAMessage) {
     ASSERT_FALSE(loaded.has_value());
     EXPECT_TRUE(loaded.error().starts_with("Save 'crash' ") || loaded.error().starts_with("Could not read save"))
         << loaded.error();
+    EXPECT_TRUE(engine::text::valid_utf8(loaded.error()));
   }
   EXPECT_GT(inputs, 0);
+}
+
+// A document that is valid UTF-8 but breaks off inside a character: the
+// reader's message quotes the broken part, and the player still gets text.
+TEST(SaveCrashRegressions, MessagesAreValidTextEvenWhenTheyQuoteBrokenBytes) {
+  for (const std::string& text : {std::string("\xEF\x80\x80"), std::string("{\"a\": \xE2\x82\xAC}"),
+                                 std::string("[1, \xC3\xA9]")}) {
+    auto loaded = save::load_text(text, "broken");
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_TRUE(engine::text::valid_utf8(loaded.error())) << loaded.error();
+    EXPECT_TRUE(loaded.error().starts_with("Save 'broken' ")) << loaded.error();
+  }
 }

@@ -1,0 +1,306 @@
+#include "engine/json_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace engine::json_reader::detail {
+namespace {
+
+// The texts for a raw control character in a string, U+0000 to U+001F.
+constexpr std::array<const char*, 32> CONTROL_CHARACTER = {
+    "invalid string: control character U+0000 (NUL) must be escaped to \\u0000",
+    "invalid string: control character U+0001 (SOH) must be escaped to \\u0001",
+    "invalid string: control character U+0002 (STX) must be escaped to \\u0002",
+    "invalid string: control character U+0003 (ETX) must be escaped to \\u0003",
+    "invalid string: control character U+0004 (EOT) must be escaped to \\u0004",
+    "invalid string: control character U+0005 (ENQ) must be escaped to \\u0005",
+    "invalid string: control character U+0006 (ACK) must be escaped to \\u0006",
+    "invalid string: control character U+0007 (BEL) must be escaped to \\u0007",
+    "invalid string: control character U+0008 (BS) must be escaped to \\u0008 or \\b",
+    "invalid string: control character U+0009 (HT) must be escaped to \\u0009 or \\t",
+    "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n",
+    "invalid string: control character U+000B (VT) must be escaped to \\u000B",
+    "invalid string: control character U+000C (FF) must be escaped to \\u000C or \\f",
+    "invalid string: control character U+000D (CR) must be escaped to \\u000D or \\r",
+    "invalid string: control character U+000E (SO) must be escaped to \\u000E",
+    "invalid string: control character U+000F (SI) must be escaped to \\u000F",
+    "invalid string: control character U+0010 (DLE) must be escaped to \\u0010",
+    "invalid string: control character U+0011 (DC1) must be escaped to \\u0011",
+    "invalid string: control character U+0012 (DC2) must be escaped to \\u0012",
+    "invalid string: control character U+0013 (DC3) must be escaped to \\u0013",
+    "invalid string: control character U+0014 (DC4) must be escaped to \\u0014",
+    "invalid string: control character U+0015 (NAK) must be escaped to \\u0015",
+    "invalid string: control character U+0016 (SYN) must be escaped to \\u0016",
+    "invalid string: control character U+0017 (ETB) must be escaped to \\u0017",
+    "invalid string: control character U+0018 (CAN) must be escaped to \\u0018",
+    "invalid string: control character U+0019 (EM) must be escaped to \\u0019",
+    "invalid string: control character U+001A (SUB) must be escaped to \\u001A",
+    "invalid string: control character U+001B (ESC) must be escaped to \\u001B",
+    "invalid string: control character U+001C (FS) must be escaped to \\u001C",
+    "invalid string: control character U+001D (GS) must be escaped to \\u001D",
+    "invalid string: control character U+001E (RS) must be escaped to \\u001E",
+    "invalid string: control character U+001F (US) must be escaped to \\u001F",
+};
+
+constexpr const char* BAD_UTF8 = "invalid string: ill-formed UTF-8 byte";
+constexpr const char* BAD_HEX = "invalid string: '\\u' must be followed by 4 hex digits";
+constexpr const char* LONE_HIGH = "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF";
+constexpr const char* LONE_LOW = "invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF";
+
+const char* token_name(Token t) {
+  switch (t) {
+    case Token::Uninitialized: return "<uninitialized>";
+    case Token::True: return "true literal";
+    case Token::False: return "false literal";
+    case Token::Null: return "null literal";
+    case Token::String: return "string literal";
+    case Token::Unsigned:
+    case Token::Integer:
+    case Token::Float: return "number literal";
+    case Token::BeginArray: return "'['";
+    case Token::BeginObject: return "'{'";
+    case Token::EndArray: return "']'";
+    case Token::EndObject: return "'}'";
+    case Token::NameSeparator: return "':'";
+    case Token::ValueSeparator: return "','";
+    case Token::ParseError: return "<parse error>";
+    case Token::EndOfInput: return "end of input";
+    case Token::LiteralOrValue: return "'[', '{', or a literal";
+  }
+  return "unknown token";
+}
+
+// The text read since the last string or number began, control characters
+// spelled out as "<U+001F>".
+std::string last_read_text(const Lexer& lx) {
+  std::string out;
+  for (const char* q = lx.last_read; q < lx.p; ++q) {
+    const auto c = static_cast<unsigned char>(*q);
+    if (c <= 0x1F) out += fmt::format("<U+{:04X}>", c);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool Lexer::skip_bom() {
+  if (p == end || static_cast<unsigned char>(*p) != 0xEF) return true;
+  ++p;
+  for (const unsigned char want : {0xBB, 0xBF}) {
+    if (p == end) {
+      fail_at_end("invalid BOM; must be 0xEF 0xBB 0xBF if given");
+      return false;
+    }
+    if (static_cast<unsigned char>(*p++) != want) {
+      fail("invalid BOM; must be 0xEF 0xBB 0xBF if given");
+      return false;
+    }
+  }
+  return true;
+}
+
+// A string that needs more than the fast scan: escapes, bytes past ASCII,
+// or a fault. `p` is at the first byte the fast scan stopped on.
+Token Lexer::scan_string_slow(const char* start) {
+  bool unescaped = false;  // the text lives in `buffer`
+  const char* run = start;  // first byte not yet copied into `buffer`
+  // Four hex digits after "\u": the code unit, or -1 (the bad byte read).
+  auto code_unit = [this]() -> int {
+    int v = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (p == end) {
+        eof_read = true;
+        return -1;
+      }
+      const int h = hex_value(*p++);
+      if (h < 0) return -1;
+      v = v * 16 + h;
+    }
+    return v;
+  };
+  // Reads one byte that must lie in [lo, hi].
+  auto continuation = [this](unsigned char lo, unsigned char hi) {
+    if (p == end) {
+      eof_read = true;
+      return false;
+    }
+    const auto c = static_cast<unsigned char>(*p++);
+    return c >= lo && c <= hi;
+  };
+
+  for (;;) {
+    p = skip_plain(p, end);
+    if (p == end) return fail_at_end("invalid string: missing closing quote");
+    const auto c = static_cast<unsigned char>(*p++);
+    if (c == '"') {
+      if (unescaped) {
+        buffer.append(run, p - 1);
+        str = buffer;
+      } else {
+        str = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
+      }
+      return Token::String;
+    }
+    if (c == '\\') {
+      if (!unescaped) {
+        buffer.clear();
+        unescaped = true;
+      }
+      buffer.append(run, p - 1);
+      if (p == end) return fail_at_end("invalid string: forbidden character after backslash");
+      switch (*p++) {
+        case '"': buffer += '"'; break;
+        case '\\': buffer += '\\'; break;
+        case '/': buffer += '/'; break;
+        case 'b': buffer += '\b'; break;
+        case 'f': buffer += '\f'; break;
+        case 'n': buffer += '\n'; break;
+        case 'r': buffer += '\r'; break;
+        case 't': buffer += '\t'; break;
+        case 'u': {
+          const int first = code_unit();
+          if (first < 0) return fail(BAD_HEX);
+          uint32_t cp = static_cast<uint32_t>(first);
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            // A high surrogate must be followed by "\u" and a low one.
+            for (const char want : {'\\', 'u'}) {
+              if (p == end) return fail_at_end(LONE_HIGH);
+              if (*p++ != want) return fail(LONE_HIGH);
+            }
+            const int second = code_unit();
+            if (second < 0) return fail(BAD_HEX);
+            if (second < 0xDC00 || second > 0xDFFF) return fail(LONE_HIGH);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(second) - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return fail(LONE_LOW);
+          }
+          if (cp < 0x80) {
+            buffer += static_cast<char>(cp);
+          } else if (cp < 0x800) {
+            buffer += static_cast<char>(0xC0 | (cp >> 6));
+            buffer += static_cast<char>(0x80 | (cp & 0x3F));
+          } else if (cp < 0x10000) {
+            buffer += static_cast<char>(0xE0 | (cp >> 12));
+            buffer += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer += static_cast<char>(0x80 | (cp & 0x3F));
+          } else {
+            buffer += static_cast<char>(0xF0 | (cp >> 18));
+            buffer += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buffer += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer += static_cast<char>(0x80 | (cp & 0x3F));
+          }
+          break;
+        }
+        default: return fail("invalid string: forbidden character after backslash");
+      }
+      run = p;
+      continue;
+    }
+    if (c < 0x20) return fail(CONTROL_CHARACTER[c]);
+
+    // A byte past ASCII: a well-formed UTF-8 sequence (no overlongs, no
+    // surrogates, nothing past U+10FFFF) or a fault at the first bad byte.
+    bool ok = false;
+    if (c >= 0xC2 && c <= 0xDF) {
+      ok = continuation(0x80, 0xBF);
+    } else if (c == 0xE0) {
+      ok = continuation(0xA0, 0xBF) && continuation(0x80, 0xBF);
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+      ok = continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    } else if (c == 0xED) {
+      ok = continuation(0x80, 0x9F) && continuation(0x80, 0xBF);
+    } else if (c == 0xF0) {
+      ok = continuation(0x90, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      ok = continuation(0x80, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    } else if (c == 0xF4) {
+      ok = continuation(0x80, 0x8F) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    }
+    if (!ok) return fail(BAD_UTF8);
+  }
+}
+
+// A number with a fraction or an exponent, or an integer beyond 64 bits;
+// p is just past it.
+Token Lexer::finish_float(const char* start) {
+  const auto r = std::from_chars(start, p, d);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double. Which one follows from the
+    // decimal exponent of the first significant digit, whose sign alone
+    // tells (overflow needs 308 and more, underflow -324 and less).
+    const char* q = start;
+    const bool negative = *q == '-';
+    if (negative) ++q;
+    bool seen = false;
+    int64_t integer_digits = 0;
+    bool fraction = false;
+    int64_t fraction_zeros = 0;
+    for (; q != p && *q != 'e' && *q != 'E'; ++q) {
+      if (*q == '.') {
+        fraction = true;
+        continue;
+      }
+      if (!fraction) {
+        if (seen || *q != '0') {
+          seen = true;
+          ++integer_digits;
+        }
+      } else if (!seen) {
+        if (*q == '0') ++fraction_zeros;
+        else seen = true;
+      }
+    }
+    // The decimal exponent of the first nonzero digit, before the exponent part.
+    const int64_t place = integer_digits > 0 ? integer_digits - 1 : -(fraction_zeros + 1);
+    int64_t exponent = 0;
+    if (q != p) {
+      ++q;  // 'e'
+      bool exp_negative = false;
+      if (*q == '+' || *q == '-') exp_negative = *q++ == '-';
+      for (; q != p; ++q) exponent = std::min<int64_t>(exponent * 10 + (*q - '0'), int64_t(1) << 40);
+      if (exp_negative) exponent = -exponent;
+    }
+    const bool overflow = place + exponent >= 0;
+    const double magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    d = negative ? -magnitude : magnitude;
+  }
+  return Token::Float;
+}
+
+std::string syntax_message(const Lexer& lx, Token last, Token expected, std::string_view context) {
+  // Positions count the end of the text as one more character when a read found it.
+  const std::size_t consumed = static_cast<std::size_t>(lx.p - lx.begin) + (lx.eof_read ? 1 : 0);
+  const std::string_view seen(lx.begin, static_cast<std::size_t>(lx.p - lx.begin));
+  const std::size_t lines = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n'));
+  const std::size_t line_start = lines == 0 ? 0 : seen.rfind('\n') + 1;
+  std::size_t column = consumed - line_start;
+  // The library reads the byte after a number and puts it back; when that
+  // byte is a line feed, putting it back leaves the column at 0.
+  const bool number = last == Token::Unsigned || last == Token::Integer || last == Token::Float;
+  if (number && lx.p != lx.end && *lx.p == '\n') column = 0;
+  std::string out = fmt::format("parse error at line {}, column {}: syntax error while parsing {} - ", lines + 1,
+                                column, context);
+  if (last == Token::ParseError) out += fmt::format("{}; last read: '{}'", lx.error, last_read_text(lx));
+  else out += fmt::format("unexpected {}", token_name(last));
+  if (expected != Token::Uninitialized) out += fmt::format("; expected {}", token_name(expected));
+  return out;
+}
+
+std::string overflow_message(const Lexer& lx) {
+  return fmt::format("number overflow parsing '{}'", last_read_text(lx));
+}
+
+}  // namespace engine::json_reader::detail

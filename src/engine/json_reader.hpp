@@ -1,0 +1,393 @@
+// A strict JSON reader (RFC 8259) that hands each value to a sink as it is
+// read, in one pass over the bytes, without building a tree and without an
+// allocation per number or per string that needs no unescaping.
+//
+// It accepts exactly the documents nlohmann's parser (3.11) accepts, stops at
+// the same byte and words each failure the same way, e.g. "parse error at
+// line 1, column 4: syntax error while parsing value - invalid literal; last
+// read: '{} x'; expected end of input": the save loader shows these texts to
+// the player. Kept with them are three quirks of that parser: a UTF-8 byte
+// order mark before the value is skipped, a NUL byte outside a string ends
+// the input, and nesting has no depth limit (the reader keeps its own stack,
+// one byte per level, so depth costs memory, never the call stack).
+//
+// Numbers: an integer is exact when it fits 64 bits (uint64_t without a
+// sign, int64_t with one; "-0" is the signed 0); any other number is a
+// double, correctly rounded, and one beyond the double range fails with
+// "number overflow parsing '<text>'". A number too small for a double reads
+// as 0 with its sign.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::json_reader {
+
+// How a read ended.
+enum class Stop : uint8_t {
+  None,      // the whole text was one value with only whitespace around it
+  Sink,      // the sink answered false
+  Syntax,    // the text is not JSON; `message` says where and why
+  Overflow,  // a number beyond the double range; `message` names it
+};
+
+struct Result {
+  Stop stop = Stop::None;
+  std::string message;  // Syntax and Overflow only
+  bool ok() const { return stop == Stop::None; }
+};
+
+// read() calls on its sink, in document order (each answers false to stop):
+//   bool null();
+//   bool boolean(bool);
+//   bool number_unsigned(uint64_t);  // an integer without '-' that fits
+//   bool number_integer(int64_t);    // an integer with '-' that fits
+//   bool number_float(double);       // any other number; always finite
+//   bool string(std::string_view);   // unescaped; valid UTF-8
+//   bool key(std::string_view);      // an object key, unescaped
+//   bool start_object(); bool end_object();
+//   bool start_array(); bool end_array();
+// A string or key without escapes is a view into `text` itself; any other
+// view is valid until the call returns.
+template <class Sink>
+Result read(std::string_view text, Sink& sink);
+
+// ---------------------------------------------------------------------------
+// Implementation.
+
+namespace detail {
+
+enum class Token : uint8_t {
+  Uninitialized,
+  True,
+  False,
+  Null,
+  String,
+  Unsigned,
+  Integer,
+  Float,
+  BeginArray,
+  BeginObject,
+  EndArray,
+  EndObject,
+  NameSeparator,
+  ValueSeparator,
+  ParseError,
+  EndOfInput,
+  LiteralOrValue,  // only named in messages: what may start a value
+};
+
+// Bytes a string runs over without a closer look: printable ASCII other
+// than '"' and '\'.
+constexpr std::array<bool, 256> plain_string_bytes() {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}
+inline constexpr std::array<bool, 256> PLAIN_STRING_BYTE = plain_string_bytes();
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The scanner. `p` is the next byte to read; `eof_read` is set when a read
+// found the end, which the positions in messages count as one more character.
+struct Lexer {
+  const char* begin;
+  const char* p;
+  const char* end;
+  const char* last_read;  // start of the text quoted as "last read"
+  bool eof_read = false;
+  const char* error = "";   // the scanner's fault, for a ParseError token
+  std::string_view str;     // String: the unescaped text
+  std::string buffer;       // where a string with escapes is unescaped
+  uint64_t u = 0;           // Unsigned
+  int64_t i = 0;            // Integer
+  double d = 0;             // Float
+
+  explicit Lexer(std::string_view text)
+      : begin(text.data()), p(text.data()), end(text.data() + text.size()), last_read(text.data()) {}
+
+  // Reads past a byte order mark at the very start; false (with `error`
+  // set) for a broken one.
+  bool skip_bom();
+  Token scan();
+  // scan() for a spot where one token is the likely one: the same answer,
+  // without the general dispatch when the next byte is that token.
+  Token scan_likely(char c, Token token) {
+    if (p != end && *p == c) {
+      ++p;
+      return token;
+    }
+    return scan();
+  }
+  Token scan_likely_string() {
+    if (p != end && *p == '"') {
+      ++p;
+      return scan_string();
+    }
+    return scan();
+  }
+
+  Token fail(const char* why) {
+    error = why;
+    return Token::ParseError;
+  }
+  // A failure at the end of the text, which the message counts as read.
+  Token fail_at_end(const char* why) {
+    eof_read = true;
+    return fail(why);
+  }
+
+  Token scan_literal(const char* rest, Token token);
+  Token scan_string();
+  Token scan_string_slow(const char* start);
+  Token scan_number();
+  Token finish_float(const char* start);
+};
+
+// "parse error at line L, column C: syntax error while parsing <context> - ..."
+std::string syntax_message(const Lexer& lx, Token last, Token expected, std::string_view context);
+// "number overflow parsing '<number>'"
+std::string overflow_message(const Lexer& lx);
+
+inline Token Lexer::scan_literal(const char* rest, Token token) {
+  for (; *rest != '\0'; ++rest) {
+    if (p == end) return fail_at_end("invalid literal");
+    if (*p++ != *rest) return fail("invalid literal");
+  }
+  return token;
+}
+
+// Moves p to the first byte at or after it that is not plain (or to end).
+// Eight bytes at a time where the machine allows.
+inline const char* skip_plain(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ONES = 0x0101010101010101u;
+    constexpr uint64_t HIGHS = 0x8080808080808080u;
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      // A byte's high bit is set in `stop` when the byte is '"', '\', below
+      // 0x20 or past 0x7F; carries may mark bytes after the first, never before.
+      const uint64_t quote = w ^ (ONES * '"');
+      const uint64_t backslash = w ^ (ONES * '\\');
+      const uint64_t stop =
+          ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((w - ONES * 0x20) & ~w) | w;
+      if ((stop & HIGHS) != 0) return p + std::countr_zero(stop & HIGHS) / 8;
+      p += 8;
+    }
+  }
+  while (p != end && PLAIN_STRING_BYTE[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+inline Token Lexer::scan_string() {
+  // p is just past the opening quote.
+  last_read = p - 1;
+  const char* start = p;
+  p = skip_plain(p, end);
+  if (p != end && *p == '"') {
+    str = std::string_view(start, static_cast<std::size_t>(p - start));
+    ++p;
+    return Token::String;
+  }
+  return scan_string_slow(start);
+}
+
+inline Token Lexer::scan_number() {
+  // p is just past the first character, '-' or a digit.
+  const char* start = p - 1;
+  last_read = start;
+  const bool negative = *start == '-';
+  if (negative) {
+    if (p == end) return fail_at_end("invalid number; expected digit after '-'");
+    if (!is_digit(*p++)) return fail("invalid number; expected digit after '-'");
+  }
+  const char* digits = p - 1;
+  if (*digits != '0')
+    while (p != end && is_digit(*p)) ++p;  // no leading zeros: "01" is 0, then 1
+  const char* digits_end = p;
+  bool real = false;
+  if (p != end && *p == '.') {
+    real = true;
+    ++p;
+    if (p == end) return fail_at_end("invalid number; expected digit after '.'");
+    if (!is_digit(*p++)) return fail("invalid number; expected digit after '.'");
+    while (p != end && is_digit(*p)) ++p;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    real = true;
+    ++p;
+    if (p == end) return fail_at_end("invalid number; expected '+', '-', or digit after exponent");
+    const char c = *p++;
+    if (c == '+' || c == '-') {
+      if (p == end) return fail_at_end("invalid number; expected digit after exponent sign");
+      if (!is_digit(*p++)) return fail("invalid number; expected digit after exponent sign");
+    } else if (!is_digit(c)) {
+      return fail("invalid number; expected '+', '-', or digit after exponent");
+    }
+    while (p != end && is_digit(*p)) ++p;
+  }
+  // The byte after the number stays unread.
+  if (!real && digits_end - digits <= 20) {
+    uint64_t v = 0;
+    bool fits = true;
+    for (const char* q = digits; q != digits_end; ++q)
+      fits = fits && !__builtin_mul_overflow(v, 10u, &v) && !__builtin_add_overflow(v, uint64_t(*q - '0'), &v);
+    if (fits && !negative) {
+      u = v;
+      return Token::Unsigned;
+    }
+    if (fits && v <= (uint64_t(1) << 63)) {
+      i = static_cast<int64_t>(0 - v);  // wraps to INT64_MIN at 2^63, as meant
+      return Token::Integer;
+    }
+  }
+  // Integers beyond 64 bits are reals too.
+  return finish_float(start);
+}
+
+inline Token Lexer::scan() {
+  for (;;) {
+    if (p == end) {
+      eof_read = true;
+      return Token::EndOfInput;
+    }
+    const char c = *p++;
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r': continue;
+      case '[': return Token::BeginArray;
+      case ']': return Token::EndArray;
+      case '{': return Token::BeginObject;
+      case '}': return Token::EndObject;
+      case ':': return Token::NameSeparator;
+      case ',': return Token::ValueSeparator;
+      case '"': return scan_string();
+      case 't': return scan_literal("rue", Token::True);
+      case 'f': return scan_literal("alse", Token::False);
+      case 'n': return scan_literal("ull", Token::Null);
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': return scan_number();
+      case '\0': return Token::EndOfInput;
+      default: return fail("invalid literal");
+    }
+  }
+}
+
+}  // namespace detail
+
+template <class Sink>
+Result read(std::string_view text, Sink& sink) {
+  using detail::Token;
+  detail::Lexer lx(text);
+  auto stopped = [] { return Result{Stop::Sink, {}}; };
+  auto syntax = [&lx](Token last, Token expected, std::string_view context) {
+    return Result{Stop::Syntax, detail::syntax_message(lx, last, expected, context)};
+  };
+
+  // One byte per open container: 1 for an array, 0 for an object.
+  std::vector<uint8_t> open;
+  Token last = lx.skip_bom() ? lx.scan() : Token::ParseError;
+  bool closed = false;  // a container just ended: look at its parent next
+  for (;;) {
+    if (!closed) {
+      switch (last) {
+        case Token::BeginObject:
+          if (!sink.start_object()) return stopped();
+          if ((last = lx.scan_likely_string()) == Token::EndObject) {
+            if (!sink.end_object()) return stopped();
+            break;
+          }
+          if (last != Token::String) return syntax(last, Token::String, "object key");
+          if (!sink.key(lx.str)) return stopped();
+          if ((last = lx.scan_likely(':', Token::NameSeparator)) != Token::NameSeparator)
+            return syntax(last, Token::NameSeparator, "object separator");
+          open.push_back(0);
+          last = lx.scan();
+          continue;
+        case Token::BeginArray:
+          if (!sink.start_array()) return stopped();
+          if ((last = lx.scan()) == Token::EndArray) {
+            if (!sink.end_array()) return stopped();
+            break;
+          }
+          open.push_back(1);
+          continue;
+        case Token::Float:
+          if (!std::isfinite(lx.d)) return Result{Stop::Overflow, detail::overflow_message(lx)};
+          if (!sink.number_float(lx.d)) return stopped();
+          break;
+        case Token::False:
+          if (!sink.boolean(false)) return stopped();
+          break;
+        case Token::True:
+          if (!sink.boolean(true)) return stopped();
+          break;
+        case Token::Null:
+          if (!sink.null()) return stopped();
+          break;
+        case Token::Integer:
+          if (!sink.number_integer(lx.i)) return stopped();
+          break;
+        case Token::Unsigned:
+          if (!sink.number_unsigned(lx.u)) return stopped();
+          break;
+        case Token::String:
+          if (!sink.string(lx.str)) return stopped();
+          break;
+        case Token::ParseError: return syntax(last, Token::Uninitialized, "value");
+        default: return syntax(last, Token::LiteralOrValue, "value");
+      }
+    }
+    closed = false;
+
+    // A value is complete.
+    if (open.empty()) break;
+    if (open.back() != 0) {
+      if ((last = lx.scan_likely(',', Token::ValueSeparator)) == Token::ValueSeparator) {
+        last = lx.scan();
+        continue;
+      }
+      if (last != Token::EndArray) return syntax(last, Token::EndArray, "array");
+      if (!sink.end_array()) return stopped();
+      open.pop_back();
+      closed = true;
+      continue;
+    }
+    if ((last = lx.scan_likely(',', Token::ValueSeparator)) == Token::ValueSeparator) {
+      if ((last = lx.scan_likely_string()) != Token::String) return syntax(last, Token::String, "object key");
+      if (!sink.key(lx.str)) return stopped();
+      if ((last = lx.scan_likely(':', Token::NameSeparator)) != Token::NameSeparator)
+        return syntax(last, Token::NameSeparator, "object separator");
+      last = lx.scan();
+      continue;
+    }
+    if (last != Token::EndObject) return syntax(last, Token::EndObject, "object");
+    if (!sink.end_object()) return stopped();
+    open.pop_back();
+    closed = true;
+  }
+
+  if ((last = lx.scan()) != Token::EndOfInput) return syntax(last, Token::EndOfInput, "value");
+  return {};
+}
+
+}  // namespace engine::json_reader

@@ -1,0 +1,166 @@
+// The save reader against the library reader it replaced, on real saves,
+// the crash corpus and damaged copies of both: the same events, the same
+// failures worded the same, the same games.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/save_codec.hpp"
+#include "engine/save_list.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/sim.hpp"
+#include "json_reader_compare.hpp"
+#include "save_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace save = engine::save;
+using json_compare::ours;
+using json_compare::printable;
+using json_compare::theirs;
+
+namespace {
+
+struct Doc {
+  std::string name;
+  std::string text;
+};
+
+// Saves of real games, small to large.
+std::vector<Doc> real_saves() {
+  auto rng = engine::rng::Rng::seeded(7);
+  engine::sim::Run grown = engine::sim::Run::start(engine::sim::Strategy::Grow);
+  for (int d = 0; d < 20; ++d) grown.play_day();
+  return {
+      {"new game", save::encode_game(save_test::sample_game())},
+      {"demo", save::encode_game(engine::setup::demo_game_with(rng))},
+      {"grown 20 days", save::encode_game(grown.game)},
+  };
+}
+
+std::vector<Doc> crash_corpus() {
+  std::vector<Doc> out;
+  for (const auto& e : fs::directory_iterator(fs::path(TW_TEST_DATA_DIR) / "save_crashes"))
+    if (e.path().extension() == ".bin") out.push_back({e.path().filename().string(), save_test::read_text(e.path())});
+  std::sort(out.begin(), out.end(), [](const Doc& a, const Doc& b) { return a.name < b.name; });
+  return out;
+}
+
+// A real save laid out differently: indented over many lines, behind a byte
+// order mark, followed by a NUL and junk.
+std::vector<Doc> layouts(const Doc& d) {
+  std::vector<Doc> out;
+  const auto tree = nlohmann::ordered_json::parse(d.text, nullptr, false);
+  if (!tree.is_discarded()) out.push_back({d.name + ", indented", tree.dump(2)});
+  out.push_back({d.name + ", with a byte order mark", "\xEF\xBB\xBF" + d.text});
+  out.push_back({d.name + ", NUL and junk after", d.text + '\0' + "junk"});
+  return out;
+}
+
+// Damaged copies: cut short, a byte replaced, a byte removed, text inserted.
+std::vector<Doc> damaged(const Doc& d, int count, uint64_t seed) {
+  static const std::vector<std::string> inserts = {
+      "\"", "\\", ",", "]", "}", "[", "{", ":", "\n", "-", "0", "1e400", "18446744073709551616", "\\uD800", "\x01",
+      "\xff", "\xC3", std::string(1, '\0'), "null", "tru", " ", "\xEF\xBB\xBF"};
+  auto rng = engine::rng::Rng::seeded(seed);
+  std::vector<Doc> out;
+  if (d.text.empty()) return out;
+  for (int k = 0; k < count; ++k) {
+    std::string t = d.text;
+    const std::size_t at = rng.index(t.size());
+    switch (rng.index(4)) {
+      case 0: t.resize(at); break;
+      case 1: t[at] = inserts[rng.index(inserts.size())][0]; break;
+      case 2: t.erase(at, 1); break;
+      default: t.insert(at, inserts[rng.index(inserts.size())]); break;
+    }
+    out.push_back({d.name + " damaged at " + std::to_string(at), std::move(t)});
+  }
+  return out;
+}
+
+// Every document of the corpus, built once: the real saves in several
+// layouts, the crash corpus, and damaged copies of each.
+const std::vector<Doc>& corpus() {
+  static const std::vector<Doc> all = [] {
+    std::vector<Doc> base;
+    for (const Doc& d : real_saves()) {
+      base.push_back(d);
+      for (Doc& l : layouts(d)) base.push_back(std::move(l));
+    }
+    for (Doc& d : crash_corpus()) base.push_back(std::move(d));
+    std::vector<Doc> out;
+    uint64_t seed = 1;
+    for (const Doc& d : base) {
+      out.push_back(d);
+      // Fewer damaged copies of the large documents, to keep the test short.
+      const int copies = d.text.size() > 200'000 ? 10 : 120;
+      for (Doc& m : damaged(d, copies, seed++)) out.push_back(std::move(m));
+    }
+    return out;
+  }();
+  return all;
+}
+
+}  // namespace
+
+TEST(SaveReaderAgreement, ReaderEventsMatchTheLibrary) {
+  int documents = 0;
+  for (const Doc& d : corpus()) {
+    SCOPED_TRACE(d.name);
+    ++documents;
+    ASSERT_EQ(ours(d.text), theirs(d.text)) << printable(d.text);
+  }
+  EXPECT_GT(documents, 1000);
+}
+
+// The loader's outcome next to the library path's: parse_document (the
+// library's tree), the version gate and decode_tree.
+TEST(SaveReaderAgreement, LoadingMatchesTheLibraryPath) {
+  for (const Doc& d : corpus()) {
+    SCOPED_TRACE(d.name);
+    auto fast = save::load_document(d.text, "cmp");
+    std::string want;
+    auto tree = save::parse_document(d.text);
+    if (!tree) {
+      want = "Save 'cmp' is corrupt: " + tree.error();
+    } else if (auto refusal = save::version_gate(*tree, "cmp")) {
+      want = *refusal;
+    } else {
+      auto slow = save::decode_tree(std::move(*tree));
+      if (slow) {
+        ASSERT_TRUE(fast) << fast.error();
+        EXPECT_EQ(save::encode_game(*fast), save::encode_game(*slow));
+        continue;
+      }
+      want = "Save 'cmp' is corrupt: " + slow.error();
+    }
+    ASSERT_FALSE(fast) << want;
+    EXPECT_EQ(fast.error(), want);
+  }
+}
+
+// The save list's header scan reads real saves to their headers.
+TEST(SaveReaderAgreement, HeaderScanReadsTheCorpus) {
+  for (const Doc& d : real_saves()) {
+    SCOPED_TRACE(d.name);
+    auto h = save::header_of(d.text);
+    ASSERT_TRUE(h) << h.error();
+    EXPECT_EQ(h->save_version, save::CURRENT_SAVE_VERSION);
+  }
+  // A syntax fault it reports is the reader's own.
+  const std::string tag = "[json.exception.parse_error.101] ";
+  for (const Doc& d : corpus()) {
+    SCOPED_TRACE(d.name);
+    auto h = save::header_of(d.text);
+    if (!h && h.error().starts_with(tag)) {
+      EXPECT_EQ(h.error().substr(tag.size()), ours(d.text).message);
+    }
+  }
+}
