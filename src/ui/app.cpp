@@ -14,6 +14,7 @@
 
 #include "engine/daily.hpp"
 #include "engine/demo.hpp"
+#include "engine/num.hpp"
 #include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "ui/air3d/cache.hpp"
@@ -21,6 +22,7 @@
 #include "ui/dock.hpp"
 #include "ui/hq_cards.hpp"
 #include "ui/kit_button.hpp"
+#include "ui/kit_figures.hpp"
 #include "ui/map/map.hpp"
 #include "ui/notifications_panel.hpp"
 #include "ui/panel.hpp"
@@ -29,6 +31,8 @@
 #include "ui/setup_screen.hpp"
 #include "ui/theme.hpp"
 #include "ui/toasts.hpp"
+#include "ui/tk/anim.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
 #include "ui/topbar.hpp"
 
@@ -71,6 +75,10 @@ void consume_key(ImGuiIO& io, int k) {
 // A text field, or a widget being pressed or dragged, has the keyboard.
 bool keyboard_taken(const ImGuiContext& g) { return g.IO.WantTextInput || g.ActiveId != 0; }
 
+// The cash figure counts from the value it showed last: a game put in place
+// of another starts from its own cash, not counting from the old game's.
+void forget_cash_figure(tk::Context& ctx) { tk::temp_remove<hud::Tween>(ctx, topbar::cash_id()); }
+
 bool popup_open(tk::Context& ctx) {
   return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
          dialogs::any_open(ctx);
@@ -92,7 +100,7 @@ uint64_t clock_minutes_due(double& carry, uint8_t speed, float dt) {
   if (!std::isfinite(carry) || carry < 0.0) carry = 0.0;
   const double whole = std::floor(carry);
   if (whole <= 0.0) return 0;
-  const uint64_t due = std::min<uint64_t>(uint64_t(whole), MAX_FRAME_MINUTES);
+  const uint64_t due = std::min<uint64_t>(engine::num::trunc_to<uint64_t>(whole), MAX_FRAME_MINUTES);
   carry = std::min(carry - double(due), 1.0);
   return due;
 }
@@ -238,6 +246,14 @@ void App::apply_navigation(tk::Context& ctx) {
     ui.panel.current.reset();
     ui.forget_game_ids();
     ui.setup.saves_listed = false;
+    // Both panels shut at once: the next game must not open with them
+    // sliding closed over it, still showing what this one had open.
+    ui.panel.previous.reset();
+    ui.panel.shown.reset();
+    ui.panel.shown_width = 0.0f;
+    tk::forget_animation(ctx, panel::width_anim_id());
+    tk::forget_animation(ctx, notifications::panel_id());
+    forget_cash_figure(ctx);
   } else {
     ui.panel.current = PanelKind::screen(*nav);
   }
@@ -255,6 +271,9 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
                         [&](tk::Ui& u) { started = setup::show(u, ui); });
     pump_air3d(ctx);
     notifications::show_toasts(ctx, ui);
+    // A lock reason recorded here is not for a game: left in place it would
+    // come up as a toast in the first frame of the next one.
+    (void)hud::take_locked_tap(ctx);
     if (started) {
       install_game(std::move(*started));
       tk::request_repaint(ctx);
@@ -265,7 +284,10 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
 
   hud::scene_background(tk::layer_painter(ctx, tk::Layer::Background), ctx.screen_rect, tk::input_time(ctx));
   if (game->paused) tk::request_repaint_after(ctx, PAUSED_REPAINT);
-  if (std::exchange(ui.just_loaded, false)) autosave_allowed = !screenshot.has_value();
+  if (std::exchange(ui.just_loaded, false)) {
+    autosave_allowed = !screenshot.has_value();
+    forget_cash_figure(ctx);
+  }
   hotkeys(ctx);
   if (!screenshot) run_clock(ctx);
   game->refresh_daily_tasks(engine::daily::local_day_number());

@@ -53,7 +53,10 @@ ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view ti
 
   // The backdrop senses clicks and drags over the whole window, so nothing
   // underneath reacts while the question is open; clicking it does nothing.
-  floating::layer(ctx, {backdrop_id(id), screen, floating::Order::Foreground, 1.0f, 0.0f}, [&](tk::Ui& ui) {
+  // It stacks above every foreground layer, also those begun later in the
+  // frame (toasts, the floating dock, overlay cards), and below the panel
+  // begun right after it.
+  floating::layer(ctx, {backdrop_id(id), screen, floating::Order::Tooltip, 1.0f, 0.0f}, [&](tk::Ui& ui) {
     ui.allocate_rect(screen, tk::Sense::click_and_drag());
     ui.painter.rect_filled(screen, {}, tk::Color32::from_black_alpha(BACKDROP_ALPHA));
   });

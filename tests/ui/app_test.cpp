@@ -20,6 +20,11 @@
 #include "tk/headless.hpp"
 #include "ui/dialog.hpp"
 #include "ui/dock.hpp"
+#include "ui/floating.hpp"
+#include "ui/kit_button.hpp"
+#include "ui/kit_figures.hpp"
+#include "ui/topbar.hpp"
+#include "ui/tk/panels.hpp"
 
 namespace {
 
@@ -412,6 +417,117 @@ TEST(AppShell, LeavingForSetupDropsTheGameWithoutSavingACommandLineDemo) {
   EXPECT_FALSE(home.autosave_exists());
   s.frame();  // the start screen draws without a game
   EXPECT_FALSE(s.app.game);
+}
+
+TEST(AppShell, ANewGameStartsWithoutPanelsSlidingShut) {
+  // Panels left open when the player leaves a game must not slide shut over
+  // the next one (with the old content) in its first frames.
+  struct Case {
+    const char* name;
+    bool side_panel;
+    bool notifications;
+  };
+  for (const Case c : {Case{"side panel", true, false}, Case{"notifications", false, true}, Case{"both", true, true}}) {
+    Shell s;
+    s.width = 2000.0f;  // room for both panels
+    // One frame; returns the width the panels left free in it.
+    auto free_after_frame = [&] {
+      float free = 0.0f;
+      tk::FrameInput in;
+      in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
+      in.time = s.time;
+      tk::run_frame(*s.ctx, in, [&](tk::Context& ctx) {
+        tk::Viewport vp;
+        s.app.update(ctx, vp);
+        free = tk::panels::available(ctx).width();
+      });
+      s.time += 1.0 / 60.0;
+      return free;
+    };
+    s.app.game = engine::setup::demo_game();
+    s.app.game->paused = true;
+    if (c.side_panel) s.app.ui.panel.current = PanelKind::screen(Screen::Fleet);
+    s.app.ui.notifications_open = c.notifications;
+    for (int i = 0; i < 20; ++i) s.frame();
+    ASSERT_LT(free_after_frame(), s.width) << c.name;
+    s.app.ui.nav_request = Screen::Setup;
+    s.frame();
+    ASSERT_FALSE(s.app.game) << c.name;
+    s.frame();
+    GameState next = fresh_game();
+    next.paused = true;
+    s.app.install_game(std::move(next));
+    EXPECT_FLOAT_EQ(free_after_frame(), s.width) << c.name;
+    EXPECT_FLOAT_EQ(s.app.ui.map.panel_width, 0.0f) << c.name;
+    EXPECT_FALSE(s.app.ui.panel.shown) << c.name;
+  }
+}
+
+TEST(AppShell, AnotherGameShowsItsOwnCashAtOnce) {
+  // The cash figure counts toward a new balance; a game put in place of
+  // another must not count (and flash) from the old game's balance.
+  struct Case {
+    const char* name;
+    bool via_setup;  // else loaded in place by the settings screen
+  };
+  for (const Case c : {Case{"left for the start screen", true}, Case{"loaded in place", false}}) {
+    Shell s;
+    s.app.game = engine::setup::demo_game();
+    s.app.game->paused = true;
+    for (int i = 0; i < 3; ++i) s.frame();
+    GameState next = fresh_game();
+    next.paused = true;
+    next.cash = s.app.game->cash / 3 + 12345;
+    const int64_t cash = next.cash;
+    if (c.via_setup) {
+      s.app.ui.nav_request = Screen::Setup;
+      s.frame();
+      s.frame();
+      s.app.install_game(std::move(next));
+    } else {
+      s.app.game = std::move(next);
+      s.app.ui.reset_for_game(*s.app.game);
+      s.app.ui.just_loaded = true;
+    }
+    s.frame();
+    const auto [shown, flash] = ui::hud::tween_number(*s.ctx, ui::topbar::cash_id(), double(cash));
+    EXPECT_DOUBLE_EQ(shown, double(cash)) << c.name;
+    EXPECT_FLOAT_EQ(flash, 0.0f) << c.name;
+  }
+}
+
+TEST(AppShell, LockedTapsOfTheStartScreenDoNotReachTheNextGame) {
+  Shell s;
+  const tk::Rect at = tk::Rect::from_min_size({300.0f, 300.0f}, {120.0f, 40.0f});
+  // A frame of the start screen with a locked button drawn over it.
+  auto frame_with_locked_button = [&](bool down) {
+    tk::FrameInput in;
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
+    in.time = s.time;
+    in.pointer = at.center();
+    in.primary_down = down;
+    tk::run_frame(*s.ctx, in, [&](tk::Context& ctx) {
+      ui::floating::layer(ctx, {.id = tk::Id::make("locked_here"), .rect = at}, [&](tk::Ui& l) {
+        ui::hud::GameButton b;
+        b.label = "Locked";
+        b.locked = std::string("Reach level 9 first.");
+        b.show(l);
+      });
+      tk::Viewport vp;
+      s.app.update(ctx, vp);
+    });
+    s.time += 1.0 / 60.0;
+  };
+  frame_with_locked_button(false);
+  frame_with_locked_button(true);
+  frame_with_locked_button(false);
+  ASSERT_FALSE(s.app.game);
+  GameState g = fresh_game();
+  g.paused = true;
+  s.app.install_game(std::move(g));
+  s.pointer.reset();
+  s.frame();
+  for (const ui::Toast& t : s.app.ui.toasts) EXPECT_NE(t.text, "Reach level 9 first.");
 }
 
 TEST(AppShell, DockOpensTheSidePanelBesideTheMap) {

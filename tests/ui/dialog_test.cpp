@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kit_harness.hpp"
+#include "ui/app_icon.hpp"
+#include "ui/floating.hpp"
 #include "ui/kit_button.hpp"
+#include "ui/png.hpp"
 #include "ui/theme.hpp"
 #include "ui/tk/style.hpp"
 
@@ -25,6 +29,10 @@ struct DialogRig {
   std::string body = "Close the route from Oslo to Bergen?";
   ConfirmResult result = ConfirmResult::Open;
   bool below_clicked = false;
+  // A floating layer over the whole screen begun after the dialog in the
+  // frame (toasts, the floating dock, overlay cards are drawn that late).
+  bool layer_after = false;
+  bool after_clicked = false;
 
   DialogRig() { h.layer = tk::Layer::Background; }
 
@@ -33,6 +41,11 @@ struct DialogRig {
       below_clicked = ui.allocate_rect(h.screen, tk::Sense::clicks()).clicked;
       result = ConfirmResult::Open;
       if (open) result = ui::dialogs::confirm(*ui.ctx, "close_route", "Close route", body, "OK", danger);
+      after_clicked = false;
+      if (layer_after) {
+        after_clicked = ui::floating::layer(*ui.ctx, {.id = tk::Id::make("later_layer"), .rect = h.screen},
+                                            [&](tk::Ui& l) { return l.allocate_rect(h.screen, tk::Sense::clicks()).clicked; });
+      }
     });
   }
   void click(ImVec2 p) {
@@ -123,6 +136,25 @@ TEST(ConfirmDialog, BackdropSwallowsClicksOutsideThePanel) {
   EXPECT_TRUE(r.below_clicked);
 }
 
+TEST(ConfirmDialog, LayersDrawnLaterInTheFrameStayUnderTheBackdrop) {
+  DialogRig r;
+  r.layer_after = true;
+  r.settle();
+  r.click({40.0f, 40.0f});
+  EXPECT_FALSE(r.after_clicked);
+  EXPECT_FALSE(r.below_clicked);
+  EXPECT_EQ(r.result, ConfirmResult::Open);
+  // The dialog's own buttons still answer.
+  r.click(r.cancel_centre());
+  EXPECT_EQ(r.result, ConfirmResult::Cancelled);
+  EXPECT_FALSE(r.after_clicked);
+  // Without the dialog the later layer takes the click.
+  r.open = false;
+  r.settle();
+  r.click({40.0f, 40.0f});
+  EXPECT_TRUE(r.after_clicked);
+}
+
 TEST(ConfirmDialog, CentredThirtyAboveTheMiddleWhateverItsHeight) {
   DialogRig r;
   r.settle();
@@ -156,4 +188,33 @@ TEST(ConfirmDialog, DangerTurnsItRed) {
     EXPECT_EQ(look.icon, c.icon);
     EXPECT_EQ(look.button_style, c.style);
   }
+}
+
+// A picture for people to look at: the dialog over a screen with a button and
+// a layer drawn after it in the frame, both darkened by the backdrop.
+TEST(ConfirmDialogGallery, WritesPng) {
+  constexpr uint32_t W = 900, H = 520;
+  Harness h;
+  h.screen = tk::Rect::from_xyxy(0, 0, float(W), float(H));
+  h.layer = tk::Layer::Background;
+  ui::app_icon::TextureMap textures;
+  tk::FrameOutput out;
+  for (int f = 0; f < 4; ++f) {
+    out = h.frame([&](tk::Ui& ui) {
+      ui.painter.rect_filled(ui.max_rect, {}, ui::theme::APP_BACKGROUND);
+      ui::hud::game_button(ui, "Sell aircraft", ui::Icon::Trash, ui::hud::STYLE_DANGER);
+      ui::dialogs::confirm(*ui.ctx, "sell", "Sell aircraft", "Sell ZS-VNA for R 41.2M? Its rotations are cancelled.",
+                           "Sell", true);
+      ui::floating::layer(*ui.ctx, {.id = tk::Id::make("late"), .rect = tk::Rect::from_xyxy(600, 420, 880, 500)},
+                          [&](tk::Ui& l) { l.painter.rect_filled(l.max_rect, tk::CornerRadius::same(6.0f), ui::theme::GOLD); });
+    });
+    ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+  }
+  const auto rgba = ui::app_icon::rasterize_frame(W, H, *out.draw_data, textures);
+  std::filesystem::create_directories("gallery");
+  const auto saved = ui::png::save_png("gallery/confirm_dialog.png", ui::ColorImage::from_rgba(W, H, rgba));
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  // The late layer lies under the backdrop: its gold comes through darkened.
+  const std::size_t i = (std::size_t(460) * W + 740) * 4;
+  EXPECT_LT(rgba[i], 245 * 100 / 255);
 }
