@@ -1,6 +1,11 @@
 // Cost of aircraft pictures: one full-quality 500 x 270 picture, a half-size
-// preview, the phases of a job apart, and the whole review sheet.
+// preview, the phases of a job apart, the pieces a picture cache pays per
+// frame, and the whole review sheet.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "ui/air3d/livery.hpp"
 #include "ui/air3d/mesh.hpp"
@@ -69,6 +74,59 @@ void BM_Air3dRasterPhase500x270(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Air3dRasterPhase500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One job as the picture cache steps it (a deadline already past: one chunk
+// or band a call), taken apart: making the job, its first step, its longest
+// step and finishing it. The pump pays each of these within one frame.
+void BM_Air3dJobPieces(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const air3d::LiveryView view = f.livery.view();
+  const auto w = std::size_t(state.range(0)), h = std::size_t(state.range(1));
+  const bool hq = state.range(2) != 0;
+  using Ms = std::chrono::duration<double, std::milli>;
+  double make = 0.0, make_worst = 0.0, first = 0.0, first_worst = 0.0, worst = 0.0, finish = 0.0;
+  uint64_t jobs = 0, steps = 0;
+  for (auto _ : state) {
+    auto t0 = air3d::Clock::now();
+    air3d::Job job(f.mesh.positions, f.spec->length, air3d::SHEET_VIEW, w, h, hq);
+    const double m = Ms(air3d::Clock::now() - t0).count();
+    make += m;
+    make_worst = std::max(make_worst, m);
+    for (bool done = false; !done;) {
+      t0 = air3d::Clock::now();
+      done = job.step(*f.spec, f.mesh, f.shadow, view, air3d::Clock::time_point{});
+      const double ms = Ms(air3d::Clock::now() - t0).count();
+      if (job.next_tri == std::min(air3d::RASTER_CHUNK, f.mesh.triangles.size()) && job.next_row == 0) {
+        first += ms;
+        first_worst = std::max(first_worst, ms);
+      }
+      worst = std::max(worst, ms);
+      steps++;
+    }
+    t0 = air3d::Clock::now();
+    const std::vector<uint8_t> px = std::move(job).finish();
+    finish += Ms(air3d::Clock::now() - t0).count();
+    benchmark::DoNotOptimize(px.data());
+    jobs++;
+  }
+  const double n = double(std::max<uint64_t>(jobs, 1));
+  state.counters["make_ms"] = make / n;
+  state.counters["make_ms_worst"] = make_worst;
+  state.counters["first_step_ms"] = first / n;
+  state.counters["first_step_ms_worst"] = first_worst;
+  state.counters["step_ms_worst"] = worst;
+  state.counters["steps"] = double(steps) / n;
+  state.counters["finish_ms"] = finish / n;
+}
+BENCHMARK(BM_Air3dJobPieces)
+    ->Args({215, 140, 1})
+    ->Args({500, 270, 1})
+    ->Args({1024, 560, 1})
+    ->Args({500, 270, 0})
+    ->Args({1100, 600, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_Air3dShadowMap1024(benchmark::State& state) {
   const Fixture& f = fixture();

@@ -56,6 +56,8 @@ inline constexpr std::size_t MAX_SHADOWS = 16;
 inline constexpr uint64_t STALE_FRAMES = 120;
 // Wall-clock rendering time of one pump, milliseconds.
 inline constexpr double BUDGET_MS = 8.0;
+// Pumps in a row without work after which the renderer's kept sample memory is freed.
+inline constexpr uint64_t IDLE_PUMPS_BEFORE_RELEASE = 600;
 // Shadow map sides: the picture's longer side (twice that at full quality)
 // to the next power of two, held to this range.
 inline constexpr std::size_t MIN_SHADOW = 256;
@@ -206,6 +208,7 @@ struct BasicCache {
   std::unordered_map<Brand, Prepared> liveries;
   std::unordered_map<SizeKey, TextureHandle, SizeKeyHash> last;
   uint64_t frame = 0;  // completed pumps
+  uint64_t idle_pumps = 0;  // pumps in a row with nothing to render
   uint64_t texture_serial = 0;
   double budget_ms = BUDGET_MS;
   R renderer{};
@@ -358,6 +361,7 @@ void BasicCache<R>::trim_liveries() {
 template <typename R>
 void BasicCache<R>::pump(tk::Context& ctx) {
   drop_stale();
+  const bool had_work = !queue.empty() || current;
   // Nowhere to put pictures (no window yet): keep the asks, render nothing.
   if (!store.load) {
     frame++;
@@ -424,6 +428,13 @@ void BasicCache<R>::pump(tk::Context& ctx) {
   // Work left needs more pumps; a picture just finished needs one more frame
   // to be painted at all when nothing else moves on screen.
   if (!queue.empty() || current || finished) tk::request_repaint(ctx);
+  // Jobs keep their sample memory for the next one (fresh pages are slow to
+  // touch); once no picture has been asked for a while it goes back.
+  if (had_work || !queue.empty() || current) {
+    idle_pumps = 0;
+  } else if (++idle_pumps == IDLE_PUMPS_BEFORE_RELEASE) {
+    if constexpr (requires { renderer.release_spare(); }) renderer.release_spare();
+  }
   frame++;
 }
 
@@ -453,6 +464,7 @@ struct Renderer {
             Clock::time_point deadline) const;
   std::vector<uint8_t> finish(Job&& job) const;
   Clock::time_point now() const { return Clock::now(); }
+  void release_spare() const { sample_memory::release_spare(); }
 };
 
 using Cache = BasicCache<Renderer>;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <thread>
 
 #if defined(__linux__)
@@ -110,6 +114,100 @@ std::vector<std::pair<std::size_t, std::size_t>> split_rows(std::size_t rows, st
   return runs;
 }
 
+// ---- sample memory ---------------------------------------------------------
+
+namespace sample_memory {
+
+namespace {
+
+// Each block starts with its size, one alignment unit ahead of what take()
+// hands out.
+constexpr std::size_t HEADER = 64;
+constexpr std::align_val_t ALIGN{HEADER};
+
+struct Block {
+  std::byte* base = nullptr;
+  std::size_t size = 0;
+};
+
+struct Spare {
+  std::mutex mutex;
+  std::vector<Block> blocks;  // oldest first
+  std::size_t bytes = 0;
+  Spare() { blocks.reserve(SPARE_BLOCKS + 1); }
+};
+
+// Never destroyed: a job in some other static may let its memory go later.
+Spare& spare() {
+  static Spare* const s = new Spare;
+  return *s;
+}
+
+std::size_t size_of(const std::byte* base) {
+  std::size_t size = 0;
+  std::memcpy(&size, base, sizeof size);
+  return size;
+}
+
+}  // namespace
+
+void* take(std::size_t bytes) {
+  if (bytes >= SPARE_MIN) {
+    Spare& s = spare();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    auto best = s.blocks.end();
+    for (auto it = s.blocks.begin(); it != s.blocks.end(); ++it)
+      if (it->size >= bytes && (best == s.blocks.end() || it->size < best->size)) best = it;
+    if (best != s.blocks.end()) {
+      std::byte* base = best->base;
+      s.bytes -= best->size;
+      s.blocks.erase(best);
+      return base + HEADER;
+    }
+  }
+  if (bytes > std::numeric_limits<std::size_t>::max() - HEADER) throw std::bad_alloc();
+  auto* base = static_cast<std::byte*>(::operator new(bytes + HEADER, ALIGN));
+  std::memcpy(base, &bytes, sizeof bytes);
+  return base + HEADER;
+}
+
+void give(void* p) noexcept {
+  if (p == nullptr) return;
+  std::byte* base = static_cast<std::byte*>(p) - HEADER;
+  const std::size_t size = size_of(base);
+  if (size < SPARE_MIN || size > SPARE_BYTES) {
+    ::operator delete(base, ALIGN);
+    return;
+  }
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  s.blocks.push_back({base, size});  // room reserved: never more than SPARE_BLOCKS + 1
+  s.bytes += size;
+  std::size_t drop = 0;
+  while (s.blocks.size() - drop > SPARE_BLOCKS || s.bytes > SPARE_BYTES) {
+    s.bytes -= s.blocks[drop].size;
+    ::operator delete(s.blocks[drop].base, ALIGN);
+    drop++;
+  }
+  s.blocks.erase(s.blocks.begin(), s.blocks.begin() + std::ptrdiff_t(drop));
+}
+
+std::size_t spare_bytes() {
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  return s.bytes;
+}
+
+void release_spare() {
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  for (const Block& b : s.blocks) ::operator delete(b.base, ALIGN);
+  s.blocks.clear();
+  s.bytes = 0;
+}
+
+}  // namespace sample_memory
+
 // ---- the job ---------------------------------------------------------------
 
 Job::Job(std::span<const V3> positions, float length, const PictureView& view, std::size_t w, std::size_t h,
@@ -140,15 +238,41 @@ Job::Job(std::span<const V3> positions, float length, const PictureView& view, s
   projected.reserve(positions.size());
   for (const V3& p : positions) projected.push_back(camera.project(p));
 
+  // Sized, not written: see fill_tile.
   const std::size_t n = grid_w * grid_h;
-  depth.assign(n, std::numeric_limits<float>::max());
-  tri_ids.assign(n, NO_TRIANGLE);
-  bary.assign(n, {0.0f, 0.0f, 0.0f});
-  color.assign(n * 4, 0.0f);
+  depth.resize(n);
+  tri_ids.resize(n);
+  bary.resize(n);
+  color.resize(n * 4);
+  tiles_w = (grid_w + TILE_COLS - 1) / TILE_COLS;
+  tiles_h = (grid_h + TILE_ROWS - 1) / TILE_ROWS;
+  tile_ready.assign(tiles_w * tiles_h, 0);
+}
+
+void Job::fill_tile(std::size_t tile) {
+  const std::size_t c0 = (tile % tiles_w) * TILE_COLS, c1 = std::min(c0 + TILE_COLS, grid_w);
+  const std::size_t r0 = (tile / tiles_w) * TILE_ROWS, r1 = std::min(r0 + TILE_ROWS, grid_h);
+  for (std::size_t r = r0; r < r1; ++r) {
+    const std::size_t k = r * grid_w + c0, n = c1 - c0;
+    std::fill_n(depth.begin() + std::ptrdiff_t(k), n, std::numeric_limits<float>::max());
+    std::fill_n(tri_ids.begin() + std::ptrdiff_t(k), n, NO_TRIANGLE);
+    std::fill_n(bary.begin() + std::ptrdiff_t(k), n, std::array<float, 3>{0.0f, 0.0f, 0.0f});
+  }
+  tile_ready[tile] = 1;
+}
+
+void Job::fill_rows(std::size_t first, std::size_t end) {
+  if (first >= end) return;
+  const std::size_t t1 = std::min((end - 1) / TILE_ROWS + 1, tiles_h);
+  for (std::size_t tr = first / TILE_ROWS; tr < t1; ++tr)
+    for (std::size_t tile = tr * tiles_w; tile < (tr + 1) * tiles_w; ++tile)
+      if (tile_ready[tile] == 0) fill_tile(tile);
 }
 
 void Job::raster_tris(uint32_t tri, std::size_t col, std::size_t row, float w0, float w1, float w2,
                       const mesh::Triangle& t) {
+  const std::size_t tile = (row / TILE_ROWS) * tiles_w + col / TILE_COLS;
+  if (tile_ready[tile] == 0) fill_tile(tile);
   const float z0 = projected[t[0]].z, z1 = projected[t[1]].z, z2 = projected[t[2]].z;
   float q0 = w0, q1 = w1, q2 = w2, d = 0.0f;
   if (camera.perspective) {
@@ -211,10 +335,11 @@ std::vector<uint8_t> Job::finish() && {
       out[3] = engine::num::round_u8(double(m) * 255.0);
     }
   }
-  std::vector<float>().swap(color);
-  std::vector<std::array<float, 3>>().swap(bary);
-  std::vector<uint32_t>().swap(tri_ids);
-  std::vector<float>().swap(depth);
+  SampleBuffer<float>().swap(color);
+  SampleBuffer<std::array<float, 3>>().swap(bary);
+  SampleBuffer<uint32_t>().swap(tri_ids);
+  SampleBuffer<float>().swap(depth);
+  std::vector<uint8_t>().swap(tile_ready);
   if (render_w == out_w && render_h == out_h) return image;
 
   std::vector<uint8_t> out(out_w * out_h * 4);

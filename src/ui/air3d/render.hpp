@@ -10,9 +10,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <optional>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/air3d/mesh.hpp"
@@ -69,6 +72,11 @@ using Deadline = std::optional<Clock::time_point>;
 // Triangles rasterised between two clock readings, and sample rows shaded.
 inline constexpr std::size_t RASTER_CHUNK = 4000;
 inline constexpr std::size_t SHADE_BAND = 24;
+// Tiles of the sample grid that get their starting values together, when the
+// job first reaches one of their samples. A band covers whole tile rows.
+inline constexpr std::size_t TILE_COLS = 64;
+inline constexpr std::size_t TILE_ROWS = 8;
+static_assert(SHADE_BAND % TILE_ROWS == 0);
 // Shading threads never exceed this, whatever the machine has.
 inline constexpr std::size_t MAX_WORKERS = 16;
 
@@ -84,12 +92,67 @@ namespace raster {
 struct ShadowMap;
 }
 
+// Memory of sample buffers. A large picture's buffers run to tens of
+// megabytes, and on some machines the first write to a fresh page costs tens
+// of microseconds, so fresh memory costs a large picture far more than a
+// frame while memory already in use costs nothing extra. Blocks of at least
+// SPARE_MIN bytes that a job lets go are therefore kept, at most SPARE_BLOCKS
+// of them and SPARE_BYTES in all (the oldest go first), and the next job
+// takes the smallest kept block that holds what it asks for.
+namespace sample_memory {
+inline constexpr std::size_t SPARE_MIN = std::size_t{256} << 10;
+inline constexpr std::size_t SPARE_BLOCKS = 8;
+inline constexpr std::size_t SPARE_BYTES = std::size_t{128} << 20;
+// At least `bytes`, aligned to 64; its contents are whatever they were.
+void* take(std::size_t bytes);
+// A block from take(), kept or freed.
+void give(void* p) noexcept;
+// Bytes kept for the next jobs, and freeing them all.
+std::size_t spare_bytes();
+void release_spare();
+}  // namespace sample_memory
+
+// Sample buffers: elements are not written when the buffer is sized, so a
+// job fills them piece by piece (see Job), in memory kept from earlier jobs
+// where there is some.
+template <typename T>
+struct SampleAllocator {
+  using value_type = T;
+  SampleAllocator() = default;
+  template <typename U>
+  SampleAllocator(const SampleAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(sample_memory::take(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t) noexcept { sample_memory::give(p); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  friend bool operator==(const SampleAllocator&, const SampleAllocator&) { return true; }
+};
+template <typename T>
+using SampleBuffer = std::vector<T, SampleAllocator<T>>;
+
+// The sample buffers are sized once, when the job is made, but not written
+// then: a tile of depth, tri_ids and bary gets its starting values (FLT_MAX,
+// NO_TRIANGLE, zeros) the first time the rasteriser covers one of its
+// samples, or else just before its band is shaded; each band's colours are
+// zeroed as it is shaded. Making a job therefore takes no time whatever its
+// size, each step does only the filling its own work needs, and a finished
+// job holds exactly the values of buffers filled at the start. Until then an
+// untouched tile's contents are undefined.
 struct Job {
   std::vector<raster::Projected> projected;  // per mesh vertex
-  std::vector<float> depth;                  // per sample
-  std::vector<uint32_t> tri_ids;             // per sample; NO_TRIANGLE = none
-  std::vector<std::array<float, 3>> bary;    // per sample
-  std::vector<float> color;                  // four per sample: linear r, g, b, coverage
+  SampleBuffer<float> depth;                 // per sample
+  SampleBuffer<uint32_t> tri_ids;            // per sample; NO_TRIANGLE = none
+  SampleBuffer<std::array<float, 3>> bary;   // per sample
+  SampleBuffer<float> color;                 // four per sample: linear r, g, b, coverage
   raster::Camera camera;
   std::size_t out_w = 0, out_h = 0;
   std::size_t render_w = 0, render_h = 0;
@@ -100,6 +163,10 @@ struct Job {
   // Shading threads to use; 0 takes available_workers(). The picture does
   // not depend on it.
   std::size_t workers = 0;
+  // Per tile of TILE_COLS x TILE_ROWS samples, row-major: 1 once its samples
+  // hold their starting values.
+  std::vector<uint8_t> tile_ready;
+  std::size_t tiles_w = 0, tiles_h = 0;
 
   static constexpr uint32_t NO_TRIANGLE = 0xFFFFFFFFu;
 
@@ -118,9 +185,14 @@ struct Job {
   // returned true; the job is used up.
   std::vector<uint8_t> finish() &&;
 
-  // Depth test of one covered sample of triangle `tri`.
+  // Depth test of one covered sample of triangle `tri` (filling its tile
+  // first if nothing has reached it yet).
   void raster_tris(uint32_t tri, std::size_t col, std::size_t row, float w0, float w1, float w2,
                    const mesh::Triangle& t);
+  // Gives every sample of the tiles that meet rows [first, end) its starting
+  // depth, triangle and weights, where that has not happened yet.
+  void fill_rows(std::size_t first, std::size_t end);
+  void fill_tile(std::size_t tile);
   // Shades rows next_row .. end - 1 on worker threads; returns once all are joined.
   void shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
                   const LiveryView& livery);

@@ -111,6 +111,8 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
 // exactly those rows of the colour buffer.
 void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* out) {
   const std::size_t w = in.job.grid_w;
+  // The colours start transparent black; a job leaves them unwritten until here.
+  std::fill_n(out, (end - first) * w * 4, 0.0f);
   for (std::size_t row = first; row < end; ++row) {
     for (std::size_t col = 0; col < w; ++col) {
       const std::size_t k = row * w + col;
@@ -134,6 +136,8 @@ void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* 
 void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh,
                      const raster::ShadowMap& shadow, const LiveryView& livery) {
   const std::size_t first = next_row;
+  // Rows no triangle reached still need their "no triangle" marks.
+  fill_rows(first, end);
   const ShadeInput in{*this, spec, mesh, shadow, livery};
   const auto runs = split_rows(end - first, workers == 0 ? available_workers() : std::min(workers, MAX_WORKERS));
   float* base = color.data() + first * grid_w * 4;

@@ -30,6 +30,7 @@ struct World {
                                                     {"B77W", 73.9f}, {"AT76", 27.2f}, {"DH8D", 32.8f}};
   int meshes = 0, shadows = 0, liveries = 0, jobs = 0, steps = 0;
   int shadow_starts = 0, shadow_pieces_run = 0;
+  int spare_releases = 0;
   std::vector<std::size_t> shadow_sizes;  // maps finished, in order
   std::vector<std::string> finished;  // "code hq w x h" in finishing order
   Clock::time_point now{};
@@ -133,6 +134,7 @@ struct Fake {
     return px;
   }
   Clock::time_point now() const { return w->now; }
+  void release_spare() const { w->spare_releases++; }
 };
 
 using FakeCache = BasicCache<Fake>;
@@ -397,6 +399,25 @@ TEST(CachePump, AFinishedPictureBecomesANamedPremultipliedTexture) {
   rig.cache.image(ask("B738", {150, 90}, -1.0f));
   rig.settle();
   EXPECT_EQ(rig.log->names.back(), "air3d-B738-0-1");
+}
+
+TEST(CachePump, KeptSampleMemoryGoesBackOnceIdleForAWhile) {
+  Rig rig;
+  rig.cache.image(ask("A320", {150, 90}, 30.0f));
+  rig.settle();
+  ASSERT_FALSE(rig.cache.current);
+  const uint64_t idle_before = rig.cache.idle_pumps;
+  for (uint64_t i = idle_before; i + 1 < IDLE_PUMPS_BEFORE_RELEASE; ++i) rig.pump();
+  EXPECT_EQ(rig.world().spare_releases, 0);
+  rig.pump();
+  EXPECT_EQ(rig.world().spare_releases, 1);
+  for (int i = 0; i < 50; ++i) rig.pump();
+  EXPECT_EQ(rig.world().spare_releases, 1) << "once per idle stretch";
+  // New work starts the count again.
+  rig.cache.image(ask("B738", {150, 90}, 30.0f));
+  rig.settle();
+  for (uint64_t i = 0; i < IDLE_PUMPS_BEFORE_RELEASE + 5; ++i) rig.pump();
+  EXPECT_EQ(rig.world().spare_releases, 2);
 }
 
 TEST(CachePump, PremultiplyRoundsToNearest) {
