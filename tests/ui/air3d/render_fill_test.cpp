@@ -11,30 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "ui/air3d/livery.hpp"
-#include "ui/air3d/mesh.hpp"
-#include "ui/air3d/render.hpp"
-#include "ui/air3d/shadow.hpp"
+#include "a320_scene.hpp"
 
 namespace air3d = ui::air3d;
 
 namespace {
 
-struct Scene {
-  const air3d::spec::Spec* spec = air3d::spec::spec("A320");
-  air3d::mesh::Mesh mesh = air3d::mesh::build(*spec);
-  air3d::raster::ShadowMap shadow{mesh, air3d::raster::LIGHT_DIR, 512};
-  air3d::OwnedLivery livery{{}, {}, {}, {255, 138, 31}};
-};
-
-const Scene& scene() {
-  static const Scene s;
-  return s;
-}
+using Scene = air3d_test::Scene<512>;
+const Scene& scene() { return Scene::get(); }
 
 air3d::Job make_job(air3d::PictureView view, std::size_t w, std::size_t h, bool hq) {
-  const Scene& s = scene();
-  return air3d::Job(s.mesh.positions, s.spec->length, view, w, h, hq);
+  return scene().job(view, w, h, hq);
 }
 
 bool step(air3d::Job& job, air3d::Deadline deadline) {
