@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ui/air3d/cache.hpp"
-#include "ui/air3d/sheet.hpp"
-#include "ui/theme.hpp"
+#include "ui/offscreen/sheet.hpp"
+#include "ui/kit/theme.hpp"
 
 namespace {
 

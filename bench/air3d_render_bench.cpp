@@ -11,7 +11,7 @@
 #include "ui/air3d/mesh.hpp"
 #include "ui/air3d/render.hpp"
 #include "ui/air3d/shadow.hpp"
-#include "ui/air3d/sheet.hpp"
+#include "ui/offscreen/sheet.hpp"
 
 namespace {
 

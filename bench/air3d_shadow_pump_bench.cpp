@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/air3d/cache.hpp"
-#include "ui/air3d/sheet.hpp"
+#include "ui/offscreen/sheet.hpp"
 
 namespace {
 

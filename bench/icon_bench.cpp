@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "ui/app_icon.hpp"
-#include "ui/icons.hpp"
-#include "ui/png.hpp"
-#include "ui/theme.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/kit/theme.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/rng.hpp"
-#include "ui/png.hpp"
-#include "ui/raster.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/offscreen/raster.hpp"
 
 namespace {
 

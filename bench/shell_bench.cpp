@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "engine/demo.hpp"
-#include "ui/app.hpp"
-#include "ui/game_clock.hpp"
-#include "ui/theme.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/shell/game_clock.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "data/world.hpp"
-#include "ui/scene.hpp"
-#include "ui/theme.hpp"
+#include "ui/kit/scene.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 
 namespace {

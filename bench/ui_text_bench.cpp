@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/hud_caption.hpp"
-#include "ui/theme.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/hud_caption.hpp"
-#include "ui/kit_button.hpp"
-#include "ui/kit_frames.hpp"
-#include "ui/kit_header.hpp"
-#include "ui/kit_segmented.hpp"
-#include "ui/theme.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_header.hpp"
+#include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <fmt/format.h>
 
 #include "engine/sim.hpp"
-#include "ui/air3d/sheet.hpp"
-#include "ui/app.hpp"
-#include "ui/app_icon.hpp"
-#include "ui/cli.hpp"
-#include "ui/png.hpp"
+#include "ui/offscreen/sheet.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/shell/cli.hpp"
+#include "ui/offscreen/png.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "ui/image.hpp"
-#include "ui/theme.hpp"
+#include "ui/tk/image.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/gl_renderer.hpp"
 #include "ui/tk/memory.hpp"
@@ -168,29 +168,14 @@ TextureStore gl_texture_store(tk::GlRenderer& renderer) {
   tk::GlRenderer* r = &renderer;
   store.load = [r](const std::string&, uint32_t w, uint32_t h, std::vector<uint8_t> rgba) {
     const ImTextureID id = next_texture_id();
-    const std::vector<app_icon::TextureUpdate> updates{
-        app_icon::TextureUpdate{id, app_icon::ImageDelta{ColorImage::from_rgba(w, h, rgba), std::nullopt}}};
+    const std::vector<TextureUpdate> updates{
+        TextureUpdate{id, ImageDelta{ColorImage::from_rgba(w, h, rgba), std::nullopt}}};
     tk::apply_updates(*r, updates);
     return id;
   };
   // Deferred: the texture stays drawable for the frames still in flight.
   store.release = [r](ImTextureID id) { tk::free_texture(*r, id); };
   store.owner = r;
-  return store;
-}
-
-TextureStore texture_map_store(app_icon::TextureMap& map) {
-  TextureStore store;
-  app_icon::TextureMap* m = &map;
-  store.load = [m](const std::string&, uint32_t w, uint32_t h, std::vector<uint8_t> rgba) {
-    const ImTextureID id = next_texture_id();
-    const std::vector<app_icon::TextureUpdate> updates{
-        app_icon::TextureUpdate{id, app_icon::ImageDelta{ColorImage::from_rgba(w, h, rgba), std::nullopt}}};
-    app_icon::apply_updates(*m, updates);
-    return id;
-  };
-  store.release = [m](ImTextureID id) { m->erase(id); };
-  store.owner = m;
   return store;
 }
 

@@ -37,7 +37,7 @@
 #include "ui/air3d/render.hpp"
 #include "ui/air3d/shadow.hpp"
 #include "ui/air3d/spec.hpp"
-#include "ui/raster.hpp"
+#include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::tk {
@@ -500,8 +500,6 @@ bool with_cache(SharedCache& s, F&& f) {
 ImTextureID next_texture_id();
 // Textures in the window's GL renderer (freed through its deferred free).
 TextureStore gl_texture_store(tk::GlRenderer& renderer);
-// Textures in an offscreen texture map, for headless pictures.
-TextureStore texture_map_store(app_icon::TextureMap& map);
 // Hands the context's cache its texture store. A store of the same owner as
 // the current one changes nothing; a broken cache is left alone. Another
 // owner cannot draw the old one's textures: the finished pictures are let go

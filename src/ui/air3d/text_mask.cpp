@@ -7,7 +7,7 @@
 #include "engine/num.hpp"
 #include "engine/text.hpp"
 #include "ui/air3d/livery.hpp"
-#include "ui/theme.hpp"
+#include "ui/kit/theme.hpp"
 
 namespace ui::air3d {
 

@@ -1,5 +1,9 @@
 #include "ui/map/map.hpp"
 
+#include "engine/state.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/ui.hpp"
+
 namespace ui::map {
 
 // The map's scene arrives with its own screens; the shell's backdrop shows through meanwhile.

@@ -1,9 +1,23 @@
 // The world map: the central area of a running game.
 #pragma once
 
-#include "engine/state.hpp"
-#include "ui/tk/ui.hpp"
-#include "ui/ui_state.hpp"
+namespace engine::state {
+struct GameState;
+}
+
+namespace ui {
+struct UiState;
+namespace tk {
+struct Ui;
+}
+
+// The world map: camera, selection, planner, filters (filled by the map).
+struct MapUi {
+  float panel_width = 0.0f;  // width the shell's side panel took this frame
+  void forget_game() {}
+};
+
+}  // namespace ui
 
 namespace ui::map {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ui/tk/ui.hpp"
-#include "ui/ui_state.hpp"
+#include "ui/shell/ui_state.hpp"
 
 namespace engine::state {
 struct GameState;

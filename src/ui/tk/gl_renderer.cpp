@@ -91,7 +91,7 @@ GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* rgba) {
 const std::array<uint8_t, 256>& coverage_table() {
   static const std::array<uint8_t, 256> table = [] {
     std::array<uint8_t, 256> t{};
-    for (std::size_t k = 0; k < t.size(); ++k) t[k] = app_icon::coverage_alpha(float(k) / 255.0f);
+    for (std::size_t k = 0; k < t.size(); ++k) t[k] = coverage_alpha(float(k) / 255.0f);
     return t;
   }();
   return table;
@@ -103,7 +103,7 @@ std::vector<uint8_t> texels_of(const ColorImage& img) { return img.to_bytes(); }
 std::vector<uint8_t> texels_of(const FontImage& img) {
   std::vector<uint8_t> out(img.coverage.size() * 4);
   for (std::size_t i = 0; i < img.coverage.size(); ++i) {
-    const uint8_t a = app_icon::coverage_alpha(img.coverage[i]);
+    const uint8_t a = coverage_alpha(img.coverage[i]);
     out[4 * i + 0] = out[4 * i + 1] = out[4 * i + 2] = out[4 * i + 3] = a;
   }
   return out;
@@ -283,8 +283,8 @@ void upload_atlas(GlRenderer& r, const TextureImage& atlas) {
   }
 }
 
-void apply_updates(GlRenderer& r, std::span<const app_icon::TextureUpdate> updates) {
-  for (const app_icon::TextureUpdate& u : updates) {
+void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
+  for (const TextureUpdate& u : updates) {
     uint32_t w = 0, h = 0;
     const std::vector<uint8_t> texels = std::visit(
         [&](const auto& img) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/image.hpp"
-#include "ui/raster.hpp"
+#include "ui/tk/image.hpp"
+#include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::tk {
@@ -80,7 +80,7 @@ void upload_atlas(GlRenderer& r, const TextureImage& atlas);
 // copied into the existing one (pixels past its edges are dropped; a patch
 // for an unknown id is ignored). Colour images are premultiplied already;
 // font images go through the coverage rule.
-void apply_updates(GlRenderer& r, std::span<const app_icon::TextureUpdate> updates);
+void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates);
 
 // The owner is done with the texture; it stays drawable for the frame being
 // built and is deleted RETIRE_FRAMES frames later. Unknown ids are ignored.

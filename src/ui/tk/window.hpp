@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/image.hpp"
+#include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/gl_renderer.hpp"
 

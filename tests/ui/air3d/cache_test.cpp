@@ -16,6 +16,7 @@
 
 #include "../tk/headless.hpp"
 #include "ui/air3d/cache.hpp"
+#include "ui/offscreen/picture_store.hpp"
 
 namespace ui::air3d::cache {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ui/air3d/livery.hpp"
 #include "ui/air3d/material.hpp"
-#include "ui/air3d/sheet.hpp"
+#include "ui/offscreen/sheet.hpp"
 
 namespace air3d = ui::air3d;
 using air3d::paint::Mask;

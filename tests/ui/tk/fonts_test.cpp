@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless.hpp"
-#include "ui/theme.hpp"
+#include "ui/kit/theme.hpp"
 
 namespace tk = ui::tk;
 

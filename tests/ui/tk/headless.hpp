@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ui/theme.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::tk::headless {

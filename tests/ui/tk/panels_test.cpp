@@ -12,11 +12,11 @@
 #include <fmt/format.h>
 
 #include "../kit_harness.hpp"
-#include "ui/app_icon.hpp"
-#include "ui/floating.hpp"
-#include "ui/image.hpp"
-#include "ui/png.hpp"
-#include "ui/theme.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/shell/floating.hpp"
+#include "ui/tk/image.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/scroll.hpp"
 
 namespace tk = ui::tk;

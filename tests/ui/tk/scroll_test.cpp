@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
-#include "ui/floating.hpp"
+#include "ui/shell/floating.hpp"
 #include "ui/tk/panels.hpp"
 
 namespace tk = ui::tk;

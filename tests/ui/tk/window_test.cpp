@@ -9,10 +9,10 @@
 #include <string>
 
 #include "headless.hpp"
-#include "ui/app_icon.hpp"
-#include "ui/png.hpp"
-#include "ui/raster.hpp"
-#include "ui/theme.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/offscreen/raster.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/gl_renderer.hpp"
 #include "ui/tk/window.hpp"
 

@@ -1,0 +1,130 @@
+#include "ui/kit/hud_caption.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/text.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::hud {
+namespace {
+
+constexpr float CHIP_CAPTION_SIZE = 11.0f;
+constexpr float CHIP_HEIGHT = 20.0f;
+
+tk::RichText caption(std::string_view text, float size, tk::FontFamily family, float spacing) {
+  tk::RichText t(engine::text::to_upper(text));
+  t.size = size;
+  t.family = std::move(family);
+  t.extra_letter_spacing = spacing * size;
+  return t;
+}
+
+std::shared_ptr<const tk::Galley> caption_galley(const tk::Painter& painter, std::string_view text, float size,
+                                                 const tk::FontFamily& family, Color32 color) {
+  return painter.layout_job(spaced_job(engine::text::to_upper(text), size, family, color, CAPS_SPACING * size));
+}
+
+}  // namespace
+
+tk::RichText caps(std::string_view text, float size) { return caption(text, size, theme::semibold(), CAPS_SPACING); }
+
+tk::RichText caps(std::string&& text, float size) {
+  const std::string consumed = std::move(text);
+  return caps(std::string_view(consumed), size);
+}
+
+tk::RichText caps(const char* text, float size) { return caps(std::string_view(text ? text : ""), size); }
+
+tk::RichText caps_bold(std::string_view text, float size) {
+  return caption(text, size, theme::bold(), CAPS_BOLD_SPACING);
+}
+
+tk::RichText caps_bold(std::string&& text, float size) {
+  const std::string consumed = std::move(text);
+  return caps_bold(std::string_view(consumed), size);
+}
+
+tk::RichText caps_bold(const char* text, float size) { return caps_bold(std::string_view(text ? text : ""), size); }
+
+tk::LayoutJob spaced_job(std::string_view text, float size, const tk::FontFamily& family, Color32 color,
+                         float spacing) {
+  tk::TextFormat f;
+  f.font = {size, family};
+  f.color = color;
+  f.extra_letter_spacing = spacing;
+  tk::LayoutJob job = tk::LayoutJob::single_section(std::string(text), f);
+  job.wrap.max_width = tk::INF;
+  job.break_on_newline = true;
+  return job;
+}
+
+float caps_width(const tk::Painter& painter, std::string_view text, float size, const tk::FontFamily& family) {
+  const auto g = caption_galley(painter, text, size, family, theme::TEXT_PRIMARY);
+  // An empty caption has no trailing space to take off.
+  return std::max(g->size().x - CAPS_SPACING * size, 0.0f);
+}
+
+Rect paint_caps(const tk::Painter& painter, float x, float y, tk::Align2 anchor, std::string_view text, float size,
+                const tk::FontFamily& family, Color32 color) {
+  const auto g = caption_galley(painter, text, size, family, color);
+  const float w = std::max(g->size().x - CAPS_SPACING * size, 0.0f);
+  const float h = g->size().y;
+  const Rect r = anchor.anchor_size({x, y}, {w, h});
+  painter.galley(r.min, g, color);
+  return r;
+}
+
+Rect paint_chip(const tk::Painter& painter, const Rect& rect, std::string_view text, Color32 color, bool live,
+                double time) {
+  const float u = live ? float(0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 1.1 * time)) : 0.0f;
+  const std::vector<ImVec2> outline = chamfer(rect, 5.0f);
+  if (live) painter.add(glow(rect.shrink(2.0f), color, 0.1f + 0.18f * u, 10.0f));
+  painter.add(tk::PathShape{outline, true, hud::tint(color, 0.16f + 0.06f * u), {}});
+  painter.add(tk::PathShape{outline, true, tk::TRANSPARENT, {1.0f, hud::tint(color, 0.55f + 0.35f * u)}});
+  const float cy = (rect.min.y + rect.max.y) * 0.5f;
+  if (live) {
+    const ImVec2 c(rect.min.x + 10.0f, cy);
+    const double whole = 0.9 * time;
+    const float p = float(whole - std::floor(whole));
+    painter.circle_stroke(c, 3.0f + 6.0f * p, {1.2f, hud::tint(color, 0.7f * (1.0f - p))});
+    painter.circle_filled(c, 3.0f, hud::lighten(color, 0.2f + 0.3f * u));
+  }
+  return paint_caps(painter, rect.min.x + (live ? 18.0f : 9.0f), cy, tk::Align2::left_center(), text,
+                    CHIP_CAPTION_SIZE, theme::semibold(), hud::lighten(color, 0.3f));
+}
+
+ImVec2 chip_size(const tk::Painter& painter, std::string_view text) {
+  return {caps_width(painter, text, CHIP_CAPTION_SIZE, theme::semibold()) + 18.0f, CHIP_HEIGHT};
+}
+
+tk::Response chip(tk::Ui& ui, std::string_view text, Color32 color, bool live) {
+  ImVec2 size = chip_size(ui.painter, text);
+  if (live) size.x += 9.0f;
+  auto [rect, resp] = ui.allocate_exact_size(size, tk::Sense::hover());
+  if (ui.is_rect_visible(rect)) {
+    paint_chip(ui.painter, rect, text, color, live, tk::input_time(*ui.ctx));
+    if (live) tk::request_repaint_after(*ui.ctx, 0.033);
+  }
+  return resp;
+}
+
+void paint_lock_tag(const tk::Painter& painter, const Rect& rect, std::string_view text) {
+  const ImVec2 at((rect.min.x + rect.max.x) * 0.5f, rect.max.y - 6.0f);
+  painter.text(at, tk::Align2::center_center(), text, {8.5f, theme::bold()}, theme::GOLD);
+}
+
+void unlock_note(tk::Ui& ui, std::string_view text) {
+  ui.horizontal_top([&](tk::Ui& row) {
+    row.spacing.item_spacing.x = 5.0f;
+    // The 13 x 13 cell holds the gold lock icon.
+    const auto [cell, cell_response] = row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
+    (void)cell_response;
+    icons::paint_icon(row.painter, cell, Icon::Lock, theme::GOLD);
+    row.label(tk::RichText(std::string(text)).with_size(12.0f).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
+  });
+}
+
+}  // namespace ui::hud

@@ -1,0 +1,221 @@
+#include "ui/kit/kit_gauges.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "engine/num.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/anim.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::hud {
+namespace {
+
+using tk::Color32;
+using tk::Rect;
+
+constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(18, 34, 59, 230);
+constexpr Color32 BAR_TRACK_LINE = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr Color32 SEG_TRACK = Color32::from_rgba_premultiplied(19, 36, 62, 204);
+constexpr Color32 SEG_TRACK_LINE = Color32::from_rgba_premultiplied(17, 32, 55, 128);
+constexpr Color32 TICK = Color32::from_rgba_premultiplied(50, 57, 69, 89);
+constexpr Color32 DIAL_TRACK = Color32::from_rgba_premultiplied(21, 40, 68, 242);
+constexpr Color32 ARC_HIGHLIGHT = Color32::from_additive_luminance(89);
+constexpr Color32 RING_DISC = Color32::from_rgba_premultiplied(6, 16, 35, 230);
+constexpr Color32 RING_TRACK = Color32::from_rgba_premultiplied(26, 48, 84, 242);
+constexpr Color32 RING_ARC = Color32::from_rgb(252, 154, 44);
+
+constexpr float SEG_GAP = 3.0f;
+
+// The eased fraction of a visible gauge: its animated value under the
+// allocation's id combined with the gauge's own text.
+float eased(tk::Ui& ui, const tk::Response& r, std::string_view key, float fraction, float duration) {
+  return tk::animate_value(*ui.ctx, r.id.with(key), gauge_fraction(fraction), duration);
+}
+
+uint32_t segments_for(double v) { return engine::num::trunc_to<uint32_t>(v); }
+
+}  // namespace
+
+float gauge_fraction(float f) { return std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f); }
+
+// ---------------------------------------------------------------------------
+// Shapes
+// ---------------------------------------------------------------------------
+
+std::vector<tk::Shape> progress_bar_shapes(const Rect& rect, float v, Color32 colour) {
+  std::vector<tk::Shape> out;
+  out.push_back(tk::convex_polygon(chamfer(rect, 5.0f), BAR_TRACK, {1.0f, BAR_TRACK_LINE}));
+  if (v > 0.0f) {
+    const float w = rect.width(), h = rect.height();
+    // At least twice the corner cut, so a tiny value still shows a whole stub.
+    const float fw = std::max(w * v, std::min(h, 10.0f));
+    const Rect f = Rect::from_xyxy(rect.min.x, rect.min.y, rect.min.x + fw, rect.max.y);
+    out.push_back(glow(f, colour, 0.2f, 10.0f));
+    out.push_back(gradient_poly(chamfer(f, 5.0f), hud::lighten(colour, 0.3f), hud::darken(colour, 0.15f), false));
+    out.push_back(tk::circle_filled({rect.min.x + fw - 1.0f, (rect.min.y + rect.max.y) * 0.5f}, 0.9f * h,
+                                    hud::additive(hud::lighten(colour, 0.4f), 0.25f)));
+  }
+  return out;
+}
+
+std::vector<tk::Shape> segmented_bar_shapes(const Rect& rect, float v, uint32_t count, Color32 colour) {
+  std::vector<tk::Shape> out;
+  const uint32_t n = std::max(count, 1u);
+  const float x0 = rect.min.x, y0 = rect.min.y, y1 = rect.max.y;
+  const float s = std::min(0.45f * rect.height(), 6.0f);
+  const float q = (rect.width() - s - float(n - 1) * SEG_GAP) / float(n);
+  const float filled = v * float(n);
+  const Color32 top = hud::lighten(colour, 0.25f), bottom = hud::darken(colour, 0.15f);
+  float e = x0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const float b = x0 + float(i) * (q + SEG_GAP);  // left x at the bottom edge
+    const float t = b + s;                           // left x at the top edge
+    out.push_back(tk::convex_polygon({{t, y0}, {t + q, y0}, {b + q, y1}, {b, y1}}, SEG_TRACK, {1.0f, SEG_TRACK_LINE}));
+    const float k = std::clamp(filled - float(i), 0.0f, 1.0f);
+    if (k > 0.0f) {
+      out.push_back(gradient_poly({{t, y0}, {t + k * q, y0}, {b + k * q, y1}, {b, y1}}, top, bottom, false));
+      e = t + k * q;
+    }
+  }
+  if (filled > 0.0f) out.push_back(glow(Rect::from_xyxy(x0, y0, e, y1), colour, 0.18f, 10.0f));
+  return out;
+}
+
+RadialGeometry radial_geometry(const Rect& rect, float size) {
+  RadialGeometry g;
+  g.centre = {(rect.min.x + rect.max.x) * 0.5f, rect.min.y + size * 0.5f};
+  g.unit = std::max(0.085f * size, 3.0f);
+  g.radius = size * 0.5f - 0.9f * g.unit;
+  return g;
+}
+
+std::vector<tk::Shape> radial_gauge_shapes(const Rect& rect, float size, float v, Color32 colour) {
+  std::vector<tk::Shape> out;
+  const RadialGeometry g = radial_geometry(rect, size);
+  const ImVec2 c = g.centre;
+  const float t = g.unit, R = g.radius;
+  // Ticks outside the arc; the ends and the middle are longer.
+  for (int i = 0; i <= 10; ++i) {
+    const double a = double(135 + 27 * i) * std::numbers::pi / 180.0;
+    const float len = (i == 0 || i == 5 || i == 10) ? 0.7f * t : 0.4f * t;
+    const ImVec2 dir(float(std::cos(a)), float(std::sin(a)));
+    const float r0 = R + 0.75f * t;
+    out.push_back(tk::line_segment(c + dir * r0, c + dir * (r0 + len), {1.0f, TICK}));
+  }
+  out.push_back(tk::line(arc_points(c.x, c.y, R, 135.0f, 405.0f, 54), {t, DIAL_TRACK}));
+  if (v > 0.002f) {
+    const float end = 135.0f + 270.0f * v;
+    const std::vector<ImVec2> pts = arc_points(c.x, c.y, R, 135.0f, end, segments_for(std::ceil(54.0 * v)) + 2);
+    out.push_back(tk::line(pts, {2.6f * t, hud::additive(colour, 0.16f)}));
+    out.push_back(tk::line(pts, {t, colour}));
+    out.push_back(tk::line(pts, {std::max(0.3f * t, 1.0f), ARC_HIGHLIGHT}));
+    const double ea = double(end) * std::numbers::pi / 180.0;
+    const ImVec2 dot = c + ImVec2(float(std::cos(ea)), float(std::sin(ea))) * R;
+    out.push_back(tk::circle_filled(dot, 1.5f * t, hud::additive(colour, 0.35f)));
+    out.push_back(tk::circle_filled(dot, 0.62f * t, tk::WHITE));
+  }
+  return out;
+}
+
+std::string gauge_percent_text(float fraction) {
+  return fmt::format("{:.0f}%", double(gauge_fraction(fraction)) * 100.0);
+}
+
+std::vector<tk::Shape> level_ring_shapes(const Rect& rect, float size, float v) {
+  std::vector<tk::Shape> out;
+  const ImVec2 c = rect.center();
+  const float r = size * 0.5f - 3.0f;
+  const float t = std::max(0.09f * size, 2.5f);
+  out.push_back(tk::circle_filled(c, r, RING_DISC));
+  out.push_back(tk::circle_stroke(c, r, {t, RING_TRACK}));
+  if (v > 0.001f) {
+    const std::vector<ImVec2> pts =
+        arc_points(c.x, c.y, r, -90.0f, -90.0f + 360.0f * std::min(v, 1.0f), segments_for(std::floor(64.0 * v)) + 3);
+    out.push_back(tk::line(pts, {2.6f * t, hud::additive(theme::ACCENT_ORANGE, 0.2f)}));
+    out.push_back(tk::line(pts, {t, RING_ARC}));
+  }
+  out.push_back(tk::circle_stroke(c, r - 0.5f * t - 2.0f, {1.0f, hud::tint(theme::ACCENT_ORANGE, 0.35f)}));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Widgets
+// ---------------------------------------------------------------------------
+
+tk::Response progress_bar(tk::Ui& ui, float fraction, Color32 colour, float width, float height) {
+  auto [rect, resp] = ui.allocate_exact_size({width, height}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return resp;
+  const float v = eased(ui, resp, "progress", fraction, PROGRESS_EASE);
+  for (const tk::Shape& s : progress_bar_shapes(rect, v, colour)) ui.painter.add(s);
+  return resp;
+}
+
+tk::Response segmented_bar_sized(tk::Ui& ui, float fraction, uint32_t count, Color32 colour, float width,
+                                 float height) {
+  auto [rect, resp] = ui.allocate_exact_size({width, height}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return resp;
+  const float v = eased(ui, resp, "segbar", fraction, SEGBAR_EASE);
+  for (const tk::Shape& s : segmented_bar_shapes(rect, v, count, colour)) ui.painter.add(s);
+  return resp;
+}
+
+tk::Response segmented_bar(tk::Ui& ui, float fraction, uint32_t count, Color32 colour) {
+  return segmented_bar_sized(ui, fraction, count, colour, ui.available_size().x, 14.0f);
+}
+
+tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view value_text, std::string_view label,
+                               Color32 colour, float size) {
+  const float height = label.empty() ? size : size + 16.0f;
+  auto [rect, resp] = ui.allocate_exact_size({size, height}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return resp;
+  const float v = eased(ui, resp, "gauge", fraction, GAUGE_EASE);
+  const tk::Painter& p = ui.painter;
+  for (const tk::Shape& s : radial_gauge_shapes(rect, size, v, colour)) p.add(s);
+  const RadialGeometry g = radial_geometry(rect, size);
+  p.text({g.centre.x, g.centre.y + 0.02f * size}, tk::Align2::center_center(), value_text,
+         {std::max(0.27f * size, 11.0f), theme::bold()}, theme::TEXT_PRIMARY);
+  if (!label.empty())
+    paint_caps(p, g.centre.x, rect.max.y, {tk::Align::Center, tk::Align::Max}, label, 10.5f, theme::semibold(),
+               theme::TEXT_MUTED);
+  return resp;
+}
+
+tk::Response radial_gauge(tk::Ui& ui, float fraction, std::string_view label, Color32 colour, float size) {
+  return radial_gauge_text(ui, fraction, gauge_percent_text(fraction), label, colour, size);
+}
+
+tk::Response level_ring(tk::Ui& ui, uint32_t level, float progress, float size) {
+  auto [rect, resp] = ui.allocate_exact_size({size, size}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return resp;
+  const float v = eased(ui, resp, "xp", progress, XP_EASE);
+  const tk::Painter& p = ui.painter;
+  for (const tk::Shape& s : level_ring_shapes(rect, size, v)) p.add(s);
+  const ImVec2 c = rect.center();
+  p.text({c.x, c.y - 0.16f * size}, tk::Align2::center_center(), "LV", {0.17f * size, theme::bold()},
+         theme::ACCENT_ORANGE);
+  p.text({c.x, c.y + 0.08f * size}, tk::Align2::center_center(), fmt::format("{}", level),
+         {0.36f * size, theme::bold()}, theme::TEXT_PRIMARY);
+  return resp;
+}
+
+}  // namespace ui::hud
+
+namespace ui::widgets {
+
+void kv_row(tk::Ui& ui, std::string_view key, std::string_view value) {
+  const std::string k(key), v(value);
+  ui.horizontal([&](tk::Ui& row) {
+    row.label(tk::RichText(k).with_style(tk::TextStyle::Body).with_color(theme::TEXT_MUTED));
+    row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& right) {
+      right.label(tk::RichText(v).with_size(15.0f).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
+    });
+  });
+}
+
+}  // namespace ui::widgets

@@ -1,0 +1,454 @@
+#include "ui/kit/kit_inputs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+#include <imgui_stdlib.h>
+
+#include "engine/format.hpp"
+#include "engine/num.hpp"
+#include "engine/text.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/anim.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/fonts.hpp"
+
+namespace ui::hud {
+namespace {
+
+using tk::Color32;
+using tk::Rect;
+
+constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(18, 33, 58, 242);
+constexpr Color32 SLIDER_TRACK_LINE = Color32::from_rgba_premultiplied(27, 51, 88, 204);
+constexpr Color32 STEPPER_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);
+constexpr Color32 STEPPER_LINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+constexpr Color32 BODY_TOP = Color32::from_rgba_premultiplied(4, 10, 26, 235);
+constexpr Color32 BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 235);
+constexpr Color32 KNOB_LINE = Color32::from_additive_luminance(102);
+constexpr Color32 FILL_TOP = Color32::from_rgb(255, 167, 87);
+constexpr Color32 FILL_BOTTOM = Color32::from_rgb(204, 110, 25);
+constexpr Color32 DIAMOND_BOTTOM = Color32::from_rgb(255, 191, 132);
+constexpr Color32 GREEN_DEEP = Color32::from_rgb(36, 122, 76);
+constexpr Color32 KNOB_GREEN = Color32::from_rgb(138, 224, 178);
+constexpr Color32 CHEVRON = Color32::from_rgb(118, 177, 239);
+constexpr Color32 HINT = Color32::from_rgba_premultiplied(86, 98, 118, 153);
+
+constexpr double EPSILON = std::numeric_limits<double>::epsilon();
+
+float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// Works for an inverted range too (where std::clamp would be undefined).
+int64_t clamp_i64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void fill(const tk::Painter& p, const std::vector<ImVec2>& pts, Color32 fill_colour, tk::Stroke stroke = tk::NO_STROKE) {
+  p.add(tk::convex_polygon(pts, fill_colour, stroke));
+}
+
+void hand(tk::Context& ctx) { tk::set_cursor_icon(ctx, tk::CursorIcon::PointingHand); }
+
+// ---- the single-line editor --------------------------------------------------
+
+struct EditLimit {
+  uint32_t limit = 0;
+};
+
+int on_edit(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+  const auto* lim = static_cast<const EditLimit*>(data->UserData);
+  std::string text(data->Buf, std::size_t(std::max(data->BufTextLen, 0)));
+  std::size_t cursor = std::size_t(std::clamp(data->CursorPos, 0, data->BufTextLen));
+  if (trim_to_limit(text, cursor, lim->limit) == 0) return 0;
+  data->DeleteChars(0, data->BufTextLen);
+  data->InsertChars(0, text.c_str(), text.c_str() + text.size());
+  data->CursorPos = int(cursor);
+  data->SelectionStart = data->SelectionEnd = data->CursorPos;
+  return 0;
+}
+
+// The theme's caret: ImGui draws a 1-pixel caret in the text colour; a
+// 2-point orange one is laid over it at the same place, blinking with it.
+// Works out the caret the way ImGui's single-line editor does (advances of
+// the characters before it, less the editor's horizontal scroll).
+constexpr float CARET_WIDTH = 2.0f;
+
+void paint_caret(ImGuiContext& g, ImGuiID item, const Rect& frame, ImVec2 frame_padding) {
+  const ImGuiInputTextState* st = ImGui::GetInputTextState(item);
+  if (st == nullptr || g.ActiveId != item || g.CurrentWindow == nullptr) return;
+  const bool visible = !g.IO.ConfigInputTextCursorBlink || st->CursorAnim <= 0.0f || std::fmod(st->CursorAnim, 1.20f) <= 0.80f;
+  if (!visible || g.Font == nullptr) return;
+  const int cursor = std::clamp(st->Stb.cursor, 0, st->CurLenW);
+  const float scale = g.FontSize / g.Font->FontSize;
+  float width = 0.0f;
+  for (int i = 0; i < cursor && i < st->TextW.Size; ++i) width += g.Font->GetCharAdvance(st->TextW[i]) * scale;
+  const float x = std::floor(frame.min.x + frame_padding.x + width - st->ScrollX);
+  const float y = std::floor(frame.min.y + frame_padding.y + g.FontSize);
+  ImDrawList* list = g.CurrentWindow->DrawList;
+  if (list == nullptr) return;
+  list->AddLine(ImVec2(x, y - g.FontSize + 0.5f), ImVec2(x, y - 1.5f), theme::ACCENT_ORANGE.to_im(),
+                CARET_WIDTH);
+}
+
+struct EditorResult {
+  tk::Response response;
+  bool focused = false;
+  const ImGuiWindow* host = nullptr;  // the window the editor was placed in
+};
+
+// ImGui's single-line editor over `rect`: no frame or background of its own,
+// text vertically centred, in the given font and colours.
+EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::string& text, std::string_view hint,
+                                const tk::FontId& font, Color32 text_colour, uint32_t limit) {
+  EditorResult out;
+  out.response.rect = rect;
+  out.response.id = id;
+  out.response.sense = tk::Sense::clicks();
+  out.response.enabled = ui.enabled;
+  tk::Context& ctx = *ui.ctx;
+  if (ctx.imgui == nullptr || !ctx.in_frame) return out;
+
+  ImGuiContext& g = *ctx.imgui;
+  ImGuiContext* const prev = tk::make_current(ctx);
+  const tk::ResolvedFont rf = tk::resolve_font(ctx, font);
+
+  // Inside the ImGui window whose list we draw into, the editor is one of its
+  // items; otherwise (a layer painter) it gets a borderless window of its own
+  // at the field, kept behind real windows on the background layer and in
+  // front of them on the foreground layer.
+  ImGuiWindow* cur = g.CurrentWindow;
+  const bool inline_item = cur != nullptr && ui.painter.list != nullptr && cur->DrawList == ui.painter.list;
+  ImVec2 saved_cursor(0, 0);
+  if (inline_item) {
+    saved_cursor = cur->DC.CursorPos;
+  } else {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::SetNextWindowPos(rect.min);
+    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
+    const std::string name = fmt::format("##tk_editor_{:016x}", id.value);
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::Begin(name.c_str(), nullptr, flags);
+    ImGui::PopStyleVar(3);
+    cur = g.CurrentWindow;
+    const ImDrawList* bg = ImGui::GetBackgroundDrawList();
+    if (ui.painter.list == bg || ui.painter.list == nullptr) ImGui::BringWindowToDisplayBack(cur);
+    else ImGui::BringWindowToDisplayFront(cur);
+  }
+  out.host = cur;
+
+  const Rect clip = ui.painter.clip.intersect(rect);
+  ImGui::PushClipRect(clip.min, clip.max, true);
+  const float saved_scale = cur->FontWindowScale;
+  cur->FontWindowScale = rf.scale;
+  ImGui::PushFont(rf.font);
+  const float font_px = ImGui::GetFontSize();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, std::max((rect.height() - font_px) * 0.5f, 0.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, text_colour.to_vec4());
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT.to_vec4());
+  if (!ui.enabled) ImGui::BeginDisabled();
+
+  ImGui::SetCursorScreenPos(rect.min);
+  ImGui::SetNextItemWidth(rect.width());
+  ImGui::PushOverrideID(id.imgui_id());
+  EditLimit lim{limit};
+  const std::string hint_text(hint);
+  const bool edited = ImGui::InputTextWithHint("##text", hint_text.c_str(), &text, ImGuiInputTextFlags_CallbackEdit,
+                                               on_edit, &lim);
+  const ImGuiID item = ImGui::GetItemID();
+  paint_caret(g, item, rect, ImGui::GetStyle().FramePadding);
+  ImGui::PopID();
+  out.focused = ImGui::IsItemActive();
+  out.response.hovered = ImGui::IsItemHovered();
+  out.response.contains_pointer = out.response.hovered;
+  out.response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  out.response.is_pointer_button_down_on = out.focused && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  out.response.changed = edited;
+
+  if (!ui.enabled) ImGui::EndDisabled();
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar(2);
+  cur->FontWindowScale = saved_scale;
+  ImGui::PopFont();
+  ImGui::PopClipRect();
+  if (inline_item) cur->DC.CursorPos = saved_cursor;
+  else ImGui::End();
+  ImGui::SetCurrentContext(prev);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::size_t trim_to_limit(std::string& text, std::size_t& cursor, uint32_t limit) {
+  const std::size_t count = engine::text::char_count(text);
+  if (count <= limit) return 0;
+  std::size_t excess = count - limit;
+  cursor = std::min(cursor, text.size());
+  auto is_cont = [&](std::size_t i) { return (uint8_t(text[i]) & 0xC0) == 0x80; };
+  // The newest input ends at the cursor: take the excess from there first.
+  std::size_t start = cursor;
+  while (excess > 0 && start > 0) {
+    --start;
+    while (start > 0 && is_cont(start)) --start;
+    --excess;
+  }
+  std::size_t removed = cursor - start;
+  text.erase(start, removed);
+  cursor = start;
+  // Too little before the cursor: the rest goes from the end.
+  if (excess > 0) {
+    const std::string_view keep = engine::text::take_chars(text, limit);
+    removed += text.size() - keep.size();
+    text.resize(keep.size());
+    cursor = std::min(cursor, text.size());
+  }
+  return removed;
+}
+
+// ---------------------------------------------------------------------------
+// Slider
+// ---------------------------------------------------------------------------
+
+tk::Response hud_slider(tk::Ui& ui, double& value, double lo, double hi, float width) {
+  auto [rect, r] = ui.allocate_exact_size({width, 26.0f}, tk::Sense::click_and_drag());
+  tk::Context& ctx = *ui.ctx;
+  const float cy = rect.center().y;
+  const float rx0 = rect.min.x + 10.0f, rx1 = rect.max.x - 10.0f;
+
+  const ImVec2 pointer = ctx.imgui->IO.MousePos;
+  const bool pointer_known = std::isfinite(pointer.x) && pointer.x > -256000.0f;
+  if (pointer_known && (r.dragged || r.clicked || r.drag_started)) {
+    const double t = rx1 > rx0 ? engine::num::clamp((double(pointer.x) - rx0) / (double(rx1) - rx0), 0.0, 1.0) : 0.0;
+    const double n = lo + (hi - lo) * t;
+    if (std::fabs(n - value) > EPSILON || (std::isnan(value) && !std::isnan(n))) {
+      value = n;
+      r.mark_changed();
+    }
+  }
+  const float u = hi > lo ? clamp01(float((value - lo) / (hi - lo))) : 0.0f;
+  const float b = tk::animate_bool(ctx, r.id.with("h"), r.dragged || r.hovered, 0.12f);
+
+  if (ui.is_rect_visible(rect)) {
+    const tk::Painter& p = ui.painter;
+    fill(p, chamfer(Rect::from_xyxy(rx0, cy - 4.0f, rx1, cy + 4.0f), 3.0f), TRACK_FILL, {1.0f, SLIDER_TRACK_LINE});
+    const float kx = rx0 + (rx1 - rx0) * u;
+    if (u > 0.0f) {
+      const Rect f = Rect::from_xyxy(rx0, cy - 4.0f, kx, cy + 4.0f);
+      p.add(glow(f, theme::ACCENT_ORANGE, 0.18f, 10.0f));
+      p.add(gradient_poly(chamfer(f, 3.0f), FILL_TOP, FILL_BOTTOM, false));
+    }
+    const float kr = 9.0f + 2.0f * b;
+    p.circle_filled({kx, cy}, kr + 6.0f, hud::additive(theme::ACCENT_ORANGE, clamp01(0.12f + 0.18f * b)));
+    const std::vector<ImVec2> diamond = {{kx, cy - kr}, {kx + kr, cy}, {kx, cy + kr}, {kx - kr, cy}};
+    p.add(gradient_poly(diamond, tk::WHITE, DIAMOND_BOTTOM, false));
+    p.add(tk::closed_line(diamond, {1.5f, theme::ACCENT_ORANGE}));
+  }
+  if (r.dragged || r.hovered) hand(ctx);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Toggle
+// ---------------------------------------------------------------------------
+
+tk::Response hud_toggle(tk::Ui& ui, bool& on) {
+  auto [rect, r] = ui.allocate_exact_size({58.0f, 26.0f}, tk::Sense::clicks());
+  tk::Context& ctx = *ui.ctx;
+  if (r.clicked) {
+    on = !on;
+    r.mark_changed();
+  }
+  const float k = tk::animate_bool(ctx, r.id, on, 0.16f);
+  const float hv = tk::animate_bool(ctx, r.id.with("h"), r.hovered, 0.12f);
+
+  if (ui.is_rect_visible(rect)) {
+    const tk::Painter& p = ui.painter;
+    const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y, cy = rect.center().y;
+    const std::vector<ImVec2> track = chamfer(rect, 7.0f);
+    fill(p, track, TRACK_FILL);
+    if (k > 0.0f) {
+      const float m = std::min(0.45f * k, 1.0f);
+      p.add(gradient_poly(track, hud::tint(theme::POSITIVE_GREEN, m), hud::tint(GREEN_DEEP, m), false));
+      p.add(glow(rect.shrink(3.0f), theme::POSITIVE_GREEN, std::min(0.18f * k, 1.0f), 12.0f));
+    }
+    p.add(tk::closed_line(track, {1.0f, hud::tint(theme::mix(theme::PANEL_BORDER, theme::POSITIVE_GREEN, k),
+                                             clamp01(0.7f + 0.3f * hv))}));
+    // The caption follows the value at once; only knob and colours glide.
+    const tk::FontId caption{10.0f, theme::bold()};
+    const Color32 cc = hud::tint(theme::TEXT_PRIMARY, clamp01(0.55f + 0.3f * k));
+    if (on) p.text({x0 + 15.0f, cy}, tk::Align2::center_center(), "ON", caption, cc);
+    else p.text({x1 - 17.0f, cy}, tk::Align2::center_center(), "OFF", caption, cc);
+    const float kx = x0 + 2.0f + (rect.width() - 26.0f) * k;
+    const std::vector<ImVec2> knob = chamfer(Rect::from_xyxy(kx, y0 + 3.0f, kx + 22.0f, y1 - 3.0f), 5.0f);
+    const Color32 base = theme::mix(theme::TEXT_MUTED, tk::WHITE, k);
+    p.add(gradient_poly(knob, hud::lighten(base, 0.1f), theme::mix(theme::TEXT_MUTED, KNOB_GREEN, k), false));
+    p.add(tk::closed_line(knob, {1.0f, KNOB_LINE}));
+  }
+  if (r.hovered) hand(ctx);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Stepper
+// ---------------------------------------------------------------------------
+
+tk::Response stepper(tk::Ui& ui, int64_t& value, std::pair<int64_t, int64_t> range, int64_t step, float width) {
+  auto [rect, r] = ui.allocate_exact_size({std::max(width, 96.0f), 32.0f}, tk::Sense::hover());
+  tk::Context& ctx = *ui.ctx;
+  const auto [lo, hi] = range;
+  const bool visible = ui.is_rect_visible(rect);
+  const tk::Painter& p = ui.painter;
+  const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x;
+  if (visible) {
+    const std::vector<ImVec2> frame = chamfer(rect, 8.0f);
+    fill(p, frame, STEPPER_FILL);
+    p.add(tk::closed_line(frame, {1.0f, STEPPER_LINE}));
+  }
+
+  struct Button {
+    float bx0;
+    int64_t delta;
+    bool minus;
+  };
+  const Button buttons[2] = {{x0 + 2.0f, -step, true}, {x1 - 30.0f, step, false}};
+  for (const Button& btn : buttons) {
+    const Rect br = Rect::from_xyxy(btn.bx0, y0 + 2.0f, btn.bx0 + 28.0f, y0 + 30.0f);
+    // The plus button sees the value the minus button left.
+    const bool enabled = btn.delta < 0 ? value > lo : value < hi;
+    const tk::Response b =
+        ui.interact(br, r.id.with(btn.delta), enabled ? tk::Sense::clicks() : tk::Sense::hover());
+    const bool hot = b.hovered && enabled;
+    if (visible) {
+      const Color32 m = enabled ? theme::ACCENT_BLUE : theme::PANEL_BORDER;
+      const float o = hot ? 0.7f : 0.4f;
+      p.add(gradient_poly(chamfer(br, 6.0f), hud::tint(hud::lighten(m, 0.1f), o), hud::tint(hud::darken(m, 0.4f), 0.5f), false));
+      const Color32 glyph = enabled ? tk::WHITE : theme::TEXT_MUTED;
+      const float bcy = br.center().y;
+      if (btn.minus) p.line_segment({br.min.x + 9.0f, bcy}, {br.max.x - 9.0f, bcy}, {2.0f, glyph});
+      else icons::paint_icon(p, br.shrink(8.0f), Icon::Plus, glyph);
+    }
+    if (hot) hand(ctx);
+    if (enabled && b.clicked) {
+      value = clamp_i64(engine::num::add_sat_i64(value, btn.delta), lo, hi);
+      r.mark_changed();
+    }
+  }
+  if (visible)
+    p.text(rect.center(), tk::Align2::center_center(), engine::fmt_int(value), {17.0f, theme::bold()},
+           theme::TEXT_PRIMARY);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Carousel
+// ---------------------------------------------------------------------------
+
+CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width) {
+  auto [rect, unused] = ui.allocate_exact_size({width, 40.0f}, tk::Sense::hover());
+  (void)unused;
+  tk::Context& ctx = *ui.ctx;
+  const bool visible = ui.is_rect_visible(rect);
+  const tk::Painter& p = ui.painter;
+  const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
+  const std::vector<ImVec2> body = chamfer(rect, 9.0f);
+  if (visible) p.add(gradient_poly(body, BODY_TOP, BODY_BOTTOM, false));
+
+  CarouselResult out;
+  struct Cell {
+    float cx0;
+    int32_t step;
+    Icon icon;
+  };
+  const Cell cells[2] = {{x0, -1, Icon::ChevronLeft}, {x1 - 38.0f, 1, Icon::ChevronRight}};
+  for (const Cell& cell : cells) {
+    const Rect cr = Rect::from_xyxy(cell.cx0, y0, cell.cx0 + 38.0f, y1);
+    const tk::Response a = ui.interact(cr, id.with(cell.step), tk::Sense::clicks());
+    const float e = tk::animate_bool(ctx, a.id.with("h"), a.hovered, 0.1f);
+    if (visible) {
+      if (e > 0.0f) fill(p, chamfer(cr.shrink(3.0f), 6.0f), hud::tint(theme::ACCENT_BLUE, std::min(0.25f * e, 1.0f)));
+      icons::paint_icon(p, Rect::from_center_size(cr.center(), {16.0f, 16.0f}), cell.icon,
+                        theme::mix(CHEVRON, tk::WHITE, e));
+    }
+    if (a.hovered) hand(ctx);
+    if (a.clicked) out.step = cell.step;
+  }
+  if (visible) {
+    for (const float x : {x0 + 38.0f, x1 - 38.0f})
+      p.line_segment({x, y0 + 9.0f}, {x, y1 - 9.0f}, {1.0f, STEPPER_LINE});
+  }
+
+  out.response = ui.interact(Rect::from_xyxy(x0 + 38.0f, y0, x1 - 38.0f, y1), id.with("centre"), tk::Sense::clicks());
+  const float c = tk::animate_bool(ctx, out.response.id.with("h"), out.response.hovered, 0.1f);
+  if (visible && c > 0.0f)
+    p.rect_filled(Rect::from_xyxy(x0 + 40.0f, y0 + 4.0f, x1 - 40.0f, y1 - 4.0f), tk::CornerRadius{},
+                  hud::tint(theme::ACCENT_BLUE, std::min(0.12f * c, 1.0f)));
+  if (out.response.hovered) hand(ctx);
+  if (visible) {
+    const ImVec2 mid = rect.center();
+    paint_caps(p, mid.x, mid.y, tk::Align2::center_center(), caption, 15.0f, theme::bold(), theme::TEXT_PRIMARY);
+    p.add(tk::closed_line(body, {1.0f, theme::mix(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.4f + 0.4f * c)}));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Text field
+// ---------------------------------------------------------------------------
+
+tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
+                        uint32_t limit) {
+  auto [rect, unused] = ui.allocate_exact_size({width, 22.0f + font_size}, tk::Sense::hover());
+  (void)unused;
+  tk::Context& ctx = *ui.ctx;
+  // The background is painted after the editor but must lie beneath it.
+  const tk::ShapeSlot slot = ui.reserve_shape_slot();
+
+  const Rect inner = Rect::from_xyxy(rect.min.x + 13.0f, rect.min.y, rect.max.x - 13.0f, rect.max.y);
+  tk::Ui row = ui.child(inner, tk::Layout::left_to_right(tk::Align::Center));
+  const float edit_w = std::max(width - 26.0f, 0.0f);
+  const Rect edit_rect = Rect::from_xyxy(inner.min.x, inner.min.y, inner.min.x + edit_w, inner.max.y);
+  row.allocate_rect_space(edit_rect);
+  const tk::Id edit_id = row.next_id();
+  const EditorResult ed = single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()},
+                                             theme::TEXT_PRIMARY, limit);
+  tk::Response t = ed.response;
+
+  // The editor's own window covers the field, so the pointer test accepts it.
+  const ImGuiContext& g = *ctx.imgui;
+  const ImVec2 ptr = g.IO.MousePos;
+  const bool inside = ui.rect_contains_pointer(rect) ||
+                      (ed.host != nullptr && g.HoveredWindow == ed.host && rect.contains(ptr) &&
+                       ui.painter.clip.contains(ptr));
+  const float fo = tk::animate_bool(ctx, t.id.with("focus"), ed.focused, 0.15f);
+  const float ho = tk::animate_bool(ctx, t.id.with("hover"), inside, 0.12f);
+
+  std::vector<tk::Shape> shapes;
+  shapes.push_back(glow(rect.shrink(3.0f), theme::ACCENT_ORANGE, 0.22f * fo, 14.0f));
+  const std::vector<ImVec2> body = chamfer(rect, 8.0f);
+  shapes.push_back(gradient_poly(body, BODY_TOP, BODY_BOTTOM, false));
+  shapes.push_back(tk::closed_line(
+      body, {1.0f, theme::mix(theme::mix(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.6f * ho), theme::ACCENT_ORANGE, fo)}));
+  if (fo > 0.0f)
+    shapes.push_back(gradient_hline(rect.min.x + 8.0f, rect.max.x - 8.0f, rect.max.y - 1.0f, 2.0f,
+                                    {{0.0f, hud::tint(theme::ACCENT_ORANGE, std::min(fo, 1.0f))},
+                                     {1.0f, hud::tint(theme::ACCENT_ORANGE, std::min(0.1f * fo, 1.0f))}}));
+  if (ui.is_rect_visible(rect)) ui.fill_shape_slot(slot, shapes);
+  else ui.fill_shape_slot(slot, {});
+  return t;
+}
+
+}  // namespace ui::hud

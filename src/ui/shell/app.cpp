@@ -1,0 +1,380 @@
+#include "ui/shell/app.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/daily.hpp"
+#include "engine/demo.hpp"
+#include "engine/num.hpp"
+#include "engine/rng.hpp"
+#include "engine/save_slots.hpp"
+#include "ui/air3d/cache.hpp"
+#include "ui/shell/dialog.hpp"
+#include "ui/shell/dock.hpp"
+#include "ui/screens/hq_cards.hpp"
+#include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_figures.hpp"
+#include "ui/map/map.hpp"
+#include "ui/shell/notifications_panel.hpp"
+#include "ui/shell/panel.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/kit/scene.hpp"
+#include "ui/screens/setup.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/shell/toasts.hpp"
+#include "ui/tk/anim.hpp"
+#include "ui/tk/memory.hpp"
+#include "ui/tk/panels.hpp"
+#include "ui/shell/topbar.hpp"
+
+namespace ui {
+
+using engine::state::GameState;
+using engine::state::NoteLevel;
+
+namespace {
+
+constexpr float MAX_CLOCK_STEP = 0.1f;    // seconds; a stall costs a few minutes, never a burst
+constexpr uint64_t MAX_FRAME_MINUTES = 240;
+constexpr double PAUSED_REPAINT = 0.25;  // seconds between frames of a paused game
+
+// Key codes as the window's platform layer reports them (GLFW's, which are
+// ASCII for space and digits).
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_1 = 49;
+constexpr int KEY_ESCAPE = 256;
+
+// The index under which the window reports a key; the platform layer's map
+// when it has one.
+int key_index(const ImGuiIO& io, ImGuiKey named, int code) {
+  const int mapped = io.KeyMap[named];
+  return mapped >= 0 ? mapped : code;
+}
+
+bool key_in_range(const ImGuiIO& io, int k) { return k >= 0 && k < int(IM_ARRAYSIZE(io.KeysDown)); }
+
+// Went down this frame (repeats do not count).
+bool key_pressed(const ImGuiIO& io, int k) {
+  return key_in_range(io, k) && io.KeysDown[k] && io.KeysDownDuration[k] == 0.0f;
+}
+
+// Hides this frame's press from everything drawn after the shortcuts.
+void consume_key(ImGuiIO& io, int k) {
+  if (key_in_range(io, k) && io.KeysDownDuration[k] == 0.0f) io.KeysDownDuration[k] = 1e-6f;
+}
+
+// A text field, or a widget being pressed or dragged, has the keyboard.
+bool keyboard_taken(const ImGuiContext& g) { return g.IO.WantTextInput || g.ActiveId != 0; }
+
+// The cash figure counts from the value it showed last: a game put in place
+// of another starts from its own cash, not counting from the old game's.
+void forget_cash_figure(tk::Context& ctx) { tk::temp_remove<hud::Tween>(ctx, topbar::cash_id()); }
+
+bool popup_open(tk::Context& ctx) {
+  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
+         dialogs::any_open(ctx);
+}
+
+}  // namespace
+
+double clock_rate(uint8_t speed) {
+  // Indexed by speed - 2; speeds without an entry run at 5.
+  static constexpr double RATES[] = {10.0, 5.0, 20.0, 5.0, 5.0, 5.0, 40.0};
+  if (speed < 2 || speed > 8) return 5.0;
+  return RATES[speed - 2];
+}
+
+uint64_t clock_minutes_due(double& carry, uint8_t speed, float dt) {
+  // NaN and negative steps count as no time at all.
+  const float step = std::isnan(dt) ? 0.0f : std::clamp(dt, 0.0f, MAX_CLOCK_STEP);
+  carry += clock_rate(speed) * double(step);
+  if (!std::isfinite(carry) || carry < 0.0) carry = 0.0;
+  const double whole = std::floor(carry);
+  if (whole <= 0.0) return 0;
+  const uint64_t due = std::min<uint64_t>(engine::num::trunc_to<uint64_t>(whole), MAX_FRAME_MINUTES);
+  carry = std::min(carry - double(due), 1.0);
+  return due;
+}
+
+std::array<float, 4> App::clear_color() {
+  return {APP_BACKGROUND.r / 255.0f, APP_BACKGROUND.g / 255.0f, APP_BACKGROUND.b / 255.0f, 1.0f};
+}
+
+void App::autosave_now() {
+  if (!game || !game->settings.autosave || !autosave_allowed) return;
+  if (auto saved = engine::save::save_game(*game, engine::save::AUTOSAVE_SLOT); !saved)
+    fmt::print(stderr, "autosave failed: {}\n", saved.error());
+}
+
+void App::handle_screenshot(tk::Context& ctx, tk::Viewport& vp) {
+  if (!screenshot) return;
+  ++frames;
+  tk::request_repaint(ctx);
+  if (frames == SCREENSHOT_FRAME && !shot_requested) {
+    shot_requested = true;
+    vp.send(tk::ViewportCommand::Screenshot);
+  }
+  if (!vp.screenshots.empty()) {
+    const ColorImage& image = vp.screenshots.front();
+    if (auto saved = png::save_png(*screenshot, image)) {
+      screenshot_written = true;
+      fmt::print("screenshot saved: {} ({}x{})\n", *screenshot, image.width, image.height);
+      std::fflush(stdout);
+    } else {
+      fmt::print(stderr, "could not write screenshot {}: {}\n", *screenshot, saved.error());
+    }
+    vp.send(tk::ViewportCommand::Close);
+  } else if (frames > SCREENSHOT_LAST_FRAME) {
+    fmt::print(stderr, "screenshot was not delivered by the window system\n");
+    vp.send(tk::ViewportCommand::Close);
+  }
+}
+
+void App::install_game(GameState g) {
+  // A save from a session with more unlocked may ask for a speed the gates
+  // now refuse: halve it until accepted (8 → 4 → 2).
+  while (g.speed > 2) {
+    if (g.set_speed(g.speed)) break;
+    g.speed = uint8_t(g.speed / 2);
+  }
+  ui.reset_for_game(g);
+  ui.panel.current.reset();
+  ui.notifications_open = false;
+  autosave_allowed = !screenshot.has_value();
+  game = std::move(g);
+}
+
+void App::hotkeys(tk::Context& ctx) {
+  if (ctx.imgui == nullptr || !game) return;
+  ImGuiContext& g = *ctx.imgui;
+  ImGuiIO& io = g.IO;
+  if (keyboard_taken(g)) return;
+
+  const int esc = key_index(io, ImGuiKey_Escape, KEY_ESCAPE);
+  if (ui.panel.current && !popup_open(ctx) && key_pressed(io, esc)) {
+    ui.panel.current.reset();
+    consume_key(io, esc);
+  }
+  if (key_pressed(io, key_index(io, ImGuiKey_Space, KEY_SPACE))) game->paused = !game->paused;
+
+  if (io.KeyAlt || io.KeyCtrl || io.KeyShift || io.KeySuper) return;
+  std::optional<std::string> refusal;
+  auto set = [&](uint8_t speed, std::optional<engine::design::Feature> gate) {
+    if (gate) {
+      if (auto ok = game->require(*gate); !ok) {
+        refusal = ok.error();
+        return;
+      }
+    }
+    game->speed = speed;
+    game->paused = false;
+  };
+  if (key_pressed(io, KEY_1)) set(1, std::nullopt);
+  if (key_pressed(io, KEY_1 + 1)) set(2, std::nullopt);
+  if (key_pressed(io, KEY_1 + 2)) set(4, engine::design::Feature::Speed4x);
+  if (key_pressed(io, KEY_1 + 3)) set(8, engine::design::Feature::Speed8x);
+  if (refusal) notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*refusal));
+}
+
+void App::run_clock(tk::Context& ctx) {
+  if (!game) return;
+  if (game->paused) {
+    ui.clock_carry = 0.0;
+    return;
+  }
+  const uint64_t due = clock_minutes_due(ui.clock_carry, game->speed, ctx.dt);
+  engine::rng::Rng& rng = engine::rng::thread_rng();
+  for (uint64_t i = 0; i < due; ++i) game->step_minute_with(rng);
+  tk::request_repaint(ctx);
+}
+
+void App::show_shell(tk::Context& ctx) {
+  GameState& g = *game;
+  const tk::Rect screen = ctx.screen_rect;
+  ui.compact = screen.width() < COMPACT_WIDTH || screen.height() < COMPACT_HEIGHT;
+
+  topbar::show(ctx, g, ui);
+  if (!ui.compact) {
+    dock::show_bar(ctx, ui);
+    panel::settle_notifications(tk::panels::available(ctx).width(), ui.panel, ui.notifications_open);
+  }
+  notifications::panel(ctx, g, ui);
+
+  const float before = tk::panels::available(ctx).width();
+  panel::show(ctx, g, ui);
+  ui.map.panel_width = std::max(0.0f, before - tk::panels::available(ctx).width());
+
+  tk::Rect central = tk::panels::available(ctx);
+  tk::panels::central(ctx, tk::Id::make("tw_central"), {}, [&](tk::Ui& u) {
+    central = u.max_rect;
+    map::show(u, g, ui);
+  });
+  if (central.width() >= 661.0f || ui.compact) hq_cards::show(ctx, g, central, ui.compact);
+  panel::show_compact(ctx, g, ui, central);
+
+  update_dock_badges(g, ui);
+  if (ui.compact) dock::show(ctx, ui, central);
+}
+
+void App::autosave_step() {
+  if (!game) return;
+  const bool due = std::exchange(game->autosave_due, false);
+  if (!due || !game->settings.autosave || !autosave_allowed) return;
+  if (auto saved = engine::save::save_game(*game, engine::save::AUTOSAVE_SLOT); !saved)
+    notifications::push_toast(ui, NoteLevel::Warning, "", fmt::format("Autosave failed: {}", saved.error()));
+}
+
+void App::apply_navigation(tk::Context& ctx) {
+  const std::optional<Screen> nav = std::exchange(ui.nav_request, std::nullopt);
+  if (!nav) return;
+  if (*nav == Screen::Map) {
+    ui.panel.current.reset();
+  } else if (*nav == Screen::Setup) {
+    autosave_now();
+    game.reset();
+    ui.toasts.clear();
+    ui.notifications_open = false;
+    ui.panel.current.reset();
+    ui.forget_game_ids();
+    ui.setup.saves_listed = false;
+    // Both panels shut at once: the next game must not open with them
+    // sliding closed over it, still showing what this one had open.
+    ui.panel.previous.reset();
+    ui.panel.shown.reset();
+    ui.panel.shown_width = 0.0f;
+    tk::forget_animation(ctx, panel::width_anim_id());
+    tk::forget_animation(ctx, notifications::panel_id());
+    forget_cash_figure(ctx);
+  } else {
+    ui.panel.current = PanelKind::screen(*nav);
+  }
+  tk::request_repaint(ctx);
+}
+
+void App::update(tk::Context& ctx, tk::Viewport& vp) {
+  // Aircraft pictures go into the window's textures (a headless frame has none).
+  if (vp.renderer != nullptr) air3d::cache::use_gl_renderer(ctx, *vp.renderer);
+  handle_screenshot(ctx, vp);
+
+  if (!game) {
+    std::optional<GameState> started;
+    tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = APP_BACKGROUND},
+                        [&](tk::Ui& u) { started = setup::show(u, ui); });
+    pump_air3d(ctx);
+    notifications::show_toasts(ctx, ui);
+    // A lock reason recorded here is not for a game: left in place it would
+    // come up as a toast in the first frame of the next one.
+    (void)hud::take_locked_tap(ctx);
+    if (started) {
+      install_game(std::move(*started));
+      tk::request_repaint(ctx);
+    }
+    ui.nav_request.reset();
+    return;
+  }
+
+  hud::scene_background(tk::layer_painter(ctx, tk::Layer::Background), ctx.screen_rect, tk::input_time(ctx));
+  if (game->paused) tk::request_repaint_after(ctx, PAUSED_REPAINT);
+  if (std::exchange(ui.just_loaded, false)) {
+    autosave_allowed = !screenshot.has_value();
+    forget_cash_figure(ctx);
+  }
+  hotkeys(ctx);
+  if (!screenshot) run_clock(ctx);
+  game->refresh_daily_tasks(engine::daily::local_day_number());
+
+  show_shell(ctx);
+
+  if (auto reason = hud::take_locked_tap(ctx))
+    notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));
+  pump_air3d(ctx);
+  notifications::sync_toasts(*game, ui);
+  notifications::show_toasts(ctx, ui);
+  notifications::show_celebrations(ctx, ui);
+  autosave_step();
+  apply_navigation(ctx);
+}
+
+// ---- start-up ---------------------------------------------------------
+
+App make_app(const cli::Cli& cli) {
+  const cli::LaunchOptions& launch = cli.launch;
+  App app;
+  app.ui = UiState::with_tab_request(launch.tab);
+  app.screenshot = launch.screenshot;
+
+  const bool setup_asked = launch.screen == Screen::Setup;
+  if (!setup_asked && (launch.demo || launch.screen)) {
+    app.game = engine::setup::demo_game();
+    app.ui.reset_for_game(*app.game);
+    if (launch.screen && *launch.screen != Screen::Map) app.ui.panel.current = PanelKind::screen(*launch.screen);
+  }
+  // A demo started from the command line is never autosaved over the
+  // player's own game; neither is anything in screenshot mode.
+  app.autosave_allowed = !app.game && !app.screenshot;
+  return app;
+}
+
+tk::WindowOptions window_options(const cli::Cli& cli) {
+  tk::WindowOptions o;
+  o.title = "Halcyra Vantor";
+  o.app_id = "halcyra-vantor";
+  if (cli.window) o.inner_size = ImVec2(cli.window->first, cli.window->second);
+  const bool fixed = cli.window.has_value() || cli.launch.screenshot.has_value();
+  o.resizable = !fixed;
+  if (!fixed) o.min_inner_size = ImVec2(COMPACT_WIDTH, COMPACT_HEIGHT);
+  return o;
+}
+
+tk::App window_app(App& app) {
+  tk::App w;
+  w.update = [&app](tk::Context& ctx, tk::Viewport& vp) { app.update(ctx, vp); };
+  w.save = [&app] { app.save(); };
+  w.auto_save_interval = 30.0;
+  w.on_exit = [&app] { app.on_exit(); };
+  w.clear_color = App::clear_color();
+  if (app.screenshot) {
+    // Pace screenshot frames on the wall clock: frames requested "at once"
+    // would otherwise outrun the timed animations before the picture.
+    w.raw_input_hook = [last = std::chrono::steady_clock::time_point{}](tk::FrameInput& input) mutable {
+      using clock = std::chrono::steady_clock;
+      const auto gap = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(SCREENSHOT_FRAME_GAP));
+      const auto now = clock::now();
+      if (last != clock::time_point{} && now < last + gap) {
+        std::this_thread::sleep_until(last + gap);
+        const double slept = std::chrono::duration<double>(clock::now() - now).count();
+        if (input.time) *input.time += slept;
+        input.dt += float(slept);
+      }
+      last = clock::now();
+    };
+  }
+  return w;
+}
+
+int run_windowed(const cli::Cli& cli) {
+  App app = make_app(cli);
+  const tk::WindowOptions options = window_options(cli);
+  auto result = tk::run_native("Halcyra Vantor", options, [&app](tk::Context& ctx) {
+    theme::install(ctx);
+    return window_app(app);
+  });
+  if (!result) {
+    fmt::print(stderr, "Error: {}\n", result.error());
+    return 1;
+  }
+  // A screenshot that was asked for but not written is a failure.
+  if (app.screenshot && !app.screenshot_written) return 1;
+  return 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,156 @@
+#include "ui/shell/cli.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "engine/text.hpp"
+
+namespace ui::cli {
+
+const std::string_view USAGE =
+    "HALCYRA VANTOR\n"
+    "\n"
+    "Usage: tarnwick [options]\n"
+    "\n"
+    "Options:\n"
+    "  --demo                  start from the demo game instead of the setup screen\n"
+    "  --screen <name>         open a screen: hq, map, fleet, routes, ops, airports, market,\n"
+    "                          finance, research, staff, stats, achievements, settings, setup\n"
+    "  --tab <name>            open a tab on the chosen screen (fleet: market; ops: timeline, planner,\n"
+    "                          log; settings: gallery, hud)\n"
+    "  --window <W>x<H>        initial window size in points (fixed size, not resizable)\n"
+    "  --screenshot <file.png> render ~30 frames, save the window to a PNG and exit\n"
+    "  --simulate <days>       headless simulation of the demo game (no window)\n"
+    "  --strategy <name>       with --simulate: demo (default, no growth) or grow (buys aircraft,\n"
+    "                          opens routes, schedules rotations)\n"
+    "  --make-web-icons <dir>  write the browser build's home-screen icons (icon-192.png,\n"
+    "                          icon-512.png) into <dir> and exit (no window)\n"
+    "  --aircraft-3d <file.png>\n"
+    "                          draw the 3D aircraft into a review sheet and exit\n"
+    "  --set <name>            with --aircraft-3d: regional, narrow, wide or all (default)\n"
+    "  -h, --help              show this help";
+
+namespace {
+
+// A plain decimal real: sign, digits with an optional fraction, an optional
+// exponent. No hex, no "inf", no "nan".
+std::optional<float> parse_decimal_f32(std::string_view s) {
+  std::size_t i = 0;
+  bool plus = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    plus = s[i] == '+';
+    ++i;
+  }
+  const std::size_t body = i;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  // from_chars takes no leading '+', and is independent of the locale.
+  std::string_view num = plus ? s.substr(body) : s;
+  float v = 0;
+  auto [ptr, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+  if (ec != std::errc{} || ptr != num.data() + num.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<std::pair<float, float>> parse_window(std::string_view value) {
+  const std::string lower = engine::text::ascii_lower(value);
+  const std::size_t x = lower.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  auto w = parse_decimal_f32(engine::text::trim(std::string_view(lower).substr(0, x)));
+  auto h = parse_decimal_f32(engine::text::trim(std::string_view(lower).substr(x + 1)));
+  if (!w || !h) return std::nullopt;
+  // Non-finite sizes never reach the window runner.
+  if (!std::isfinite(*w) || !std::isfinite(*h)) return std::nullopt;
+  if (!(*w >= 320.0f) || !(*h >= 240.0f)) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+std::optional<uint64_t> parse_days(std::string_view value) {
+  std::string_view digits = value;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  uint64_t v = 0;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec != std::errc{} || ptr != digits.data() + digits.size()) return std::nullopt;
+  return v;
+}
+
+ParseResult parse(const std::vector<std::string>& args) {
+  Cli cli;
+  std::size_t i = 0;
+  while (i < args.size()) {
+    const std::string& opt = args[i];
+    if (opt == "-h" || opt == "--help") return Help{};
+    if (opt == "--demo") {
+      cli.launch.demo = true;
+      ++i;
+      continue;
+    }
+    static constexpr std::string_view VALUE_OPTIONS[] = {
+        "--screen", "--tab", "--window", "--screenshot", "--simulate",
+        "--strategy", "--make-web-icons", "--aircraft-3d", "--set"};
+    bool known = false;
+    for (auto name : VALUE_OPTIONS) known = known || opt == name;
+    if (!known) return Error{fmt::format("unknown option '{}'", opt)};
+    if (i + 1 >= args.size()) return Error{fmt::format("{} needs a value", opt)};
+    const std::string& value = args[i + 1];
+    i += 2;
+
+    if (opt == "--screen") {
+      auto s = screen_from_key(engine::text::ascii_lower(engine::text::trim(value)));
+      if (!s) return Error{fmt::format("unknown screen '{}'", value)};
+      cli.launch.screen = *s;
+    } else if (opt == "--tab") {
+      cli.launch.tab = value;
+    } else if (opt == "--window") {
+      auto w = parse_window(value);
+      if (!w)
+        return Error{fmt::format("--window expects <W>x<H> (for example 1600x960), got '{}'", value)};
+      cli.window = *w;
+    } else if (opt == "--screenshot") {
+      cli.launch.screenshot = value;
+    } else if (opt == "--simulate") {
+      auto d = parse_days(value);
+      if (!d) return Error{fmt::format("--simulate expects a number of days, got '{}'", value)};
+      cli.simulate = *d;
+    } else if (opt == "--strategy") {
+      auto s = engine::sim::strategy_from_key(value);
+      if (!s) return Error{fmt::format("unknown strategy '{}' (use demo, grow or starter)", value)};
+      cli.strategy = *s;
+    } else if (opt == "--make-web-icons") {
+      cli.web_icons = value;
+    } else if (opt == "--aircraft-3d") {
+      cli.aircraft_3d = value;
+    } else if (opt == "--set") {
+      cli.set = value;
+    }
+  }
+  return cli;
+}
+
+Mode choose_mode(const Cli& cli) {
+  if (cli.web_icons) return Mode::WebIcons;
+  if (cli.aircraft_3d) return Mode::AircraftSheet;
+  if (cli.simulate) return Mode::Simulate;
+  return Mode::Window;
+}
+
+}  // namespace ui::cli

@@ -1,0 +1,51 @@
+// The command line: options, their checks, the usage text and the choice of mode.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/sim.hpp"
+#include "ui/shell/screen.hpp"
+
+namespace ui::cli {
+
+extern const std::string_view USAGE;
+
+struct LaunchOptions {
+  std::optional<std::string> tab;
+  std::optional<std::string> screenshot;
+  bool demo = false;
+  std::optional<Screen> screen;
+};
+
+struct Cli {
+  std::optional<uint64_t> simulate;
+  engine::sim::Strategy strategy = engine::sim::Strategy::Demo;
+  std::optional<std::string> web_icons;
+  std::optional<std::string> aircraft_3d;
+  std::optional<std::string> set;
+  std::optional<std::pair<float, float>> window;
+  LaunchOptions launch;
+};
+
+struct Help {};                       // "-h"/"--help": print the usage, status 0
+struct Error { std::string message; };  // print "error: …", status 2
+
+using ParseResult = std::variant<Cli, Help, Error>;
+
+// Reads the arguments after the program name, left to right; stops at the
+// first error or at a help request.
+ParseResult parse(const std::vector<std::string>& args);
+
+// The checks of single values, exposed for the tests.
+std::optional<std::pair<float, float>> parse_window(std::string_view value);
+std::optional<uint64_t> parse_days(std::string_view value);
+
+enum class Mode { WebIcons, AircraftSheet, Simulate, Window };
+Mode choose_mode(const Cli& cli);
+
+}  // namespace ui::cli

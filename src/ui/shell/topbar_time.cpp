@@ -1,0 +1,209 @@
+// The top bar's time controls: the game clock, the speed control and the
+// time-skip buttons.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "engine/format.hpp"
+#include "engine/state.hpp"
+#include "ui/shell/game_clock.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/shell/toasts.hpp"
+#include "ui/shell/topbar.hpp"
+#include "ui/shell/topbar_detail.hpp"
+
+namespace ui::topbar {
+
+using engine::design::Feature;
+using engine::state::NoteLevel;
+using tk::Color32;
+using tk::Rect;
+
+namespace {
+
+constexpr float DIGIT_SIZE = 25.0f;
+constexpr float DATE_SIZE = 10.5f;
+constexpr float PAUSED_CHIP_ROOM = 74.0f;
+constexpr float SPEED_HEIGHT = 38.0f;
+constexpr float SKIP_HEIGHT = 36.0f;
+
+void warn(UiState& ui, std::string message) {
+  notifications::push_toast(ui, NoteLevel::Warning, std::string(), std::move(message));
+}
+
+std::string lock_tag(const GameState& game, Feature f) { return fmt::format("LV {}", rule_level(game, f)); }
+
+}  // namespace
+
+// ---- clock ----
+
+ClockText clock_text(uint64_t minute) {
+  ClockText c;
+  c.date = engine::time::date_string(minute);
+  const std::string time = fmt::format("{:02}:{:02}", (minute % 1440) / 60, minute % 60);
+  const std::size_t colon = time.find(':');
+  c.hours = time.substr(0, colon);
+  c.minutes = time.substr(colon + 1);
+  return c;
+}
+
+float colon_factor(bool paused, double t) {
+  if (paused) return 0.9f;
+  return 0.25f + 0.75f * static_cast<float>(0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * t));
+}
+
+std::string_view clock_hover(bool paused) { return paused ? "Game paused (Space to resume)" : "Game time"; }
+
+Rect clock(tk::Ui& row, const GameState& game, bool narrow) {
+  const ClockText c = clock_text(game.minute);
+  const tk::Painter& p = row.painter;
+  const tk::FontId font{DIGIT_SIZE, theme::bold()};
+  const auto hours = p.layout_no_wrap(c.hours, font, theme::TEXT_PRIMARY);
+  const auto colon = p.layout_no_wrap(":", font, theme::TEXT_PRIMARY);
+  const auto minutes = p.layout_no_wrap(c.minutes, font, theme::TEXT_PRIMARY);
+  const float hw = hours->size().x, cw = colon->size().x, mw = minutes->size().x;
+  const float extra = game.paused && !narrow ? PAUSED_CHIP_ROOM : 0.0f;
+  const float date_w = hud::caps_width(p, c.date, DATE_SIZE, theme::semibold());
+  tk::Response r = block(row, std::max(date_w, hw + cw + mw + 4.0f + extra) + 4.0f);
+
+  if (row.is_rect_visible(r.rect)) {
+    const float left = r.rect.min.x, mid = r.rect.center().y;
+    const double t = tk::input_time(*row.ctx);
+    hud::paint_caps(p, left, mid - 22.0f, tk::Align2::left_top(), c.date, DATE_SIZE, theme::semibold(),
+                    theme::TEXT_MUTED);
+    const float y = mid + 8.0f - hours->size().y / 2.0f;
+    p.galley({left, y}, hours, theme::TEXT_PRIMARY);
+    p.galley({left + hw + 1.0f, y - 1.5f}, colon, tk::scale(theme::ACCENT_ORANGE, colon_factor(game.paused, t)));
+    const float mx = left + hw + 1.0f + cw + 1.0f;
+    p.galley({mx, y}, minutes, theme::TEXT_PRIMARY);
+    if (extra > 0.0f) {
+      const float x = mx + mw + 8.0f;
+      hud::paint_chip(p, Rect::from_xyxy(x, mid - 2.0f, x + 66.0f, mid + 18.0f), "Paused", theme::ACCENT_ORANGE,
+                      true, t);
+    }
+  }
+  r.on_hover_text(clock_hover(game.paused));
+  return r.rect;
+}
+
+// ---- speed control ----
+
+SpeedSel speed_selection(const GameState& game) {
+  if (game.paused) return SpeedSel::Paused;
+  switch (game.speed) {
+    case 2: return SpeedSel::X2;
+    case 4: return SpeedSel::X4;
+    case 8: return SpeedSel::X8;
+    default: return SpeedSel::X1;
+  }
+}
+
+std::array<hud::SegItem<SpeedSel>, 5> speed_items(const GameState& game) {
+  const auto lock = [&](Feature f) {
+    return game.is_unlocked(f) ? icons::OptionalIcon() : icons::OptionalIcon(Icon::Lock);
+  };
+  return {{
+      {SpeedSel::Paused, Icon::Pause, ""},
+      {SpeedSel::X1, {}, "1x"},
+      {SpeedSel::X2, {}, "2x"},
+      {SpeedSel::X4, lock(Feature::Speed4x), "4x"},
+      {SpeedSel::X8, lock(Feature::Speed8x), "8x"},
+  }};
+}
+
+Color32 speed_accent(const GameState& game) { return game.paused ? theme::ACCENT_ORANGE : theme::ACCENT_BLUE; }
+
+uint32_t rule_level(const GameState& game, Feature feature) { return game.design.rule(feature).level; }
+
+std::string speed_hover(const GameState& game) {
+  std::string text = "Pause (Space) and game speed 1x/2x/4x/8x (keys 1-4)";
+  if (!game.is_unlocked(Feature::Speed4x))
+    text += fmt::format("\n{}: {}", "Speed 4x", game.unlock_text(Feature::Speed4x));
+  if (!game.is_unlocked(Feature::Speed8x))
+    text += fmt::format("\n{}: {}", "Speed 8x", game.unlock_text(Feature::Speed8x));
+  return text;
+}
+
+Rect speed_controls(tk::Ui& row, GameState& game, UiState& ui, bool narrow) {
+  SpeedSel sel = speed_selection(game);
+  const bool lock4 = !game.is_unlocked(Feature::Speed4x);
+  const bool lock8 = !game.is_unlocked(Feature::Speed8x);
+  const std::array<hud::SegItem<SpeedSel>, 5> items = speed_items(game);
+  const float g = narrow ? 36.0f : 40.0f;
+  tk::Response r = hud::segmented_ex(row, "speed_control", sel, std::span<const hud::SegItem<SpeedSel>>(items), g,
+                                     SPEED_HEIGHT, speed_accent(game));
+
+  if (row.is_visible()) {
+    const auto tag = [&](std::size_t segment, Feature f) {
+      const Rect s = Rect::from_min_size({r.rect.min.x + static_cast<float>(segment) * g + 2.0f, r.rect.min.y},
+                                         {g, SPEED_HEIGHT});
+      hud::paint_lock_tag(row.painter, s, lock_tag(game, f));
+    };
+    if (lock4) tag(3, Feature::Speed4x);
+    if (lock8) tag(4, Feature::Speed8x);
+  }
+
+  if (r.changed) {
+    if (sel == SpeedSel::Paused) {
+      game.paused = true;
+    } else if (auto ok = game.set_speed(SPEED_OF_SEL[static_cast<std::size_t>(sel)]); ok) {
+      game.paused = false;
+    } else {
+      // Pause and speed stay; the control shows the game's value next frame.
+      warn(ui, std::move(ok.error()));
+    }
+  }
+  r.on_hover_text(speed_hover(game));
+  return r.rect;
+}
+
+// ---- time skip ----
+
+Rect advance_buttons(tk::Ui& row, GameState& game, UiState& ui, bool narrow, bool narrowest) {
+  const auto allowed = game.can_skip_time();
+  const std::string tag = lock_tag(game, Feature::TimeSkip);
+
+  if (narrowest && !allowed) {
+    hud::GameButton b;
+    b.label = "Skip";
+    b.small = true;
+    b.height = SKIP_HEIGHT;
+    b.style = hud::STYLE_SECONDARY;
+    b.locked = allowed.error();
+    const tk::Response r = b.show(row);
+    if (row.is_visible()) hud::paint_lock_tag(row.painter, r.rect, tag);
+    return r.rect;
+  }
+
+  Rect used = Rect::nothing();
+  for (const TimeSkip& skip : TIME_SKIPS) {
+    hud::GameButton b;
+    b.label = skip.caption;
+    b.small = true;
+    b.height = SKIP_HEIGHT;
+    b.min_width = narrow ? 42.0f : 48.0f;
+    b.style = hud::STYLE_SECONDARY;
+    if (!allowed) b.locked = allowed.error();
+    tk::Response r = b.show(row);
+    used = used.union_with(r.rect);
+    if (!allowed) {
+      if (row.is_visible()) hud::paint_lock_tag(row.painter, r.rect, tag);
+      continue;
+    }
+    r.on_hover_text(skip.hover);
+    if (r.clicked) {
+      // Asked again: the gate may have closed since the button was drawn.
+      if (auto ok = game.can_skip_time(); ok) advance_game(game, skip.minutes);
+      else warn(ui, std::move(ok.error()));
+    }
+  }
+  return used;
+}
+
+}  // namespace ui::topbar

@@ -1,0 +1,160 @@
+#include "ui/kit/theme.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../tk/headless.hpp"
+
+namespace tk = ui::tk;
+namespace theme = ui::theme;
+using tk::Color32;
+
+TEST(Theme, Palette) {
+  struct Case {
+    Color32 got;
+    uint8_t r, g, b;
+  };
+  const std::vector<Case> cases = {
+      {theme::TEXT_PRIMARY, 232, 238, 248}, {theme::TEXT_MUTED, 143, 163, 196}, {theme::ACCENT_ORANGE, 255, 138, 31},
+      {theme::ACCENT_BLUE, 59, 143, 232},   {theme::POSITIVE_GREEN, 60, 203, 127}, {theme::NEGATIVE_RED, 240, 84, 79},
+      {theme::GOLD, 245, 192, 74},          {theme::PANEL_INK, 7, 17, 37},         {theme::PANEL_BORDER, 34, 64, 110},
+      {theme::APP_BACKGROUND, 8, 20, 43},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.got, Color32::from_rgb(k.r, k.g, k.b));
+}
+
+TEST(Theme, WithAlphaAndMix) {
+  EXPECT_EQ(theme::with_alpha(theme::TEXT_PRIMARY, 0.5f).a, 128);
+  EXPECT_EQ(theme::with_alpha(theme::TEXT_PRIMARY, 0.0f), tk::TRANSPARENT);
+  EXPECT_EQ(theme::with_alpha(theme::TEXT_PRIMARY, -1.0f), tk::TRANSPARENT);
+  EXPECT_EQ(theme::with_alpha(theme::TEXT_PRIMARY, 1.0f), theme::TEXT_PRIMARY);
+  EXPECT_EQ(theme::with_alpha(theme::TEXT_PRIMARY, 7.0f), theme::TEXT_PRIMARY);
+  const Color32 translucent{20, 30, 40, 100};
+  EXPECT_EQ(theme::mix(translucent, theme::GOLD, 0.0f), Color32::from_rgb(20, 30, 40));
+  EXPECT_EQ(theme::mix(tk::BLACK, Color32::from_rgb(200, 0, 0), 2.0f), Color32::from_rgb(255, 0, 0));
+  EXPECT_EQ(theme::mix(tk::BLACK, tk::WHITE, 0.5f), Color32::from_rgb(128, 128, 128));
+}
+
+TEST(Theme, EmbedsTheThreeBarlowFaces) {
+  const tk::FontDefinitions defs = theme::font_definitions();
+  for (std::string_view key : {theme::FACE_REGULAR, theme::FACE_SEMIBOLD, theme::FACE_BOLD}) {
+    const auto it = defs.font_data.find(key);
+    ASSERT_NE(it, defs.font_data.end()) << key;
+    ASSERT_GT(it->second.size, 50000u) << key;
+    EXPECT_EQ(std::memcmp(it->second.bytes, "\x00\x01\x00\x00", 4), 0) << key;  // TrueType
+    EXPECT_EQ(it->second.index, 0);
+  }
+  using Faces = std::vector<std::string>;
+  const std::string fallback(tk::DEFAULT_FACE);
+  EXPECT_EQ(*defs.family(tk::FontFamily::proportional()), (Faces{"Barlow-Regular", fallback}));
+  EXPECT_EQ(*defs.family(theme::semibold()), (Faces{"Barlow-SemiBold", fallback}));
+  EXPECT_EQ(*defs.family(theme::bold()), (Faces{"Barlow-Bold", fallback}));
+  EXPECT_EQ(*defs.family(tk::FontFamily::monospace()), (Faces{fallback}));
+  EXPECT_EQ(theme::bold(), tk::FontFamily::named("Barlow-Bold"));
+  EXPECT_EQ(theme::semibold(), tk::FontFamily::named("Barlow-SemiBold"));
+}
+
+TEST(Theme, InstallsTextStylesSpacingAndVisuals) {
+  tk::Context& ctx = tk::headless::shared_context();
+  const tk::Style& s = tk::style(ctx);
+  struct Row {
+    tk::TextStyle style;
+    float size;
+    tk::FontFamily family;
+  };
+  const std::vector<Row> rows = {
+      {tk::TextStyle::Heading, 22, theme::bold()},
+      {tk::TextStyle::Body, 15, tk::FontFamily::proportional()},
+      {tk::TextStyle::Button, 15, theme::semibold()},
+      {tk::TextStyle::Small, 12, tk::FontFamily::proportional()},
+      {tk::TextStyle::Monospace, 14, tk::FontFamily::monospace()},
+  };
+  EXPECT_EQ(s.text_styles.size(), rows.size());
+  for (const Row& r : rows) EXPECT_EQ(s.font(r.style), (tk::FontId{r.size, r.family}));
+
+  EXPECT_EQ(s.spacing.item_spacing.x, 8);
+  EXPECT_EQ(s.spacing.item_spacing.y, 6);
+  EXPECT_EQ(s.spacing.button_padding.x, 12);
+  EXPECT_EQ(s.spacing.button_padding.y, 5);
+  EXPECT_EQ(s.spacing.window_margin, tk::Margin::same(14));
+  EXPECT_EQ(s.spacing.menu_margin, tk::Margin::same(8));
+  EXPECT_EQ(s.spacing.interact_size.y, 28);
+  EXPECT_EQ(s.spacing.interact_size.x, tk::Spacing{}.interact_size.x);
+  EXPECT_EQ(s.spacing.slider_rail_height, 6);
+  EXPECT_EQ(s.spacing.combo_height, 320);
+  EXPECT_EQ(s.spacing.scroll_bar_width, 8);
+  EXPECT_TRUE(s.spacing.scroll_floating);
+
+  const tk::Visuals& v = s.visuals;
+  EXPECT_TRUE(v.dark_mode);
+  EXPECT_FALSE(v.override_text_color.has_value());
+  EXPECT_EQ(v.text_cursor.stroke, (tk::Stroke{2, theme::ACCENT_ORANGE}));
+  EXPECT_EQ(v.selection.bg_fill, Color32::from_rgb(126, 84, 54));
+  EXPECT_EQ(v.hyperlink_color, theme::ACCENT_ORANGE);
+  EXPECT_EQ(v.extreme_bg_color, Color32::from_rgb(5, 13, 32));
+  EXPECT_EQ(v.warn_fg_color, theme::GOLD);
+  EXPECT_EQ(v.error_fg_color, theme::NEGATIVE_RED);
+  EXPECT_EQ(v.window_shadow.color, Color32::from_black_alpha(150));
+  EXPECT_EQ(v.window_fill, Color32::from_rgb(13, 28, 56));
+  EXPECT_EQ(v.panel_fill, theme::APP_BACKGROUND);
+  EXPECT_EQ(v.handle_shape, tk::HandleShape::Rect);
+  EXPECT_FLOAT_EQ(v.handle_aspect_ratio, 0.6f);
+  EXPECT_TRUE(v.slider_trailing_fill);
+
+  struct State {
+    const tk::WidgetVisuals& w;
+    Color32 bg, weak, outline;
+    float fg_width;
+    float expansion;
+  };
+  const std::vector<State> states = {
+      {v.widgets.noninteractive, Color32::from_rgb(15, 31, 61), Color32::from_rgb(15, 31, 61), theme::PANEL_BORDER, 1, 0},
+      {v.widgets.inactive, Color32::from_rgb(27, 59, 102), Color32::from_rgb(29, 63, 108),
+       Color32::from_rgb(45, 100, 165), 1, 0},
+      {v.widgets.hovered, Color32::from_rgb(40, 92, 153), Color32::from_rgb(40, 92, 153),
+       Color32::from_rgb(128, 182, 240), 1.5f, 1.5f},
+      {v.widgets.active, Color32::from_rgb(173, 104, 46), Color32::from_rgb(173, 104, 46),
+       Color32::from_rgb(255, 173, 98), 2, 0.5f},
+      {v.widgets.open, Color32::from_rgb(32, 71, 121), Color32::from_rgb(32, 71, 121), theme::ACCENT_BLUE, 1, 0},
+  };
+  for (const State& st : states) {
+    EXPECT_EQ(st.w.bg_fill, st.bg);
+    EXPECT_EQ(st.w.weak_bg_fill, st.weak);
+    EXPECT_EQ(st.w.bg_stroke, (tk::Stroke{1, st.outline}));
+    EXPECT_EQ(st.w.fg_stroke.width, st.fg_width);
+    EXPECT_EQ(st.w.expansion, st.expansion);
+    EXPECT_EQ(st.w.rounding, tk::CornerRadius::same(3));
+  }
+  EXPECT_EQ(v.widgets.noninteractive.fg_stroke.color, theme::TEXT_PRIMARY);
+  EXPECT_EQ(v.text_color(), theme::TEXT_PRIMARY);
+}
+
+TEST(Theme, StylesResolveToTheirFaces) {
+  tk::Context& ctx = tk::headless::shared_context();
+  auto face_of = [&](tk::TextStyle s) {
+    const tk::ResolvedFont f = tk::resolve_font(ctx, tk::style(ctx).font(s));
+    EXPECT_TRUE(f.exact);
+    return std::string(f.font->ConfigData->Name);
+  };
+  EXPECT_EQ(face_of(tk::TextStyle::Heading), "Barlow-Bold 22.0");
+  EXPECT_EQ(face_of(tk::TextStyle::Button), "Barlow-SemiBold 15.0");
+  EXPECT_EQ(face_of(tk::TextStyle::Body), "Barlow-Regular 15.0");
+  // ImGui's own widgets default to the body style.
+  EXPECT_EQ(std::string(ctx.imgui->IO.FontDefault->ConfigData->Name), "Barlow-Regular 15.0");
+  // Every Barlow font carries the default face behind it for missing glyphs.
+  for (const tk::FontFamily& fam : {tk::FontFamily::proportional(), theme::semibold(), theme::bold()})
+    EXPECT_EQ(tk::resolve_font(ctx, {15, fam}).font->ConfigDataCount, 2) << fam.name;
+}
+
+TEST(Theme, InstallingTwiceChangesNothing) {
+  auto ctx = tk::headless::themed_context();
+  const tk::Style once = tk::style(*ctx);
+  const uint64_t rebuilds = ctx->atlas_rebuilds;
+  const std::size_t baked = ctx->fonts.baked.size();
+  theme::install(*ctx);
+  EXPECT_EQ(tk::style(*ctx), once);
+  EXPECT_EQ(ctx->atlas_rebuilds, rebuilds);
+  EXPECT_EQ(ctx->fonts.baked.size(), baked);
+  EXPECT_TRUE(ctx->dark);
+}

@@ -1,0 +1,191 @@
+#include "ui/shell/cli.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using ui::cli::Cli;
+using ui::cli::Error;
+using ui::cli::Help;
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool any = false;
+  for (char c : line) {
+    if (c == '|') {
+      out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur.push_back(c);
+      any = true;
+    }
+  }
+  if (any || !out.empty()) out.push_back(cur);
+  return out;
+}
+
+struct ErrorCase {
+  const char* args;  // '|' separates arguments, so values may hold spaces
+  const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.args; }
+
+class CliErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CliErrors, ReportsTheFirstMistake) {
+  const auto& c = GetParam();
+  auto r = ui::cli::parse(split(c.args));
+  ASSERT_TRUE(std::holds_alternative<Error>(r)) << c.args;
+  EXPECT_EQ(std::get<Error>(r).message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliErrors,
+    ::testing::Values(
+        ErrorCase{"--screen", "--screen needs a value"},
+        ErrorCase{"--bogus", "unknown option '--bogus'"},
+        ErrorCase{"--bogus|-h", "unknown option '--bogus'"},
+        ErrorCase{"--screen|bridge", "unknown screen 'bridge'"},
+        ErrorCase{"--strategy| grow", "unknown strategy ' grow' (use demo, grow or starter)"},
+        ErrorCase{"--strategy|", "unknown strategy '' (use demo, grow or starter)"},
+        ErrorCase{"--strategy|sideways", "unknown strategy 'sideways' (use demo, grow or starter)"},
+        ErrorCase{"--window|319x600", "--window expects <W>x<H> (for example 1600x960), got '319x600'"},
+        ErrorCase{"--window|800x239", "--window expects <W>x<H> (for example 1600x960), got '800x239'"},
+        ErrorCase{"--window|1600x960x2", "--window expects <W>x<H> (for example 1600x960), got '1600x960x2'"},
+        ErrorCase{"--window|1600", "--window expects <W>x<H> (for example 1600x960), got '1600'"},
+        ErrorCase{"--window|infx900", "--window expects <W>x<H> (for example 1600x960), got 'infx900'"},
+        ErrorCase{"--window|1e39x900", "--window expects <W>x<H> (for example 1600x960), got '1e39x900'"},
+        ErrorCase{"--window|NaNx900", "--window expects <W>x<H> (for example 1600x960), got 'NaNx900'"},
+        ErrorCase{"--simulate|-1", "--simulate expects a number of days, got '-1'"},
+        ErrorCase{"--simulate|+", "--simulate expects a number of days, got '+'"},
+        ErrorCase{"--simulate|1e3", "--simulate expects a number of days, got '1e3'"},
+        ErrorCase{"--simulate|18446744073709551616",
+                  "--simulate expects a number of days, got '18446744073709551616'"},
+        ErrorCase{"--simulate| 5", "--simulate expects a number of days, got ' 5'"},
+        ErrorCase{"--demo|--tab", "--tab needs a value"}));
+
+TEST(Cli, HelpStopsParsingAndIgnoresWhatFollows) {
+  EXPECT_TRUE(std::holds_alternative<Help>(ui::cli::parse({"-h", "--bogus"})));
+  EXPECT_TRUE(std::holds_alternative<Help>(ui::cli::parse({"--demo", "--help"})));
+  // Options before the help request are still checked.
+  EXPECT_TRUE(std::holds_alternative<Error>(ui::cli::parse({"--screen", "x", "--help"})));
+}
+
+TEST(Cli, NoArgumentsGiveTheDefaults) {
+  auto r = ui::cli::parse({});
+  ASSERT_TRUE(std::holds_alternative<Cli>(r));
+  const auto& c = std::get<Cli>(r);
+  EXPECT_FALSE(c.simulate);
+  EXPECT_EQ(c.strategy, engine::sim::Strategy::Demo);
+  EXPECT_FALSE(c.window);
+  EXPECT_FALSE(c.launch.demo);
+  EXPECT_FALSE(c.launch.screen);
+  EXPECT_EQ(ui::cli::choose_mode(c), ui::cli::Mode::Window);
+}
+
+TEST(Cli, ScreenIsTrimmedAndLowerCased) {
+  for (auto [arg, screen] : {std::pair{" FLEET ", ui::Screen::Fleet},
+                             std::pair{"dailytasks", ui::Screen::DailyTasks},
+                             std::pair{"Setup", ui::Screen::Setup},
+                             std::pair{"\u00a0hq\t", ui::Screen::Hq}}) {
+    auto r = ui::cli::parse({"--screen", arg});
+    ASSERT_TRUE(std::holds_alternative<Cli>(r)) << arg;
+    EXPECT_EQ(std::get<Cli>(r).launch.screen, screen) << arg;
+  }
+}
+
+TEST(Cli, StrategiesInAnyLetterCase) {
+  using engine::sim::Strategy;
+  for (auto [arg, s] : {std::pair{"starter", Strategy::Starter}, std::pair{"STARTER", Strategy::Starter},
+                        std::pair{"None", Strategy::Demo}, std::pair{"GrOw", Strategy::Grow},
+                        std::pair{"demo", Strategy::Demo}}) {
+    auto r = ui::cli::parse({"--strategy", arg});
+    ASSERT_TRUE(std::holds_alternative<Cli>(r)) << arg;
+    EXPECT_EQ(std::get<Cli>(r).strategy, s) << arg;
+  }
+}
+
+TEST(Cli, WindowSizes) {
+  struct Case {
+    const char* text;
+    float w, h;
+  };
+  for (auto c : {Case{"320x240", 320, 240}, Case{"1280.5X720", 1280.5f, 720},
+                 Case{" 1600 x 960 ", 1600, 960}, Case{"+2e3x1e3", 2000, 1000}}) {
+    auto v = ui::cli::parse_window(c.text);
+    ASSERT_TRUE(v) << c.text;
+    EXPECT_FLOAT_EQ(v->first, c.w);
+    EXPECT_FLOAT_EQ(v->second, c.h);
+  }
+}
+
+TEST(Cli, SimulationDays) {
+  EXPECT_EQ(ui::cli::parse_days("+30"), 30u);
+  EXPECT_EQ(ui::cli::parse_days("0"), 0u);
+  EXPECT_EQ(ui::cli::parse_days("18446744073709551615"), UINT64_MAX);
+}
+
+TEST(Cli, LastValueWinsAndValuesMayLookLikeOptions) {
+  auto r = ui::cli::parse({"--tab", "--demo", "--tab", "log", "--set", "NARROW", "--simulate", "3",
+                           "--simulate", "7"});
+  ASSERT_TRUE(std::holds_alternative<Cli>(r));
+  const auto& c = std::get<Cli>(r);
+  EXPECT_EQ(c.launch.tab, "log");
+  EXPECT_FALSE(c.launch.demo);  // "--demo" was the first --tab's value
+  EXPECT_EQ(c.set, "NARROW");
+  EXPECT_EQ(c.simulate, 7u);
+}
+
+TEST(Cli, ModeOrder) {
+  auto mode = [](std::vector<std::string> a) {
+    return ui::cli::choose_mode(std::get<Cli>(ui::cli::parse(a)));
+  };
+  EXPECT_EQ(mode({"--simulate", "5", "--make-web-icons", "out"}), ui::cli::Mode::WebIcons);
+  EXPECT_EQ(mode({"--simulate", "5", "--aircraft-3d", "a.png"}), ui::cli::Mode::AircraftSheet);
+  EXPECT_EQ(mode({"--simulate", "5"}), ui::cli::Mode::Simulate);
+  EXPECT_EQ(mode({"--demo"}), ui::cli::Mode::Window);
+}
+
+// The real binary: streams and exit statuses.
+struct RunResult {
+  int status;
+  std::string out;
+};
+
+RunResult run_binary(const std::string& args) {
+  std::string cmd = std::string(TW_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  RunResult r{-1, {}};
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(CliBinary, HelpAndErrors) {
+  auto help = run_binary("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, std::string(ui::cli::USAGE) + "\n");
+
+  auto err = run_binary("--screen");
+  EXPECT_EQ(err.status, 2);
+  EXPECT_EQ(err.out, "error: --screen needs a value\n\n" + std::string(ui::cli::USAGE) + "\n");
+}
+
+TEST(CliBinary, UsageHasTwentyOneLines) {
+  std::string u(ui::cli::USAGE);
+  EXPECT_EQ(std::count(u.begin(), u.end(), '\n'), 20);
+  EXPECT_NE(u.back(), '\n');
+}
+
+}  // namespace
