@@ -1,5 +1,25 @@
 // The screens' dispatch: draws the content of one screen into the side panel
 // (or the compact window).
+//
+// How a screen is laid out (src/ui/screens/, the map in src/ui/map/):
+// - Each screen lives in `namespace ui::<screen>` with a `show(...)` entry;
+//   a large one splits into `<screen>_<part>.cpp` files (ops_planner,
+//   fleet_market) behind the same header.
+// - A screen that keeps state between frames declares its record (FleetUi,
+//   OpsUi, MapUi …) in its own header, next to `show`, with a
+//   `forget_game()` that drops whatever names the game being left. UiState
+//   only includes those headers, so a screen header forward-declares UiState
+//   and never includes ui/shell/ui_state.hpp itself; two screens built at
+//   the same time never edit one shared file.
+// - The pure functions a screen is made of (sorting, filtering, texts,
+//   geometry) are declared in its header so tests reach them; painting is a
+//   function per card or panel, and `show` comes last and stays short.
+// - Screens use everything below them (tk, kit, pictures, the shell's
+//   toasts and dialogs, the engine) and other screens' public headers only;
+//   a header ending in `_detail.hpp` is private to its folder. A test reads
+//   the include lines and keeps the layers pointing one way.
+// - Keys, pointer, pop-ups, combo boxes, modal frames, tooltips, number
+//   fields and dashes come from tk and the kit, never from ImGui directly.
 #pragma once
 
 #include "ui/shell/screen.hpp"
