@@ -32,6 +32,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/tk/anim.hpp"
+#include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
 #include "ui/shell/topbar.hpp"
@@ -46,34 +47,6 @@ namespace {
 constexpr float MAX_CLOCK_STEP = 0.1f;    // seconds; a stall costs a few minutes, never a burst
 constexpr uint64_t MAX_FRAME_MINUTES = 240;
 constexpr double PAUSED_REPAINT = 0.25;  // seconds between frames of a paused game
-
-// Key codes as the window's platform layer reports them (GLFW's, which are
-// ASCII for space and digits).
-constexpr int KEY_SPACE = 32;
-constexpr int KEY_1 = 49;
-constexpr int KEY_ESCAPE = 256;
-
-// The index under which the window reports a key; the platform layer's map
-// when it has one.
-int key_index(const ImGuiIO& io, ImGuiKey named, int code) {
-  const int mapped = io.KeyMap[named];
-  return mapped >= 0 ? mapped : code;
-}
-
-bool key_in_range(const ImGuiIO& io, int k) { return k >= 0 && k < int(IM_ARRAYSIZE(io.KeysDown)); }
-
-// Went down this frame (repeats do not count).
-bool key_pressed(const ImGuiIO& io, int k) {
-  return key_in_range(io, k) && io.KeysDown[k] && io.KeysDownDuration[k] == 0.0f;
-}
-
-// Hides this frame's press from everything drawn after the shortcuts.
-void consume_key(ImGuiIO& io, int k) {
-  if (key_in_range(io, k) && io.KeysDownDuration[k] == 0.0f) io.KeysDownDuration[k] = 1e-6f;
-}
-
-// A text field, or a widget being pressed or dragged, has the keyboard.
-bool keyboard_taken(const ImGuiContext& g) { return g.IO.WantTextInput || g.ActiveId != 0; }
 
 // The cash figure counts from the value it showed last: a game put in place
 // of another starts from its own cash, not counting from the old game's.
@@ -155,18 +128,15 @@ void App::install_game(GameState g) {
 
 void App::hotkeys(tk::Context& ctx) {
   if (ctx.imgui == nullptr || !game) return;
-  ImGuiContext& g = *ctx.imgui;
-  ImGuiIO& io = g.IO;
-  if (keyboard_taken(g)) return;
+  if (tk::keyboard_taken(ctx)) return;
 
-  const int esc = key_index(io, ImGuiKey_Escape, KEY_ESCAPE);
-  if (ui.panel.current && !popup_open(ctx) && key_pressed(io, esc)) {
+  if (ui.panel.current && !popup_open(ctx) && tk::key_pressed(ctx, tk::Key::Escape)) {
     ui.panel.current.reset();
-    consume_key(io, esc);
+    tk::consume_key(ctx, tk::Key::Escape);
   }
-  if (key_pressed(io, key_index(io, ImGuiKey_Space, KEY_SPACE))) game->paused = !game->paused;
+  if (tk::key_pressed(ctx, tk::Key::Space)) game->paused = !game->paused;
 
-  if (io.KeyAlt || io.KeyCtrl || io.KeyShift || io.KeySuper) return;
+  if (!tk::key_mods(ctx).none()) return;
   std::optional<std::string> refusal;
   auto set = [&](uint8_t speed, std::optional<engine::design::Feature> gate) {
     if (gate) {
@@ -178,10 +148,10 @@ void App::hotkeys(tk::Context& ctx) {
     game->speed = speed;
     game->paused = false;
   };
-  if (key_pressed(io, KEY_1)) set(1, std::nullopt);
-  if (key_pressed(io, KEY_1 + 1)) set(2, std::nullopt);
-  if (key_pressed(io, KEY_1 + 2)) set(4, engine::design::Feature::Speed4x);
-  if (key_pressed(io, KEY_1 + 3)) set(8, engine::design::Feature::Speed8x);
+  if (tk::key_pressed(ctx, tk::Key::D1)) set(1, std::nullopt);
+  if (tk::key_pressed(ctx, tk::Key::D2)) set(2, std::nullopt);
+  if (tk::key_pressed(ctx, tk::Key::D3)) set(4, engine::design::Feature::Speed4x);
+  if (tk::key_pressed(ctx, tk::Key::D4)) set(8, engine::design::Feature::Speed8x);
   if (refusal) notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*refusal));
 }
 

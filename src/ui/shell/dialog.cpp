@@ -6,6 +6,7 @@
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -22,13 +23,7 @@ tk::Id layer_id(std::string_view id) { return tk::Id::make(id).with("dialog"); }
 tk::Id rect_memory(std::string_view id) { return layer_id(id).with("rect"); }
 const tk::Id LAST_DRAWN = tk::Id::make("tw_dialog_last_drawn");
 
-bool escape_pressed(const tk::Context& ctx) {
-  if (ctx.imgui == nullptr || !ctx.in_frame) return false;
-  const ImGuiIO& io = ctx.imgui->IO;
-  const int k = io.KeyMap[ImGuiKey_Escape];
-  if (k < 0 || k >= int(IM_ARRAYSIZE(io.KeysDown))) return false;
-  return io.KeysDown[k] && io.KeysDownDuration[k] == 0.0f;
-}
+bool escape_pressed(const tk::Context& ctx) { return tk::key_pressed(ctx, tk::Key::Escape); }
 
 }  // namespace
 
