@@ -55,6 +55,8 @@ void UiState::forget_game_ids() {
   quick_routes.clear();
 
   map.forget_game();
+  fleet.forget_game();
+  routes.forget_game();
   ops.forget_game();
   finance.forget_game();
   settings.forget_game();

@@ -18,8 +18,10 @@
 #include "ui/shell/screen.hpp"
 #include "ui/map/map.hpp"
 #include "ui/screens/finance.hpp"
+#include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/screens/ops.hpp"
+#include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/screens/stats.hpp"
@@ -104,6 +106,8 @@ struct UiState {
 
   // ---- the screens' own ----
   MapUi map;
+  FleetUi fleet;
+  RoutesUi routes;
   OpsUi ops;
   FinanceUi finance;
   SettingsUi settings;
