@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/num.hpp"
+#include "ui/tk/input_queue.hpp"
 
 namespace ui::tk {
 
@@ -31,28 +32,62 @@ int to_pixels(float points) {
   return std::max(1, engine::num::round_to<int>(double(v)));
 }
 
-// What the input callbacks tell the loop: a frame is wanted.
+// What the input callbacks tell the loop: a frame is wanted, and the events
+// it is to see.
 struct Wakeups {
   int frames_due = 0;
+  InputQueue input;
 };
 
+Wakeups* wakeups_of(GLFWwindow* w) { return static_cast<Wakeups*>(glfwGetWindowUserPointer(w)); }
+
 void wake(GLFWwindow* w) {
-  if (auto* k = static_cast<Wakeups*>(glfwGetWindowUserPointer(w))) {
+  if (Wakeups* k = wakeups_of(w)) {
     // The frame that sees the event, and one more for what ImGui settles a
     // frame later (hover after a click, a popup's first layout).
     k->frames_due = 2;
   }
 }
 
-// Installed before ImGui's backend, which chains to the ones it replaces.
-void install_wake_callbacks(GLFWwindow* w) {
+// ImGui's platform backend keeps its data in the current ImGui context, which
+// is ours for the whole run; before its set-up there is nothing to forward to.
+bool backend_ready() { return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().BackendPlatformUserData != nullptr; }
+
+// Keys, buttons and characters go into the queue (the backend would write
+// them straight into ImGui's state, where a tap within one wait is lost);
+// the wheel, focus and the pointer entering go to the backend as they come.
+void install_callbacks(GLFWwindow* w) {
+  glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) {
+    // Held keys repeat inside ImGui; the platform's repeats only wake.
+    if (Wakeups* k = wakeups_of(win); k != nullptr && action != GLFW_REPEAT)
+      queue_key(k->input, key, action == GLFW_PRESS);
+    wake(win);
+  });
+  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
+    if (Wakeups* k = wakeups_of(win)) {
+      double x = 0.0, y = 0.0;
+      glfwGetCursorPos(win, &x, &y);
+      queue_button(k->input, button, action == GLFW_PRESS, ImVec2(float(x), float(y)));
+    }
+    wake(win);
+  });
+  glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int c) {
+    if (Wakeups* k = wakeups_of(win)) queue_char(k->input, c);
+    wake(win);
+  });
+  glfwSetScrollCallback(w, [](GLFWwindow* win, double dx, double dy) {
+    if (backend_ready()) ImGui_ImplGlfw_ScrollCallback(win, dx, dy);
+    wake(win);
+  });
+  glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
+    if (backend_ready()) ImGui_ImplGlfw_WindowFocusCallback(win, focused);
+    wake(win);
+  });
+  glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int entered) {
+    if (backend_ready()) ImGui_ImplGlfw_CursorEnterCallback(win, entered);
+    wake(win);
+  });
   glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { wake(win); });
-  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { wake(win); });
-  glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { wake(win); });
-  glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { wake(win); });
-  glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { wake(win); });
-  glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { wake(win); });
-  glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int) { wake(win); });
   glfwSetWindowSizeCallback(w, [](GLFWwindow* win, int, int) { wake(win); });
   glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { wake(win); });
   glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { wake(win); });
@@ -132,8 +167,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   ImGui::GetIO().IniFilename = nullptr;  // nothing of ImGui's is kept between runs
   Wakeups wakeups;
   glfwSetWindowUserPointer(s.window, &wakeups);
-  install_wake_callbacks(s.window);
-  if (!ImGui_ImplGlfw_InitForOpenGL(s.window, true)) {
+  install_callbacks(s.window);
+  // The backend's own callbacks stay out: ours queue the input (see above).
+  if (!ImGui_ImplGlfw_InitForOpenGL(s.window, false)) {
     ImGui::SetCurrentContext(outer_imgui);
     return std::unexpected(std::string("could not set up the window's input"));
   }
@@ -158,7 +194,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
     // Sleep until a frame is due or input arrives.
     const double before = glfwGetTime();
-    const bool due_now = wakeups.frames_due > 0 || !delivered.empty();
+    const bool due_now = wakeups.frames_due > 0 || !delivered.empty() || !wakeups.input.empty();
     const std::optional<double> wait = due_now ? std::optional<double>(0.0) : wait_time(before, last_frame_at, repaint_after);
     if (!wait) glfwWaitEvents();
     else if (*wait > 0.0) glfwWaitEventsTimeout(*wait);
@@ -167,7 +203,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
 
     const double now = glfwGetTime();
     const bool timer_due = repaint_after <= now - last_frame_at;
-    if (!timer_due && wakeups.frames_due == 0 && delivered.empty()) continue;
+    if (!timer_due && wakeups.frames_due == 0 && delivered.empty() && wakeups.input.empty()) continue;
     if (wakeups.frames_due > 0) wakeups.frames_due--;
 
     int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
@@ -176,6 +212,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     // A minimised window has nothing to draw; input brings it back.
     if (win_w <= 0 || win_h <= 0 || fb_w <= 0 || fb_h <= 0) {
       repaint_after = INF;
+      // Nobody sees frames now: the queue is emptied into ImGui's state (keys
+      // let go as the window went away stay let go) rather than kept waking the loop.
+      while (!wakeups.input.empty()) feed_frame(wakeups.input, ImGui::GetIO());
       continue;
     }
 
@@ -197,6 +236,11 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     vp.renderer = &s.renderer;
 
     ImGui_ImplGlfw_NewFrame();
+    // After the backend, which sets the buttons from their live state.
+    if (feed_frame(wakeups.input, ImGui::GetIO()) > 0) {
+      // One more frame after the last queued event, as for any input.
+      wakeups.frames_due = std::max(wakeups.frames_due, 1);
+    }
     if (app.raw_input_hook) app.raw_input_hook(input);
     begin_frame(ctx, input);
     if (app.update) app.update(ctx, vp);

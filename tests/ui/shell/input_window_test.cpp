@@ -1,0 +1,141 @@
+// Input through the real window under a virtual X server: a key tapped and a
+// button clicked within one wait of the window loop (both events handled
+// before the next frame) still reach the game, once each. Runs in the
+// window.xvfb test; skips where there is no display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/demo.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/tk/window.hpp"
+
+#if TW_HAVE_X11
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+// GLFW's native-access functions; its header would also want the XRandR
+// headers, which the window tests need nothing of.
+extern "C" {
+Display* glfwGetX11Display(void);
+Window glfwGetX11Window(GLFWwindow* window);
+}
+#endif
+
+namespace {
+
+#if TW_HAVE_X11
+
+bool have_display() {
+  const char* d = std::getenv("DISPLAY");
+  return d != nullptr && *d != '\0';
+}
+
+// Sends an event to the window the way the X server delivers a key or
+// button to it, on GLFW's own connection; flushed at once.
+void send_key(GLFWwindow* w, KeySym sym, bool press) {
+  Display* dpy = glfwGetX11Display();
+  XEvent e{};
+  e.xkey.type = press ? KeyPress : KeyRelease;
+  e.xkey.display = dpy;
+  e.xkey.window = glfwGetX11Window(w);
+  e.xkey.root = DefaultRootWindow(dpy);
+  e.xkey.subwindow = None;
+  e.xkey.time = CurrentTime;
+  e.xkey.same_screen = True;
+  e.xkey.keycode = XKeysymToKeycode(dpy, sym);
+  XSendEvent(dpy, e.xkey.window, True, press ? KeyPressMask : KeyReleaseMask, &e);
+  XSync(dpy, False);
+}
+
+void send_button(GLFWwindow* w, int x, int y, bool press) {
+  Display* dpy = glfwGetX11Display();
+  XEvent e{};
+  e.xbutton.type = press ? ButtonPress : ButtonRelease;
+  e.xbutton.display = dpy;
+  e.xbutton.window = glfwGetX11Window(w);
+  e.xbutton.root = DefaultRootWindow(dpy);
+  e.xbutton.time = CurrentTime;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.same_screen = True;
+  e.xbutton.button = Button1;
+  if (!press) e.xbutton.state = Button1Mask;
+  // The window reads the pointer from the server at a button event.
+  XWarpPointer(dpy, None, e.xbutton.window, 0, 0, 0, 0, x, y);
+  XSendEvent(dpy, e.xbutton.window, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
+  XSync(dpy, False);
+}
+
+// The demo game, paused, in a window of its own; `act` runs after each frame
+// with the window and the frame's number and returns true when the test has
+// seen what it waited for.
+template <typename Act>
+ui::App run_paused_demo(Act act) {
+  ui::App app;
+  app.game = engine::setup::demo_game();
+  app.ui.reset_for_game(*app.game);
+  app.game->paused = true;
+  ui::tk::WindowOptions opts;
+  opts.inner_size = {1280, 800};
+  opts.resizable = false;
+  opts.vsync = false;
+  const auto result = ui::tk::run_native("Halcyra Vantor", opts, [&](ui::tk::Context& ctx) {
+    ui::theme::install(ctx);
+    ui::tk::App w = ui::window_app(app);
+    w.auto_save_interval = -1.0;
+    w.update = [&app, act, w_update = w.update](ui::tk::Context& c, ui::tk::Viewport& vp) mutable {
+      w_update(c, vp);
+      const bool done = act(glfwGetCurrentContext(), vp.frame_nr, app);
+      if (done || vp.frame_nr > 600) vp.send(ui::tk::ViewportCommand::Close);
+    };
+    return w;
+  });
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
+  return app;
+}
+
+TEST(WindowRunner, ASpaceTapWithinOneWaitResumesAPausedGame) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  uint64_t tapped_at = 0, resumed_at = 0;
+  run_paused_demo([&](GLFWwindow* w, uint64_t frame, ui::App& app) {
+    if (tapped_at == 0 && frame == 5) {
+      // Pressed and let go 10 ms apart while this frame is being drawn: the
+      // loop handles both events in its next wait.
+      send_key(w, XK_space, true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      send_key(w, XK_space, false);
+      tapped_at = frame;
+    }
+    if (resumed_at == 0 && !app.game->paused) resumed_at = frame;
+    return resumed_at != 0 && frame >= resumed_at + 3;
+  });
+  ASSERT_NE(tapped_at, 0u);
+  EXPECT_EQ(resumed_at, tapped_at + 1) << "the tap must resume the game in the next frame, and once";
+}
+
+TEST(WindowRunner, AQuickClickOnTheDockOpensItsScreen) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  uint64_t clicked_at = 0, opened_at = 0;
+  // The dock's buttons fill the bottom bar: its middle is one of them.
+  const ui::App app = run_paused_demo([&](GLFWwindow* w, uint64_t frame, ui::App& a) {
+    if (clicked_at == 0 && frame == 5) {
+      send_button(w, 1280 / 2, 800 - 29, true);
+      send_button(w, 1280 / 2, 800 - 29, false);
+      clicked_at = frame;
+    }
+    if (opened_at == 0 && a.ui.panel.current) opened_at = frame;
+    return opened_at != 0;
+  });
+  ASSERT_NE(clicked_at, 0u);
+  EXPECT_NE(opened_at, 0u) << "the click was lost";
+  ASSERT_TRUE(app.ui.panel.current.has_value());
+}
+
+#endif  // TW_HAVE_X11
+
+}  // namespace
