@@ -7,6 +7,7 @@
 #include "ui/kit/icons.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
@@ -104,6 +105,7 @@ tk::Response chip(tk::Ui& ui, std::string_view text, Color32 color, bool live) {
   ImVec2 size = chip_size(ui.painter, text);
   if (live) size.x += 9.0f;
   auto [rect, resp] = ui.allocate_exact_size(size, tk::Sense::hover());
+  tk::probe::widget(ui, tk::probe::Kind::Chip, text, resp);
   if (ui.is_rect_visible(rect)) {
     paint_chip(ui.painter, rect, text, color, live, tk::input_time(*ui.ctx));
     if (live) tk::request_repaint_after(*ui.ctx, 0.033);

@@ -8,6 +8,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
@@ -28,6 +29,12 @@ tk::Response show_locked(const GameButton& button, tk::Ui& ui) {
   b.icon = Icon::Lock;
   const tk::Response r = b.show(ui);
   tk::Response tap = ui.interact(r.rect, r.id.with("locked_tap"), tk::Sense::clicks());
+  if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, r.id)) {
+    // To a test the button is there to tap: the tap tells why it is locked.
+    w->id = tap.id;
+    w->enabled = true;
+    w->locked = true;
+  }
   if (tap.clicked) tk::temp_insert<std::string>(*ui.ctx, locked_tap_id(), reason);
   tap.on_hover_text(reason);
   return r;
@@ -67,6 +74,8 @@ tk::Response GameButton::show(tk::Ui& ui) const {
 
   auto [rect, r] = ui.allocate_exact_size({w, h}, enabled ? tk::Sense::clicks() : tk::Sense::hover());
   r.enabled = r.enabled && enabled;
+  tk::probe::widget(ui, tk::probe::Kind::Button, label, r,
+                    {.selected = active, .icon = label.empty() && icon ? icons::icon_name(*icon.get()) : ""});
   if (!ui.is_rect_visible(rect)) return r;
 
   const float t = tk::animate_bool(*ui.ctx, r.id.with("gb_hover"), r.hovered && enabled, 0.12f);

@@ -5,6 +5,7 @@
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
@@ -151,13 +152,16 @@ std::vector<tk::Shape> card_shapes(const Rect& r, Color32 accent, float hover, f
   return out;
 }
 
-frames_detail::CardOpen HudCard::card_begin(tk::Ui& ui) const { return {ui.reserve_shape_slot()}; }
+frames_detail::CardOpen HudCard::card_begin(tk::Ui& ui) const {
+  return {ui.reserve_shape_slot(), tk::probe::mark(*ui.ctx)};
+}
 
 tk::Response HudCard::card_end(tk::Ui& ui, frames_detail::CardOpen& open, tk::Response scope) const {
   const bool hovered = clickable && ui.rect_contains_pointer(scope.rect);
   const float hover = tk::animate_bool(*ui.ctx, id.with("card_hover"), hovered, 0.15f);
   const float sel = tk::animate_bool(*ui.ctx, id.with("card_sel"), selected, 0.2f);
   ui.fill_shape_slot(open.slot, card_shapes(scope.rect, accent, hover, sel));
+  if (clickable) tk::probe::group(ui, tk::probe::Kind::Card, open.probe_mark, scope, {.selected = selected});
   if (hovered) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::PointingHand);
   return scope;
 }

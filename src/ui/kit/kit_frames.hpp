@@ -40,6 +40,7 @@ struct PanelOpen {
 };
 struct CardOpen {
   tk::ShapeSlot slot;
+  std::size_t probe_mark = 0;  // the tests' probe names a clickable card by its first text
 };
 }  // namespace frames_detail
 

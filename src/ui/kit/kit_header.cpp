@@ -53,7 +53,9 @@ void header_detail::finish(tk::Ui& ui, const Rect& band) {
   ui.add_space(12.0f);
 }
 
-header_detail::RowOpen header_detail::row_begin(tk::Ui& ui, tk::Id id) { return {id, ui.reserve_shape_slot()}; }
+header_detail::RowOpen header_detail::row_begin(tk::Ui& ui, tk::Id id) {
+  return {id, ui.reserve_shape_slot(), tk::probe::mark(*ui.ctx)};
+}
 
 void header_detail::row_end(tk::Ui& ui, RowOpen& open, bool highlighted, const Rect& r) {
   const float t = tk::animate_bool(*ui.ctx, open.id.with("h"), ui.rect_contains_pointer(r), 0.12f);

@@ -9,6 +9,7 @@
 
 #include "ui/kit/hud.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::hud {
@@ -26,6 +27,7 @@ void finish(tk::Ui& ui, const Rect& band);
 struct RowOpen {
   tk::Id id;
   tk::ShapeSlot slot;
+  std::size_t probe_mark = 0;  // the tests' probe names the row by its first text
 };
 RowOpen row_begin(tk::Ui& ui, tk::Id id);
 void row_end(tk::Ui& ui, RowOpen& open, bool highlighted, const Rect& rect);
@@ -92,6 +94,7 @@ auto board_row(tk::Ui& ui, const Src& id_source, bool highlighted, F&& add_conte
     }
   });
   header_detail::row_end(ui, open, highlighted, scope.response.rect);
+  tk::probe::group(ui, tk::probe::Kind::Row, open.probe_mark, scope.response, {.selected = highlighted});
   return scope;
 }
 

@@ -17,6 +17,7 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/fonts.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
@@ -239,6 +240,8 @@ tk::Response hud_slider(tk::Ui& ui, double& value, double lo, double hi, float w
       r.mark_changed();
     }
   }
+  if (tk::probe::enabled(ctx))
+    tk::probe::widget(ui, tk::probe::Kind::Slider, "", r, {.value = fmt::format("{}", value)});
   const float u = hi > lo ? clamp01(float((value - lo) / (hi - lo))) : 0.0f;
   const float b = tk::animate_bool(ctx, r.id.with("h"), r.dragged || r.hovered, 0.12f);
 
@@ -272,6 +275,7 @@ tk::Response hud_toggle(tk::Ui& ui, bool& on) {
     on = !on;
     r.mark_changed();
   }
+  tk::probe::widget(ui, tk::probe::Kind::Toggle, "", r, {.selected = on, .value = on ? "on" : "off"});
   const float k = tk::animate_bool(ctx, r.id, on, 0.16f);
   const float hv = tk::animate_bool(ctx, r.id.with("h"), r.hovered, 0.12f);
 
@@ -331,6 +335,8 @@ tk::Response stepper(tk::Ui& ui, int64_t& value, std::pair<int64_t, int64_t> ran
     const bool enabled = btn.delta < 0 ? value > lo : value < hi;
     const tk::Response b =
         ui.interact(br, r.id.with(btn.delta), enabled ? tk::Sense::clicks() : tk::Sense::hover());
+    if (tk::probe::enabled(ctx))
+      tk::probe::widget(ui, tk::probe::Kind::Stepper, btn.minus ? "-" : "+", b, {.value = fmt::format("{}", value)});
     const bool hot = b.hovered && enabled;
     if (visible) {
       const Color32 m = enabled ? theme::ACCENT_BLUE : theme::PANEL_BORDER;
@@ -385,6 +391,7 @@ CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, floa
     }
     if (a.hovered) hand(ctx);
     if (a.clicked) out.step = cell.step;
+    tk::probe::widget(ui, tk::probe::Kind::Carousel, cell.step < 0 ? "<" : ">", a, {.value = caption});
   }
   if (visible) {
     for (const float x : {x0 + 38.0f, x1 - 38.0f})
@@ -392,6 +399,7 @@ CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, floa
   }
 
   out.response = ui.interact(Rect::from_xyxy(x0 + 38.0f, y0, x1 - 38.0f, y1), id.with("centre"), tk::Sense::clicks());
+  tk::probe::widget(ui, tk::probe::Kind::Carousel, caption, out.response, {.value = caption});
   const float c = tk::animate_bool(ctx, out.response.id.with("h"), out.response.hovered, 0.1f);
   if (visible && c > 0.0f)
     p.rect_filled(Rect::from_xyxy(x0 + 40.0f, y0 + 4.0f, x1 - 40.0f, y1 - 4.0f), tk::CornerRadius{},
@@ -426,6 +434,7 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
   const EditorResult ed = single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()},
                                              theme::TEXT_PRIMARY, limit);
   tk::Response t = ed.response;
+  tk::probe::widget(row, tk::probe::Kind::TextField, hint, t, {.selected = ed.focused, .value = text});
 
   // The editor's own window covers the field, so the pointer test accepts it.
   const ImGuiContext& g = *ctx.imgui;

@@ -2,6 +2,7 @@
 
 #include "ui/kit/hud_caption.hpp"
 #include "ui/tk/anim.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
@@ -67,6 +68,9 @@ seg_detail::Outcome seg_detail::run(tk::Ui& ui, tk::Id id, std::size_t k, std::s
     const Rect S = Rect::from_xyxy(x0 + 2.0f + float(j) * g, y0, x0 + 2.0f + float(j + 1) * g, y1);
     const tk::Response r = ui.interact(S, id.with(std::pair<std::string_view, uint64_t>("seg", j)), tk::Sense::clicks());
     if (r.clicked) out.clicked = j;
+    tk::probe::widget(ui, tk::probe::Kind::Segment, items[j].label, r,
+                      {.selected = j == k,
+                       .icon = items[j].label.empty() && items[j].icon ? icons::icon_name(*items[j].icon.get()) : ""});
     if (r.hovered) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::PointingHand);
     if (!paint) continue;
 

@@ -12,6 +12,7 @@
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/panels.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/text.hpp"
 
 namespace ui::dock {
@@ -76,6 +77,7 @@ const std::string* badge_text(const UiState& state, Screen s) {
 // One bar button in its cell; returns whether it was clicked.
 bool bar_button(tk::Ui& row, const UiState& state, Screen s, float width, float label_pt, bool active) {
   auto [cell, r] = row.allocate_exact_size({width, BAR_CELL_HEIGHT}, tk::Sense::clicks());
+  tk::probe::widget(row, tk::probe::Kind::Button, dock_label(s), r, {.selected = active});
   const tk::Painter& p = row.painter;
   const bool hovered = r.hovered;
   if (row.is_rect_visible(cell)) {

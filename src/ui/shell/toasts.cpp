@@ -13,6 +13,7 @@
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::notifications {
@@ -59,6 +60,7 @@ tk::Response draw_toast(tk::Ui& ui, const Toast& t, const tk::Rect& r,
   const LevelInfo info = level_info(t.level);
   const tk::Color32 c = info.colour;
   tk::Response resp = ui.allocate_rect(r, tk::Sense::clicks());
+  tk::probe::widget(ui, tk::probe::Kind::Toast, t.title.empty() ? t.text : t.title, resp, {.value = t.text});
   resp.on_hover_cursor_hand();
   const tk::Painter& p = ui.painter;
   const float x = r.min.x, y = r.min.y, h = r.height();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/tk/probe.hpp"
+
 namespace ui::tk {
 
 Context::~Context() {
@@ -68,6 +70,10 @@ void begin_frame(Context& ctx, const FrameInput& input) {
   if (input.pointer) io.MousePos = *input.pointer;
   if (input.primary_down) io.MouseDown[0] = *input.primary_down;
   ctx.repaint_after = INF;
+  if (ctx.probe) {
+    ctx.probe->widgets.clear();
+    ctx.probe->texts.clear();
+  }
   ctx.frame_nr++;
   ctx.in_frame = true;
   ImGui::NewFrame();

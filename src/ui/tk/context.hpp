@@ -23,6 +23,10 @@ namespace ui::tk {
 
 enum class Layer : uint8_t { Background, Foreground };
 
+namespace probe {
+struct Log;
+}
+
 // The font atlas as premultiplied RGBA, 8 bits a channel, rows top to bottom
 // without padding: every texel is (c, c, c, c) with c the glyph coverage, the
 // white pixel (255, 255, 255, 255). Draw commands name it by id.
@@ -63,6 +67,9 @@ struct Context {
   uint64_t atlas_rebuilds = 0;
 
   ImGuiContext* previous_imgui = nullptr;  // restored when the frame ends
+
+  // What the frame put on screen, for tests (tk/probe.hpp); null when off.
+  std::unique_ptr<probe::Log> probe;
 
   Context() = default;
   Context(const Context&) = delete;

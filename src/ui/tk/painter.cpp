@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/tessellate.hpp"
 
 namespace ui::tk {
@@ -74,6 +75,7 @@ std::shared_ptr<const Galley> Painter::layout_no_wrap(std::string text, const Fo
 
 void Painter::galley(ImVec2 pos, const std::shared_ptr<const Galley>& g, std::optional<Color32> override_color) const {
   if (!g) return;
+  probe::text(*this, g->rect.translate(pos), g->job.text);
   add(TextShape{pos, g, override_color});
 }
 

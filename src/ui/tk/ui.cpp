@@ -5,6 +5,7 @@
 
 #include "ui/tk/context.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ui::tk {
 namespace {
@@ -109,6 +110,11 @@ Response& Response::on_hover_cursor(CursorIcon icon) {
 }
 
 Response& Response::on_hover_text(std::string_view text) {
+  // The hover text names an icon-only widget for the tests' probe.
+  if (GImGui != nullptr && GImGui->IO.UserData != nullptr && !text.empty()) {
+    if (probe::Widget* w = probe::reported(*static_cast<Context*>(GImGui->IO.UserData), id); w != nullptr)
+      w->tooltip = std::string(text);
+  }
   if (!hovered || text.empty() || GImGui == nullptr || !GImGui->WithinFrameScope) return *this;
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
@@ -413,6 +419,7 @@ Response Ui::label(const RichText& text) {
   auto g = ui::tk::layout(*ctx, rich_text_job(text, st, st.visuals.text_color(), wrap > 0.0f ? wrap : INF));
   auto [rect, resp] = allocate_exact_size(g->size(), Sense::hover());
   if (is_rect_visible(rect)) painter.galley(rect.min, g);
+  else probe::text(painter, rect, g->job.text);  // a row scrolled out of view still has its title
   return resp;
 }
 
