@@ -10,6 +10,7 @@
 #include "ui/shell/game_clock.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace {
 
@@ -52,6 +53,21 @@ void BM_ShellFrame8x(benchmark::State& state) {
   state.counters["vertices"] = double(vertices);
 }
 BENCHMARK(BM_ShellFrame8x)->Unit(benchmark::kMicrosecond);
+
+// The paused frame the tests' driver runs, with the probe off (0) and on (1):
+// what reporting every widget and text costs when a test asks for it.
+void BM_ShellFramePausedProbe(benchmark::State& state) {
+  Bench b;
+  b.app.game->paused = true;
+  tk::probe::enable(*b.ctx, state.range(0) != 0);
+  for (int i = 0; i < 60; ++i) b.frame();
+  for (auto _ : state) benchmark::DoNotOptimize(b.frame().draw_data);
+  if (const tk::probe::Log* log = tk::probe::log(*b.ctx)) {
+    state.counters["widgets"] = double(log->widgets.size());
+    state.counters["texts"] = double(log->texts.size());
+  }
+}
+BENCHMARK(BM_ShellFramePausedProbe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The skip button steps the day inside its frame; measured here as the step
 // plus the frame that draws it.
