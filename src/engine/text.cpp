@@ -6,14 +6,60 @@
 namespace engine::text {
 namespace {
 
-struct UpperRow {
+struct CaseRow {
   char32_t cp;
   std::array<char32_t, 3> up;
 };
 
-constexpr UpperRow UPPER[] = {
+constexpr CaseRow UPPER[] = {
 #include "engine/upper_table.inc"
 };
+
+// A code point and its full lower-case form.
+constexpr CaseRow LOWER[] = {
+#include "engine/lower_table.inc"
+};
+
+const CaseRow* find_row(const CaseRow* begin, const CaseRow* end, char32_t cp) {
+  const CaseRow* row = std::lower_bound(begin, end, cp, [](const CaseRow& r, char32_t c) { return r.cp < c; });
+  return row != end && row->cp == cp ? row : nullptr;
+}
+
+constexpr char32_t CAPITAL_SIGMA = 0x3A3;
+constexpr char32_t SMALL_SIGMA = 0x3C3;
+constexpr char32_t FINAL_SIGMA = 0x3C2;
+
+// Letters with a case: those that change under upper- or lower-casing (close
+// enough to Unicode's Cased property for the sigma rule below).
+bool is_cased(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+  return find_row(std::begin(UPPER), std::end(UPPER), cp) != nullptr ||
+         find_row(std::begin(LOWER), std::end(LOWER), cp) != nullptr;
+}
+
+// Marks and punctuation that sit inside a word without ending it (the
+// common part of Unicode's Case_Ignorable: apostrophes, dots, colons,
+// combining marks, modifier letters, soft hyphen and joiners).
+bool is_case_ignorable(char32_t cp) {
+  switch (cp) {
+    case '\'': case '.': case ':': case '^': case '`': case 0xA8: case 0xAD: case 0xAF: case 0xB4: case 0xB7:
+    case 0xB8: case 0x2018: case 0x2019: case 0x2024: case 0x2027: case 0x200B: case 0x200C: case 0x200D:
+      return true;
+    default:
+      return (cp >= 0x2B0 && cp <= 0x36F) || (cp >= 0x483 && cp <= 0x489) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+             (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
+  }
+}
+
+// The rest of Unicode's Final_Sigma condition for a capital sigma whose
+// bytes end at `after`: no cased letter follows it (across case-ignorable ones).
+bool nothing_cased_after(std::string_view s, std::size_t after) {
+  for (std::size_t i = after; i < s.size();) {
+    const char32_t cp = next_code_point(s, i);
+    if (!is_case_ignorable(cp)) return !is_cased(cp);
+  }
+  return true;
+}
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
@@ -140,11 +186,36 @@ std::string to_upper(std::string_view s) {
       out.push_back(cp >= 'a' && cp <= 'z' ? char(cp - 'a' + 'A') : char(cp));
       continue;
     }
-    const auto* row = std::lower_bound(std::begin(UPPER), std::end(UPPER), cp,
-                                       [](const UpperRow& r, char32_t c) { return r.cp < c; });
-    if (row != std::end(UPPER) && row->cp == cp) {
+    if (const CaseRow* row = find_row(std::begin(UPPER), std::end(UPPER), cp)) {
       for (char32_t u : row->up)
         if (u) append_utf8(out, u);
+    } else {
+      out.append(s.substr(start, i - start));  // unchanged, malformed bytes too
+    }
+  }
+  return out;
+}
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool cased_before = false;  // the last code point that is not case-ignorable was cased
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t start = i;
+    const char32_t cp = next_code_point(s, i);
+    const bool was_cased_before = cased_before;
+    if (!is_case_ignorable(cp)) cased_before = is_cased(cp);
+    if (cp < 0x80) {
+      out.push_back(cp >= 'A' && cp <= 'Z' ? char(cp - 'A' + 'a') : char(cp));
+      continue;
+    }
+    if (cp == CAPITAL_SIGMA) {
+      append_utf8(out, was_cased_before && nothing_cased_after(s, i) ? FINAL_SIGMA : SMALL_SIGMA);
+      continue;
+    }
+    if (const CaseRow* row = find_row(std::begin(LOWER), std::end(LOWER), cp)) {
+      for (char32_t l : row->up)
+        if (l) append_utf8(out, l);
     } else {
       out.append(s.substr(start, i - start));  // unchanged, malformed bytes too
     }

@@ -1,4 +1,4 @@
-// UTF-8 text helpers: code points, trimming, full upper-casing.
+// UTF-8 text helpers: code points, trimming, full upper- and lower-casing.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,11 @@ std::string_view take_chars(std::string_view s, std::size_t n);
 // Full Unicode upper case: every code point replaced by its upper-case form,
 // which may be longer ("ß" becomes "SS").
 std::string to_upper(std::string_view s);
+
+// Full Unicode lower case from the same data: "ÉCOLE" becomes "école", "ẞ"
+// becomes "ß", "İ" becomes "i" with a combining dot above (U+0069 U+0307),
+// and a capital sigma ending a word becomes "ς". Malformed bytes stay.
+std::string to_lower(std::string_view s);
 
 // ASCII letters only; other bytes unchanged.
 std::string ascii_lower(std::string_view s);

@@ -35,6 +35,51 @@ TEST(Text, UpperCasesFully) {
     EXPECT_EQ(text::to_upper(c.in), c.out) << c.in;
 }
 
+TEST(Text, LowerCasesFully) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"\u00c9COLE", "\u00e9cole"},
+      {"\u1e9e", "\u00df"},                                // capital sharp s
+      {"\u0130STANBUL", "i\u0307stanbul"},                 // dotted capital I: i and a combining dot
+      {"I", "i"},                                           // plain I is not Turkish
+      {"C\u00f4te d'Ivoire", "c\u00f4te d'ivoire"},
+      {"Z\u00dcRICH", "z\u00fcrich"},
+      {"\u00c6\u00d8\u00c5 \u0152", "\u00e6\u00f8\u00e5 \u0153"},
+      {"\u01c5", "\u01c6"},                                // title-case digraph
+      {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // sigma ending a word
+      {"\u03a3\u0391\u03a3 \u039f.", "\u03c3\u03b1\u03c2 \u03bf."},
+      {"\u03a3", "\u03c3"},                                // alone: not a word ending
+      {"\u0391\u03a3'\u0391", "\u03b1\u03c3'\u03b1"},        // apostrophe inside the word
+      {"\u0391\u03a3\u0301", "\u03b1\u03c2\u0301"},           // combining accent after it
+      {"ab1-Z \u2013 \u00e9", "ab1-z \u2013 \u00e9"},
+      {"\xFF\xC3", "\xFF\xC3"},                              // malformed bytes stay
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::to_lower(c.in), c.out) << c.in;
+  // Upper then lower gives the lower-case form back for ordinary names.
+  for (const char* name : {"s\u00e3o paulo", "z\u00fcrich", "c\u00f4te d'ivoire", "\u00e5lesund"})
+    EXPECT_EQ(text::to_lower(text::to_upper(name)), name) << name;
+}
+
+TEST(Text, TrimTable) {
+  struct Case { const char* in; const char* both; const char* start; const char* end; };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {" \t\r\n", "", "", ""},
+      {"x", "x", "x", "x"},
+      {"\u2003Oslo\u00a0", "Oslo", "Oslo\u00a0", "\u2003Oslo"},  // em space, no-break space
+      {"\u202fa b\u205f", "a b", "a b\u205f", "\u202fa b"},      // narrow no-break, math space
+      {"\u3000\u1680\u0085x\u2028\u2029", "x", "x\u2028\u2029", "\u3000\u1680\u0085x"},
+      {"\u200bx\u200b", "\u200bx\u200b", "\u200bx\u200b", "\u200bx\u200b"},  // zero-width space is not white space
+      {" \xFF ", "\xFF", "\xFF ", " \xFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::trim(c.in), c.both) << c.in;
+    EXPECT_EQ(text::trim_start(c.in), c.start) << c.in;
+    EXPECT_EQ(text::trim_end(c.in), c.end) << c.in;
+  }
+}
+
 TEST(Text, TakesCodePoints) {
   EXPECT_EQ(text::take_chars("\u00dfab", 2), "\u00dfa");
   EXPECT_EQ(text::take_chars("ab", 5), "ab");
