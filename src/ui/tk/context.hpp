@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "ui/tk/cursor.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/style.hpp"
@@ -60,6 +61,12 @@ struct Context {
   Rect screen_rect;
   double repaint_after = INF;  // seconds; requests of the current frame
   Rect panel_free;             // space not yet taken by docked panels (tk::panels)
+
+  // The cursor asked for through set_cursor_icon, in which frame, and what
+  // ImGui was told then (a later request through ImGui overrides ours).
+  CursorIcon cursor = CursorIcon::Default;
+  uint64_t cursor_frame = 0;
+  int cursor_imgui = 0;
 
   ImTextureID atlas_id = DEFAULT_ATLAS_ID;
   uint64_t atlas_version = 0;

@@ -31,19 +31,6 @@ ImVec2 seed_point(const Layout& l, const Rect& cursor) {
   return cursor.min;
 }
 
-ImGuiMouseCursor to_imgui(CursorIcon icon) {
-  switch (icon) {
-    case CursorIcon::Default: return ImGuiMouseCursor_Arrow;
-    case CursorIcon::PointingHand: return ImGuiMouseCursor_Hand;
-    case CursorIcon::NotAllowed: return ImGuiMouseCursor_NotAllowed;
-    case CursorIcon::Text: return ImGuiMouseCursor_TextInput;
-    case CursorIcon::ResizeHorizontal: return ImGuiMouseCursor_ResizeEW;
-    case CursorIcon::ResizeVertical: return ImGuiMouseCursor_ResizeNS;
-    case CursorIcon::Move: return ImGuiMouseCursor_ResizeAll;
-  }
-  return ImGuiMouseCursor_Arrow;
-}
-
 // An ImGui window (or a modal popup) lies between the pointer and what this
 // painter draws: the widget must not react.
 bool covered_by_window(const Context& ctx, const Painter& painter) {
@@ -81,31 +68,17 @@ void detail::close_open_slots(ContextState& st) {
   while (!st.open_slots.empty()) close_top_slot(st, nullptr, {});
 }
 
-// ---- cursor, responses ----
-
-void set_cursor_icon(Context& ctx, CursorIcon icon) {
-  if (ctx.imgui != nullptr) ctx.imgui->MouseCursor = to_imgui(icon);
-}
-
-CursorIcon cursor_icon(const Context& ctx) {
-  switch (ctx.imgui->MouseCursor) {
-    case ImGuiMouseCursor_Hand: return CursorIcon::PointingHand;
-    case ImGuiMouseCursor_NotAllowed: return CursorIcon::NotAllowed;
-    case ImGuiMouseCursor_TextInput: return CursorIcon::Text;
-    case ImGuiMouseCursor_ResizeEW: return CursorIcon::ResizeHorizontal;
-    case ImGuiMouseCursor_ResizeNS: return CursorIcon::ResizeVertical;
-    case ImGuiMouseCursor_ResizeAll: return CursorIcon::Move;
-    default: return CursorIcon::Default;
-  }
-}
+// ---- responses ----
 
 Response& Response::on_hover_cursor_hand() {
-  if (hovered && enabled && GImGui != nullptr) GImGui->MouseCursor = ImGuiMouseCursor_Hand;
+  if (hovered && enabled) on_hover_cursor(CursorIcon::PointingHand);
   return *this;
 }
 
 Response& Response::on_hover_cursor(CursorIcon icon) {
-  if (hovered && GImGui != nullptr) GImGui->MouseCursor = to_imgui(icon);
+  // The context hangs off ImGui's (see create_context).
+  if (!hovered || GImGui == nullptr || GImGui->IO.UserData == nullptr) return *this;
+  set_cursor_icon(*static_cast<Context*>(GImGui->IO.UserData), icon);
   return *this;
 }
 

@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ui/tk/cursor.hpp"
 #include "ui/tk/id.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/style.hpp"
@@ -45,13 +46,6 @@ struct Sense {
   bool interactive() const { return click || drag; }
   bool operator==(const Sense&) const = default;
 };
-
-enum class CursorIcon : uint8_t { Default, PointingHand, NotAllowed, Text, ResizeHorizontal, ResizeVertical, Move };
-
-// Asks for a mouse cursor for this frame (the last request of a frame wins).
-void set_cursor_icon(Context& ctx, CursorIcon icon);
-// The cursor asked for in the current (or, between frames, the last) frame.
-CursorIcon cursor_icon(const Context& ctx);
 
 struct Response {
   Rect rect;

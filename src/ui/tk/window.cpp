@@ -93,10 +93,71 @@ void install_callbacks(GLFWwindow* w) {
   glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { wake(win); });
 }
 
+// The window system's cursors by icon, made on first use; the two hands are
+// our own pictures. A cursor the system cannot make falls back to the arrow.
+struct Cursors {
+  std::array<GLFWcursor*, 10> made{};
+  std::array<bool, 10> tried{};
+  CursorIcon shown = CursorIcon::Default;
+  bool any_shown = false;
+
+  GLFWcursor* get(GLFWwindow* w, CursorIcon icon) {
+    const auto i = std::size_t(icon);
+    if (i >= made.size()) return nullptr;
+    if (tried[i]) return made[i];
+    tried[i] = true;
+    int shape = 0;
+    switch (icon) {
+      case CursorIcon::PointingHand: shape = GLFW_HAND_CURSOR; break;
+      case CursorIcon::Text: shape = GLFW_IBEAM_CURSOR; break;
+      case CursorIcon::ResizeHorizontal: shape = GLFW_HRESIZE_CURSOR; break;
+      case CursorIcon::ResizeVertical: shape = GLFW_VRESIZE_CURSOR; break;
+      case CursorIcon::Crosshair: shape = GLFW_CROSSHAIR_CURSOR; break;
+#ifdef GLFW_NOT_ALLOWED_CURSOR
+      case CursorIcon::NotAllowed: shape = GLFW_NOT_ALLOWED_CURSOR; break;
+#endif
+#ifdef GLFW_RESIZE_ALL_CURSOR
+      case CursorIcon::Move: shape = GLFW_RESIZE_ALL_CURSOR; break;
+#endif
+      default: break;
+    }
+    if (shape != 0) {
+      made[i] = glfwCreateStandardCursor(shape);
+    } else if (auto pic = cursor_image(icon, content_scale(w))) {
+      GLFWimage image{pic->width, pic->height, pic->rgba.data()};
+      made[i] = glfwCreateCursor(&image, pic->hot_x, pic->hot_y);
+    }
+    return made[i];
+  }
+
+  static float content_scale(GLFWwindow* w) {
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetWindowContentScale(w, &sx, &sy);
+    return std::max(sx, sy);
+  }
+
+  // Shows the frame's cursor when it differs from the one shown.
+  void show(GLFWwindow* w, CursorIcon icon) {
+    if (any_shown && icon == shown) return;
+    glfwSetCursor(w, icon == CursorIcon::Default ? nullptr : get(w, icon));
+    shown = icon;
+    any_shown = true;
+  }
+
+  void destroy() {
+    for (GLFWcursor*& c : made) {
+      if (c != nullptr) glfwDestroyCursor(c);
+      c = nullptr;
+    }
+    tried = {};
+  }
+};
+
 // Everything the runner opens, closed in reverse order whatever way the run ends.
 struct Session {
   bool glfw = false;
   GLFWwindow* window = nullptr;
+  Cursors cursors;
   std::unique_ptr<Context> ctx;
   bool backend = false;
   GlRenderer renderer;
@@ -107,6 +168,7 @@ struct Session {
       ImGui_ImplGlfw_Shutdown();
       ImGui::SetCurrentContext(prev);
     }
+    cursors.destroy();
     if (window != nullptr) {
       glfwMakeContextCurrent(window);
       destroy_gl_renderer(renderer);
@@ -174,6 +236,8 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     return std::unexpected(std::string("could not set up the window's input"));
   }
   s.backend = true;
+  // The cursor is ours to show (after each frame, below), hands included.
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   // ImGui's GLFW callbacks find their data through the current context, so
   // ours stays current for the whole run, event waits included.
   struct RestoreImgui {
@@ -245,6 +309,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     begin_frame(ctx, input);
     if (app.update) app.update(ctx, vp);
     const FrameOutput out = end_frame(ctx);
+    s.cursors.show(s.window, cursor_icon(ctx));
 
     upload_atlas(s.renderer, out.atlas);
     render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
