@@ -18,7 +18,6 @@
 #include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "ui/air3d/cache.hpp"
-#include "ui/shell/dialog.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -35,6 +34,7 @@
 #include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
+#include "ui/tk/popup.hpp"
 #include "ui/shell/topbar.hpp"
 
 namespace ui {
@@ -51,11 +51,6 @@ constexpr double PAUSED_REPAINT = 0.25;  // seconds between frames of a paused g
 // The cash figure counts from the value it showed last: a game put in place
 // of another starts from its own cash, not counting from the old game's.
 void forget_cash_figure(tk::Context& ctx) { tk::temp_remove<hud::Tween>(ctx, topbar::cash_id()); }
-
-bool popup_open(tk::Context& ctx) {
-  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
-         dialogs::any_open(ctx);
-}
 
 }  // namespace
 
@@ -130,7 +125,7 @@ void App::hotkeys(tk::Context& ctx) {
   if (ctx.imgui == nullptr || !game) return;
   if (tk::keyboard_taken(ctx)) return;
 
-  if (ui.panel.current && !popup_open(ctx) && tk::key_pressed(ctx, tk::Key::Escape)) {
+  if (ui.panel.current && !tk::any_popup_open(ctx) && tk::key_pressed(ctx, tk::Key::Escape)) {
     ui.panel.current.reset();
     tk::consume_key(ctx, tk::Key::Escape);
   }

@@ -1,5 +1,6 @@
 #include "ui/shell/dialog.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/shell/floating.hpp"
@@ -8,6 +9,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/popup.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::dialogs {
@@ -21,9 +23,6 @@ constexpr uint8_t BACKDROP_ALPHA = 165;
 tk::Id backdrop_id(std::string_view id) { return tk::Id::make(id).with("backdrop"); }
 tk::Id layer_id(std::string_view id) { return tk::Id::make(id).with("dialog"); }
 tk::Id rect_memory(std::string_view id) { return layer_id(id).with("rect"); }
-const tk::Id LAST_DRAWN = tk::Id::make("tw_dialog_last_drawn");
-
-bool escape_pressed(const tk::Context& ctx) { return tk::key_pressed(ctx, tk::Key::Escape); }
 
 }  // namespace
 
@@ -36,37 +35,57 @@ std::optional<tk::Rect> dialog_rect(tk::Context& ctx, std::string_view id) {
   return tk::temp_get<tk::Rect>(ctx, rect_memory(id));
 }
 
-bool any_open(tk::Context& ctx) {
-  const std::optional<uint64_t> last = tk::temp_get<uint64_t>(ctx, LAST_DRAWN);
-  return last && *last + 1 >= ctx.frame_nr;
-}
+bool any_open(tk::Context& ctx) { return tk::modal_open(ctx); }
 
-ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view title, std::string_view body,
-                      std::string_view confirm_label, bool danger) {
-  tk::temp_insert(ctx, LAST_DRAWN, ctx.frame_nr);
+ModalOpen modal_begin(tk::Context& ctx, const ModalSpec& spec) {
+  tk::mark_modal(ctx);
   const tk::Rect screen = ctx.screen_rect;
 
   // The backdrop senses clicks and drags over the whole window, so nothing
-  // underneath reacts while the question is open; clicking it does nothing.
+  // underneath reacts while the dialog is open; clicking it does nothing.
   // It stacks above every foreground layer, also those begun later in the
   // frame (toasts, the floating dock, overlay cards), and below the panel
   // begun right after it.
-  floating::layer(ctx, {backdrop_id(id), screen, floating::Order::Tooltip, 1.0f, 0.0f}, [&](tk::Ui& ui) {
+  floating::layer(ctx, {backdrop_id(spec.id), screen, floating::Order::Tooltip, 1.0f, 0.0f}, [&](tk::Ui& ui) {
     ui.allocate_rect(screen, tk::Sense::click_and_drag());
     ui.painter.rect_filled(screen, {}, tk::Color32::from_black_alpha(BACKDROP_ALPHA));
   });
 
   // The panel's height is known only once laid out: place it by the height
   // of the previous frame, and keep it unseen on the very first one.
-  const std::optional<tk::Rect> last = dialog_rect(ctx, id);
+  ModalOpen open;
+  open.id = spec.id;
+  open.width = spec.width;
+  const std::optional<tk::Rect> last = dialog_rect(ctx, spec.id);
+  open.placed = last.has_value();
   const float height = last ? last->height() : FIRST_GUESS_HEIGHT;
-  const ImVec2 centre(screen.center().x, screen.center().y - DIALOG_RISE);
-  const tk::Rect rect = tk::Rect::from_center_size(centre, {DIALOG_WIDTH, height});
-  const ConfirmLook look = confirm_look(danger);
+  open.centre = ImVec2(screen.center().x, screen.center().y - spec.rise);
+  const tk::Rect rect = tk::Rect::from_center_size(open.centre, {spec.width, height});
+  open.layer = floating::layer_begin(ctx, {layer_id(spec.id), rect, floating::Order::Tooltip, 1.0f, 40.0f});
+  if (!open.placed) open.layer.ui.set_invisible();
+  return open;
+}
 
+bool modal_end(tk::Context& ctx, ModalOpen& open) {
+  const tk::Rect used = open.layer.ui.min_rect;
+  const float laid_out = used.is_finite() ? std::max(used.height(), 0.0f) : 0.0f;
+  const tk::Rect placed = tk::Rect::from_center_size(open.centre, {open.width, laid_out});
+  const std::optional<tk::Rect> last = dialog_rect(ctx, open.id);
+  if (!last || std::fabs(last->height() - laid_out) > 0.01f) tk::request_repaint(ctx);
+  tk::temp_insert(ctx, rect_memory(open.id), placed);
+  floating::layer_end(ctx, open.layer);
+
+  // Pop-ups inside the dialog (a combo box) took their Escape already.
+  const bool escape = tk::key_pressed(ctx, tk::Key::Escape);
+  if (escape) tk::consume_key(ctx, tk::Key::Escape);
+  return escape;
+}
+
+ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view title, std::string_view body,
+                      std::string_view confirm_label, bool danger) {
+  const ConfirmLook look = confirm_look(danger);
   ConfirmResult result = ConfirmResult::Open;
-  floating::layer(ctx, {layer_id(id), rect, floating::Order::Tooltip, 1.0f, 40.0f}, [&](tk::Ui& ui) {
-    if (!last) ui.set_invisible();
+  const ModalShown<void> shown = modal(ctx, {.id = id}, [&](tk::Ui& ui) {
     hud::HudPanel panel;
     panel.title = title;
     panel.accent = look.accent;
@@ -74,7 +93,7 @@ ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view ti
     panel.padding = PADDING;
     panel.min_height = 0.0f;
     panel.chamfered = true;
-    const tk::Response used = panel.show(ui, [&](tk::Ui& inner) {
+    panel.show(ui, [&](tk::Ui& inner) {
       inner.label(tk::RichText(body).with_size(BODY_SIZE).with_color(theme::TEXT_MUTED));
       inner.add_space(PADDING);
       inner.horizontal_top([&](tk::Ui& row) {
@@ -93,13 +112,8 @@ ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view ti
         else if (cancelled) result = ConfirmResult::Cancelled;
       });
     });
-    const float laid_out = used.rect.height();
-    const tk::Rect placed = tk::Rect::from_center_size(centre, {DIALOG_WIDTH, laid_out});
-    if (!last || std::fabs(last->height() - laid_out) > 0.01f) tk::request_repaint(ctx);
-    tk::temp_insert(ctx, rect_memory(id), placed);
   });
-
-  if (result == ConfirmResult::Open && escape_pressed(ctx)) result = ConfirmResult::Cancelled;
+  if (result == ConfirmResult::Open && shown.escape) result = ConfirmResult::Cancelled;
   return result;
 }
 
