@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 #include <imgui_stdlib.h>
@@ -17,6 +19,8 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/fonts.hpp"
+#include "ui/tk/keys.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::hud {
@@ -98,13 +102,20 @@ void paint_caret(ImGuiContext& g, ImGuiID item, const Rect& frame, ImVec2 frame_
 struct EditorResult {
   tk::Response response;
   bool focused = false;
+  bool deactivated = false;           // it had the keyboard last frame and let it go now
   const ImGuiWindow* host = nullptr;  // the window the editor was placed in
+};
+
+struct EditorExtras {
+  bool take_focus = false;  // ask for the keyboard (ImGui gives it on the next frame)
+  bool select_all = false;  // the whole text is selected when it gets the keyboard
 };
 
 // ImGui's single-line editor over `rect`: no frame or background of its own,
 // text vertically centred, in the given font and colours.
 EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::string& text, std::string_view hint,
-                                const tk::FontId& font, Color32 text_colour, uint32_t limit) {
+                                const tk::FontId& font, Color32 text_colour, uint32_t limit,
+                                const EditorExtras& extras = {}) {
   EditorResult out;
   out.response.rect = rect;
   out.response.id = id;
@@ -166,12 +177,15 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   ImGui::PushOverrideID(id.imgui_id());
   EditLimit lim{limit};
   const std::string hint_text(hint);
-  const bool edited = ImGui::InputTextWithHint("##text", hint_text.c_str(), &text, ImGuiInputTextFlags_CallbackEdit,
-                                               on_edit, &lim);
+  if (extras.take_focus) ImGui::SetKeyboardFocusHere();
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit;
+  if (extras.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
+  const bool edited = ImGui::InputTextWithHint("##text", hint_text.c_str(), &text, flags, on_edit, &lim);
   const ImGuiID item = ImGui::GetItemID();
   paint_caret(g, item, rect, ImGui::GetStyle().FramePadding);
   ImGui::PopID();
   out.focused = ImGui::IsItemActive();
+  out.deactivated = ImGui::IsItemDeactivated();
   out.response.hovered = ImGui::IsItemHovered();
   out.response.contains_pointer = out.response.hovered;
   out.response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
@@ -458,6 +472,170 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
   if (ui.is_rect_visible(rect)) ui.fill_shape_slot(slot, shapes);
   else ui.fill_shape_slot(slot, {});
   return t;
+}
+
+// ---------------------------------------------------------------------------
+// Drag number
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float NUMBER_HEIGHT = 30.0f;
+constexpr float NUMBER_FONT = 14.0f;
+constexpr int FOCUS_WAIT_FRAMES = 3;  // an edit that never got the keyboard ends
+
+// Typing state of one field, kept while its editor is open.
+struct NumberEdit {
+  std::string text;
+  bool focus_seen = false;
+  int frames_waiting = 0;
+};
+
+// Drag state: the unrounded value the drag has reached.
+struct NumberDrag {
+  double precise = 0.0;
+};
+
+double round_decimals(double v, int decimals) {
+  if (decimals < 0 || !std::isfinite(v)) return v;
+  const double scale = std::pow(10.0, double(std::min(decimals, 15)));
+  const double r = engine::num::round_half_away(v * scale) / scale;
+  return std::isfinite(r) ? r : v;
+}
+
+}  // namespace
+
+double clamp_number(double v, const DragNumber& opts) {
+  double lo = opts.min, hi = opts.max;
+  if (std::isnan(lo)) lo = -std::numeric_limits<double>::infinity();
+  if (std::isnan(hi)) hi = std::numeric_limits<double>::infinity();
+  if (lo > hi) std::swap(lo, hi);
+  // A value that is no number takes the range's low end (0 when it has none).
+  if (std::isnan(v)) v = std::isfinite(lo) ? lo : (std::isfinite(hi) && hi < 0.0 ? hi : 0.0);
+  v = std::clamp(v, lo, hi);
+  const double r = round_decimals(v, opts.decimals);
+  // Rounding may not leave the range (R 0.995 with 2 decimals in 0..0.995).
+  return r < lo || r > hi ? v : r;
+}
+
+// The range without the rounding: a drag keeps its fractions between frames.
+double clamp_number_unrounded(double v, const DragNumber& opts) {
+  DragNumber raw = opts;
+  raw.decimals = -1;
+  return clamp_number(v, raw);
+}
+
+std::string number_text(double v, const DragNumber& opts) {
+  const int d = std::clamp(opts.decimals, 0, 15);
+  // Halves away from zero, as the value itself is rounded (fmt rounds to even).
+  std::string s = fmt::format("{:.{}f}", round_decimals(v, d), d);
+  // No "-0" for a value that rounds to zero.
+  if (s.starts_with('-') && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::optional<double> parse_number(std::string_view typed, const DragNumber& opts) {
+  std::string_view t = engine::text::trim(typed);
+  const std::string_view prefix = engine::text::trim(opts.prefix);
+  const std::string_view suffix = engine::text::trim(opts.suffix);
+  if (!prefix.empty() && t.starts_with(prefix)) t = engine::text::trim(t.substr(prefix.size()));
+  if (!suffix.empty() && t.ends_with(suffix)) t = engine::text::trim(t.substr(0, t.size() - suffix.size()));
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumber& opts) {
+  const float width = opts.width > 0.0f ? opts.width : 100.0f;
+  auto [rect, unused] = ui.allocate_exact_size({width, NUMBER_HEIGHT}, tk::Sense::hover());
+  (void)unused;
+  tk::Context& ctx = *ui.ctx;
+  // The body is painted after the editor (when typing) but lies beneath it.
+  const tk::ShapeSlot slot = ui.reserve_shape_slot();
+
+  // The range holds every frame, for the value passed in too.
+  const double before = value;
+  value = clamp_number(value, opts);
+
+  NumberEdit* edit = tk::temp_get_mut<NumberEdit>(ctx, id.with("edit"));
+  tk::Response r;
+  bool typing = false, focused = false;
+  if (edit != nullptr && ui.enabled) {
+    typing = true;
+    const Rect inner = Rect::from_xyxy(rect.min.x + 10.0f, rect.min.y, rect.max.x - 10.0f, rect.max.y);
+    EditorExtras extras;
+    extras.take_focus = !edit->focus_seen;
+    extras.select_all = true;
+    const EditorResult ed = single_line_editor(ui, inner, id.with("editor"), edit->text, "",
+                                               {NUMBER_FONT, theme::semibold()}, theme::TEXT_PRIMARY, 40, extras);
+    r = ed.response;
+    r.rect = rect;
+    r.id = id;
+    focused = ed.focused;
+    bool finish = false, commit = false;
+    if (ed.focused) {
+      edit->focus_seen = true;
+    } else if (edit->focus_seen || ++edit->frames_waiting > FOCUS_WAIT_FRAMES) {
+      finish = true;
+      // Enter or a click elsewhere keeps the typed number; Escape drops it.
+      commit = edit->focus_seen && !tk::key_pressed(ctx, tk::Key::Escape);
+      if (edit->focus_seen && tk::key_pressed(ctx, tk::Key::Escape)) tk::consume_key(ctx, tk::Key::Escape);
+    }
+    if (finish) {
+      // Text that is no finite number leaves the value as it was.
+      if (commit)
+        if (const std::optional<double> typed = parse_number(edit->text, opts)) value = clamp_number(*typed, opts);
+      tk::temp_remove<NumberEdit>(ctx, id.with("edit"));
+      edit = nullptr;
+    }
+  } else {
+    if (edit != nullptr) tk::temp_remove<NumberEdit>(ctx, id.with("edit"));
+    r = ui.interact(rect, id, tk::Sense::click_and_drag());
+    if (r.drag_started) tk::temp_insert(ctx, id.with("drag"), NumberDrag{value});
+    if (r.dragged) {
+      NumberDrag& d = tk::temp_get_or_insert_with<NumberDrag>(ctx, id.with("drag"), [&] { return NumberDrag{value}; });
+      const double speed = std::isfinite(opts.speed) ? opts.speed : 0.0;
+      d.precise = clamp_number_unrounded(d.precise + double(r.drag_delta.x) * speed, opts);
+      value = clamp_number(d.precise, opts);
+    }
+    if (r.drag_stopped) tk::temp_remove<NumberDrag>(ctx, id.with("drag"));
+    // A click (no drag) opens the editor on the number as shown.
+    if (r.clicked) tk::temp_insert(ctx, id.with("edit"), NumberEdit{number_text(value, opts), false, 0});
+    if (r.hovered || r.dragged) tk::set_cursor_icon(ctx, tk::CursorIcon::ResizeHorizontal);
+  }
+  if (value != before && !(std::isnan(value) && std::isnan(before))) r.mark_changed();
+
+  const float hot = tk::animate_bool(ctx, id.with("h"), r.hovered || r.dragged, 0.12f);
+  const float active = tk::animate_bool(ctx, id.with("a"), r.dragged || focused, 0.15f);
+  std::vector<tk::Shape> shapes;
+  if (ui.is_rect_visible(rect)) {
+    const std::vector<ImVec2> body = chamfer(rect, 7.0f);
+    if (active > 0.0f) shapes.push_back(glow(rect.shrink(3.0f), theme::ACCENT_ORANGE, 0.2f * active, 12.0f));
+    shapes.push_back(gradient_poly(body, BODY_TOP, BODY_BOTTOM, false));
+    const Color32 line = theme::mix(theme::mix(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.6f * hot), theme::ACCENT_ORANGE,
+                                    ui.enabled ? active : 0.0f);
+    shapes.push_back(tk::closed_line(body, {1.0f, line}));
+    // Grip ticks at both ends say the number can be dragged sideways.
+    if (!typing) {
+      const Color32 tick = hud::tint(theme::TEXT_MUTED, 0.35f + 0.4f * hot);
+      for (const float x : {rect.min.x + 6.0f, rect.max.x - 6.0f})
+        shapes.push_back(tk::line_segment({x, rect.center().y - 5.0f}, {x, rect.center().y + 5.0f}, {1.0f, tick}));
+    }
+  }
+  ui.fill_shape_slot(slot, shapes);
+  if (!typing && ui.is_rect_visible(rect)) {
+    const std::string shown = fmt::format("{}{}{}", opts.prefix, number_text(value, opts), opts.suffix);
+    const Color32 colour = ui.enabled ? theme::TEXT_PRIMARY : theme::TEXT_MUTED;
+    tk::LayoutJob job = tk::LayoutJob::simple(shown, {NUMBER_FONT, theme::semibold()}, colour, rect.width() - 20.0f);
+    job.wrap.max_rows = 1;
+    job.wrap.break_anywhere = true;
+    const auto g = tk::layout(ctx, std::move(job));
+    ui.painter.galley(rect.center() - g->size() * 0.5f, g);
+  }
+  return r;
 }
 
 }  // namespace ui::hud

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +47,42 @@ CarouselResult carousel(tk::Ui& ui, const Src& id_source, std::string_view capti
 // (changed when the text was edited).
 tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
                         uint32_t limit);
+
+// A number edited by dragging sideways or by typing.
+//
+//   hud::drag_number(ui, "fare", fare, {.speed = 4.0, .min = lo, .max = hi, .prefix = "R ", .decimals = 0});
+//
+// - Dragging changes the value by `speed` per point of horizontal movement.
+// - A click (without a drag) opens a text editor on the number; Enter or a
+//   click elsewhere keeps what was typed, Escape drops it. Text that is no
+//   finite number ("abc", "1e999", "nan") leaves the value as it was; the
+//   prefix and suffix may be typed or left out.
+// - The value is held to min..max (either order) and rounded to `decimals`
+//   every frame the field is drawn, the value passed in included; a value
+//   that is no number becomes min (or 0). The response is marked changed
+//   whenever the value differs from the one passed in.
+// - Hovered or dragged, the cursor is the horizontal resize arrow.
+struct DragNumber {
+  double speed = 1.0;
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  std::string_view prefix = "";  // shown before the number ("R ")
+  std::string_view suffix = "";  // shown after it (" %")
+  int decimals = 0;              // shown and kept; below 0: no rounding, shown as 0 decimals
+  float width = 100.0f;          // the field is 30 high
+};
+
+tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumber& opts);
+// The field's id is the region's id combined with the source.
+template <typename Src>
+tk::Response drag_number(tk::Ui& ui, const Src& id_source, double& value, const DragNumber& opts) {
+  return drag_number_id(ui, ui.id.with(id_source), value, opts);
+}
+
+// The pieces of the field, for screens that show or read numbers the same way.
+double clamp_number(double v, const DragNumber& opts);    // range, then decimals
+std::string number_text(double v, const DragNumber& opts);  // without prefix and suffix; never "-0"
+std::optional<double> parse_number(std::string_view typed, const DragNumber& opts);  // none unless finite
 
 // Keeps at most `limit` code points after an edit: the excess is taken from
 // just before `cursor` (byte offset), where the newest input ends. Returns

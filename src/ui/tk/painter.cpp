@@ -67,6 +67,21 @@ void Painter::circle_stroke(ImVec2 c, float radius, Stroke stroke) const {
 
 void Painter::line_segment(ImVec2 a, ImVec2 b, Stroke stroke) const { add(PathShape{{a, b}, false, TRANSPARENT, stroke}); }
 
+void Painter::dashed_line(std::span<const ImVec2> points, Stroke stroke, const DashPattern& pattern) const {
+  if (list == nullptr) return;
+  for (const Shape& s : dashed_shapes(points, false, stroke, pattern)) add(s);
+}
+
+void Painter::dashed_closed(std::span<const ImVec2> points, Stroke stroke, const DashPattern& pattern) const {
+  if (list == nullptr) return;
+  for (const Shape& s : dashed_shapes(points, true, stroke, pattern)) add(s);
+}
+
+void Painter::dashed_rect(const Rect& r, Stroke stroke, const DashPattern& pattern) const {
+  const ImVec2 corners[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+  dashed_closed(corners, stroke, pattern);
+}
+
 std::shared_ptr<const Galley> Painter::layout_job(LayoutJob job) const { return layout(*ctx, std::move(job)); }
 
 std::shared_ptr<const Galley> Painter::layout_no_wrap(std::string text, const FontId& font, Color32 color) const {

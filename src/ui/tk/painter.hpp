@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "ui/tk/dash.hpp"
 #include "ui/tk/shape.hpp"
 #include "ui/tk/text.hpp"
 
@@ -47,6 +49,11 @@ struct Painter {
   void circle_filled(ImVec2 c, float radius, Color32 fill) const;
   void circle_stroke(ImVec2 c, float radius, Stroke stroke) const;
   void line_segment(ImVec2 a, ImVec2 b, Stroke stroke) const;
+  // Dashed paths (see dash.hpp): an open polyline, a closed one, a rectangle
+  // (clockwise from its top-left corner).
+  void dashed_line(std::span<const ImVec2> points, Stroke stroke, const DashPattern& pattern) const;
+  void dashed_closed(std::span<const ImVec2> points, Stroke stroke, const DashPattern& pattern) const;
+  void dashed_rect(const Rect& r, Stroke stroke, const DashPattern& pattern) const;
 
   std::shared_ptr<const Galley> layout_job(LayoutJob job) const;
   std::shared_ptr<const Galley> layout_no_wrap(std::string text, const FontId& font, Color32 color) const;

@@ -383,6 +383,20 @@ void Ui::fill_shape_slot(ShapeSlot slot, std::span<const Shape> shapes) const {
   tk::fill_shape_slot(*ctx, painter, slot, visible ? shapes : std::span<const Shape>());
 }
 
+std::vector<Rect> Ui::column_rects(const Rect& area, std::size_t n, float gap) {
+  std::vector<Rect> out;
+  if (n == 0) return out;
+  const float g = std::isfinite(gap) ? std::max(gap, 0.0f) : 0.0f;
+  const float total = std::isfinite(area.width()) ? std::max(area.width(), 0.0f) : 0.0f;
+  const float w = std::max((total - g * float(n - 1)) / float(n), 0.0f);
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x0 = area.min.x + float(i) * (w + g);
+    out.push_back(Rect::from_xyxy(x0, area.min.y, x0 + w, area.max.y));
+  }
+  return out;
+}
+
 // ---- widgets ----
 
 Response Ui::label(const RichText& text) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/id.hpp"
@@ -203,6 +204,26 @@ struct Ui {
   Response vertical(F&& add_contents) {
     return with_layout(Layout::top_down(Align::Min), std::forward<F>(add_contents));
   }
+  // Cells placed from the right edge leftwards: in a row, over the space the
+  // row has left (so a row may hold cells on the left and on the right); in a
+  // vertical layout, a row as wide as the space left and as high as an
+  // interactive widget. Items are centred vertically.
+  //   ui.horizontal([&](tk::Ui& row) {
+  //     row.label("Fuel");
+  //     row.right_to_left([&](tk::Ui& cells) { cells.label("R 1.2M"); cells.label("per day"); });
+  //   });
+  template <typename F>
+  Response right_to_left(F&& add_contents);
+  // `n` columns of equal width side by side over the space left (the item
+  // spacing between them), each a top-down region with an automatic id;
+  // add_contents(std::span<Ui>) fills them. The row takes the space left in
+  // width and the tallest column's height. Returns what add_contents returned.
+  //   ui.columns(3, [&](std::span<tk::Ui> c) { c[0].label("Cash"); c[1].label("Debt"); c[2].label("Value"); });
+  template <typename F>
+  decltype(auto) columns(std::size_t n, F&& add_contents);
+  // The rectangles of n equal columns over `area` with `gap` between them.
+  static std::vector<Rect> column_rects(const Rect& area, std::size_t n, float gap);
+
   // The same layout in a sub-region: spacing changes inside stay inside.
   template <typename F>
   Response scope(F&& add_contents) {
@@ -287,6 +308,33 @@ template <typename F>
 Response Ui::horizontal_top(F&& add_contents) {
   const Layout l = layout.prefer_right_to_left() ? Layout::right_to_left(Align::Min) : Layout::left_to_right(Align::Min);
   return with_layout_sized(ImVec2(available_size().x, spacing.interact_size.y), l, std::forward<F>(add_contents));
+}
+
+template <typename F>
+Response Ui::right_to_left(F&& add_contents) {
+  const Layout l = Layout::right_to_left(Align::Center);
+  if (layout.is_horizontal()) return with_layout(l, std::forward<F>(add_contents));
+  return with_layout_sized(ImVec2(available_size().x, spacing.interact_size.y), l, std::forward<F>(add_contents));
+}
+
+template <typename F>
+decltype(auto) Ui::columns(std::size_t n, F&& add_contents) {
+  const Rect avail = available_rect_before_wrap();
+  std::vector<Ui> cols;
+  cols.reserve(n);
+  for (const Rect& r : column_rects(avail, n, spacing.item_spacing.x)) cols.push_back(child(r, Layout::top_down(Align::Min)));
+  struct Finish {
+    Ui& self;
+    const Rect& avail;
+    std::vector<Ui>& cols;
+    ~Finish() {
+      float bottom = avail.min.y;
+      for (const Ui& c : cols)
+        if (c.min_rect.is_finite()) bottom = std::max(bottom, c.min_rect.max.y);
+      self.allocate_rect_space(Rect::from_xyxy(avail.min.x, avail.min.y, std::isfinite(avail.max.x) ? avail.max.x : avail.min.x, bottom));
+    }
+  } finish{*this, avail, cols};
+  return std::forward<F>(add_contents)(std::span<Ui>(cols));
 }
 
 template <typename F>

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "../kit_harness.hpp"
@@ -255,6 +256,63 @@ TEST(UiLayout, RightToLeftChildStartsAtTheRightEnd) {
     });
     EXPECT_EQ(a, Rect::from_xyxy(270, 140, 300, 160));
     EXPECT_EQ(b, Rect::from_xyxy(240, 145, 260, 155));
+  });
+}
+
+TEST(UiLayout, RightToLeftCellsInAColumnMakeARowOfTheirOwn) {
+  auto& ctx = tk::headless::shared_context();
+  tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {
+    tk::Ui col = region(c, tk::Layout::top_down(tk::Align::Min));
+    col.spacing.interact_size.y = 28;
+    Rect a, b;
+    col.right_to_left([&](tk::Ui& cells) {
+      a = cells.allocate_exact_size({30, 20}, tk::Sense::hover()).first;
+      b = cells.allocate_exact_size({20, 10}, tk::Sense::hover()).first;
+    });
+    // One 28-high row at the top, filled from the right, items centred in it.
+    EXPECT_EQ(a, Rect::from_xyxy(270, 104, 300, 124));
+    EXPECT_EQ(b, Rect::from_xyxy(240, 109, 260, 119));
+    const Rect next = col.allocate_exact_size({10, 10}, tk::Sense::hover()).first;
+    EXPECT_FLOAT_EQ(next.min.y, 124 + 5) << "the next item goes below the cells";
+  });
+}
+
+TEST(UiLayout, ColumnsShareTheWidthEqually) {
+  struct Case {
+    std::size_t n;
+    float gap;
+    float width;  // of each column
+  };
+  const Case cases[] = {{1, 10, 200}, {2, 10, 95}, {3, 10, 60}, {4, 0, 50}, {5, 60, 0}};
+  for (const Case& k : cases) {
+    const std::vector<Rect> r = tk::Ui::column_rects(Rect::from_xyxy(100, 0, 300, 50), k.n, k.gap);
+    ASSERT_EQ(r.size(), k.n);
+    for (std::size_t i = 0; i < k.n; ++i) {
+      EXPECT_FLOAT_EQ(r[i].width(), k.width) << k.n << " columns";
+      if (i > 0) EXPECT_FLOAT_EQ(r[i].min.x - r[i - 1].max.x, k.gap) << k.n << " columns";
+    }
+    if (k.width > 0) EXPECT_FLOAT_EQ(r.back().max.x, 300) << k.n << " columns end at the right edge";
+  }
+  EXPECT_TRUE(tk::Ui::column_rects(Rect::from_xyxy(0, 0, 100, 10), 0, 8).empty());
+
+  auto& ctx = tk::headless::shared_context();
+  tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {
+    tk::Ui u = region(c, tk::Layout::top_down(tk::Align::Min));
+    std::vector<Rect> items;
+    const int got = u.columns(3, [&](std::span<tk::Ui> cols) {
+      for (std::size_t i = 0; i < cols.size(); ++i)
+        for (std::size_t k = 0; k <= i; ++k) items.push_back(cols[i].allocate_exact_size({20, 10}, tk::Sense::hover()).first);
+      return 7;
+    });
+    EXPECT_EQ(got, 7);
+    // Widths (200 - 2 * 10) / 3 = 60; the third column holds three items.
+    EXPECT_EQ(items[0], Rect::from_xyxy(100, 100, 120, 110));
+    EXPECT_EQ(items[1], Rect::from_xyxy(170, 100, 190, 110));
+    EXPECT_EQ(items[3], Rect::from_xyxy(240, 100, 260, 110));
+    EXPECT_EQ(items[5], Rect::from_xyxy(240, 130, 260, 140));
+    // The row is as high as the tallest column: the next item goes below it.
+    EXPECT_FLOAT_EQ(u.allocate_exact_size({10, 10}, tk::Sense::hover()).first.min.y, 145);
+    EXPECT_FLOAT_EQ(u.min_rect.max.x, 300);
   });
 }
 
