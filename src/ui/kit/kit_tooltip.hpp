@@ -20,13 +20,13 @@
 namespace ui::hud {
 
 struct TooltipRow {
-  std::string text;
+  std::string text{};
   tk::Color32 color = theme::TEXT_PRIMARY;
 };
 
 struct Tooltip {
-  std::string caption;                  // Barlow-Bold 13, white; empty: rows only
-  std::vector<TooltipRow> rows;         // 12.5 regular, each in its colour; a row wraps past max_width
+  std::string caption{};                // Barlow-Bold 13, white; empty: rows only
+  std::vector<TooltipRow> rows{};       // 12.5 regular, each in its colour; a row wraps past max_width
   tk::Color32 accent = theme::ACCENT_BLUE;  // the bar on the left edge and the outline's tint
   float max_width = 320.0f;
 };

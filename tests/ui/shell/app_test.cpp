@@ -25,6 +25,7 @@
 #include "ui/kit/kit_figures.hpp"
 #include "ui/shell/topbar.hpp"
 #include "ui/tk/panels.hpp"
+#include "ui/tk/popup.hpp"
 
 namespace {
 
@@ -253,6 +254,30 @@ TEST(AppHotkeys, EscapeClosesTheSidePanelUnlessADialogIsOpen) {
   s.frame();
   s.io().KeysDown[KEY_ESCAPE] = false;
   EXPECT_TRUE(s.app.ui.panel.current);
+}
+
+TEST(AppHotkeys, EscapeWithAPopUpOpenClosesOnlyThePopUp) {
+  Shell s;
+  s.app.game = engine::setup::demo_game();
+  s.app.ui.panel.current = PanelKind::screen(Screen::Fleet);
+  // A list opened and drawn in the frame before the press.
+  const tk::Id list = tk::Id::make("test_list");
+  tk::FrameInput in;
+  in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+  tk::run_frame(*s.ctx, in, [&](tk::Context& c) {
+    tk::open_popup(c, list);
+    tk::popup_below(c, list, tk::Rect::from_xyxy(100, 100, 250, 130), {}, [](tk::Ui& u) { u.label("Row"); });
+  });
+  EXPECT_TRUE(tk::any_popup_open(*s.ctx));
+  s.io().KeysDown[KEY_ESCAPE] = true;
+  s.frame();
+  s.io().KeysDown[KEY_ESCAPE] = false;
+  EXPECT_TRUE(s.app.ui.panel.current);
+  // Its owner no longer draws it: the next Escape is the shell's again.
+  s.frame();
+  EXPECT_FALSE(tk::any_popup_open(*s.ctx));
+  s.tap(KEY_ESCAPE);
+  EXPECT_FALSE(s.app.ui.panel.current);
 }
 
 // ---- installing a game ----------------------------------------------
