@@ -318,5 +318,33 @@ TEST(WindowRunner, FreedTexturesOutliveTheFramesThatDrewThem) {
   EXPECT_EQ(alive, (std::vector<std::size_t>{1, 1, 1, 0, 0, 0}));
 }
 
+// Every cursor, the two hands of our own included, is shown in turn, and
+// ImGui's platform layer is kept from setting the cursor itself.
+TEST(WindowRunner, ShowsEveryCursorItIsAskedFor) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  constexpr int ICONS = int(CursorIcon::Crosshair) + 1;
+  std::vector<CursorIcon> seen;
+  bool imgui_kept_out = true;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context&) {
+    App app;
+    app.update = [&](Context& c, Viewport& vp) {
+      const auto icon = CursorIcon((vp.frame_nr - 1) % ICONS);
+      set_cursor_icon(c, icon);
+      seen.push_back(cursor_icon(c));
+      imgui_kept_out = imgui_kept_out && (c.imgui->IO.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange) != 0;
+      request_repaint(c);
+      if (vp.frame_nr >= uint64_t(2 * ICONS)) vp.send(ViewportCommand::Close);
+    };
+    return app;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(imgui_kept_out);
+  ASSERT_EQ(seen.size(), std::size_t(2 * ICONS));
+  for (int i = 0; i < 2 * ICONS; ++i) EXPECT_EQ(seen[std::size_t(i)], CursorIcon(i % ICONS));
+}
+
 }  // namespace
 }  // namespace ui::tk
