@@ -8,6 +8,7 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/popup.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/scroll.hpp"
 
 namespace ui::hud {
@@ -44,6 +45,7 @@ tk::Id combo_popup_id(tk::Id combo_id) { return combo_id.with("popup"); }
 tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected) {
   auto [rect, r] = ui.allocate_exact_size({std::max(ui.available_width(), 0.0f), ROW_HEIGHT}, tk::Sense::clicks());
   tk::Context& ctx = *ui.ctx;
+  tk::probe::widget(ui, tk::probe::Kind::Row, label, r, {.selected = selected});
   const float hot = tk::animate_bool(ctx, r.id.with("h"), r.hovered, 0.1f);
   if (r.hovered) tk::set_cursor_icon(ctx, tk::CursorIcon::PointingHand);
   if (!ui.is_rect_visible(rect)) return r;
@@ -77,6 +79,7 @@ tk::Response combo_box_id(tk::Ui& ui, tk::Id id, float width, std::string_view f
       tk::set_scroll_offset(ctx, pop.with("list"), {0.0f, std::max(0.0f, (float(selected) - 2.0f) * ROW_HEIGHT)});
   }
   const bool open = tk::is_popup_open(ctx, pop);
+  tk::probe::widget(ui, tk::probe::Kind::ComboBox, face_text, r, {.selected = open, .value = face_text});
   if (r.hovered && ui.enabled) tk::set_cursor_icon(ctx, tk::CursorIcon::PointingHand);
 
   const float hot = tk::animate_bool(ctx, id.with("h"), r.hovered && ui.enabled, 0.12f);

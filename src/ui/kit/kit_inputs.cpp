@@ -607,6 +607,14 @@ tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumb
     if (r.hovered || r.dragged) tk::set_cursor_icon(ctx, tk::CursorIcon::ResizeHorizontal);
   }
   if (value != before && !(std::isnan(value) && std::isnan(before))) r.mark_changed();
+  const std::string shown = fmt::format("{}{}{}", opts.prefix, number_text(value, opts), opts.suffix);
+  if (tk::probe::enabled(ctx)) {
+    r.enabled = ui.enabled;
+    r.sense = tk::Sense::click_and_drag();
+    // While typing, the value is the text typed so far.
+    const std::string held = typing && edit != nullptr ? edit->text : number_text(value, opts);
+    tk::probe::widget(ui, tk::probe::Kind::Number, shown, r, {.selected = typing, .value = held});
+  }
 
   const float hot = tk::animate_bool(ctx, id.with("h"), r.hovered || r.dragged, 0.12f);
   const float active = tk::animate_bool(ctx, id.with("a"), r.dragged || focused, 0.15f);
@@ -627,7 +635,6 @@ tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumb
   }
   ui.fill_shape_slot(slot, shapes);
   if (!typing && ui.is_rect_visible(rect)) {
-    const std::string shown = fmt::format("{}{}{}", opts.prefix, number_text(value, opts), opts.suffix);
     const Color32 colour = ui.enabled ? theme::TEXT_PRIMARY : theme::TEXT_MUTED;
     tk::LayoutJob job = tk::LayoutJob::simple(shown, {NUMBER_FONT, theme::semibold()}, colour, rect.width() - 20.0f);
     job.wrap.max_rows = 1;

@@ -1,13 +1,34 @@
 #include "ui/shell/screens.hpp"
 
+#include <array>
+#include <utility>
+
 #include "engine/state.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
 
 namespace ui {
+namespace {
+
+std::array<ScreenStandIn, SCREEN_COUNT>& stand_ins() {
+  static std::array<ScreenStandIn, SCREEN_COUNT> table;
+  return table;
+}
+
+}  // namespace
+
+void set_screen_stand_in(Screen screen, ScreenStandIn draw) {
+  if (std::size_t(screen) < SCREEN_COUNT) stand_ins()[std::size_t(screen)] = std::move(draw);
+}
 
 void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state, Screen screen) {
+  if (std::size_t(screen) < SCREEN_COUNT) {
+    if (const ScreenStandIn& stand_in = stand_ins()[std::size_t(screen)]) {
+      stand_in(ui, game, state);
+      return;
+    }
+  }
   switch (screen) {
     case Screen::Fleet: fleet::show(ui, game, state); return;
     case Screen::Routes: routes::show(ui, game, state); return;

@@ -22,6 +22,8 @@
 //   fields and dashes come from tk and the kit, never from ImGui directly.
 #pragma once
 
+#include <functional>
+
 #include "ui/shell/screen.hpp"
 #include "ui/tk/ui.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -35,5 +37,12 @@ namespace ui {
 // Draws the screen's content into the region. The screens arrive one by one;
 // until a screen exists here it draws nothing.
 void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state, Screen screen);
+
+// Tests only: content drawn in place of a screen's own, so the application
+// driver can exercise shared pieces inside the real side panel before (or
+// without) the screens that will use them. The game never sets one; an
+// empty function removes it.
+using ScreenStandIn = std::function<void(tk::Ui&, engine::state::GameState&, UiState&)>;
+void set_screen_stand_in(Screen screen, ScreenStandIn draw);
 
 }  // namespace ui

@@ -15,7 +15,9 @@ Rect seen(const Painter& p, const Rect& rect) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\n") == std::string_view::npos; }
 
-bool wants_caption(Kind k) { return k == Kind::Toggle || k == Kind::Slider || k == Kind::Stepper; }
+bool wants_caption(Kind k) {
+  return k == Kind::Toggle || k == Kind::Slider || k == Kind::Stepper || k == Kind::ComboBox || k == Kind::Number;
+}
 
 Widget make(const Ui& ui, Kind kind, std::string_view label, const Response& r, const State& s) {
   Widget w;
@@ -49,6 +51,8 @@ std::string_view kind_name(Kind kind) {
     case Kind::Carousel: return "carousel";
     case Kind::Slider: return "slider";
     case Kind::Toast: return "toast";
+    case Kind::ComboBox: return "combo box";
+    case Kind::Number: return "number field";
     case Kind::Other: return "widget";
   }
   return "widget";

@@ -43,6 +43,8 @@ enum class Kind : uint8_t {
   Carousel,   // its previous ("<"), next (">") and caption parts
   Slider,
   Toast,
+  ComboBox,   // a combo box's face, labelled by the text it shows; selected while its list is open
+  Number,     // a drag-number field, labelled by the text it shows ("R 1240"); value: the number
   Other,
 };
 std::string_view kind_name(Kind kind);

@@ -30,14 +30,7 @@ struct NumberRig {
   tk::Response resp;
   bool escape_after = false;
 
-  NumberRig() {
-    h.layer = tk::Layer::Background;
-    // ImGui's text editor reads Enter and Escape through its key map, as in the window.
-    ImGuiIO& io = h.ctx->imgui->IO;
-    io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
-    io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
-    io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
-  }
+  NumberRig() { h.layer = tk::Layer::Background; }
   void frame() {
     h.frame([&](tk::Ui& ui) {
       tk::Ui at = ui.child(Rect::from_xyxy(100, 100, 600, 140), tk::Layout::left_to_right(tk::Align::Min));

@@ -7,8 +7,6 @@
 // and its area is copied into the gallery.
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -245,7 +243,6 @@ std::vector<Scene> scenes() {
 TEST(ToolkitGallery, WritesToolkitPng) {
   auto ctx = tk::headless::themed_context();
   ImGuiIO& io = ctx->imgui->IO;
-  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
   ui::app_icon::TextureMap textures;
   std::vector<uint8_t> picture(std::size_t(W) * H * 4, 0);
   double time = 0.0;

@@ -220,8 +220,8 @@ TEST(Popup, StaysOnScreen) {
     EXPECT_GE(outer.min.x, 0.0f) << c.name;
     EXPECT_LE(outer.max.x, r.h.screen.max.x) << c.name;
     EXPECT_LE(outer.max.y, r.h.screen.max.y) << c.name;
-    if (c.above) EXPECT_FLOAT_EQ(outer.max.y, c.button.min.y - POPUP_GAP) << c.name;
-    else EXPECT_FLOAT_EQ(outer.min.y, c.button.max.y + POPUP_GAP) << c.name;
+    const float edge = c.above ? outer.max.y : outer.min.y;
+    EXPECT_FLOAT_EQ(edge, c.above ? c.button.min.y - POPUP_GAP : c.button.max.y + POPUP_GAP) << c.name;
   }
 }
 

@@ -289,9 +289,13 @@ TEST(UiLayout, ColumnsShareTheWidthEqually) {
     ASSERT_EQ(r.size(), k.n);
     for (std::size_t i = 0; i < k.n; ++i) {
       EXPECT_FLOAT_EQ(r[i].width(), k.width) << k.n << " columns";
-      if (i > 0) EXPECT_FLOAT_EQ(r[i].min.x - r[i - 1].max.x, k.gap) << k.n << " columns";
+      if (i > 0) {
+        EXPECT_FLOAT_EQ(r[i].min.x - r[i - 1].max.x, k.gap) << k.n << " columns";
+      }
     }
-    if (k.width > 0) EXPECT_FLOAT_EQ(r.back().max.x, 300) << k.n << " columns end at the right edge";
+    if (k.width > 0) {
+      EXPECT_FLOAT_EQ(r.back().max.x, 300) << k.n << " columns end at the right edge";
+    }
   }
   EXPECT_TRUE(tk::Ui::column_rects(Rect::from_xyxy(0, 0, 100, 10), 0, 8).empty());
 
