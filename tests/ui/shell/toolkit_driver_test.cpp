@@ -37,9 +37,10 @@ struct StandIn {
   ~StandIn() { ui::set_screen_stand_in(screen, {}); }
 };
 
-// Opens the screen from the dock, as a player does.
+// Opens the screen from the dock, as a player does (the compact dock's
+// buttons are icons, found by their hover text: the screen's title).
 void open_panel(Driver& d, Screen s) {
-  d.click(s == Screen::Stats ? "Stats" : ui::screen_title(s), {.kind = Kind::Button});
+  d.click(d.ui().compact ? ui::screen_title(s) : std::string_view("Stats"), {.kind = Kind::Button});
   d.frames(2);
   d.settle();
   ASSERT_EQ(d.open_screen(), s);
@@ -48,12 +49,15 @@ void open_panel(Driver& d, Screen s) {
 const std::vector<std::string> MAKERS = {"All makers", "Airbus", "Boeing", "Embraer", "ATR", "De Havilland"};
 
 TEST(ToolkitDriver, AComboBoxOpensPicksAndClosesWithoutClosingThePanel) {
+ for (const bool compact : {false, true}) {
+  SCOPED_TRACE(compact ? "compact window" : "side panel");
   std::size_t maker = 0;
   StandIn s(Screen::Stats, [&](tk::Ui& ui, auto&, auto&) {
     ui.label("Maker");
     hud::combo_box(ui, "mk_man", 150, MAKERS[maker], MAKERS, maker);
   });
-  Driver d = Driver::demo();
+  Driver d = compact ? Driver::demo({.width = 1099, .height = 900}) : Driver::demo();
+  ASSERT_EQ(d.ui().compact, compact);
   open_panel(d, Screen::Stats);
   EXPECT_EQ(d.find("All makers", {.kind = Kind::ComboBox}).caption, "Maker");
   EXPECT_FALSE(d.has("Boeing", {.kind = Kind::Row}));
@@ -62,7 +66,7 @@ TEST(ToolkitDriver, AComboBoxOpensPicksAndClosesWithoutClosingThePanel) {
   d.click("All makers", {.kind = Kind::ComboBox});
   EXPECT_TRUE(d.find("All makers", {.kind = Kind::ComboBox}).selected) << "open";
   EXPECT_TRUE(d.find("All makers", {.kind = Kind::Row}).selected) << "the current choice is marked";
-  d.png("combo_open");
+  d.png(compact ? "combo_open_compact" : "combo_open");
   d.click("Boeing", {.kind = Kind::Row});
   EXPECT_EQ(maker, 2u);
   EXPECT_FALSE(d.has("Airbus", {.kind = Kind::Row})) << "a pick closes the list";
@@ -71,7 +75,7 @@ TEST(ToolkitDriver, AComboBoxOpensPicksAndClosesWithoutClosingThePanel) {
   // Closed by a click outside it, on the map: that click does nothing else.
   d.click("Boeing", {.kind = Kind::ComboBox});
   ASSERT_TRUE(d.has("Airbus", {.kind = Kind::Row}));
-  d.click_at({1400, 600});
+  d.click_at(compact ? ImVec2(1000, 700) : ImVec2(1400, 600));
   EXPECT_FALSE(d.has("Airbus", {.kind = Kind::Row}));
   EXPECT_EQ(maker, 2u);
   EXPECT_EQ(d.open_screen(), Screen::Stats);
@@ -85,6 +89,7 @@ TEST(ToolkitDriver, AComboBoxOpensPicksAndClosesWithoutClosingThePanel) {
   // The next Escape is the panel's.
   d.press(tk::Key::Escape);
   EXPECT_EQ(d.open_screen(), std::nullopt);
+ }
 }
 
 TEST(ToolkitDriver, AModalDialogOverTheDockAndToastsLetsNoClickThrough) {
