@@ -1,5 +1,22 @@
 // The routes screen: the route network, the route detail and the route planner.
+//
+// This header holds the screen's state record and the small shared pieces
+// the route list, the detail and the planner all use. The route pictures
+// (band, arc, badges, demand bars) are in routes_art.hpp; the planner in
+// routes_plan.hpp.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/cabin.hpp"
+#include "engine/records.hpp"
+#include "ui/tk/color.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -11,14 +28,117 @@ namespace tk {
 struct Ui;
 }
 
-// What the routes screen keeps between frames (filled by that screen).
+// What the routes screen keeps between frames. Lives for the whole run; a
+// game change drops only what names the old game's routes (forget_game).
 struct RoutesUi {
-  void forget_game() {}
+  // ---- the list and the detail ----
+  std::optional<uint32_t> selected_route;  // the route the detail shows
+  bool route_planner_open = false;         // the right column shows the planner
+  bool routes_started = false;             // the first frame's choice is made; never set back
+  std::optional<uint32_t> route_to_close;  // a close confirmation waiting for an answer
+  // The pricing editor's unsaved prices: (route id, prices).
+  std::optional<std::pair<uint32_t, engine::state::Prices>> route_price_edit;
+  uint8_t route_demand_dir = 0;            // demand panel: 0 outbound, 1 return
+
+  // ---- the planner's form ----
+  std::optional<uint64_t> route_plan_origin;       // airport row of the origin base
+  std::optional<uint64_t> route_plan_dest;         // airport row of the destination
+  std::string route_plan_search;                   // destination search text
+  std::optional<std::string_view> route_plan_type; // a code of the aircraft table (static text)
+  bool route_plan_type_picked = false;             // the player chose the type
+
+  // Set when a game is left: the next frame selects the new game's best
+  // route rather than treating the empty selection as "open the planner".
+  bool pick_best_route = false;
+
+  // Route ids restart with every game: an old game's unsaved fares or pending
+  // close would otherwise land on the new game's route with the same id.
+  void forget_game();
 };
 
 }  // namespace ui
 
 namespace ui::routes {
+
+// Per-route figures of the list and the detail, computed fresh when needed.
+struct Summary {
+  std::optional<double> load_factor;  // lifetime; none before any seat has flown
+  int64_t profit_7d = 0;              // last seven game days
+  uint64_t aircraft_count = 0;        // distinct aircraft with schedule entries on the route
+  uint32_t flights_7d = 0;            // last seven game days
+
+  bool operator==(const Summary&) const = default;
+};
+
+// ---- shared figures and texts ----
+
+Summary summarize(const engine::state::GameState& game, const engine::state::Route& route);
+// The route with the largest 7-day profit; among equals the last one. Null without routes.
+const engine::state::Route* best_route(const engine::state::GameState& game);
+// Distinct aircraft ids of the route's entries, in order of first appearance.
+std::vector<uint32_t> assigned_aircraft(std::span<const engine::state::ScheduleEntry> entries, uint32_t route_id);
+// The fleet's distinct type codes (an unknown code reads as the fallback
+// type's), most expensive first; equal prices keep the fleet's order.
+std::vector<std::string_view> owned_types(std::span<const engine::state::Aircraft> fleet);
+// The largest cabin among aircraft of exactly this type (the later one on a
+// tie); all zero when none has it.
+engine::state::Cabin cabin_for(std::span<const engine::state::Aircraft> fleet, std::string_view code);
+// Money text of an amount rounded to whole units (NaN as 0, saturating).
+std::string fm(double amount);
+// "+" before a gain; a loss keeps the formatter's minus; zero has no sign.
+std::string signed_money(int64_t amount);
+
+// ---- the route list ----
+
+inline constexpr float LIST_WIDTH = 330.0f;
+inline constexpr float LIST_WIDTH_NARROW = 288.0f;
+inline constexpr float LIST_WIDE_FROM = 1000.0f;  // available width at which the list is wide
+inline constexpr float COLUMN_GAP = 14.0f;
+inline constexpr float RIGHT_MIN_WIDTH = 300.0f;
+
+// The list column's width for an available width.
+float list_width(float available_width);
+// The right column's width: what is left, but never under 300 (even past the window).
+float right_width(float available_width, float list_w);
+// The routes with their summaries, best 7-day profit first (stable).
+std::vector<std::pair<const engine::state::Route*, Summary>> sorted_routes(const engine::state::GameState& game);
+
+// The IATA code of an airport row ("???" for a row outside the table).
+std::string_view airport_code(uint64_t row);
+// The card's accent: green for a gain, blue at zero, red for a loss.
+tk::Color32 profit_accent(int64_t profit_7d);
+// The load bar's colour: green above 0.75, gold above 0.5, else red.
+tk::Color32 load_colour(float fraction);
+// "{:.0}%" of the load factor, or "--" before any seat has flown.
+std::string load_text(std::optional<double> load_factor);
+// "ABC – DEF".
+std::string card_title(const engine::state::Route& route);
+// "{:.0} km · {}/7d · {} ac".
+std::string card_stats(const engine::state::Route& route, const Summary& s);
+// The bow of a card's arc: 16 points plus up to 12 more at 12,000 km.
+float card_bow(double distance_km);
+
+// ---- the frame ----
+
+// The first frame of the run: takes the launch tab text, opens the planner
+// for exactly "planner" (or without routes), selects the best route.
+void start_once(const engine::state::GameState& game, UiState& ui);
+// Every frame: a missing selection opens the planner; a vanished one gives
+// way to the best route (dropping the unsaved prices), or to the planner.
+void recheck_selection(const engine::state::GameState& game, UiState& ui);
+
+// Opens the Routes screen on a route's detail (the world map's "view route"):
+// selects it, drops unsaved prices, closes the planner, asks for the screen.
+void view_route(UiState& ui, uint32_t route_id);
+
+// Draws one card; true when it was clicked in this frame.
+bool route_card(tk::Ui& ui, const engine::state::Route& route, const Summary& s, bool selected);
+// The left column: the "Route network" panel.
+void route_list(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
+// The selected route's detail (routes_detail.cpp).
+void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The close-route confirmation while one is pending (routes_detail.cpp).
+void close_confirmation(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);

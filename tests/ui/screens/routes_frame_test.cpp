@@ -1,0 +1,183 @@
+// The routes screen's cards and pictures in headless frames: what they take,
+// what they paint, when they ask to be painted again, and their clicks.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "../kit_harness.hpp"
+#include "data/airports.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/routes.hpp"
+#include "ui/screens/routes_art.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
+
+namespace art = ui::routes::art;
+namespace routes = ui::routes;
+namespace tk = ui::tk;
+namespace theme = ui::theme;
+using engine::state::Route;
+using kit_test::Harness;
+using tk::Rect;
+
+namespace {
+
+Route route(uint32_t id, const char* from, const char* to, double km) {
+  Route r;
+  r.id = id;
+  r.origin = data::airports::airport_index(from).value();
+  r.dest = data::airports::airport_index(to).value();
+  r.distance_km = km;
+  return r;
+}
+
+std::size_t vertices(const tk::FrameOutput& out) {
+  return out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+}
+
+}  // namespace
+
+// The list column is 288 wide in the side panel; less the panel's padding
+// the cards get 260. The widest texts a card can show must fit in it.
+TEST(RoutesCardFrame, WidestTextsStayInsideTheCard) {
+  struct Case {
+    const char* name;
+    double km;
+    routes::Summary s;
+  };
+  const std::vector<Case> cases = {
+      {"large gain, full load", 13'999.6, {1.0, 999'999, 12, 140}},
+      {"large loss", 9'876.0, {0.999, -88'880'000, 99, 999}},
+      {"millions", 12'345.0, {0.5, 888'880'000, 9, 70}},
+      {"nothing flown", 300.0, {std::nullopt, 0, 0, 0}},
+  };
+  for (const float width : {260.0f, 302.0f}) {
+    for (const Case& c : cases) {
+      Harness h;
+      const Route r = route(1, "JNB", "CPT", c.km);
+      Rect used;
+      for (int i = 0; i < 3; ++i) {  // fonts baked on the first
+        h.frame([&](tk::Ui& root) {
+          tk::Ui col = root.child(Rect::from_xyxy(10, 10, 10 + width, 400), tk::Layout::top_down(tk::Align::Min));
+          routes::route_card(col, r, c.s, false);
+          used = col.min_rect;
+        });
+      }
+      EXPECT_LE(used.width(), width + 0.01f) << c.name << " at " << width;
+      EXPECT_LE(used.height(), 80.0f) << c.name << " at " << width;
+    }
+  }
+}
+
+TEST(RoutesCardFrame, ReportsItsClick) {
+  Harness h;
+  const Route r = route(7, "JNB", "DUR", 478.0);
+  Rect card;
+  bool clicked = false;
+  auto body = [&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(10, 10, 270, 400), tk::Layout::top_down(tk::Align::Min));
+    clicked = routes::route_card(col, r, {0.9, 100, 1, 6}, true);
+    card = col.min_rect;
+  };
+  h.frame(body);
+  EXPECT_FALSE(clicked);
+  h.click(card.center(), body);
+  EXPECT_TRUE(clicked);
+  h.at(kit_test::AWAY, false, body);
+  EXPECT_FALSE(clicked);
+}
+
+// ---- the band ----
+
+TEST(RoutesHeroFrame, RepaintsEvery33MsOnlyWhileVisible) {
+  Harness h;
+  const art::End a{"JNB", "Johannesburg"}, b{"CPT", "Cape Town"};
+  auto visible = [&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(0, 0, 600, 400), tk::Layout::top_down(tk::Align::Min));
+    art::route_hero(col, a, b, 1272.0, 95, theme::ACCENT_ORANGE, 150.0f);
+  };
+  h.frame(visible);  // its text sizes are baked for the next frame
+  const tk::FrameOutput shown = h.frame(visible);
+  ASSERT_FALSE(shown.fonts_pending);
+  EXPECT_NEAR(shown.repaint_after, art::HERO_REPAINT_SECONDS, 1e-9);
+
+  std::size_t empty = 0;
+  h.frame([](tk::Ui&) {});
+  empty = vertices(h.last);
+  const tk::FrameOutput hidden = h.frame([&](tk::Ui& root) {
+    // Scrolled out of view: below the region's clip.
+    tk::Ui col = root.child(Rect::from_xyxy(0, 0, 600, 400), tk::Layout::top_down(tk::Align::Min));
+    col.painter = col.painter.with_clip_rect(Rect::from_xyxy(0, 0, 600, 100));
+    col.add_space(120.0f);
+    art::route_hero(col, a, b, 1272.0, 95, theme::ACCENT_ORANGE, 150.0f);
+  });
+  EXPECT_EQ(hidden.repaint_after, tk::INF);
+  EXPECT_EQ(vertices(hidden), empty);
+}
+
+TEST(RoutesHeroFrame, TakesTheFullWidthAndTheHeight) {
+  Harness h;
+  Rect used;
+  h.frame([&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(20, 30, 520, 400), tk::Layout::top_down(tk::Align::Min));
+    art::route_hero(col, {"JNB", "Johannesburg"}, {"CPT", "Cape Town"}, 1272.0, std::nullopt, theme::NEGATIVE_RED,
+                    140.0f);
+    used = col.min_rect;
+  });
+  EXPECT_EQ(used, Rect::from_xyxy(20, 30, 520, 170));
+}
+
+// ---- the bars ----
+
+TEST(RoutesBarsFrame, LitPartEasesOverAQuarterSecondAndSnapsOnFirstSight) {
+  Harness h;
+  std::vector<art::Bar> bars = {{"Y", "", 100.0, 80.0, theme::ACCENT_BLUE},
+                                {"J", "", 0.0, 5.0, theme::GOLD}};
+  tk::Id chart;
+  auto body = [&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(0, 0, 300, 200), tk::Layout::top_down(tk::Align::Min));
+    chart = col.id.with(uint64_t{0});  // the chart is the region's first allocation
+    art::demand_bars(col, bars, 150.0f);
+  };
+  auto anim = [&](uint64_t i) {
+    const auto& values = tk::detail::state(*h.ctx).values;
+    const auto it = values.find(chart.with(std::pair<std::string_view, uint64_t>("bar", i)).value);
+    EXPECT_NE(it, values.end());
+    return it == values.end() ? tk::detail::AnimValue{} : it->second;
+  };
+  h.frame(body);
+  EXPECT_FLOAT_EQ(anim(0).from, 0.8f);  // first sight: already there
+  EXPECT_FLOAT_EQ(anim(0).to, 0.8f);
+  EXPECT_FLOAT_EQ(anim(1).to, 0.0f);    // no market: nothing lit
+  bars[0].captured = 30.0;
+  h.frame(body);
+  EXPECT_FLOAT_EQ(anim(0).from, 0.8f);
+  EXPECT_FLOAT_EQ(anim(0).to, 0.3f);
+  EXPECT_FLOAT_EQ(anim(0).duration, art::BAR_EASE_SECONDS);
+  EXPECT_LT(h.last.repaint_after, tk::INF);  // still moving
+}
+
+TEST(RoutesBarsFrame, NoBarsOrOutOfViewPaintNothing) {
+  Harness h;
+  h.frame([](tk::Ui&) {});
+  const std::size_t empty = vertices(h.last);
+  Rect used;
+  h.frame([&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(0, 0, 300, 200), tk::Layout::top_down(tk::Align::Min));
+    art::demand_bars(col, {}, 150.0f);
+    used = col.min_rect;
+  });
+  EXPECT_EQ(vertices(h.last), empty);
+  EXPECT_EQ(used, Rect::from_xyxy(0, 0, 300, 150));  // the space stays taken
+
+  const std::vector<art::Bar> bars = {{"Y", "", 100.0, 80.0, theme::ACCENT_BLUE}};
+  h.frame([&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(0, 0, 300, 400), tk::Layout::top_down(tk::Align::Min));
+    col.painter = col.painter.with_clip_rect(Rect::from_xyxy(0, 0, 300, 50));
+    col.add_space(100.0f);
+    art::demand_bars(col, bars, 150.0f);
+  });
+  EXPECT_EQ(vertices(h.last), empty);
+}
