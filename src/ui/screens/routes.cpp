@@ -23,6 +23,7 @@
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -308,6 +309,11 @@ bool route_card(tk::Ui& ui, const Route& route, const Summary& s, bool selected)
       });
     });
   });
+  // The card's first text is a code of its picture: name it by its title.
+  if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, resp.id)) {
+    w->label = card_title(route);
+    w->selected = selected;
+  }
   return resp.clicked;
 }
 
