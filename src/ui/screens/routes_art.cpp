@@ -13,6 +13,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/dash.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -91,8 +92,8 @@ ImVec2 paint_arc(const tk::Painter& painter, ImVec2 from, ImVec2 to, float bow, 
   const std::vector<ImVec2> line(pts.begin(), pts.end());
   painter.add(tk::line(line, {9.0f, hud::additive(colour, 0.05f)}));
   painter.add(tk::line(line, {4.5f, hud::additive(colour, 0.10f)}));
-  // The dashes (7 on, 4 off from `from`, stroke 1.8 in lighten(colour, 0.25))
-  // come with the toolkit's dashed polyline.
+  // The pattern starts with a dash at `from` and stands still.
+  painter.dashed_line(line, {1.8f, hud::lighten(colour, 0.25f)}, {.dash = ARC_DASH, .gap = ARC_GAP});
   if (animate) {
     const Color32 halo = hud::additive(colour, 0.18f);
     const Color32 core = hud::lighten(colour, 0.7f);

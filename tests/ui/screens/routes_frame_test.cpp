@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../tk/headless.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
+#include "ui/kit/hud.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/dash.hpp"
 #include "ui/tk/memory.hpp"
 
 namespace art = ui::routes::art;
@@ -180,4 +183,46 @@ TEST(RoutesBarsFrame, NoBarsOrOutOfViewPaintNothing) {
     art::demand_bars(col, bars, 150.0f);
   });
   EXPECT_EQ(vertices(h.last), empty);
+}
+
+// ---- the arc ----
+
+namespace {
+
+// Vertices the foreground layer got for what `paint` draws.
+template <typename F>
+int painted(F&& paint) {
+  tk::Context& ctx = tk::headless::shared_context();
+  const tk::FrameOutput out = tk::headless::paint_frame(ctx, [&](const tk::Painter& p) { paint(p); });
+  return tk::headless::foreground(out).VtxBuffer.Size;
+}
+
+}  // namespace
+
+TEST(RoutesArcFrame, CardsGetNoDotsAndTheDotsAreThreePairsOfCircles) {
+  const ImVec2 a(100, 300), b(400, 300);
+  const tk::Color32 c = theme::ACCENT_ORANGE;
+  const int still = painted([&](const tk::Painter& p) { art::paint_arc(p, a, b, 60, c, 2.0, false); });
+  const int moving = painted([&](const tk::Painter& p) { art::paint_arc(p, a, b, 60, c, 2.0, true); });
+  const int dots = painted([&](const tk::Painter& p) {
+    for (const float t : art::dot_params(2.0)) {
+      p.circle_filled(art::arc_point(a, b, 60, t), 7.0f, ui::hud::additive(c, 0.18f));
+      p.circle_filled(art::arc_point(a, b, 60, t), 2.6f, ui::hud::lighten(c, 0.7f));
+    }
+  });
+  EXPECT_GT(dots, 0);
+  EXPECT_EQ(moving - still, dots);
+  // The glow strokes and the dashes: more than the two strokes alone.
+  const int strokes = painted([&](const tk::Painter& p) {
+    const auto pts = art::arc_samples(a, b, 60);
+    const std::vector<ImVec2> line(pts.begin(), pts.end());
+    p.add(tk::line(line, {9.0f, ui::hud::additive(c, 0.05f)}));
+    p.add(tk::line(line, {4.5f, ui::hud::additive(c, 0.10f)}));
+  });
+  EXPECT_GT(still, strokes);
+  EXPECT_EQ(still - strokes,
+            painted([&](const tk::Painter& p) {
+              const auto pts = art::arc_samples(a, b, 60);
+              p.dashed_line(pts, {1.8f, ui::hud::lighten(c, 0.25f)}, {.dash = 7, .gap = 4});
+            }));
 }
