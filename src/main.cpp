@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
     case ui::cli::Mode::WebIcons: {
       const auto written = ui::app_icon::make_web_icons(*cli.web_icons);
       if (!written) {
-        fmt::print(stderr, "error: {}\n", written.error());
+        fmt::print(stderr, "error: {}\n", ui::cli::shown(written.error()));
         return 1;
       }
-      for (const auto& path : *written) fmt::print("wrote {}\n", path.string());
+      for (const auto& path : *written) fmt::print("wrote {}\n", ui::cli::shown(path.string()));
       return 0;
     }
     case ui::cli::Mode::AircraftSheet: {
@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
       const ui::air3d::SheetImage sheet = ui::air3d::sample_sheet(cli.set.value_or("all"));
       const std::vector<uint8_t> png = ui::png::encode_png(sheet.width, sheet.height, sheet.rgba);
       if (const auto err = write_file(path, png)) {
-        fmt::print(stderr, "error: could not write {}: {}\n", path, *err);
+        fmt::print(stderr, "error: could not write {}: {}\n", ui::cli::shown(path), *err);
         return 1;
       }
-      fmt::print("wrote {}\n", path);
+      fmt::print("wrote {}\n", ui::cli::shown(path));
       return 0;
     }
     case ui::cli::Mode::Simulate:

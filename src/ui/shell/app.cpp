@@ -95,10 +95,10 @@ void App::handle_screenshot(tk::Context& ctx, tk::Viewport& vp) {
     const ColorImage& image = vp.screenshots.front();
     if (auto saved = png::save_png(*screenshot, image)) {
       screenshot_written = true;
-      fmt::print("screenshot saved: {} ({}x{})\n", *screenshot, image.width, image.height);
+      fmt::print("screenshot saved: {} ({}x{})\n", cli::shown(*screenshot), image.width, image.height);
       std::fflush(stdout);
     } else {
-      fmt::print(stderr, "could not write screenshot {}: {}\n", *screenshot, saved.error());
+      fmt::print(stderr, "could not write screenshot {}: {}\n", cli::shown(*screenshot), saved.error());
     }
     vp.send(tk::ViewportCommand::Close);
   } else if (frames > SCREENSHOT_LAST_FRAME) {

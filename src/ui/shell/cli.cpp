@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/text.hpp"
+#include "ui/tk/window.hpp"
 
 namespace ui::cli {
 
@@ -68,6 +69,8 @@ std::optional<float> parse_decimal_f32(std::string_view s) {
 
 }  // namespace
 
+std::string shown(std::string_view arg) { return engine::text::to_valid_utf8(arg); }
+
 std::optional<std::pair<float, float>> parse_window(std::string_view value) {
   const std::string lower = engine::text::ascii_lower(value);
   const std::size_t x = lower.find('x');
@@ -78,6 +81,9 @@ std::optional<std::pair<float, float>> parse_window(std::string_view value) {
   // Non-finite sizes never reach the window runner.
   if (!std::isfinite(*w) || !std::isfinite(*h)) return std::nullopt;
   if (!(*w >= 320.0f) || !(*h >= 240.0f)) return std::nullopt;
+  // The window runner cannot make more; larger values would reach the
+  // platform truncated or fail inside it.
+  if (*w > tk::MAX_WINDOW_SIDE || *h > tk::MAX_WINDOW_SIDE) return std::nullopt;
   return std::pair{*w, *h};
 }
 
@@ -109,31 +115,31 @@ ParseResult parse(const std::vector<std::string>& args) {
         "--strategy", "--make-web-icons", "--aircraft-3d", "--set"};
     bool known = false;
     for (auto name : VALUE_OPTIONS) known = known || opt == name;
-    if (!known) return Error{fmt::format("unknown option '{}'", opt)};
+    if (!known) return Error{fmt::format("unknown option '{}'", shown(opt))};
     if (i + 1 >= args.size()) return Error{fmt::format("{} needs a value", opt)};
     const std::string& value = args[i + 1];
     i += 2;
 
     if (opt == "--screen") {
       auto s = screen_from_key(engine::text::ascii_lower(engine::text::trim(value)));
-      if (!s) return Error{fmt::format("unknown screen '{}'", value)};
+      if (!s) return Error{fmt::format("unknown screen '{}'", shown(value))};
       cli.launch.screen = *s;
     } else if (opt == "--tab") {
       cli.launch.tab = value;
     } else if (opt == "--window") {
       auto w = parse_window(value);
       if (!w)
-        return Error{fmt::format("--window expects <W>x<H> (for example 1600x960), got '{}'", value)};
+        return Error{fmt::format("--window expects <W>x<H> (for example 1600x960), got '{}'", shown(value))};
       cli.window = *w;
     } else if (opt == "--screenshot") {
       cli.launch.screenshot = value;
     } else if (opt == "--simulate") {
       auto d = parse_days(value);
-      if (!d) return Error{fmt::format("--simulate expects a number of days, got '{}'", value)};
+      if (!d) return Error{fmt::format("--simulate expects a number of days, got '{}'", shown(value))};
       cli.simulate = *d;
     } else if (opt == "--strategy") {
       auto s = engine::sim::strategy_from_key(value);
-      if (!s) return Error{fmt::format("unknown strategy '{}' (use demo, grow or starter)", value)};
+      if (!s) return Error{fmt::format("unknown strategy '{}' (use demo, grow or starter)", shown(value))};
       cli.strategy = *s;
     } else if (opt == "--make-web-icons") {
       cli.web_icons = value;

@@ -41,6 +41,10 @@ using ParseResult = std::variant<Cli, Help, Error>;
 // first error or at a help request.
 ParseResult parse(const std::vector<std::string>& args);
 
+// A command-line text as messages show it: bytes that are not UTF-8 become
+// replacement characters, so a terminal never receives them raw.
+std::string shown(std::string_view arg);
+
 // The checks of single values, exposed for the tests.
 std::optional<std::pair<float, float>> parse_window(std::string_view value);
 std::optional<uint64_t> parse_days(std::string_view value);

@@ -181,6 +181,14 @@ struct Session {
 };
 
 std::expected<void, std::string> open_window(Session& s, std::string_view app_name, const WindowOptions& o) {
+  // Checked before the platform is even started: it must never be asked for
+  // a size it would truncate or refuse with a fatal error.
+  if (!window_size_ok(o.inner_size))
+    return std::unexpected(fmt::format("the window size {}x{} is outside 1 to {} points per side", o.inner_size.x,
+                                       o.inner_size.y, MAX_WINDOW_SIDE));
+  if (o.min_inner_size && !window_size_ok(*o.min_inner_size))
+    return std::unexpected(fmt::format("the minimum window size {}x{} is outside 1 to {} points per side",
+                                       o.min_inner_size->x, o.min_inner_size->y, MAX_WINDOW_SIDE));
   if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
   s.glfw = true;
 
@@ -212,6 +220,11 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
 }
 
 }  // namespace
+
+bool window_size_ok(ImVec2 size) {
+  auto side_ok = [](float v) { return std::isfinite(v) && v >= 1.0f && v <= MAX_WINDOW_SIDE; };
+  return side_ok(size.x) && side_ok(size.y);
+}
 
 std::optional<double> wait_time(double now, double last_frame_at, double repaint_after) {
   if (std::isnan(repaint_after) || std::isinf(repaint_after)) return std::nullopt;

@@ -30,6 +30,14 @@
 
 namespace ui::tk {
 
+// The largest window side, in points, the runner asks the platform for. X11
+// sizes are 16 bits and GL drivers cap framebuffers at 16384 pixels or less
+// per side; beyond this the platform truncates the size or fails.
+inline constexpr float MAX_WINDOW_SIDE = 16384.0f;
+
+// Whether the runner can open a window of this inner size.
+bool window_size_ok(ImVec2 size);
+
 struct WindowOptions {
   std::string title;   // empty: the application name
   std::string app_id;  // X11 class and instance name; empty: the application name

@@ -63,6 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"--window|infx900", "--window expects <W>x<H> (for example 1600x960), got 'infx900'"},
         ErrorCase{"--window|1e39x900", "--window expects <W>x<H> (for example 1600x960), got '1e39x900'"},
         ErrorCase{"--window|NaNx900", "--window expects <W>x<H> (for example 1600x960), got 'NaNx900'"},
+        // Beyond what a window can be: X11 sizes are 16 bits, GL framebuffers smaller still.
+        ErrorCase{"--window|16385x900", "--window expects <W>x<H> (for example 1600x960), got '16385x900'"},
+        ErrorCase{"--window|900x16385", "--window expects <W>x<H> (for example 1600x960), got '900x16385'"},
+        ErrorCase{"--window|16384.5x16384", "--window expects <W>x<H> (for example 1600x960), got '16384.5x16384'"},
+        ErrorCase{"--window|1e38x1e38", "--window expects <W>x<H> (for example 1600x960), got '1e38x1e38'"},
+        ErrorCase{"--window|65537x300", "--window expects <W>x<H> (for example 1600x960), got '65537x300'"},
+        ErrorCase{"--window|100000x300", "--window expects <W>x<H> (for example 1600x960), got '100000x300'"},
+        // Bytes that are not UTF-8 are never echoed raw.
+        ErrorCase{"--bogus\xff\xfe", "unknown option '--bogus\uFFFD\uFFFD'"},
+        ErrorCase{"--screen|h\xc3q", "unknown screen 'h\uFFFDq'"},
+        ErrorCase{"--window|16\xe2\x82x9", "--window expects <W>x<H> (for example 1600x960), got '16\uFFFD\uFFFDx9'"},
         ErrorCase{"--simulate|-1", "--simulate expects a number of days, got '-1'"},
         ErrorCase{"--simulate|+", "--simulate expects a number of days, got '+'"},
         ErrorCase{"--simulate|1e3", "--simulate expects a number of days, got '1e3'"},
@@ -118,7 +129,8 @@ TEST(Cli, WindowSizes) {
     float w, h;
   };
   for (auto c : {Case{"320x240", 320, 240}, Case{"1280.5X720", 1280.5f, 720},
-                 Case{" 1600 x 960 ", 1600, 960}, Case{"+2e3x1e3", 2000, 1000}}) {
+                 Case{" 1600 x 960 ", 1600, 960}, Case{"+2e3x1e3", 2000, 1000},
+                 Case{"16384x16384", 16384, 16384}, Case{"16384x240", 16384, 240}, Case{"320x1.6384e4", 320, 16384}}) {
     auto v = ui::cli::parse_window(c.text);
     ASSERT_TRUE(v) << c.text;
     EXPECT_FLOAT_EQ(v->first, c.w);
@@ -159,8 +171,9 @@ struct RunResult {
   std::string out;
 };
 
-RunResult run_binary(const std::string& args) {
-  std::string cmd = std::string(TW_BINARY) + " " + args + " 2>&1";
+// `args` after the binary; or, with `prefix_binary` false, the whole command.
+RunResult run_binary(const std::string& args, bool prefix_binary = true) {
+  std::string cmd = (prefix_binary ? std::string(TW_BINARY) + " " : std::string()) + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   RunResult r{-1, {}};
   if (!p) return r;
@@ -180,6 +193,33 @@ TEST(CliBinary, HelpAndErrors) {
   auto err = run_binary("--screen");
   EXPECT_EQ(err.status, 2);
   EXPECT_EQ(err.out, "error: --screen needs a value\n\n" + std::string(ui::cli::USAGE) + "\n");
+}
+
+// Window sizes through the real binary, without a display: an accepted size
+// reaches the mode (here the headless simulation, which opens no window); a
+// refused one ends with status 2 before any window is asked for (a window
+// attempt without a display would end with status 1 instead).
+TEST(CliBinary, WindowSizeLimits) {
+  const std::string usage = "\n\n" + std::string(ui::cli::USAGE) + "\n";
+  for (const char* size : {"16384x300", "320x16384", "16384x16384"}) {
+    auto ok = run_binary(std::string("--window ") + size + " --simulate 0");
+    EXPECT_EQ(ok.status, 0) << size << ": " << ok.out;
+    EXPECT_NE(ok.out.find("after 0 simulated days"), std::string::npos) << size;
+  }
+  for (const char* size : {"16385x300", "320x16385", "1e38x1e38", "65537x300"}) {
+    auto refused = run_binary(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + TW_BINARY + " --demo --window " +
+                              size + " --screenshot /nonexistent/x.png", false);
+    EXPECT_EQ(refused.status, 2) << size;
+    EXPECT_EQ(refused.out,
+              "error: --window expects <W>x<H> (for example 1600x960), got '" + std::string(size) + "'" + usage)
+        << size;
+  }
+}
+
+TEST(CliBinary, BytesThatAreNotUtf8AreReplacedInMessages) {
+  auto r = run_binary("--strategy \"$(printf 'gr\\377ow')\"");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "error: unknown strategy 'gr\uFFFDow' (use demo, grow or starter)");
 }
 
 TEST(CliBinary, UsageHasTwentyOneLines) {

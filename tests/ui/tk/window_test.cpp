@@ -207,6 +207,43 @@ TEST(WindowRunner, AMissingDisplayIsReportedAsText) {
   EXPECT_FALSE(created);
 }
 
+// Sizes the platform cannot make are refused before it is even started: the
+// message is ours, not GLFW's, and no window or context is made.
+TEST(WindowRunner, SizesBeyondThePlatformAreRefusedUnopened) {
+  EXPECT_TRUE(window_size_ok({16384.0f, 16384.0f}));
+  EXPECT_TRUE(window_size_ok({1.0f, 240.0f}));
+  EnvGuard display("DISPLAY");
+  EnvGuard wayland("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":4711", 1);  // a window attempt would fail with GLFW's text
+  unsetenv("WAYLAND_DISPLAY");
+  const float nan = std::nanf("");
+  struct Case {
+    ImVec2 size;
+    std::optional<ImVec2> min;
+  };
+  const Case cases[] = {
+      {{16385.0f, 300.0f}, std::nullopt}, {{300.0f, 16385.0f}, std::nullopt}, {{1e38f, 1e38f}, std::nullopt},
+      {{65537.0f, 300.0f}, std::nullopt}, {{0.0f, 300.0f}, std::nullopt},      {{nan, 300.0f}, std::nullopt},
+      {{1600.0f, 960.0f}, ImVec2{20000.0f, 700.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y);
+    EXPECT_FALSE(window_size_ok(c.min ? *c.min : c.size));
+    WindowOptions opts;
+    opts.inner_size = c.size;
+    opts.min_inner_size = c.min;
+    bool created = false;
+    const auto result = run_native("Halcyra Vantor", opts, [&](Context&) {
+      created = true;
+      return App{};
+    });
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().find("window size"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find("outside 1 to 16384 points per side"), std::string::npos) << result.error();
+    EXPECT_FALSE(created);
+  }
+}
+
 TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
   if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
 
