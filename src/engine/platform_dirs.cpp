@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #  ifndef NOMINMAX
@@ -75,7 +76,7 @@ std::optional<std::filesystem::path> config_dir() {
 
 #ifdef _WIN32
 
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes) {
   int fd = -1;
   if (const errno_t e = _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0); e != 0)
     return std::unexpected(describe(e));
@@ -89,6 +90,10 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       return std::unexpected(describe(err));
     }
     if (n == 0) break;
+    if (out.size() + static_cast<uint64_t>(n) > max_bytes) {
+      _close(fd);
+      return std::unexpected(describe(EFBIG));
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
   _close(fd);
@@ -132,7 +137,7 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path&) { ret
 
 #else
 
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -146,6 +151,10 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       ::close(fd);
       return std::unexpected(describe(EISDIR));
     }
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > max_bytes) {
+      ::close(fd);
+      return std::unexpected(describe(EFBIG));
+    }
     if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   }
   char buf[1 << 16];
@@ -158,6 +167,11 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       return std::unexpected(describe(err));
     }
     if (n == 0) break;
+    // The file may have grown since it was measured.
+    if (out.size() + static_cast<uint64_t>(n) > max_bytes) {
+      ::close(fd);
+      return std::unexpected(describe(EFBIG));
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -218,5 +232,24 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
 }
 
 #endif
+
+std::expected<bool, std::string> create_folders_synced(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  // The folders that are missing now, deepest first.
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p, ec) || ec) break;
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected(ec.message());
+  // Each new folder is an entry of its parent; the parents are flushed from
+  // the top down, so a folder is on the disk before anything inside it is.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (auto s = sync_folder(it->parent_path()); !s) return std::unexpected(s.error());
+  return !missing.empty();
+}
 
 }  // namespace engine::platform

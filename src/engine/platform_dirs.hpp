@@ -3,6 +3,7 @@
 // Everything platform-specific stays in platform_dirs.cpp.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -17,8 +18,11 @@ namespace engine::platform {
 // no usable answer.
 std::optional<std::filesystem::path> config_dir();
 
-// The whole file's bytes, or the system's description of the failure.
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+// The whole file's bytes, or the system's description of the failure. A file
+// longer than `max_bytes` fails with the text of EFBIG ("File too large")
+// before more than that is read.
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path,
+                                                  uint64_t max_bytes = UINT64_MAX);
 
 // Creates or truncates the file, writes all bytes and flushes them to the
 // disk before returning. On failure the file may be missing or partial.
@@ -26,6 +30,11 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
 
 // Moves `from` over `to` in one step; an existing `to` is replaced.
 std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Creates the folder with every missing parent, then flushes each new
+// folder's entry in its parent to the disk, so that a power cut cannot take
+// away the folder a later save lives in. True when something was created.
+std::expected<bool, std::string> create_folders_synced(const std::filesystem::path& folder);
 
 // Flushes a folder's entries (a rename in it) to the disk. File systems that
 // cannot sync a folder count as done.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -292,6 +293,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     const fs::file_time_type mtime = entry.last_write_time(mec);
     const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
     if (mec || sec) continue;
+    if (size > MAX_SAVE_BYTES) continue;  // too large to load: never opened
     const auto modified = to_system_time(mtime);
     const std::string key = path.string();
 
@@ -305,11 +307,17 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
       }
     }
 
-    // Read and scan without holding the lock.
+    // Read and scan without holding the lock; a file that no memory is left
+    // for is left out.
     g_file_reads.fetch_add(1, std::memory_order_relaxed);
-    auto bytes = platform::read_file(path);
-    if (!bytes || !text::valid_utf8(*bytes)) continue;
-    auto header = header_of(*bytes);
+    std::expected<Header, std::string> header = std::unexpected(std::string());
+    try {
+      auto bytes = platform::read_file(path, MAX_SAVE_BYTES);
+      if (!bytes || !text::valid_utf8(*bytes)) continue;
+      header = header_of(*bytes);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
     if (!header || header->save_version != state::SAVE_VERSION) continue;  // other versions: read again next time
 
     CachedHeader fresh{mtime, size, header->airline.name, time::date_string(header->minute), header->cash};

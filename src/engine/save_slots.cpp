@@ -1,6 +1,8 @@
 #include "engine/save_slots.hpp"
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +17,12 @@ namespace {
 
 SaveStepHook g_step_hook = nullptr;
 void* g_step_user = nullptr;
+LoadStepHook g_load_hook = nullptr;
+void* g_load_user = nullptr;
+
+void load_step(LoadStep step) {
+  if (g_load_hook != nullptr) g_load_hook(step, g_load_user);
+}
 
 // False when the test seam asks the save to stop here.
 bool step_done(SaveStep step) { return g_step_hook == nullptr || g_step_hook(step, g_step_user); }
@@ -56,6 +64,15 @@ void set_save_step_hook(SaveStepHook hook, void* user) {
   g_step_user = user;
 }
 
+void set_load_step_hook(LoadStepHook hook, void* user) {
+  g_load_hook = hook;
+  g_load_user = user;
+}
+
+std::string out_of_memory_message(std::string_view slot) {
+  return fmt::format("Save '{}' could not be loaded: there is not enough memory to read it.", slot);
+}
+
 // ---------------------------------------------------------------------------
 // Saving
 
@@ -64,9 +81,9 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
 
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return std::unexpected(fmt::format("Could not create the save folder: {}", ec.message()));
+  const auto created = platform::create_folders_synced(folder);
+  if (!created) return std::unexpected(fmt::format("Could not create the save folder: {}", created.error()));
+  if (*created && !step_done(SaveStep::FoldersCreated)) return std::unexpected(finish_failed("interrupted"));
 
   std::string bytes;
   try {
@@ -98,24 +115,47 @@ std::expected<void, std::string> save_game(const state::GameState& game, std::st
 // Loading
 
 std::expected<state::GameState, std::string> load_text(std::string_view text, std::string_view slot) {
-  if (!text::valid_utf8(text))
-    return std::unexpected(fmt::format("Could not read save '{}': stream did not contain valid UTF-8", slot));
-  auto game = load_document(text, slot);
-  // A reader message may quote part of a multi-byte character; what the
-  // player sees must stay readable text.
-  if (!game) return std::unexpected(text::to_valid_utf8(game.error()));
-  if (auto ok = game->validate_loaded(); !ok)
-    return std::unexpected(fmt::format("Save '{}' is corrupt: {}", slot, ok.error()));
-  return game;
+  try {
+    if (!text::valid_utf8(text))
+      return std::unexpected(fmt::format("Could not read save '{}': stream did not contain valid UTF-8", slot));
+    auto game = load_document(text, slot);
+    // A reader message may quote part of a multi-byte character; what the
+    // player sees must stay readable text.
+    if (!game) return std::unexpected(text::to_valid_utf8(game.error()));
+    load_step(LoadStep::Decoded);
+    if (auto ok = game->validate_loaded(); !ok)
+      return std::unexpected(fmt::format("Save '{}' is corrupt: {}", slot, ok.error()));
+    return game;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(out_of_memory_message(slot));
+  } catch (const std::length_error&) {  // a container asked for more than it can hold
+    return std::unexpected(out_of_memory_message(slot));
+  }
 }
 
 std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
                                                             std::string_view slot) {
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
-  auto text = platform::read_file(*file);
-  if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
-  return load_text(*text, slot);
+  // Refused by its size before a byte is read.
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(*file, ec);
+  if (!ec && size > MAX_SAVE_BYTES) {
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    return std::unexpected(fmt::format("Save '{}' could not be loaded: the file is {} MiB, more than the {} MiB a "
+                                       "save may have.",
+                                       slot, size / MIB + (size % MIB != 0 ? 1 : 0), MAX_SAVE_BYTES / MIB));
+  }
+  try {
+    auto text = platform::read_file(*file, MAX_SAVE_BYTES);
+    if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
+    load_step(LoadStep::FileRead);
+    return load_text(*text, slot);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(out_of_memory_message(slot));
+  } catch (const std::length_error&) {
+    return std::unexpected(out_of_memory_message(slot));
+  }
 }
 
 std::expected<state::GameState, std::string> load_game(std::string_view slot) {

@@ -14,6 +14,11 @@
 
 namespace engine::save {
 
+// The largest slot file that is read. The game's own saves stay far below
+// it; reading a larger file (whose value tree costs many times its size)
+// could exhaust the memory. The save list skips such files unopened.
+inline constexpr uint64_t MAX_SAVE_BYTES = uint64_t{256} << 20;
+
 // The slots the interface offers.
 inline constexpr std::string_view AUTOSAVE_SLOT = "autosave";
 
@@ -41,6 +46,10 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
 std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
                                                             std::string_view slot);
 
+// A loader that runs out of memory anywhere ends with a message built here,
+// never with an abort.
+std::string out_of_memory_message(std::string_view slot);
+
 // What load_game does once it has the file's text: UTF-8 check, parse,
 // version gate, decode, loaded-game check, all messages worded for the slot.
 std::expected<state::GameState, std::string> load_text(std::string_view text, std::string_view slot);
@@ -49,8 +58,17 @@ std::expected<state::GameState, std::string> load_text(std::string_view text, st
 // called after each step; returning false stops the save right there, as a
 // crash would, with the message "Could not finish writing the save file:
 // interrupted". Null (the default) never stops.
-enum class SaveStep : uint8_t { TempWritten, Renamed, FolderSynced };
+// FoldersCreated comes first, and only in a save that had to create the
+// save folder (and synced the new folders' parents).
+enum class SaveStep : uint8_t { FoldersCreated, TempWritten, Renamed, FolderSynced };
 using SaveStepHook = bool (*)(SaveStep step, void* user);
 void set_save_step_hook(SaveStepHook hook, void* user);
+
+// Test seam: called at the stages of a load (the file read, the game
+// decoded); it may throw, as an allocation failing there would. Null (the
+// default) does nothing.
+enum class LoadStep : uint8_t { FileRead, Decoded };
+using LoadStepHook = void (*)(LoadStep step, void* user);
+void set_load_step_hook(LoadStepHook hook, void* user);
 
 }  // namespace engine::save
