@@ -1,5 +1,6 @@
-// Writes a seed corpus for the save fuzzer: real saves of a few new games,
-// some grown by player operations, plus a few small odd documents.
+// Writes a seed corpus for the save fuzzers: real saves of a few new games,
+// some grown by player operations, games grown by the balance simulation's
+// strategies, the same with absurd numbers, plus a few small odd documents.
 //   tw_save_seeds <folder>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "../tests/engine/absurd_saves.hpp"
 #include "engine/save_codec.hpp"
+#include "engine/sim.hpp"
 #include "engine/state.hpp"
 
 namespace {
@@ -64,6 +67,25 @@ int main(int argc, char** argv) {
     g.achievements.push_back({"first_flight", 400});
     write(folder, fmt::format("grown_{}.json", n), engine::save::encode_game(g));
     ++n;
+  }
+
+  // Grown by the simulation: routes, rotations, flights in the air, history.
+  for (const auto strategy : {engine::sim::Strategy::Grow, engine::sim::Strategy::Starter}) {
+    engine::sim::Run run = engine::sim::Run::start(strategy);
+    for (int day = 1; day <= 40; ++day) {
+      run.play_day();
+      if (day == 2 || day == 40)
+        write(folder, fmt::format("sim_{}_{}.json", engine::sim::strategy_name(strategy), day),
+              engine::save::encode_game(run.game));
+    }
+    if (strategy != engine::sim::Strategy::Grow) continue;
+    // The same game with one kind of number pushed to an end of its range.
+    int k = 0;
+    for (const absurd_saves::Case& c : absurd_saves::cases()) {
+      GameState g = run.game;
+      c.apply(g);
+      write(folder, fmt::format("absurd_{:02}.json", k++), engine::save::encode_game(g));
+    }
   }
 
   write(folder, "empty_object.json", "{}");

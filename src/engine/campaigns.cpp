@@ -75,7 +75,7 @@ void GameState::route_loss_warnings() {
     if (sum >= 0) continue;
     uint64_t flown = 0;
     for (const auto& [day, count] : r.daily_flights)
-      if (day >= from) flown += count;
+      if (day >= from) flown = num::add_sat(flown, uint64_t{count});
     if (flown > campaigns::LOSS_MIN_FLIGHTS) losing.emplace_back(i, sum);
   }
 

@@ -45,7 +45,7 @@ uint32_t seat_count(const Aircraft& a) {
 template <typename T>
 void add_to_day(std::vector<std::pair<uint32_t, T>>& list, uint32_t today, T amount) {
   if (!list.empty() && list.back().first == today)
-    list.back().second += amount;
+    list.back().second = num::add_sat(list.back().second, amount);
   else
     list.emplace_back(today, amount);
   if (list.size() > ROUTE_HISTORY_DAYS)
@@ -124,7 +124,7 @@ void GameState::complete_flight(uint32_t flight_id) {
   auto book = [&](TxCategory cat, int64_t amount, std::string text) {
     if (amount != 0) post(cat, amount, std::move(text), aircraft_id, f.route_id);
   };
-  auto cost = [](int64_t v) { return v == INT64_MIN ? INT64_MAX : -v; };
+  auto cost = [](int64_t v) { return num::neg_sat_i64(v); };
   book(TxCategory::TicketRevenue, ticket,
        fmt::format("{} tickets Y{} J{} F{}", label, f.carried[0], f.carried[1], f.carried[2]));
   book(TxCategory::CargoRevenue, fin.cargo, fmt::format("{} cargo {} kg", label, f.cargo_kg));
@@ -159,7 +159,7 @@ void GameState::complete_flight(uint32_t flight_id) {
   if (f.ferry) ap->base = f.dest;
   ap->flight_hours += econ.block_hours;
   ap->cycles = num::add_sat(ap->cycles, 1u);
-  ap->busy_until = now + turnaround;
+  ap->busy_until = num::add_sat(now, uint64_t{turnaround});
   ap->current_flight.reset();
   ap->total_revenue = num::add_sat_i64(ap->total_revenue, revenue);
   ap->total_profit = num::add_sat_i64(ap->total_profit, profit);
@@ -187,17 +187,17 @@ void GameState::complete_flight(uint32_t flight_id) {
   } else {
     if (Route* r = f.route_id ? route_by_id(*f.route_id) : nullptr) {
       RouteStats& s = r->stats;
-      s.flights += 1;
-      for (std::size_t c = 0; c < CLASS_COUNT; ++c) s.pax[c] += f.carried[c];
-      s.cargo_kg += f.cargo_kg;
-      s.seats_flown += seats;
+      s.flights = num::add_sat(s.flights, 1u);
+      for (std::size_t c = 0; c < CLASS_COUNT; ++c) s.pax[c] = num::add_sat(s.pax[c], uint64_t{f.carried[c]});
+      s.cargo_kg = num::add_sat(s.cargo_kg, uint64_t{f.cargo_kg});
+      s.seats_flown = num::add_sat(s.seats_flown, uint64_t{seats});
       s.revenue = num::add_sat_i64(s.revenue, revenue);
       s.costs = num::add_sat_i64(s.costs, num::add_sat_i64(revenue, cost(profit)));
       if (on_time) {
-        s.on_time += 1;
+        s.on_time = num::add_sat(s.on_time, 1u);
         r->popularity += 0.002;
       } else {
-        s.delayed += 1;
+        s.delayed = num::add_sat(s.delayed, 1u);
         if (delay > LONG_DELAY) r->popularity -= 0.003;
       }
       r->popularity = num::clamp(r->popularity, 0.7, 1.3);
@@ -205,19 +205,21 @@ void GameState::complete_flight(uint32_t flight_id) {
       add_to_day<uint32_t>(r->daily_flights, today, 1);
     }
 
-    stats.flights += 1;
-    for (std::size_t c = 0; c < CLASS_COUNT; ++c) stats.pax[c] += f.carried[c];
-    stats.cargo_kg += f.cargo_kg;
+    stats.flights = num::add_sat(stats.flights, uint64_t{1});
+    for (std::size_t c = 0; c < CLASS_COUNT; ++c) stats.pax[c] = num::add_sat(stats.pax[c], uint64_t{f.carried[c]});
+    stats.cargo_kg = num::add_sat(stats.cargo_kg, uint64_t{f.cargo_kg});
     stats.distance_km += f.distance_km;
     stats.revenue = num::add_sat_i64(stats.revenue, revenue);
-    (on_time ? stats.on_time : stats.delayed) += 1;
+    uint64_t& stat_count = on_time ? stats.on_time : stats.delayed;
+    stat_count = num::add_sat(stat_count, uint64_t{1});
 
     DayReport& day = today_report_mut();
-    day.flights += 1;
-    day.pax += carried64;
-    day.cargo_kg += f.cargo_kg;
-    day.seats += seats;
-    (on_time ? day.on_time : day.delayed) += 1;
+    day.flights = num::add_sat(day.flights, 1u);
+    day.pax = num::add_sat(day.pax, carried64);
+    day.cargo_kg = num::add_sat(day.cargo_kg, uint64_t{f.cargo_kg});
+    day.seats = num::add_sat(day.seats, uint64_t{seats});
+    uint32_t& day_count = on_time ? day.on_time : day.delayed;
+    day_count = num::add_sat(day_count, 1u);
 
     task_event(daily::TaskEvent{daily::TaskEvent::FlightLanded{on_time, carried, seats, f.cargo_kg, f.dest,
                                                                  f.distance_km}});

@@ -165,7 +165,7 @@ void GameState::roll_world_event(rng::Rng& rng) {
 void GameState::start_competitor_event(uint32_t route_id, bool entering) {
   Route* r = route_by_id(route_id);
   if (!r) return;
-  r->competitor_delta += entering ? 1 : -1;
+  r->competitor_delta = num::add_sat<int32_t>(r->competitor_delta, entering ? 1 : -1);
   const std::string_view from = iata_of(r->origin);
   const std::string_view to = iata_of(r->dest);
 
@@ -206,8 +206,8 @@ void GameState::expire_events() {
       if (!over_e(e) || !e.route_id) continue;
       Route* r = route_by_id(*e.route_id);
       if (!r) continue;  // the route closed while the event ran
-      if (e.kind == EventKind::CompetitorEntry) r->competitor_delta -= 1;
-      if (e.kind == EventKind::CompetitorExit) r->competitor_delta += 1;
+      if (e.kind == EventKind::CompetitorEntry) r->competitor_delta = num::add_sat<int32_t>(r->competitor_delta, -1);
+      if (e.kind == EventKind::CompetitorExit) r->competitor_delta = num::add_sat<int32_t>(r->competitor_delta, 1);
     }
     std::erase_if(events, over_e);
   }

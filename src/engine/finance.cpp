@@ -61,13 +61,6 @@ namespace engine::state {
 
 namespace {
 
-int64_t mul_sat(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_mul_overflow(a, b, &r))
-    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-  return r;
-}
-
 int64_t lease_deposits(const GameState& g) {
   int64_t sum = 0;
   for (const Aircraft& a : g.aircraft)
@@ -127,7 +120,7 @@ int64_t GameState::gate_lease_cost(uint64_t airport) const {
   const AirportHolding* h = holding(airport);
   if (!h || airport >= data::airports::AIRPORT_COUNT) return 0;
   const int64_t per_gate = network::airport_figures(airport).gate_price / finance::GATE_LEASE_DAYS;
-  return mul_sat(per_gate, h->gates_leased);
+  return num::mul_sat_i64(per_gate, h->gates_leased);
 }
 
 int64_t GameState::facility_upkeep(uint64_t airport) const {
@@ -145,7 +138,7 @@ void GameState::process_daily_finance() {
     const uint32_t count = staff.groups[i].count;
     if (count == 0) continue;
     const staff::GroupRates& r = staff::GROUPS[i];
-    const int64_t cost = mul_sat(count, r.daily_salary);
+    const int64_t cost = num::mul_sat_i64(count, r.daily_salary);
     if (cost > 0) post(TxCategory::Salaries, -cost, fmt::format("{} salaries", r.name));
   }
 
@@ -183,7 +176,7 @@ void GameState::pay_loans() {
     if (p.interest > 0) post(TxCategory::LoanInterest, -p.interest, "Loan interest");
     if (p.principal > 0) post(TxCategory::LoanRepayment, -p.principal, "Loan repayment");
     Loan& l = loans[i];
-    l.balance -= p.principal;
+    l.balance = num::sub_sat_i64(l.balance, p.principal);
     if (l.days_paid < UINT32_MAX) l.days_paid += 1;
   }
 

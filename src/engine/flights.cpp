@@ -167,7 +167,7 @@ bool roll_checks(GameState& g, uint32_t flight_id, rng::Rng& rng) {
   const double cover = std::min(g.coverage(staff::group_index(staff::Group::Engineers)), 1.0);
   const double p = (std::max(60.0 - a.condition, 0.0) / 60.0 * 0.06 + 0.003) * (2.0 - cover);
   if (p > r) {
-    g.stats.technical += 1;
+    g.stats.technical = num::add_sat(g.stats.technical, uint64_t{1});
     const double r2 = rng.unit();
     if (r2 < 0.75) {
       extra = num::add_sat(extra, static_cast<uint32_t>(rng.range_u64(30, 150)));
@@ -384,10 +384,11 @@ void GameState::cancel_flight(uint32_t flight_id, std::string_view reason) {
     if (f->route_id)
       if (Route* r = route_by_id(*f->route_id)) {
         r->popularity = num::clamp(r->popularity - 0.01, 0.7, 1.3);
-        r->stats.cancelled += 1;
+        r->stats.cancelled = num::add_sat(r->stats.cancelled, 1u);
       }
-    stats.cancelled += 1;
-    today_report_mut().cancelled += 1;
+    stats.cancelled = num::add_sat(stats.cancelled, uint64_t{1});
+    DayReport& day = today_report_mut();
+    day.cancelled = num::add_sat(day.cancelled, 1u);
     task_event(daily::TaskEvent{daily::TaskEvent::FlightCancelled{}});
   }
   notify(NoteLevel::Warning, NoteCategory::Flight, "Flight cancelled", text);

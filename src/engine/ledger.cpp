@@ -1,23 +1,63 @@
 // The ledger: every movement of money, the day reports it feeds, and the
 // shared affordability check.
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <iterator>
 
 #include <fmt/format.h>
 
 #include "engine/format.hpp"
+#include "engine/num.hpp"
 #include "engine/state.hpp"
 
 namespace engine::state {
 
 namespace {
 
-// Money sums wrap instead of overflowing. Amounts in play are far from the
-// i64 range, but a wrapped sum keeps cash == ledger balance exactly (the
-// archived totals regroup the same additions), where saturation would not,
-// and it is never undefined behaviour.
+// The balance sums the archived totals and the kept entries. Their true sum
+// is always a cash balance, so it fits; partial sums may not, and wrapping
+// additions reach the exact result all the same, without undefined behaviour.
 int64_t wrap_add(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// Folds entries into the per-category totals. Each total is held at the ends
+// of its range; what a held total could not take goes to the totals furthest
+// the other way, so the totals still sum exactly to what was folded and cash
+// keeps matching the ledger. False (nothing changed) when no category has the
+// room, which only a hand-made save can bring about.
+bool fold_entries(std::vector<int64_t>& archived, const std::vector<Transaction>& entries, std::size_t n) {
+  std::array<__int128, TX_CATEGORY_COUNT> exact{};
+  for (std::size_t c = 0; c < TX_CATEGORY_COUNT; ++c) exact[c] = archived[c];
+  for (std::size_t i = 0; i < n; ++i) exact[tx_index(entries[i].category)] += entries[i].amount;
+
+  constexpr __int128 LO = std::numeric_limits<int64_t>::min();
+  constexpr __int128 HI = std::numeric_limits<int64_t>::max();
+  std::array<__int128, TX_CATEGORY_COUNT> held{};
+  __int128 excess = 0;  // what the held totals could not take
+  for (std::size_t c = 0; c < TX_CATEGORY_COUNT; ++c) {
+    held[c] = std::clamp(exact[c], LO, HI);
+    excess += exact[c] - held[c];
+  }
+  if (excess != 0) {
+    std::array<std::size_t, TX_CATEGORY_COUNT> order{};
+    for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
+    // Positive excess fills the lowest totals first, negative the highest.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return excess > 0 ? held[a] < held[b] : held[a] > held[b];
+    });
+    for (std::size_t c : order) {
+      if (excess == 0) break;
+      const __int128 room = excess > 0 ? HI - held[c] : LO - held[c];
+      const __int128 take = excess > 0 ? std::min(excess, room) : std::max(excess, room);
+      held[c] += take;
+      excess -= take;
+    }
+    if (excess != 0) return false;
+  }
+  for (std::size_t c = 0; c < TX_CATEGORY_COUNT; ++c) archived[c] = static_cast<int64_t>(held[c]);
+  return true;
 }
 
 // A report or summary read from a save could be short; the loaded-game check
@@ -63,14 +103,17 @@ bool is_operating(TxCategory c) { return tx_index(c) <= tx_index(TxCategory::Loa
 
 void GameState::post(TxCategory category, int64_t amount, std::string description,
                      std::optional<uint32_t> aircraft_id, std::optional<uint32_t> route_id) {
-  uint64_t id = ledger.next_id;
-  ledger.next_id += 1;
-  ledger.entries.push_back(Transaction{id, minute, category, amount, std::move(description), aircraft_id, route_id});
-  cash = wrap_add(cash, amount);
+  // Cash is held at the ends of its range (a save may bring it there); the
+  // entry books what cash could take, so the two stay equal.
+  const int64_t booked = num::add_sat_i64(cash, amount) - cash;
+  const uint64_t id = ledger.next_id;
+  ledger.next_id = num::add_sat(ledger.next_id, uint64_t{1});
+  ledger.entries.push_back(Transaction{id, minute, category, booked, std::move(description), aircraft_id, route_id});
+  cash += booked;
 
   DayReport& today = today_report_mut();
   ensure_categories(today.cats);
-  today.cats[tx_index(category)] = wrap_add(today.cats[tx_index(category)], amount);
+  today.cats[tx_index(category)] = num::add_sat_i64(today.cats[tx_index(category)], booked);
 
   if (ledger.entries.size() > LEDGER_MAX_ENTRIES) compact_ledger();
 }
@@ -78,12 +121,9 @@ void GameState::post(TxCategory category, int64_t amount, std::string descriptio
 void GameState::compact_ledger() {
   ensure_categories(ledger.archived);
   std::size_t n = std::min(ledger.entries.size(), LEDGER_FOLD_ENTRIES);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Transaction& t = ledger.entries[i];
-    ledger.archived[tx_index(t.category)] = wrap_add(ledger.archived[tx_index(t.category)], t.amount);
-  }
+  if (!fold_entries(ledger.archived, ledger.entries, n)) return;
   ledger.entries.erase(ledger.entries.begin(), ledger.entries.begin() + static_cast<std::ptrdiff_t>(n));
-  ledger.archived_count += n;
+  ledger.archived_count = num::add_sat(ledger.archived_count, uint64_t{n});
 }
 
 int64_t GameState::ledger_balance() const {

@@ -43,13 +43,6 @@ namespace {
 
 std::unexpected<std::string> refuse(std::string message) { return std::unexpected(std::move(message)); }
 
-int64_t mul_sat(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_mul_overflow(a, b, &r))
-    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-  return r;
-}
-
 }  // namespace
 
 int64_t GameState::total_loan_balance() const {
@@ -64,7 +57,7 @@ GameState::Payment GameState::next_payment(const Loan& loan) {
   p.interest = num::round_i64(static_cast<double>(balance) * loan.annual_rate / 365.0);
   // 64-bit: days_paid + 1 must not wrap on a broken save.
   if (uint64_t{loan.days_paid} + 1 < loan.term_days) {
-    const int64_t rest = loan.daily_payment > p.interest ? loan.daily_payment - p.interest : 0;
+    const int64_t rest = loan.daily_payment > p.interest ? num::sub_sat_i64(loan.daily_payment, p.interest) : 0;
     p.principal = std::min(rest, balance);
   } else {
     p.principal = balance;
@@ -91,7 +84,7 @@ std::expected<GameState::LoanQuote, std::string> GameState::loan_quote(int64_t a
   LoanQuote q;
   q.annual_rate = loans::annual_rate(airline.reputation, airline.difficulty);
   q.daily_payment = loans::annuity_payment(amount, q.annual_rate, term_days);
-  q.total = mul_sat(term_days, q.daily_payment);
+  q.total = num::mul_sat_i64(term_days, q.daily_payment);
   return q;
 }
 

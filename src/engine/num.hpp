@@ -51,21 +51,41 @@ constexpr U sub_sat(U a, U b) {
   return a > b ? U(a - b) : U(0);
 }
 
-// a + b, held at the type's maximum.
-template <typename U>
-constexpr U add_sat(U a, U b) {
-  static_assert(std::is_unsigned_v<U>);
-  U r = U(a + b);
-  return r < a ? std::numeric_limits<U>::max() : r;
+// a + b, held at the ends of the type's range. Every sum that can hold a
+// value read from a save goes through here, so that no save, however absurd
+// its numbers, can make play wrap or overflow.
+template <typename I>
+constexpr I add_sat(I a, I b) {
+  static_assert(std::is_integral_v<I>);
+  I r{};
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  if constexpr (std::is_signed_v<I>)
+    return b > 0 ? std::numeric_limits<I>::max() : std::numeric_limits<I>::min();
+  else
+    return std::numeric_limits<I>::max();
 }
 
 // Signed 64-bit addition held at the ends of the range.
-constexpr int64_t add_sat_i64(int64_t a, int64_t b) {
+constexpr int64_t add_sat_i64(int64_t a, int64_t b) { return add_sat<int64_t>(a, b); }
+
+// Signed 64-bit a - b held at the ends of the range.
+constexpr int64_t sub_sat_i64(int64_t a, int64_t b) {
   int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r))
-    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  if (__builtin_sub_overflow(a, b, &r))
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   return r;
 }
+
+// Signed 64-bit a * b held at the ends of the range.
+constexpr int64_t mul_sat_i64(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r))
+    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return r;
+}
+
+// -a, with the lowest value turned into the highest.
+constexpr int64_t neg_sat_i64(int64_t a) { return a == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -a; }
 
 // A finite value, or the fallback.
 inline double finite_or(double x, double fallback) { return std::isfinite(x) ? x : fallback; }

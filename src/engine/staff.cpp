@@ -48,7 +48,7 @@ uint64_t on_duty(const Staff& s, uint64_t now, Group g) {
   uint64_t sum = 0;
   for (const CrewDuty& d : s.duties) {
     if (d.until <= now) continue;
-    sum += g == Group::Pilots ? d.pilots : d.cabin;
+    sum = num::add_sat(sum, uint64_t{g == Group::Pilots ? d.pilots : d.cabin});
   }
   return sum;
 }
