@@ -72,9 +72,11 @@ int main(int argc, char** argv) {
   // Grown by the simulation: routes, rotations, flights in the air, history.
   for (const auto strategy : {engine::sim::Strategy::Grow, engine::sim::Strategy::Starter}) {
     engine::sim::Run run = engine::sim::Run::start(strategy);
-    for (int day = 1; day <= 40; ++day) {
+    // Kept short: a fuzzer plays every input it loads, and a month of
+    // history makes a save of megabytes.
+    for (int day = 1; day <= 8; ++day) {
       run.play_day();
-      if (day == 2 || day == 40)
+      if (day == 2 || day == 8)
         write(folder, fmt::format("sim_{}_{}.json", engine::sim::strategy_name(strategy), day),
               engine::save::encode_game(run.game));
     }
