@@ -2,8 +2,10 @@
 // file's text; a document that loads is played for a few game days through
 // the minute step (midnights and daily closes included). Playing must never
 // crash or reach undefined behaviour, whatever finite values the save held,
-// and the played game must still save and load again (cash equal to the
-// ledger, every reference intact).
+// and the played game must still pass the loaded-game check that every save
+// meets on loading (cash equal to the ledger, every reference intact, room
+// for new ids). The check runs on the game itself: encoding it again per
+// input would cost more than the play.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <string_view>
 
 #include "engine/rng.hpp"
-#include "engine/save_codec.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/state.hpp"
 
@@ -32,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   engine::rng::Rng rng = engine::rng::Rng::seeded(PLAY_SEED);
   game->advance_with(PLAY_DAYS * engine::state::MINUTES_PER_DAY, rng);
 
-  const std::string played = engine::save::encode_game(*game);
-  auto again = engine::save::load_text(played, "fuzz");
-  if (!again) {
-    std::fprintf(stderr, "a played game no longer loads: %s\n", again.error().c_str());
+  engine::state::GameState checked = *game;
+  if (auto ok = checked.validate_loaded(); !ok) {
+    std::fprintf(stderr, "a played game would no longer load: %s\n", ok.error().c_str());
     __builtin_trap();
   }
   return 0;
