@@ -96,7 +96,7 @@ void GameState::roll_world_event(rng::Rng& rng) {
       const double mult = 1.0 + rng.range_f64_incl(0.15, 0.30);
       const uint64_t days = rng.range_u64(5, 10);
       ActiveEvent e;
-      e.id = next_id++;
+      e.id = take_id();
       e.kind = kind;
       e.title = "Passenger demand increased";
       e.description = fmt::format("Travel to and from {} is up {:.0f}% for {} days.",
@@ -118,7 +118,7 @@ void GameState::roll_world_event(rng::Rng& rng) {
       const std::string_view iata = iata_of(airport);
       const std::string_view city = info ? info->city : std::string_view{};
       ActiveEvent e;
-      e.id = next_id++;
+      e.id = take_id();
       e.kind = kind;
       e.title = fmt::format("Airport disruption at {}", iata);
       e.description =
@@ -147,7 +147,7 @@ void GameState::roll_world_event(rng::Rng& rng) {
       const auto* info = airport_info(airport);
       const std::string country(info ? info->country : std::string_view{});
       ActiveEvent e;
-      e.id = next_id++;
+      e.id = take_id();
       e.kind = kind;
       e.title = "Passenger demand increased";
       e.description = fmt::format("Tourism is booming in {}. Demand is up 20% for {} days.", country, days);
@@ -170,7 +170,7 @@ void GameState::start_competitor_event(uint32_t route_id, bool entering) {
   const std::string_view to = iata_of(r->dest);
 
   ActiveEvent e;
-  e.id = next_id++;
+  e.id = take_id();
   e.kind = entering ? EventKind::CompetitorEntry : EventKind::CompetitorExit;
   if (entering) {
     e.title = fmt::format("New competitor on {}-{}", from, to);

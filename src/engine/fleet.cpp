@@ -144,8 +144,7 @@ std::expected<const AircraftType*, std::string> GameState::check_acquisition(std
 uint32_t GameState::add_new_aircraft(const AircraftType& type, uint64_t base, const Cabin& cabin,
                                      const Ownership& ownership) {
   Aircraft a;
-  a.id = next_id;
-  next_id += 1;
+  a.id = take_id();
   a.type_id = std::string(type.code);
   a.registration = new_registration(rng::thread_rng());
   a.ownership = ownership;
@@ -367,8 +366,7 @@ uint32_t GameState::push_ferry(uint32_t aircraft_id, uint64_t from, uint64_t to,
   const AircraftType& t =
       a ? ac_type(*a) : data::aircraft::AIRCRAFT_TYPES[data::aircraft::FALLBACK_TYPE_ROW];
   Flight f;
-  f.id = next_id;
-  next_id += 1;
+  f.id = take_id();
   f.number = fmt::format("{}FERRY", airline.code);
   f.aircraft_id = aircraft_id;
   f.dir = 0;

@@ -106,8 +106,16 @@ void GameState::post(TxCategory category, int64_t amount, std::string descriptio
   // Cash is held at the ends of its range (a save may bring it there); the
   // entry books what cash could take, so the two stay equal.
   const int64_t booked = num::add_sat_i64(cash, amount) - cash;
+  // The top id stays free (the loaded-game check refuses it). Only a save can
+  // bring the counter there: the kept entries, which nothing refers to by
+  // id, are then numbered afresh.
+  if (ledger.next_id == std::numeric_limits<uint64_t>::max()) {
+    uint64_t fresh = 1;
+    for (Transaction& t : ledger.entries) t.id = fresh++;
+    ledger.next_id = fresh;
+  }
   const uint64_t id = ledger.next_id;
-  ledger.next_id = num::add_sat(ledger.next_id, uint64_t{1});
+  ledger.next_id += 1;
   ledger.entries.push_back(Transaction{id, minute, category, booked, std::move(description), aircraft_id, route_id});
   cash += booked;
 

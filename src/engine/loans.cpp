@@ -92,8 +92,7 @@ std::expected<uint32_t, std::string> GameState::take_loan(int64_t amount, uint32
   auto q = loan_quote(amount, term_days);
   if (!q) return refuse(std::move(q.error()));
 
-  const uint32_t id = next_id;
-  next_id += 1;
+  const uint32_t id = take_id();
   Loan l;
   l.id = id;
   l.principal = amount;

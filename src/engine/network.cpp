@@ -137,8 +137,7 @@ std::expected<uint32_t, std::string> GameState::open_route(uint64_t origin, uint
 }
 
 uint32_t GameState::create_route(uint64_t origin, uint64_t dest, bool charge) {
-  const uint32_t id = next_id;
-  next_id += 1;
+  const uint32_t id = take_id();
 
   Route r;
   r.id = id;

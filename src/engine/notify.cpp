@@ -4,8 +4,7 @@
 namespace engine::state {
 
 void GameState::notify(NoteLevel level, NoteCategory category, std::string title, std::string text) {
-  uint32_t id = next_id;
-  next_id += 1;
+  const uint32_t id = take_id();
   notifications.push_front(Notification{id, minute, level, category, std::move(title), std::move(text), false});
   while (notifications.size() > MAX_NOTIFICATIONS) notifications.pop_back();
 }

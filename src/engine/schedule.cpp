@@ -233,8 +233,7 @@ std::expected<uint32_t, std::string> GameState::add_entry(uint32_t aircraft_id, 
   ScheduleEntry e;
   e.seq = schedule_seq;
   schedule_seq += 1;
-  e.id = next_id;
-  next_id += 1;
+  e.id = take_id();
   e.aircraft_id = aircraft_id;
   e.route_id = route_id;
   e.dep_minute = once_at ? static_cast<uint32_t>(*once_at % 1440) : dep_minute;
@@ -628,8 +627,7 @@ void GameState::generate_flights() {
     for (const uint64_t m : p.departures) {
       for (uint8_t dir = 0; dir < 2; ++dir) {
         Flight f;
-        f.id = next_id;
-        next_id += 1;
+        f.id = take_id();
         f.number = fmt::format("{}{}", airline.code, p.number_base + dir);
         f.schedule_id = p.schedule_id;
         f.route_id = p.route_id;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "engine/num.hpp"
 
@@ -37,6 +40,57 @@ auto first_match(List& list, Pred pred) -> decltype(&*list.begin()) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Ids
+
+uint32_t GameState::take_id() {
+  constexpr uint32_t TOP = std::numeric_limits<uint32_t>::max();
+  if (next_id < TOP) return next_id++;
+
+  // Only a save can bring the counter here; every id anything still names
+  // (history and the ledger included) is taken.
+  std::vector<uint32_t> used;
+  auto use = [&used](uint32_t id) { used.push_back(id); };
+  auto use_opt = [&used](const std::optional<uint32_t>& id) {
+    if (id) used.push_back(*id);
+  };
+  for (const Aircraft& a : aircraft) {
+    use(a.id);
+    use_opt(a.current_flight);
+  }
+  for (const Route& r : routes) use(r.id);
+  for (const ScheduleEntry& e : schedules) {
+    use(e.id);
+    use(e.aircraft_id);
+    use(e.route_id);
+  }
+  auto use_flight = [&](const Flight& f) {
+    use(f.id);
+    use(f.aircraft_id);
+    use_opt(f.schedule_id);
+    use_opt(f.route_id);
+  };
+  for (const Flight& f : flights) use_flight(f);
+  for (const Flight& f : flight_log) use_flight(f);
+  for (const Loan& l : loans) use(l.id);
+  for (const ActiveEvent& e : events) {
+    use(e.id);
+    use_opt(e.route_id);
+  }
+  for (const Notification& n : notifications) use(n.id);
+  for (const Transaction& t : ledger.entries) {
+    use_opt(t.aircraft);
+    use_opt(t.route);
+  }
+  std::sort(used.begin(), used.end());
+  uint32_t candidate = 1;
+  for (uint32_t id : used) {
+    if (id > candidate) break;
+    if (id == candidate) ++candidate;
+  }
+  return candidate < TOP ? candidate : TOP - 1;
+}
 
 const Route* GameState::route_by_id(uint32_t id) const {
   return first_match(routes, [id](const Route& r) { return r.id == id; });

@@ -62,6 +62,12 @@ struct GameState {
   design::DesignConfig design;
   bool autosave_due = false;
 
+  // ----- ids (state.cpp) -----
+  // The id for a new record: the counter's value, counted up. The top id
+  // stays free (the loaded-game check refuses it); once a save has brought
+  // the counter there, the lowest id nothing refers to is given instead.
+  uint32_t take_id();
+
   // ----- lookups (state.cpp): first match in list order, or null -----
   const Route* route_by_id(uint32_t id) const;
   Route* route_by_id(uint32_t id);

@@ -3,11 +3,11 @@
 // to the ledger, and the played game still saves and loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "absurd_saves.hpp"
 #include "engine/rng.hpp"
@@ -17,7 +17,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::state::GameState;
 using engine::state::MINUTES_PER_DAY;
 
@@ -98,4 +97,36 @@ TEST(AbsurdSaves, TotalsAtTheTopStayThere) {
     return;
   }
   FAIL() << "no such case";
+}
+
+// A save whose id counters stand just below the top: new records keep
+// getting ids that are unique and below the top, which the loaded-game check
+// keeps free, so the played game still loads.
+TEST(AbsurdSaves, IdsNearTheTopStayUniqueAndBelowIt) {
+  GameState g = grown_game();
+  g.next_id = std::numeric_limits<uint32_t>::max() - 1;
+  g.ledger.next_id = std::numeric_limits<uint64_t>::max() - 1;
+  auto loaded = engine::save::load_text(engine::save::encode_game(g), "ids");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  play_and_check(*loaded, 3);
+  const GameState& p = *loaded;
+
+  std::vector<uint32_t> ids;
+  for (const auto& f : p.flights) ids.push_back(f.id);
+  for (const auto& f : p.flight_log) ids.push_back(f.id);
+  for (const auto& n : p.notifications) ids.push_back(n.id);
+  for (const auto& e : p.events) ids.push_back(e.id);
+  for (const auto& a : p.aircraft) ids.push_back(a.id);
+  for (const auto& r : p.routes) ids.push_back(r.id);
+  for (const auto& s : p.schedules) ids.push_back(s.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id was given twice";
+  EXPECT_LT(ids.back(), std::numeric_limits<uint32_t>::max());
+  EXPECT_EQ(p.next_id, std::numeric_limits<uint32_t>::max());
+
+  std::vector<uint64_t> tx;
+  for (const auto& t : p.ledger.entries) tx.push_back(t.id);
+  std::sort(tx.begin(), tx.end());
+  EXPECT_EQ(std::adjacent_find(tx.begin(), tx.end()), tx.end());
+  EXPECT_LT(tx.back(), std::numeric_limits<uint64_t>::max());
 }

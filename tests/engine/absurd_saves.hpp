@@ -108,6 +108,10 @@ inline std::vector<Case> cases() {
                    a[0] = top ? I64_MAX : static_cast<int64_t>(total - I64_MIN);
                    a[4] = top ? static_cast<int64_t>(total - I64_MAX) : I64_MIN;
                  }});
+  out.push_back({"ids near the top", [](GameState& g) {
+                   g.next_id = U32_MAX - 1;
+                   g.ledger.next_id = U64_MAX - 1;
+                 }});
   out.push_back({"cash at the top", [](GameState& g) { set_cash(g, I64_MAX); }});
   out.push_back({"cash at the bottom", [](GameState& g) { set_cash(g, I64_MIN); }});
   out.push_back({"lease rates at the ends", [](GameState& g) {
