@@ -1,8 +1,32 @@
-// The fleet screen: the hangar list, the aircraft detail and the aircraft market.
+// The fleet screen: the hangar list, the aircraft detail on its picture stage,
+// and the aircraft market.
+//
+// Files: fleet.cpp (the screen, its launch words, the sale and lease-return
+// question), fleet_hangar.cpp (the card list, the empty hangar, the narrow
+// layout), fleet_detail.cpp (the detail and its queued actions),
+// fleet_stage.{hpp,cpp} (the picture stage, shared with the market) and
+// fleet_market.{hpp,cpp} (the showroom).
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "data/aircraft.hpp"
+#include "engine/cabin.hpp"
+#include "engine/records.hpp"
+#include "ui/tk/color.hpp"
 
 namespace engine::state {
 struct GameState;
+struct Aircraft;
 }
 
 namespace ui {
@@ -10,17 +34,222 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
+}  // namespace ui
 
-// What the fleet screen keeps between frames (filled by that screen).
+namespace ui::fleet {
+
+// The screen's two tabs.
+enum class Tab : uint8_t { MyFleet = 0, Market = 1 };
+
+// The hangar list's filter, by what the aircraft is doing.
+enum class Filter : uint8_t { All = 0, Free = 1, Busy = 2, Air = 3, Mx = 4, Gnd = 5 };
+
+// The aircraft detail's sections (`detail_section`).
+inline constexpr uint8_t SECTION_STATS = 0;
+inline constexpr uint8_t SECTION_CABIN = 1;
+inline constexpr uint8_t SECTION_CARE = 2;
+inline constexpr uint8_t SECTION_HISTORY = 3;
+
+// A sale or a lease return waiting for the player's answer.
+struct FleetConfirm {
+  enum class Kind : uint8_t { Sell, ReturnLease };
+  Kind kind = Kind::Sell;
+  uint32_t aircraft_id = 0;
+
+  static constexpr FleetConfirm sell(uint32_t id) { return {Kind::Sell, id}; }
+  static constexpr FleetConfirm return_lease(uint32_t id) { return {Kind::ReturnLease, id}; }
+  friend constexpr bool operator==(const FleetConfirm&, const FleetConfirm&) = default;
+};
+
+// The picture stage's camera and drag state, kept across aircraft and games.
+struct StageView {
+  static constexpr float START_YAW = 38.0f;
+  static constexpr float START_PITCH = 9.0f;
+
+  float yaw = START_YAW;      // degrees, kept in -180..180
+  float pitch = START_PITCH;  // degrees, 0..35
+  bool dragging = false;      // a drag moved the picture in the current gesture
+  bool touched = false;       // the picture has been turned since start-up
+
+  friend constexpr bool operator==(const StageView&, const StageView&) = default;
+};
+
+}  // namespace ui::fleet
+
+namespace ui {
+
+// What the fleet screen keeps between frames. Never saved. Filters, tabs,
+// the section, the camera and the transfer choice carry over into the next
+// game; whatever names an aircraft of the old game does not.
 struct FleetUi {
-  void forget_game() {}
+  fleet::Tab fleet_screen_tab = fleet::Tab::MyFleet;
+  std::optional<uint32_t> selected_aircraft;  // the aircraft whose detail is shown
+  uint8_t detail_section = fleet::SECTION_STATS;
+  fleet::Filter fleet_filter = fleet::Filter::All;
+  bool fleet_list_open = false;    // the narrow layout's fold-out list
+  bool fleet_launch_seen = false;  // the launch tab request has been looked at (once a run)
+  std::optional<fleet::FleetConfirm> fleet_confirm;
+  // The cabin configurator's unsaved layout, for one aircraft.
+  std::optional<std::pair<uint32_t, engine::state::Cabin>> cabin_edit;
+  fleet::StageView stage_view;
+  std::optional<uint64_t> transfer_target;  // airport row last chosen as a new base
+
+  // The market's filter bar and its buy or lease dialog.
+  std::string market_search;
+  std::optional<data::aircraft::Manufacturer> market_maker;
+  std::optional<data::aircraft::Category> market_category;
+  bool market_affordable = false;
+  std::optional<std::string> buy_type;  // type code; the dialog is open while set
+  uint64_t buy_base = 0;                // airport row, set when the dialog opens
+  engine::state::Cabin buy_cabin;       // set when the dialog opens
+
+  // A pending sale, an unsaved cabin, an open purchase and the selection all
+  // name the old game's aircraft ids, which the next game reuses.
+  void forget_game() {
+    fleet_confirm.reset();
+    cabin_edit.reset();
+    buy_type.reset();
+    selected_aircraft.reset();
+  }
 };
 
 }  // namespace ui
 
 namespace ui::fleet {
 
+// ---- actions the detail's panels queue -----------------------------------
+
+// One fleet action, applied by the detail after its panels are drawn.
+struct Act {
+  struct Refit {
+    uint32_t aircraft_id = 0;
+    engine::state::Cabin cabin;
+  };
+  struct Maintain {
+    uint32_t aircraft_id = 0;
+    engine::state::MaintKind kind = engine::state::MaintKind::Inspection;
+  };
+  struct Ground {
+    uint32_t aircraft_id = 0;
+    bool grounded = true;  // false returns it to service
+  };
+  struct Upgrade {
+    uint32_t aircraft_id = 0;
+    engine::state::UpgradeKind kind = engine::state::UpgradeKind::Winglets;
+  };
+  struct Transfer {
+    uint32_t aircraft_id = 0;
+    uint64_t base = 0;  // airport row of the new base
+  };
+  struct FerryHome {
+    uint32_t aircraft_id = 0;
+  };
+  struct AutoThreshold {
+    uint32_t aircraft_id = 0;
+    double threshold = 0.0;  // percent of condition
+  };
+  using Variant = std::variant<Refit, Maintain, Ground, Upgrade, Transfer, FerryHome, AutoThreshold>;
+
+  Variant v;
+
+  template <typename T>
+    requires std::is_constructible_v<Variant, T>
+  Act(T t) : v(std::move(t)) {}  // NOLINT: a panel queues `Act::FerryHome{id}` directly
+
+  uint32_t aircraft_id() const;
+};
+
+// Carries out the actions in order: one game operation and one toast each
+// (none for a threshold that was stored). A refusal is shown unchanged and
+// the next action is applied all the same.
+void apply_acts(engine::state::GameState& game, UiState& state, std::span<const Act> acts);
+
+// ---- pure parts, table-tested ---------------------------------------------
+
+// Widths at or above this get the list pane beside the detail.
+inline constexpr float WIDE_MIN_WIDTH = 760.0f;
+inline constexpr float PANE_SPACING = 14.0f;
+// Height of the narrow layout's fold-out list.
+inline constexpr float NARROW_LIST_HEIGHT = 260.0f;
+// Room the stage keeps clear above the picture for its texts.
+inline constexpr float STAGE_HEADER_RESERVE = 66.0f;
+
+bool is_wide(float width);
+// The list pane's width in the wide layout: 0.27 of the width, 290..380.
+float list_pane_width(float width);
+// The stage's height for the detail's available width and height.
+float stage_height(float width, float height);
+
+// Label, colour and pulse of a status code of GameState::aircraft_status.
+struct StatusLook {
+  std::string_view label;
+  tk::Color32 colour;
+  bool live = false;
+  friend bool operator==(const StatusLook&, const StatusLook&) = default;
+};
+StatusLook status_look(uint8_t status);
+StatusLook ownership_look(const engine::state::Ownership& ownership);
+// The card's condition bar colour for a condition in percent.
+tk::Color32 condition_colour(double condition);
+
+inline constexpr std::array<Filter, 6> FILTERS = {Filter::All, Filter::Free, Filter::Busy,
+                                                  Filter::Air, Filter::Mx,   Filter::Gnd};
+std::string_view filter_label(Filter filter);
+bool filter_matches(Filter filter, uint8_t status);
+
+// The section selector's label; the narrow layout shortens two of them.
+std::string_view section_label(uint8_t section, bool narrow);
+
+// The launch "--tab" request: looked at on the first frame the screen is
+// drawn in the run, then never again; taken (cleared) whatever it says.
+void take_launch_request(FleetUi& fleet, std::optional<std::string>& request);
+
+// Keeps a selection that names an aircraft of the fleet, else selects the
+// first aircraft (none for an empty fleet).
+void repair_selection(FleetUi& fleet, const engine::state::GameState& game);
+
+// Aircraft whose status is Grounded (the narrow layout's chip).
+uint32_t grounded_count(const engine::state::GameState& game);
+
+// The confirmation dialog a pending request asks, or none when its aircraft
+// no longer exists (the request is then dropped without a question).
+struct Question {
+  std::string_view id;
+  std::string_view title;
+  std::string body;
+  std::string_view confirm_label;
+  std::string registration;
+  friend bool operator==(const Question&, const Question&) = default;
+};
+std::optional<Question> confirm_question(const engine::state::GameState& game, const FleetConfirm& request);
+
+// The Cabin section's working layout: the unsaved one when it belongs to
+// this aircraft, else the aircraft's cabin.
+engine::state::Cabin working_cabin(const FleetUi& fleet, const engine::state::Aircraft& aircraft);
+// After the configurator: keeps a layout that differs from the aircraft's
+// cabin as the unsaved one, and drops it otherwise.
+void store_cabin_edit(FleetUi& fleet, const engine::state::Aircraft& aircraft, const engine::state::Cabin& working);
+
+// "JNB · base CPT": where the aircraft stands and its base, and whether that
+// is away from the base.
+std::string location_line(const engine::state::Aircraft& aircraft);
+
+// ---- drawing --------------------------------------------------------------
+
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The My Fleet tab: the empty hangar, or the list and the detail side by side
+// (wide) or one above the other (narrow).
+void fleet_tab(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The "Aircraft" panel of filter and cards, pane_height high.
+void list_panel(tk::Ui& ui, const engine::state::GameState& game, UiState& state, float pane_height);
+// The "Hangar" panel shown instead of the tab while the fleet is empty.
+void empty_hangar(tk::Ui& ui, Tab& tab);
+// The narrow My Fleet layout: toggle row, fold-out list, detail.
+void narrow_fleet(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The detail of one aircraft; nothing for an id not in the fleet.
+void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id);
+// Shows the pending sale or lease return and carries out the answer.
+void confirm_pending(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 
 }  // namespace ui::fleet

@@ -1,0 +1,182 @@
+// The aircraft detail: the picture stage with its texts, the quick departure
+// row, the section selector and the scroll body of the chosen section; then
+// the actions the section's panels queued, applied in order.
+#include <fmt/format.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data/airports.hpp"
+#include "engine/maintenance.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/pictures/aircraft_picture.hpp"
+#include "ui/screens/fleet.hpp"
+#include "ui/screens/fleet_stage.hpp"
+#include "ui/shell/toasts.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/scroll.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace ui::fleet {
+
+namespace {
+
+using engine::state::Aircraft;
+using engine::state::GameState;
+using engine::state::NoteLevel;
+
+// Chips pulse at about 30 frames a second.
+constexpr double LIVE_REPAINT = 0.033;
+
+std::string_view iata_of(uint64_t row) {
+  return row < data::airports::AIRPORTS.size() ? data::airports::AIRPORTS[row].iata : std::string_view("?");
+}
+
+// The registration, type, status, ownership and whereabouts over the stage.
+void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const Aircraft& a,
+                 const data::aircraft::AircraftType& type, const StatusLook& status) {
+  const float l = rect.min.x, t = rect.min.y, r = rect.max.x, b = rect.max.y;
+  hud::paint_caps(p, l + 18.0f, t + 16.0f, tk::Align2::left_top(), a.registration, 26.0f, theme::bold(),
+                  theme::TEXT_PRIMARY);
+  hud::paint_caps(p, l + 19.0f, t + 48.0f, tk::Align2::left_top(),
+                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name), 13.0f,
+                  theme::semibold(), theme::TEXT_MUTED);
+
+  const double time = tk::input_time(*ui.ctx);
+  hud::paint_chip(p, tk::Rect::from_min_size({r - 134.0f, t + 16.0f}, {118.0f, 24.0f}), status.label, status.colour,
+                  status.live, time);
+  if (status.live) tk::request_repaint_after(*ui.ctx, LIVE_REPAINT);
+  const StatusLook own = ownership_look(a.ownership);
+  hud::paint_chip(p, tk::Rect::from_min_size({r - 96.0f, t + 48.0f}, {80.0f, 22.0f}), own.label, own.colour, false,
+                  time);
+
+  const bool away = a.location != a.base;
+  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a), 12.0f,
+                  theme::semibold(), away ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
+}
+
+// The chosen section's panels, which queue their actions into `acts`.
+void section_body(tk::Ui& ui, const GameState& game, FleetUi& fleet, uint32_t aircraft_id, std::vector<Act>& acts) {
+  (void)acts;
+  ui.spacing.item_spacing.y = 10.0f;
+  const Aircraft* a = game.aircraft_by_id(aircraft_id);
+  if (a != nullptr) {
+    switch (fleet.detail_section) {
+      case SECTION_CABIN:
+        if (!GameState::ac_type(*a).is_freighter()) {
+          const engine::state::Cabin working = working_cabin(fleet, *a);
+          store_cabin_edit(fleet, *a, working);
+        }
+        break;
+      default: break;
+    }
+  }
+  ui.add_space(6.0f);
+}
+
+}  // namespace
+
+// ---- the cabin being edited -------------------------------------------------
+
+engine::state::Cabin working_cabin(const FleetUi& fleet, const Aircraft& aircraft) {
+  if (fleet.cabin_edit && fleet.cabin_edit->first == aircraft.id) return fleet.cabin_edit->second;
+  return aircraft.cabin;
+}
+
+void store_cabin_edit(FleetUi& fleet, const Aircraft& aircraft, const engine::state::Cabin& working) {
+  if (working != aircraft.cabin) fleet.cabin_edit = std::pair(aircraft.id, working);
+  else fleet.cabin_edit.reset();
+}
+
+// ---- actions ------------------------------------------------------------------
+
+uint32_t Act::aircraft_id() const {
+  return std::visit([](const auto& act) { return act.aircraft_id; }, v);
+}
+
+void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
+  for (const Act& act : acts) {
+    std::visit(
+        [&](const auto& a) {
+          using T = std::decay_t<decltype(a)>;
+          if constexpr (std::is_same_v<T, Act::Refit>) {
+            if (toast_result(state, game.reconfigure_cabin(a.aircraft_id, a.cabin),
+                             "Cabin refit ordered. The aircraft is in the hangar for 6 hours.")) {
+              state.fleet.cabin_edit.reset();
+            }
+          } else if constexpr (std::is_same_v<T, Act::Maintain>) {
+            auto done = game.start_maintenance(a.aircraft_id, a.kind);
+            if (done) toast(state, NoteLevel::Success, fmt::format("{} started.", engine::maintenance::kind_label(a.kind)));
+            else toast(state, NoteLevel::Warning, std::move(done.error()));
+          } else if constexpr (std::is_same_v<T, Act::Ground>) {
+            toast_result(state, game.set_grounded(a.aircraft_id, a.grounded),
+                         a.grounded ? "Aircraft grounded." : "Aircraft returned to service.");
+          } else if constexpr (std::is_same_v<T, Act::Upgrade>) {
+            toast_result(state, game.install_upgrade(a.aircraft_id, a.kind), "Upgrade installation started (12 hours).");
+          } else if constexpr (std::is_same_v<T, Act::Transfer>) {
+            auto done = game.transfer_aircraft(a.aircraft_id, a.base);
+            if (done) toast(state, NoteLevel::Success, fmt::format("Transfer to {} scheduled.", iata_of(a.base)));
+            else toast(state, NoteLevel::Warning, std::move(done.error()));
+          } else if constexpr (std::is_same_v<T, Act::FerryHome>) {
+            toast_result(state, game.ferry_home(a.aircraft_id), "Ferry flight home scheduled.");
+          } else if constexpr (std::is_same_v<T, Act::AutoThreshold>) {
+            // The engine clamps to 0..80 (non-finite reads as 0); only a
+            // missing aircraft is worth a word.
+            auto done = game.set_auto_maint_threshold(a.aircraft_id, a.threshold);
+            if (!done) toast(state, NoteLevel::Warning, std::move(done.error()));
+          }
+        },
+        act.v);
+  }
+}
+
+// ---- the detail -----------------------------------------------------------------
+
+void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
+  const Aircraft* a = game.aircraft_by_id(aircraft_id);
+  if (a == nullptr) return;
+  FleetUi& fleet = state.fleet;
+  const data::aircraft::AircraftType& type = GameState::ac_type(*a);
+  const StatusLook status = status_look(game.aircraft_status(aircraft_id));
+
+  const float w = ui.available_width();
+  const bool narrow = !is_wide(w);
+  const float height = stage_height(w, ui.available_size().y);
+  const tk::Rect rect = ui.allocate_exact_size({w, height}, tk::Sense::hover()).first;
+  stage::spin_input(ui, rect, fleet.stage_view);
+  if (ui.is_rect_visible(rect)) {
+    const tk::Painter p = ui.painter.with_clip_rect(rect);
+    const StageView& view = fleet.stage_view;
+    stage::paint_stage(p, rect, type, air3d::widgets::brand_of(game), 1.0f, stage::picture_view(view), !view.dragging,
+                       !view.touched, STAGE_HEADER_RESERVE);
+    stage_texts(ui, p, rect, *a, type, status);
+  }
+
+  ui.add_space(6.0f);
+  // The quick departure row goes here.
+  ui.add_space(6.0f);
+
+  const std::array<hud::SegItem<uint8_t>, 4> sections = {{
+      {SECTION_STATS, Icon::Gauge, section_label(SECTION_STATS, narrow)},
+      {SECTION_CABIN, Icon::Market, section_label(SECTION_CABIN, narrow)},
+      {SECTION_CARE, Icon::Wrench, section_label(SECTION_CARE, narrow)},
+      {SECTION_HISTORY, Icon::Clock, section_label(SECTION_HISTORY, narrow)},
+  }};
+  hud::segmented_ex(ui, "fleet_section", fleet.detail_section, std::span<const hud::SegItem<uint8_t>>(sections), 0.0f,
+                    34.0f, theme::ACCENT_ORANGE);
+  ui.add_space(8.0f);
+
+  // Each section scrolls on its own: the area's id follows the section.
+  std::vector<Act> acts;
+  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
+  tk::scroll_area(ui, tk::Id::make("fleet_detail_body").with(uint64_t(fleet.detail_section)), opts,
+                  [&](tk::Ui& body) { section_body(body, game, fleet, aircraft_id, acts); });
+  apply_acts(game, state, acts);
+}
+
+}  // namespace ui::fleet

@@ -1,0 +1,131 @@
+#include "ui/screens/fleet_stage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/pictures/aircraft_picture.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
+
+namespace ui::fleet::stage {
+
+namespace {
+
+using tk::Color32;
+
+constexpr Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return Color32::from_rgba_premultiplied(r, g, b, a);
+}
+
+constexpr Color32 SKY_TOP = rgba(6, 13, 28, 140);
+constexpr Color32 SKY_HORIZON = rgba(15, 29, 56, 191);
+constexpr Color32 FLOOR_NEAR = rgba(22, 38, 70, 217);
+constexpr Color32 FLOOR_FAR = rgba(7, 14, 30, 242);
+constexpr Color32 FLOOR_LINE = rgba(12, 22, 39, 89);
+constexpr Color32 HINT_COLOUR = rgba(122, 139, 167, 217);
+constexpr Color32 FRAME_COLOUR = rgba(17, 32, 55, 128);
+
+// The horizon lies this far down the stage.
+constexpr float HORIZON = 0.7f;
+
+Color32 brand_colour(const air3d::Brand& brand) {
+  return Color32::from_rgb(brand.colour[0], brand.colour[1], brand.colour[2]);
+}
+
+// A line fading in from both ends to `middle` at its centre.
+void faded_line(const tk::Painter& painter, float x0, float x1, float y, float width, Color32 middle) {
+  painter.add(hud::gradient_hline(x0, x1, y, width, {{0.0f, tk::TRANSPARENT}, {0.5f, middle}, {1.0f, tk::TRANSPARENT}}));
+}
+
+}  // namespace
+
+float wrap_yaw(float yaw) {
+  float w = std::fmod(yaw + 180.0f, 360.0f);
+  if (w < 0.0f) w += 360.0f;
+  return w - 180.0f;
+}
+
+void spin_step(StageView& view, ImVec2 delta) {
+  if (delta.x == 0.0f && delta.y == 0.0f) return;
+  view.dragging = true;
+  view.touched = true;
+  view.yaw = wrap_yaw(view.yaw + YAW_PER_POINT * delta.x);
+  view.pitch = std::clamp(view.pitch + PITCH_PER_POINT * delta.y, 0.0f, MAX_PITCH);
+}
+
+void reset_view(StageView& view) {
+  view.yaw = StageView::START_YAW;
+  view.pitch = StageView::START_PITCH;
+  view.dragging = false;
+}
+
+air3d::PictureView picture_view(const StageView& view) { return {view.yaw, view.pitch, true}; }
+
+float floor_line_fraction(int k) { return std::pow(float(k) / 4.0f, 1.6f); }
+
+tk::Rect picture_rect(const tk::Rect& stage, float header_reserve) {
+  const float w = stage.width();
+  const float h = stage.height();
+  const float m = std::min(header_reserve, 0.4f * h);
+  return tk::Rect::from_xyxy(stage.min.x + 0.03f * w, stage.min.y + m + 0.02f * h, stage.max.x - 0.03f * w,
+                             stage.max.y - 0.04f * h);
+}
+
+tk::Response spin_input(tk::Ui& ui, const tk::Rect& rect, StageView& view) {
+  const tk::Response r = ui.interact(rect, ui.id.with("stage_spin"), tk::Sense::click_and_drag());
+  tk::probe::widget(ui, tk::probe::Kind::Other, PROBE_LABEL, r);
+  if (r.double_clicked) {
+    reset_view(view);
+    return r;
+  }
+  if (r.dragged) {
+    spin_step(view, r.drag_delta);
+  } else {
+    view.dragging = false;
+  }
+  return r;
+}
+
+void paint_stage(const tk::Painter& painter, const tk::Rect& rect, const data::aircraft::AircraftType& type,
+                 const air3d::Brand& brand, float glow, const air3d::PictureView& view, bool full_quality, bool hint,
+                 float header_reserve) {
+  const float l = rect.min.x, t = rect.min.y, r = rect.max.x, b = rect.max.y;
+  const float w = rect.width(), h = rect.height();
+  const float y0 = t + HORIZON * h;
+  const float cx = 0.5f * (l + r);
+  const Color32 brand_rgb = brand_colour(brand);
+
+  // Sky and floor.
+  painter.add(hud::gradient_poly({{l, t}, {r, t}, {r, y0}, {l, y0}}, SKY_TOP, SKY_HORIZON, false));
+  painter.add(hud::gradient_poly({{l, y0}, {r, y0}, {r, b}, {l, b}}, FLOOR_NEAR, FLOOR_FAR, false));
+
+  // The livery's colour glows behind the aircraft as added light.
+  const float k = std::clamp(0.2f * glow, 0.0f, 1.0f);
+  painter.add(hud::radial_gradient(cx, t + 0.3f * h, 0.46f * w, 0.62f * h,
+                                   hud::smooth_rings(tk::additive(brand_rgb, k), tk::TRANSPARENT, 0.0f, 1.0f, 10)));
+
+  // A pool of light on the floor under it.
+  const uint8_t g = tk::channel(255.0 * std::clamp(0.16 * double(glow), 0.0, 1.0));
+  painter.add(hud::radial_gradient(cx, y0 + 6.0f, 0.4f * w, 0.09f * h,
+                                   hud::smooth_rings(Color32::from_additive_luminance(g), tk::TRANSPARENT, 0.0f, 1.0f,
+                                                     8)));
+
+  // Horizon in the brand's colour, then the floor lines closing in on it.
+  const Color32 horizon = rgba(tk::channel(0.7 * brand_rgb.r), tk::channel(0.7 * brand_rgb.g),
+                               tk::channel(0.7 * brand_rgb.b), 179);
+  faded_line(painter, l, r, y0, 1.5f, horizon);
+  for (int i = 1; i <= 3; ++i) faded_line(painter, l, r, y0 + floor_line_fraction(i) * (b - y0), 1.0f, FLOOR_LINE);
+
+  air3d::widgets::paint_aircraft_q(painter, picture_rect(rect, header_reserve), type, brand, view, full_quality);
+
+  if (hint) {
+    painter.text({r - 14.0f, b - 12.0f}, tk::Align2::right_bottom(), HINT,
+                 tk::FontId{10.5f, theme::semibold()}, HINT_COLOUR);
+  }
+  painter.rect_stroke(rect, tk::CornerRadius{}, tk::Stroke{1.0f, FRAME_COLOUR});
+}
+
+}  // namespace ui::fleet::stage
