@@ -8,6 +8,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::fleet::stage {
@@ -75,12 +76,20 @@ tk::Rect picture_rect(const tk::Rect& stage, float header_reserve) {
 }
 
 tk::Response spin_input(tk::Ui& ui, const tk::Rect& rect, StageView& view) {
-  const tk::Response r = ui.interact(rect, ui.id.with("stage_spin"), tk::Sense::click_and_drag());
+  const tk::Id id = ui.id.with("stage_spin");
+  const tk::Response r = ui.interact(rect, id, tk::Sense::click_and_drag());
   tk::probe::widget(ui, tk::probe::Kind::Other, PROBE_LABEL, r);
-  if (r.double_clicked) {
+  // The toolkit marks the second press of a double click; the reset waits for
+  // its release, so that grabbing the aircraft again quickly to turn it on
+  // does not snap it back.
+  bool& second_press = tk::temp_get_or_insert_with<bool>(*ui.ctx, id, [] { return false; });
+  if (r.double_clicked) second_press = true;
+  if (r.clicked && second_press) {
+    second_press = false;
     reset_view(view);
     return r;
   }
+  if (!r.is_pointer_button_down_on) second_press = false;
   if (r.dragged) {
     spin_step(view, r.drag_delta);
   } else {
