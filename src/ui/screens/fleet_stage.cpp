@@ -8,6 +8,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/cursor.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 
@@ -95,6 +96,8 @@ tk::Response spin_input(tk::Ui& ui, const tk::Rect& rect, StageView& view) {
   } else {
     view.dragging = false;
   }
+  if (r.dragged) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::Grabbing);
+  else if (r.hovered) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::Grab);
   return r;
 }
 
