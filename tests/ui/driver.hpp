@@ -191,8 +191,10 @@ class Driver {
   Options opt_;
   std::unique_ptr<Saved> saved_;
   std::filesystem::path config_home_;
-  std::unique_ptr<tk::Context> ctx_;
+  // Declared before the context: the context's picture cache releases its
+  // textures into this map when it goes.
   std::unique_ptr<app_icon::TextureMap> textures_;
+  std::unique_ptr<tk::Context> ctx_;
   App app_;
   tk::InputQueue input_;
   ImVec2 pointer_;
