@@ -15,6 +15,7 @@
 #include "engine/format.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_stage.hpp"
+#include "ui/air3d/cache.hpp"
 
 namespace {
 
@@ -221,6 +222,7 @@ TEST(FleetScreen, TheNarrowToggleFoldsTheListOutAndAPickFoldsItAway) {
   EXPECT_TRUE(d.ui().fleet.fleet_list_open);
   EXPECT_TRUE(d.find("All aircraft (3)").selected) << "shown active while open";
   ASSERT_EQ(cards(d).size(), 3u);
+  d.png("list_open");
 
   const uint32_t first = d.game().aircraft[0].id;
   d.click(reg(d, first), {.kind = Kind::Card});
@@ -249,6 +251,7 @@ TEST(FleetScreen, AnEmptyHangarOffersTheMarket) {
   d.click("Fleet");
   EXPECT_TRUE(d.sees_text("The hangar is empty"));
   EXPECT_FALSE(d.has("All aircraft (0)"));
+  d.png("empty_hangar");
   d.click("Open market");
   EXPECT_EQ(d.ui().fleet.fleet_screen_tab, Tab::Market);
   EXPECT_TRUE(d.find("Aircraft Market", {.kind = Kind::Segment}).selected);
@@ -320,6 +323,7 @@ TEST(FleetScreen, AnEngineRefusalIsShownUnchangedAndTheSelectionStays) {
   d.ui().fleet.fleet_confirm = FleetConfirm::sell(id);
   show_question(d);
   EXPECT_TRUE(d.sees_text("for R 0?")) << "a leased aircraft has no resale value";
+  d.png("sale_question");
   d.click("Sell");
   EXPECT_THAT(d.toasts(), ElementsAre(reg(d, id) + " is leased. Return the lease instead of selling it."));
   EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Warning);
@@ -451,8 +455,29 @@ TEST(FleetScreen, TheDetailShowsTheAircraftsTexts) {
   EXPECT_TRUE(d.sees_text("Available"));
   EXPECT_TRUE(d.has("Stat sheet", {.kind = Kind::Segment})) << "wide section labels";
   EXPECT_TRUE(d.has("Care & upgrades", {.kind = Kind::Segment}));
+  d.png("away_leased");
   d.click("History", {.kind = Kind::Segment});
   EXPECT_EQ(d.ui().fleet.detail_section, ui::fleet::SECTION_HISTORY);
+}
+
+}  // namespace
+
+namespace {
+
+// With pictures on, the stage and the cards show rendered aircraft; the
+// driver then closes with the cache's textures still held.
+TEST(FleetScreen, RenderedPicturesShowAndTheDriverClosesCleanly) {
+  Driver d = Driver::demo({.width = 1099, .height = 900, .pictures = true});
+  d.click("Fleet", {.kind = Kind::Button});
+  d.frames(120);
+  std::size_t rendered = 0;
+  for (int i = 0; i < 600 && rendered == 0; ++i) {
+    d.frame();
+    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(d.ctx()),
+                                 [&](auto& cache) { rendered = cache.textures.size(); });
+  }
+  EXPECT_GT(rendered, 0u);
+  d.png("pictures");
 }
 
 }  // namespace

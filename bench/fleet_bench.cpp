@@ -1,0 +1,142 @@
+// One headless frame of the Fleet screen (goal: under 1 ms of CPU), its
+// pictures already rendered: the narrow layout of the 640-wide side panel at
+// 1600 x 960 (fold-out list open, so every card is drawn) and the wide layout
+// of the compact window at 1099 x 900; on the demo game, on the demo grown
+// for 60 days and on a fleet of 50 aircraft.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/state.hpp"
+#include "ui/air3d/cache.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/offscreen/picture_store.hpp"
+#include "ui/offscreen/raster.hpp"
+#include "ui/screens/fleet.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/scroll.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using engine::state::Aircraft;
+using engine::state::GameState;
+
+const GameState& demo() {
+  static const GameState g = [] {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+    return engine::setup::demo_game_with(rng);
+  }();
+  return g;
+}
+
+const GameState& grown() {
+  static const GameState g = [] {
+    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
+    for (int d = 0; d < 60; ++d) r.play_day();
+    return r.game;
+  }();
+  return g;
+}
+
+// The grown game's fleet copied under new ids up to 50 aircraft (every copy
+// keeps its statuses' inputs: schedules are not copied, so many are free).
+const GameState& fifty() {
+  static const GameState g = [] {
+    GameState c = grown();
+    const std::vector<Aircraft> base = c.aircraft;
+    for (std::size_t i = 0; c.aircraft.size() < 50 && !base.empty(); ++i) {
+      Aircraft a = base[i % base.size()];
+      a.id = c.next_id++;
+      a.registration = fmt::format("ZS-B{:02}", i);
+      a.current_flight.reset();
+      c.aircraft.push_back(std::move(a));
+    }
+    return c;
+  }();
+  return g;
+}
+
+struct Layout {
+  float width, height;
+  tk::Rect body;  // where the side panel (or compact window) puts a screen's body
+};
+// The 640-wide side panel at 1600 x 960: narrow.
+const Layout NARROW{1600, 960, tk::Rect::from_xyxy(968, 80, 1592, 900)};
+// The compact window at 1099 x 900: wide.
+const Layout WIDE{1099, 900, tk::Rect::from_xyxy(16, 120, 1083, 825)};
+
+struct FleetFrame {
+  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
+  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  GameState game;
+  ui::UiState st;
+  tk::FrameInput in;
+  Layout layout;
+  double time = 0.0;
+
+  FleetFrame(const GameState& g, const Layout& l) : game(g), layout(l) {
+    ui::theme::install(*ctx);
+    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, l.width, l.height);
+    st.fleet.fleet_list_open = true;
+    // Fonts baked, animations settled, every picture rendered.
+    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
+  }
+  bool pictures_ready() {
+    bool ready = false;
+    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
+      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
+    });
+    return ready;
+  }
+  tk::FrameOutput frame() {
+    in.time = time;
+    time += in.dt;
+    tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_panel"), layout.body, tk::layer_painter(c, tk::Layer::Foreground));
+      const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
+                                   .auto_shrink_height = false};
+      tk::scroll_area(root, tk::Id::make("bench_body"), opts,
+                      [&](tk::Ui& body) { ui::fleet::show(body, game, st); });
+      ui::pump_air3d(c);
+    });
+    return out;
+  }
+};
+
+void run(benchmark::State& state, const GameState& g, const Layout& l) {
+  FleetFrame f(g, l);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const tk::FrameOutput out = f.frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  state.counters["aircraft"] = double(f.game.aircraft.size());
+  state.counters["vertices"] = double(vertices);
+  state.counters["pictures_ready"] = f.pictures_ready() ? 1.0 : 0.0;
+}
+
+void BM_FleetNarrowDemo(benchmark::State& s) { run(s, demo(), NARROW); }
+void BM_FleetNarrowGrown60(benchmark::State& s) { run(s, grown(), NARROW); }
+void BM_FleetNarrowFifty(benchmark::State& s) { run(s, fifty(), NARROW); }
+void BM_FleetWideDemo(benchmark::State& s) { run(s, demo(), WIDE); }
+void BM_FleetWideGrown60(benchmark::State& s) { run(s, grown(), WIDE); }
+void BM_FleetWideFifty(benchmark::State& s) { run(s, fifty(), WIDE); }
+BENCHMARK(BM_FleetNarrowDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetNarrowGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetNarrowFifty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetWideDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetWideGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetWideFifty)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
