@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "ui/air3d/livery.hpp"
 #include "ui/air3d/mesh.hpp"
 #include "ui/air3d/render.hpp"
 #include "ui/air3d/shadow.hpp"
+#include "ui/air3d/workers.hpp"
 #include "ui/offscreen/sheet.hpp"
 
 namespace {
@@ -54,6 +56,16 @@ BENCHMARK(BM_Air3dFullQuality500x270)->Unit(benchmark::kMillisecond)->UseRealTim
 // The same on one shading thread: the whole work of a picture.
 void BM_Air3dFullQuality500x270OneThread(benchmark::State& state) { render(state, 500, 270, true, 1); }
 BENCHMARK(BM_Air3dFullQuality500x270OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Side by side with the one-thread run: the ratio is what more cores buy.
+void BM_Air3dFullQuality500x270EightWorkers(benchmark::State& state) { render(state, 500, 270, true, 8); }
+BENCHMARK(BM_Air3dFullQuality500x270EightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Air3dFullQuality500x270TwoWorkers(benchmark::State& state) { render(state, 500, 270, true, 2); }
+BENCHMARK(BM_Air3dFullQuality500x270TwoWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Air3dPreview500x270EightWorkers(benchmark::State& state) { render(state, 500, 270, false, 8); }
+BENCHMARK(BM_Air3dPreview500x270EightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Air3dPreview500x270(benchmark::State& state) { render(state, 500, 270, false); }
 BENCHMARK(BM_Air3dPreview500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -136,6 +148,31 @@ void BM_Air3dShadowMap1024(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Air3dShadowMap1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a band pays to use the workers: waking eight sleeping ones, against
+// starting and joining eight threads.
+void BM_Air3dWakeEightWorkers(benchmark::State& state) {
+  for (auto _ : state) air3d::workers::run(8, [](std::size_t i) { benchmark::DoNotOptimize(i); });
+}
+BENCHMARK(BM_Air3dWakeEightWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Air3dStartEightThreads(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 8; ++i) threads.emplace_back([i] { benchmark::DoNotOptimize(i); });
+    for (auto& t : threads) t.join();
+  }
+}
+BENCHMARK(BM_Air3dStartEightThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Air3dWholeSheetOneWorker(benchmark::State& state) {
+  for (auto _ : state) {
+    const air3d::SheetImage sheet = air3d::sample_sheet("all", 1);
+    benchmark::DoNotOptimize(sheet.rgba.data());
+  }
+  state.counters["threads"] = 1;
+}
+BENCHMARK(BM_Air3dWholeSheetOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_Air3dWholeSheet(benchmark::State& state) {
   for (auto _ : state) {

@@ -3,7 +3,7 @@
 //
 // A job rasterises the mesh into a sample grid (nearest triangle and its
 // barycentric weights per sample), shades the grid in bands of rows on
-// short-lived worker threads, then averages, tone-maps and encodes it.
+// the shading workers, then averages, tone-maps and encodes it.
 #pragma once
 
 #include <array>
@@ -79,6 +79,8 @@ inline constexpr std::size_t TILE_ROWS = 8;
 static_assert(SHADE_BAND % TILE_ROWS == 0);
 // Shading threads never exceed this, whatever the machine has.
 inline constexpr std::size_t MAX_WORKERS = 16;
+// Rows of fewer samples than this are shaded on the calling thread alone.
+inline constexpr std::size_t MIN_SPLIT_SAMPLES = 4096;
 
 // Processors this process may run on (its CPU affinity where the platform
 // tells it), 1 when unknown, at most MAX_WORKERS.
@@ -193,7 +195,7 @@ struct Job {
   // depth, triangle and weights, where that has not happened yet.
   void fill_rows(std::size_t first, std::size_t end);
   void fill_tile(std::size_t tile);
-  // Shades rows next_row .. end - 1 on worker threads; returns once all are joined.
+  // Shades rows next_row .. end - 1 on the shading workers; returns once all are done.
   void shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
                   const LiveryView& livery);
 

@@ -1,17 +1,17 @@
 // Job stepping and the shading pass: one sun, a sky-and-ground environment,
-// the shadow map, and the livery's materials, shaded band by band on short
-// worker threads that each own a disjoint run of rows.
+// the shadow map, and the livery's materials, shaded band by band on the
+// shading workers, each piece a disjoint run of rows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <thread>
 
 #include "ui/air3d/material.hpp"
 #include "ui/air3d/raster3d.hpp"
 #include "ui/air3d/render.hpp"
 #include "ui/air3d/shadow.hpp"
+#include "ui/air3d/workers.hpp"
 
 namespace ui::air3d {
 
@@ -139,31 +139,26 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   // Rows no triangle reached still need their "no triangle" marks.
   fill_rows(first, end);
   const ShadeInput in{*this, spec, mesh, shadow, livery};
-  const auto runs = split_rows(end - first, workers == 0 ? available_workers() : std::min(workers, MAX_WORKERS));
+  const std::size_t rows = end - first;
   float* base = color.data() + first * grid_w * 4;
+  // Waking the workers costs more than a thin band saves.
+  const std::size_t t = rows * grid_w < MIN_SPLIT_SAMPLES ? 1
+                        : workers == 0                    ? available_workers()
+                                                          : std::min(workers, MAX_WORKERS);
+  const auto runs = split_rows(rows, t);
   if (runs.size() == 1) {
     shade_run(in, first, end, base);
     return;
   }
-  // A thread that cannot start, or a worker that throws, stops the program:
-  // a band is shaded whole or not at all.
-  std::vector<std::jthread> threads;
-  threads.reserve(runs.size());
-  try {
-    for (const auto& [a, b] : runs) {
-      float* out = base + a * grid_w * 4;
-      threads.emplace_back([&in, out, a = first + a, b = first + b] {
-        try {
-          shade_run(in, a, b, out);
-        } catch (const std::exception& e) {
-          worker_failed(e.what());
-        }
-      });
+  // A worker that throws stops the program: a band is shaded whole or not at all.
+  workers::run(runs.size(), [&](std::size_t i) {
+    const auto [a, b] = runs[i];
+    try {
+      shade_run(in, first + a, first + b, base + a * grid_w * 4);
+    } catch (const std::exception& e) {
+      worker_failed(e.what());
     }
-  } catch (const std::exception& e) {
-    worker_failed(e.what());
-  }
-  threads.clear();  // joins
+  });
 }
 
 bool Job::step(const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,

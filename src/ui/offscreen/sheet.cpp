@@ -64,18 +64,20 @@ std::vector<std::string_view> sample_set(std::string_view set) {
 }
 
 std::vector<uint8_t> render_picture(std::string_view code, const LiveryView& livery, const PictureView& view,
-                                    std::size_t w, std::size_t h, bool hq, std::size_t shadow_size) {
+                                    std::size_t w, std::size_t h, bool hq, std::size_t shadow_size,
+                                    std::size_t workers) {
   const spec::Spec* s = spec::spec(code);
   if (s == nullptr) return {};
   const mesh::Mesh m = mesh::build(*s);
   const raster::ShadowMap shadow(m, raster::LIGHT_DIR, shadow_size);
   Job job(m.positions, s->length, view, w, h, hq);
+  job.workers = workers;
   while (!job.step(*s, m, shadow, livery, std::nullopt)) {
   }
   return std::move(job).finish();
 }
 
-SheetImage sample_sheet(std::string_view set) {
+SheetImage sample_sheet(std::string_view set, std::size_t workers) {
   const std::vector<std::string_view> types = sample_set(set);
   const auto n = uint32_t(types.size());
   const uint32_t rows = std::max<uint32_t>((n + SHEET_COLUMNS - 1) / SHEET_COLUMNS, 1);
@@ -95,7 +97,7 @@ SheetImage sample_sheet(std::string_view set) {
   const LiveryView view = livery.view();
   for (uint32_t i = 0; i < n; ++i) {
     const std::vector<uint8_t> picture =
-        render_picture(types[i], view, SHEET_VIEW, SHEET_PICTURE_W, SHEET_PICTURE_H, true, SHEET_SHADOW_SIZE);
+        render_picture(types[i], view, SHEET_VIEW, SHEET_PICTURE_W, SHEET_PICTURE_H, true, SHEET_SHADOW_SIZE, workers);
     if (picture.empty()) continue;  // unknown to the registry: the cell stays empty
     const uint32_t left = (i % SHEET_COLUMNS) * SHEET_CELL_W;
     const uint32_t top = (i / SHEET_COLUMNS) * SHEET_CELL_H + PICTURE_TOP;

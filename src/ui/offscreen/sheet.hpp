@@ -35,12 +35,13 @@ Brand demo_brand();
 // any other name (exact, case-sensitive).
 std::vector<std::string_view> sample_set(std::string_view set);
 
-// The sheet of a set.
-SheetImage sample_sheet(std::string_view set);
+// The sheet of a set; `workers` as a Job's (0: all the machine has).
+SheetImage sample_sheet(std::string_view set, std::size_t workers = 0);
 
 // One full-quality picture of a type in a livery, run to completion (the
 // sheet's cell picture; also used by the benchmarks). Empty for an unknown code.
 std::vector<uint8_t> render_picture(std::string_view code, const LiveryView& livery, const PictureView& view,
-                                    std::size_t w, std::size_t h, bool hq, std::size_t shadow_size);
+                                    std::size_t w, std::size_t h, bool hq, std::size_t shadow_size,
+                                    std::size_t workers = 0);
 
 }  // namespace ui::air3d
