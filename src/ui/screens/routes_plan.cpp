@@ -19,6 +19,7 @@
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_inputs.hpp"
@@ -218,6 +219,32 @@ float text_width(tk::Ui& ui, const tk::RichText& text) { return one_line(ui, tex
 
 // ---- mission setup ----
 
+// One of the options: the kit's segmented selector while it fits the row's
+// width, else the kit's combo box over the same options (a fleet of many
+// types, or long model names, in the side panel). True when a pick changed it.
+template <typename T>
+bool choose(tk::Ui& line, std::string_view id, T& current, std::span<const std::pair<T, std::string_view>> options) {
+  std::vector<hud::SegView> views;
+  std::vector<std::string_view> labels;
+  views.reserve(options.size());
+  labels.reserve(options.size());
+  std::size_t selected = options.size();
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    views.push_back({{}, options[i].second});
+    labels.push_back(options[i].second);
+    if (selected == options.size() && options[i].first == current) selected = i;
+  }
+  const float full = line.max_rect.width();
+  const float need = float(options.size()) * hud::segment_auto_width(line.painter, views, SELECTOR_HEIGHT) + 4.0f;
+  if (need <= full) return hud::segmented<T>(line, id, current, options).changed;
+  const std::size_t before = selected;
+  const std::string_view face = selected < labels.size() ? labels[selected] : std::string_view();
+  hud::combo_box(line, id, full, face, labels, selected);
+  if (selected == before || selected >= options.size() || options[selected].first == current) return false;
+  current = options[selected].first;
+  return true;
+}
+
 // A caption beside a selector, centred on the selector's height.
 void row_caption(tk::Ui& line, std::string_view text) {
   line.allocate_ui_with_layout(ImVec2(0.0f, SELECTOR_HEIGHT), tk::Layout::left_to_right(tk::Align::Center),
@@ -229,8 +256,7 @@ void origin_row(tk::Ui& ui, const std::vector<uint64_t>& bases, RoutesUi& r) {
     row_caption(line, "Origin base");
     uint64_t origin = r.route_plan_origin.value_or(bases.front());
     const auto options = base_code_options(bases);
-    hud::segmented<uint64_t>(line, "plan_origin", origin,
-                             std::span<const std::pair<uint64_t, std::string_view>>(options));
+    choose<uint64_t>(line, "plan_origin", origin, std::span<const std::pair<uint64_t, std::string_view>>(options));
     r.route_plan_origin = origin;
   });
 }
@@ -244,9 +270,9 @@ void type_row(tk::Ui& ui, const std::vector<std::string_view>& owned, RoutesUi& 
     }
     std::string_view current = r.route_plan_type.value_or(owned.front());
     const auto options = type_options(owned);
-    const tk::Response resp = hud::segmented<std::string_view>(
-        line, "plan_type", current, std::span<const std::pair<std::string_view, std::string_view>>(options));
-    if (resp.changed) r.route_plan_type_picked = true;
+    if (choose<std::string_view>(line, "plan_type", current,
+                                 std::span<const std::pair<std::string_view, std::string_view>>(options)))
+      r.route_plan_type_picked = true;
     for (const std::string_view code : owned) {
       if (code == current) r.route_plan_type = code;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "ui/screens/routes.hpp"
@@ -147,7 +148,19 @@ TEST(RoutesPlanner, ABlockedRowShowsItsReasonAndDisablesOpening) {
   d.png("blocked");
 }
 
+// Picks a model in the type selector: its segment, or in a column too
+// narrow for the segments the combo box's row.
+void pick_type(Driver& d, std::string_view shown, std::string_view name) {
+  if (d.has(name, {.kind = Kind::Segment})) {
+    d.click(name, {.kind = Kind::Segment});
+    return;
+  }
+  d.click(shown, {.kind = Kind::ComboBox});
+  d.click(name, {.kind = Kind::Row});
+}
+
 TEST(RoutesPlanner, ATypeOutOfRangeWarnsButLeavesOpeningEnabled) {
+ for (const Options o : {TALL, TALL_COMPACT}) {
   // Australia is wide enough for a domestic route past the Beechcraft's range.
   engine::setup::NewGameConfig config;
   config.name = "Planner Test Air";
@@ -168,9 +181,10 @@ TEST(RoutesPlanner, ATypeOutOfRangeWarnsButLeavesOpeningEnabled) {
   }
   ASSERT_LT(far, AIRPORT_COUNT);
 
-  Driver d = Driver::with_game(std::move(g), TALL);
+  Driver d = Driver::with_game(std::move(g), o);
   open_planner(d);
-  d.click("Beechcraft 1900D", {.kind = Kind::Segment});
+  const std::string_view first = data::aircraft::aircraft_type(ui::routes::owned_types(d.game().aircraft).front()).name;
+  pick_type(d, first, "Beechcraft 1900D");
   EXPECT_EQ(routes(d).route_plan_type, std::optional<std::string_view>("B1900D"));
   EXPECT_TRUE(routes(d).route_plan_type_picked);
   search(d, AIRPORTS[far].iata);
@@ -179,7 +193,7 @@ TEST(RoutesPlanner, ATypeOutOfRangeWarnsButLeavesOpeningEnabled) {
   EXPECT_TRUE(d.sees_text(d.game().check_type_for_pair("B1900D", jnb, far).error()));
   EXPECT_TRUE(d.find(open_button(far), {.kind = Kind::Button}).enabled);
   EXPECT_TRUE(d.sees_text("Open it anyway, but pick another aircraft type for it."));
-  d.png("type_out_of_range");
+  d.png(o.width < 1100 ? "type_out_of_range_compact" : "type_out_of_range");
 
   // The picked type's last aircraft goes: the estimate falls back to the priciest type.
   auto& fleet = d.game().aircraft;
@@ -189,6 +203,7 @@ TEST(RoutesPlanner, ATypeOutOfRangeWarnsButLeavesOpeningEnabled) {
   EXPECT_EQ(routes(d).route_plan_type, ui::routes::owned_types(d.game().aircraft).front());
   EXPECT_FALSE(routes(d).route_plan_type_picked);
   EXPECT_FALSE(d.has("Beechcraft 1900D", {.kind = Kind::Segment}));
+ }
 }
 
 TEST(RoutesPlanner, OpeningARouteSelectsItAndLeavesThePlanner) {
