@@ -1,0 +1,116 @@
+// The route planner in headless frames at the widths the Routes screen gives
+// its right column: nothing it draws may reach past the column.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../kit_harness.hpp"
+#include "../tk/headless.hpp"
+#include "data/airports.hpp"
+#include "engine/demo.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/routes.hpp"
+#include "ui/screens/routes_plan.hpp"
+#include "ui/shell/ui_state.hpp"
+
+namespace plan = ui::routes::plan;
+namespace tk = ui::tk;
+using engine::state::GameState;
+using kit_test::Harness;
+using tk::Rect;
+
+namespace {
+
+uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+
+// A game whose brief carries a long problem line: a far domestic destination
+// and a small type picked for it, in a fleet of several types.
+GameState long_texts_game(ui::UiState& state) {
+  GameState::NewGameConfig c;
+  c.name = "Planner Frame Air";
+  c.code = "PFA";
+  c.home_airport = row("SYD");
+  GameState g = GameState::new_game(c);
+  engine::state::Aircraft a = g.aircraft.front();
+  for (const char* type : {"B1900D", "DH8D", "A321", "B38M", "E195"}) {
+    a.id += 100;
+    a.type_id = type;
+    g.aircraft.push_back(a);
+  }
+  state.routes.route_plan_type = "B1900D";
+  state.routes.route_plan_type_picked = true;
+  state.routes.route_plan_dest = row("PER");
+  state.routes.route_plan_search = "  a  ";
+  return g;
+}
+
+Rect used_width_of_planner(float width, GameState& g, ui::UiState& state) {
+  Harness h;
+  h.screen = Rect::from_xyxy(0, 0, 1600, 3000);
+  Rect used;
+  for (int i = 0; i < 4; ++i) {  // fonts baked on the first frames
+    h.frame([&](tk::Ui& root) {
+      tk::Ui col = root.child(Rect::from_xyxy(10, 10, 10 + width, 2990), tk::Layout::top_down(tk::Align::Min));
+      plan::planner(col, g, state);
+      used = col.min_rect;
+    });
+  }
+  return used;
+}
+
+}  // namespace
+
+TEST(RoutesPlanFrame, StaysInsideTheColumnAtEveryWidth) {
+  // The right column is never under 300 wide, less its scroll bar room.
+  for (const float width : {288.0f, 302.0f, 440.0f, 720.0f}) {
+    {
+      ui::UiState state;
+      GameState g = long_texts_game(state);
+      const Rect used = used_width_of_planner(width, g, state);
+      EXPECT_LE(used.max.x, 10.0f + width + 0.5f) << "long texts at " << width;
+      EXPECT_GT(used.height(), 400.0f) << "the brief was drawn at " << width;
+      EXPECT_EQ(state.routes.route_plan_type, std::optional<std::string_view>("B1900D"));
+    }
+    {
+      ui::UiState state;
+      GameState g = engine::setup::demo_game();
+      const Rect used = used_width_of_planner(width, g, state);
+      EXPECT_LE(used.max.x, 10.0f + width + 0.5f) << "demo at " << width;
+    }
+  }
+}
+
+TEST(RoutesPlanFrame, FigureRowPutsTheValueUnderItsCaptionOnlyWhenBothDoNotFit) {
+  struct Case {
+    float width;
+    bool two_lines;
+  };
+  for (const Case c : {Case{400.0f, false}, Case{120.0f, true}}) {
+    Harness h;
+    Rect used;
+    for (int i = 0; i < 3; ++i) {
+      h.frame([&](tk::Ui& root) {
+        tk::Ui col = root.child(Rect::from_xyxy(10, 10, 10 + c.width, 400), tk::Layout::top_down(tk::Align::Min));
+        plan::row(col, "Operating cost / flight", "R 1,234.5K", ui::theme::TEXT_PRIMARY);
+        used = col.min_rect;
+      });
+    }
+    EXPECT_LE(used.max.x, 10.0f + c.width + 0.5f) << c.width;
+    if (c.two_lines) EXPECT_GT(used.height(), 30.0f) << c.width;
+    else EXPECT_LT(used.height(), 30.0f) << c.width;
+  }
+}
+
+TEST(RoutesPlanFrame, WithoutBasesTheColumnStaysEmpty) {
+  ui::UiState state;
+  GameState g = engine::setup::demo_game();
+  for (auto& holding : g.holdings) holding.is_base = false;
+  state.routes.route_plan_origin = row("JNB");
+  state.routes.route_plan_dest = row("CPT");
+  const Rect used = used_width_of_planner(300.0f, g, state);
+  EXPECT_LE(used.height(), 0.5f);
+  EXPECT_EQ(state.routes.route_plan_origin, std::nullopt);
+  EXPECT_EQ(state.routes.route_plan_dest, row("CPT")) << "the form keeps the destination";
+}
