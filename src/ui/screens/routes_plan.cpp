@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <compare>
 #include <expected>
-#include <memory>
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
@@ -205,17 +204,11 @@ tk::RichText bold(std::string text, float size, Color32 colour) {
   return t;
 }
 
-// Laid out on one line, never wider than max_width (cut with "…").
-std::shared_ptr<const tk::Galley> one_line(tk::Ui& ui, const tk::RichText& text, float max_width) {
+// The width of the text laid out on one line.
+float text_width(tk::Ui& ui, const tk::RichText& text) {
   const tk::Style& st = tk::style(*ui.ctx);
-  tk::LayoutJob job = tk::rich_text_job(text, st, st.visuals.text_color(), std::max(max_width, 1.0f));
-  job.wrap.max_rows = 1;
-  job.wrap.break_anywhere = true;
-  job.break_on_newline = false;
-  return tk::layout(*ui.ctx, std::move(job));
+  return tk::layout(*ui.ctx, tk::rich_text_job(text, st, st.visuals.text_color(), tk::INF))->size().x;
 }
-
-float text_width(tk::Ui& ui, const tk::RichText& text) { return one_line(ui, text, tk::INF)->size().x; }
 
 // ---- mission setup ----
 
@@ -377,7 +370,7 @@ void demand_column(tk::Ui& ui, const GameState::RouteEstimate& est) {
   art::demand_bars(ui, bars, 150.0f);
 }
 
-void brief_panel(tk::Ui& ui, const GameState& game, uint64_t o, uint64_t d, bool invalid,
+void brief_panel(tk::Ui& ui, uint64_t o, uint64_t d, bool invalid,
                  const std::vector<std::string>& issues, const std::optional<GameState::RouteEstimate>& est,
                  int64_t cost) {
   hud::HudPanel panel;
@@ -411,7 +404,6 @@ void brief_panel(tk::Ui& ui, const GameState& game, uint64_t o, uint64_t d, bool
       body.add_space(6.0f);
       body.scope([&](tk::Ui& col) { figures_column(col, figs); });
     }
-    (void)game;
   });
 }
 
@@ -469,7 +461,7 @@ void brief_and_open(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uin
   const int64_t cost = open_cost(d);
   std::optional<GameState::RouteEstimate> est;
   if (type) est = estimate(game, o, d, *type);
-  brief_panel(ui, game, o, d, !valid, issues, est, cost);
+  brief_panel(ui, o, d, !valid, issues, est, cost);
   ui.add_space(8.0f);
   open_row(ui, game, state, o, d, valid, !issues.empty(), cost);
   ui.add_space(8.0f);
