@@ -14,6 +14,7 @@
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace plan = ui::routes::plan;
 namespace tk = ui::tk;
@@ -113,4 +114,43 @@ TEST(RoutesPlanFrame, WithoutBasesTheColumnStaysEmpty) {
   EXPECT_LE(used.height(), 0.5f);
   EXPECT_EQ(state.routes.route_plan_origin, std::nullopt);
   EXPECT_EQ(state.routes.route_plan_dest, row("CPT")) << "the form keeps the destination";
+}
+
+// The click lands in the middle of the planner's frame: the game changes at
+// once, the rest of that frame is still the planner, and the Routes screen
+// takes over from the next frame.
+TEST(RoutesPlanFrame, OpeningChangesTheGameInTheClickFrameAndTheFormStays) {
+  Harness h;
+  tk::probe::enable(*h.ctx, true);
+  h.screen = Rect::from_xyxy(0, 0, 1600, 3000);
+  ui::UiState state;
+  state.routes.route_planner_open = true;
+  GameState g = engine::setup::demo_game();
+  const std::size_t before = g.routes.size();
+  auto body = [&](tk::Ui& root) {
+    tk::Ui col = root.child(Rect::from_xyxy(10, 10, 400, 2990), tk::Layout::top_down(tk::Align::Min));
+    plan::planner(col, g, state);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ASSERT_TRUE(state.routes.route_plan_dest.has_value());
+  const uint64_t dest = *state.routes.route_plan_dest;
+  const std::string label = plan::open_label(plan::open_cost(dest));
+  std::optional<Rect> button;
+  for (const auto& w : tk::probe::log(*h.ctx)->widgets) {
+    if (w.kind == tk::probe::Kind::Button && w.label == label) button = w.rect;
+  }
+  ASSERT_TRUE(button.has_value());
+
+  h.click(button->center(), body);
+  ASSERT_EQ(g.routes.size(), before + 1);
+  EXPECT_EQ(state.routes.selected_route, g.routes.back().id);
+  EXPECT_FALSE(state.routes.route_planner_open);
+  EXPECT_EQ(state.routes.route_plan_dest, dest);
+  // The click frame drew the whole planner, its open row last.
+  bool drawn = false;
+  for (const auto& w : tk::probe::log(*h.ctx)->widgets) drawn = drawn || (w.kind == tk::probe::Kind::Button && w.label == label);
+  EXPECT_TRUE(drawn);
+  ASSERT_EQ(state.toasts.size(), 1u);
+  EXPECT_EQ(state.toasts.back().text, plan::opened_text(g.routes.back().origin, dest));
+  EXPECT_EQ(state.toasts.back().level, engine::state::NoteLevel::Success);
 }
