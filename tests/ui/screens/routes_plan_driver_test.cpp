@@ -269,6 +269,7 @@ TEST(RoutesPlanner, AnEmptyFleetHasNoFiguresButCanStillOpen) {
   EXPECT_TRUE(d.sees_text("You own no aircraft. The estimate needs one (Fleet screen)."));
   EXPECT_FALSE(d.sees_text("Competitors"));
   EXPECT_FALSE(d.sees_text("Market demand per day (Y / J / F)"));
+  d.png("empty_fleet");
   const uint64_t dest = *routes(d).route_plan_dest;
   const std::size_t before = d.game().routes.size();
   d.click(open_button(dest), {.kind = Kind::Button});
@@ -301,6 +302,7 @@ TEST(RoutesPlanner, WithoutAValidDestinationThePlaceholderShows) {
   open_planner(d);
   EXPECT_EQ(routes(d).route_plan_dest, std::nullopt);
   EXPECT_TRUE(d.sees_text("Pick a destination to see the flight plan."));
+  d.png("placeholder");
   for (const auto& b : d.find_all("", {.kind = Kind::Button, .hidden_ok = true})) {
     EXPECT_FALSE(b.label.rfind("Open route", 0) == 0 || b.label.rfind("OPEN ROUTE", 0) == 0) << b.label;
   }
