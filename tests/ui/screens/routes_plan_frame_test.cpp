@@ -99,8 +99,11 @@ TEST(RoutesPlanFrame, FigureRowPutsTheValueUnderItsCaptionOnlyWhenBothDoNotFit) 
       });
     }
     EXPECT_LE(used.max.x, 10.0f + c.width + 0.5f) << c.width;
-    if (c.two_lines) EXPECT_GT(used.height(), 30.0f) << c.width;
-    else EXPECT_LT(used.height(), 30.0f) << c.width;
+    if (c.two_lines) {
+      EXPECT_GT(used.height(), 30.0f) << c.width;
+    } else {
+      EXPECT_LT(used.height(), 30.0f) << c.width;
+    }
   }
 }
 

@@ -129,7 +129,9 @@ TEST(RoutesPlanSearch, MatchesCodeCityNameOrCountryButNeverTheIcaoCode) {
       continue;
     }
     EXPECT_TRUE(lists(list, c.finds)) << c.search;
-    if (c.misses != nullptr) EXPECT_FALSE(lists(list, c.misses)) << c.search;
+    if (c.misses != nullptr) {
+      EXPECT_FALSE(lists(list, c.misses)) << c.search;
+    }
   }
 }
 
@@ -148,7 +150,9 @@ TEST(RoutesPlanSearch, BlankSearchListsTheNearestEightyAndCountsTheRest) {
     const double last = list.rows.back().distance_km;
     for (uint64_t r = 0; r < AIRPORT_COUNT; ++r) {
       const bool kept = std::any_of(list.rows.begin(), list.rows.end(), [&](const auto& c) { return c.row == r; });
-      if (!kept && r != jnb) EXPECT_GE(engine::geo::airport_distance_km(jnb, r), last) << AIRPORTS[r].iata;
+      if (!kept && r != jnb) {
+        EXPECT_GE(engine::geo::airport_distance_km(jnb, r), last) << AIRPORTS[r].iata;
+      }
     }
     EXPECT_DOUBLE_EQ(list.rows.front().distance_km, engine::geo::airport_distance_km(jnb, list.rows.front().row));
   }
@@ -205,7 +209,9 @@ TEST(RoutesPlanDefault, TheValidDestinationWithMostDemandTodayAndTheLaterOnEqual
     for (uint64_t r = 0; r < AIRPORT_COUNT; ++r) {
       if (!g.validate_route(origin, r)) continue;
       EXPECT_LE(total(r), total(*pick)) << AIRPORTS[r].iata;
-      if (r > *pick) EXPECT_LT(total(r), total(*pick)) << "a later equal one would win: " << AIRPORTS[r].iata;
+      if (r > *pick) {
+        EXPECT_LT(total(r), total(*pick)) << "a later equal one would win: " << AIRPORTS[r].iata;
+      }
     }
   }
 }
