@@ -1,22 +1,385 @@
+// The selected route's detail, top to bottom: the flight plan with its key
+// figures, the pricing editor, demand and statistics, the aircraft flying the
+// route and the close panel; and the close confirmation the screen asks
+// every frame while a close is pending.
+//
+// Every panel reads the route from a copy taken as the frame starts, and the
+// estimate, demand bars and aircraft rows use the price edit as it stood then:
+// what a panel changes in this frame shows in the next one.
+#include "ui/screens/routes_detail.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/demand.hpp"
+#include "engine/format.hpp"
+#include "engine/num.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_gauges.hpp"
+#include "ui/kit/kit_header.hpp"
+#include "ui/kit/kit_segmented.hpp"
 #include "ui/screens/routes.hpp"
+#include "ui/screens/routes_art.hpp"
+#include "ui/shell/dialog.hpp"
+#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::routes {
 
-// The route detail arrives with its own work; until then the column stays empty.
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
-  (void)ui;
-  (void)game;
-  (void)state;
+using engine::state::Aircraft;
+using engine::state::Cabin;
+using engine::state::GameState;
+using engine::state::NoteLevel;
+using engine::state::Route;
+using engine::state::RouteStats;
+using tk::Color32;
+
+// ---- pure pieces ----
+
+Color32 detail_accent(int64_t profit_7d) { return profit_7d < 0 ? theme::NEGATIVE_RED : theme::ACCENT_ORANGE; }
+
+std::string competitor_badge(uint32_t count) { return fmt::format("{} competitors", count); }
+
+std::string flights_figure(double shown) { return engine::fmt_int(engine::num::trunc_to<int64_t>(shown)); }
+
+std::string profit_figure(double shown) { return signed_money(engine::num::round_i64(shown)); }
+
+std::string revenue_figure(double shown) { return fm(shown); }
+
+Color32 gauge_colour(float fraction) {
+  if (fraction > 0.75f) return theme::POSITIVE_GREEN;
+  if (fraction > 0.5f) return theme::GOLD;
+  return theme::NEGATIVE_RED;
 }
 
-// Nothing asks for a close until the detail's close panel exists.
-void close_confirmation(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
-  (void)ui;
-  (void)game;
-  (void)state;
+namespace {
+
+std::string grouped(uint64_t v) { return engine::fmt_int(engine::num::saturate<int64_t>(double(v))); }
+
+std::string percent(double fraction) { return fmt::format("{}%", engine::num::round_i64(fraction * 100.0)); }
+
+}  // namespace
+
+std::vector<StatLine> stat_lines(const RouteStats& stats, std::optional<double> on_time_rate, double popularity) {
+  std::vector<StatLine> lines;
+  const uint64_t pax = stats.pax[0] + stats.pax[1] + stats.pax[2];
+  lines.push_back({"Flights flown", engine::fmt_int(int64_t{stats.flights})});
+  lines.push_back({"Passengers", grouped(pax)});
+  lines.push_back({"Y / J / F", fmt::format("{} / {} / {}", grouped(stats.pax[0]), grouped(stats.pax[1]),
+                                            grouped(stats.pax[2]))});
+  lines.push_back({"Cargo", fmt::format("{} t", grouped(stats.cargo_kg / 1000))});
+  lines.push_back({"Revenue", engine::fmt_money(stats.revenue), theme::POSITIVE_GREEN});
+  lines.push_back({"Costs", engine::fmt_money(stats.costs), theme::NEGATIVE_RED});
+  const int64_t profit = engine::num::sub_sat_i64(stats.revenue, stats.costs);
+  lines.push_back({"Profit", signed_money(profit), profit < 0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN});
+  lines.push_back(
+      {"On time / late / cancelled", fmt::format("{} / {} / {}", stats.on_time, stats.delayed, stats.cancelled)});
+  if (on_time_rate) {
+    lines.push_back({"On-time rate", percent(*on_time_rate),
+                     *on_time_rate >= 0.8 ? theme::POSITIVE_GREEN : theme::GOLD});
+  }
+  lines.push_back({"Popularity", percent(popularity)});
+  return lines;
+}
+
+std::string schedule_line(std::string_view type_name, std::size_t count) {
+  return fmt::format("{} · {} schedule{}", type_name, count, count == 1 ? "" : "s");
+}
+
+std::string seats_line(const RouteEstimate& estimate, const Cabin& cabin, double revenue) {
+  const uint64_t booked = uint64_t{estimate.pax[0]} + estimate.pax[1] + estimate.pax[2];
+  const uint64_t seats = uint64_t{cabin.y} + cabin.j + cabin.f;
+  return fmt::format("{}/{} seats · rev {}", booked, seats, fm(revenue));
+}
+
+std::string close_label(const GameState& game, uint32_t route_id) {
+  const Route* r = game.route_by_id(route_id);
+  if (r == nullptr) return {};
+  return fmt::format("{} - {}", airport_code(r->origin), airport_code(r->dest));
+}
+
+// ---- drawing ----
+
+namespace {
+
+constexpr float PANEL_PADDING = 14.0f;
+constexpr float PANEL_GAP = 10.0f;
+constexpr float HERO_HEIGHT = 140.0f;
+constexpr float GAUGE_SIZE = 74.0f;
+constexpr float DEMAND_BARS_HEIGHT = 190.0f;
+constexpr float CLOSE_ONE_LINE_MIN_WIDTH = 400.0f;
+constexpr float KPI_ONE_ROW_MIN_WIDTH = 440.0f;  // four figures abreast; else two rows of two
+
+tk::RichText text(std::string s, float size, Color32 colour) {
+  tk::RichText t(std::move(s));
+  t.with_size(size).with_color(colour);
+  return t;
+}
+
+tk::RichText bold(std::string s, float size, Color32 colour) {
+  tk::RichText t(std::move(s));
+  t.with_size(size).with_family(theme::bold()).with_color(colour);
+  return t;
+}
+
+art::End end_of(uint64_t row) {
+  if (row >= data::airports::AIRPORT_COUNT) return {"???", ""};
+  const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(row)];
+  return {a.iata, a.city};
+}
+
+hud::HudPanel panel(std::string_view title, Color32 accent, Icon icon) {
+  hud::HudPanel p;
+  p.title = title;
+  p.accent = accent;
+  p.padding = PANEL_PADDING;
+  p.icon = icon;
+  return p;
+}
+
+// What the detail works out once per frame before any panel is drawn.
+struct Frame {
+  Route route;  // the copy all panels read
+  Prices edit;  // the price edit as the frame started
+  PriceGuide guide;
+  std::vector<uint32_t> assigned;
+  Summary summary;
+  uint32_t today = 0;
+  std::optional<PreviewAircraft> preview;
+  std::optional<RouteEstimate> estimate;
+  Color32 accent;
+  uint32_t competitors = 0;
+};
+
+void flight_plan(tk::Ui& ui, const Frame& f) {
+  const hud::HudPanel p =
+      panel("Flight plan", f.accent, Icon::Routes).with_badge(competitor_badge(f.competitors), theme::GOLD);
+  p.show(ui, [&](tk::Ui& body) {
+    const std::optional<uint32_t> block = f.estimate ? std::optional(f.estimate->block_min) : std::nullopt;
+    art::route_hero(body, end_of(f.route.origin), end_of(f.route.dest), f.route.distance_km, block, f.accent,
+                    HERO_HEIGHT);
+    body.add_space(4.0f);
+    const uint32_t id = f.route.id;
+    const int64_t profit = f.summary.profit_7d;
+    const float lf = f.summary.load_factor ? float(*f.summary.load_factor) : 0.0f;
+    std::array<std::function<void(tk::Ui&)>, 4> tiles = {
+        [&](tk::Ui& c) {
+          kpi(c, "Flights / 7 days", Icon::Fleet, double(f.summary.flights_7d), theme::ACCENT_BLUE, {"route_f7", id},
+              flights_figure);
+        },
+        [&](tk::Ui& c) {
+          kpi(c, "7-day profit", Icon::Finance, double(profit), profit < 0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN,
+              {"route_p7", id}, profit_figure);
+        },
+        [&](tk::Ui& c) {
+          kpi(c, "Total revenue", Icon::Stats, double(f.route.stats.revenue), theme::ACCENT_ORANGE, {"route_rev", id},
+              revenue_figure);
+        },
+        [&](tk::Ui& c) {
+          c.with_layout(tk::Layout::top_down(tk::Align::Center),
+                        [&](tk::Ui& g) { hud::radial_gauge(g, lf, "Load factor", gauge_colour(lf), GAUGE_SIZE); });
+        },
+    };
+    if (body.available_width() >= KPI_ONE_ROW_MIN_WIDTH) {
+      body.columns(4, [&](std::span<tk::Ui> c) {
+        for (std::size_t i = 0; i < 4; ++i) tiles[i](c[i]);
+      });
+    } else {
+      for (std::size_t row = 0; row < 2; ++row) {
+        body.columns(2, [&](std::span<tk::Ui> c) {
+          tiles[2 * row](c[0]);
+          tiles[2 * row + 1](c[1]);
+        });
+      }
+    }
+  });
+}
+
+void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& dir) {
+  panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
+    const Route& r = f.route;
+    const std::string out = fmt::format("{} - {}", airport_code(r.origin), airport_code(r.dest));
+    const std::string back = fmt::format("{} - {}", airport_code(r.dest), airport_code(r.origin));
+    const std::array<std::pair<uint8_t, std::string_view>, 2> items = {{{uint8_t{0}, out}, {uint8_t{1}, back}}};
+    body.horizontal([&](tk::Ui& line) {
+      hud::segmented(line, "route_dir", dir, std::span<const std::pair<uint8_t, std::string_view>>(items));
+    });
+    const uint64_t from = dir == 0 ? r.origin : r.dest;
+    const uint64_t to = dir == 0 ? r.dest : r.origin;
+    const auto market = game.market_demand(from, to, f.today);
+    const auto captured =
+        game.captured_demand_between(from, to, f.today, r.competitor_delta, f.edit, r.popularity);
+    const double cargo = game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo);
+    const double cargo_market = engine::demand::cargo_base(r.origin, r.dest, r.distance_km);
+    const std::array<art::Bar, 4> bars = {{
+        {"Y", "", market[0], captured[0], theme::ACCENT_BLUE},
+        {"J", "", market[1], captured[1], theme::ACCENT_ORANGE},
+        {"F", "", market[2], captured[2], FIRST_COLOUR},
+        {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
+    }};
+    art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);
+    body.label(text("Outline: whole market. Lit: captured at the prices below.", 12.0f, theme::TEXT_MUTED));
+  });
+}
+
+void statistics_panel(tk::Ui& ui, const GameState& game, const Frame& f) {
+  panel("Route statistics", theme::ACCENT_BLUE, Icon::Stats).show(ui, [&](tk::Ui& body) {
+    for (const StatLine& l : stat_lines(f.route.stats, game.route_on_time_rate(f.route.id), f.route.popularity)) {
+      stat_line(body, l.label, l.value, l.colour);
+    }
+  });
+}
+
+void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircraft& a) {
+  const data::aircraft::AircraftType& type = GameState::ac_type(a);
+  const RouteEstimate est = game.route_estimate(f.route.origin, f.route.dest, type.code, a.cabin, f.edit);
+  const PerFlight money = per_flight(est.econ);
+  std::size_t entries = 0;
+  for (const engine::state::ScheduleEntry& e : game.schedules) {
+    if (e.aircraft_id == a.id && e.route_id == f.route.id) ++entries;
+  }
+  hud::board_row(ui, std::pair<std::string_view, uint32_t>("route_ac", a.id), false, [&](tk::Ui& cells) {
+    cells.horizontal([&](tk::Ui& line) {
+      hud::icon(line, Icon::Fleet, 18.0f, theme::ACCENT_BLUE);
+      line.vertical([&](tk::Ui& col) {
+        col.spacing.item_spacing.y = 0.0f;
+        col.label(bold(a.registration, 16.0f, theme::TEXT_PRIMARY));
+        col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
+      });
+      line.right_to_left([&](tk::Ui& right) {
+        right.vertical([&](tk::Ui& col) {
+          col.spacing.item_spacing.y = 0.0f;
+          col.label(bold(fmt::format("{} / flight", signed_money(engine::num::round_i64(money.profit))), 15.0f,
+                         profit_colour(money.profit)));
+          col.label(text(seats_line(est, a.cabin, money.revenue), 12.5f, theme::TEXT_MUTED));
+        });
+      });
+    });
+  });
+}
+
+void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::optional<Screen>& nav) {
+  const hud::HudPanel p = panel("Assigned aircraft", theme::ACCENT_BLUE, Icon::Fleet)
+                              .with_badge(fmt::format("{}", f.assigned.size()), theme::ACCENT_BLUE);
+  p.show(ui, [&](tk::Ui& body) {
+    if (f.assigned.empty()) {
+      body.horizontal([&](tk::Ui& line) {
+        hud::icon(line, Icon::Warning, 18.0f, theme::GOLD);
+        line.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", 14.0f, theme::TEXT_MUTED));
+      });
+    } else {
+      for (const uint32_t id : f.assigned) {
+        // An aircraft sold since is skipped; the badge still counts it.
+        if (const Aircraft* a = game.aircraft_by_id(id)) aircraft_row(body, game, f, *a);
+      }
+    }
+    body.add_space(6.0f);
+    if (hud::game_button(body, "Open flight operations", Icon::Operations, hud::STYLE_BLUE).clicked) nav = Screen::Ops;
+  });
+}
+
+void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_to_close) {
+  panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
+    const tk::RichText note = text("Removes schedules and unflown flights.", 14.0f, theme::TEXT_MUTED);
+    auto button = [&](tk::Ui& right) {
+      if (hud::game_button(right, "Close route", Icon::Trash, hud::STYLE_DANGER).clicked) route_to_close = route_id;
+    };
+    // In a narrow column the button goes under the note rather than over it.
+    if (body.available_width() < CLOSE_ONE_LINE_MIN_WIDTH) {
+      body.label(note);
+      body.right_to_left(button);
+      return;
+    }
+    body.horizontal([&](tk::Ui& line) {
+      line.label(note);
+      line.right_to_left(button);
+    });
+  });
+}
+
+}  // namespace
+
+void stat_line(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour) {
+  ui.horizontal([&](tk::Ui& line) {
+    line.label(hud::caps(label, 11.0f).with_color(theme::TEXT_MUTED));
+    line.right_to_left([&](tk::Ui& right) { right.label(bold(std::string(value), 15.0f, colour)); });
+  });
+}
+
+void detail(tk::Ui& ui, GameState& game, UiState& state) {
+  RoutesUi& r = state.routes;
+  if (!r.selected_route) return;
+  const Route* stored = game.route_by_id(*r.selected_route);
+  if (stored == nullptr) return;
+
+  Frame f;
+  f.route = *stored;
+  const uint32_t id = f.route.id;
+  if (!r.route_price_edit || r.route_price_edit->first != id) r.route_price_edit = std::pair(id, f.route.prices);
+  f.edit = r.route_price_edit->second;
+  f.guide = game.route_price_guide(id);
+  f.assigned = assigned_aircraft(game.schedules, id);
+  f.summary = summarize(game, f.route);
+  f.today = engine::num::saturate<uint32_t>(double(game.minute / 1440));
+  f.preview = preview_aircraft(game, id);
+  if (f.preview) {
+    f.estimate = game.route_estimate(f.route.origin, f.route.dest, f.preview->code, f.preview->cabin, f.edit);
+  }
+  f.accent = detail_accent(f.summary.profit_7d);
+  f.competitors = game.route_competitors(id);
+
+  flight_plan(ui, f);
+  ui.add_space(PANEL_GAP);
+
+  const PricingAction action =
+      pricing_panel(ui, f.edit, f.guide, f.estimate, f.preview, r.route_price_edit, f.route.prices);
+  pricing_action(game, state, id, f.guide, action);
+  ui.add_space(PANEL_GAP);
+
+  // Two panels side by side where they fit; one above the other in a narrow column.
+  if (ui.available_width() >= SIDE_BY_SIDE_MIN_WIDTH) {
+    ui.columns(2, [&](std::span<tk::Ui> c) {
+      demand_panel(c[0], game, f, r.route_demand_dir);
+      statistics_panel(c[1], game, f);
+    });
+  } else {
+    demand_panel(ui, game, f, r.route_demand_dir);
+    ui.add_space(PANEL_GAP);
+    statistics_panel(ui, game, f);
+  }
+  ui.add_space(PANEL_GAP);
+
+  aircraft_panel(ui, game, f, state.nav_request);
+  ui.add_space(PANEL_GAP);
+  close_panel(ui, id, r.route_to_close);
+  ui.add_space(8.0f);
+}
+
+void close_confirmation(tk::Ui& ui, GameState& game, UiState& state) {
+  RoutesUi& r = state.routes;
+  if (!r.route_to_close) return;
+  const uint32_t id = *r.route_to_close;
+  const std::string label = close_label(game, id);
+  const std::string body =
+      fmt::format("Close {}? Its schedules and unflown flights are removed. Aircraft stay in your fleet.", label);
+  switch (dialogs::confirm(*ui.ctx, "close_route", "Close route", body, "Close route", true)) {
+    case dialogs::ConfirmResult::Open: return;
+    case dialogs::ConfirmResult::Cancelled: r.route_to_close.reset(); return;
+    case dialogs::ConfirmResult::Confirmed: break;
+  }
+  r.route_to_close.reset();
+  toast_result(state, game.close_route(id), fmt::format("{} closed.", label));
 }
 
 }  // namespace ui::routes

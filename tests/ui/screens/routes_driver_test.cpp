@@ -57,6 +57,15 @@ std::string text_after(const Driver& d, std::string_view anchor) {
   return {};
 }
 
+// No unsaved prices: none at all, or the detail's fresh start from the
+// selected route's stored prices.
+bool no_unsaved_prices(Driver& d) {
+  const auto& edit = routes(d).route_price_edit;
+  if (!edit) return true;
+  const engine::state::Route* r = d.game().route_by_id(edit->first);
+  return routes(d).selected_route == edit->first && r != nullptr && edit->second == r->prices;
+}
+
 std::string signed_money_of(Driver& d, uint32_t route_id) {
   return ui::routes::signed_money(ui::routes::summarize(d.game(), *d.game().route_by_id(route_id)).profit_7d);
 }
@@ -126,7 +135,7 @@ TEST(RoutesScreen, ACardClickSelectsItsRouteAndDropsTheUnsavedPrices) {
   d.ui().routes.route_price_edit = {{p.best, odd_prices()}};
   d.click(ui::routes::card_title(*d.game().route_by_id(p.other)), {.kind = Kind::Card});
   EXPECT_EQ(routes(d).selected_route, p.other);
-  EXPECT_FALSE(routes(d).route_price_edit.has_value());
+  EXPECT_TRUE(no_unsaved_prices(d));
   EXPECT_TRUE(d.find(ui::routes::card_title(*d.game().route_by_id(p.other)), {.kind = Kind::Card}).selected);
 
   // From the planner a card click brings the detail back on that card's route.
@@ -165,7 +174,7 @@ TEST(RoutesScreen, ClosingTheSelectedRouteGivesWayToTheBestRemainingOne) {
   ASSERT_TRUE(closed.has_value()) << closed.error();
   d.frame();
   EXPECT_EQ(routes(d).selected_route, p.other);
-  EXPECT_FALSE(routes(d).route_price_edit.has_value());
+  EXPECT_TRUE(no_unsaved_prices(d));
   EXPECT_FALSE(routes(d).route_planner_open);
   EXPECT_EQ(d.find_all("", {.kind = Kind::Card}).size(), 1u);
 
@@ -193,7 +202,7 @@ TEST(RoutesScreen, LoadingAnotherGameForgetsTheOldGamesRoutes) {
   d.app().install_game(std::move(next));
   d.click("Routes");
   ASSERT_EQ(d.open_screen(), Screen::Routes);
-  EXPECT_FALSE(routes(d).route_price_edit.has_value());
+  EXPECT_TRUE(no_unsaved_prices(d));
   EXPECT_FALSE(routes(d).route_to_close.has_value());
   EXPECT_EQ(routes(d).selected_route, p.best);
   EXPECT_FALSE(routes(d).route_planner_open);

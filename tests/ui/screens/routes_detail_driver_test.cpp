@@ -1,0 +1,382 @@
+// The route detail driven as a player drives it: the first frame, a dragged
+// and a typed fare, the three pricing buttons, another card, the direction
+// selector, the jump to Flight Operations, closing a route, and a game change.
+#include "../driver.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/demand.hpp"
+#include "engine/state.hpp"
+#include "ui/screens/routes.hpp"
+#include "ui/screens/routes_art.hpp"
+#include "ui/screens/routes_detail.hpp"
+#include "ui/shell/dialog.hpp"
+
+namespace {
+
+using engine::state::FlightStatus;
+using engine::state::GameState;
+using engine::state::NoteLevel;
+using engine::state::Prices;
+using ui::Screen;
+using ui::test::Driver;
+using ui::test::Find;
+using ui::test::Kind;
+using ui::test::Options;
+
+// Tall enough for the whole detail to stand in view.
+constexpr Options TALL{.width = 1600, .height = 2600};
+
+const ui::RoutesUi& routes(Driver& d) { return d.ui().routes; }
+
+uint32_t selected(Driver& d) { return routes(d).selected_route.value(); }
+
+const Prices& stored(Driver& d) { return d.game().route_by_id(selected(d))->prices; }
+
+Prices edit(Driver& d) {
+  EXPECT_TRUE(routes(d).route_price_edit.has_value());
+  EXPECT_EQ(routes(d).route_price_edit->first, selected(d));
+  return routes(d).route_price_edit->second;
+}
+
+// Visible texts that start (or end) with a piece.
+std::vector<std::string> texts_with(const Driver& d, std::string_view piece, bool at_end = false) {
+  std::vector<std::string> out;
+  for (const std::string& t : d.texts()) {
+    if (at_end ? t.ends_with(piece) : t.starts_with(piece)) out.push_back(t);
+  }
+  return out;
+}
+
+// The demand panel's figures: the texts between its direction selector and its note.
+std::vector<std::string> demand_texts(const Driver& d) {
+  const std::vector<std::string> t = d.texts();
+  const auto note = std::find(t.begin(), t.end(), "Outline: whole market. Lit: captured at the prices below.");
+  EXPECT_NE(note, t.end());
+  auto start = note;
+  while (start != t.begin() && start->find(" - ") == std::string::npos) --start;
+  return {start, note};
+}
+
+ui::test::Widget slider(const Driver& d, std::size_t row) {
+  return d.find("price_slider", {.kind = Kind::Slider, .index = row});
+}
+
+ui::test::Widget number_box(const Driver& d, std::size_t row) {
+  return d.find_all("", {.kind = Kind::Number}).at(row);
+}
+
+void drag_economy(Driver& d, float by) {
+  const ui::tk::Rect r = slider(d, 0).rect;
+  d.drag(r.center(), r.center() + ImVec2(by, 0.0f));
+}
+
+bool airborne(const GameState& g, uint32_t route_id) {
+  return std::any_of(g.flights.begin(), g.flights.end(), [&](const engine::state::Flight& f) {
+    return f.route_id == route_id &&
+           (f.status == FlightStatus::Boarding || f.status == FlightStatus::Departed ||
+            f.status == FlightStatus::InFlight);
+  });
+}
+
+// Runs the game in 10-minute steps until the route's flights are (or are not) airborne.
+bool wait_until(Driver& d, uint32_t route_id, bool want_airborne) {
+  for (int i = 0; i < 6 * 24 * 3; ++i) {
+    if (airborne(d.game(), route_id) == want_airborne) return true;
+    d.advance_minutes(10);
+  }
+  return false;
+}
+
+ui::tk::Rect dialog(Driver& d) {
+  const std::optional<ui::tk::Rect> r = ui::dialogs::dialog_rect(d.ctx(), "close_route");
+  EXPECT_TRUE(r.has_value());
+  return r.value_or(ui::tk::Rect::everything());
+}
+
+}  // namespace
+
+TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
+  for (const Options o : {TALL, Options{}, Options{.width = 1099, .height = 900}}) {
+    Driver d = Driver::demo(o);
+    d.click("Routes");
+    ASSERT_FALSE(routes(d).route_planner_open);
+    EXPECT_EQ(edit(d), stored(d)) << o.width;
+    EXPECT_FALSE(d.sees_text("Unsaved")) << o.width;
+    EXPECT_FALSE(d.find("Apply prices", {.kind = Kind::Button, .hidden_ok = true}).enabled);
+    EXPECT_FALSE(d.find("Reset", {.kind = Kind::Button, .hidden_ok = true}).enabled);
+    EXPECT_TRUE(d.find("Apply recommended", {.kind = Kind::Button, .hidden_ok = true}).enabled);
+    EXPECT_TRUE(d.toasts().empty());
+    EXPECT_FALSE(ui::dialogs::any_open(d.ctx()));
+  }
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  for (const char* line : {"Outline: whole market. Lit: captured at the prices below.", "Flights flown",
+                           "Open flight operations", "Removes schedules and unflown flights."}) {
+    EXPECT_TRUE(d.sees_text(line)) << line;
+  }
+  EXPECT_TRUE(d.sees_text(ui::routes::competitor_badge(d.game().route_competitors(selected(d)))));
+  EXPECT_EQ(d.find_all("price_slider", {.kind = Kind::Slider}).size(), 4u);
+  EXPECT_EQ(texts_with(d, "profit ").size(), 1u) << "the demo owns aircraft: a per-flight line";
+  d.png("first_frame");
+}
+
+TEST(RouteDetail, DraggingTheEconomySliderMakesAWholeUnsavedFareThatThePanelsFollow) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const Prices before = stored(d);
+  const std::vector<std::string> profit_before = texts_with(d, "profit ");
+  const std::vector<std::string> rows_before = texts_with(d, " / flight", true);
+  const std::vector<std::string> demand_before = demand_texts(d);
+  ASSERT_FALSE(rows_before.empty());
+
+  drag_economy(d, 60.0f);
+  const Prices e = edit(d);
+  EXPECT_EQ(e.pax[0], std::round(e.pax[0])) << "the slider gives whole fares";
+  EXPECT_GT(e.pax[0], before.pax[0] + 0.5);
+  EXPECT_EQ(e.pax[1], before.pax[1]);
+  EXPECT_EQ(stored(d), before) << "nothing is stored before Apply";
+  EXPECT_TRUE(d.sees_text("Unsaved"));
+  EXPECT_TRUE(d.find("Apply prices", {.kind = Kind::Button}).enabled);
+  EXPECT_TRUE(d.find("Reset", {.kind = Kind::Button}).enabled);
+  EXPECT_NE(texts_with(d, "profit "), profit_before);
+  EXPECT_NE(texts_with(d, " / flight", true), rows_before);
+  EXPECT_NE(demand_texts(d), demand_before);
+  EXPECT_EQ(number_box(d, 0).value, fmt::format("{}", e.pax[0]));
+  d.png("price_dragged");
+
+  // Far to the left the slider stops at its own bottom; the fare stays within the box's range.
+  drag_economy(d, -2000.0f);
+  const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 0);
+  EXPECT_GE(edit(d).pax[0], row.box_min());
+  EXPECT_LE(edit(d).pax[0], row.slider_min() + 1.0);
+}
+
+TEST(RouteDetail, TypedFaresAreHeldToTheRangeAndGarbageIsIgnored) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const ui::routes::PriceGuide g = d.game().route_price_guide(selected(d));
+  const ui::routes::PriceRow row = ui::routes::price_row(g, 0);
+
+  d.click_at(number_box(d, 0).rect.center());
+  d.type("999999");
+  d.press(ui::tk::Key::Enter);
+  d.settle();
+  EXPECT_DOUBLE_EQ(edit(d).pax[0], std::floor(row.box_max() * 1.0000001)) << "held at three times the advice";
+  EXPECT_TRUE(d.sees_text("Unsaved"));
+
+  const double held = edit(d).pax[0];
+  d.click_at(number_box(d, 0).rect.center());
+  d.type("abc");
+  d.press(ui::tk::Key::Enter);
+  d.settle();
+  EXPECT_EQ(edit(d).pax[0], held);
+
+  // The cargo box keeps cents.
+  d.click_at(number_box(d, ui::routes::CARGO_ROW).rect.center());
+  const double cargo = std::clamp(7.25, ui::routes::price_row(g, 3).box_min(), ui::routes::price_row(g, 3).box_max());
+  d.type(fmt::format("{:.2f}", cargo));
+  d.press(ui::tk::Key::Enter);
+  d.settle();
+  EXPECT_DOUBLE_EQ(edit(d).cargo, cargo);
+}
+
+TEST(RouteDetail, ApplyStoresTheEditAndStartsAgainFromTheStoredPrices) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  drag_economy(d, 60.0f);
+  const Prices wanted = edit(d);
+  d.click("Apply prices");
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(d.toasts().back(), "Prices updated.");
+  EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Success);
+  EXPECT_EQ(stored(d).pax[0], wanted.pax[0]);
+  EXPECT_EQ(edit(d), stored(d)) << "the edit restarts from what the engine stored";
+  EXPECT_FALSE(d.sees_text("Unsaved"));
+  EXPECT_FALSE(d.find("Apply prices", {.kind = Kind::Button}).enabled);
+}
+
+TEST(RouteDetail, ApplyRecommendedStoresTheRoundedAdvice) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  drag_economy(d, 80.0f);
+  const ui::routes::PriceGuide g = d.game().route_price_guide(selected(d));
+  d.click("Apply recommended");
+  EXPECT_EQ(d.toasts().back(), "Recommended prices applied.");
+  const Prices want = ui::routes::recommended_prices(g);
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(stored(d).pax[c], want.pax[c]) << c;
+  EXPECT_DOUBLE_EQ(stored(d).cargo, want.cargo);
+  EXPECT_EQ(edit(d), stored(d));
+  EXPECT_FALSE(d.sees_text("Unsaved"));
+}
+
+TEST(RouteDetail, ResetDropsTheEdit) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const Prices before = stored(d);
+  drag_economy(d, 60.0f);
+  ASSERT_TRUE(d.sees_text("Unsaved"));
+  d.click("Reset");
+  EXPECT_EQ(edit(d), before);
+  EXPECT_EQ(stored(d), before);
+  EXPECT_FALSE(d.sees_text("Unsaved"));
+  EXPECT_TRUE(d.toasts().empty());
+}
+
+TEST(RouteDetail, AnotherCardDropsTheEdit) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const uint32_t first = selected(d);
+  const Prices first_prices = stored(d);
+  drag_economy(d, 60.0f);
+  const auto rows = ui::routes::sorted_routes(d.game());
+  const engine::state::Route* other = rows.back().first;
+  ASSERT_NE(other->id, first);
+  d.click(ui::routes::card_title(*other), {.kind = Kind::Card});
+  EXPECT_EQ(selected(d), other->id);
+  EXPECT_EQ(edit(d), other->prices);
+  EXPECT_FALSE(d.sees_text("Unsaved"));
+  d.click(ui::routes::card_title(*d.game().route_by_id(first)), {.kind = Kind::Card});
+  EXPECT_EQ(edit(d), first_prices) << "the unsaved fare of the first route is gone";
+}
+
+TEST(RouteDetail, TheDirectionSelectorReversesThePairAndStaysForOtherRoutes) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const engine::state::Route& r = *d.game().route_by_id(selected(d));
+  const std::string out = fmt::format("{} - {}", ui::routes::airport_code(r.origin), ui::routes::airport_code(r.dest));
+  const std::string back = fmt::format("{} - {}", ui::routes::airport_code(r.dest), ui::routes::airport_code(r.origin));
+  EXPECT_EQ(routes(d).route_demand_dir, 0);
+  EXPECT_TRUE(d.find(out, {.kind = Kind::Segment}).selected);
+  d.click(back, {.kind = Kind::Segment});
+  EXPECT_EQ(routes(d).route_demand_dir, 1);
+  EXPECT_TRUE(d.find(back, {.kind = Kind::Segment}).selected);
+  // The bars read the reversed pair; the cargo market is the same both ways.
+  const uint32_t today = uint32_t(d.game().minute / 1440);
+  const auto market = d.game().market_demand(r.dest, r.origin, today);
+  const auto captured =
+      d.game().captured_demand_between(r.dest, r.origin, today, r.competitor_delta, r.prices, r.popularity);
+  const std::vector<std::string> shown = demand_texts(d);
+  for (const double v : {market[0], market[1], captured[0], captured[1]}) {
+    const std::string figure = ui::routes::art::bar_figure(v, "");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), figure), shown.end()) << figure;
+  }
+  const std::string cargo = ui::routes::art::bar_figure(engine::demand::cargo_base(r.origin, r.dest, r.distance_km), "kg");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), cargo), shown.end()) << cargo;
+
+  const auto rows = ui::routes::sorted_routes(d.game());
+  d.click(ui::routes::card_title(*rows.back().first), {.kind = Kind::Card});
+  EXPECT_EQ(routes(d).route_demand_dir, 1);
+}
+
+TEST(RouteDetail, OpenFlightOperationsAsksForTheOpsScreen) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  d.click("Open flight operations");
+  EXPECT_EQ(d.open_screen(), Screen::Ops);
+}
+
+TEST(RouteDetail, AssignedAircraftRowsAndBadge) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const std::vector<uint32_t> ids = ui::routes::assigned_aircraft(d.game().schedules, selected(d));
+  ASSERT_FALSE(ids.empty());
+  for (const uint32_t id : ids) {
+    EXPECT_TRUE(d.has(d.game().aircraft_by_id(id)->registration, {.kind = Kind::Row})) << id;
+  }
+  EXPECT_EQ(texts_with(d, " / flight", true).size(), ids.size());
+  // A sold aircraft's row goes; the badge still counts it.
+  const std::size_t count = ids.size();
+  std::erase_if(d.game().aircraft, [&](const engine::state::Aircraft& a) { return a.id == ids.front(); });
+  d.frame();
+  EXPECT_EQ(texts_with(d, " / flight", true).size(), count - 1);
+  EXPECT_TRUE(d.sees_text(fmt::format("{}", count)));
+}
+
+TEST(RouteDetail, CloseRouteCancelledClosesNothing) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const uint32_t id = selected(d);
+  d.click("Close route", {.kind = Kind::Button});
+  EXPECT_EQ(routes(d).route_to_close, id);
+  EXPECT_TRUE(ui::dialogs::any_open(d.ctx()));
+  EXPECT_TRUE(d.sees_text(fmt::format(
+      "Close {}? Its schedules and unflown flights are removed. Aircraft stay in your fleet.",
+      ui::routes::close_label(d.game(), id))));
+  d.png("close_dialog");
+  d.click("Cancel", {.kind = Kind::Button, .within = dialog(d)});
+  EXPECT_FALSE(routes(d).route_to_close.has_value());
+  EXPECT_NE(d.game().route_by_id(id), nullptr);
+  EXPECT_TRUE(d.toasts().empty());
+
+  d.click("Close route", {.kind = Kind::Button});
+  d.press(ui::tk::Key::Escape);
+  EXPECT_FALSE(routes(d).route_to_close.has_value());
+  EXPECT_NE(d.game().route_by_id(id), nullptr);
+  EXPECT_TRUE(d.toasts().empty());
+  EXPECT_EQ(d.open_screen(), Screen::Routes) << "Escape answered the dialog, it did not close the screen";
+}
+
+TEST(RouteDetail, CloseRouteIsRefusedInTheAirAndDoneOnTheGround) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  const uint32_t id = selected(d);
+  const std::string label = ui::routes::close_label(d.game(), id);
+  ASSERT_TRUE(wait_until(d, id, true)) << "a flight of the route takes off within three days";
+  d.click("Close route", {.kind = Kind::Button});
+  const std::string refusal = d.game().close_route(id).error();  // the engine's own words
+  d.click("Close route", {.kind = Kind::Button, .within = dialog(d)});
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(d.toasts().back(), refusal);
+  EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Warning);
+  EXPECT_NE(d.game().route_by_id(id), nullptr);
+  EXPECT_FALSE(routes(d).route_to_close.has_value());
+
+  ASSERT_TRUE(wait_until(d, id, false));
+  d.click("Close route", {.kind = Kind::Button});
+  d.click("Close route", {.kind = Kind::Button, .within = dialog(d)});
+  EXPECT_EQ(d.toasts().back(), fmt::format("{} closed.", label));
+  EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Success);
+  EXPECT_EQ(d.game().route_by_id(id), nullptr);
+  ASSERT_TRUE(routes(d).selected_route.has_value());
+  EXPECT_EQ(selected(d), ui::routes::best_route(d.game())->id);
+}
+
+TEST(RouteDetail, LoadingAGameWithTheSameRouteIdShowsNoEditAndNoDialog) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  drag_economy(d, 60.0f);
+  d.click("Close route", {.kind = Kind::Button});
+  ASSERT_TRUE(routes(d).route_to_close.has_value());
+  d.press(ui::tk::Key::Escape);
+  d.ui().routes.route_to_close = selected(d);  // still pending as the other game loads
+
+  GameState next = d.game();
+  d.app().install_game(std::move(next));
+  d.click("Routes");
+  ASSERT_EQ(d.open_screen(), Screen::Routes);
+  d.settle();
+  EXPECT_FALSE(d.sees_text("Unsaved"));
+  EXPECT_FALSE(ui::dialogs::any_open(d.ctx()));
+  EXPECT_EQ(edit(d), stored(d));
+}
+
+TEST(RouteDetail, AFleetWithoutAircraftPreviewsNothing) {
+  Driver d = Driver::demo(TALL);
+  d.game().schedules.clear();
+  d.game().flights.clear();
+  d.game().aircraft.clear();
+  d.click("Routes");
+  EXPECT_EQ(texts_with(d, "buy an aircraft to preview").size(), 4u);
+  EXPECT_TRUE(texts_with(d, "profit ").empty());
+  EXPECT_EQ(texts_with(d, "0 seats").size(), 3u);
+  EXPECT_TRUE(d.sees_text("0 kg hold"));
+  EXPECT_TRUE(d.sees_text("No aircraft flies this route yet. Schedule one in Flight Ops."));
+  d.png("no_aircraft");
+}
