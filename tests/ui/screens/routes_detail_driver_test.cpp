@@ -380,3 +380,34 @@ TEST(RouteDetail, AFleetWithoutAircraftPreviewsNothing) {
   EXPECT_TRUE(d.sees_text("No aircraft flies this route yet. Schedule one in Flight Ops."));
   d.png("no_aircraft");
 }
+
+// The compact window gives the detail its wide column: figures abreast,
+// demand and statistics side by side, each control on one line.
+TEST(RouteDetail, CompactWindowLaysThePanelsOutWide) {
+  Driver d = Driver::demo({.width = 1099, .height = 2400});
+  d.click("Routes");
+  ASSERT_EQ(d.open_screen(), Screen::Routes);
+  const ui::tk::Rect s0 = slider(d, 0).rect;
+  const ui::tk::Rect box0 = number_box(d, 0).rect;
+  EXPECT_NEAR(s0.center().y, box0.center().y, 1.0f) << "slider and box share a line";
+  EXPECT_LT(s0.max.x, box0.min.x);
+  const ui::test::Widget apply = d.find("Apply prices", {.kind = Kind::Button});
+  const ui::test::Widget recommended = d.find("Apply recommended", {.kind = Kind::Button});
+  EXPECT_NEAR(apply.rect.center().y, recommended.rect.center().y, 1.0f);
+  drag_economy(d, 50.0f);
+  EXPECT_TRUE(d.sees_text("Unsaved"));
+  d.png("compact_dragged");
+
+  // Side panel: the same detail at its narrow minimum keeps every box inside the column.
+  Driver side = Driver::demo(TALL);
+  side.click("Routes");
+  const ui::tk::Rect panel = side.find("Apply recommended", {.kind = Kind::Button}).clip;
+  for (const ui::test::Widget& w : side.find_all("", {.kind = Kind::Button})) {
+    if (!(w.clip == panel)) continue;  // only the detail's own column
+    EXPECT_LE(w.rect.max.x, panel.max.x + 0.5f) << w.label;
+  }
+  for (std::size_t row = 0; row < ui::routes::PRICE_ROWS; ++row) {
+    EXPECT_LE(number_box(side, row).rect.max.x, panel.max.x + 0.5f) << row;
+    EXPECT_GE(number_box(side, row).rect.width(), 90.0f) << row;
+  }
+}
