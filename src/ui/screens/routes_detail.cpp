@@ -274,10 +274,15 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::opti
                               .with_badge(fmt::format("{}", f.assigned.size()), theme::ACCENT_BLUE);
   p.show(ui, [&](tk::Ui& body) {
     if (f.assigned.empty()) {
-      body.horizontal([&](tk::Ui& line) {
-        hud::icon(line, Icon::Warning, 18.0f, theme::GOLD);
-        line.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", 14.0f, theme::TEXT_MUTED));
-      });
+      // Items at the top, so the note may wrap in a narrow column.
+      body.with_layout_sized(ImVec2(body.available_width(), 0.0f), tk::Layout::left_to_right(tk::Align::Min),
+                             [&](tk::Ui& line) {
+                               hud::icon(line, Icon::Warning, 18.0f, theme::GOLD);
+                               line.vertical([&](tk::Ui& col) {
+                                 col.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", 14.0f,
+                                                theme::TEXT_MUTED));
+                               });
+                             });
     } else {
       for (const uint32_t id : f.assigned) {
         // An aircraft sold since is skipped; the badge still counts it.
