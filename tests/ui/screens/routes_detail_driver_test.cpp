@@ -16,7 +16,9 @@
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
 #include "ui/screens/routes_detail.hpp"
+#include "ui/kit/kit_inputs.hpp"
 #include "ui/shell/dialog.hpp"
+#include "ui/tk/cursor.hpp"
 
 namespace {
 
@@ -168,7 +170,9 @@ TEST(RouteDetail, TypedFaresAreHeldToTheRangeAndGarbageIsIgnored) {
   d.type("999999");
   d.press(ui::tk::Key::Enter);
   d.settle();
-  EXPECT_DOUBLE_EQ(edit(d).pax[0], std::floor(row.box_max() * 1.0000001)) << "held at three times the advice";
+  const ui::hud::DragNumber range{.min = row.box_min(), .max = row.box_max(), .decimals = 0};
+  EXPECT_DOUBLE_EQ(edit(d).pax[0], ui::hud::clamp_number(999999.0, range)) << "held at three times the advice";
+  EXPECT_LE(edit(d).pax[0], row.box_max());
   EXPECT_TRUE(d.sees_text("Unsaved"));
 
   const double held = edit(d).pax[0];
@@ -410,4 +414,17 @@ TEST(RouteDetail, CompactWindowLaysThePanelsOutWide) {
     EXPECT_LE(number_box(side, row).rect.max.x, panel.max.x + 0.5f) << row;
     EXPECT_GE(number_box(side, row).rect.width(), 90.0f) << row;
   }
+}
+
+TEST(RouteDetail, ThePointerOverASliderIsAHand) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  d.move_to(slider(d, 2).rect.center());
+  d.frame();
+  EXPECT_EQ(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::PointingHand);
+  // A click on the track (no drag) sets the fare under the pointer.
+  const ui::tk::Rect r = slider(d, 2).rect;
+  const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 2);
+  d.click_at(ImVec2(r.max.x - ui::routes::art::SLIDER_INSET, r.center().y));
+  EXPECT_EQ(edit(d).pax[2], std::round(row.slider_max()));
 }
