@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -119,6 +120,7 @@ constexpr float HERO_HEIGHT = 140.0f;
 constexpr float GAUGE_SIZE = 74.0f;
 constexpr float DEMAND_BARS_HEIGHT = 190.0f;
 constexpr float CLOSE_ONE_LINE_MIN_WIDTH = 400.0f;
+constexpr float AIRCRAFT_ROW_ONE_LINE_MIN_WIDTH = 380.0f;
 constexpr float KPI_ONE_ROW_MIN_WIDTH = 440.0f;  // four figures abreast; else two rows of two
 
 tk::RichText text(std::string s, float size, Color32 colour) {
@@ -249,22 +251,37 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
   for (const engine::state::ScheduleEntry& e : game.schedules) {
     if (e.aircraft_id == a.id && e.route_id == f.route.id) ++entries;
   }
+  auto who = [&](tk::Ui& line) {
+    hud::icon(line, Icon::Fleet, 18.0f, theme::ACCENT_BLUE);
+    line.vertical([&](tk::Ui& col) {
+      col.spacing.item_spacing.y = 0.0f;
+      col.label(bold(a.registration, 16.0f, theme::TEXT_PRIMARY));
+      col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
+    });
+  };
+  const std::string per_flight_text = fmt::format("{} / flight", signed_money(engine::num::round_i64(money.profit)));
+  const std::string seats_text = seats_line(est, a.cabin, money.revenue);
+  auto earns = [&](tk::Ui& right) {
+    // The block is as wide as its longer line, so it stands flush right.
+    const float w = std::max(right.painter.layout_no_wrap(per_flight_text, {15.0f, theme::bold()}, theme::TEXT_PRIMARY)->size().x,
+                             right.painter.layout_no_wrap(seats_text, {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x);
+    right.allocate_ui_with_layout(ImVec2(std::min(w + 1.0f, right.available_width()), 0.0f),
+                                  tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+                                    col.spacing.item_spacing.y = 0.0f;
+                                    col.label(bold(per_flight_text, 15.0f, profit_colour(money.profit)));
+                                    col.label(text(seats_text, 12.5f, theme::TEXT_MUTED));
+                                  });
+  };
   hud::board_row(ui, std::pair<std::string_view, uint32_t>("route_ac", a.id), false, [&](tk::Ui& cells) {
+    // A narrow column puts the figures under the aircraft, flush right.
+    if (cells.available_width() < AIRCRAFT_ROW_ONE_LINE_MIN_WIDTH) {
+      cells.horizontal(who);
+      cells.with_layout_sized(ImVec2(cells.available_width(), 0.0f), tk::Layout::right_to_left(tk::Align::Min), earns);
+      return;
+    }
     cells.horizontal([&](tk::Ui& line) {
-      hud::icon(line, Icon::Fleet, 18.0f, theme::ACCENT_BLUE);
-      line.vertical([&](tk::Ui& col) {
-        col.spacing.item_spacing.y = 0.0f;
-        col.label(bold(a.registration, 16.0f, theme::TEXT_PRIMARY));
-        col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
-      });
-      line.right_to_left([&](tk::Ui& right) {
-        right.vertical([&](tk::Ui& col) {
-          col.spacing.item_spacing.y = 0.0f;
-          col.label(bold(fmt::format("{} / flight", signed_money(engine::num::round_i64(money.profit))), 15.0f,
-                         profit_colour(money.profit)));
-          col.label(text(seats_line(est, a.cabin, money.revenue), 12.5f, theme::TEXT_MUTED));
-        });
-      });
+      who(line);
+      line.right_to_left(earns);
     });
   });
 }
