@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -427,4 +428,64 @@ TEST(RouteDetail, ThePointerOverASliderIsAHand) {
   const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 2);
   d.click_at(ImVec2(r.max.x - ui::routes::art::SLIDER_INSET, r.center().y));
   EXPECT_EQ(edit(d).pax[2], std::round(row.slider_max()));
+}
+
+TEST(RouteDetail, TwoAircraftOfOneTypeGetTheirOwnRowsAndScheduleCounts) {
+  Driver d = Driver::demo(TALL);
+  GameState& g = d.game();
+  const uint32_t route = ui::routes::best_route(g)->id;
+  const auto first_entry =
+      std::find_if(g.schedules.begin(), g.schedules.end(), [&](const auto& e) { return e.route_id == route; });
+  ASSERT_NE(first_entry, g.schedules.end());
+  const engine::state::ScheduleEntry entry = *first_entry;
+  engine::state::Aircraft twin = *g.aircraft_by_id(entry.aircraft_id);
+  twin.id = g.take_id();
+  twin.registration = "ZS-TWN";
+  twin.cabin.y = std::max<uint32_t>(twin.cabin.y, 2) - 2;  // its own cabin, its own seats
+  g.aircraft.push_back(twin);
+  for (int k = 0; k < 2; ++k) {
+    engine::state::ScheduleEntry e = entry;
+    e.id = g.take_id();
+    e.aircraft_id = twin.id;
+    g.schedules.push_back(e);
+  }
+  d.click("Routes");
+  ASSERT_EQ(selected(d), route);
+  const std::string type = std::string(GameState::ac_type(twin).name);
+  EXPECT_TRUE(d.has("ZS-TWN", {.kind = Kind::Row}));
+  EXPECT_TRUE(d.has(g.aircraft_by_id(entry.aircraft_id)->registration, {.kind = Kind::Row}));
+  EXPECT_TRUE(d.sees_text(ui::routes::schedule_line(type, 2)));
+  EXPECT_EQ(texts_with(d, " / flight", true).size(), 2u);
+  std::vector<std::string> seats;
+  for (const std::string& t : d.texts())
+    if (t.find(" seats · rev ") != std::string::npos) seats.push_back(t);
+  EXPECT_EQ(seats.size(), 2u);
+  EXPECT_TRUE(std::any_of(seats.begin(), seats.end(), [&](const std::string& t) {
+    return t.find(fmt::format("/{} seats", twin.cabin.y + twin.cabin.j + twin.cabin.f)) != std::string::npos;
+  }));
+}
+
+TEST(RouteDetail, AKeyFigureCountsToItsNewValue) {
+  Driver d = Driver::demo(TALL);
+  d.click("Routes");
+  // The figure is the text drawn right after the tile's caption.
+  auto tile_figure = [&] {
+    const std::vector<std::string> t = d.texts();
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+      std::string upper = t[i];
+      std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+      if (upper == "TOTAL REVENUE") return t[i + 1];
+    }
+    return std::string();
+  };
+  engine::state::Route& r = *d.game().route_by_id(selected(d));
+  const std::string before = ui::routes::revenue_figure(double(r.stats.revenue));
+  ASSERT_EQ(tile_figure(), before);
+  r.stats.revenue += 50'000'000;
+  const std::string after = ui::routes::revenue_figure(double(r.stats.revenue));
+  d.frames(3);
+  EXPECT_NE(tile_figure(), after) << "still counting";
+  EXPECT_NE(tile_figure(), before) << "already moving";
+  d.frames(60);
+  EXPECT_EQ(tile_figure(), after);
 }
