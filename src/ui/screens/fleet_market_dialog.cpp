@@ -146,12 +146,16 @@ void cabin_part(tk::Ui& ui, const AircraftType& type, const Locks& locks, FleetU
   if (type.is_freighter()) return;
   if (locks.custom_cabin) {
     const Cabin& c = fleet.buy_cabin;
-    ui.horizontal([&](tk::Ui& row) {
+    ui.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
       hud::icon(row, Icon::Lock, 14.0f, theme::GOLD);
-      const uint64_t seats = uint64_t{c.y} + c.j + c.f;
-      row.label(tk::RichText(fmt::format("Standard layout, {} seats. {}", seats, *locks.custom_cabin))
-                    .with_size(12.0f)
-                    .with_color(theme::TEXT_MUTED));
+      // The lock message is long: it wraps beside the icon.
+      row.allocate_ui_with_layout(ImVec2(std::max(row.available_width(), 1.0f), 0.0f),
+                                  tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& text) {
+        const uint64_t seats = uint64_t{c.y} + c.j + c.f;
+        text.label(tk::RichText(fmt::format("Standard layout, {} seats. {}", seats, *locks.custom_cabin))
+                       .with_size(12.0f)
+                       .with_color(theme::TEXT_MUTED));
+      });
     });
     cabin::paint_fuselage(ui, type, fleet.buy_cabin, SEAT_MAP_HEIGHT);
     return;
