@@ -88,6 +88,7 @@ TEST(MarketScreen, ALockedCardSaysItsUnlockLevelAndOpensNothing) {
   EXPECT_EQ(d.ui().toasts.back().text, fmt::format("The A380-800 unlocks at airline level {}.", required));
   EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Warning);
   EXPECT_FALSE(dialog_open(d, "A388"));
+  d.png("locked_card");
 }
 
 TEST(MarketScreen, SearchAndFiltersNarrowTheGridAndNothingLeftShowsTheEmptyLine) {
@@ -239,7 +240,7 @@ TEST(MarketScreen, ALockedCustomCabinShowsTheStandardLayoutAndItsNote) {
 TEST(MarketScreen, PresetsAndStepperSetTheNewCabinAndOverCapacityDisablesBoth) {
   GameState g = demo();
   open_everything(g);
-  Driver d = Driver::with_game(g);
+  Driver d = Driver::with_game(g, WIDE);
   open_market(d);
   click_card(d, "A320");
   const uint32_t space = type("A320").max_seats;
@@ -253,6 +254,7 @@ TEST(MarketScreen, PresetsAndStepperSetTheNewCabinAndOverCapacityDisablesBoth) {
   // One first-class seat more than the space holds: both buttons off.
   d.ui().fleet.buy_cabin = Cabin{space, 0, 1};
   d.frames(2);
+  d.png("over_capacity");
   EXPECT_TRUE(d.sees_text("Over capacity"));
   EXPECT_FALSE(d.find(buy_label("A320"), {.kind = Kind::Button}).enabled);
   EXPECT_FALSE(d.find(lease_label("A320"), {.kind = Kind::Button}).enabled);
