@@ -311,6 +311,45 @@ TEST(CabinScreen, ResetDropsTheEditAndAnEditSurvivesASectionSwitch) {
   EXPECT_FALSE(d.find("Reset", {.kind = Kind::Button}).enabled);
 }
 
+TEST(CabinScreen, AwayFromBaseOrInMaintenanceApplyIsOffAndTheNoteSaysWhy) {
+  struct Case {
+    bool away, busy;
+    std::string note;
+  };
+  for (const Case& c : {Case{true, false, "Must be at base JNB to refit."}, Case{false, true, "Aircraft is in maintenance."},
+                        Case{true, true, "Must be at base JNB to refit."}}) {
+    CabinSection s;
+    engine::state::Aircraft& a = *s.game.aircraft_by_id(s.id);
+    ASSERT_EQ(a.base, airport("JNB"));
+    if (c.away) a.location = airport("CPT");
+    if (c.busy) {
+      engine::state::MaintJob job;
+      job.end = s.game.minute + 120;
+      a.maintenance = job;
+    }
+    Driver d = Driver::with_game(s.game, WIDE);
+    open_cabin(d, s.id);
+    d.click("+", {.kind = Kind::Stepper, .caption = "Business"});
+    d.scroll_to("Apply refit", {.kind = Kind::Button});
+    EXPECT_TRUE(d.sees_text(c.note)) << c.note;
+    EXPECT_FALSE(d.find("Apply refit", {.kind = Kind::Button}).enabled) << c.note;
+    EXPECT_TRUE(d.find("Reset", {.kind = Kind::Button}).enabled) << c.note;
+  }
+}
+
+TEST(CabinScreen, EconomyStepsByFiveAndStopsAtItsMaximum) {
+  CabinSection s;
+  const uint32_t space = type("A320").max_seats;
+  s.game.aircraft_by_id(s.id)->cabin = Cabin{space - 3, 0, 0};
+  Driver d = Driver::with_game(s.game, WIDE);
+  open_cabin(d, s.id);
+  d.click("+", {.kind = Kind::Stepper, .caption = "Economy"});
+  ASSERT_TRUE(d.ui().fleet.cabin_edit.has_value());
+  EXPECT_EQ(d.ui().fleet.cabin_edit->second.y, space);
+  d.click("-", {.kind = Kind::Stepper, .caption = "Economy"});
+  EXPECT_EQ(d.ui().fleet.cabin_edit->second.y, space - 5);
+}
+
 TEST(CabinScreen, AFreighterShowsItsCargoHold) {
   GameState g = demo();
   open_everything(g);
