@@ -103,11 +103,15 @@ std::vector<const AircraftType*> market_list(const GameState& game, const FleetU
   rows.reserve(data::aircraft::AIRCRAFT_TYPES.size());
   for (const AircraftType& t : data::aircraft::AIRCRAFT_TYPES)
     if (passes_filters(t, fleet, cash, query)) rows.push_back(&t);
+  sort_rows(rows, game);
+  return rows;
+}
+
+void sort_rows(std::vector<const AircraftType*>& rows, const GameState& game) {
   const uint32_t level = airline_level(game);
   std::stable_sort(rows.begin(), rows.end(), [&](const AircraftType* a, const AircraftType* b) {
     return sort_key(game, *a, level) < sort_key(game, *b, level);
   });
-  return rows;
 }
 
 std::optional<std::string> locked_message(const GameState& game, const AircraftType& type) {

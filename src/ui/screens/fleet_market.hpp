@@ -73,6 +73,8 @@ struct SortKey {
 };
 SortKey sort_key(const GameState& game, const AircraftType& type, uint32_t level);
 
+// Sorts rows stably by the key: equal keys keep their order.
+void sort_rows(std::vector<const AircraftType*>& rows, const GameState& game);
 // The rows of the catalogue that pass the filters, stably sorted by the key.
 std::vector<const AircraftType*> market_list(const GameState& game, const FleetUi& fleet);
 

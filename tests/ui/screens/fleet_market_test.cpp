@@ -149,6 +149,23 @@ TEST(MarketOrder, UnlockedFirstThenRequiredLevelThenPriceKeepingTableOrderOnTies
   EXPECT_TRUE(mt::sort_key(g, *rows.back(), level).locked);
 }
 
+TEST(MarketOrder, EqualKeysKeepTheirOrder) {
+  const GameState g = demo();
+  // Two rows alike in lock state, level and price, told apart by their names.
+  AircraftType first = type("A320"), second = type("A320");
+  first.name = "first";
+  second.name = "second";
+  const AircraftType& cheap = type("B1900D");
+  for (bool swapped : {false, true}) {
+    std::vector<const AircraftType*> rows = {&first, &second, &cheap};
+    if (swapped) std::swap(rows[0], rows[1]);
+    mt::sort_rows(rows, g);
+    EXPECT_EQ(rows[0], &cheap);
+    EXPECT_EQ(rows[1]->name, swapped ? "second" : "first");
+    EXPECT_EQ(rows[2]->name, swapped ? "first" : "second");
+  }
+}
+
 TEST(MarketOrder, TheDesignLevelsDecideAndARowWithoutOneUsesItsOwnLevel) {
   GameState g = demo();
   const AircraftType& a320 = type("A320");
