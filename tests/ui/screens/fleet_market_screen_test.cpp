@@ -296,16 +296,18 @@ TEST(CabinScreen, ARefitOrderGivesItsToastAndClearsTheEdit) {
 
 TEST(CabinScreen, ResetDropsTheEditAndAnEditSurvivesASectionSwitch) {
   CabinSection s;
-  Driver d = Driver::with_game(s.game, WIDE);
+  s.game.research.levels.fill(0);  // custom cabins locked: Apply carries the lock, the note shows
+  Driver d = Driver::with_game(s.game);
   open_cabin(d, s.id);
   d.click("+", {.kind = Kind::Stepper, .caption = "First"});
   ASSERT_TRUE(d.ui().fleet.cabin_edit.has_value());
   const Cabin edited = d.ui().fleet.cabin_edit->second;
-  d.click("Stat sheet", {.kind = Kind::Segment});
+  d.click("Stats", {.kind = Kind::Segment});  // the narrow label
   d.click("Cabin", {.kind = Kind::Segment});
   ASSERT_TRUE(d.ui().fleet.cabin_edit.has_value());
   EXPECT_EQ(d.ui().fleet.cabin_edit->second, edited);
   d.scroll_to("Reset", {.kind = Kind::Button});
+  d.png("narrow_edit");
   d.click("Reset", {.kind = Kind::Button});
   EXPECT_EQ(d.ui().fleet.cabin_edit, std::nullopt);
   EXPECT_FALSE(d.find("Reset", {.kind = Kind::Button}).enabled);
