@@ -15,6 +15,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/screens/fleet.hpp"
+#include "ui/screens/fleet_cabin.hpp"
 #include "ui/screens/fleet_stage.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -62,17 +63,18 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
 
 // The chosen section's panels, which queue their actions into `acts`.
 void section_body(tk::Ui& ui, const GameState& game, FleetUi& fleet, uint32_t aircraft_id, std::vector<Act>& acts) {
-  (void)acts;
   ui.spacing.item_spacing.y = 10.0f;
   const Aircraft* a = game.aircraft_by_id(aircraft_id);
   if (a != nullptr) {
     switch (fleet.detail_section) {
-      case SECTION_CABIN:
-        if (!GameState::ac_type(*a).is_freighter()) {
-          const engine::state::Cabin working = working_cabin(fleet, *a);
-          store_cabin_edit(fleet, *a, working);
-        }
+      case SECTION_CABIN: {
+        const data::aircraft::AircraftType& type = GameState::ac_type(*a);
+        engine::state::Cabin working = working_cabin(fleet, *a);
+        const engine::state::Cabin current = a->cabin;
+        cabin_panel(ui, type, working, game, a->id, current, *a, a->maintenance.has_value(), acts);
+        if (!type.is_freighter()) store_cabin_edit(fleet, *a, working);
         break;
+      }
       default: break;
     }
   }

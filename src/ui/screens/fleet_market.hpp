@@ -1,6 +1,21 @@
 // The Fleet screen's Aircraft Market tab: the showroom of every aircraft type
 // with its filter bar, and the buy or lease dialog.
+//
+// The list is rebuilt, filtered and sorted every frame (44 rows at most);
+// nothing is cached. The dialog is open while `FleetUi::buy_type` is set and
+// applies its outcome after it has been drawn.
 #pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/aircraft.hpp"
+#include "engine/cabin.hpp"
+#include "ui/air3d/livery.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -8,15 +23,122 @@ struct GameState;
 
 namespace ui {
 struct UiState;
+struct FleetUi;
 namespace tk {
 struct Ui;
-}
+struct Context;
+struct Response;
+}  // namespace tk
 }  // namespace ui
 
 namespace ui::fleet::market_tab {
 
+using data::aircraft::AircraftType;
+using engine::state::Cabin;
+using engine::state::GameState;
+
+// ---- grid -------------------------------------------------------------------
+
+inline constexpr float CARD_GAP = 12.0f;
+inline constexpr float CARD_STEP = 272.0f;  // a card's share of the width, gap included
+inline constexpr float CARD_HEIGHT_BUDGET = 250.0f;
+inline constexpr float CARD_PICTURE_HEIGHT = 96.0f;
+inline constexpr uint32_t SEARCH_LIMIT = 24;  // code points
+
+struct GridSize {
+  uint32_t columns = 1;
+  float card_width = 0.0f;
+  friend bool operator==(const GridSize&, const GridSize&) = default;
+};
+// Columns and card width for the available width.
+GridSize grid_size(float width);
+
+// ---- filters, search and order ------------------------------------------------
+
+// The search text as it is matched: trimmed of Unicode white space, then
+// lower-cased.
+std::string search_query(std::string_view search);
+// Whether the lower-cased model name, or else the maker's name, contains the
+// query; an empty query matches. The type code is never searched.
+bool matches_search(const AircraftType& type, std::string_view query);
+// The four filters of the bar (maker, category, affordability, search).
+bool passes_filters(const AircraftType& type, const FleetUi& fleet, int64_t cash, std::string_view query);
+
+// The sort key: unlocked first, then the lower required level, then price.
+struct SortKey {
+  bool locked = false;
+  uint32_t required = 1;
+  int64_t price = 0;
+  friend auto operator<=>(const SortKey&, const SortKey&) = default;
+};
+SortKey sort_key(const GameState& game, const AircraftType& type, uint32_t level);
+
+// Sorts rows stably by the key: equal keys keep their order.
+void sort_rows(std::vector<const AircraftType*>& rows, const GameState& game);
+// The rows of the catalogue that pass the filters, stably sorted by the key.
+std::vector<const AircraftType*> market_list(const GameState& game, const FleetUi& fleet);
+
+// The airline level from the experience points.
+uint32_t airline_level(const GameState& game);
+
+// "The {} unlocks at airline level {}." for a locked type, else none.
+std::optional<std::string> locked_message(const GameState& game, const AircraftType& type);
+
+// The card's capacity and performance lines.
+std::string capacity_line(const AircraftType& type);
+std::string performance_line(const AircraftType& type);
+
+// ---- the dialog's rules ---------------------------------------------------------
+
+// The base the dialog opens on: the first base with gate room, else the first
+// base, else the home airport.
+uint64_t default_base(const GameState& game);
+// Opens the dialog for the type on its default base and cabin.
+void open_dialog(FleetUi& fleet, const GameState& game, const AircraftType& type);
+// The type of the open dialog (an unknown code falls back like the catalogue).
+const AircraftType& dialog_type(const FleetUi& fleet);
+
+enum class Preset : uint8_t { AllEconomy, TwoClass, ThreeClass };
+// A preset cabin for the seat space S: y + 2j + 3f = S exactly.
+Cabin preset_cabin(uint32_t max_seats, Preset preset);
+
+// Whether the type can carry the cabin (the engine's cabin rule).
+bool cabin_ok(const AircraftType& type, const Cabin& cabin);
+
+// What locks the dialog's buttons and which notes it shows.
+struct Locks {
+  std::optional<std::string> custom_cabin;  // custom layouts
+  std::optional<std::string> cargo;         // freighters only
+  std::optional<std::string> leasing;
+  std::optional<std::string> lease_reason;  // the lease button's lock
+  bool lease_note = false;                  // show the leasing note under the lease button
+  friend bool operator==(const Locks&, const Locks&) = default;
+};
+Locks dialog_locks(const GameState& game, const AircraftType& type);
+
+// The lease day rate and deposit shown for a price.
+int64_t daily_lease(int64_t price);
+int64_t lease_deposit_of(int64_t price);
+
+// The dialog's outcome of one frame: a buy or lease result, and whether the
+// dialog is asked to close (Escape or Cancel).
+using Acquired = std::expected<uint32_t, std::string>;
+// A success selects the new aircraft in My Fleet and closes; a refusal keeps
+// the dialog open. The result's toast is shown either way.
+void apply_outcome(UiState& state, std::optional<Acquired> result, bool close);
+
+// ---- drawing -------------------------------------------------------------------
+
+// The filter bar in a wrapping row.
+void filter_bar(tk::Ui& ui, const GameState& game, FleetUi& fleet);
+// One type's card; a click is read from the response.
+tk::Response aircraft_card(tk::Ui& ui, const AircraftType& type, const air3d::Brand& brand, uint32_t level,
+                           uint32_t required, int64_t cash);
+// The buy or lease dialog for `buy_type`, with its outcome applied.
+void purchase_dialog(tk::Context& ctx, GameState& game, UiState& state);
+
 // The whole tab for one frame, below the screen's header; its dialog too
 // while `FleetUi::buy_type` is set.
-void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void show(tk::Ui& ui, GameState& game, UiState& state);
 
 }  // namespace ui::fleet::market_tab

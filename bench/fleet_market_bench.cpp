@@ -1,0 +1,155 @@
+// One headless frame of the Fleet screen's market, its buy or lease dialog
+// and the aircraft detail's Cabin section (goal: under 1 ms of CPU each),
+// every picture already rendered: the narrow 640-wide side panel at
+// 1600 x 960 and the wide compact window at 1099 x 900, on the demo game and
+// on the demo grown for 60 days. The market rebuilds, filters and sorts its
+// 44 rows every frame.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/state.hpp"
+#include "ui/air3d/cache.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/offscreen/picture_store.hpp"
+#include "ui/offscreen/raster.hpp"
+#include "ui/screens/fleet.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/scroll.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using engine::state::Aircraft;
+using engine::state::GameState;
+
+const GameState& demo() {
+  static const GameState g = [] {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+    return engine::setup::demo_game_with(rng);
+  }();
+  return g;
+}
+
+const GameState& grown() {
+  static const GameState g = [] {
+    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
+    for (int d = 0; d < 60; ++d) r.play_day();
+    return r.game;
+  }();
+  return g;
+}
+
+struct Layout {
+  float width, height;
+  tk::Rect body;  // where the side panel (or compact window) puts a screen's body
+};
+// The 640-wide side panel at 1600 x 960: narrow.
+const Layout NARROW{1600, 960, tk::Rect::from_xyxy(968, 80, 1592, 900)};
+// The compact window at 1099 x 900: wide.
+const Layout WIDE{1099, 900, tk::Rect::from_xyxy(16, 120, 1083, 825)};
+
+struct FleetFrame {
+  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
+  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  GameState game;
+  ui::UiState st;
+  tk::FrameInput in;
+  Layout layout;
+  double time = 0.0;
+
+  FleetFrame(const GameState& g, const Layout& l, const std::function<void(ui::UiState&, const GameState&)>& setup)
+      : game(g), layout(l) {
+    ui::theme::install(*ctx);
+    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, l.width, l.height);
+    setup(st, game);
+    // Fonts baked, animations settled, every picture rendered.
+    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
+  }
+  bool pictures_ready() {
+    bool ready = false;
+    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
+      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
+    });
+    return ready;
+  }
+  tk::FrameOutput frame() {
+    in.time = time;
+    time += in.dt;
+    tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_panel"), layout.body, tk::layer_painter(c, tk::Layer::Foreground));
+      const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
+                                   .auto_shrink_height = false};
+      tk::scroll_area(root, tk::Id::make("bench_body"), opts,
+                      [&](tk::Ui& body) { ui::fleet::show(body, game, st); });
+      ui::pump_air3d(c);
+    });
+    return out;
+  }
+};
+
+enum class View { Market, Dialog, Cabin };
+
+void set_view(ui::UiState& st, const GameState& g, View v) {
+  switch (v) {
+    case View::Market: st.fleet.fleet_screen_tab = ui::fleet::Tab::Market; break;
+    case View::Dialog:
+      st.fleet.fleet_screen_tab = ui::fleet::Tab::Market;
+      st.fleet.buy_type = "A320";
+      st.fleet.buy_base = g.bases().empty() ? g.airline.home_airport : g.bases().front();
+      st.fleet.buy_cabin = data::aircraft::aircraft_type("A320").default_cabin;
+      break;
+    case View::Cabin:
+      st.fleet.fleet_screen_tab = ui::fleet::Tab::MyFleet;
+      st.fleet.detail_section = ui::fleet::SECTION_CABIN;
+      if (!g.aircraft.empty()) st.fleet.selected_aircraft = g.aircraft.front().id;
+      break;
+  }
+}
+
+void run(benchmark::State& state, const GameState& g, const Layout& l, View v) {
+  FleetFrame f(g, l, [v](ui::UiState& st, const GameState& game) { set_view(st, game, v); });
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const tk::FrameOutput out = f.frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  state.counters["vertices"] = double(vertices);
+  state.counters["pictures_ready"] = f.pictures_ready() ? 1.0 : 0.0;
+}
+
+void BM_MarketNarrowDemo(benchmark::State& s) { run(s, demo(), NARROW, View::Market); }
+void BM_MarketNarrowGrown60(benchmark::State& s) { run(s, grown(), NARROW, View::Market); }
+void BM_MarketWideDemo(benchmark::State& s) { run(s, demo(), WIDE, View::Market); }
+void BM_MarketWideGrown60(benchmark::State& s) { run(s, grown(), WIDE, View::Market); }
+void BM_BuyDialogNarrowDemo(benchmark::State& s) { run(s, demo(), NARROW, View::Dialog); }
+void BM_BuyDialogNarrowGrown60(benchmark::State& s) { run(s, grown(), NARROW, View::Dialog); }
+void BM_BuyDialogWideDemo(benchmark::State& s) { run(s, demo(), WIDE, View::Dialog); }
+void BM_BuyDialogWideGrown60(benchmark::State& s) { run(s, grown(), WIDE, View::Dialog); }
+void BM_CabinNarrowDemo(benchmark::State& s) { run(s, demo(), NARROW, View::Cabin); }
+void BM_CabinNarrowGrown60(benchmark::State& s) { run(s, grown(), NARROW, View::Cabin); }
+void BM_CabinWideDemo(benchmark::State& s) { run(s, demo(), WIDE, View::Cabin); }
+void BM_CabinWideGrown60(benchmark::State& s) { run(s, grown(), WIDE, View::Cabin); }
+BENCHMARK(BM_MarketNarrowDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarketNarrowGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarketWideDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarketWideGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuyDialogNarrowDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuyDialogNarrowGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuyDialogWideDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuyDialogWideGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CabinNarrowDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CabinNarrowGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CabinWideDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CabinWideGrown60)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
