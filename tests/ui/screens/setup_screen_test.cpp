@@ -17,8 +17,10 @@
 #include "data/airports.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/setup.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/popup.hpp"
 
 namespace {
 
@@ -238,9 +240,16 @@ TEST(SetupScreen, TheCountryPopupTogglesFiltersPicksAndCloses) {
   EXPECT_FALSE(d.has("France", {.kind = Kind::Row, .hidden_ok = true})) << "it opens filtered";
 
   // A pick sets the country, empties the search and closes the list.
-  const std::vector<ui::test::Widget> rows = d.find_all("", {.kind = Kind::Row});
-  ASSERT_FALSE(rows.empty());
-  const std::string other = rows.front().label == "South Africa" ? rows.back().label : rows.front().label;
+  d.click("Search countries…", search);
+  d.press(ui::tk::Key::End);
+  for (int i = 0; i < 3; ++i) d.press(ui::tk::Key::Backspace);
+  d.type("an");
+  std::string other;
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Row})) {
+    EXPECT_NE(engine::text::to_lower(w.label).find("an"), std::string::npos) << w.label;
+    if (w.label != "South Africa" && other.empty()) other = w.label;
+  }
+  ASSERT_FALSE(other.empty());
   d.click(other, {.kind = Kind::Row});
   EXPECT_EQ(d.ui().setup.country, other);
   EXPECT_EQ(AIRPORTS[d.ui().setup.home].country, other);
@@ -319,6 +328,17 @@ TEST(SetupScreen, ASwatchOrAnEqualCustomColourSelectsThePreset) {
   d.frame();
   for (const ui::test::Widget& w : d.find_all("#", {.kind = Kind::Button}))
     EXPECT_FALSE(w.selected) << w.label;
+}
+
+TEST(SetupScreen, TheCustomColourButtonOpensThePicker) {
+  Driver d = Driver::start_screen();
+  EXPECT_EQ(d.find("Custom colour").value, "255,138,31");
+  d.click("Custom colour");
+  EXPECT_TRUE(ui::tk::any_popup_open(d.ctx()));
+  d.png("picker");
+  d.press(ui::tk::Key::Escape);
+  EXPECT_EQ(d.ui().setup.colour, (std::array<uint8_t, 3>{255, 138, 31})) << "opening and closing changes nothing";
+  EXPECT_FALSE(d.has_game());
 }
 
 // ---- continue cards ------------------------------------------------------------
