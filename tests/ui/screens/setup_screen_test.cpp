@@ -19,6 +19,7 @@
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
 #include "ui/screens/setup.hpp"
+#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/popup.hpp"
 
@@ -99,14 +100,20 @@ TEST(SetupScreen, TheDefaultFormLaunchesOntoTheMap) {
   EXPECT_TRUE(d.has("R 300,000,000 capital", {.kind = Kind::Chip}));
   d.png("start");
 
+  // Left over from before: the new game must not inherit them.
+  d.ui().panel.current = ui::PanelKind::screen(ui::Screen::Fleet);
+  d.ui().notifications_open = true;
+  ui::notifications::push_toast(d.ui(), NoteLevel::Warning, "", "left over");
   d.click("Launch airline");
   ASSERT_TRUE(d.has_game());
   EXPECT_EQ(d.game().airline.name, "Horizon Air");
   EXPECT_EQ(d.game().airline.code, "HZA");
   EXPECT_EQ(d.game().airline.home_airport, 0u);
+  EXPECT_EQ(d.game().cash, engine::setup::INITIAL_CAPITAL);
   EXPECT_EQ(d.open_screen(), std::nullopt);
   EXPECT_FALSE(d.ui().panel.current.has_value());
-  EXPECT_TRUE(d.ui().toasts.empty() || d.ui().toasts.size() <= 3);
+  EXPECT_FALSE(d.ui().notifications_open);
+  for (const ui::Toast& t : d.ui().toasts) EXPECT_NE(t.text, "left over");
   EXPECT_FALSE(d.has("Launch airline"));
   EXPECT_TRUE(d.has("Fleet")) << "the shell runs the new game";
 }
@@ -326,8 +333,13 @@ TEST(SetupScreen, ASwatchOrAnEqualCustomColourSelectsThePreset) {
   EXPECT_EQ(d.find("Custom colour").value, "232,238,248");
   d.ui().setup.colour = {232, 238, 247};
   d.frame();
-  for (const ui::test::Widget& w : d.find_all("#", {.kind = Kind::Button}))
+  int swatches = 0;
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Button})) {
+    if (!w.label.starts_with("#")) continue;
+    ++swatches;
     EXPECT_FALSE(w.selected) << w.label;
+  }
+  EXPECT_EQ(swatches, 10);
 }
 
 TEST(SetupScreen, TheCustomColourButtonOpensThePicker) {
