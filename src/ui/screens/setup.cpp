@@ -168,6 +168,18 @@ void paint_hero(const tk::Painter& painter, const Rect& area, double time, const
 
 namespace {
 
+// One line cut to the space left with an ellipsis: a card is as wide as
+// its column allows, and a long airline or slot name must not spill out of it.
+void elided_line(tk::Ui& ui, const std::string& text, const tk::FontId& font, Color32 colour,
+                 float letter_spacing = 0.0f) {
+  tk::LayoutJob job;
+  job.append(text, 0.0f, tk::TextFormat{.font = font, .extra_letter_spacing = letter_spacing, .color = colour});
+  job.wrap = tk::TextWrapping{.max_width = std::max(ui.available_width(), 1.0f), .max_rows = 1, .break_anywhere = true};
+  const auto g = ui.painter.layout_job(std::move(job));
+  const Rect r = ui.allocate_exact_size(g->size(), tk::Sense::hover()).first;
+  if (ui.is_rect_visible(r)) ui.painter.galley(r.min, g);
+}
+
 // One card's content: crest, slot title, airline name, date and cash.
 void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
   ui.horizontal([&](tk::Ui& row) {
@@ -175,14 +187,11 @@ void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
     hud::crest(row, initials(save.airline_name), theme::ACCENT_BLUE, 46.0f);
     row.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 2.0f;
-      col.label(hud::caps(slot_title(save.slot), 10.0f).with_color(theme::ACCENT_ORANGE));
-      col.label(tk::RichText(save.airline_name)
-                    .with_family(theme::bold())
-                    .with_size(16.0f)
-                    .with_color(theme::TEXT_PRIMARY));
-      col.label(tk::RichText(fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)))
-                    .with_size(12.5f)
-                    .with_color(theme::TEXT_MUTED));
+      elided_line(col, engine::text::to_upper(slot_title(save.slot)), {10.0f, theme::semibold()}, theme::ACCENT_ORANGE,
+                  hud::CAPS_SPACING * 10.0f);
+      elided_line(col, save.airline_name, {16.0f, theme::bold()}, theme::TEXT_PRIMARY);
+      elided_line(col, fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)),
+                  {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     });
   });
 }

@@ -211,9 +211,12 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
     const float x0 = rr.min.x, x1 = rr.max.x, y = rr.center().y;
     p.text({x0, y}, tk::Align2::left_center(), a.iata, {24.0f, theme::bold()},
            card.selected ? theme::ACCENT_ORANGE : Color32::from_rgb(255, 150, 53));
-    const float wrap = std::max(x1 - x0 - 66.0f - 128.0f, 1.0f);
-    p.galley({x0 + 66.0f, y - 17.0f},
-             p.layout_job(tk::LayoutJob::simple(std::string(a.name), {15.0f, theme::semibold()}, theme::TEXT_PRIMARY, wrap)));
+    // One row, cut with an ellipsis: a second row would run into the city
+    // line below it (the hover text has the whole name).
+    tk::LayoutJob name = tk::LayoutJob::simple(std::string(a.name), {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,
+                                               std::max(x1 - x0 - 66.0f - 128.0f, 1.0f));
+    name.wrap.max_rows = 1;
+    p.galley({x0 + 66.0f, y - 17.0f}, p.layout_job(std::move(name)));
     p.text({x0 + 66.0f, y + 10.0f}, tk::Align2::left_center(), airport_line(row),
            {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     size_pips(p, x1, y - 8.0f, a.size, k);

@@ -316,6 +316,29 @@ TEST(SetupScreen, AClickOnAnAirportCardMakesItHome) {
   EXPECT_TRUE(d.has("Base " + std::string(AIRPORTS[second].iata), {.kind = Kind::Chip}));
 }
 
+TEST(SetupScreen, ALongAirportNameStaysOnItsOwnLine) {
+  // The country whose airport has the longest name.
+  uint64_t longest = 0;
+  for (uint64_t r = 0; r < AIRPORTS.size(); ++r)
+    if (AIRPORTS[r].name.size() > AIRPORTS[longest].name.size()) longest = r;
+  for (const ui::test::Options& o : {ui::test::Options{}, ui::test::Options{.width = 1100, .height = 700}}) {
+    Driver d = Driver::start_screen(o);
+    d.ui().setup.set_country(AIRPORTS[longest].country);
+    d.frame();
+    d.scroll_to(AIRPORTS[longest].iata, {.kind = Kind::Card});
+    const ui::test::Widget card = d.find(AIRPORTS[longest].iata, {.kind = Kind::Card});
+    std::vector<ui::tk::Rect> texts;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (card.rect.contains(t.rect.center()) && t.visible.is_positive()) texts.push_back(t.rect);
+    ASSERT_GE(texts.size(), 4u);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(texts[i].shrink(1.0f).intersects(texts[j].shrink(1.0f)))
+            << AIRPORTS[longest].name << ": texts " << i << " and " << j << " overlap";
+    EXPECT_EQ(card.tooltip, setup::airport_hover(longest));
+  }
+}
+
 // ---- livery --------------------------------------------------------------------
 
 TEST(SetupScreen, ASwatchOrAnEqualCustomColourSelectsThePreset) {
@@ -374,6 +397,25 @@ TEST(SetupScreen, ThreeCardsForFourSavesAndACardLoadsItsSave) {
   d.click(setup::slot_title(first.slot), {.kind = Kind::Card});
   ASSERT_TRUE(d.has_game());
   EXPECT_EQ(d.game().airline.name, first.airline_name);
+}
+
+TEST(SetupScreen, TheCardsStayInTheirColumnInTheCompactWindow) {
+  Driver d = Driver::start_screen({.width = 1100, .height = 700});
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(engine::save::save_game(game_named(fmt::format("Compact Wings Express {}", i), "CW"),
+                                        fmt::format("slot{}", i)));
+  d.ui().setup.saves_listed = false;
+  d.frames(2);
+  d.settle();
+  const setup::StartLayout lay = setup::start_layout(ui::tk::Rect::from_xyxy(0, 0, 1100, 700));
+  int cards = 0;
+  for (const engine::save::SaveInfo& s : d.ui().setup.saves) {
+    const ui::test::Widget w = d.find(setup::slot_title(s.slot), {.kind = Kind::Card});
+    EXPECT_LE(w.rect.max.x, lay.art_right) << s.slot << " reaches into the form column";
+    ++cards;
+  }
+  EXPECT_EQ(cards, 3);
+  d.png("compact_cards");
 }
 
 TEST(SetupScreen, ACorruptSaveGivesADangerToastAndNoGame) {
