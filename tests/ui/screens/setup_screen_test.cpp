@@ -376,6 +376,26 @@ TEST(SetupScreen, TheCustomColourButtonOpensThePicker) {
   EXPECT_FALSE(d.has_game());
 }
 
+TEST(SetupScreen, APresetTypedIntoThePickerSelectsItsSwatch) {
+  Driver d = Driver::start_screen();
+  d.click("Custom colour");
+  // The picker's last field is the hex text; it lies along the bottom of its window.
+  const ImGuiContext& g = *d.ctx().imgui;
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  const ImGuiWindow* picker = g.OpenPopupStack.back().Window;
+  ASSERT_NE(picker, nullptr);
+  const ImRect r = picker->Rect();
+  const float field_h = g.FontSize + 2.0f * g.Style.FramePadding.y;
+  d.click_at({r.Min.x + 60.0f, r.Max.y - picker->WindowPadding.y - 0.5f * field_h});
+  d.press(ui::tk::Key::A, {.ctrl = true});
+  d.type("2D6CDF");
+  d.press(ui::tk::Key::Enter);
+  EXPECT_EQ(d.ui().setup.colour, (std::array<uint8_t, 3>{45, 108, 223}));
+  d.press(ui::tk::Key::Escape);
+  EXPECT_TRUE(d.find("#2D6CDF").selected);
+  EXPECT_FALSE(d.find("#FF8A1F").selected);
+}
+
 // ---- continue cards ------------------------------------------------------------
 
 TEST(SetupScreen, ThreeCardsForFourSavesAndACardLoadsItsSave) {
