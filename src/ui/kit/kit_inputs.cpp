@@ -61,11 +61,19 @@ void hand(tk::Context& ctx) { tk::set_cursor_icon(ctx, tk::CursorIcon::PointingH
 
 struct EditLimit {
   uint32_t limit = 0;
+  CharFilter filter = nullptr;
 };
 
 int on_edit(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
   const auto* lim = static_cast<const EditLimit*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+    if (lim->filter == nullptr) return 0;
+    const char32_t kept = lim->filter(char32_t(data->EventChar));
+    if (kept == 0 || kept > 0xFFFF) return 1;  // ImGui holds 16-bit characters
+    data->EventChar = ImWchar(kept);
+    return 0;
+  }
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
   std::string text(data->Buf, std::size_t(std::max(data->BufTextLen, 0)));
   std::size_t cursor = std::size_t(std::clamp(data->CursorPos, 0, data->BufTextLen));
   if (trim_to_limit(text, cursor, lim->limit) == 0) return 0;
@@ -115,7 +123,7 @@ struct EditorExtras {
 // text vertically centred, in the given font and colours.
 EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::string& text, std::string_view hint,
                                 const tk::FontId& font, Color32 text_colour, uint32_t limit,
-                                const EditorExtras& extras = {}) {
+                                const EditorExtras& extras = {}, CharFilter filter = nullptr) {
   EditorResult out;
   out.response.rect = rect;
   out.response.id = id;
@@ -175,10 +183,11 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   ImGui::SetCursorScreenPos(rect.min);
   ImGui::SetNextItemWidth(rect.width());
   ImGui::PushOverrideID(id.imgui_id());
-  EditLimit lim{limit};
+  EditLimit lim{limit, filter};
   const std::string hint_text(hint);
   if (extras.take_focus) ImGui::SetKeyboardFocusHere();
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit;
+  if (filter != nullptr) flags |= ImGuiInputTextFlags_CallbackCharFilter;
   if (extras.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
   const bool edited = ImGui::InputTextWithHint("##text", hint_text.c_str(), &text, flags, on_edit, &lim);
   const ImGuiID item = ImGui::GetItemID();
@@ -186,6 +195,7 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   ImGui::PopID();
   out.focused = ImGui::IsItemActive();
   out.deactivated = ImGui::IsItemDeactivated();
+  out.response.lost_focus = out.deactivated;
   out.response.hovered = ImGui::IsItemHovered();
   out.response.contains_pointer = out.response.hovered;
   out.response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
@@ -432,7 +442,7 @@ CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, floa
 // ---------------------------------------------------------------------------
 
 tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
-                        uint32_t limit) {
+                        uint32_t limit, CharFilter filter) {
   auto [rect, unused] = ui.allocate_exact_size({width, 22.0f + font_size}, tk::Sense::hover());
   (void)unused;
   tk::Context& ctx = *ui.ctx;
@@ -446,7 +456,7 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
   row.allocate_rect_space(edit_rect);
   const tk::Id edit_id = row.next_id();
   const EditorResult ed = single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()},
-                                             theme::TEXT_PRIMARY, limit);
+                                             theme::TEXT_PRIMARY, limit, {}, filter);
   tk::Response t = ed.response;
   tk::probe::widget(row, tk::probe::Kind::TextField, hint, t, {.selected = ed.focused, .value = text});
 

@@ -42,11 +42,18 @@ CarouselResult carousel(tk::Ui& ui, const Src& id_source, std::string_view capti
   return carousel_id(ui, ui.id.with(id_source), caption, width);
 }
 
+// What a text field lets through of each typed or pasted character: the
+// character to insert in its place, or 0 to drop it.
+using CharFilter = char32_t (*)(char32_t typed);
+
 // A single-line text field, (22 + font size) high, holding at most `limit`
 // characters (code points) after any edit. Returns the editor's result
-// (changed when the text was edited).
+// (changed when the text was edited; lost_focus when the editor let the
+// keyboard go this frame, by Enter, Escape, Tab or a click elsewhere).
+// A filter acts on input as it arrives, so what the field shows while it
+// is being edited is what the caller's text holds.
 tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
-                        uint32_t limit);
+                        uint32_t limit, CharFilter filter = nullptr);
 
 // A number edited by dragging sideways or by typing.
 //

@@ -1,25 +1,186 @@
-// The start screen: saved games and the new-game form, shown while no game runs.
+// The start screen: the backdrop with the game's title, "Continue" cards for
+// the newest saves and the new-game form with its launch footer. Shown while
+// no game runs; it hands the shell a game once the player starts one.
+//
+// The form's pieces are in setup_form.cpp; this file holds the state record,
+// the frame, the continue cards and the title.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/records.hpp"
+#include "engine/save_list.hpp"
 #include "engine/state.hpp"
+#include "ui/air3d/livery.hpp"
+#include "ui/tk/color.hpp"
+#include "ui/tk/fonts.hpp"
+#include "ui/tk/geom.hpp"
+#include "ui/tk/shape.hpp"
 
 namespace ui {
 struct UiState;
 namespace tk {
 struct Ui;
-}
+struct Painter;
+struct Response;
+}  // namespace tk
 
-// The new-game form (filled by the new-game screen).
+// What the start screen keeps. Built once at start-up and never reset, so a
+// return to the start screen shows the form as the player left it.
 struct SetupUi {
-  bool saves_listed = false;  // the save folder was read; cleared to read it afresh
+  std::string name = "Horizon Air";
+  std::string code = "HZA";
+  std::string country = "South Africa";
+  std::string country_filter;                   // the country pop-up's search text
+  std::vector<engine::save::SaveInfo> saves;    // read once on arrival
+  uint64_t home = 0;                            // airport row; 0 is JNB, in the default country
+  std::array<uint8_t, 3> colour = {255, 138, 31};
+  uint8_t difficulty = 1;                       // 0 Easy, 1 Normal, 2 Hard
+  bool launch_attempted = false;                // the player tried to launch; never cleared
+  bool enter_pressed = false;                   // Enter left a name or code field this frame
+  bool saves_listed = false;                    // `saves` was read; the shell clears it on a return
+
+  // Stores the country and makes its largest airport home (row 0 when the
+  // table has none of it).
+  void set_country(std::string_view c);
+  // The form's airline as the aircraft pictures paint it.
+  air3d::Brand brand() const;
   void forget_game() {}
 };
 
 }  // namespace ui
 
 namespace ui::setup {
+
+using ui::SetupUi;
+
+// ---- the frame's geometry ---------------------------------------------------
+
+struct StartLayout {
+  float form_x = 0.0f;     // left edge of the form column
+  float art_right = 0.0f;  // right edge of the picture column
+  float art_width = 0.0f;
+  tk::Rect cards;          // the "Continue" row
+  tk::Rect form;           // the form's scroll area
+  tk::Rect footer;         // the launch footer
+};
+StartLayout start_layout(const tk::Rect& area);
+// Width of each of the first min(saves, 3) continue cards (never below 0).
+float card_width(float art_width, std::size_t saves);
+
+// ---- texts ------------------------------------------------------------------
+
+// The crest letters of an airline name: the first letters of its first
+// three words, or the first three characters of a one-word name, upper-cased.
+std::string initials(std::string_view name);
+// "Autosave", "Slot 3" for "slot3", else the slot name itself.
+std::string slot_title(std::string_view slot);
+
+// ---- the form's rules -------------------------------------------------------
+
+// The ten livery presets, in the order the form shows them.
+inline constexpr std::array<std::array<uint8_t, 3>, 10> LIVERY_PRESETS = {{
+    {255, 138, 31},
+    {224, 47, 60},
+    {214, 60, 147},
+    {123, 75, 216},
+    {45, 108, 223},
+    {18, 156, 176},
+    {30, 158, 90},
+    {154, 201, 46},
+    {245, 192, 74},
+    {232, 238, 248},
+}};
+
+inline constexpr uint32_t NAME_LIMIT = 30;
+inline constexpr uint32_t CODE_LIMIT = 3;
+
+// The stored code: the first three ASCII letters or digits, upper-cased.
+std::string code_rule(std::string_view typed);
+// What the code field lets through of one typed character (0: nothing).
+char32_t code_char(char32_t typed);
+// Rows of the country's airports, largest first, then by IATA code.
+std::vector<uint64_t> country_airports(std::string_view country);
+// Whether a new airline could not start at the row with the difficulty.
+bool isolated(uint64_t row, uint8_t difficulty);
+// Home kept when it is one of `rows` and not isolated; else the first row
+// that is not isolated; else the first row; `rows` empty: home unchanged.
+// isolated_rows[i] belongs to rows[i].
+uint64_t corrected_home(uint64_t home, std::span<const uint64_t> rows, const std::vector<bool>& isolated_rows);
+// The configuration the footer checks and founds: the name trimmed.
+engine::state::GameState::NewGameConfig configuration(const SetupUi& s);
+// The footer's chips: capital, home base, first aircraft.
+std::array<std::string, 3> footer_chips(const SetupUi& s);
+// The type code of the first aircraft: the home's starter, or the
+// difficulty's own when the home has none.
+std::string first_aircraft(uint64_t home, uint8_t difficulty);
+
+// ---- the form's looks -------------------------------------------------------
+
+struct SwatchColours {
+  tk::Color32 top;     // 20 % toward white
+  tk::Color32 bottom;  // darkened to 75 %
+  tk::Color32 glow;    // 60 %, added light
+  bool operator==(const SwatchColours&) const = default;
+};
+SwatchColours swatch_colours(std::array<uint8_t, 3> rgb);
+
+struct SizeLook {
+  std::string_view label;
+  tk::Color32 colour;
+};
+// The look of an airport size class (1 to 5; others read as the nearest).
+SizeLook size_look(uint8_t size);
+
+struct DifficultyLook {
+  std::string_view name;
+  std::string_view description;
+  tk::Color32 accent;
+};
+// The look of a difficulty (0 to 2; others read as Hard).
+const DifficultyLook& difficulty_look(uint8_t difficulty);
+engine::state::Difficulty to_difficulty(uint8_t difficulty);
+// The difficulty card's four figures: reputation, demand, costs, loan rate.
+std::array<std::string, 4> difficulty_values(uint8_t difficulty);
+std::string difficulty_hover(uint8_t difficulty);
+
+// "{city}  ·  {runway} m runway" and the card's hover text.
+std::string airport_line(uint64_t row);
+std::string airport_hover(uint64_t row);
+
+// The five pips of a size class, right edge x, centred on y: lit pips in
+// the colour, the rest dark.
+std::vector<tk::Shape> size_pip_shapes(float right_x, float centre_y, uint8_t size, tk::Color32 colour);
+void size_pips(const tk::Painter& painter, float right_x, float centre_y, uint8_t size, tk::Color32 colour);
+
+// ---- drawing ----------------------------------------------------------------
+
+// A form caption: muted caps at 10.5.
+void field_label(tk::Ui& ui, std::string_view text);
+// Each character laid out alone and placed `spacing` after the previous one.
+void spaced_text(const tk::Painter& painter, float x, float y, std::string_view text, const tk::FontId& font,
+                 tk::Color32 colour, float spacing);
+// The backdrop with the logo, title and tagline; `art_right` is where the form column begins.
+void paint_hero(const tk::Painter& painter, const tk::Rect& area, double time, const air3d::Brand& brand,
+                float art_right);
+
+tk::Response swatch(tk::Ui& ui, std::array<uint8_t, 3> rgb, bool selected, float size);
+tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated_row);
+tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, const air3d::Brand& brand);
+
+// The three form panels; edits only state.setup.
+void form(tk::Ui& ui, UiState& state);
+// The launch button and its chips or message; the new game on a valid launch.
+std::optional<engine::state::GameState> footer(tk::Ui& ui, UiState& state);
+// The "Continue" row; the loaded game when a card was clicked and its save loaded.
+std::optional<engine::state::GameState> continue_cards(tk::Ui& ui, UiState& state, float card_w);
 
 // Draws the start screen into the region; returns a game when the player
 // starts a new one or continues a saved one, else nothing.

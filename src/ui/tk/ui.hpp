@@ -63,6 +63,7 @@ struct Response {
   bool drag_started = false;
   bool drag_stopped = false;
   bool changed = false;            // set by widgets that edit a value
+  bool lost_focus = false;         // a text editor let the keyboard go this frame
   ImVec2 drag_delta{0, 0};
 
   void mark_changed() { changed = true; }

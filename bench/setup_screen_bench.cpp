@@ -1,0 +1,95 @@
+// One headless frame of the start screen at 1600 x 960 (goal: under 1 ms of
+// CPU): with three continue cards and the default country, and with the
+// country that has the most airports chosen (every frame checks each of its
+// airports for a starter twice: for the cards and for the home correction).
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "data/airports.hpp"
+#include "ui/air3d/cache.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/offscreen/picture_store.hpp"
+#include "ui/screens/setup.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+
+std::string_view busiest_country() {
+  std::map<std::string_view, int> count;
+  for (const auto& a : data::airports::AIRPORTS) ++count[a.country];
+  std::string_view best;
+  int most = 0;
+  for (const auto& [c, n] : count)
+    if (n > most) {
+      best = c;
+      most = n;
+    }
+  return best;
+}
+
+struct StartFrame {
+  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
+  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  ui::UiState st;
+  tk::FrameInput in;
+  double time = 0.0;
+
+  explicit StartFrame(std::string_view country) {
+    ui::theme::install(*ctx);
+    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+    // Three saves, already listed (the screen reads the folder once on arrival).
+    for (int i = 1; i <= 3; ++i)
+      st.setup.saves.push_back({fmt::format("slot{}", i), fmt::format("Bench Air {}", i), "12 Mar 2026",
+                                int64_t(i) * 123'456'789, {}});
+    st.setup.saves_listed = true;
+    st.setup.set_country(country);
+    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
+  }
+  bool pictures_ready() {
+    bool ready = false;
+    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
+      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
+    });
+    return ready;
+  }
+  tk::FrameOutput frame() {
+    in.time = time;
+    time += in.dt;
+    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_start"), in.screen_rect,
+                                tk::layer_painter(c, tk::Layer::Background));
+      benchmark::DoNotOptimize(ui::setup::show(root, st));
+      ui::pump_air3d(c);
+    });
+  }
+};
+
+void run(benchmark::State& state, std::string_view country) {
+  StartFrame f(country);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const tk::FrameOutput out = f.frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  state.counters["airports"] = double(ui::setup::country_airports(f.st.setup.country).size());
+  state.counters["vertices"] = double(vertices);
+}
+
+void BM_StartScreenThreeSaves(benchmark::State& s) { run(s, "South Africa"); }
+void BM_StartScreenBusiestCountry(benchmark::State& s) { run(s, busiest_country()); }
+BENCHMARK(BM_StartScreenThreeSaves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartScreenBusiestCountry)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,492 @@
+// The start screen driven as a player drives it: founding an airline from
+// the form (by the button and by Enter), the form's refusals, the code
+// field, the country chooser and its pop-up, the home correction, the
+// livery swatches, the continue cards and a return from a running game.
+#include "../driver.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/airports.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/setup.hpp"
+#include "engine/text.hpp"
+#include "ui/screens/setup.hpp"
+#include "ui/shell/toasts.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/popup.hpp"
+
+namespace {
+
+namespace setup = ui::setup;
+using data::airports::AIRPORTS;
+using engine::state::GameState;
+using engine::state::NoteLevel;
+using ui::test::Driver;
+using ui::test::Find;
+using ui::test::Kind;
+
+constexpr std::string_view NAME_MESSAGE = "Airline name must be between 3 and 30 characters.";
+constexpr std::string_view CODE_MESSAGE = "Airline code must be 2 or 3 uppercase letters or digits.";
+
+// The name and code fields, found by their hints.
+const Find FIELD{.kind = Kind::TextField};
+
+// Clicks a field and empties it.
+void clear_field(Driver& d, std::string_view hint, std::size_t chars) {
+  d.click(hint, FIELD);
+  d.press(ui::tk::Key::End);
+  for (std::size_t i = 0; i < chars; ++i) d.press(ui::tk::Key::Backspace);
+}
+
+bool shows_chips(Driver& d) { return d.has("Base " + std::string(AIRPORTS[d.ui().setup.home].iata), {.kind = Kind::Chip}); }
+
+// A point on the backdrop, away from every widget.
+const ImVec2 BACKDROP{300.0f, 420.0f};
+
+GameState game_named(std::string name, std::string code) {
+  GameState::NewGameConfig c;
+  c.name = std::move(name);
+  c.code = std::move(code);
+  c.home_airport = data::airports::airport_index("JNB").value();
+  return GameState::new_game(c);
+}
+
+// A country with an isolated airport and one that is not, at the difficulty.
+// (The table's isolation does not change with the difficulty: the fallback
+// starter reaches whatever a difficulty's own could.)
+struct MovingHome {
+  std::string country;
+  uint64_t home = 0;  // isolated
+  uint8_t difficulty = 0;
+};
+std::optional<MovingHome> moving_home() {
+  for (uint8_t d : {2, 1, 0})
+    for (std::string_view c : data::airports::countries()) {
+      const std::vector<uint64_t> rows = setup::country_airports(c);
+      const auto iso = std::find_if(rows.begin(), rows.end(), [&](uint64_t r) { return setup::isolated(r, d); });
+      const bool any_fine = std::any_of(rows.begin(), rows.end(), [&](uint64_t r) { return !setup::isolated(r, d); });
+      if (iso != rows.end() && any_fine) return MovingHome{std::string(c), *iso, d};
+    }
+  return std::nullopt;
+}
+
+// A country whose airports are all isolated at the difficulty.
+std::optional<std::pair<std::string, uint8_t>> all_isolated() {
+  for (uint8_t d : {1, 2, 0})
+    for (std::string_view c : data::airports::countries()) {
+      const std::vector<uint64_t> rows = setup::country_airports(c);
+      if (std::all_of(rows.begin(), rows.end(), [&](uint64_t r) { return setup::isolated(r, d); }))
+        return std::pair{std::string(c), d};
+    }
+  return std::nullopt;
+}
+
+// ---- founding ------------------------------------------------------------------
+
+TEST(SetupScreen, TheDefaultFormLaunchesOntoTheMap) {
+  Driver d = Driver::start_screen();
+  EXPECT_FALSE(d.has_game());
+  EXPECT_TRUE(d.sees_text("Build an airline. Own the skies."));
+  EXPECT_FALSE(d.has("Continue", {.hidden_ok = true})) << "no saves: no Continue row";
+  EXPECT_TRUE(shows_chips(d));
+  EXPECT_TRUE(d.has("R 300,000,000 capital", {.kind = Kind::Chip}));
+  d.png("start");
+
+  // Left over from before: the new game must not inherit them.
+  d.ui().panel.current = ui::PanelKind::screen(ui::Screen::Fleet);
+  d.ui().notifications_open = true;
+  ui::notifications::push_toast(d.ui(), NoteLevel::Warning, "", "left over");
+  d.click("Launch airline");
+  ASSERT_TRUE(d.has_game());
+  EXPECT_EQ(d.game().airline.name, "Horizon Air");
+  EXPECT_EQ(d.game().airline.code, "HZA");
+  EXPECT_EQ(d.game().airline.home_airport, 0u);
+  EXPECT_EQ(d.game().cash, engine::setup::INITIAL_CAPITAL);
+  EXPECT_EQ(d.open_screen(), std::nullopt);
+  EXPECT_FALSE(d.ui().panel.current.has_value());
+  EXPECT_FALSE(d.ui().notifications_open);
+  for (const ui::Toast& t : d.ui().toasts) EXPECT_NE(t.text, "left over");
+  EXPECT_FALSE(d.has("Launch airline"));
+  EXPECT_TRUE(d.has("Fleet")) << "the shell runs the new game";
+}
+
+TEST(SetupScreen, ABadNameOrCodeIsRefusedWithTheEnginesMessage) {
+  struct Case {
+    std::string name, code;
+    std::string_view message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"  ab  ", "HZA", NAME_MESSAGE},
+           {"Horizon Air", "H", CODE_MESSAGE},
+           {"Horizon Air", "", CODE_MESSAGE},
+       }) {
+    Driver d = Driver::start_screen();
+    d.ui().setup.name = c.name;
+    d.ui().setup.code = c.code;
+    d.frames(2);
+    EXPECT_FALSE(d.sees_text(c.message)) << "no message before the first attempt";
+    EXPECT_TRUE(shows_chips(d));
+
+    d.click("Launch airline");
+    EXPECT_FALSE(d.has_game());
+    EXPECT_TRUE(d.sees_text(c.message)) << c.name << '/' << c.code;
+    EXPECT_FALSE(shows_chips(d));
+    EXPECT_TRUE(d.ui().setup.launch_attempted);
+    EXPECT_TRUE(d.ui().toasts.empty()) << "no toast for a refusal";
+
+    // Mended: the chips come back, and nothing typed was lost.
+    EXPECT_EQ(d.ui().setup.name, c.name);
+    d.ui().setup.name = "Horizon Air";
+    d.ui().setup.code = "HZA";
+    d.frame();
+    EXPECT_FALSE(d.sees_text(c.message));
+    EXPECT_TRUE(shows_chips(d));
+  }
+}
+
+TEST(SetupScreen, TheCodeFieldKeepsLettersAndDigitsUpperCased) {
+  struct Case {
+    std::string typed, want;
+  };
+  for (const Case& c : std::vector<Case>{{"h-z1x", "HZ1"}, {"ab", "AB"}, {"é9 q", "9Q"}}) {
+    Driver d = Driver::start_screen();
+    clear_field(d, "HZA", 3);
+    d.type(c.typed);
+    EXPECT_EQ(d.ui().setup.code, c.want) << c.typed;
+    EXPECT_EQ(d.find("HZA", FIELD).value, c.want) << "the field shows what the code holds";
+    d.click_at(BACKDROP);
+    EXPECT_EQ(d.ui().setup.code, c.want);
+    EXPECT_EQ(d.find("HZA", FIELD).value, c.want);
+  }
+}
+
+TEST(SetupScreen, TheNameFieldStopsAtThirtyCharacters) {
+  Driver d = Driver::start_screen();
+  clear_field(d, "Horizon Air", 11);
+  d.type(std::string(35, 'w'));
+  EXPECT_EQ(d.ui().setup.name, std::string(30, 'w'));
+}
+
+TEST(SetupScreen, EnterInAFieldLaunchesButClickingAwayDoesNot) {
+  {
+    Driver d = Driver::start_screen();
+    d.click("Horizon Air", FIELD);
+    d.click_at(BACKDROP);
+    EXPECT_FALSE(d.has_game()) << "leaving the field by a click";
+    d.click("HZA", FIELD);
+    d.press(ui::tk::Key::Tab);
+    EXPECT_FALSE(d.has_game()) << "leaving the field by Tab";
+    d.click("Horizon Air", FIELD);
+    d.press(ui::tk::Key::Enter);
+    ASSERT_TRUE(d.has_game());
+    EXPECT_EQ(d.game().airline.name, "Horizon Air");
+  }
+  {
+    Driver d = Driver::start_screen();
+    clear_field(d, "HZA", 3);
+    d.type("q");
+    d.press(ui::tk::Key::Enter);
+    EXPECT_FALSE(d.has_game());
+    EXPECT_TRUE(d.sees_text(CODE_MESSAGE)) << "Enter on a bad form shows why";
+    d.press(ui::tk::Key::Enter);
+    EXPECT_FALSE(d.has_game()) << "Enter outside a field does nothing";
+  }
+}
+
+// ---- home base -----------------------------------------------------------------
+
+TEST(SetupScreen, TheCountryArrowsWrapAtBothEnds) {
+  const std::vector<std::string_view> countries = data::airports::countries();
+  Driver d = Driver::start_screen();
+  d.ui().setup.set_country(countries.front());
+  d.frame();
+  d.click("<", {.kind = Kind::Carousel});
+  EXPECT_EQ(d.ui().setup.country, countries.back());
+  EXPECT_EQ(AIRPORTS[d.ui().setup.home].country, countries.back());
+  d.click(">", {.kind = Kind::Carousel});
+  EXPECT_EQ(d.ui().setup.country, countries.front());
+  d.click(">", {.kind = Kind::Carousel});
+  EXPECT_EQ(d.ui().setup.country, countries[1]);
+  // A country not in the list steps from the first.
+  d.ui().setup.country = "Atlantis";
+  d.frame();
+  d.click(">", {.kind = Kind::Carousel});
+  EXPECT_EQ(d.ui().setup.country, countries[1]);
+}
+
+TEST(SetupScreen, TheCountryPopupTogglesFiltersPicksAndCloses) {
+  Driver d = Driver::start_screen();
+  const Find search{.kind = Kind::TextField};
+  d.click("South Africa", {.kind = Kind::Carousel});
+  ASSERT_TRUE(d.has("Search countries…", search));
+  d.click("South Africa", {.kind = Kind::Carousel});
+  EXPECT_FALSE(d.has("Search countries…", search)) << "a second click closes it";
+  d.frames(3);
+  EXPECT_FALSE(d.has("Search countries…", search)) << "and it stays closed";
+
+  d.click("South Africa", {.kind = Kind::Carousel});
+  d.click("Search countries…", search);
+  d.type("AfR");
+  EXPECT_TRUE(d.has("South Africa", {.kind = Kind::Row}));
+  EXPECT_FALSE(d.has("France", {.kind = Kind::Row, .hidden_ok = true}));
+  d.png("popup_filtered");
+
+  // A click outside closes it and keeps the search.
+  d.click_at(BACKDROP);
+  EXPECT_FALSE(d.has("Search countries…", search));
+  EXPECT_EQ(d.ui().setup.country_filter, "AfR");
+  d.click("South Africa", {.kind = Kind::Carousel});
+  EXPECT_FALSE(d.has("France", {.kind = Kind::Row, .hidden_ok = true})) << "it opens filtered";
+
+  // A pick sets the country, empties the search and closes the list.
+  d.click("Search countries…", search);
+  d.press(ui::tk::Key::End);
+  for (int i = 0; i < 3; ++i) d.press(ui::tk::Key::Backspace);
+  d.type("an");
+  std::string other;
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Row})) {
+    EXPECT_NE(engine::text::to_lower(w.label).find("an"), std::string::npos) << w.label;
+    if (w.label != "South Africa" && other.empty()) other = w.label;
+  }
+  ASSERT_FALSE(other.empty());
+  d.click(other, {.kind = Kind::Row});
+  EXPECT_EQ(d.ui().setup.country, other);
+  EXPECT_EQ(AIRPORTS[d.ui().setup.home].country, other);
+  EXPECT_TRUE(d.ui().setup.country_filter.empty());
+  EXPECT_FALSE(d.has("Search countries…", search));
+}
+
+TEST(SetupScreen, AnIsolatedHomeMovesAtOnceOnADifficultyChange) {
+  const std::optional<MovingHome> m = moving_home();
+  ASSERT_TRUE(m.has_value()) << "the airport table has a country with isolated and reachable airports";
+  Driver d = Driver::start_screen();
+  d.ui().setup.set_country(m->country);
+  d.ui().setup.difficulty = uint8_t((m->difficulty + 1) % 3);
+  d.frame();
+  // A home the new difficulty would leave isolated.
+  d.ui().setup.home = m->home;
+  d.click(setup::difficulty_look(m->difficulty).name, {.kind = Kind::Card});
+  EXPECT_EQ(d.ui().setup.difficulty, m->difficulty);
+  EXPECT_NE(d.ui().setup.home, m->home);
+  EXPECT_FALSE(setup::isolated(d.ui().setup.home, m->difficulty));
+  for (uint64_t r : setup::country_airports(m->country)) {
+    if (r == d.ui().setup.home) break;
+    EXPECT_TRUE(setup::isolated(r, m->difficulty)) << "the first airport that is not isolated";
+  }
+  // An isolated card takes no click, so the home stays put.
+  EXPECT_FALSE(d.has(AIRPORTS[m->home].iata, {.kind = Kind::Card, .hidden_ok = true}));
+}
+
+TEST(SetupScreen, ACountryWithOnlyIsolatedAirportsCannotLaunch) {
+  const auto iso = all_isolated();
+  ASSERT_TRUE(iso.has_value());
+  Driver d = Driver::start_screen();
+  d.ui().setup.set_country(iso->first);
+  d.ui().setup.difficulty = iso->second;
+  d.frames(2);
+  const std::vector<uint64_t> rows = setup::country_airports(iso->first);
+  EXPECT_EQ(d.ui().setup.home, rows.front());
+  // Veiled cards take no clicks.
+  for (uint64_t r : rows)
+    EXPECT_FALSE(d.has(AIRPORTS[r].iata, {.kind = Kind::Card, .hidden_ok = true})) << AIRPORTS[r].iata;
+  EXPECT_TRUE(d.sees_text("Too isolated"));
+  d.click("Launch airline");
+  EXPECT_FALSE(d.has_game());
+  const auto& home = AIRPORTS[rows.front()];
+  EXPECT_TRUE(d.sees_text(fmt::format("{} cannot be a home airport", home.city)));
+  d.png("all_isolated");
+}
+
+TEST(SetupScreen, AClickOnAnAirportCardMakesItHome) {
+  Driver d = Driver::start_screen();
+  const std::vector<uint64_t> rows = setup::country_airports("South Africa");
+  ASSERT_GE(rows.size(), 2u);
+  const uint64_t second = rows[1];
+  ASSERT_FALSE(setup::isolated(second, 1));
+  d.click(AIRPORTS[second].iata, {.kind = Kind::Card});
+  EXPECT_EQ(d.ui().setup.home, second);
+  EXPECT_TRUE(d.has("Base " + std::string(AIRPORTS[second].iata), {.kind = Kind::Chip}));
+}
+
+TEST(SetupScreen, ALongAirportNameStaysOnItsOwnLine) {
+  // The country whose airport has the longest name.
+  uint64_t longest = 0;
+  for (uint64_t r = 0; r < AIRPORTS.size(); ++r)
+    if (AIRPORTS[r].name.size() > AIRPORTS[longest].name.size()) longest = r;
+  for (const ui::test::Options& o : {ui::test::Options{}, ui::test::Options{.width = 1100, .height = 700}}) {
+    Driver d = Driver::start_screen(o);
+    d.ui().setup.set_country(AIRPORTS[longest].country);
+    d.frame();
+    d.scroll_to(AIRPORTS[longest].iata, {.kind = Kind::Card});
+    const ui::test::Widget card = d.find(AIRPORTS[longest].iata, {.kind = Kind::Card});
+    std::vector<ui::tk::Rect> texts;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (card.rect.contains(t.rect.center()) && t.visible.is_positive()) texts.push_back(t.rect);
+    ASSERT_GE(texts.size(), 4u);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(texts[i].shrink(1.0f).intersects(texts[j].shrink(1.0f)))
+            << AIRPORTS[longest].name << ": texts " << i << " and " << j << " overlap";
+    EXPECT_EQ(card.tooltip, setup::airport_hover(longest));
+  }
+}
+
+// ---- livery --------------------------------------------------------------------
+
+TEST(SetupScreen, ASwatchOrAnEqualCustomColourSelectsThePreset) {
+  Driver d = Driver::start_screen();
+  EXPECT_TRUE(d.find("#FF8A1F").selected);
+  d.click("#2D6CDF");
+  EXPECT_EQ(d.ui().setup.colour, (std::array<uint8_t, 3>{45, 108, 223}));
+  EXPECT_TRUE(d.find("#2D6CDF").selected);
+  EXPECT_FALSE(d.find("#FF8A1F").selected);
+
+  // The picker hands back bytes; a colour equal to a preset selects it.
+  d.ui().setup.colour = {232, 238, 248};
+  d.frame();
+  EXPECT_TRUE(d.find("#E8EEF8").selected);
+  EXPECT_EQ(d.find("Custom colour").value, "232,238,248");
+  d.ui().setup.colour = {232, 238, 247};
+  d.frame();
+  int swatches = 0;
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Button})) {
+    if (!w.label.starts_with("#")) continue;
+    ++swatches;
+    EXPECT_FALSE(w.selected) << w.label;
+  }
+  EXPECT_EQ(swatches, 10);
+}
+
+TEST(SetupScreen, TheCustomColourButtonOpensThePicker) {
+  Driver d = Driver::start_screen();
+  EXPECT_EQ(d.find("Custom colour").value, "255,138,31");
+  d.click("Custom colour");
+  EXPECT_TRUE(ui::tk::any_popup_open(d.ctx()));
+  d.png("picker");
+  d.press(ui::tk::Key::Escape);
+  EXPECT_EQ(d.ui().setup.colour, (std::array<uint8_t, 3>{255, 138, 31})) << "opening and closing changes nothing";
+  EXPECT_FALSE(d.has_game());
+}
+
+TEST(SetupScreen, APresetTypedIntoThePickerSelectsItsSwatch) {
+  Driver d = Driver::start_screen();
+  d.click("Custom colour");
+  // The picker's last field is the hex text; it lies along the bottom of its window.
+  const ImGuiContext& g = *d.ctx().imgui;
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  const ImGuiWindow* picker = g.OpenPopupStack.back().Window;
+  ASSERT_NE(picker, nullptr);
+  const ImRect r = picker->Rect();
+  const float field_h = g.FontSize + 2.0f * g.Style.FramePadding.y;
+  d.click_at({r.Min.x + 60.0f, r.Max.y - picker->WindowPadding.y - 0.5f * field_h});
+  d.press(ui::tk::Key::A, {.ctrl = true});
+  d.type("2D6CDF");
+  d.press(ui::tk::Key::Enter);
+  EXPECT_EQ(d.ui().setup.colour, (std::array<uint8_t, 3>{45, 108, 223}));
+  d.press(ui::tk::Key::Escape);
+  EXPECT_TRUE(d.find("#2D6CDF").selected);
+  EXPECT_FALSE(d.find("#FF8A1F").selected);
+}
+
+// ---- continue cards ------------------------------------------------------------
+
+TEST(SetupScreen, ThreeCardsForFourSavesAndACardLoadsItsSave) {
+  Driver d = Driver::start_screen();
+  for (int i = 1; i <= 4; ++i)
+    ASSERT_TRUE(engine::save::save_game(game_named(fmt::format("Save Air {}", i), "SA"), fmt::format("slot{}", i)));
+  d.ui().setup.saves_listed = false;
+  d.frames(2);
+  ASSERT_EQ(d.ui().setup.saves.size(), 4u);
+  int continue_cards = 0;
+  for (const engine::save::SaveInfo& s : d.ui().setup.saves)
+    continue_cards += d.has(setup::slot_title(s.slot), {.kind = Kind::Card}) ? 1 : 0;
+  EXPECT_EQ(continue_cards, 3);
+  EXPECT_FALSE(d.has(setup::slot_title(d.ui().setup.saves[3].slot), {.kind = Kind::Card}));
+  EXPECT_TRUE(d.sees_text("Continue"));
+  d.png("three_cards");
+
+  const engine::save::SaveInfo first = d.ui().setup.saves[0];
+  d.click(setup::slot_title(first.slot), {.kind = Kind::Card});
+  ASSERT_TRUE(d.has_game());
+  EXPECT_EQ(d.game().airline.name, first.airline_name);
+}
+
+TEST(SetupScreen, TheCardsStayInTheirColumnInTheCompactWindow) {
+  Driver d = Driver::start_screen({.width = 1100, .height = 700});
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(engine::save::save_game(game_named(fmt::format("Compact Wings Express {}", i), "CW"),
+                                        fmt::format("slot{}", i)));
+  d.ui().setup.saves_listed = false;
+  d.frames(2);
+  d.settle();
+  const setup::StartLayout lay = setup::start_layout(ui::tk::Rect::from_xyxy(0, 0, 1100, 700));
+  int cards = 0;
+  for (const engine::save::SaveInfo& s : d.ui().setup.saves) {
+    const ui::test::Widget w = d.find(setup::slot_title(s.slot), {.kind = Kind::Card});
+    EXPECT_LE(w.rect.max.x, lay.art_right) << s.slot << " reaches into the form column";
+    ++cards;
+  }
+  EXPECT_EQ(cards, 3);
+  d.png("compact_cards");
+}
+
+TEST(SetupScreen, ACorruptSaveGivesADangerToastAndNoGame) {
+  Driver d = Driver::start_screen();
+  ASSERT_TRUE(engine::save::save_game(game_named("Broken Wings", "BW"), "slot1"));
+  d.ui().setup.saves_listed = false;
+  d.frames(2);
+  ASSERT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+  {
+    std::ofstream out(engine::save::save_dir() / "slot1.json", std::ios::trunc);
+    out << "{ not a save";
+  }
+  const std::string message = engine::save::load_game("slot1").error();
+  d.click("Slot 1", {.kind = Kind::Card});
+  EXPECT_FALSE(d.has_game());
+  ASSERT_FALSE(d.ui().toasts.empty());
+  EXPECT_EQ(d.ui().toasts.back().text, message);
+  EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Danger);
+  EXPECT_TRUE(d.ui().toasts.back().title.empty());
+  EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card})) << "the card stays";
+
+  // A deleted file: the read error, and the card stays too.
+  std::filesystem::remove(engine::save::save_dir() / "slot1.json");
+  d.click("Slot 1", {.kind = Kind::Card});
+  EXPECT_FALSE(d.has_game());
+  EXPECT_EQ(d.ui().toasts.back().text, engine::save::load_game("slot1").error());
+  EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+}
+
+TEST(SetupScreen, ReturningToTheStartScreenReadsTheSavesAfresh) {
+  Driver d = Driver::start_screen();
+  EXPECT_TRUE(d.ui().setup.saves.empty());
+  d.click("Launch airline");
+  ASSERT_TRUE(d.has_game());
+  ASSERT_TRUE(engine::save::save_game(d.game(), "slot2"));
+  d.ui().nav_request = ui::Screen::Setup;
+  d.frames(2);
+  d.settle();
+  ASSERT_FALSE(d.has_game());
+  EXPECT_TRUE(d.has("Slot 2", {.kind = Kind::Card}));
+  EXPECT_EQ(d.ui().setup.name, "Horizon Air") << "the form as the player left it";
+  EXPECT_TRUE(d.ui().setup.launch_attempted);
+}
+
+TEST(SetupScreen, TheCompactWindowShowsTheWholeForm) {
+  Driver d = Driver::start_screen({.width = 1100, .height = 700});
+  const ui::test::Widget launch = d.find("Launch airline");
+  EXPECT_LE(launch.rect.max.y, 700.0f);
+  EXPECT_LE(launch.rect.max.x, 1100.0f);
+  EXPECT_TRUE(shows_chips(d));
+  d.png("compact");
+}
+
+}  // namespace
