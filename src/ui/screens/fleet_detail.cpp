@@ -14,6 +14,7 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
+#include "ui/screens/depart.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_cabin.hpp"
 #include "ui/screens/fleet_stage.hpp"
@@ -160,7 +161,7 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
   }
 
   ui.add_space(6.0f);
-  // The quick departure row goes here.
+  depart::depart_row(ui, game, state, aircraft_id);
   ui.add_space(6.0f);
 
   const std::array<hud::SegItem<uint8_t>, 4> sections = {{

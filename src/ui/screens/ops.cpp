@@ -1,17 +1,426 @@
 #include "ui/screens/ops.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_header.hpp"
+#include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/ops_common.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
+#include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
+
+namespace ui {
+
+void OpsUi::forget_game() {
+  seen.clear();
+  aircraft_filter.reset();
+  log_selection.reset();
+}
+
+}  // namespace ui
 
 namespace ui::ops {
 
-// The screen's body arrives with its own work; until then it takes the launch
-// tab request so that it cannot linger into a later screen.
-void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
-  (void)ui;
-  (void)game;
-  state.tab_request.reset();
+using engine::state::Aircraft;
+using tk::Color32;
+using tk::Rect;
+
+namespace {
+
+constexpr Color32 DEPARTED_CYAN = Color32::from_rgb(53, 200, 224);
+
+std::string_view iata(uint64_t row) {
+  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
+}
+
+const Aircraft* aircraft_of(const GameState& game, uint32_t id) {
+  for (const Aircraft& a : game.aircraft)
+    if (a.id == id) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- the tabs ----
+
+Tab tab_for_word(std::string_view word) {
+  const std::string w = engine::text::ascii_lower(word);
+  if (w == "planner" || w == "schedule") return Tab::Planner;
+  if (w == "timeline" || w == "weekly") return Tab::Timeline;
+  if (w == "log") return Tab::Log;
+  return Tab::Departures;
+}
+
+void take_launch_tab(OpsUi& ops, std::optional<std::string>& request) {
+  const std::optional<std::string> word = std::exchange(request, std::nullopt);
+  if (word) ops.tab = tab_for_word(*word);
+}
+
+// ---- status presentation ----
+
+StatusLook status_look(FlightStatus status) {
+  switch (status) {
+    case FlightStatus::Scheduled: return {theme::TEXT_MUTED, false, "Scheduled"};
+    case FlightStatus::Boarding: return {theme::GOLD, true, "Boarding"};
+    case FlightStatus::Departed: return {DEPARTED_CYAN, false, "Departed"};
+    case FlightStatus::InFlight: return {theme::ACCENT_BLUE, true, "In flight"};
+    case FlightStatus::Landed: return {theme::POSITIVE_GREEN, false, "Landed"};
+    case FlightStatus::Delayed: return {theme::ACCENT_ORANGE, false, "Delayed"};
+    case FlightStatus::Cancelled: return {theme::NEGATIVE_RED, false, "Cancelled"};
+  }
+  return {theme::TEXT_MUTED, false, "Scheduled"};
+}
+
+// ---- the status memory ----
+
+void refresh_seen(OpsUi& ops, const GameState& game, double now) {
+  for (const Flight& f : game.flights) {
+    auto [it, inserted] = ops.seen.try_emplace(f.id, SeenStatus{f.status, std::numeric_limits<double>::lowest()});
+    if (!inserted && it->second.status != f.status) it->second = {f.status, now};
+  }
+  // Every live flight has its entry now, so a larger map holds flights that
+  // left the list; they never return, and would grow it for the whole run.
+  if (ops.seen.size() > game.flights.size()) {
+    std::unordered_map<uint32_t, bool> live;
+    live.reserve(game.flights.size());
+    for (const Flight& f : game.flights) live.emplace(f.id, true);
+    std::erase_if(ops.seen, [&](const auto& kv) { return !live.contains(kv.first); });
+  }
+}
+
+float flap_progress(const SeenMap& seen, uint32_t flight_id, double now) {
+  const auto it = seen.find(flight_id);
+  if (it == seen.end()) return 1.0f;
+  const double p = (now - it->second.changed_at) / FLASH_SECONDS;
+  if (!(p > 0.0)) return p == p ? 0.0f : 1.0f;
+  return float(std::min(p, 1.0));
+}
+
+// ---- the board's selection ----
+
+bool passes_status(uint8_t status_filter, FlightStatus status) {
+  switch (status_filter) {
+    case FILTER_LIVE:
+      return status == FlightStatus::Boarding || status == FlightStatus::Departed || status == FlightStatus::InFlight;
+    case FILTER_SCHEDULED: return status == FlightStatus::Scheduled;
+    case FILTER_DELAYED: return status == FlightStatus::Delayed || status == FlightStatus::Cancelled;
+    default: return true;
+  }
+}
+
+std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::optional<uint32_t> filter) {
+  if (filter && aircraft_of(game, *filter) == nullptr) return std::nullopt;
+  return filter;
+}
+
+std::vector<const Flight*> board_flights(const GameState& game, uint8_t status_filter,
+                                         std::optional<uint32_t> aircraft_filter) {
+  std::vector<const Flight*> out;
+  for (const Flight& f : game.flights) {
+    if (aircraft_filter && f.aircraft_id != *aircraft_filter) continue;
+    if (!passes_status(status_filter, f.status)) continue;
+    out.push_back(&f);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Flight* a, const Flight* b) {
+    const uint64_t ka = a->sched_dep + a->delay_min, kb = b->sched_dep + b->delay_min;
+    if (ka != kb) return ka < kb;
+    return a->id < b->id;
+  });
+  return out;
+}
+
+// ---- the board's texts and geometry ----
+
+std::vector<Caption> header_captions(bool wide) {
+  std::vector<Caption> c = {{"Day", 12}, {"Flight", 78}, {"Route", 168}, {"Aircraft", 271},
+                            {"Sched", 389}, {"Est", 466}, {"ETA", 543}};
+  if (wide) c.push_back({"Block", 620});
+  c.push_back({"Y / J / F · cargo", bookings_offset(wide)});
+  c.push_back({"Status", wide ? 840.0f : 770.0f});
+  return c;
+}
+
+float bookings_offset(bool wide) { return wide ? 690.0f : 620.0f; }
+
+std::string clock_text(uint64_t minute) {
+  const uint64_t m = minute % 1440;
+  return fmt::format("{:02}:{:02}", m / 60, m % 60);
+}
+
+std::string block_text(uint32_t minutes) { return fmt::format("{}h {:02}m", minutes / 60, minutes % 60); }
+
+DayTexts day_texts(uint64_t sched_dep, uint64_t game_minute) {
+  // "Fri 01 Jan 2027": weekday, day, month, year.
+  const std::string date = engine::time::date_string(sched_dep);
+  std::array<std::string_view, 4> parts{};
+  std::size_t n = 0, start = 0;
+  const std::string_view d(date);
+  while (n < parts.size() && start <= d.size()) {
+    const std::size_t end = std::min(d.find(' ', start), d.size());
+    parts[n++] = d.substr(start, end - start);
+    start = end + 1;
+  }
+  DayTexts t;
+  t.today = sched_dep / 1440 == game_minute / 1440;
+  t.top = fmt::format("{} {}", parts[0], parts[1]);
+  t.bottom = t.today ? std::string("TODAY") : engine::text::ascii_upper(parts[2]);
+  return t;
+}
+
+BookingTexts booking_texts(const GameState& game, const Flight& flight) {
+  BookingTexts t;
+  t.final = flight.bookings_final;
+  if (flight.ferry) {
+    t.top = "FERRY";
+    t.bottom = "positioning";
+    return t;
+  }
+  std::array<uint32_t, 3> pax{flight.booked[0], flight.booked[1], flight.booked[2]};
+  uint32_t cargo = flight.cargo_kg;
+  if (!flight.bookings_final) {
+    const GameState::Bookings b = game.estimate_bookings(flight.id);
+    pax = {b.pax[0], b.pax[1], b.pax[2]};
+    cargo = b.cargo_kg;
+  }
+  t.top = fmt::format("{} / {} / {}", pax[0], pax[1], pax[2]);
+  t.bottom = fmt::format("{} kg cargo{}", cargo, flight.bookings_final ? "" : " est.");
+  return t;
+}
+
+std::string chip_label(const Flight& flight) {
+  if (flight.status == FlightStatus::Delayed && flight.delay_min != 0) return fmt::format("Delayed {}m", flight.delay_min);
+  return std::string(status_look(flight.status).label);
+}
+
+float chip_width(float caption_width, bool live) { return caption_width + (live ? 40.0f : 30.0f); }
+
+std::string week_min_to_text(uint32_t week_minute) {
+  static constexpr std::array<std::string_view, 7> DAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  const uint32_t m = week_minute % 1440;
+  return fmt::format("{} {:02}:{:02}", DAYS[(week_minute / 1440) % 7], m / 60, m % 60);
+}
+
+// ---- drawing: the board ----
+
+void header_row(tk::Ui& ui, bool wide) {
+  const Rect r = ui.allocate_exact_size({ui.available_width(), 22.0f}, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(r)) return;
+  const tk::Painter& p = ui.painter;
+  const Color32 ink = tk::scale(BOARD_AMBER, 0.75f);
+  for (const Caption& c : header_captions(wide))
+    hud::paint_caps(p, r.min.x + c.offset, r.center().y, tk::Align2::left_center(), c.text, 10.5f, theme::semibold(),
+                    ink);
+  p.line_segment({r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y - 0.5f}, {1.0f, tk::scale(BOARD_AMBER, 0.4f)});
+}
+
+void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, bool wide, double time) {
+  const auto row = hud::board_row(ui, std::pair<std::string_view, uint32_t>("dep", flight.id), false, [&](tk::Ui& in) {
+    return in.allocate_exact_size({in.available_width(), 34.0f}, tk::Sense::hover()).first;
+  });
+  const Rect content = row.inner;
+  // A reader of the frame finds the line by its flight number, not its day.
+  if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, row.response.id)) w->label = flight.number;
+  if (!ui.is_rect_visible(content.expand(6.0f))) return;
+  const tk::Painter& p = ui.painter;
+  const float L = content.min.x - 12.0f;
+  const float C = content.center().y;
+  const tk::FontFamily bold = theme::bold(), semi = theme::semibold();
+  const StatusLook look = status_look(flight.status);
+  const bool delayed = flight.delay_min != 0;
+  const bool cancelled = flight.status == FlightStatus::Cancelled;
+
+  // Day.
+  const DayTexts day = day_texts(flight.sched_dep, game.minute);
+  p.text({L + 12.0f, C - 7.0f}, tk::Align2::left_center(), day.top, {14.0f, bold},
+         day.today ? BOARD_AMBER : theme::TEXT_PRIMARY);
+  p.text({L + 12.0f, C + 8.0f}, tk::Align2::left_center(), day.bottom, {11.0f, semi}, theme::TEXT_MUTED);
+
+  // Flight and route.
+  ops_common::flap_text(p, L + 78.0f, C, flight.number, 11.0f, 22.0f, 15.0f, BOARD_AMBER, 1.0f);
+  ops_common::flap_text(p, L + 168.0f, C, fmt::format("{}-{}", iata(flight.origin), iata(flight.dest)), 11.0f, 22.0f,
+                        15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
+
+  // Aircraft.
+  const Aircraft* a = aircraft_of(game, flight.aircraft_id);
+  p.text({L + 271.0f, C - 7.0f}, tk::Align2::left_center(), a ? std::string_view(a->registration) : "?", {14.0f, bold},
+         theme::TEXT_PRIMARY);
+  if (a)
+    p.text({L + 271.0f, C + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a->type_id).name,
+           {11.5f, semi}, theme::TEXT_MUTED);
+
+  // Times.
+  const uint64_t est = flight.sched_dep + flight.delay_min;
+  ops_common::flap_text(p, L + 389.0f, C, clock_text(flight.sched_dep), 12.0f, 22.0f, 15.0f,
+                        delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
+  ops_common::flap_text(p, L + 466.0f, C, clock_text(est), 12.0f, 22.0f, 15.0f,
+                        delayed ? theme::ACCENT_ORANGE : BOARD_AMBER, progress);
+  ops_common::flap_text(p, L + 543.0f, C, clock_text(est + flight.block_min), 12.0f, 22.0f, 15.0f,
+                        tk::scale(BOARD_AMBER, 0.8f), 1.0f);
+  if (wide)
+    p.text({L + 620.0f, C}, tk::Align2::left_center(), block_text(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
+
+  // Bookings.
+  const float B = bookings_offset(wide);
+  const BookingTexts books = booking_texts(game, flight);
+  p.text({L + B, C - 7.0f}, tk::Align2::left_center(), books.top, {14.0f, bold},
+         books.final ? theme::TEXT_PRIMARY : theme::TEXT_MUTED);
+  p.text({L + B, C + 8.0f}, tk::Align2::left_center(), books.bottom, {11.0f, semi}, theme::TEXT_MUTED);
+
+  // Status chip.
+  const std::string chip = chip_label(flight);
+  const float chip_w = chip_width(hud::caps_width(p, chip, 11.0f, semi), look.live);
+  const Rect chip_rect = Rect::from_min_size({L + B + 156.0f, C - 12.0f}, {chip_w, 24.0f});
+  hud::paint_chip(p, chip_rect, chip, look.colour, look.live, time);
+  if (look.live) tk::request_repaint_after(*ui.ctx, 0.033);
+
+  // A status change lights the line up and fades.
+  if (progress < 1.0f) {
+    p.add(hud::glow(content, look.colour, std::clamp((1.0f - progress) * 0.25f, 0.0f, 1.0f), 14.0f));
+    tk::request_repaint(*ui.ctx);
+  }
+
+  // Note, where it has room; two rows at most so it stays inside its line.
+  if (!flight.note.empty()) {
+    const float x = chip_rect.max.x + 10.0f;
+    const float w = content.max.x - x - 6.0f;
+    if (w > 50.0f) {
+      const Color32 ink = cancelled ? theme::mix(theme::NEGATIVE_RED, tk::WHITE, 0.2f)
+                                    : theme::mix(theme::ACCENT_ORANGE, tk::WHITE, 0.1f);
+      tk::LayoutJob job = tk::LayoutJob::simple(flight.note, {12.0f, semi}, ink, w);
+      job.wrap.max_rows = 2;
+      const auto g = p.layout_job(std::move(job));
+      p.galley({x, C - g->size().y / 2.0f}, g);
+    }
+  }
+}
+
+namespace {
+
+void filter_row(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const GameState& game) {
+  ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
+    row.spacing.item_spacing = {6.0f, 6.0f};
+    static constexpr std::array<std::pair<uint8_t, std::string_view>, 4> STATUS = {
+        {{FILTER_ALL, "All"}, {FILTER_LIVE, "Live"}, {FILTER_SCHEDULED, "Scheduled"}, {FILTER_DELAYED, "Delayed"}}};
+    for (const auto& [value, text] : STATUS)
+      if (ops_common::pill(row, text, {}, status_filter == value, BOARD_AMBER).clicked) status_filter = value;
+    row.add_space(10.0f);
+    if (ops_common::pill(row, "All aircraft", {}, !aircraft_filter, theme::ACCENT_BLUE).clicked) aircraft_filter.reset();
+    for (const Aircraft& a : game.aircraft)
+      if (ops_common::pill(row, a.registration, {}, aircraft_filter == a.id, theme::ACCENT_BLUE).clicked)
+        aircraft_filter = a.id;
+  });
+}
+
+void empty_text(tk::Ui& ui, std::string_view text) {
+  ui.add_space(40.0f);
+  ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
+    col.label(hud::caps(text, 14.0f).with_color(theme::TEXT_MUTED));
+  });
+}
+
+// Room for the list below the filters: the panel's space left, kept usable
+// when the screen scrolls as a whole.
+float list_height(const tk::Ui& ui) { return std::max(ui.available_size().y - 4.0f, 160.0f); }
+
+}  // namespace
+
+void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
+                const GameState& game, double time) {
+  // A filter left over from a sold aircraft or another game would empty the
+  // board under its "no flights" text.
+  aircraft_filter = valid_aircraft_filter(game, aircraft_filter);
+  filter_row(ui, status_filter, aircraft_filter, game);
+  ui.add_space(6.0f);
+  const std::vector<const Flight*> flights = board_flights(game, status_filter, aircraft_filter);
+  const bool wide = ui.available_width() > BOARD_WIDE_ABOVE;
+  header_row(ui, wide);
+  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                               .max_height = list_height(ui)};
+  tk::scroll_area(ui, tk::Id::make("ops_board"), opts, [&](tk::Ui& list) {
+    list.set_min_width(list.available_width());
+    if (flights.empty()) {
+      empty_text(list, "No flights on the board. Build a rotation in the planner.");
+      return;
+    }
+    for (const Flight* f : flights) {
+      // Lines are all one height: one out of view is only space, so a long
+      // board never estimates the bookings of lines nobody sees.
+      const Rect next = Rect::from_min_size(list.available_rect_before_wrap().min, {list.available_width(), LINE_HEIGHT});
+      if (!list.is_rect_visible(next)) {
+        list.allocate_rect_space(next);
+        continue;
+      }
+      board_line(list, game, *f, flap_progress(seen, f->id, time), wide, time);
+    }
+  });
+}
+
+// ---- the screen ----
+
+void show(tk::Ui& ui, GameState& game, UiState& state) {
+  OpsUi& ops = state.ops;
+  take_launch_tab(ops, state.tab_request);
+  const bool narrow = ui.available_width() < NARROW_BELOW;
+
+  static constexpr std::array<hud::SegItem<Tab>, 4> TABS = {{{Tab::Departures, Icon::Fleet, "Departures"},
+                                                             {Tab::Planner, Icon::Operations, "Planner"},
+                                                             {Tab::Timeline, Icon::Clock, "Timeline"},
+                                                             {Tab::Log, Icon::Stats, "Log"}}};
+  hud::screen_header(ui, Icon::Operations, "Flight Operations", "Departures · timetable · history", [&](tk::Ui& slot) {
+    hud::segmented_ex(slot, "ops_tabs", ops.tab, std::span<const hud::SegItem<Tab>>(TABS), narrow ? 112.0f : 128.0f,
+                      36.0f, theme::ACCENT_ORANGE);
+  });
+  ui.add_space(8.0f);
+
+  const double now = tk::input_time(*ui.ctx);
+  hud::HudPanel panel;
+  panel.padding = 14.0f;
+  switch (ops.tab) {
+    case Tab::Planner:
+      // The rotation builder draws its own panels.
+      break;
+    case Tab::Timeline:
+      panel.title = "Weekly timeline";
+      panel.accent = theme::ACCENT_BLUE;
+      panel.icon = Icon::Clock;
+      panel.show(ui, [&](tk::Ui&) {});
+      break;
+    case Tab::Log:
+      panel.title = "Flight log";
+      panel.icon = Icon::Stats;
+      panel.accent = theme::POSITIVE_GREEN;
+      panel = panel.with_badge(fmt::format("{} flights", game.flight_log.size()), theme::POSITIVE_GREEN);
+      panel.show(ui, [&](tk::Ui& body) { log(body, game, ops.log_selection); });
+      break;
+    case Tab::Departures:
+      refresh_seen(ops, game, now);
+      panel.title = "Departures board";
+      panel.icon = Icon::Fleet;
+      panel.accent = BOARD_AMBER;
+      panel = panel.with_badge(fmt::format("{} flights", game.flights.size()), BOARD_AMBER);
+      panel.show(ui, [&](tk::Ui& body) {
+        departures(body, ops.status_filter, ops.aircraft_filter, ops.seen, game, now);
+      });
+      break;
+  }
 }
 
 }  // namespace ui::ops

@@ -1,6 +1,23 @@
-// The flight operations screen: departures board, rotation builder, timeline
-// and flight log.
+// The flight operations screen: departures board, rotation builder, weekly
+// timeline and flight log.
+//
+// Files: ops.cpp (the screen, its tabs and the departures board), ops_log.cpp
+// (the flight log and a flight's money breakdown), ops_common.{hpp,cpp} (the
+// screen's drawing pieces) and depart.{hpp,cpp} (the quick departure row,
+// shared with the fleet screen and the map).
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/records.hpp"
+#include "ui/tk/color.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -11,15 +28,160 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
+}  // namespace ui
 
-// The departures board's memory of status changes (filled by flight operations).
+namespace ui::ops {
+
+enum class Tab : uint8_t { Departures = 0, Planner = 1, Timeline = 2, Log = 3 };
+
+// The board's status filter.
+inline constexpr uint8_t FILTER_ALL = 0;
+inline constexpr uint8_t FILTER_LIVE = 1;
+inline constexpr uint8_t FILTER_SCHEDULED = 2;
+inline constexpr uint8_t FILTER_DELAYED = 3;
+
+// What the board remembers of a flight: its status when last seen and when
+// that status last changed (the toolkit's input clock, seconds).
+struct SeenStatus {
+  engine::state::FlightStatus status = engine::state::FlightStatus::Scheduled;
+  double changed_at = 0.0;
+
+  bool operator==(const SeenStatus&) const = default;
+};
+using SeenMap = std::unordered_map<uint32_t, SeenStatus>;
+
+}  // namespace ui::ops
+
+namespace ui {
+
+// What the flight operations screen keeps between frames. Lives for the
+// whole run; a game change drops what names the old game's flights and
+// aircraft (forget_game).
 struct OpsUi {
-  void forget_game() {}
+  ops::Tab tab = ops::Tab::Departures;
+  uint8_t status_filter = ops::FILTER_ALL;      // the board's status pills
+  std::optional<uint32_t> aircraft_filter;      // the board's aircraft pills; none: all
+  std::optional<uint32_t> log_selection;        // the flight whose breakdown the log shows
+  // The board's status memory, by flight id: a change makes the line flash.
+  ops::SeenMap seen;
+
+  // Flight and aircraft ids restart with every game: a remembered flight 12
+  // would flash or open its breakdown as the new game's flight 12.
+  void forget_game();
 };
 
 }  // namespace ui
 
 namespace ui::ops {
+
+using engine::state::Flight;
+using engine::state::FlightStatus;
+using engine::state::GameState;
+
+// The colour of the board's times, flight numbers, status pills and captions.
+inline constexpr tk::Color32 BOARD_AMBER = tk::Color32::from_rgb(255, 184, 48);
+
+inline constexpr float NARROW_BELOW = 980.0f;   // screen width under which the tabs are narrow
+inline constexpr float BOARD_WIDE_ABOVE = 900.0f;  // board width above which the Block column shows
+inline constexpr float LINE_HEIGHT = 46.0f;     // one board line
+inline constexpr double FLASH_SECONDS = 0.7;    // a status change's flash and fold
+inline constexpr std::size_t LOG_ROWS = 120;    // newest completed flights listed
+
+// ---- the tabs ----
+
+// The tab a launch word opens (ASCII letters compared without case).
+Tab tab_for_word(std::string_view word);
+// Takes the launch text out of the request (empty afterwards whatever it
+// held) and sets the tab from it; nothing held keeps the tab.
+void take_launch_tab(OpsUi& ops, std::optional<std::string>& request);
+
+// ---- status presentation ----
+
+struct StatusLook {
+  tk::Color32 colour;
+  bool live = false;
+  std::string_view label;
+};
+StatusLook status_look(FlightStatus status);
+
+// ---- the status memory ----
+
+// Brings the memory up to the live list: a new flight counts as changed long
+// ago, a changed status stores `now`; flights that left the list are dropped
+// (they never come back).
+void refresh_seen(OpsUi& ops, const GameState& game, double now);
+// The flap progress of a flight's line: 0 at a change, 1 from 0.7 s later or
+// without a memory.
+float flap_progress(const SeenMap& seen, uint32_t flight_id, double now);
+
+// ---- the board's selection ----
+
+bool passes_status(uint8_t status_filter, FlightStatus status);
+// A filter naming no aircraft of the fleet falls back to all aircraft.
+std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::optional<uint32_t> filter);
+// The live flights passing both filters, by expected departure, then id.
+std::vector<const Flight*> board_flights(const GameState& game, uint8_t status_filter,
+                                         std::optional<uint32_t> aircraft_filter);
+
+// ---- the board's texts and geometry ----
+
+struct Caption {
+  std::string_view text;
+  float offset = 0.0f;  // from the line's left edge
+};
+// The column captions, left to right (Block only when wide).
+std::vector<Caption> header_captions(bool wide);
+// Where the bookings column starts; the chip sits 156 points further.
+float bookings_offset(bool wide);
+
+// "HH:MM" of a minute's time of day.
+std::string clock_text(uint64_t minute);
+// "{}h {:02}m".
+std::string block_text(uint32_t minutes);
+// The day column's two lines: "Fri 01", then "TODAY" or "JAN".
+struct DayTexts {
+  std::string top;
+  std::string bottom;
+  bool today = false;
+};
+DayTexts day_texts(uint64_t sched_dep, uint64_t game_minute);
+// The bookings column's two lines.
+struct BookingTexts {
+  std::string top;
+  std::string bottom;
+  bool final = false;
+};
+BookingTexts booking_texts(const GameState& game, const Flight& flight);
+// The status chip's caption.
+std::string chip_label(const Flight& flight);
+// The chip's width from its caption's width.
+float chip_width(float caption_width, bool live);
+// "Mon 00:00" of a minute of the week.
+std::string week_min_to_text(uint32_t week_minute);
+
+// ---- the log's texts ----
+
+struct MoneyLine {
+  std::string label;
+  int64_t amount = 0;
+
+  bool operator==(const MoneyLine&) const = default;
+};
+std::vector<MoneyLine> revenue_lines(const engine::state::FlightFinancials& f);
+std::vector<MoneyLine> cost_lines(const engine::state::FlightFinancials& f);
+// The registration of the flight's aircraft, "?" once it has left the fleet.
+std::string_view registration_of(const GameState& game, uint32_t aircraft_id);
+// "{} / {} / {}" of the flight's carried passengers.
+std::string carried_text(const Flight& flight);
+
+// ---- drawing ----
+
+void header_row(tk::Ui& ui, bool wide);
+void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, bool wide, double time);
+void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
+                const GameState& game, double time);
+void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection);
+void breakdown(tk::Ui& ui, const Flight& flight);
 
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);

@@ -1,0 +1,148 @@
+// One headless frame of the Flight Operations screen (goal: under 1 ms of
+// CPU): the Departures and the Log tab, in the wide side panel at 1600 x 960
+// and in the compact window at 1099 x 900; on the demo game, on the demo
+// grown for 60 days, on a board of 400 live flights and on a full log of 400
+// flights with a breakdown open.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/ops.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/scroll.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using engine::state::Flight;
+using engine::state::GameState;
+
+const GameState& demo() {
+  static const GameState g = [] {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+    return engine::setup::demo_game_with(rng);
+  }();
+  return g;
+}
+
+const GameState& grown() {
+  static const GameState g = [] {
+    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
+    for (int d = 0; d < 60; ++d) r.play_day();
+    return r.game;
+  }();
+  return g;
+}
+
+// The grown game's live flights copied under new ids up to 400, later by a
+// few minutes each, so none of them has its bookings final.
+const GameState& busy_board() {
+  static const GameState g = [] {
+    GameState c = grown();
+    const std::vector<Flight> base = c.flights;
+    for (std::size_t i = 0; c.flights.size() < 400 && !base.empty(); ++i) {
+      Flight f = base[i % base.size()];
+      f.id = c.next_id++;
+      f.number = fmt::format("HX{}", 1000 + i);
+      f.sched_dep += 5 * (i + 1);
+      f.bookings_final = false;
+      c.flights.push_back(std::move(f));
+    }
+    return c;
+  }();
+  return g;
+}
+
+// The grown game's log copied up to the 400 flights the game keeps.
+const GameState& full_log() {
+  static const GameState g = [] {
+    GameState c = grown();
+    const std::deque<Flight> base = c.flight_log;
+    for (std::size_t i = 0; c.flight_log.size() < 400 && !base.empty(); ++i) {
+      Flight f = base[i % base.size()];
+      f.id = c.next_id++;
+      c.flight_log.push_back(std::move(f));
+    }
+    return c;
+  }();
+  return g;
+}
+
+struct Layout {
+  float width, height;
+  tk::Rect body;  // where the side panel (or compact window) puts a screen's body
+};
+// The wide side panel at 1600 x 960.
+const Layout PANEL{1600, 960, tk::Rect::from_xyxy(568, 80, 1592, 900)};
+// The compact window at 1099 x 900.
+const Layout COMPACT{1099, 900, tk::Rect::from_xyxy(16, 120, 1083, 825)};
+
+struct OpsFrame {
+  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  GameState game;
+  ui::UiState st;
+  tk::FrameInput in;
+  Layout layout;
+  double time = 0.0;
+
+  OpsFrame(const GameState& g, const Layout& l, ui::ops::Tab tab) : game(g), layout(l) {
+    ui::theme::install(*ctx);
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, l.width, l.height);
+    st.ops.tab = tab;
+    if (!game.flight_log.empty()) st.ops.log_selection = game.flight_log.front().id;
+    for (int i = 0; i < 30; ++i) frame();  // fonts baked, animations settled
+  }
+  tk::FrameOutput frame() {
+    in.time = time;
+    time += in.dt;
+    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_panel"), layout.body, tk::layer_painter(c, tk::Layer::Foreground));
+      const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
+                                   .auto_shrink_height = false};
+      tk::scroll_area(root, tk::Id::make("bench_body"), opts, [&](tk::Ui& body) { ui::ops::show(body, game, st); });
+    });
+  }
+};
+
+void run(benchmark::State& state, const GameState& g, const Layout& l, ui::ops::Tab tab) {
+  OpsFrame f(g, l, tab);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const tk::FrameOutput out = f.frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  state.counters["live"] = double(f.game.flights.size());
+  state.counters["log"] = double(f.game.flight_log.size());
+  state.counters["vertices"] = double(vertices);
+}
+
+using ui::ops::Tab;
+void BM_OpsBoardDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Departures); }
+void BM_OpsBoardGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Departures); }
+void BM_OpsBoard400(benchmark::State& s) { run(s, busy_board(), PANEL, Tab::Departures); }
+void BM_OpsBoard400Compact(benchmark::State& s) { run(s, busy_board(), COMPACT, Tab::Departures); }
+void BM_OpsLogDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Log); }
+void BM_OpsLogGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Log); }
+void BM_OpsLog400(benchmark::State& s) { run(s, full_log(), PANEL, Tab::Log); }
+void BM_OpsLog400Compact(benchmark::State& s) { run(s, full_log(), COMPACT, Tab::Log); }
+BENCHMARK(BM_OpsBoardDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsBoardGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsBoard400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsBoard400Compact)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsLogDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsLogGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsLog400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsLog400Compact)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "ui/screens/ops_common.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "engine/text.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/anim.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/probe.hpp"
+
+namespace ui::ops::ops_common {
+
+namespace {
+
+constexpr Color32 PILL_INK = Color32::from_rgb(6, 16, 35);
+constexpr Color32 FLAP_CELL = Color32::from_rgb(6, 10, 22);
+constexpr Color32 FLAP_UPPER = Color32::from_rgb(18, 25, 44);
+constexpr Color32 FLAP_EDGE = Color32::from_rgb(36, 46, 72);
+constexpr Color32 DAY_ON_OUTLINE = Color32::from_rgb(255, 185, 121);
+
+float clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
+
+Color32 half_bright(Color32 c) {
+  return Color32::from_rgb(tk::channel(c.r / 2.0), tk::channel(c.g / 2.0), tk::channel(c.b / 2.0));
+}
+
+tk::Shape outline(std::vector<ImVec2> points, Color32 colour) { return tk::closed_line(std::move(points), {1.0f, colour}); }
+
+}  // namespace
+
+// ---- sizes and blends ----
+
+float pill_width(float label_width, float secondary_width, bool has_secondary) {
+  return label_width + 22.0f + (has_secondary ? secondary_width + 8.0f : 0.0f);
+}
+
+float pill_cut(float width, float height) { return std::max(0.0f, std::min({height / 2.0f, width / 2.0f, 7.0f})); }
+
+Color32 pill_body(Color32 colour, float h) { return theme::mix(PILL_INK, colour, 0.15f * h); }
+
+Color32 pill_outline(Color32 colour, float h, float s) {
+  const Color32 rest = theme::mix(theme::PANEL_BORDER, colour, 0.35f + 0.4f * h);
+  const Color32 lit = theme::mix(colour, tk::WHITE, 0.3f);
+  return theme::mix(rest, lit, s);
+}
+
+Color32 pill_label(float h, float s) {
+  return theme::mix(theme::mix(theme::TEXT_MUTED, theme::TEXT_PRIMARY, h), tk::WHITE, s);
+}
+
+float day_pill_top(float allocated_top, float on, float hover) { return allocated_top + 2.0f - 2.0f * on - hover; }
+
+Color32 day_pill_top_colour(float o) {
+  return Color32::from_rgb(tk::channel(22 + 233 * o), tk::channel(36 + 114 * o), tk::channel(64 - 11 * o));
+}
+
+Color32 day_pill_bottom_colour(float o) {
+  return Color32::from_rgb(tk::channel(11 + 180 * o), tk::channel(21 + 83 * o), tk::channel(43 - 20 * o));
+}
+
+Color32 day_pill_outline(float o, float h) {
+  return theme::mix(theme::mix(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.4f + 0.4f * h), DAY_ON_OUTLINE, o);
+}
+
+Color32 day_pill_dot(float o) {
+  return Color32::from_rgb(tk::channel(50 + 205 * o), tk::channel(57 + 198 * o), tk::channel(69 + 186 * o));
+}
+
+float flap_squash(float progress) {
+  if (!(progress < 1.0f)) return 1.0f;  // at rest (NaN counts as at rest too)
+  return std::max(std::fabs(std::cos(std::numbers::pi_v<float> * progress)), 0.08f);
+}
+
+float flap_glyph_opacity(float squash) { return clamp01((squash - 0.4f) / 0.6f); }
+
+float flap_width(std::size_t chars, float cell_width) { return (cell_width + 2.0f) * float(chars) - 2.0f; }
+
+// ---- widgets ----
+
+tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour) {
+  const tk::Painter& p = ui.painter;
+  const auto label_g = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
+  std::shared_ptr<const tk::Galley> second_g;
+  if (!secondary.empty())
+    second_g = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+  const float label_w = label_g->size().x;
+  const float w = pill_width(label_w, second_g ? second_g->size().x : 0.0f, second_g != nullptr);
+  auto [rect, resp] = ui.allocate_exact_size({w, PILL_HEIGHT}, tk::Sense::clicks());
+
+  const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
+  const float s = tk::animate_bool(*ui.ctx, resp.id.with("s"), selected, 0.15f);
+  if (ui.is_rect_visible(rect)) {
+    const std::vector<ImVec2> shape = hud::chamfer(rect, pill_cut(rect.width(), rect.height()));
+    p.add(tk::convex_polygon(shape, pill_body(colour, h), tk::NO_STROKE));
+    if (s > 0.0f) {
+      p.add(hud::glow(rect, colour, 0.22f * s, 12.0f));
+      p.add(hud::gradient_poly(shape, tk::scale(colour, std::min(0.55f * s, 1.0f)),
+                               tk::scale(half_bright(colour), std::min(0.45f * s, 1.0f)), false));
+    }
+    p.add(outline(shape, pill_outline(colour, h, s)));
+    const float cy = rect.center().y;
+    p.galley({rect.min.x + 11.0f, cy - label_g->size().y / 2.0f}, label_g, pill_label(h, s));
+    if (second_g) p.galley({rect.min.x + 11.0f + label_w + 8.0f, cy - second_g->size().y / 2.0f}, second_g);
+  }
+  resp.on_hover_cursor_hand();
+  tk::probe::widget(ui, tk::probe::Kind::Button, label, resp, {.selected = selected});
+  return resp;
+}
+
+tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) {
+  auto [rect, resp] = ui.allocate_exact_size({width, DAY_PILL_HEIGHT}, tk::Sense::clicks());
+  const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
+  const float o = tk::animate_bool(*ui.ctx, resp.id.with("on"), on, 0.14f);
+  if (ui.is_rect_visible(rect)) {
+    const tk::Painter& p = ui.painter;
+    const float top = day_pill_top(rect.min.y, o, h);
+    const Rect body({rect.min.x, top}, {rect.max.x, top + DAY_PILL_BODY});
+    const float k = std::max(0.0f, std::min({21.0f, width / 2.0f, 8.0f}));
+    const std::vector<ImVec2> shape = hud::chamfer(body, k);
+    p.add(tk::convex_polygon(hud::chamfer(body.translate({0.0f, 3.0f}), k), Color32::from_black_alpha(90), tk::NO_STROKE));
+    p.add(hud::gradient_poly(shape, day_pill_top_colour(o), day_pill_bottom_colour(o), false));
+    if (o > 0.0f) p.add(hud::glow(body, theme::ACCENT_ORANGE, 0.35f * o, 14.0f));
+    p.add(tk::line({{body.min.x, body.min.y + k}, {body.min.x + k, body.min.y}, {body.max.x, body.min.y}},
+                   {1.0f, tk::scale(tk::WHITE, clamp01(0.15f + 0.3f * o))}));
+    p.add(outline(shape, day_pill_outline(o, h)));
+    hud::paint_caps(p, body.center().x, body.center().y - 5.0f, tk::Align2::center_center(), label, 14.0f,
+                    theme::bold(), theme::mix(theme::mix(theme::TEXT_MUTED, theme::TEXT_PRIMARY, h), tk::WHITE, o));
+    p.circle_filled({body.center().x, body.max.y - 8.0f}, 3.0f, day_pill_dot(o));
+  }
+  resp.on_hover_cursor_hand();
+  tk::probe::widget(ui, tk::probe::Kind::Toggle, label, resp, {.selected = on});
+  return resp;
+}
+
+tk::Response label(tk::Ui& ui, std::string_view text) {
+  return ui.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
+}
+
+// ---- painters ----
+
+void hatch(const tk::Painter& painter, const Rect& rect, Color32 colour, float spacing) {
+  if (!(spacing > 0.0f)) return;  // would never end
+  const tk::Painter p = painter.with_clip_rect(rect);
+  if (!p.is_visible(rect)) return;
+  const float h = rect.height();
+  for (float x = rect.min.x - h; x < rect.max.x; x += spacing)
+    p.line_segment({x, rect.max.y}, {x + h, rect.min.y}, {1.2f, colour});
+}
+
+float flap_text(const tk::Painter& painter, float left, float centre_y, std::string_view text, float cell_width,
+                float cell_height, float font_size, Color32 colour, float progress) {
+  const float q = flap_squash(progress);
+  const Color32 glyph = tk::scale(colour, flap_glyph_opacity(q));
+  const float half = cell_height * q / 2.0f;
+  const tk::FontId font{font_size, theme::bold()};
+  std::size_t count = 0;
+  std::size_t i = 0;
+  const std::size_t chars = engine::text::char_count(text);
+  const float width = flap_width(chars, cell_width);
+  const Rect row({left, centre_y - cell_height / 2.0f}, {left + std::max(width, 0.0f), centre_y + cell_height / 2.0f});
+  if (!painter.is_visible(row)) return width;
+  // The whole text once, so a reader of the frame finds it as one word.
+  tk::probe::text(painter, row, text);
+  std::string one;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const char32_t cp = engine::text::next_code_point(text, i);
+    const float x0 = left + float(count) * (cell_width + 2.0f);
+    const Rect cell({x0, centre_y - half}, {x0 + cell_width, centre_y + half});
+    painter.rect_filled(cell, tk::CornerRadius::same(2.0f), FLAP_CELL);
+    painter.rect_filled(Rect(cell.min, {cell.max.x, centre_y}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER);
+    if (cp != U' ' && q > 0.4f) {
+      one.assign(text.substr(start, i - start));
+      painter.text({cell.center().x, centre_y}, tk::Align2::center_center(), one, font, glyph);
+    }
+    painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, Color32::from_black_alpha(220)});
+    painter.rect_stroke(cell, tk::CornerRadius::same(2.0f), {0.7f, FLAP_EDGE});
+    ++count;
+  }
+  return width;
+}
+
+}  // namespace ui::ops::ops_common

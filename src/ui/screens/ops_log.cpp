@@ -1,0 +1,163 @@
+// The flight log: the newest completed flights, one board row each, and the
+// money breakdown of the selected one under its row.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "data/airports.hpp"
+#include "engine/format.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_header.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/ops.hpp"
+#include "ui/screens/ops_common.hpp"
+#include "ui/tk/scroll.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace ui::ops {
+
+using engine::state::FlightFinancials;
+using tk::Color32;
+using tk::Rect;
+
+namespace {
+
+constexpr Color32 RESULT_CYAN = Color32::from_rgb(53, 200, 224);
+constexpr Color32 NOTE_RED = Color32::from_rgb(243, 118, 114);
+
+std::string_view iata(uint64_t row) {
+  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
+}
+
+tk::RichText text(std::string s, float size, const tk::FontFamily& family, Color32 colour) {
+  tk::RichText t(std::move(s));
+  t.with_size(size).with_family(family).with_color(colour);
+  return t;
+}
+
+tk::RichText caption(std::string_view s, float size, Color32 colour) {
+  tk::RichText t = hud::caps(s, size);
+  t.with_color(colour);
+  return t;
+}
+
+Color32 profit_colour(int64_t profit) { return profit >= 0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED; }
+
+void money_line(tk::Ui& col, const MoneyLine& line) {
+  col.horizontal([&](tk::Ui& row) {
+    row.label(text(line.label, 13.0f, theme::semibold(), theme::TEXT_MUTED));
+    row.right_to_left([&](tk::Ui& cells) {
+      cells.label(text(engine::fmt_money(line.amount), 13.5f, theme::bold(), theme::TEXT_PRIMARY));
+    });
+  });
+}
+
+void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f) {
+  row.spacing.item_spacing.x = 14.0f;
+  const Rect num = row.allocate_exact_size({70.0f, 22.0f}, tk::Sense::hover()).first;
+  ops_common::flap_text(row.painter, num.min.x, num.center().y, f.number, 10.0f, 20.0f, 14.0f, BOARD_AMBER, 1.0f);
+  row.label(text(fmt::format("{} – {}", iata(f.origin), iata(f.dest)), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
+  row.label(caption(registration_of(game, f.aircraft_id), 11.5f, theme::TEXT_MUTED));
+  const Rect chip = row.allocate_exact_size({96.0f, 22.0f}, tk::Sense::hover()).first;
+  const StatusLook look = status_look(f.status);
+  if (row.is_rect_visible(chip)) hud::paint_chip(row.painter, chip, look.label, look.colour, false, 0.0);
+  row.label(text(engine::time::date_string(f.sched_dep), 13.0f, theme::semibold(), theme::TEXT_MUTED));
+  row.label(text(carried_text(f), 13.5f, theme::semibold(), theme::TEXT_PRIMARY));
+  row.right_to_left([&](tk::Ui& end) {
+    if (f.financials) {
+      end.label(text(engine::fmt_money(f.financials->profit), 17.0f, theme::bold(), profit_colour(f.financials->profit)));
+    } else if (!f.note.empty()) {
+      end.label(text(f.note, 12.5f, theme::semibold(), NOTE_RED));
+    }
+  });
+}
+
+}  // namespace
+
+std::vector<MoneyLine> revenue_lines(const FlightFinancials& f) {
+  return {{"Economy tickets", f.ticket[0]},
+          {"Business tickets", f.ticket[1]},
+          {"First tickets", f.ticket[2]},
+          {"Cargo", f.cargo},
+          {"Ancillary", f.ancillary}};
+}
+
+std::vector<MoneyLine> cost_lines(const FlightFinancials& f) {
+  const double kg = std::isfinite(f.fuel_kg) ? f.fuel_kg : 0.0;
+  return {{fmt::format("Fuel ({:.0f} kg)", kg), f.fuel},
+          {"Landing", f.landing},
+          {"Airport fees", f.airport},
+          {"Crew", f.crew},
+          {"Maintenance", f.maintenance},
+          {"Operations", f.operations}};
+}
+
+std::string_view registration_of(const GameState& game, uint32_t aircraft_id) {
+  const engine::state::Aircraft* a = game.aircraft_by_id(aircraft_id);
+  return a ? std::string_view(a->registration) : std::string_view("?");
+}
+
+std::string carried_text(const Flight& f) { return fmt::format("{} / {} / {}", f.carried[0], f.carried[1], f.carried[2]); }
+
+void breakdown(tk::Ui& ui, const Flight& f) {
+  const tk::ShapeSlot slot = ui.reserve_shape_slot();
+  const auto framed = ui.frame(tk::Margin{16.0f, 16.0f, 10.0f, 10.0f}, [&](tk::Ui& in) {
+    in.set_min_width(in.available_width());
+    if (!f.financials) {
+      const std::string_view why = f.note.empty() ? std::string_view("No financials for this flight") : f.note;
+      in.label(caption(why, 12.0f, theme::TEXT_MUTED));
+      return;
+    }
+    const FlightFinancials& m = *f.financials;
+    in.columns(3, [&](std::span<tk::Ui> c) {
+      c[0].label(caption("Revenue", 11.0f, theme::POSITIVE_GREEN));
+      for (const MoneyLine& line : revenue_lines(m)) money_line(c[0], line);
+      c[1].label(caption("Costs", 11.0f, theme::NEGATIVE_RED));
+      for (const MoneyLine& line : cost_lines(m)) money_line(c[1], line);
+      c[2].label(caption("Result", 11.0f, RESULT_CYAN));
+      c[2].label(text(engine::fmt_money(m.profit), 30.0f, theme::bold(), profit_colour(m.profit)));
+      c[2].label(caption(fmt::format("Pax {} / {} / {} · {} kg", f.carried[0], f.carried[1], f.carried[2], f.cargo_kg),
+                         11.0f, theme::TEXT_MUTED));
+      if (f.delay_min != 0)
+        c[2].label(caption(fmt::format("Delayed {} min", f.delay_min), 11.0f, theme::ACCENT_ORANGE));
+    });
+  });
+  const tk::Shape back = tk::rect_filled(framed.response.rect, tk::CornerRadius::same(4.0f),
+                                         theme::with_alpha(theme::APP_BACKGROUND, 0.7f));
+  ui.fill_shape_slot(slot, std::span<const tk::Shape>(&back, 1));
+  ui.add_space(4.0f);
+}
+
+void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection) {
+  if (game.flight_log.empty()) {
+    ui.add_space(40.0f);
+    ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
+      col.label(caption("No completed flights yet. Let the clock run.", 14.0f, theme::TEXT_MUTED));
+    });
+    return;
+  }
+  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                               .max_height = std::max(ui.available_size().y - 4.0f, 160.0f)};
+  tk::scroll_area(ui, tk::Id::make("ops_log"), opts, [&](tk::Ui& list) {
+    list.set_min_width(list.available_width());
+    const std::size_t n = std::min(game.flight_log.size(), LOG_ROWS);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Flight& f = game.flight_log[i];
+      const bool selected = selection == f.id;
+      const tk::Response row = hud::board_row(list, std::pair<std::string_view, uint32_t>("log", f.id), selected,
+                                              [&](tk::Ui& in) { in.horizontal([&](tk::Ui& r) { log_row_cells(r, game, f); }); })
+                                   .response;
+      if (row.clicked) {
+        if (selected) selection.reset();
+        else selection = f.id;
+      }
+      if (selected) breakdown(list, f);
+    }
+  });
+}
+
+}  // namespace ui::ops

@@ -1,0 +1,438 @@
+// The flight operations screen's rules as tables: launch words, the status
+// memory, the board's selection and order, its texts and column geometry,
+// the log's money lines, the week-minute text, and the drawing pieces'
+// sizes and blends.
+#include "ui/screens/ops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../kit_harness.hpp"
+#include "data/airports.hpp"
+#include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/ops_common.hpp"
+#include "ui/shell/ui_state.hpp"
+
+namespace ops = ui::ops;
+namespace oc = ui::ops::ops_common;
+namespace theme = ui::theme;
+using engine::state::Aircraft;
+using engine::state::Flight;
+using engine::state::FlightStatus;
+using engine::state::GameState;
+using ui::tk::Color32;
+
+namespace {
+
+uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+
+GameState empty_game() {
+  GameState::NewGameConfig c;
+  c.name = "Ops Test Air";
+  c.code = "OTA";
+  c.home_airport = row("JNB");
+  GameState g = GameState::new_game(c);
+  g.routes.clear();
+  g.schedules.clear();
+  g.aircraft.clear();
+  g.flights.clear();
+  g.flight_log.clear();
+  return g;
+}
+
+Flight flight(uint32_t id, uint64_t dep, FlightStatus status = FlightStatus::Scheduled, uint32_t aircraft = 1,
+              uint32_t delay = 0) {
+  Flight f;
+  f.id = id;
+  f.number = "OT" + std::to_string(100 + id);
+  f.aircraft_id = aircraft;
+  f.origin = row("JNB");
+  f.dest = row("CPT");
+  f.sched_dep = dep;
+  f.delay_min = delay;
+  f.status = status;
+  f.block_min = 125;
+  return f;
+}
+
+Aircraft aircraft(uint32_t id, std::string reg) {
+  Aircraft a;
+  a.id = id;
+  a.registration = std::move(reg);
+  a.type_id = "AT76";
+  a.base = row("JNB");
+  return a;
+}
+
+std::vector<uint32_t> ids(const std::vector<const Flight*>& flights) {
+  std::vector<uint32_t> out;
+  for (const Flight* f : flights) out.push_back(f->id);
+  return out;
+}
+
+}  // namespace
+
+// ---- launch words ----
+
+TEST(OpsTabs, LaunchWordsPickTheirTabWithoutCase) {
+  struct Case {
+    const char* word;
+    ops::Tab tab;
+  };
+  const Case cases[] = {
+      {"planner", ops::Tab::Planner},   {"Planner", ops::Tab::Planner},    {"SCHEDULE", ops::Tab::Planner},
+      {"timeline", ops::Tab::Timeline}, {"WEEKLY", ops::Tab::Timeline},    {"wEeKlY", ops::Tab::Timeline},
+      {"log", ops::Tab::Log},           {"Log", ops::Tab::Log},            {"logs", ops::Tab::Departures},
+      {"", ops::Tab::Departures},       {"departures", ops::Tab::Departures}, {"PLANNÉR", ops::Tab::Departures},
+      {" log", ops::Tab::Departures},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ops::tab_for_word(c.word), c.tab) << c.word;
+}
+
+TEST(OpsTabs, TheLaunchTextIsTakenOnceAndNothingKeepsTheTab) {
+  ui::OpsUi s;
+  s.tab = ops::Tab::Log;
+  std::optional<std::string> request;
+  ops::take_launch_tab(s, request);
+  EXPECT_EQ(s.tab, ops::Tab::Log);
+  request = "unknown";
+  ops::take_launch_tab(s, request);
+  EXPECT_EQ(s.tab, ops::Tab::Departures);
+  EXPECT_FALSE(request.has_value());
+  request = "Timeline";
+  ops::take_launch_tab(s, request);
+  EXPECT_EQ(s.tab, ops::Tab::Timeline);
+  EXPECT_FALSE(request.has_value());
+}
+
+// ---- status presentation ----
+
+TEST(OpsStatus, EachStatusHasItsColourLivenessAndLabel) {
+  struct Case {
+    FlightStatus status;
+    Color32 colour;
+    bool live;
+    const char* label;
+  };
+  const Case cases[] = {
+      {FlightStatus::Scheduled, theme::TEXT_MUTED, false, "Scheduled"},
+      {FlightStatus::Boarding, theme::GOLD, true, "Boarding"},
+      {FlightStatus::Departed, Color32::from_rgb(53, 200, 224), false, "Departed"},
+      {FlightStatus::InFlight, theme::ACCENT_BLUE, true, "In flight"},
+      {FlightStatus::Landed, theme::POSITIVE_GREEN, false, "Landed"},
+      {FlightStatus::Delayed, theme::ACCENT_ORANGE, false, "Delayed"},
+      {FlightStatus::Cancelled, theme::NEGATIVE_RED, false, "Cancelled"},
+  };
+  for (const Case& c : cases) {
+    const ops::StatusLook look = ops::status_look(c.status);
+    EXPECT_EQ(look.colour, c.colour) << c.label;
+    EXPECT_EQ(look.live, c.live) << c.label;
+    EXPECT_EQ(look.label, c.label);
+  }
+}
+
+TEST(OpsStatus, ChipLabelsNameTheDelayOnlyWhenThereIsOne) {
+  EXPECT_EQ(ops::chip_label(flight(1, 0, FlightStatus::Delayed, 1, 45)), "Delayed 45m");
+  EXPECT_EQ(ops::chip_label(flight(1, 0, FlightStatus::Delayed, 1, 0)), "Delayed");
+  EXPECT_EQ(ops::chip_label(flight(1, 0, FlightStatus::Boarding, 1, 20)), "Boarding");
+  EXPECT_EQ(ops::chip_label(flight(1, 0, FlightStatus::InFlight)), "In flight");
+  EXPECT_FLOAT_EQ(ops::chip_width(50.0f, true), 90.0f);
+  EXPECT_FLOAT_EQ(ops::chip_width(50.0f, false), 80.0f);
+}
+
+// ---- the status memory ----
+
+TEST(OpsMemory, FirstSightIsLongAgoAndAChangeRestartsTheFold) {
+  GameState g = empty_game();
+  g.flights = {flight(1, 600), flight(2, 700)};
+  ui::OpsUi s;
+  ops::refresh_seen(s, g, 10.0);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 1, 10.0), 1.0f);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 2, 10.0), 1.0f);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 99, 10.0), 1.0f) << "no memory: at rest";
+
+  g.flights[0].status = FlightStatus::Boarding;
+  ops::refresh_seen(s, g, 20.0);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 1, 20.0), 0.0f);
+  EXPECT_NEAR(ops::flap_progress(s.seen, 1, 20.35), 0.5f, 1e-5);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 1, 20.7), 1.0f);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 1, 25.0), 1.0f);
+  EXPECT_FLOAT_EQ(ops::flap_progress(s.seen, 2, 20.0), 1.0f);
+
+  // The same status again changes nothing.
+  ops::refresh_seen(s, g, 21.0);
+  EXPECT_DOUBLE_EQ(s.seen.at(1).changed_at, 20.0);
+}
+
+TEST(OpsMemory, FlightsThatLeftTheLiveListAreForgotten) {
+  GameState g = empty_game();
+  g.flights = {flight(1, 600), flight(2, 700), flight(3, 800)};
+  ui::OpsUi s;
+  ops::refresh_seen(s, g, 1.0);
+  g.flights.erase(g.flights.begin());
+  g.flights.push_back(flight(4, 900));
+  ops::refresh_seen(s, g, 2.0);
+  EXPECT_EQ(s.seen.size(), 3u);
+  EXPECT_FALSE(s.seen.contains(1));
+  EXPECT_TRUE(s.seen.contains(4));
+}
+
+TEST(OpsMemory, AGameChangeForgetsFlightsAircraftAndTheLogPick) {
+  ui::OpsUi s;
+  s.tab = ops::Tab::Log;
+  s.status_filter = ops::FILTER_DELAYED;
+  s.aircraft_filter = 3;
+  s.log_selection = 12;
+  s.seen[12] = {FlightStatus::Boarding, 1.0};
+  s.forget_game();
+  EXPECT_TRUE(s.seen.empty());
+  EXPECT_FALSE(s.aircraft_filter.has_value());
+  EXPECT_FALSE(s.log_selection.has_value());
+  EXPECT_EQ(s.tab, ops::Tab::Log);
+  EXPECT_EQ(s.status_filter, ops::FILTER_DELAYED);
+}
+
+// ---- the board's selection ----
+
+TEST(OpsBoard, StatusFiltersKeepTheirStatuses) {
+  const FlightStatus all[] = {FlightStatus::Scheduled, FlightStatus::Boarding, FlightStatus::Departed,
+                              FlightStatus::InFlight,  FlightStatus::Landed,   FlightStatus::Delayed,
+                              FlightStatus::Cancelled};
+  struct Case {
+    uint8_t filter;
+    std::vector<FlightStatus> kept;
+  };
+  const Case cases[] = {
+      {ops::FILTER_ALL, std::vector<FlightStatus>(std::begin(all), std::end(all))},
+      {ops::FILTER_LIVE, {FlightStatus::Boarding, FlightStatus::Departed, FlightStatus::InFlight}},
+      {ops::FILTER_SCHEDULED, {FlightStatus::Scheduled}},
+      {ops::FILTER_DELAYED, {FlightStatus::Delayed, FlightStatus::Cancelled}},
+  };
+  for (const Case& c : cases) {
+    for (FlightStatus s : all) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), s) != c.kept.end();
+      EXPECT_EQ(ops::passes_status(c.filter, s), kept) << int(c.filter) << " " << engine::state::enum_name(s);
+    }
+  }
+}
+
+TEST(OpsBoard, LinesGoByExpectedDepartureThenId) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(1, "ZS-AAA"), aircraft(2, "ZS-BBB")};
+  g.flights = {
+      flight(5, 700),                                // 700
+      flight(3, 600, FlightStatus::Delayed, 1, 100),  // 700, lower id than 5
+      flight(4, 650, FlightStatus::Boarding, 2),      // 650
+      flight(1, 800, FlightStatus::Cancelled, 2),     // 800
+  };
+  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_ALL, std::nullopt)), (std::vector<uint32_t>{4, 3, 5, 1}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_DELAYED, std::nullopt)), (std::vector<uint32_t>{3, 1}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_ALL, 2u)), (std::vector<uint32_t>{4, 1}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_LIVE, 1u)), (std::vector<uint32_t>{}));
+  // A growing delay moves the line down.
+  g.flights[1].delay_min = 300;
+  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_ALL, std::nullopt)), (std::vector<uint32_t>{4, 5, 1, 3}));
+}
+
+TEST(OpsBoard, AnAircraftFilterOutsideTheFleetMeansAllAircraft) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(1, "ZS-AAA")};
+  EXPECT_EQ(ops::valid_aircraft_filter(g, 1u), std::optional<uint32_t>(1));
+  EXPECT_EQ(ops::valid_aircraft_filter(g, 7u), std::nullopt);
+  EXPECT_EQ(ops::valid_aircraft_filter(g, std::nullopt), std::nullopt);
+}
+
+// ---- the board's texts and geometry ----
+
+TEST(OpsBoard, CaptionOffsetsFollowTheWidth) {
+  auto offsets = [](bool wide) {
+    std::vector<std::pair<std::string, float>> out;
+    for (const ops::Caption& c : ops::header_captions(wide)) out.emplace_back(std::string(c.text), c.offset);
+    return out;
+  };
+  using P = std::vector<std::pair<std::string, float>>;
+  EXPECT_EQ(offsets(true), (P{{"Day", 12}, {"Flight", 78}, {"Route", 168}, {"Aircraft", 271}, {"Sched", 389},
+                              {"Est", 466}, {"ETA", 543}, {"Block", 620}, {"Y / J / F · cargo", 690}, {"Status", 840}}));
+  EXPECT_EQ(offsets(false), (P{{"Day", 12}, {"Flight", 78}, {"Route", 168}, {"Aircraft", 271}, {"Sched", 389},
+                               {"Est", 466}, {"ETA", 543}, {"Y / J / F · cargo", 620}, {"Status", 770}}));
+  // The chip sits 156 points past the bookings: 776 narrow, 846 wide.
+  EXPECT_FLOAT_EQ(ops::bookings_offset(false) + 156.0f, 776.0f);
+  EXPECT_FLOAT_EQ(ops::bookings_offset(true) + 156.0f, 846.0f);
+}
+
+TEST(OpsBoard, TimeAndBlockTexts) {
+  EXPECT_EQ(ops::clock_text(0), "00:00");
+  EXPECT_EQ(ops::clock_text(1439), "23:59");
+  EXPECT_EQ(ops::clock_text(1440 * 3 + 605), "10:05");
+  EXPECT_EQ(ops::block_text(125), "2h 05m");
+  EXPECT_EQ(ops::block_text(0), "0h 00m");
+  EXPECT_EQ(ops::block_text(900), "15h 00m");
+}
+
+TEST(OpsBoard, DayTextsShowTodayOrTheMonth) {
+  // Game day 0 is Fri 01 Jan 2027.
+  const ops::DayTexts today = ops::day_texts(600, 30);
+  EXPECT_EQ(today.top, "Fri 01");
+  EXPECT_EQ(today.bottom, "TODAY");
+  EXPECT_TRUE(today.today);
+  const ops::DayTexts tomorrow = ops::day_texts(1440 + 5, 1439);
+  EXPECT_EQ(tomorrow.top, "Sat 02");
+  EXPECT_EQ(tomorrow.bottom, "JAN");
+  EXPECT_FALSE(tomorrow.today);
+  EXPECT_EQ(ops::day_texts(1440 * 31, 0).bottom, "FEB");
+}
+
+TEST(OpsBoard, BookingsAreFinalEstimatedOrAFerry) {
+  GameState g = empty_game();
+  Flight f = flight(1, 600);
+  f.bookings_final = true;
+  f.booked = {120, 14, 2};
+  f.cargo_kg = 850;
+  ops::BookingTexts t = ops::booking_texts(g, f);
+  EXPECT_EQ(t.top, "120 / 14 / 2");
+  EXPECT_EQ(t.bottom, "850 kg cargo");
+  EXPECT_TRUE(t.final);
+
+  // Not final and unknown to the booking estimate (no route): zeros, marked.
+  f.bookings_final = false;
+  g.flights = {f};
+  t = ops::booking_texts(g, f);
+  EXPECT_EQ(t.top, "0 / 0 / 0");
+  EXPECT_EQ(t.bottom, "0 kg cargo est.");
+  EXPECT_FALSE(t.final);
+
+  f.ferry = true;
+  t = ops::booking_texts(g, f);
+  EXPECT_EQ(t.top, "FERRY");
+  EXPECT_EQ(t.bottom, "positioning");
+}
+
+TEST(OpsBoard, WeekMinutesReadAsWeekdayAndTime) {
+  struct Case {
+    uint32_t minute;
+    const char* text;
+  };
+  const Case cases[] = {{0, "Mon 00:00"},    {1530, "Tue 01:30"},  {10079, "Sun 23:59"},
+                        {10080, "Mon 00:00"}, {10080 + 1440 * 4 + 61, "Fri 01:01"}};
+  for (const Case& c : cases) EXPECT_EQ(ops::week_min_to_text(c.minute), c.text) << c.minute;
+}
+
+// ---- the log ----
+
+TEST(OpsLog, BreakdownLinesInOrderWithTheFuelRounded) {
+  engine::state::FlightFinancials m;
+  m.ticket = {1000, 200, 30};
+  m.cargo = 4;
+  m.ancillary = 5;
+  m.fuel_kg = 812.7;
+  m.fuel = 600;
+  m.landing = 70;
+  m.airport = 80;
+  m.crew = 90;
+  m.maintenance = 0;
+  m.operations = 11;
+  using L = std::vector<ops::MoneyLine>;
+  EXPECT_EQ(ops::revenue_lines(m), (L{{"Economy tickets", 1000}, {"Business tickets", 200}, {"First tickets", 30},
+                                      {"Cargo", 4}, {"Ancillary", 5}}));
+  EXPECT_EQ(ops::cost_lines(m), (L{{"Fuel (813 kg)", 600}, {"Landing", 70}, {"Airport fees", 80}, {"Crew", 90},
+                                   {"Maintenance", 0}, {"Operations", 11}}));
+  m.fuel_kg = 0.4;
+  EXPECT_EQ(ops::cost_lines(m).front().label, "Fuel (0 kg)");
+  m.fuel_kg = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ops::cost_lines(m).front().label, "Fuel (0 kg)");
+}
+
+TEST(OpsLog, RegistrationOfAGoneAircraftIsAQuestionMark) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(4, "ZS-XYZ")};
+  EXPECT_EQ(ops::registration_of(g, 4), "ZS-XYZ");
+  EXPECT_EQ(ops::registration_of(g, 5), "?");
+  Flight f = flight(1, 0);
+  f.carried = {101, 12, 0};
+  EXPECT_EQ(ops::carried_text(f), "101 / 12 / 0");
+}
+
+// ---- drawing pieces ----
+
+TEST(OpsCommon, FlapFoldsWithTheProgress) {
+  struct Case {
+    float progress;
+    float squash;
+    float opacity;
+  };
+  const Case cases[] = {
+      {1.0f, 1.0f, 1.0f},     {2.0f, 1.0f, 1.0f},        {0.0f, 1.0f, 1.0f},     {0.5f, 0.08f, 0.0f},
+      {0.2f, 0.809017f, 0.681695f}, {0.45f, 0.156434f, 0.0f}, {0.75f, 0.707107f, 0.511845f},
+  };
+  for (const Case& c : cases) {
+    const float q = oc::flap_squash(c.progress);
+    EXPECT_NEAR(q, c.squash, 1e-5) << c.progress;
+    EXPECT_NEAR(oc::flap_glyph_opacity(q), c.opacity, 1e-5) << c.progress;
+  }
+  EXPECT_FLOAT_EQ(oc::flap_width(5, 12.0f), 68.0f);
+  EXPECT_FLOAT_EQ(oc::flap_width(0, 12.0f), -2.0f);
+}
+
+TEST(OpsCommon, PillSizesAndBlends) {
+  EXPECT_FLOAT_EQ(oc::pill_width(40.0f, 0.0f, false), 62.0f);
+  EXPECT_FLOAT_EQ(oc::pill_width(40.0f, 30.0f, true), 100.0f);
+  EXPECT_FLOAT_EQ(oc::pill_cut(62.0f, 32.0f), 7.0f);
+  EXPECT_FLOAT_EQ(oc::pill_cut(10.0f, 32.0f), 5.0f);
+  // At rest and unselected the outline is the border mixed 35 % toward the colour.
+  EXPECT_EQ(oc::pill_outline(theme::ACCENT_BLUE, 0.0f, 0.0f), theme::mix(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.35f));
+  EXPECT_EQ(oc::pill_outline(theme::ACCENT_BLUE, 0.3f, 1.0f), theme::mix(theme::ACCENT_BLUE, ui::tk::WHITE, 0.3f));
+  EXPECT_EQ(oc::pill_body(theme::ACCENT_BLUE, 0.0f), Color32::from_rgb(6, 16, 35));
+  EXPECT_EQ(oc::pill_label(0.0f, 0.0f), theme::TEXT_MUTED);
+  EXPECT_EQ(oc::pill_label(1.0f, 1.0f), ui::tk::WHITE);
+}
+
+TEST(OpsCommon, DayPillRisesAndLightsUp) {
+  EXPECT_FLOAT_EQ(oc::day_pill_top(100.0f, 0.0f, 0.0f), 102.0f);
+  EXPECT_FLOAT_EQ(oc::day_pill_top(100.0f, 1.0f, 0.0f), 100.0f);
+  EXPECT_FLOAT_EQ(oc::day_pill_top(100.0f, 1.0f, 1.0f), 99.0f) << "3 points above its rest";
+  EXPECT_EQ(oc::day_pill_top_colour(0.0f), Color32::from_rgb(22, 36, 64));
+  EXPECT_EQ(oc::day_pill_bottom_colour(0.0f), Color32::from_rgb(11, 21, 43));
+  EXPECT_EQ(oc::day_pill_top_colour(1.0f), Color32::from_rgb(255, 150, 53));
+  EXPECT_EQ(oc::day_pill_bottom_colour(1.0f), Color32::from_rgb(191, 104, 23));
+  EXPECT_EQ(oc::day_pill_dot(0.0f), Color32::from_rgb(50, 57, 69));
+  EXPECT_EQ(oc::day_pill_dot(1.0f), ui::tk::WHITE);
+  EXPECT_EQ(oc::day_pill_outline(1.0f, 0.0f), Color32::from_rgb(255, 185, 121));
+}
+
+TEST(OpsCommon, APillIsItsLabelPlus22AndASecondTextAddsItsWidthPlus8) {
+  kit_test::Harness h;
+  float plain = 0, with_second = 0, label_w = 0, second_w = 0;
+  h.frame([&](ui::tk::Ui& ui) {
+    label_w = ui.painter.layout_no_wrap("SCHEDULED", {13.0f, theme::semibold()}, ui::tk::WHITE)->size().x;
+    second_w = ui.painter.layout_no_wrap("12", {11.5f, ui::tk::FontFamily::proportional()}, ui::tk::WHITE)->size().x;
+    plain = oc::pill(ui, "Scheduled", "", false, ops::BOARD_AMBER).rect.width();
+    with_second = oc::pill(ui, "Scheduled", "12", true, ops::BOARD_AMBER).rect.width();
+  });
+  EXPECT_FLOAT_EQ(plain, label_w + 22.0f);
+  EXPECT_FLOAT_EQ(with_second, label_w + 22.0f + second_w + 8.0f);
+}
+
+TEST(OpsCommon, FlapTextReturnsItsWidthAndDrawsFiveShapesPerCharacter) {
+  kit_test::Harness h;
+  float w = 0, empty = 0;
+  int before = 0, after = 0, spaced = 0;
+  h.frame([&](ui::tk::Ui& ui) {
+    before = ui.painter.list->IdxBuffer.Size;
+    w = oc::flap_text(ui.painter, 10, 50, "AB1", 11, 22, 15, ops::BOARD_AMBER, 1.0f);
+    after = ui.painter.list->IdxBuffer.Size;
+    oc::flap_text(ui.painter, 10, 100, "A B", 11, 22, 15, ops::BOARD_AMBER, 0.5f);
+    spaced = ui.painter.list->IdxBuffer.Size;
+    empty = oc::flap_text(ui.painter, 10, 150, "", 11, 22, 15, ops::BOARD_AMBER, 1.0f);
+  });
+  EXPECT_FLOAT_EQ(w, 37.0f);
+  EXPECT_FLOAT_EQ(empty, -2.0f);
+  EXPECT_GT(after, before);
+  EXPECT_GT(spaced, after) << "folded cells still draw";
+  EXPECT_FLOAT_EQ(oc::flap_width(engine::text::char_count("ÅB"), 10.0f), 22.0f) << "one cell per scalar";
+}
