@@ -231,6 +231,10 @@ std::optional<uint64_t> airport_index(std::string_view iata) {
   return std::nullopt;
 }
 
+std::string_view iata_of(uint64_t row) {
+  return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
+}
+
 std::vector<std::string_view> countries() {
   std::vector<std::string_view> out;
   out.reserve(AIRPORTS.size());

@@ -41,6 +41,11 @@ inline constexpr std::array<std::string_view, 7> CONTINENTS = {
 // (so case-sensitive), or none.
 std::optional<uint64_t> airport_index(std::string_view iata);
 
+// The IATA code of a row, or "???" for a row outside the table, so that a
+// damaged save or a stale row can never make a text read past the table.
+// Every text that names an airport by its row goes through here.
+std::string_view iata_of(uint64_t row);
+
 // The distinct country names of the table in byte order (100 of them). The
 // views point into the table.
 std::vector<std::string_view> countries();

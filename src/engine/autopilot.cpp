@@ -16,6 +16,7 @@
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
 #include "engine/staff.hpp"
+#include "engine/research.hpp"
 
 namespace engine::sim {
 
@@ -46,10 +47,6 @@ const Route* route_between(const GameState& g, uint64_t a, uint64_t b) {
 
 bool mentions_slot(const std::string& message) { return message.find("slot") != std::string::npos; }
 
-uint32_t research_level(const GameState& g, state::ResearchArea area) {
-  return g.research.levels[static_cast<std::size_t>(area)];
-}
-
 // Seats a day the route's weekly entries already offer.
 double weekly_seats_per_day(const GameState& g, uint32_t route_id) {
   double seats = 0.0;
@@ -68,7 +65,7 @@ double weekly_seats_per_day(const GameState& g, uint32_t route_id) {
 void grow_research(GameState& g) {
   if (g.cash <= CASH_GATE) return;
   for (const auto& [area, target] : GROW_RESEARCH_PLAN) {
-    if (research_level(g, area) >= target) continue;
+    if (research::level_of(g.research, area) >= target) continue;
     if (g.can_research(area)) (void)g.start_research(area);
     return;
   }
@@ -140,7 +137,7 @@ void schedule_rotations(GameState& g, uint32_t aircraft_id, uint32_t route_id, u
     const uint64_t first = FIRST_ROTATION_MIN + uint64_t{r} * step;
     bool placed = false;
     for (uint32_t k = 0; k < ROTATION_TRIES && !placed; ++k) {
-      const auto t = static_cast<uint32_t>((first + uint64_t{ROTATION_TRY_STEP} * k) % 1440);
+      const auto t = static_cast<uint32_t>((first + uint64_t{ROTATION_TRY_STEP} * k) % time::MINUTES_PER_DAY);
       for (uint32_t attempt = 0; attempt < SLOT_ATTEMPTS; ++attempt) {
         const auto added = g.add_entry(aircraft_id, route_id, t, EVERY_DAY, 0, std::nullopt);
         if (added) {
@@ -196,7 +193,7 @@ void grow_routes(GameState& g) {
     if (g.is_unlocked(design::Feature::WeeklySchedules)) {
       schedule_rotations(g, id, route_id, base, dest, cycle, count);
     } else if (const auto m = g.earliest_departure(id, route_id)) {
-      (void)g.add_entry(id, route_id, static_cast<uint32_t>(*m % 1440), NO_DAY, 0, *m);
+      (void)g.add_entry(id, route_id, static_cast<uint32_t>(*m % time::MINUTES_PER_DAY), NO_DAY, 0, *m);
     }
   }
 }
@@ -253,12 +250,12 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
 
     const Route* r = g.route_by_id(route_id);
     const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
-    const uint32_t flown = rotations_today(g, route_id, g.minute / 1440);
+    const uint32_t flown = rotations_today(g, route_id, g.minute / time::MINUTES_PER_DAY);
     if (seats * flown >= pair_demand(g, r->origin, r->dest)) continue;
 
     const auto m = g.earliest_departure(id, route_id);
     if (!m) continue;
-    const uint64_t tod = *m % 1440;
+    const uint64_t tod = *m % time::MINUTES_PER_DAY;
     if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) continue;
     (void)g.add_entry(id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
   }
@@ -267,7 +264,7 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
 uint32_t rotations_today(const GameState& g, uint32_t route_id, uint64_t day) {
   uint32_t n = 0;
   auto count = [&](const Flight& f) {
-    if (f.route_id == route_id && f.dir == 0 && f.sched_dep / 1440 == day && f.status != FlightStatus::Cancelled) ++n;
+    if (f.route_id == route_id && f.dir == 0 && f.sched_dep / time::MINUTES_PER_DAY == day && f.status != FlightStatus::Cancelled) ++n;
   };
   for (const Flight& f : g.flights) count(f);
   for (const Flight& f : g.flight_log) count(f);
@@ -275,7 +272,7 @@ uint32_t rotations_today(const GameState& g, uint32_t route_id, uint64_t day) {
 }
 
 double pair_demand(const GameState& g, uint64_t a, uint64_t b) {
-  const auto day = static_cast<uint32_t>(std::min<uint64_t>(g.minute / 1440, std::numeric_limits<uint32_t>::max()));
+  const auto day = static_cast<uint32_t>(std::min<uint64_t>(g.minute / time::MINUTES_PER_DAY, std::numeric_limits<uint32_t>::max()));
   int32_t delta = 0;
   state::Prices fares;
   double popularity = 1.0;

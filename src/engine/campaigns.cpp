@@ -10,6 +10,7 @@
 #include "engine/demand.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "engine/research.hpp"
 
 namespace engine::campaigns {
 
@@ -22,7 +23,7 @@ double campaign_reputation_gain(const state::GameState& g) {
   double sum = 0.0;
   for (const state::Campaign& c : g.campaigns)
     if (is_running(c, g.minute)) sum += campaign_info(c.kind).reputation_gain;
-  const uint8_t level = g.research.levels[static_cast<std::size_t>(state::ResearchArea::Marketing)];
+  const uint8_t level = research::level_of(g.research, state::ResearchArea::Marketing);
   return sum * (1.0 + MARKETING_LEVEL_BOOST * level);
 }
 
@@ -32,10 +33,7 @@ namespace engine::state {
 
 namespace {
 
-std::string_view iata_of(uint64_t airport) {
-  return airport < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[static_cast<std::size_t>(airport)].iata
-                                                 : std::string_view{"???"};
-}
+using data::airports::iata_of;
 
 }  // namespace
 

@@ -9,6 +9,9 @@
 
 namespace engine::time {
 
+// The one length of a game day; every day/minute conversion uses it.
+inline constexpr uint64_t MINUTES_PER_DAY = 1440;
+
 // The speeds the clock runs at, slowest first.
 inline constexpr std::array<uint8_t, 4> SPEEDS = {1, 2, 4, 8};
 

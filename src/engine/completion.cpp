@@ -15,10 +15,13 @@
 #include "engine/num.hpp"
 #include "engine/staff.hpp"
 #include "engine/state.hpp"
+#include "engine/research.hpp"
 
 namespace engine::state {
 
 namespace {
+
+using data::airports::iata_of;
 
 using data::airports::AIRPORT_COUNT;
 using data::airports::AIRPORTS;
@@ -27,13 +30,7 @@ constexpr uint32_t ON_TIME_LIMIT = 15;     // minutes of delay still counted on 
 constexpr uint32_t LONG_DELAY = 60;        // beyond this, popularity and reputation suffer
 constexpr double STAFF_XP_PER_FLIGHT = 0.02;
 
-std::string_view iata(uint64_t row) {
-  return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
-}
-
-uint8_t research_level(const GameState& g, ResearchArea area) {
-  return g.research.levels[static_cast<std::size_t>(area)];
-}
+using research::level_of;
 
 uint32_t seat_count(const Aircraft& a) {
   if (GameState::ac_type(a).is_freighter()) return 0;
@@ -119,7 +116,7 @@ void GameState::complete_flight(uint32_t flight_id) {
   const bool premium = ap->upgrades.premium_seats;
 
   // Ledger.
-  const std::string label = fmt::format("{} {}–{}", f.number, iata(f.origin), iata(f.dest));
+  const std::string label = fmt::format("{} {}–{}", f.number, iata_of(f.origin), iata_of(f.dest));
   const int64_t ticket = num::add_sat_i64(num::add_sat_i64(fin.ticket[0], fin.ticket[1]), fin.ticket[2]);
   auto book = [&](TxCategory cat, int64_t amount, std::string text) {
     if (amount != 0) post(cat, amount, std::move(text), aircraft_id, f.route_id);
@@ -142,7 +139,7 @@ void GameState::complete_flight(uint32_t flight_id) {
 
   // Wear, faster for old aircraft, slower with maintenance research.
   const double wear = (0.1 * econ.block_hours + 0.3) * (1.0 + 0.02 * age) *
-                      (1.0 - 0.1 * research_level(*this, ResearchArea::Maintenance));
+                      (1.0 - 0.1 * level_of(research, ResearchArea::Maintenance));
   ap->condition = std::max(ap->condition - wear, 0.0);
   if (ap->condition < maintenance::GROUNDING_CONDITION && !ap->grounded) {
     ap->grounded = true;
@@ -168,7 +165,7 @@ void GameState::complete_flight(uint32_t flight_id) {
     ap->seats_flown = num::add_sat(ap->seats_flown, uint64_t{seats});
   }
   if (f.ferry)
-    ap->add_log(now, fmt::format("Ferried {0} to {1}; now based at {1}", iata(f.origin), iata(f.dest)));
+    ap->add_log(now, fmt::format("Ferried {0} to {1}; now based at {1}", iata_of(f.origin), iata_of(f.dest)));
   else
     ap->add_log(now, fmt::format("{}: {} pax, profit {}", label, carried, fmt_money(profit)));
 
@@ -183,7 +180,7 @@ void GameState::complete_flight(uint32_t flight_id) {
 
   if (f.ferry) {
     notify(NoteLevel::Success, NoteCategory::Fleet, "Transfer complete",
-           fmt::format("The aircraft has arrived at {} and is now based there.", iata(f.dest)));
+           fmt::format("The aircraft has arrived at {} and is now based there.", iata_of(f.dest)));
   } else {
     if (Route* r = f.route_id ? route_by_id(*f.route_id) : nullptr) {
       RouteStats& s = r->stats;
@@ -227,7 +224,7 @@ void GameState::complete_flight(uint32_t flight_id) {
     // Reputation moves fast while it is low and slowly near the top.
     double delta = on_time ? 0.02 : 0.0;
     if (seats > 0 && static_cast<double>(carried64) / seats > 0.9) delta += 0.01;
-    delta += 0.005 * research_level(*this, ResearchArea::Comfort);
+    delta += 0.005 * level_of(research, ResearchArea::Comfort);
     if (premium) delta += 0.005;
     const double rep = airline.reputation;
     delta *= rep < 50.0 ? 1.0 + 6.0 * (50.0 - rep) / 50.0 : std::max((100.0 - rep) / 50.0, 0.05);

@@ -11,6 +11,7 @@
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
+#include "engine/research.hpp"
 
 namespace engine::demand {
 
@@ -54,7 +55,7 @@ double season_factor_of_day(uint32_t day) {
 }
 
 double time_of_day_weight(uint64_t minute_of_day) {
-  const uint64_t hour = (minute_of_day % 1440) / 60;
+  const uint64_t hour = (minute_of_day % time::MINUTES_PER_DAY) / 60;
   if (hour < 5) return 0.45;
   if (hour < 6) return 0.70;
   if (hour < 10) return 1.0;
@@ -137,7 +138,7 @@ namespace {
 
 using data::airports::AIRPORTS;
 
-uint8_t level_of(const ResearchState& r, ResearchArea area) { return r.levels[static_cast<std::size_t>(area)]; }
+using research::level_of;
 
 bool running(uint64_t start, uint64_t end, uint64_t now) { return start <= now && now < end; }
 

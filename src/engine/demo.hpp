@@ -4,6 +4,7 @@
 
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
+#include "engine/clock.hpp"
 
 namespace engine::setup {
 
@@ -13,7 +14,7 @@ inline constexpr const char* DEMO_CODE = "VND";
 // Experience of exactly level 3.
 inline constexpr uint64_t DEMO_XP = 2828;
 // Three game days are played before the game is handed over.
-inline constexpr uint64_t DEMO_RUN_MINUTES = 3 * 1440;
+inline constexpr uint64_t DEMO_RUN_MINUTES = 3 * time::MINUTES_PER_DAY;
 
 // A daily rotation of the aircraft on the route, tried from `first` (minute of
 // the day) every half hour for eight hours; a slot refusal buys two slots at

@@ -9,6 +9,7 @@
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
+#include "engine/research.hpp"
 
 namespace engine::economics {
 
@@ -24,7 +25,7 @@ namespace {
 
 using data::aircraft::AircraftType;
 
-uint8_t level_of(const ResearchState& r, ResearchArea area) { return r.levels[static_cast<std::size_t>(area)]; }
+using research::level_of;
 
 // Size class of a row, 0 for a row outside the table (which pays no fees).
 std::size_t size_index(uint64_t row) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using data::airports::iata_of;
+
 // Category index ranges: revenue ends after OtherIncome, operating costs
 // after LoanInterest.
 constexpr std::size_t REVENUE_END = engine::state::tx_index(engine::state::TxCategory::OtherIncome) + 1;
@@ -72,11 +74,6 @@ int64_t total_investment(const GameState& g) {
   int64_t sum = 0;
   for (const AirportHolding& h : g.holdings) sum = num::add_sat_i64(sum, h.investment);
   return sum;
-}
-
-std::string_view iata_of(uint64_t airport) {
-  return airport < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[static_cast<std::size_t>(airport)].iata
-                                                 : std::string_view{"???"};
 }
 
 uint32_t today_of(uint64_t minute) {

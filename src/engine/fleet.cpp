@@ -71,19 +71,13 @@ namespace engine::state {
 
 namespace {
 
+using data::airports::iata_of;
+
 using data::aircraft::AircraftType;
 using data::aircraft::Category;
 using data::airports::AIRPORT_COUNT;
 using data::airports::AIRPORTS;
 using design::Feature;
-
-std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
-
-// A save could carry a row outside the table; the loaded-game check refuses
-// that, but a message must never read past the end.
-std::string_view iata(uint64_t row) {
-  return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
-}
 
 uint32_t runway_at(uint64_t row) { return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].runway_m : 0; }
 
@@ -133,10 +127,10 @@ std::expected<const AircraftType*, std::string> GameState::check_acquisition(std
   if (cabin != t->default_cabin)
     if (auto ok = require(Feature::CustomCabin); !ok) return refuse(ok.error());
   if (base >= AIRPORT_COUNT) return refuse("Unknown airport.");
-  if (!contains(bases(), base)) return refuse(fmt::format("{} is not one of your bases.", iata(base)));
+  if (!contains(bases(), base)) return refuse(fmt::format("{} is not one of your bases.", iata_of(base)));
   if (!has_gate_capacity(base))
     return refuse(fmt::format(
-        "No gate capacity at {}: every gate parks two based aircraft. Buy or lease another gate first.", iata(base)));
+        "No gate capacity at {}: every gate parks two based aircraft. Buy or lease another gate first.", iata_of(base)));
   if (auto ok = fleet::validate_cabin(code, cabin); !ok) return refuse(ok.error());
   return t;
 }
@@ -174,7 +168,7 @@ std::expected<uint32_t, std::string> GameState::buy_aircraft(std::string_view co
   const std::string reg = aircraft_by_id(id)->registration;
   post(TxCategory::AircraftPurchase, -t.price, fmt::format("Purchase of {} {}", t.name, reg), id);
   notify(NoteLevel::Success, NoteCategory::Fleet, "Aircraft purchase completed",
-         fmt::format("{} {} has joined the fleet at {}.", t.name, reg, iata(base)));
+         fmt::format("{} {} has joined the fleet at {}.", t.name, reg, iata_of(base)));
   return id;
 }
 
@@ -193,7 +187,7 @@ std::expected<uint32_t, std::string> GameState::lease_aircraft(std::string_view 
   const std::string reg = aircraft_by_id(id)->registration;
   post(TxCategory::LeaseDeposit, -deposit, fmt::format("Lease deposit {} {}", t.name, reg), id);
   notify(NoteLevel::Success, NoteCategory::Fleet, "Aircraft lease started",
-         fmt::format("{} {} is leased and based at {}.", t.name, reg, iata(base)));
+         fmt::format("{} {} is leased and based at {}.", t.name, reg, iata_of(base)));
   return id;
 }
 
@@ -324,7 +318,7 @@ std::expected<void, std::string> GameState::install_upgrade(uint32_t aircraft_id
   if (a->maintenance) return refuse(fmt::format("{} is already in maintenance.", a->registration));
   if (a->current_flight) return refuse(fmt::format("{} is boarding or flying and cannot be upgraded.", a->registration));
   if (a->location != a->base)
-    return refuse(fmt::format("{} must be back at its base ({}) to be upgraded.", a->registration, iata(a->base)));
+    return refuse(fmt::format("{} must be back at its base ({}) to be upgraded.", a->registration, iata_of(a->base)));
   const int64_t cost = upgrade_cost(aircraft_id, kind);
   if (cash < cost) return refuse(fmt::format("Not enough cash: {} cost {}.", info.label, fmt_money_full(cost)));
 
@@ -348,7 +342,7 @@ std::expected<void, std::string> GameState::reconfigure_cabin(uint32_t aircraft_
   if (a->maintenance) return refuse(fmt::format("{} is already in maintenance.", a->registration));
   if (a->current_flight) return refuse(fmt::format("{} is boarding or flying and cannot be refitted.", a->registration));
   if (a->location != a->base)
-    return refuse(fmt::format("{} must be back at its base ({}) to be refitted.", a->registration, iata(a->base)));
+    return refuse(fmt::format("{} must be back at its base ({}) to be refitted.", a->registration, iata_of(a->base)));
   const int64_t cost = reconfigure_cost(aircraft_id, cabin);
   if (cost == 0) return refuse("The cabin layout is unchanged.");
   if (cash < cost) return refuse(fmt::format("Not enough cash: the refit costs {}.", fmt_money_full(cost)));
@@ -393,7 +387,7 @@ bool has_open_ferry(const GameState& g, uint32_t aircraft_id) {
 }
 
 std::string out_of_range(uint64_t dest, const AircraftType& t, double distance) {
-  return fmt::format("{} is out of range for the {}: {:.0f} km against a range of {} km.", iata(dest), t.name,
+  return fmt::format("{} is out of range for the {}: {:.0f} km against a range of {} km.", iata_of(dest), t.name,
                      distance, t.range_km);
 }
 
@@ -403,7 +397,7 @@ std::expected<uint32_t, std::string> GameState::ferry_home(uint32_t aircraft_id)
   const Aircraft* a = aircraft_by_id(aircraft_id);
   if (!a) return refuse("Aircraft not found.");
   const std::string& reg = a->registration;
-  if (a->location == a->base) return refuse(fmt::format("{} is already at its base ({}).", reg, iata(a->base)));
+  if (a->location == a->base) return refuse(fmt::format("{} is already at its base ({}).", reg, iata_of(a->base)));
   if (a->maintenance) return refuse(fmt::format("{} is in maintenance.", reg));
   if (a->grounded) return refuse(fmt::format("{} is grounded. Repair it first, then fly it home.", reg));
   if (a->current_flight || has_open_ferry(*this, aircraft_id))
@@ -411,7 +405,7 @@ std::expected<uint32_t, std::string> GameState::ferry_home(uint32_t aircraft_id)
   const bool waiting = std::any_of(flights.begin(), flights.end(), [&](const Flight& f) {
     return f.aircraft_id == aircraft_id && is_open(f.status) && f.origin == a->location;
   });
-  if (waiting) return refuse(fmt::format("{} still has a flight waiting to leave {}.", reg, iata(a->location)));
+  if (waiting) return refuse(fmt::format("{} still has a flight waiting to leave {}.", reg, iata_of(a->location)));
   const AircraftType& t = ac_type(*a);
   const double distance = geo::airport_distance_km(a->location, a->base);
   if (distance > t.range_km) return refuse(out_of_range(a->base, t, distance));
@@ -421,7 +415,7 @@ std::expected<uint32_t, std::string> GameState::ferry_home(uint32_t aircraft_id)
   const uint64_t from = a->location;
   const uint64_t to = a->base;
   const uint32_t ferry = push_ferry(aircraft_id, from, to, distance);
-  aircraft_by_id(aircraft_id)->add_log(minute, fmt::format("Ferry home to {} scheduled", iata(to)));
+  aircraft_by_id(aircraft_id)->add_log(minute, fmt::format("Ferry home to {} scheduled", iata_of(to)));
   return ferry;
 }
 
@@ -429,11 +423,11 @@ std::expected<uint32_t, std::string> GameState::transfer_aircraft(uint32_t aircr
   const Aircraft* a = aircraft_by_id(aircraft_id);
   if (!a) return refuse("Aircraft not found.");
   if (new_base >= AIRPORT_COUNT) return refuse("Unknown airport.");
-  if (!contains(bases(), new_base)) return refuse(fmt::format("{} is not one of your bases.", iata(new_base)));
+  if (!contains(bases(), new_base)) return refuse(fmt::format("{} is not one of your bases.", iata_of(new_base)));
   const std::string& reg = a->registration;
-  if (new_base == a->base) return refuse(fmt::format("{} is already based at {}.", reg, iata(new_base)));
+  if (new_base == a->base) return refuse(fmt::format("{} is already based at {}.", reg, iata_of(new_base)));
   if (a->location != a->base)
-    return refuse(fmt::format("{} must be at its base ({}) to be transferred.", reg, iata(a->base)));
+    return refuse(fmt::format("{} must be at its base ({}) to be transferred.", reg, iata_of(a->base)));
   const bool scheduled = std::any_of(schedules.begin(), schedules.end(),
                                      [&](const ScheduleEntry& e) { return e.aircraft_id == aircraft_id; });
   if (scheduled) return refuse(fmt::format("{} still has schedules. Remove them before transferring it.", reg));
@@ -447,11 +441,11 @@ std::expected<uint32_t, std::string> GameState::transfer_aircraft(uint32_t aircr
   if (t.runway_m > runway_at(new_base) || t.runway_m > runway_at(a->base))
     return refuse(fmt::format("The runway is too short for the {}.", t.name));
   if (!has_gate_capacity(new_base))
-    return refuse(fmt::format("No gate capacity at {}: buy or lease another gate first.", iata(new_base)));
+    return refuse(fmt::format("No gate capacity at {}: buy or lease another gate first.", iata_of(new_base)));
 
   const uint64_t from = a->base;
   const uint32_t ferry = push_ferry(aircraft_id, from, new_base, distance);
-  aircraft_by_id(aircraft_id)->add_log(minute, fmt::format("Transfer to {} scheduled", iata(new_base)));
+  aircraft_by_id(aircraft_id)->add_log(minute, fmt::format("Transfer to {} scheduled", iata_of(new_base)));
   return ferry;
 }
 

@@ -55,7 +55,7 @@ void set_upgrade(state::Upgrades& u, state::UpgradeKind k);
 inline constexpr double LEASE_RATE_PER_DAY = 0.0003;
 inline constexpr int64_t LEASE_DEPOSIT_DAYS = 90;
 // Returning a lease earlier than this after its start costs a fee of the price.
-inline constexpr uint64_t EARLY_RETURN_MINUTES = 90 * 1440;
+inline constexpr uint64_t EARLY_RETURN_MINUTES = 90 * time::MINUTES_PER_DAY;
 inline constexpr double EARLY_RETURN_FEE = 0.02;
 
 // Lease terms of a type's price.

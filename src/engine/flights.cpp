@@ -17,6 +17,7 @@
 #include "engine/num.hpp"
 #include "engine/rotation.hpp"
 #include "engine/staff.hpp"
+#include "engine/research.hpp"
 
 namespace engine::flights {
 
@@ -34,7 +35,7 @@ uint32_t cabin_crew_needed(const Aircraft& aircraft) {
 uint32_t turnaround_for(const GameState& game, const Aircraft& aircraft) {
   const state::AirportHolding* base = game.holding(aircraft.base);
   return schedule::turnaround_minutes(GameState::ac_type(aircraft), base ? base->terminal : 0,
-                                      game.research.levels[static_cast<std::size_t>(state::ResearchArea::Operations)]);
+                                      research::level_of(game.research, state::ResearchArea::Operations));
 }
 
 std::vector<std::pair<Step, uint32_t>> work_list(const GameState& game) {
@@ -90,14 +91,12 @@ namespace engine::state {
 
 namespace {
 
+using data::airports::iata_of;
+
 using data::airports::AIRPORT_COUNT;
 using data::airports::AIRPORTS;
 using flights::departure;
 using flights::is_underway;
-
-std::string_view iata(uint64_t row) {
-  return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
-}
 
 Flight* live_flight(std::vector<Flight>& list, uint32_t id) {
   for (Flight& f : list)
@@ -111,17 +110,13 @@ const Flight* live_flight(const std::vector<Flight>& list, uint32_t id) {
   return nullptr;
 }
 
-uint8_t research_level(const GameState& g, ResearchArea area) {
-  return g.research.levels[static_cast<std::size_t>(area)];
-}
-
 // How late the airline's handling at an airport is running today: passengers
 // already handled over the capacity of its terminal, minus one.
 std::optional<double> congestion_over(const GameState& g, uint64_t airport) {
   const AirportHolding* h = g.holding(airport);
   if (!h || !h->is_base || h->handled_day != g.minute / MINUTES_PER_DAY) return std::nullopt;
   const double capacity = std::max(
-      1.0, num::round_half_away((1.0 + 0.2 * research_level(g, ResearchArea::Facilities)) * (h->terminal + 1.0) * 2500.0));
+      1.0, num::round_half_away((1.0 + 0.2 * research::level_of(g.research, ResearchArea::Facilities)) * (h->terminal + 1.0) * 2500.0));
   return static_cast<double>(h->handled_pax) / capacity - 1.0;
 }
 
@@ -214,7 +209,7 @@ bool roll_checks(GameState& g, uint32_t flight_id, rng::Rng& rng) {
     const uint64_t where = *disruption->airport;
     if (rng.coin()) {
       extra = num::add_sat(extra, static_cast<uint32_t>(rng.range_u64(45, 150)));
-      reasons.push_back(fmt::format("Disruption at {}", iata(where)));
+      reasons.push_back(fmt::format("Disruption at {}", iata_of(where)));
     }
   }
 
@@ -223,7 +218,7 @@ bool roll_checks(GameState& g, uint32_t flight_id, rng::Rng& rng) {
   GameState::delay_flight(g.flights, flight_id, extra, why);
   const Flight& late = *live_flight(g.flights, flight_id);
   g.notify(NoteLevel::Warning, NoteCategory::Flight, "Flight delayed",
-           fmt::format("{} {} to {} is delayed by {} minutes: {}.", late.number, iata(late.origin), iata(late.dest),
+           fmt::format("{} {} to {} is delayed by {} minutes: {}.", late.number, iata_of(late.origin), iata_of(late.dest),
                        extra, why));
   return true;
 }
@@ -286,7 +281,7 @@ void board(GameState& g, uint32_t flight_id, rng::Rng& rng) {
     if (inbound) {
       wait_for_aircraft(g, flight_id);
     } else {
-      g.cancel_flight(flight_id, fmt::format("Aircraft is not at {}", iata(f->origin)));
+      g.cancel_flight(flight_id, fmt::format("Aircraft is not at {}", iata_of(f->origin)));
     }
     return;
   }
@@ -372,7 +367,7 @@ void GameState::cancel_flight(uint32_t flight_id, std::string_view reason) {
       f->status != FlightStatus::Delayed)
     return;
   // The reason may point into the flight's own note, which is replaced next.
-  const std::string text = fmt::format("{} {} to {} was cancelled: {}.", f->number, iata(f->origin), iata(f->dest),
+  const std::string text = fmt::format("{} {} to {} was cancelled: {}.", f->number, iata_of(f->origin), iata_of(f->dest),
                                        reason);
   f->status = FlightStatus::Cancelled;
   f->note = std::string(reason);
@@ -401,7 +396,7 @@ void GameState::depart_flight(uint32_t flight_id) {
   f->status = FlightStatus::Departed;
   if (settings.flight_movement_notes)
     notify(NoteLevel::Info, NoteCategory::Flight, "Flight departed",
-           fmt::format("{} departed {} for {}.", f->number, iata(f->origin), iata(f->dest)));
+           fmt::format("{} departed {} for {}.", f->number, iata_of(f->origin), iata_of(f->dest)));
 }
 
 // ---------------------------------------------------------------------------
@@ -449,7 +444,7 @@ void GameState::warn_staff_shortage(uint32_t free_pilots, uint32_t free_cabin, c
   notify(NoteLevel::Warning, NoteCategory::Staff, "Staff shortage",
          fmt::format("Flights are waiting for crew: {} needs {} pilots and {} cabin crew but only {} pilots and {} "
                      "cabin crew are free. Hire more staff.",
-                     iata(flight.origin), flight.pilots, flight.cabin_crew, free_pilots, free_cabin));
+                     iata_of(flight.origin), flight.pilots, flight.cabin_crew, free_pilots, free_cabin));
 }
 
 std::optional<double> GameState::flight_progress(uint32_t flight_id) const {

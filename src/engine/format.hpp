@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/clock.hpp"
+
 namespace engine {
 
 // Decimal with "," between groups of three digits; "-" in front when negative.
@@ -26,8 +28,6 @@ std::string fmt_duration(uint32_t minutes);
 }  // namespace engine
 
 namespace engine::time {
-
-inline constexpr uint64_t MINUTES_PER_DAY = 1440;
 
 // Day 0 of the game is Friday 1 January 2027.
 inline constexpr uint32_t EPOCH_YEAR = 2027;

@@ -13,6 +13,7 @@
 #include "engine/progression.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
+#include "engine/research.hpp"
 
 namespace engine::network {
 
@@ -57,8 +58,6 @@ const data::airports::AirportInfo& info(uint64_t airport) { return AIRPORTS[stat
 
 bool known(uint64_t airport) { return airport < AIRPORT_COUNT; }
 
-std::expected<void, std::string> refuse(std::string message) { return std::unexpected(std::move(message)); }
-
 // The part of a capacity that other airlines leave open; the floor is taken
 // before the airline's own holding is subtracted.
 uint64_t open_share(uint64_t airport, uint32_t capacity) {
@@ -84,9 +83,7 @@ uint8_t facility_level(const AirportHolding& h, uint8_t facility) {
   }
 }
 
-uint8_t research_level(const ResearchState& r, ResearchArea area) {
-  return r.levels[static_cast<std::size_t>(area)];
-}
+using research::level_of;
 
 }  // namespace
 
@@ -119,7 +116,7 @@ int64_t GameState::facility_cost(uint64_t airport, uint8_t facility) const {
   uint8_t level = 0;
   if (const AirportHolding* h = holding(airport)) level = facility_level(*h, facility);
   if (level >= network::MAX_FACILITY_LEVEL) return 0;
-  double research_cut = 1.0 - 0.15 * research_level(research, ResearchArea::Facilities);
+  double research_cut = 1.0 - 0.15 * level_of(research, ResearchArea::Facilities);
   double size = static_cast<double>(info(airport).size);
   double base = static_cast<double>(network::FACILITY_BASE_COSTS[facility]);
   return num::round_i64(research_cut * (size / 3.0 * ((level + 1) * base)));
@@ -128,7 +125,7 @@ int64_t GameState::facility_cost(uint64_t airport, uint8_t facility) const {
 uint32_t GameState::handling_capacity(uint64_t airport) const {
   double per_day = network::HANDLING_PER_TERMINAL_LEVEL;
   if (const AirportHolding* h = holding(airport)) per_day *= h->terminal + 1.0;
-  double research_gain = 1.0 + 0.2 * research_level(research, ResearchArea::Facilities);
+  double research_gain = 1.0 + 0.2 * level_of(research, ResearchArea::Facilities);
   return num::round_u32(research_gain * per_day);
 }
 

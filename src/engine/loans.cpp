@@ -39,12 +39,6 @@ int64_t annuity_payment(int64_t amount, double annual_rate, uint32_t term_days) 
 
 namespace engine::state {
 
-namespace {
-
-std::unexpected<std::string> refuse(std::string message) { return std::unexpected(std::move(message)); }
-
-}  // namespace
-
 int64_t GameState::total_loan_balance() const {
   int64_t sum = 0;
   for (const Loan& l : loans) sum = num::add_sat_i64(sum, l.balance);

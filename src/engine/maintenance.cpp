@@ -18,6 +18,8 @@ namespace engine::state {
 
 namespace {
 
+using data::airports::iata_of;
+
 using maintenance::AircraftStatus;
 using maintenance::kind_info;
 using maintenance::kind_label;
@@ -25,13 +27,6 @@ using maintenance::kind_label;
 // Facility levels run 0 to 3; a larger value from a save must not turn a
 // discount into a negative cost or a negative duration.
 constexpr uint8_t MAX_HANGAR = 3;
-
-std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
-
-std::string_view iata(uint64_t row) {
-  using data::airports::AIRPORTS;
-  return row < data::airports::AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
-}
 
 // The hangar an aircraft can use: the one of a base at its current airport.
 uint8_t hangar_at(const GameState& g, const Aircraft& a) {
@@ -180,7 +175,7 @@ std::expected<void, std::string> GameState::set_grounded(uint32_t aircraft_id, b
       return refuse(fmt::format("{} is boarding or flying and cannot be grounded.", a->registration));
     if (a->location != a->base)
       return refuse(fmt::format("{} must be back at its base ({}) before it is grounded.", a->registration,
-                                iata(a->base)));
+                                iata_of(a->base)));
     if (!a->grounded) {
       a->grounded = true;
       a->add_log(minute, "Grounded by the airline");

@@ -32,14 +32,11 @@ namespace {
 
 using data::airports::AIRPORT_COUNT;
 using data::airports::AIRPORTS;
+using data::airports::iata_of;
 
 const data::airports::AirportInfo& info(uint64_t airport) { return AIRPORTS[static_cast<std::size_t>(airport)]; }
 
 bool known(uint64_t airport) { return airport < AIRPORT_COUNT; }
-
-// Route ends come from checked input or a checked save, but a message must
-// never read past the table.
-std::string_view iata(uint64_t airport) { return known(airport) ? info(airport).iata : std::string_view("?"); }
 
 bool joins(const Route& r, uint64_t a, uint64_t b) {
   return (r.origin == a && r.dest == b) || (r.origin == b && r.dest == a);
@@ -70,9 +67,9 @@ std::expected<void, std::string> GameState::validate_route(uint64_t origin, uint
   if (origin == dest) return std::unexpected(std::string("Origin and destination must be different airports."));
   const AirportHolding* home = holding(origin);
   if (!home || !home->is_base)
-    return std::unexpected(fmt::format("{} is not one of your bases. Routes must start at a base.", iata(origin)));
+    return std::unexpected(fmt::format("{} is not one of your bases. Routes must start at a base.", iata_of(origin)));
   if (find_route(origin, dest))
-    return std::unexpected(fmt::format("You already fly between {} and {}.", iata(origin), iata(dest)));
+    return std::unexpected(fmt::format("You already fly between {} and {}.", iata_of(origin), iata_of(dest)));
   if (dest != airline.home_airport)
     if (auto open = airport_open(dest); !open) return open;
   return {};
@@ -87,7 +84,7 @@ std::expected<void, std::string> GameState::check_type_for_pair(std::string_view
   const double d = geo::airport_distance_km(origin, dest);
   if (d > type->range_km + 1e-9)
     return std::unexpected(fmt::format("{} is out of range for the {}: {:.0f} km against a range of {} km.",
-                                       iata(dest), type->name, d, type->range_km));
+                                       iata_of(dest), type->name, d, type->range_km));
   for (uint64_t end : {origin, dest}) {
     const auto& a = info(end);
     if (type->runway_m > a.runway_m)
@@ -109,7 +106,7 @@ std::expected<void, std::string> GameState::check_aircraft_for_route(uint32_t ai
   if (auto fits = check_type_for_pair(a->type_id, r->origin, r->dest); !fits) return fits;
   if (a->base != r->origin) {
     return std::unexpected(fmt::format("{} is based at {}, but the route starts at {}.", a->registration,
-                                       iata(a->base), iata(r->origin)));
+                                       iata_of(a->base), iata_of(r->origin)));
   }
   if (a->grounded) return std::unexpected(fmt::format("{} is grounded.", a->registration));
   if (!ac_type(*a).is_freighter() && uint64_t{a->cabin.y} + a->cabin.j + a->cabin.f == 0)
@@ -132,7 +129,7 @@ std::expected<uint32_t, std::string> GameState::open_route(uint64_t origin, uint
   task_event(daily::TaskEvent{daily::TaskEvent::RouteOpened{}});
   notify(NoteLevel::Success, NoteCategory::Route, "Route opened",
          fmt::format("{} - {} ({:.0f} km) is now open. Assign an aircraft and schedule flights to start earning.",
-                     iata(origin), iata(dest), geo::airport_distance_km(origin, dest)));
+                     iata_of(origin), iata_of(dest), geo::airport_distance_km(origin, dest)));
   return id;
 }
 
@@ -156,12 +153,12 @@ uint32_t GameState::create_route(uint64_t origin, uint64_t dest, bool charge) {
   } else {
     notify(NoteLevel::Warning, NoteCategory::Route, "Airport slot unavailable",
            fmt::format("No free slots at {} for the new route. Buy slots before scheduling flights there.",
-                       iata(dest)));
+                       iata_of(dest)));
   }
 
   if (charge)
     post(TxCategory::RouteFees, -network::route_fee(dest),
-         fmt::format("Route fee {}-{}", iata(origin), iata(dest)), std::nullopt, id);
+         fmt::format("Route fee {}-{}", iata_of(origin), iata_of(dest)), std::nullopt, id);
   return id;
 }
 
@@ -176,7 +173,7 @@ std::expected<void, std::string> GameState::close_route(uint32_t route_id) {
         f.status == FlightStatus::InFlight)
       return std::unexpected(
           fmt::format("A flight on {} - {} is boarding or in the air. Close the route after it lands.",
-                      iata(origin), iata(dest)));
+                      iata_of(origin), iata_of(dest)));
   }
 
   std::erase_if(schedules, [&](const ScheduleEntry& e) { return e.route_id == route_id; });
@@ -198,7 +195,7 @@ std::expected<void, std::string> GameState::close_route(uint32_t route_id) {
   }
 
   notify(NoteLevel::Info, NoteCategory::Route, "Route closed",
-         fmt::format("{} - {} has been closed and its schedules removed.", iata(origin), iata(dest)));
+         fmt::format("{} - {} has been closed and its schedules removed.", iata_of(origin), iata_of(dest)));
   return {};
 }
 

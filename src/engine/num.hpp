@@ -92,4 +92,10 @@ inline double finite_or(double x, double fallback) { return std::isfinite(x) ? x
 
 inline double clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
+// A share, fade or blend factor held to [0, 1]. NaN becomes 0 (written so
+// that every comparison with NaN falls through to 0); infinities go to the
+// nearer end.
+constexpr double clamp01(double x) { return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0; }
+constexpr float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+
 }  // namespace engine::num

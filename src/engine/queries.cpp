@@ -10,6 +10,7 @@
 #include "engine/campaigns.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
+#include "engine/research.hpp"
 
 namespace engine::queries {
 
@@ -99,7 +100,7 @@ std::vector<std::pair<std::string_view, double>> GameState::reputation_breakdown
   const double days =
       std::max(static_cast<double>(std::min(now, queries::BREAKDOWN_WINDOW_MIN)) / MINUTES_PER_DAY, 1.0);
   const double rep = airline.reputation;
-  const uint8_t comfort_level = research.levels[static_cast<std::size_t>(ResearchArea::Comfort)];
+  const uint8_t comfort_level = research::level_of(research, ResearchArea::Comfort);
 
   double on_time = 0.0;
   double comfort = 0.0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/clock.hpp"
+
 namespace engine::queries {
 
 // reputation_breakdown's labels, in its order.
@@ -15,7 +17,7 @@ inline constexpr std::array<std::string_view, 6> REPUTATION_FACTORS = {
     "Marketing",           "Management coverage", "Recent cancellations"};
 
 // The breakdown averages the last three days.
-inline constexpr uint64_t BREAKDOWN_WINDOW_MIN = 3 * 1440;
+inline constexpr uint64_t BREAKDOWN_WINDOW_MIN = 3 * time::MINUTES_PER_DAY;
 
 // Scale of reputation gains at a reputation: easier below 50, harder towards
 // 100, never below 0.05.

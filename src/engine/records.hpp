@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/cabin.hpp"
+#include "engine/clock.hpp"
 #include "engine/design.hpp"
 
 namespace engine::state {
@@ -28,7 +29,7 @@ namespace engine::state {
 // Shared sizes and markers
 // ---------------------------------------------------------------------------
 
-inline constexpr uint64_t MINUTES_PER_DAY = 1440;
+using engine::time::MINUTES_PER_DAY;
 
 inline constexpr std::size_t MAX_AIRCRAFT_LOG = 100;
 // A year of 365 game days, for aircraft ages.

@@ -14,14 +14,8 @@ namespace engine::state {
 using research::level_cost;
 using research::MAX_RESEARCH_LEVEL;
 
-namespace {
-
-uint8_t level_of(const ResearchState& r, ResearchArea area) {
-  auto i = static_cast<std::size_t>(area);
-  return i < r.levels.size() ? r.levels[i] : MAX_RESEARCH_LEVEL;
-}
-
-}  // namespace
+using research::known_area;
+using research::level_of;
 
 std::expected<void, std::string> GameState::can_research(ResearchArea area) const {
   // Only one project at a time; the message names the running one.
@@ -29,7 +23,8 @@ std::expected<void, std::string> GameState::can_research(ResearchArea area) cons
     return std::unexpected(fmt::format("{} research is already in progress. Only one project at a time.",
                                        research_area_label(research.active->area)));
   const unsigned next = level_of(research, area) + 1u;
-  if (next > MAX_RESEARCH_LEVEL)
+  // An area outside the table has nothing left to research.
+  if (!known_area(area) || next > MAX_RESEARCH_LEVEL)
     return std::unexpected(fmt::format("{} research is already at the maximum level.", research_area_label(area)));
   const research::LevelCost& row = level_cost(static_cast<uint8_t>(next));
   if (airline_level() < row.airline_level)

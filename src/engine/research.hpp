@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/design.hpp"
+#include "engine/records.hpp"
 
 namespace engine::research {
 
@@ -48,6 +49,15 @@ constexpr const LevelCost& level_cost(uint8_t level) {
   if (level <= 1) return LEVEL_COSTS[0];
   if (level >= MAX_RESEARCH_LEVEL) return LEVEL_COSTS[MAX_RESEARCH_LEVEL - 1];
   return LEVEL_COSTS[level - 1];
+}
+
+// Whether a value names one of the areas (a damaged save or a bad cast may not).
+constexpr bool known_area(ResearchArea a) { return static_cast<std::size_t>(a) < state::RESEARCH_AREA_COUNT; }
+
+// The level reached in an area; an area outside the table has level 0, so it
+// never has an effect and is never read past the end.
+constexpr uint8_t level_of(const state::ResearchState& r, ResearchArea a) {
+  return known_area(a) ? r.levels[static_cast<std::size_t>(a)] : uint8_t{0};
 }
 
 constexpr std::string_view effect_text(ResearchArea a) {

@@ -4,6 +4,7 @@
 
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
+#include "engine/research.hpp"
 
 namespace engine::schedule {
 
@@ -50,7 +51,7 @@ LegTiming leg_timing(const GameState& g, const Aircraft& ac, const Route& route)
   return LegTiming{
       geo::block_minutes(route.distance_km, type.cruise_kmh),
       schedule::turnaround_minutes(type, base ? base->terminal : 0,
-                                   g.research.levels[static_cast<std::size_t>(ResearchArea::Operations)])};
+                                   research::level_of(g.research, ResearchArea::Operations))};
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ std::optional<std::pair<uint32_t, uint32_t>> GameState::rotation_offsets(uint32_
 std::expected<GameState::RotationPlan, std::string> GameState::plan_rotation(uint32_t aircraft_id, uint32_t route_id,
                                                                               uint32_t dep_minute_of_day,
                                                                               uint32_t extra_ground_min) const {
-  if (dep_minute_of_day >= 1440)
+  if (dep_minute_of_day >= time::MINUTES_PER_DAY)
     return std::unexpected(std::string("The departure time must be within the day (00:00 to 23:59)."));
   if (extra_ground_min > schedule::MAX_EXTRA_GROUND_MIN)
     return std::unexpected(std::string("Extra ground time can be at most 24 hours."));

@@ -8,6 +8,7 @@
 
 #include "data/aircraft.hpp"
 #include "engine/state.hpp"
+#include "engine/clock.hpp"
 
 namespace engine::schedule {
 
@@ -15,7 +16,7 @@ namespace engine::schedule {
 using RotationPlan = state::GameState::RotationPlan;
 
 // Extra ground time is capped at a day.
-inline constexpr uint32_t MAX_EXTRA_GROUND_MIN = 1440;
+inline constexpr uint32_t MAX_EXTRA_GROUND_MIN = time::MINUTES_PER_DAY;
 inline constexpr uint32_t MIN_TURNAROUND_MIN = 15;
 
 // Ground time a type needs before research and terminal upgrades.

@@ -29,7 +29,7 @@ std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<
   std::vector<Interval> out;
   for (uint32_t d = 0; d < 7; ++d) {
     if (!days[d]) continue;
-    const auto start = static_cast<uint32_t>((uint64_t{d} * 1440 + dep_minute) % MINUTES_PER_WEEK);
+    const auto start = static_cast<uint32_t>((uint64_t{d} * time::MINUTES_PER_DAY + dep_minute) % MINUTES_PER_WEEK);
     for (const Interval& i : split_week(start, length)) out.push_back(i);
   }
   return out;
@@ -55,14 +55,12 @@ namespace engine::state {
 
 namespace {
 
+using data::airports::iata_of;
+
 using data::airports::AIRPORT_COUNT;
 using data::airports::AIRPORTS;
 using design::Feature;
 using schedule::Interval;
-
-std::string_view iata(uint64_t row) {
-  return row < AIRPORT_COUNT ? AIRPORTS[static_cast<std::size_t>(row)].iata : std::string_view{"???"};
-}
 
 std::unexpected<GameState::Reject> reject(std::string text) {
   return std::unexpected(GameState::Reject::from(std::move(text)));
@@ -84,7 +82,7 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   if (!one_off)
     if (auto ok = require(Feature::WeeklySchedules); !ok) return reject(ok.error());
 
-  const uint32_t dep = one_off ? static_cast<uint32_t>(*once_at % 1440) : dep_minute;
+  const uint32_t dep = one_off ? static_cast<uint32_t>(*once_at % time::MINUTES_PER_DAY) : dep_minute;
   auto planned = plan_rotation(aircraft_id, route_id, dep, extra_ground_min);
   if (!planned) return reject(planned.error());
   const RotationPlan plan = *planned;
@@ -148,7 +146,7 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
     if (conflict) {
       const Route& other = *route_by_id(e.route_id);
       return reject(fmt::format("{} overlaps {}{} ({} - {}).", ac.registration, airline.code,
-                                schedule::flight_number_base(e), iata(other.origin), iata(other.dest)));
+                                schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest)));
     }
   }
 
@@ -170,15 +168,15 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   uint64_t origin_day = 0;
   uint64_t dest_day = 0;
   if (one_off) {
-    origin_day = *once_at / 1440;
-    dest_day = (*once_at + ret) / 1440;
+    origin_day = *once_at / time::MINUTES_PER_DAY;
+    dest_day = (*once_at + ret) / time::MINUTES_PER_DAY;
     new_origin[schedule::weekday_of_day(origin_day)] += 1;
     new_dest[schedule::weekday_of_day(dest_day)] += 1;
   } else {
     for (uint32_t d = 0; d < 7; ++d) {
       if (!days[d]) continue;
       new_origin[d] += 1;
-      new_dest[(d + (uint64_t{dep} + ret) / 1440) % 7] += 1;
+      new_dest[(d + (uint64_t{dep} + ret) / time::MINUTES_PER_DAY) % 7] += 1;
     }
   }
   const std::array<std::pair<uint64_t, const std::array<uint32_t, 7>*>, 2> ends = {
@@ -201,7 +199,7 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
         return std::unexpected(Reject{
             true, fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
                               "slots. Buy more slots first.",
-                              iata(airport), needed, schedule::WEEKDAY_NAMES[d], held)});
+                              iata_of(airport), needed, schedule::WEEKDAY_NAMES[d], held)});
     }
   }
 
@@ -236,7 +234,7 @@ std::expected<uint32_t, std::string> GameState::add_entry(uint32_t aircraft_id, 
   e.id = take_id();
   e.aircraft_id = aircraft_id;
   e.route_id = route_id;
-  e.dep_minute = once_at ? static_cast<uint32_t>(*once_at % 1440) : dep_minute;
+  e.dep_minute = once_at ? static_cast<uint32_t>(*once_at % time::MINUTES_PER_DAY) : dep_minute;
   e.days = once_at ? NO_DAYS : days;
   e.extra_ground_min = extra_ground_min;
   e.once_at = once_at;
@@ -258,7 +256,7 @@ std::expected<uint32_t, std::string> GameState::add_schedule(uint32_t aircraft_i
 
 std::expected<uint32_t, std::string> GameState::add_one_off(uint32_t aircraft_id, uint32_t route_id,
                                                            uint64_t departure, uint32_t extra_ground_min) {
-  return add_entry(aircraft_id, route_id, static_cast<uint32_t>(departure % 1440), NO_DAYS, extra_ground_min,
+  return add_entry(aircraft_id, route_id, static_cast<uint32_t>(departure % time::MINUTES_PER_DAY), NO_DAYS, extra_ground_min,
                    departure);
 }
 
@@ -329,7 +327,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       if (!e.once_at) o.week = schedule::recurring_intervals(e.dep_minute, e.days, o.length);
       const Route& other = *route_by_id(e.route_id);
       o.message = fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
-                              schedule::flight_number_base(e), iata(other.origin), iata(other.dest));
+                              schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
       others.push_back(std::move(o));
     }
 
@@ -357,8 +355,8 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
         if (!r) continue;
         const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
         if (!offsets) continue;
-        if (r->origin == end.airport) end.one_off_days.push_back(*e.once_at / 1440);
-        if (r->dest == end.airport) end.one_off_days.push_back((*e.once_at + offsets->first) / 1440);
+        if (r->origin == end.airport) end.one_off_days.push_back(*e.once_at / time::MINUTES_PER_DAY);
+        if (r->dest == end.airport) end.one_off_days.push_back((*e.once_at + offsets->first) / time::MINUTES_PER_DAY);
       }
     }
   }
@@ -375,7 +373,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       if (conflict) return o.message;
     }
     if (after_overlap) return after_overlap;
-    const std::array<uint64_t, 2> days = {t / 1440, (t + ret) / 1440};
+    const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
     for (std::size_t k = 0; k < ends.size(); ++k) {
       const End& end = ends[k];
       const uint32_t wd = schedule::weekday_of_day(days[k]);
@@ -385,7 +383,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       if (needed > end.held)
         return fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
                            "slots. Buy more slots first.",
-                           iata(end.airport), needed, schedule::WEEKDAY_NAMES[wd], end.held);
+                           iata_of(end.airport), needed, schedule::WEEKDAY_NAMES[wd], end.held);
     }
     return std::nullopt;
   };
@@ -403,7 +401,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {
   auto t = earliest_departure(aircraft_id, route_id);
   if (!t) return std::unexpected(std::move(t.error()));
-  return add_entry(aircraft_id, route_id, static_cast<uint32_t>(*t % 1440), NO_DAYS, 0, *t);
+  return add_entry(aircraft_id, route_id, static_cast<uint32_t>(*t % time::MINUTES_PER_DAY), NO_DAYS, 0, *t);
 }
 
 std::expected<void, std::string> GameState::remove_schedule(uint32_t schedule_id) {
@@ -460,7 +458,7 @@ std::vector<GameState::WeekBlock> GameState::week_blocks(uint32_t aircraft_id) c
         starts.push_back(schedule::week_minute(*e.once_at));
     } else {
       for (uint32_t d = 0; d < 7; ++d)
-        if (e.days[d]) starts.push_back(uint64_t{d} * 1440 + e.dep_minute);
+        if (e.days[d]) starts.push_back(uint64_t{d} * time::MINUTES_PER_DAY + e.dep_minute);
     }
 
     auto place = [&](uint64_t from, uint64_t len, uint8_t kind) {
@@ -494,18 +492,18 @@ std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
   }
   if (best) return best;
 
-  const uint64_t today = minute / 1440;
+  const uint64_t today = minute / time::MINUTES_PER_DAY;
   for (const ScheduleEntry& e : schedules) {
     if (e.aircraft_id != aircraft_id) continue;
     if (e.once_at) {
       if (*e.once_at >= minute) consider(*e.once_at);
       continue;
     }
-    const uint64_t c = today * 1440 + e.dep_minute;
+    const uint64_t c = today * time::MINUTES_PER_DAY + e.dep_minute;
     for (uint64_t k = 0; k <= 7; ++k) {
       if (!e.days[schedule::weekday_of_day(today + k)]) continue;
-      if (c + 1440 * k < minute) continue;
-      consider(c + 1440 * k);
+      if (c + time::MINUTES_PER_DAY * k < minute) continue;
+      consider(c + time::MINUTES_PER_DAY * k);
       break;
     }
   }
@@ -598,8 +596,8 @@ void GameState::generate_flights() {
     if (e.once_at) {
       candidates.push_back(*e.once_at);
     } else {
-      for (uint64_t day = now / 1440; day <= (now + schedule::HORIZON_MIN) / 1440; ++day)
-        if (e.days[schedule::weekday_of_day(day)]) candidates.push_back(day * 1440 + e.dep_minute);
+      for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
+        if (e.days[schedule::weekday_of_day(day)]) candidates.push_back(day * time::MINUTES_PER_DAY + e.dep_minute);
     }
     Plan p;
     for (const uint64_t m : candidates)

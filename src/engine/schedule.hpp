@@ -21,7 +21,7 @@ namespace engine::schedule {
 using Reject = state::GameState::Reject;
 using WeekBlock = state::GameState::WeekBlock;
 
-inline constexpr uint32_t MINUTES_PER_WEEK = 7 * 1440;
+inline constexpr uint32_t MINUTES_PER_WEEK = 7 * time::MINUTES_PER_DAY;
 // Flights are generated this far ahead of now.
 inline constexpr uint64_t HORIZON_MIN = 2880;
 // A one-off must leave at least this far in the future.
@@ -38,7 +38,7 @@ constexpr uint32_t weekday_of_day(uint64_t day) { return static_cast<uint32_t>((
 
 // Minute within the Monday-based week, 0 to 10,079.
 constexpr uint32_t week_minute(uint64_t t) {
-  return weekday_of_day(t / 1440) * 1440 + static_cast<uint32_t>(t % 1440);
+  return static_cast<uint32_t>(weekday_of_day(t / time::MINUTES_PER_DAY) * time::MINUTES_PER_DAY + t % time::MINUTES_PER_DAY);
 }
 
 // The number of an entry's outbound leg; the return leg is one higher.

@@ -15,10 +15,13 @@
 #include "engine/num.hpp"
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
+#include "engine/research.hpp"
 
 namespace engine::sim {
 
 namespace {
+
+using data::airports::iata_of;
 
 using state::Aircraft;
 using state::Flight;
@@ -34,11 +37,6 @@ constexpr uint64_t REPUTATION_DAY = 30;
 constexpr uint32_t STARTER_FIRST_DEP = 360;
 constexpr uint32_t STARTER_LAST_DEP = 690;
 constexpr uint32_t STARTER_DEP_STEP = 30;
-
-std::string_view iata(uint64_t row) {
-  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[static_cast<std::size_t>(row)].iata
-                                             : std::string_view{"???"};
-}
 
 GameState starter_game() {
   const auto jnb = data::airports::airport_index("JNB");
@@ -81,7 +79,7 @@ void starter_rotations(GameState& g) {
 
 void starter_hour(GameState& g, DispatchCursors& cursors) {
   constexpr auto OPS = state::ResearchArea::Operations;
-  if (g.research.levels[static_cast<std::size_t>(OPS)] == 0 && g.can_research(OPS)) (void)g.start_research(OPS);
+  if (research::level_of(g.research, OPS) == 0 && g.can_research(OPS)) (void)g.start_research(OPS);
   if (g.is_unlocked(design::Feature::WeeklySchedules)) starter_rotations(g);
   hand_dispatch(g, cursors, false);
 }
@@ -232,7 +230,7 @@ std::string report(const Run& run, uint64_t days) {
   for (const Route& r : g.routes) {
     const uint64_t rp = r.stats.pax[0] + r.stats.pax[1] + r.stats.pax[2];
     const uint64_t seats = std::max<uint64_t>(r.stats.seats_flown, 1);
-    fmt::format_to(app, "  {}-{}: {} flights, load {:.0f}%, revenue {}, costs {}\n", iata(r.origin), iata(r.dest),
+    fmt::format_to(app, "  {}-{}: {} flights, load {:.0f}%, revenue {}, costs {}\n", iata_of(r.origin), iata_of(r.dest),
                    r.stats.flights, 100.0 * static_cast<double>(rp) / static_cast<double>(seats),
                    fmt_money(r.stats.revenue), fmt_money(r.stats.costs));
   }

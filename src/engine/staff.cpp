@@ -53,8 +53,6 @@ uint64_t on_duty(const Staff& s, uint64_t now, Group g) {
   return sum;
 }
 
-std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
-
 }  // namespace
 
 std::expected<void, std::string> GameState::hire(uint8_t group, uint32_t count) {

@@ -38,7 +38,7 @@ inline constexpr std::array<GroupRates, state::STAFF_GROUP_COUNT> GROUPS = {{
 }};
 
 // A course lasts a week and adds this much experience, up to 100.
-inline constexpr uint64_t TRAINING_MINUTES = 7 * 1440;
+inline constexpr uint64_t TRAINING_MINUTES = 7 * time::MINUTES_PER_DAY;
 inline constexpr double TRAINING_GAIN = 12.0;
 inline constexpr double MAX_EXPERIENCE = 100.0;
 

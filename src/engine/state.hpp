@@ -26,6 +26,10 @@ inline constexpr uint64_t NEW_GAME_MINUTE = 360;  // 06:00 of day 0
 inline constexpr std::size_t MAX_FLIGHT_LOG = 400;
 inline constexpr std::size_t MAX_REPORTS = 400;
 
+// How a player operation says no: the message as the player reads it. Every
+// check runs before any change, so a refusal leaves the game as it was.
+inline std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
+
 struct GameState {
   // ----- saved, in save order -----
   uint32_t save_version = SAVE_VERSION;

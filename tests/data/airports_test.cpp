@@ -113,6 +113,18 @@ TEST(AirportIndex, EveryRowFindsItself) {
   for (uint64_t i = 0; i < ap::AIRPORTS.size(); ++i) EXPECT_EQ(ap::airport_index(ap::AIRPORTS[i].iata), i);
 }
 
+TEST(AirportCode, RowsInsideTheTableAndPastIt) {
+  struct Case {
+    uint64_t row;
+    std::string_view want;
+  };
+  const std::vector<Case> cases = {
+      {0, "JNB"},   {1, "CPT"},   {46, "LHR"},  {197, "POM"},
+      {198, "???"}, {199, "???"}, {uint64_t{1} << 32, "???"}, {UINT64_MAX, "???"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ap::iata_of(c.row), c.want) << "row " << c.row;
+}
+
 TEST(Countries, DistinctAndInByteOrder) {
   const std::vector<std::string_view> list = ap::countries();
   ASSERT_EQ(list.size(), 100u);

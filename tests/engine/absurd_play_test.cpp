@@ -14,6 +14,7 @@
 #include "engine/save_codec.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/sim.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -23,14 +24,7 @@ using engine::state::MINUTES_PER_DAY;
 constexpr uint64_t PLAY_DAYS = 30;
 
 // A game with routes, rotations, leases and a few weeks of history.
-const GameState& grown_game() {
-  static const GameState game = [] {
-    engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 20; ++d) run.play_day();
-    return run.game;
-  }();
-  return game;
-}
+const GameState& grown_game() { return game_fixture::grown_game(20); }
 
 __int128 ledger_sum(const GameState& g) {
   __int128 sum = 0;

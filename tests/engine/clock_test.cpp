@@ -15,6 +15,7 @@
 #include "engine/rng.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -28,13 +29,7 @@ using engine::state::NoteLevel;
 using engine::state::ResearchArea;
 using engine::state::TxCategory;
 
-GameState jnb_game() {
-  engine::setup::NewGameConfig c;
-  c.name = "Clockwork Air";
-  c.code = "CLK";
-  c.home_airport = data::airports::airport_index("JNB").value();
-  return GameState::new_game(c);
-}
+GameState jnb_game() { return game_fixture::jnb_game("Clockwork Air", "CLK"); }
 
 GameState at_level(uint32_t level) {
   GameState g = jnb_game();

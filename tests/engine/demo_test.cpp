@@ -16,6 +16,7 @@
 #include "engine/rng.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -26,20 +27,13 @@ using engine::state::ResearchArea;
 std::string_view iata(uint64_t row) { return data::airports::AIRPORTS[row].iata; }
 
 const GameState& seeded_demo() {
-  static const GameState g = [] {
-    Rng rng = Rng::seeded(2027);
-    return engine::setup::demo_game_with(rng);
-  }();
+  static const GameState g = game_fixture::demo_game(2027);
   return g;
 }
 
 // The staff a new Normal airline at Johannesburg starts with.
 std::array<uint32_t, 5> new_game_staff() {
-  engine::setup::NewGameConfig c;
-  c.name = "Vantor Demo";
-  c.code = "VND";
-  c.home_airport = data::airports::airport_index("JNB").value();
-  const GameState g = GameState::new_game(c);
+  const GameState g = game_fixture::jnb_game("Vantor Demo", "VND");
   std::array<uint32_t, 5> out{};
   for (std::size_t i = 0; i < 5; ++i) out[i] = g.staff.groups[i].count;
   return out;
@@ -154,11 +148,7 @@ TEST(DemoGame, TheUnseededDemoIsTheSameGameShape) {
 // A Johannesburg airline at the level given, with weekly schedules open and
 // no slots held at Cape Town.
 GameState slotless_game(uint32_t level) {
-  engine::setup::NewGameConfig c;
-  c.name = "Slot Air";
-  c.code = "SLT";
-  c.home_airport = data::airports::airport_index("JNB").value();
-  GameState g = GameState::new_game(c);
+  GameState g = game_fixture::jnb_game("Slot Air", "SLT");
   g.airline.xp = engine::progression::level_threshold(level);
   g.research.levels[static_cast<std::size_t>(ResearchArea::Operations)] = 1;
   g.holding_mut_or_insert(data::airports::airport_index("CPT").value()).slots = 0;

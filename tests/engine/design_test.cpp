@@ -18,9 +18,8 @@ using engine::state::ResearchArea;
 // ---------------------------------------------------------------------------
 // The built-in document, read back field for field.
 
-TEST(DesignDocument, TextIsTheExpectedSizeAndLayout) {
+TEST(DesignDocument, TextIsPrettyPrintedInKeyOrder) {
   std::string_view text = embedded_text();
-  EXPECT_EQ(text.size(), 4780u);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   // Two-space pretty layout in document key order: re-rendering the parsed

@@ -16,6 +16,7 @@
 #include "engine/rng.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -29,17 +30,10 @@ using engine::state::NoteCategory;
 using engine::state::NoteLevel;
 using engine::state::ResearchArea;
 
-uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
 const data::airports::AirportInfo& info(uint64_t r) { return data::airports::AIRPORTS[r]; }
 
 // Johannesburg on Normal: one ATR, routes to Cape Town (id 2) and Durban (id 3).
-GameState jnb_game() {
-  engine::setup::NewGameConfig c;
-  c.name = "Events Air";
-  c.code = "EVA";
-  c.home_airport = row("JNB");
-  return GameState::new_game(c);
-}
+GameState jnb_game() { return game_fixture::jnb_game("Events Air", "EVA"); }
 
 void set_staff(GameState& g, std::array<uint32_t, 5> counts) {
   for (std::size_t i = 0; i < 5; ++i) g.staff.groups[i].count = counts[i];

@@ -15,6 +15,7 @@
 #include "data/airports.hpp"
 #include "engine/design.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace finance_fixture {
 
@@ -24,16 +25,11 @@ using engine::state::TxCategory;
 
 inline constexpr uint64_t DAY = 1440;
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 
 // Normal difficulty, reputation 50, the clock at 06:00 of `day`.
 inline GameState airline(int64_t cash = 1'000'000, uint32_t day = 0) {
-  GameState g;
-  g.design = engine::design::DesignConfig::embedded();
-  g.airline.name = "Test Air";
-  g.airline.code = "TA";
-  g.airline.home_airport = row("JNB");
-  g.airline.home_country = "South Africa";
+  GameState g = game_fixture::bare_airline();
   g.airline.reputation = 50.0;
   g.minute = day * DAY + 360;
   auto& base = g.holding_mut_or_insert(row("JNB"));

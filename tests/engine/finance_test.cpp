@@ -11,6 +11,7 @@
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "finance_fixture.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -318,14 +319,7 @@ TEST(DayReportProfit, LeavesOutCapitalAndFinancing) {
 // Valuation
 // ---------------------------------------------------------------------------
 
-GameState new_game() {
-  engine::setup::NewGameConfig cfg;
-  cfg.name = "Test Air";
-  cfg.code = "TA";
-  cfg.home_airport = row("JNB");
-  cfg.difficulty = engine::state::Difficulty::Normal;
-  return GameState::new_game(cfg);
-}
+GameState new_game() { return game_fixture::jnb_game("Test Air", "TA"); }
 
 TEST(Valuation, NewGameIsCashPlusTheStarterAircraft) {
   const GameState g = new_game();

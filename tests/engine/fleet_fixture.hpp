@@ -12,6 +12,7 @@
 #include "engine/design.hpp"
 #include "engine/progression.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace fleet_fixture {
 
@@ -21,16 +22,11 @@ using engine::state::FlightStatus;
 using engine::state::GameState;
 using engine::state::ScheduleEntry;
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 
 // An airline based at Johannesburg (2 gates), at `level`, with `cash`.
 inline GameState airline(uint32_t level = 1, int64_t cash = 500'000'000) {
-  GameState g;
-  g.design = engine::design::DesignConfig::embedded();
-  g.airline.name = "Test Air";
-  g.airline.code = "TA";
-  g.airline.home_airport = row("JNB");
-  g.airline.home_country = "South Africa";
+  GameState g = game_fixture::bare_airline();
   g.airline.xp = engine::progression::level_threshold(level);
   auto& base = g.holding_mut_or_insert(row("JNB"));
   base.is_base = true;

@@ -18,6 +18,7 @@
 #include "engine/rng.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace flights_fixture {
 
@@ -27,19 +28,12 @@ using engine::state::FlightStatus;
 using engine::state::GameState;
 using engine::state::ResearchArea;
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 inline std::string_view iata(uint64_t r) { return data::airports::AIRPORTS[r].iata; }
 
 // The new game: aircraft 1 (AT76, 78 economy seats) at JNB, route 2 JNB-CPT,
 // route 3 JNB-DUR; 6 pilots and 6 cabin crew; CPT and DUR hold 2 slots each.
-inline GameState jnb_game() {
-  engine::setup::NewGameConfig c;
-  c.name = "Halcyon Air";
-  c.code = "HA";
-  c.home_airport = row("JNB");
-  c.difficulty = engine::state::Difficulty::Normal;
-  return GameState::new_game(c);
-}
+inline GameState jnb_game() { return game_fixture::jnb_game("Halcyon Air", "HA"); }
 
 inline constexpr uint32_t ATR = 1;
 inline constexpr uint32_t CPT_ROUTE = 2;

@@ -12,21 +12,17 @@
 #include "engine/design.hpp"
 #include "engine/geo.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace market_fixture {
 
 using engine::state::GameState;
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 
 // Day 0, 06:00; Normal difficulty, reputation 50, level 1, no research.
 inline GameState game() {
-  GameState g;
-  g.design = engine::design::DesignConfig::embedded();
-  g.airline.name = "Test Air";
-  g.airline.code = "TA";
-  g.airline.home_airport = row("JNB");
-  g.airline.home_country = "South Africa";
+  GameState g = game_fixture::bare_airline();
   g.airline.reputation = 50.0;
   return g;
 }

@@ -11,22 +11,18 @@
 #include "engine/design.hpp"
 #include "engine/progression.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace network_fixture {
 
 using engine::state::GameState;
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 
 // An airline at Johannesburg with its home base (2 gates, 20 slots), the
 // built-in design settings, the experience of `level` and `cash` in the bank.
 inline GameState airline(uint32_t level = 1, int64_t cash = 300'000'000) {
-  GameState g;
-  g.design = engine::design::DesignConfig::embedded();
-  g.airline.name = "Test Air";
-  g.airline.code = "TA";
-  g.airline.home_airport = row("JNB");
-  g.airline.home_country = "South Africa";
+  GameState g = game_fixture::bare_airline();
   g.airline.xp = engine::progression::level_threshold(level);
   g.airline.reputation = 15.0;
   auto& base = g.holding_mut_or_insert(row("JNB"));

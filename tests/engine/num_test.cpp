@@ -33,6 +33,18 @@ TEST(Num, UnsignedSaturation) {
   EXPECT_EQ(num::add_sat_i64(INT64_MIN, -1), INT64_MIN);
 }
 
+TEST(Num, Clamp01HoldsEveryInputToTheUnitRange) {
+  struct Case { double x; double want; };
+  const double qnan = std::numeric_limits<double>::quiet_NaN();
+  for (auto c : {Case{0.0, 0.0}, Case{0.25, 0.25}, Case{1.0, 1.0}, Case{-0.0, 0.0}, Case{-1e-12, 0.0},
+                 Case{1.0000001, 1.0}, Case{-5.0, 0.0}, Case{7.0, 1.0}, Case{qnan, 0.0}, Case{-qnan, 0.0},
+                 Case{INFINITY, 1.0}, Case{-INFINITY, 0.0}}) {
+    EXPECT_EQ(num::clamp01(c.x), c.want) << c.x;
+    EXPECT_EQ(num::clamp01(static_cast<float>(c.x)), static_cast<float>(c.want)) << c.x << " as float";
+  }
+  static_assert(num::clamp01(0.5) == 0.5 && num::clamp01(0.5f) == 0.5f);
+}
+
 TEST(Hash, Fnv1a64) {
   EXPECT_EQ(engine::hash::fnv1a64(""), 14695981039346656037ull);
   EXPECT_EQ(engine::hash::fnv1a64("a"), 0xaf63dc4c8601ec8cull);

@@ -11,20 +11,16 @@
 #include "engine/design.hpp"
 #include "engine/progression.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace progression_fixture {
 
 using engine::state::GameState;
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 
 inline GameState airline_at_level(uint32_t level) {
-  GameState g;
-  g.design = engine::design::DesignConfig::embedded();
-  g.airline.name = "Test Air";
-  g.airline.code = "TA";
-  g.airline.home_airport = row("JNB");
-  g.airline.home_country = "South Africa";
+  GameState g = game_fixture::bare_airline();
   g.airline.xp = engine::progression::level_threshold(level);
   g.airline.reputation = 30.0;
   return g;

@@ -66,6 +66,8 @@ TEST(ResearchCan, RefusalsInOrder) {
       {"cash for level 3", 4, 9'999'999, [](GameState& g) { level_of(g, ResearchArea::Facilities) = 2; },
        ResearchArea::Facilities, "Not enough cash: this needs R 10,000,000 but you have R 9,999,999."},
       {"exactly enough", 1, 1'500'000, [](GameState&) {}, ResearchArea::Maintenance, ""},
+      {"an area outside the table", 5, 50'000'000, [](GameState&) {}, static_cast<ResearchArea>(8),
+       " research is already at the maximum level."},
       {"level 3 at level 4", 4, 10'000'000, [](GameState& g) { level_of(g, ResearchArea::Fuel) = 2; },
        ResearchArea::Fuel, ""},
   };
@@ -91,6 +93,17 @@ TEST(ResearchCan, RefusalsInOrder) {
     EXPECT_EQ(g.ledger, before.ledger);
     EXPECT_EQ(g.research, before.research);
     EXPECT_EQ(g.notifications, before.notifications);
+  }
+}
+
+TEST(ResearchLevel, ReadsEachAreaAndNothingPastTheTable) {
+  engine::state::ResearchState r;
+  for (std::size_t i = 0; i < r.levels.size(); ++i) r.levels[i] = static_cast<uint8_t>(i % 4);
+  for (std::size_t i = 0; i < r.levels.size(); ++i)
+    EXPECT_EQ(engine::research::level_of(r, static_cast<ResearchArea>(i)), i % 4) << "area " << i;
+  for (unsigned bad : {8u, 9u, 200u, 255u}) {
+    EXPECT_FALSE(engine::research::known_area(static_cast<ResearchArea>(bad)));
+    EXPECT_EQ(engine::research::level_of(r, static_cast<ResearchArea>(bad)), 0) << "area " << bad;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/sim.hpp"
+#include "game_fixture.hpp"
 
 using namespace engine::state;
 using engine::daily::DailyState;
@@ -1139,12 +1140,9 @@ TEST(SaveRoundTrip, DemoAndGrownGamesComeBackFieldForField) {
     const char* name;
     GameState game;
   };
-  auto rng = engine::rng::Rng::seeded(2027);
-  engine::sim::Run grown = engine::sim::Run::start(engine::sim::Strategy::Grow);
-  for (int d = 0; d < 60; ++d) grown.play_day();
   std::vector<Case> cases;
-  cases.push_back({"demo", engine::setup::demo_game_with(rng)});
-  cases.push_back({"grown 60 days", grown.game});
+  cases.push_back({"demo", game_fixture::demo_game(2027)});
+  cases.push_back({"grown 60 days", game_fixture::grown_game(60)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = save::encode_game(c.game);
@@ -1153,6 +1151,6 @@ TEST(SaveRoundTrip, DemoAndGrownGamesComeBackFieldForField) {
     expect_same_saved(c.game, *back);
     EXPECT_EQ(save::encode_game(*back), text);
   }
-  EXPECT_GT(grown.game.aircraft.size(), 2u);
-  EXPECT_GT(grown.game.flight_log.size(), 100u);
+  EXPECT_GT(game_fixture::grown_game(60).aircraft.size(), 2u);
+  EXPECT_GT(game_fixture::grown_game(60).flight_log.size(), 100u);
 }

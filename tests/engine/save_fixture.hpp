@@ -15,6 +15,7 @@
 
 #include "data/airports.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace save_test {
 
@@ -66,11 +67,7 @@ inline std::string read_text(const std::filesystem::path& path) {
 }
 
 inline engine::state::GameState sample_game(std::string name = "Halcyon Air", std::string code = "HV") {
-  engine::state::GameState::NewGameConfig c;
-  c.name = std::move(name);
-  c.code = std::move(code);
-  c.home_airport = data::airports::airport_index("JNB").value();
-  c.difficulty = engine::state::Difficulty::Normal;
+  engine::state::GameState::NewGameConfig c = game_fixture::jnb_config(std::move(name), std::move(code));
   c.color = {255, 138, 31};
   return engine::state::GameState::new_game(c);
 }

@@ -18,6 +18,7 @@
 #include "engine/sim.hpp"
 #include "json_reader_compare.hpp"
 #include "save_fixture.hpp"
+#include "game_fixture.hpp"
 
 namespace fs = std::filesystem;
 namespace save = engine::save;
@@ -34,13 +35,10 @@ struct Doc {
 
 // Saves of real games, small to large.
 std::vector<Doc> real_saves() {
-  auto rng = engine::rng::Rng::seeded(7);
-  engine::sim::Run grown = engine::sim::Run::start(engine::sim::Strategy::Grow);
-  for (int d = 0; d < 20; ++d) grown.play_day();
   return {
       {"new game", save::encode_game(save_test::sample_game())},
-      {"demo", save::encode_game(engine::setup::demo_game_with(rng))},
-      {"grown 20 days", save::encode_game(grown.game)},
+      {"demo", save::encode_game(game_fixture::demo_game(7))},
+      {"grown 20 days", save::encode_game(game_fixture::grown_game(20))},
   };
 }
 

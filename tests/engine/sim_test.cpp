@@ -24,6 +24,7 @@
 #include "engine/setup.hpp"
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -53,13 +54,7 @@ bool has_line(const std::string& report, const std::string& line) {
 }
 
 // A Johannesburg airline on Normal: an ATR at JNB, routes to CPT and DUR.
-GameState jnb_game() {
-  engine::setup::NewGameConfig c;
-  c.name = "Sim Test Air";
-  c.code = "STA";
-  c.home_airport = row("JNB");
-  return GameState::new_game(c);
-}
+GameState jnb_game() { return game_fixture::jnb_game("Sim Test Air", "STA"); }
 
 // ---------------------------------------------------------------------------
 // Invariants a game keeps at every midnight, whatever the strategy does

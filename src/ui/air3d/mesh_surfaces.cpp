@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/num.hpp"
 #include "ui/air3d/mesh.hpp"
 
 namespace ui::air3d::mesh {
@@ -16,10 +17,7 @@ namespace {
 
 constexpr std::size_t LOOP = 28;
 
-float clamp01(float x) {
-  if (!(x > 0.0f)) return 0.0f;
-  return x > 1.0f ? 1.0f : x;
-}
+using engine::num::clamp01;
 
 // The last ring of a grid just appended from `pts`.
 std::span<const V3> last_row(const std::vector<V3>& pts) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/theme.hpp"
@@ -19,7 +20,7 @@ constexpr Color32 TITLE_SHADOW = Color32::from_black_alpha(128);
 constexpr int RAYS = 14;
 constexpr int CONFETTI = 28;
 
-float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+using engine::num::clamp01;
 
 float radians(double deg) { return float(deg * std::numbers::pi / 180.0); }
 

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/num.hpp"
 
 namespace ui::hud {
 namespace {
 
 constexpr int RING = 64;  // vertices per ring of a radial gradient
 
-float clamp01(float t) { return std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f; }
+using engine::num::clamp01;
 
 Color32 lerp4(Color32 a, Color32 b, double s) {
   return {tk::channel(a.r + (b.r - a.r) * s), tk::channel(a.g + (b.g - a.g) * s), tk::channel(a.b + (b.b - a.b) * s),

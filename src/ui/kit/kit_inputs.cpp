@@ -46,7 +46,7 @@ constexpr Color32 HINT = Color32::from_rgba_premultiplied(86, 98, 118, 153);
 
 constexpr double EPSILON = std::numeric_limits<double>::epsilon();
 
-float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+using engine::num::clamp01;
 
 // Works for an inverted range too (where std::clamp would be undefined).
 int64_t clamp_i64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -6,12 +6,13 @@
 #include <numbers>
 
 #include "data/world.hpp"
+#include "engine/num.hpp"
 
 namespace ui::aircraft_art {
 
 namespace {
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+using engine::num::clamp01;
 
 }  // namespace
 

@@ -93,10 +93,7 @@ std::string_view section_label(uint8_t section, bool narrow) {
 }
 
 std::string location_line(const engine::state::Aircraft& aircraft) {
-  const auto iata = [](uint64_t row) {
-    return row < data::airports::AIRPORTS.size() ? data::airports::AIRPORTS[row].iata : std::string_view("?");
-  };
-  return fmt::format("{} · base {}", iata(aircraft.location), iata(aircraft.base));
+  return fmt::format("{} · base {}", data::airports::iata_of(aircraft.location), data::airports::iata_of(aircraft.base));
 }
 
 // ---- state rules ----------------------------------------------------------

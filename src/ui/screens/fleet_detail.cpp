@@ -35,9 +35,7 @@ using engine::state::NoteLevel;
 // Chips pulse at about 30 frames a second.
 constexpr double LIVE_REPAINT = 0.033;
 
-std::string_view iata_of(uint64_t row) {
-  return row < data::airports::AIRPORTS.size() ? data::airports::AIRPORTS[row].iata : std::string_view("?");
-}
+using data::airports::iata_of;
 
 // The registration, type, status, ownership and whereabouts over the stage.
 void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const Aircraft& a,

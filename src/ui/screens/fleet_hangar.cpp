@@ -29,9 +29,7 @@ const ImVec2 CARD_PICTURE{96.0f, 46.0f};
 constexpr float CHIP_HEIGHT = 20.0f;
 constexpr air3d::PictureView CARD_VIEW{12.0f, 6.0f, true};
 
-std::string_view iata_of(uint64_t row) {
-  return row < data::airports::AIRPORTS.size() ? data::airports::AIRPORTS[row].iata : std::string_view("?");
-}
+using data::airports::iata_of;
 
 // One aircraft's card; returns its response (a click selects it).
 tk::Response aircraft_card(tk::Ui& ui, const Aircraft& a, uint8_t status, bool selected, const air3d::Brand& brand) {

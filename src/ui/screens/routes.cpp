@@ -139,10 +139,7 @@ std::vector<std::pair<const Route*, Summary>> sorted_routes(const GameState& gam
   return rows;
 }
 
-std::string_view airport_code(uint64_t row) {
-  if (row >= data::airports::AIRPORT_COUNT) return "???";
-  return data::airports::AIRPORTS[static_cast<std::size_t>(row)].iata;
-}
+std::string_view airport_code(uint64_t row) { return data::airports::iata_of(row); }
 
 Color32 profit_accent(int64_t profit_7d) {
   if (profit_7d > 0) return theme::POSITIVE_GREEN;

@@ -74,7 +74,7 @@ void paint_badge(const tk::Painter& p, const Rect& square, tk::Color32 c, Icon i
 }
 
 std::string note_time(uint64_t minute) {
-  const uint64_t of_day = minute % 1440;
+  const uint64_t of_day = minute % engine::time::MINUTES_PER_DAY;
   return fmt::format("{} · {:02}:{:02}", engine::time::date_string(minute), of_day / 60, of_day % 60);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/num.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/celebration.hpp"
 #include "ui/shell/floating.hpp"
@@ -47,7 +48,7 @@ LevelInfo level_info(NoteLevel level) {
   return {4.5f, theme::ACCENT_BLUE, Icon::Info};
 }
 
-float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+using engine::num::clamp01;
 
 std::shared_ptr<const tk::Galley> body_galley(tk::Context& ctx, const Toast& t) {
   return tk::layout(ctx, tk::LayoutJob::simple(t.text, tk::FontId{TEXT_SIZE, tk::FontFamily::proportional()},

@@ -43,7 +43,7 @@ Color32 darken(Color32 c, float t) {
   return {channel(c.r - c.r * d), channel(c.g - c.g * d), channel(c.b - c.b * d), 255};
 }
 
-static double clamp01(float t) { return engine::num::clamp(engine::num::finite_or(t, 0.0), 0.0, 1.0); }
+using engine::num::clamp01;
 
 Color32 tint(Color32 c, float t) {
   const double d = clamp01(t);

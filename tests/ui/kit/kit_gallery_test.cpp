@@ -210,7 +210,7 @@ std::vector<Scene> scenes() {
 
 }  // namespace
 
-TEST(WidgetGallery, WidgetsInTheirStates) {
+TEST(KitStatesGallery, WidgetsInTheirStates) {
   auto ctx = tk::headless::themed_context();
   ui::app_icon::TextureMap textures;
   std::vector<uint8_t> picture(std::size_t(W) * H * 4, 0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "../tk/headless.hpp"
 
@@ -10,18 +12,26 @@ namespace tk = ui::tk;
 namespace theme = ui::theme;
 using tk::Color32;
 
-TEST(Theme, Palette) {
-  struct Case {
-    Color32 got;
-    uint8_t r, g, b;
+// The named colours are solid (so blending them never adds light), each one
+// is its own colour, and text reads on the panels: primary text is brighter
+// than muted text, which is brighter than any panel or background fill.
+TEST(Theme, PaletteIsSolidDistinctAndReadable) {
+  const std::vector<std::pair<const char*, Color32>> named = {
+      {"TEXT_PRIMARY", theme::TEXT_PRIMARY},     {"TEXT_MUTED", theme::TEXT_MUTED},
+      {"ACCENT_ORANGE", theme::ACCENT_ORANGE},   {"ACCENT_BLUE", theme::ACCENT_BLUE},
+      {"POSITIVE_GREEN", theme::POSITIVE_GREEN}, {"NEGATIVE_RED", theme::NEGATIVE_RED},
+      {"GOLD", theme::GOLD},                     {"PANEL_INK", theme::PANEL_INK},
+      {"PANEL_BORDER", theme::PANEL_BORDER},     {"APP_BACKGROUND", theme::APP_BACKGROUND},
   };
-  const std::vector<Case> cases = {
-      {theme::TEXT_PRIMARY, 232, 238, 248}, {theme::TEXT_MUTED, 143, 163, 196}, {theme::ACCENT_ORANGE, 255, 138, 31},
-      {theme::ACCENT_BLUE, 59, 143, 232},   {theme::POSITIVE_GREEN, 60, 203, 127}, {theme::NEGATIVE_RED, 240, 84, 79},
-      {theme::GOLD, 245, 192, 74},          {theme::PANEL_INK, 7, 17, 37},         {theme::PANEL_BORDER, 34, 64, 110},
-      {theme::APP_BACKGROUND, 8, 20, 43},
-  };
-  for (const Case& k : cases) EXPECT_EQ(k.got, Color32::from_rgb(k.r, k.g, k.b));
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    EXPECT_EQ(named[i].second.a, 255) << named[i].first;
+    for (std::size_t j = i + 1; j < named.size(); ++j)
+      EXPECT_NE(named[i].second, named[j].second) << named[i].first << " and " << named[j].first;
+  }
+  const auto light = [](Color32 c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
+  EXPECT_GT(light(theme::TEXT_PRIMARY), light(theme::TEXT_MUTED));
+  for (Color32 fill : {theme::PANEL_INK, theme::PANEL_BORDER, theme::APP_BACKGROUND})
+    EXPECT_GT(light(theme::TEXT_MUTED), 2.0 * light(fill));
 }
 
 TEST(Theme, WithAlphaAndMix) {

@@ -150,7 +150,7 @@ void gallery(tk::Ui& ui, State& s, float age) {
 
 }  // namespace
 
-TEST(WidgetGallery, WritesWidgets2Png) {
+TEST(Widgets2Gallery, WritesWidgets2Png) {
   auto ctx = tk::headless::themed_context();
   State s;
   ui::app_icon::TextureMap textures;

@@ -356,8 +356,9 @@ bool have_display() {
   return d != nullptr && *d != '\0';
 }
 
-TEST(WindowRunner, AircraftPicturesReplaceTheIllustrationQuickly) {
+TEST(WindowRunner, AircraftPicturesReplaceTheIllustration) {
   if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  constexpr uint64_t MAX_FRAMES = 3000;
 
   tk::WindowOptions opts;
   opts.inner_size = {700, 160};
@@ -422,7 +423,8 @@ TEST(WindowRunner, AircraftPicturesReplaceTheIllustrationQuickly) {
 
       // A slow watchdog only: the pump itself must ask for the frames it needs.
       tk::request_repaint_after(c, 2.0);
-      if ((ready_shot && fallback_shot) || frames > 3000 || Clock::now() - start > std::chrono::seconds(120))
+      // The wall clock only ends a run that hangs; no assertion reads it.
+      if ((ready_shot && fallback_shot) || frames > MAX_FRAMES || Clock::now() - start > std::chrono::seconds(120))
         vp.send(tk::ViewportCommand::Close);
     };
     return app;
@@ -447,11 +449,11 @@ TEST(WindowRunner, AircraftPicturesReplaceTheIllustrationQuickly) {
   RecordProperty("pump_ms_median", std::to_string(median));
   RecordProperty("pump_ms_worst", std::to_string(worst));
   RecordProperty("pump_ms_worst_building", std::to_string(worst_building));
-  // Speed goals live in the benchmarks; these bounds only catch a pump that
-  // ignores its budget or pictures that never come.
-  EXPECT_LT(ready_after_s, 90.0);
-  EXPECT_LT(worst, 500.0);
-  EXPECT_LT(worst_building, 1000.0);
+  // Tests never judge speed: the pump's time per frame is measured by the
+  // cache benchmarks (BM_CacheLongestStep, BM_CachePumpThreeCards*) and the
+  // figures above are only printed. What is checked is that the pictures come
+  // at all, in a bounded number of frames, without the watchdog's help.
+  EXPECT_LT(*ready_frame, MAX_FRAMES);
 
   const auto dir = std::filesystem::temp_directory_path() / "tw_window_test";
   std::filesystem::create_directories(dir);
