@@ -225,7 +225,9 @@ TEST(RoutesPlanner, OpeningARouteSelectsItAndLeavesThePlanner) {
   EXPECT_TRUE(has_toast(d, NoteLevel::Success, plan::opened_text(jnb, dest)));
   EXPECT_EQ(routes(d).selected_route, opened.id);
   EXPECT_FALSE(routes(d).route_planner_open);
-  EXPECT_FALSE(routes(d).route_price_edit.has_value());
+  // The old route's edit is gone; the detail starts the new route's from its stored prices.
+  EXPECT_TRUE(!routes(d).route_price_edit.has_value() ||
+              *routes(d).route_price_edit == std::pair(opened.id, opened.prices));
   // The new route's card is the selected one; the form keeps its destination.
   EXPECT_TRUE(d.find(ui::routes::card_title(opened), {.kind = Kind::Card}).selected);
   EXPECT_EQ(routes(d).route_plan_dest, dest);
