@@ -1,16 +1,276 @@
 #include "ui/map/map.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "data/airports.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/map/paint.hpp"
+#include "ui/map/scene.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/cursor.hpp"
+#include "ui/tk/popup.hpp"
 #include "ui/tk/ui.hpp"
+
+namespace ui {
+
+void MapUi::enter_planner(std::span<const uint64_t> bases, std::optional<uint64_t> origin,
+                          std::optional<uint64_t> target) {
+  planner_on = true;
+  planner_origin.reset();
+  if (origin && std::find(bases.begin(), bases.end(), *origin) != bases.end()) planner_origin = origin;
+  else if (bases.size() == 1) planner_origin = bases.front();
+  planner_target.reset();
+  if (target && planner_origin && *target != *planner_origin) planner_target = target;
+  planner_notice.reset();
+}
+
+void MapUi::forget_game() {
+  // Queued actions and the planner name airports of the old game's network;
+  // the camera fits the next game's network on its first frame.
+  actions.clear();
+  planner_on = false;
+  planner_origin.reset();
+  planner_target.reset();
+  planner_notice.reset();
+  selected.reset();
+  from_base.reset();
+  fly_to.reset();
+  overlay_blocks.clear();
+  view_set = false;
+  world_request = false;
+  tracks.clear();
+}
+
+}  // namespace ui
 
 namespace ui::map {
 
-// The map's scene arrives with its own screens; the shell's backdrop shows through meanwhile.
+namespace {
+
+using data::airports::AIRPORTS;
+
+// Latitude band the centre may show: ±82° widened by 0.012 on each side.
+constexpr double BAND_TOP = 0.06459912966133148;
+constexpr double BAND_BOTTOM = 0.9354008703386689;
+constexpr double BAND_HEIGHT = 0.8708017406773374;
+
+double wrap01(double x) {
+  double m = std::fmod(x, 1.0);
+  if (m < 0.0) m += 1.0;
+  if (m >= 1.0) m = 0.0;
+  return m;
+}
+
+void first_frame_camera(MapUi& map, const engine::state::GameState& game, const SceneFacts& facts,
+                        const tk::Rect& view) {
+  const float inset = view.width() < 1150.0f ? 322.0f : 352.0f;
+  std::optional<Camera> cam;
+  if (map.world_request) {
+    cam = Camera{0.5, 0.42, 1.0f};
+  } else if (map.planner_on && map.planner_origin && map.planner_target) {
+    const uint64_t pair[2] = {*map.planner_origin, *map.planner_target};
+    cam = fit_view(pair, view, inset, 6.0f);
+  } else if (map.selected) {
+    std::vector<uint64_t> list = facts.bases;
+    list.push_back(*map.selected);
+    cam = fit_view(list, view, inset, 4.0f);
+  } else {
+    cam = network_view(game, view);
+  }
+  if (cam) {
+    map.centre = {cam->x, cam->y};
+    map.zoom = cam->zoom;
+  }
+  map.view_set = true;
+}
+
+void run_actions(std::vector<panels::Action>& actions, UiState& state) {
+  for (panels::Action& a : actions) {
+    if (auto* open = std::get_if<panels::OpenPanel>(&a)) state.panel.current = open->kind;
+  }
+  actions.clear();
+}
+
+}  // namespace
+
+tk::Rect view_rect(const tk::Rect& m, float panel_width) {
+  const float w = m.width() + std::max(panel_width, 0.0f);
+  const float cx = (m.min.x + m.max.x) * 0.5f;
+  return tk::Rect::from_xyxy(cx - w * 0.5f, m.min.y, cx + w * 0.5f, m.max.y);
+}
+
+std::optional<Camera> fit_view(std::span<const uint64_t> airports, const tk::Rect& rect, float inset, float max_zoom) {
+  std::vector<PointD> pts;
+  for (uint64_t a : airports)
+    if (a < AIRPORTS.size()) pts.push_back(project(AIRPORTS[a].lat, AIRPORTS[a].lon));
+  if (pts.empty()) return std::nullopt;
+  double x0 = NO_MIN, x1 = NO_MAX, w0 = NO_MIN, w1 = NO_MAX, y0 = NO_MIN, y1 = NO_MAX;
+  for (const PointD& p : pts) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    const double wx = p.x < 0.5 ? p.x + 1.0 : p.x;
+    w0 = std::min(w0, wx);
+    w1 = std::max(w1, wx);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  // Across the date line when that is the narrower way.
+  const bool wrapped = (w1 - w0) < (x1 - x0);
+  const double xs = wrapped ? w1 - w0 : x1 - x0;
+  const double cx = wrapped ? (w0 + w1) * 0.5 : (x0 + x1) * 0.5;
+  const double cy = (y0 + y1) * 0.5;
+  const double W = std::max(double(rect.width()), 1.0);
+  const double usable = std::max(double(rect.width()) - double(inset), 100.0);
+  const double sx = std::max(xs, 0.0001), sy = std::max(y1 - y0, 0.0001);
+  double z = std::numeric_limits<double>::infinity();
+  for (double c : {usable * 0.62 / (W * sx), double(rect.height()) * 0.62 / (W * sy)})
+    if (!std::isnan(c)) z = std::min(z, c);
+  const float zoom = std::clamp(float(z), 1.0f, std::max(max_zoom, 1.0f));
+  return Camera{wrap01(cx + double(inset) * 0.5 / (double(zoom) * W)), cy, zoom};
+}
+
+std::optional<Camera> network_view(const engine::state::GameState& game, const tk::Rect& rect) {
+  const std::vector<uint64_t> served = game.served_airports();
+  std::optional<Camera> c = fit_view(served, rect, 0.0f, 3.0f);
+  if (c && c->y > 0.5) c->y -= 0.12 * double(rect.height()) / (double(c->zoom) * double(rect.width()));
+  return c;
+}
+
+void apply_tab(MapUi& map, std::string_view text, std::span<const uint64_t> bases, uint64_t home) {
+  const std::string upper = engine::text::ascii_upper(engine::text::trim(text));
+  const std::size_t colon = upper.find(':');
+  const std::string_view all(upper);
+  const std::string_view head = colon == std::string::npos ? all : all.substr(0, colon);
+  std::optional<uint64_t> tail_airport;
+  if (colon != std::string::npos) tail_airport = data::airports::airport_index(engine::text::trim(all.substr(colon + 1)));
+  if (head == "ROUTE" || head == "PLANNER") {
+    map.enter_planner(bases, home, tail_airport);
+  } else if (head == "WORLD") {
+    map.world_request = true;
+  } else if (head == "CONTINENT-OPEN") {
+    map.continent_open_request = true;
+  } else if (head == "AIRPORT") {
+    map.selected = tail_airport;
+  } else {
+    map.selected = data::airports::airport_index(head);
+  }
+  if (!map.planner_on && map.selected) map.actions.push_back(panels::OpenPanel{PanelKind::airport(*map.selected)});
+}
+
+void zoom_about(MapUi& map, const tk::Rect& view, float factor, ImVec2 anchor) {
+  if (!(std::abs(factor - 1.0f) > 0.0001f)) return;
+  const double w = std::max(double(view.width()), 1.0);
+  const double old_scale = double(map.zoom) * w;
+  map.zoom = std::clamp(factor * map.zoom, MIN_ZOOM, MAX_ZOOM);
+  const double new_scale = double(map.zoom) * w;
+  const ImVec2 c = view.center();
+  const double dx = double(anchor.x - c.x), dy = double(anchor.y - c.y);
+  map.centre.x += dx / old_scale - dx / new_scale;
+  map.centre.y += dy / old_scale - dy / new_scale;
+  map.fly_to.reset();
+}
+
+void fly_step(MapUi& map, double dt) {
+  if (!map.fly_to) return;
+  const Camera goal = *map.fly_to;
+  const double a = 1.0 - std::exp(-5.5 * std::min(std::max(dt, 0.0), 0.1));
+  double dx = goal.x - map.centre.x;
+  if (dx > 0.5) dx -= 1.0;
+  else if (dx < -0.5) dx += 1.0;
+  const double dy = goal.y - map.centre.y;
+  map.centre.x += a * dx;
+  map.centre.y += a * dy;
+  const double dl = std::log(double(goal.zoom)) - std::log(double(map.zoom));
+  map.zoom = float(std::exp(std::log(double(map.zoom)) + a * dl));
+  if (std::abs(dx) < 1e-5 && std::abs(dy) < 1e-5 && std::abs(dl) < 0.001) map.fly_to.reset();
+}
+
+void clamp_camera(MapUi& map, const tk::Rect& view) {
+  map.zoom = std::clamp(map.zoom, MIN_ZOOM, MAX_ZOOM);
+  if (std::isnan(map.zoom)) map.zoom = MIN_ZOOM;
+  map.centre.x = wrap01(map.centre.x);
+  const double h = double(view.height()) / (2.0 * std::max(double(view.width()), 1.0) * double(map.zoom));
+  if (2.0 * h >= BAND_HEIGHT) map.centre.y = (BAND_TOP + BAND_BOTTOM) / 2.0;
+  else map.centre.y = std::clamp(map.centre.y, BAND_TOP + h, BAND_BOTTOM - h);
+}
+
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
-  (void)ui;
-  (void)game;
-  (void)state;
+  tk::Context& ctx = *ui.ctx;
+  MapUi& map = state.map;
+  const double t = tk::input_time(ctx);
+  const double dt = double(ctx.dt);
+
+  const SceneFacts facts = scene_facts(game);
+  // The launch words are the map's only in its first frame of the run, and
+  // only when the side panel shows no screen (then they are that screen's).
+  const bool screen_open = state.panel.current && state.panel.current->tag == PanelTag::Screen;
+  const bool launch = !std::exchange(map.launch_words_seen, true);
+  if (launch && state.tab_request && !screen_open) {
+    const std::string text = std::exchange(state.tab_request, std::nullopt).value_or("");
+    apply_tab(map, text, facts.bases, game.airline.home_airport);
+  }
+  std::vector<panels::Action> actions = std::exchange(map.actions, {});
+
+  tk::Rect map_rect = ui.available_rect_before_wrap();
+  if (!(map_rect.max.y >= map_rect.min.y + 200.0f)) map_rect.max.y = map_rect.min.y + 200.0f;
+  const tk::Response resp = ui.allocate_rect(map_rect, tk::Sense::click_and_drag());
+  map.map_rect = map_rect;
+  const tk::Rect vr = view_rect(map_rect, map.panel_width);
+  if (!map.view_set) first_frame_camera(map, game, facts, vr);
+
+  for (std::size_t i = 0; i < map.overlay_blocks.size(); ++i)
+    (void)ui.interact(map.overlay_blocks[i], tk::Id::make("map_overlay_block").with(uint64_t(i)),
+                      tk::Sense::click_and_drag());
+
+  const ImVec2 mouse = ctx.imgui->IO.MousePos;
+  const bool known = mouse.x > -256000.0f && mouse.y > -256000.0f;
+  bool hovered = known && map_rect.contains(mouse) && !tk::any_popup_open(ctx) && ui.rect_contains_pointer(map_rect);
+  for (const tk::Rect& b : map.overlay_blocks) hovered = hovered && !b.contains(mouse);
+
+  const double vw = std::max(double(vr.width()), 1.0);
+  if (resp.dragged) {
+    map.centre.x -= double(resp.drag_delta.x) / (vw * double(map.zoom));
+    map.centre.y -= double(resp.drag_delta.y) / (vw * double(map.zoom));
+    map.fly_to.reset();
+  }
+  if (hovered) {
+    const float s = ctx.imgui->IO.MouseWheel * WHEEL_POINTS;
+    zoom_about(map, vr, std::exp(s * 0.0022f), known ? mouse : vr.center());
+  }
+  if (map.fly_to) {
+    fly_step(map, dt);
+    tk::request_repaint(ctx);
+  }
+  clamp_camera(map, vr);
+
+  Frame f;
+  f.view = View{vr, map.centre, vw * double(map.zoom)};
+  f.map_rect = map_rect;
+  f.zoom = map.zoom;
+  f.t = t;
+  f.planner_active = map.planner_on && !state.panel.current;
+  f.hovered = hovered;
+  if (known) f.pointer = mouse;
+  f.markers = build_markers(game, map, facts, f.view, f.zoom, f.planner_active);
+  if (map.show_routes) f.routes = build_routes(game, map, f.view);
+  if (map.show_aircraft) f.planes = build_planes(game, f.view, state.clock_carry);
+  if (hovered) f.hover = hit_test(mouse, f.markers, f.planes, f.routes, f.planner_active);
+
+  if (hovered) {
+    tk::CursorIcon icon = tk::CursorIcon::Grab;
+    if (resp.dragged) icon = tk::CursorIcon::Grabbing;
+    else if (f.planner_active) icon = tk::CursorIcon::Crosshair;
+    else if (f.hover.marker || f.hover.flight) icon = tk::CursorIcon::PointingHand;
+    tk::set_cursor_icon(ctx, icon);
+  }
+
+  paint_map(ui.painter.with_clip_rect(map_rect), ctx, game, map, f);
+  tk::request_repaint(ctx);
+  run_actions(actions, state);
 }
 
 }  // namespace ui::map

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ui/tk/color.hpp"
 #include "ui/tk/ui.hpp"
 #include "ui/shell/ui_state.hpp"
 
@@ -13,6 +14,11 @@ struct GameState;
 }
 
 namespace ui::map::panels {
+
+// The colour that stands for an airport's relation to the player: orange
+// for a base, blue for a served airport, light blue for one open to it, red
+// for one still locked.
+tk::Color32 airport_accent(const engine::state::GameState& game, uint64_t airport);
 
 // The airport in the given row of the airport table.
 void airport_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, std::size_t row);

@@ -15,6 +15,7 @@
 #include "engine/design.hpp"
 #include "engine/records.hpp"
 #include "ui/kit/celebration.hpp"
+#include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/map/map.hpp"
 #include "ui/screens/finance.hpp"
@@ -44,30 +45,6 @@ struct Toast {
 
 // The notifications panel's filter.
 enum class NotifFilter : uint8_t { All, Unread, Alerts };
-
-// What the side panel shows.
-enum class PanelTag : uint8_t { Screen, Airport, Route, Aircraft };
-
-struct PanelKind {
-  PanelTag tag = PanelTag::Screen;
-  uint64_t payload = 0;  // the screen's value, an airport row, a route or an aircraft id
-
-  static constexpr PanelKind screen(Screen s) { return {PanelTag::Screen, static_cast<uint64_t>(s)}; }
-  static constexpr PanelKind airport(std::size_t row) { return {PanelTag::Airport, static_cast<uint64_t>(row)}; }
-  static constexpr PanelKind route(uint32_t id) { return {PanelTag::Route, id}; }
-  static constexpr PanelKind aircraft(uint32_t id) { return {PanelTag::Aircraft, id}; }
-
-  // The screen when this kind is one, else none (also for a stray payload).
-  constexpr std::optional<Screen> as_screen() const {
-    if (tag != PanelTag::Screen || payload >= SCREEN_COUNT) return std::nullopt;
-    return static_cast<Screen>(payload);
-  }
-  // Routes and aircraft are ids of one game; screens and airport rows are not.
-  constexpr bool names_game_id() const { return tag == PanelTag::Route || tag == PanelTag::Aircraft; }
-
-  // Equal tags and equal payloads: a route and a screen never match.
-  constexpr bool operator==(const PanelKind&) const = default;
-};
 
 struct PanelState {
   std::optional<PanelKind> current;   // the content asked for

@@ -1,0 +1,124 @@
+// One headless frame of the world map (goal: under 2 ms of CPU) at 1600 x 960
+// with the side panel closed: on the demo game and on a game grown for 60
+// days by the grow strategy (stopped at noon, aircraft in the air), with the
+// camera over the whole world (zoom 1) and close over Johannesburg (zoom 40).
+// Also the one-time build of the land geometry.
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <memory>
+
+#include "data/airports.hpp"
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/state.hpp"
+#include "ui/air3d/cache.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/map/land.hpp"
+#include "ui/map/map.hpp"
+#include "ui/offscreen/picture_store.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using engine::state::GameState;
+
+const GameState& demo() {
+  static const GameState g = [] {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+    return engine::setup::demo_game_with(rng);
+  }();
+  return g;
+}
+
+const GameState& grown() {
+  static const GameState g = [] {
+    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
+    for (int d = 0; d < 60; ++d) r.play_day();
+    for (int h = 0; h < 12; ++h) r.play_hour();
+    return r.game;
+  }();
+  return g;
+}
+
+struct Camera {
+  double x, y;
+  float zoom;
+};
+const Camera WORLD{0.5, 0.5, 1.0f};
+const Camera CLOSE = [] {
+  const auto& jnb = data::airports::AIRPORTS[data::airports::airport_index("JNB").value()];
+  const ui::map::PointD p = ui::map::project(jnb.lat, jnb.lon);
+  return Camera{p.x, p.y, 40.0f};
+}();
+
+struct MapFrame {
+  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
+  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  GameState game;
+  ui::UiState st;
+  tk::FrameInput in;
+  double time = 0.0;
+
+  MapFrame(const GameState& g, const Camera& cam) : game(g) {
+    ui::theme::install(*ctx);
+    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+    in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
+    st.map.view_set = true;
+    st.map.centre = {cam.x, cam.y};
+    st.map.zoom = cam.zoom;
+    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
+  }
+  bool pictures_ready() {
+    bool ready = false;
+    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
+      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
+    });
+    return ready;
+  }
+  tk::FrameOutput frame() {
+    in.time = time;
+    time += in.dt;
+    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      // The central area between the top bar and the dock.
+      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_map"), tk::Rect::from_xyxy(0, 74, 1600, 886),
+                                tk::layer_painter(c, tk::Layer::Background));
+      ui::map::show(root, game, st);
+      ui::pump_air3d(c);
+    });
+  }
+};
+
+void run(benchmark::State& state, const GameState& g, const Camera& cam) {
+  MapFrame f(g, cam);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const tk::FrameOutput out = f.frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  state.counters["vertices"] = double(vertices);
+  state.counters["routes"] = double(f.game.routes.size());
+  state.counters["aircraft"] = double(f.game.aircraft.size());
+}
+
+void BM_MapDemoWorld(benchmark::State& s) { run(s, demo(), WORLD); }
+void BM_MapDemoClose(benchmark::State& s) { run(s, demo(), CLOSE); }
+void BM_MapGrown60World(benchmark::State& s) { run(s, grown(), WORLD); }
+void BM_MapGrown60Close(benchmark::State& s) { run(s, grown(), CLOSE); }
+BENCHMARK(BM_MapDemoWorld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapDemoClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60World)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60Close)->Unit(benchmark::kMicrosecond);
+
+void BM_MapBuildGeo(benchmark::State& s) {
+  for (auto _ : s) benchmark::DoNotOptimize(ui::map::build_geo());
+}
+BENCHMARK(BM_MapBuildGeo)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "ui/map/land.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <unordered_map>
+
+#include "data/world.hpp"
+#include "engine/num.hpp"
+#include "ui/map/raw_mesh.hpp"
+
+namespace ui::map {
+
+namespace {
+
+std::atomic<uint32_t> g_builds{0};
+
+uint8_t round_channel(float v) { return uint8_t(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+// Truncation toward zero with negatives and NaN giving 0.
+uint32_t cell(float v) {
+  if (!(v > 0.0f)) return 0;
+  return std::min(uint32_t(std::min(v, 15.0f)), 15u);
+}
+
+// Copies of a 32-bit box that meet the view widened by `margin` points.
+View::Offsets copies(const View& view, ImVec2 min, ImVec2 max, float margin) {
+  return view.offsets({double(min.x), double(min.y)}, {double(max.x), double(max.y)}, margin);
+}
+
+struct CopyMap {
+  float s, ox, oy;
+  ImVec2 operator()(ImVec2 p) const { return {p.x * s + ox, p.y * s + oy}; }
+};
+
+CopyMap copy_map(const View& view, double k) {
+  const ImVec2 c = view.rect_centre();
+  return {float(view.scale), float(double(c.x) - (view.centre.x - k) * view.scale),
+          float(double(c.y) - view.centre.y * view.scale)};
+}
+
+float box_side(const Line& l, const View& view) {
+  return float(double(std::max(l.max.x - l.min.x, l.max.y - l.min.y)) * view.scale);
+}
+
+}  // namespace
+
+void Box::add(ImVec2 p) {
+  if (!std::isnan(p.x)) {
+    min.x = std::min(min.x, p.x);
+    max.x = std::max(max.x, p.x);
+  }
+  if (!std::isnan(p.y)) {
+    min.y = std::min(min.y, p.y);
+    max.y = std::max(max.y, p.y);
+  }
+}
+
+tk::Color32 land_colour(float x, float y) {
+  const float a = x * 6.2831855f, b = y * 6.2831855f;
+  const float v = std::sin(std::cos(4.0f * a) * 1.3f + 9.0f * b);
+  const float u = (std::sin(std::sin(5.0f * b) * 1.7f + 7.0f * a) * 0.25f + 0.5f + v * 0.25f) * 0.6f + 0.15f;
+  const float base[3] = {std::round(13.0f * u + 21.0f), std::round(25.0f * u + 51.0f), std::round(35.0f * u + 99.0f)};
+  const float target[3] = {54.0f, 88.0f, 140.0f};
+  const float p = std::max(0.0f, (std::abs(y - 0.5f) * 2.0f - 0.55f) / 0.3f);
+  const float w = 0.7f * std::min(p, 1.0f);
+  uint8_t out[3];
+  for (int i = 0; i < 3; ++i) out[i] = round_channel(base[i] + (target[i] - base[i]) * w);
+  return tk::Color32::from_rgb(out[0], out[1], out[2]);
+}
+
+Geo build_geo(const data::world::World& world) {
+  struct Building {
+    Bucket b;
+    std::unordered_map<uint64_t, uint32_t> seen;
+  };
+  std::vector<Building> grid(256);
+  const std::size_t tris = world.triangles.size() / 3;
+  for (std::size_t t = 0; t < tris; ++t) {
+    const data::world::PointF* v = &world.triangles[3 * t];
+    const float cx = (v[0].x + v[1].x + v[2].x) / 3.0f;
+    const float cy = (v[0].y + v[1].y + v[2].y) / 3.0f;
+    Building& bb = grid[cell(cy * 16.0f) * 16 + cell(cx * 16.0f)];
+    for (int i = 0; i < 3; ++i) {
+      const ImVec2 p(v[i].x, v[i].y);
+      const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(p.x)) << 32) | std::bit_cast<uint32_t>(p.y);
+      auto [it, added] = bb.seen.try_emplace(key, uint32_t(bb.b.positions.size()));
+      if (added) {
+        bb.b.positions.push_back(p);
+        bb.b.colours.push_back(land_colour(p.x, p.y));
+      }
+      bb.b.indices.push_back(it->second);
+      Box box{bb.b.min, bb.b.max};
+      box.add(p);
+      bb.b.min = box.min;
+      bb.b.max = box.max;
+    }
+  }
+  Geo g;
+  for (Building& bb : grid)
+    if (!bb.b.indices.empty()) g.buckets.push_back(std::move(bb.b));
+
+  for (const auto& ring : world.coasts) {
+    if (ring.size() <= 2) continue;
+    Line l;
+    Box box;
+    for (const auto& p : ring) {
+      l.points.emplace_back(p.x, p.y);
+      box.add(l.points.back());
+    }
+    const ImVec2 first = l.points.front(), last = l.points.back();
+    if (!(first.x == last.x) || !(first.y == last.y)) l.points.push_back(first);
+    l.min = box.min;
+    l.max = box.max;
+    g.coasts.push_back(std::move(l));
+  }
+  for (const auto& border : world.borders) {
+    Line l;
+    Box box;
+    for (const auto& p : border) {
+      l.points.emplace_back(p.x, p.y);
+      box.add(l.points.back());
+    }
+    l.min = box.min;
+    l.max = box.max;
+    g.borders.push_back(std::move(l));
+  }
+  return g;
+}
+
+Geo build_geo() { return build_geo(data::world::world()); }
+
+const Geo& geo() {
+  // A function-local static: built once, by whichever thread comes first.
+  static const Geo GEO = [] {
+    g_builds.fetch_add(1);
+    return build_geo();
+  }();
+  return GEO;
+}
+
+uint32_t geo_builds() { return g_builds.load(); }
+
+void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
+  if (g.buckets.empty()) return;
+  RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  for (const Bucket& b : g.buckets) {
+    for (double k : copies(view, b.min, b.max, 2.0f)) {
+      const CopyMap m = copy_map(view, k);
+      // A bucket is far below the 16-bit limit; one reservation per copy.
+      if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
+      mesh.begin(int(b.positions.size()), int(b.indices.size()));
+      for (std::size_t i = 0; i < b.positions.size(); ++i) mesh.vtx(m(b.positions[i]), b.colours[i]);
+      for (uint32_t i : b.indices) mesh.idx(i);
+    }
+  }
+}
+
+std::vector<ImVec2> simplify(const std::vector<ImVec2>& points, const View& view, double k, float threshold) {
+  std::vector<ImVec2> out;
+  if (points.empty()) return out;
+  const CopyMap m = copy_map(view, k);
+  const tk::Rect wide = view.rect.expand(64.0f);
+  auto inside = [&](ImVec2 p) { return p.x >= wide.min.x && p.x <= wide.max.x && p.y >= wide.min.y && p.y <= wide.max.y; };
+  ImVec2 last = m(points[0]);
+  bool last_in = inside(last);
+  out.push_back(last);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const ImVec2 p = m(points[i]);
+    const bool in = inside(p);
+    const float limit = (last_in || in) ? threshold : 1600.0f;
+    if (i + 1 < points.size() && tk::length_sq(p - last) < limit) continue;
+    out.push_back(p);
+    last = p;
+    last_in = in;
+  }
+  return out;
+}
+
+tk::Color32 border_colour(float zoom) {
+  const float f = std::clamp((zoom - 1.2f) * 0.5f, 0.0f, 1.0f) * 0.42f;
+  if (f < 0.02f) return tk::TRANSPARENT;
+  return {round_channel(85.0f * f), round_channel(134.0f * f), round_channel(200.0f * f), round_channel(255.0f * f)};
+}
+
+void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g) {
+  const tk::Color32 colour = border_colour(zoom);
+  if (colour == tk::TRANSPARENT) return;
+  for (const Line& l : g.borders) {
+    for (double k : copies(view, l.min, l.max, 2.0f)) {
+      if (box_side(l, view) < 3.0f) continue;
+      std::vector<ImVec2> pts = simplify(l.points, view, k, 2.25f);
+      if (pts.size() < 2) continue;
+      painter.add(tk::PathShape{std::move(pts), false, tk::TRANSPARENT, {0.8f, colour}});
+    }
+  }
+}
+
+void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
+  const float s = std::min(std::log2(std::max(zoom, 1.0f)), 4.0f);
+  const float gg = std::clamp(0.015f * pulse + 0.035f, 0.0f, 1.0f);
+  const float h = std::clamp(0.05f * pulse + 0.15f, 0.0f, 1.0f);
+  const tk::Stroke glow{2.0f * s + 9.0f, {round_channel(59.0f * gg), round_channel(143.0f * gg), round_channel(232.0f * gg), 0}};
+  const tk::Stroke halo{0.8f * s + 3.2f, {round_channel(88.0f * h), round_channel(160.0f * h), round_channel(235.0f * h), 0}};
+  const tk::Stroke core{0.15f * s + 1.0f, {92, 167, 217, 217}};
+  const bool near = zoom >= 2.0f;
+  const float min_side = near ? 1.5f : 2.5f;
+  const float threshold = near ? 1.5625f : 4.0f;
+
+  // One simplified polyline per ring copy; the glow goes only under big rings.
+  std::vector<std::vector<ImVec2>> lines;
+  std::vector<bool> glows;
+  for (const Line& l : g.coasts) {
+    for (double k : copies(view, l.min, l.max, 8.0f)) {
+      const float side = box_side(l, view);
+      if (side < min_side) continue;
+      std::vector<ImVec2> pts = simplify(l.points, view, k, threshold);
+      if (pts.size() < 2) continue;
+      lines.push_back(std::move(pts));
+      glows.push_back(side > 24.0f);
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (glows[i]) painter.add(tk::PathShape{lines[i], false, tk::TRANSPARENT, glow});
+  for (const auto& l : lines) painter.add(tk::PathShape{l, false, tk::TRANSPARENT, halo});
+  for (auto& l : lines) painter.add(tk::PathShape{std::move(l), false, tk::TRANSPARENT, core});
+}
+
+}  // namespace ui::map

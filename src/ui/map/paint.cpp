@@ -1,0 +1,270 @@
+#include "ui/map/paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/map/land.hpp"
+#include "ui/map/panels.hpp"
+#include "ui/map/render_base.hpp"
+#include "ui/map/render_routes.hpp"
+#include "ui/pictures/aircraft_picture.hpp"
+#include "ui/tk/anim.hpp"
+
+namespace ui::map {
+
+namespace {
+
+using data::airports::AIRPORTS;
+using engine::state::FlightStatus;
+using tk::Color32;
+
+constexpr Color32 ORANGE = Color32::from_rgb(255, 138, 31);
+constexpr double TAU = 2.0 * std::numbers::pi;
+
+// The copy of a world point nearest the view's centre.
+ImVec2 nearest_copy(const View& view, PointD w) {
+  double k = std::round(view.centre.x - w.x);
+  return view.to_screen(w, k);
+}
+
+std::optional<std::size_t> hovered_airport(const Frame& f) {
+  if (!f.hover.marker) return std::nullopt;
+  return f.markers[*f.hover.marker].airport;
+}
+
+void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const Frame& f,
+                  const air3d::Brand& brand, Color32 airline) {
+  const float pulse = float((0.5 + 0.5 * std::sin(TAU * 1.2 * f.t)) * 0.5 + 0.5);
+  // The first boarding or airborne flight of each aircraft, in flight order.
+  std::unordered_map<uint32_t, FlightStatus> first;
+  for (const engine::state::Flight& fl : game.flights) {
+    if (fl.status == FlightStatus::Boarding || fl.status == FlightStatus::Departed || fl.status == FlightStatus::InFlight)
+      first.try_emplace(fl.aircraft_id, fl.status);
+  }
+  std::unordered_map<uint64_t, uint32_t> counted;
+  const auto [wmin, wmax] = f.view.world_rect();
+  const double m = 30.0 / f.view.scale;
+  for (const engine::state::Aircraft& a : game.aircraft) {
+    float alpha = 0.25f;
+    if (auto it = first.find(a.id); it != first.end()) {
+      if (it->second != FlightStatus::Boarding) continue;
+      alpha = pulse;
+    }
+    if (a.location >= AIRPORTS.size()) continue;
+    const uint32_t n = counted[a.location]++;
+    const data::airports::AirportInfo& info = AIRPORTS[a.location];
+    const float angle = parked_angle(n) * std::numbers::pi_v<float> / 180.0f;
+    const float d = parked_distance(info.size, f.zoom);
+    const ImVec2 off(d * std::cos(angle), d * std::sin(angle));
+    const float heading = parked_angle(n) - 90.0f;
+    const PointD w = project(info.lat, info.lon);
+    if (!(w.y >= wmin.y - m && w.y <= wmax.y + m)) continue;
+    const data::aircraft::AircraftType& type = engine::state::GameState::ac_type(a);
+    for (int k = -2; k <= 2; ++k) {
+      if (!(w.x + k >= wmin.x - m && w.x + k <= wmax.x + m)) continue;
+      const ImVec2 at = f.view.to_screen(w, double(k)) + off;
+      if (auto sprite = air3d::widgets::map_sprite(ctx, type, brand))
+        render::paint_plane_3d(p, at.x, at.y, heading, 6.0f, *sprite, airline, alpha);
+      else
+        render::paint_plane(p, at.x, at.y, heading, 6.0f, Color32::from_rgb(182, 195, 217), airline, alpha);
+    }
+  }
+}
+
+void paint_labels(const tk::Painter& p, const MapUi& map, const Frame& f) {
+  const std::optional<std::size_t> hovered = hovered_airport(f);
+  std::vector<tk::Rect> placed;
+  const tk::FontId font_big{12.5f, theme::semibold()}, font_small{11.0f, theme::semibold()};
+  for (std::size_t i : label_order(f.markers, map, f, hovered)) {
+    const Marker& m = f.markers[i];
+    const data::airports::AirportInfo& info = AIRPORTS[m.airport];
+    const bool selected = !f.planner_active && map.selected == m.airport;
+    const bool big = m.kind == Kind::Served || m.kind == Kind::Base || selected;
+    const float size = big ? 12.5f : 11.0f;
+    const auto g = p.layout_no_wrap(std::string(info.iata), big ? font_big : font_small, theme::TEXT_PRIMARY);
+    const ImVec2 ts = g->size();
+    const tk::Rect first = tk::Rect::from_min_size({m.pos.x + m.radius + 5.0f, m.pos.y - 0.5f * ts.y}, ts);
+    tk::Rect r = first;
+    const bool city = f.zoom >= 6.0f && info.size >= 2;
+    if (city) {
+      r.max.y += 12.0f;
+      r.max.x = std::max(r.max.x, r.min.x + 5.6f * float(info.city.size()));
+    }
+    if (!label_fits(r, f.map_rect, placed)) continue;
+    placed.push_back(r);
+    render::paint_label(p, first, info.iata, size, label_colour(m.kind, m.alpha));
+    if (city) {
+      const float a = std::min(1.0f, std::max(0.0f, 0.8f * m.alpha));
+      p.text({first.min.x, first.min.y + ts.y}, tk::Align2::left_top(), info.city, {10.0f, theme::semibold()},
+             tk::scale(theme::TEXT_MUTED, a));
+    }
+  }
+}
+
+}  // namespace
+
+float parked_angle(uint32_t n) {
+  float s = 40.0f * float((n + 1) / 2);
+  if (n % 2 == 1) s = -s;
+  return 200.0f - s;
+}
+
+float parked_distance(uint8_t size, float zoom) {
+  return (float(size) * 0.45f + 5.0f) * render::marker_zoom_factor(zoom) + 13.0f;
+}
+
+std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const MapUi& map, const Frame& f,
+                                     std::optional<std::size_t> hovered) {
+  struct Cand {
+    std::size_t index;
+    bool emphasised;
+  };
+  std::vector<Cand> c;
+  const bool all = map.show_labels;
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    const Marker& m = markers[i];
+    const bool selected = !f.planner_active && map.selected == m.airport;
+    const bool hover = hovered == m.airport;
+    const bool origin = map.planner_origin == m.airport;
+    const bool any = all && (f.zoom >= 2.5f || AIRPORTS[m.airport].size > 3 || m.kind == Kind::Served || m.kind == Kind::Base);
+    if (selected || hover || origin || any) c.push_back({i, selected || hover});
+  }
+  std::stable_sort(c.begin(), c.end(), [&](const Cand& a, const Cand& b) {
+    if (a.emphasised != b.emphasised) return a.emphasised;
+    const Marker& ma = markers[a.index];
+    const Marker& mb = markers[b.index];
+    if (ma.kind != mb.kind) return ma.kind > mb.kind;
+    return AIRPORTS[ma.airport].size > AIRPORTS[mb.airport].size;
+  });
+  std::vector<std::size_t> out;
+  out.reserve(c.size());
+  for (const Cand& x : c) out.push_back(x.index);
+  return out;
+}
+
+bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Rect>& placed) {
+  if (!map.contains_rect(r)) return false;
+  for (const tk::Rect& q : placed)
+    if (q.expand(2.0f).intersects(r)) return false;
+  return true;
+}
+
+tk::Color32 label_colour(Kind kind, float alpha) {
+  Color32 c;
+  switch (kind) {
+    case Kind::Locked: c = Color32::from_rgb(86, 98, 118); break;
+    case Kind::Airport: c = Color32::from_rgb(186, 190, 198); break;
+    case Kind::Served: c = Color32::from_rgb(147, 193, 242); break;
+    case Kind::Base: c = Color32::from_rgb(255, 173, 98); break;
+  }
+  return tk::scale(c, std::clamp(alpha, 0.5f, 1.0f));
+}
+
+void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
+               const Frame& f) {
+  const View& view = f.view;
+  const double t = f.t;
+  const std::optional<std::size_t> hovered = hovered_airport(f);
+  const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
+  const air3d::Brand brand = air3d::widgets::brand_of(game);
+
+  render::paint_ocean(p, f.map_rect);
+  render::paint_ocean_texture(p, view, t);
+  render::paint_graticule(p, view, f.zoom);
+  paint_land(p, view);
+  paint_borders(p, view, f.zoom);
+  paint_coasts(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)));
+
+  // Routes, brighter at the airport in focus.
+  if (map.show_routes) {
+    std::optional<std::size_t> focus;
+    if (!f.planner_active) focus = map.selected ? std::optional<std::size_t>(*map.selected) : hovered;
+    for (std::size_t i = 0; i < f.routes.size(); ++i) {
+      const RouteVis& r = f.routes[i];
+      float g = 0.7f;
+      if (focus) g = (r.origin == *focus || r.dest == *focus) ? 1.0f : 0.3f;
+      if (f.hover.route == i) g = 1.0f;
+      if (f.planner_active) g *= 0.5f;
+      for (const auto& path : r.paths) render::paint_route(p, path, r.colour, g, t, double(r.id % 97) * 0.37);
+    }
+  }
+
+  // The planner's arc to the locked target or the hovered airport.
+  std::optional<ImVec2> arc_end;
+  std::optional<std::size_t> arc_airport;
+  if (f.planner_active && map.planner_origin) {
+    bool strong = false;
+    if (map.planner_target) {
+      arc_airport = *map.planner_target;
+      strong = true;
+    } else if (hovered && *hovered != *map.planner_origin) {
+      arc_airport = *hovered;
+    }
+    if (arc_airport && *map.planner_origin < AIRPORTS.size() && *arc_airport < AIRPORTS.size()) {
+      const Track track = great_circle_span(AIRPORTS[*map.planner_origin], AIRPORTS[*arc_airport], 0.0, 1.0, 64);
+      for (const auto& path : screen_paths(track, view, 20.0f)) render::paint_dashed_arc(p, path, ORANGE, t, strong);
+      const data::airports::AirportInfo& e = AIRPORTS[*arc_airport];
+      arc_end = nearest_copy(view, project(e.lat, e.lon));
+    }
+  }
+
+  render::paint_vignette(p, f.map_rect);
+  if (map.show_aircraft && f.zoom >= 1.6f) paint_parked(p, ctx, game, f, brand, airline);
+
+  for (const Marker& m : f.markers) {
+    const bool full = m.airport == map.planner_origin || (arc_airport && m.airport == *arc_airport);
+    render::paint_marker(p, m.pos.x, m.pos.y, m.radius, m.kind, full ? 1.0f : m.alpha, hovered == m.airport ? 1.0f : 0.0f,
+                         t, double(m.airport % 13) * 0.071);
+  }
+  if (map.show_labels || f.planner_active) paint_labels(p, map, f);
+
+  if (map.selected && !f.planner_active) {
+    const float appear = tk::animate_bool(ctx, tk::Id::make("map_sel_appear").with(uint64_t(*map.selected)), true, 0.35f);
+    const Color32 accent = panels::airport_accent(game, *map.selected);
+    for (const Marker& m : f.markers)
+      if (m.airport == *map.selected) render::paint_lock_brackets(p, m.pos.x, m.pos.y, m.radius, accent, t, appear);
+  }
+
+  for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, Color32::from_rgb(200, 228, 255), 0.75f);
+  const float size = std::clamp(7.0f + 1.4f * std::log2(f.zoom), 7.0f, 12.0f);
+  for (const PlaneVis& pv : f.planes) {
+    const bool hot = f.hover.flight == pv.flight;
+    const float l = hot ? size * 1.25f : size;
+    const float glow = hot ? 1.4f : 1.0f;
+    const data::aircraft::AircraftType& type = data::aircraft::AIRCRAFT_TYPES[pv.type_row];
+    if (auto sprite = air3d::widgets::map_sprite(ctx, type, brand))
+      render::paint_plane_3d(p, pv.pos.x, pv.pos.y, pv.heading, l, *sprite, airline, glow);
+    else
+      render::paint_plane(p, pv.pos.x, pv.pos.y, pv.heading, l, tk::WHITE, airline, glow);
+  }
+
+  if (f.planner_active) {
+    render::paint_targeting_overlay(p, f.map_rect, t);
+    if (map.planner_origin && *map.planner_origin < AIRPORTS.size()) {
+      const data::airports::AirportInfo& o = AIRPORTS[*map.planner_origin];
+      const ImVec2 at = nearest_copy(view, project(o.lat, o.lon));
+      render::paint_ping(p, at.x, at.y, ORANGE, t);
+      render::paint_lock_brackets(p, at.x, at.y, (float(o.size) * 0.45f + 5.0f) * render::marker_zoom_factor(f.zoom),
+                                  ORANGE, t, 1.0f);
+    }
+    if (map.planner_target && arc_end) render::paint_reticle(p, f.map_rect, arc_end->x, arc_end->y, ORANGE, t, true);
+    if (f.hovered && f.pointer) {
+      const Color32 soft = Color32::from_rgb(255, 161, 76);
+      if (f.hover.marker) {
+        const ImVec2 at = f.markers[*f.hover.marker].pos;
+        render::paint_reticle(p, f.map_rect, at.x, at.y, soft, t, true);
+      } else if (!map.planner_target) {
+        render::paint_reticle(p, f.map_rect, f.pointer->x, f.pointer->y, soft, t, false);
+      }
+    }
+  }
+  render::paint_frame(p, f.map_rect, f.planner_active ? ORANGE : Color32::from_rgb(79, 154, 234));
+}
+
+}  // namespace ui::map

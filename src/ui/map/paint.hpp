@@ -1,0 +1,45 @@
+// Painting one frame of the map in its fixed layer order: base layers,
+// land, routes, the planner's arc, parked aircraft, markers, labels,
+// selection brackets, aircraft in flight, targeting marks and the frame.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "ui/map/scene.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::map {
+
+// Everything a frame's painting reads besides the game and the map state.
+struct Frame {
+  View view;
+  tk::Rect map_rect;
+  float zoom = 1.0f;
+  double t = 0.0;
+  bool planner_active = false;
+  bool hovered = false;               // the pointer is over the map itself
+  std::optional<ImVec2> pointer;
+  std::vector<Marker> markers;
+  std::vector<RouteVis> routes;
+  std::vector<PlaneVis> planes;
+  Hover hover;
+};
+
+// Degrees around its airport of the n-th aircraft parked there (0: 200°, then 240°, 160°, 280° …).
+float parked_angle(uint32_t n);
+// Distance of parked aircraft from the airport's centre.
+float parked_distance(uint8_t size, float zoom);
+
+// Label candidates (indices into the markers) in label order.
+std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const MapUi& map, const Frame& frame,
+                                     std::optional<std::size_t> hovered_airport);
+// Whether a label rectangle may go: wholly inside the map and clear of every
+// placed label grown by 2 points.
+bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Rect>& placed);
+tk::Color32 label_colour(Kind kind, float alpha);
+
+void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
+               const Frame& frame);
+
+}  // namespace ui::map

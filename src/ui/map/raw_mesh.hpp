@@ -1,0 +1,36 @@
+// Writing big vertex-coloured meshes straight into a painter's draw list, in
+// reservations that 16-bit indices reach (land and the ocean's dots would
+// otherwise be one huge mesh that the tessellator splits again every frame).
+#pragma once
+
+#include "ui/tk/painter.hpp"
+#include "ui/tk/tessellate.hpp"
+
+namespace ui::map {
+
+class RawMesh {
+ public:
+  // Nothing is written when the painter has no list or is fully faded.
+  explicit RawMesh(const tk::Painter& painter);
+  ~RawMesh();
+  RawMesh(const RawMesh&) = delete;
+  RawMesh& operator=(const RawMesh&) = delete;
+
+  bool ok() const { return list_ != nullptr; }
+  // Starts a piece of `vertices` (at most tk::MAX_VERTICES) and `indices`;
+  // indices written next count from the piece's first vertex.
+  void begin(int vertices, int indices);
+  void vtx(ImVec2 pos, tk::Color32 c) {
+    list_->PrimWriteVtx(pos, uv_, (opacity_ == 1.0f ? c : tk::scale(c, opacity_)).to_im());
+  }
+  void idx(uint32_t i) { list_->PrimWriteIdx(ImDrawIdx(base_ + i)); }
+
+ private:
+  ImDrawList* list_ = nullptr;
+  bool pushed_ = false;
+  float opacity_ = 1.0f;
+  ImVec2 uv_{0, 0};
+  unsigned base_ = 0;
+};
+
+}  // namespace ui::map

@@ -1,0 +1,189 @@
+#include "ui/map/render_base.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/num.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/map/raw_mesh.hpp"
+
+namespace ui::map::render {
+
+namespace {
+
+using tk::Color32;
+
+int64_t sat_floor(double v) {
+  if (std::isnan(v)) return 0;
+  return int64_t(std::clamp(std::floor(v), -9.0e18, 9.0e18));
+}
+int64_t sat_ceil(double v) {
+  if (std::isnan(v)) return 0;
+  return int64_t(std::clamp(std::ceil(v), -9.0e18, 9.0e18));
+}
+
+double wrap_lon(double lon) {
+  double m = std::fmod(lon + 180.0, 360.0);
+  if (m < 0.0) m += 360.0;
+  return m - 180.0;
+}
+
+tk::FontId label_font() { return {9.5f, theme::semibold()}; }
+constexpr Color32 LABEL{60, 68, 82, 107};
+
+}  // namespace
+
+void paint_ocean(const tk::Painter& painter, const tk::Rect& r) {
+  painter.rect_filled(r, {}, Color32::from_rgb(2, 7, 20));
+  const auto stops = hud::smooth_rings(Color32::from_rgb(8, 28, 62), Color32::from_rgb(2, 7, 20), 0.0f, 1.0f, 18);
+  const ImVec2 c = r.center();
+  painter.add(hud::radial_gradient(c.x, c.y - 0.1f * r.height(), 0.95f * r.width(), 1.25f * r.height(), stops));
+}
+
+void paint_ocean_texture(const tk::Painter& painter, const View& view, double t) {
+  const double b = std::exp2(std::round(std::log2(26.0 / view.scale)));
+  const auto [wmin, wmax] = view.world_rect();
+  const int64_t c0 = sat_floor(wmin.x / b), c1 = sat_ceil(wmax.x / b);
+  const int64_t r0 = sat_floor(wmin.y / b), r1 = sat_ceil(wmax.y / b);
+  if (double(r1 - r0) * double(c1 - c0) > 20000.0) return;
+  const ImVec2 rc = view.rect_centre();
+  const tk::Rect& rect = view.rect;
+
+  // Columns on screen are the same for every row.
+  std::vector<float> xs;
+  for (int64_t i = c0; i <= c1; ++i) {
+    const float x = float((double(i) * b - view.centre.x) * view.scale) + rc.x;
+    if (x >= rect.min.x && x <= rect.max.x) xs.push_back(x);
+  }
+  std::vector<float> ys;
+  for (int64_t j = r0; j <= r1; ++j) {
+    const float y = float((double(j) * b - view.centre.y) * view.scale) + rc.y;
+    if (y >= rect.min.y && y <= rect.max.y) ys.push_back(y);
+  }
+  RawMesh mesh(painter);
+  if (!mesh.ok() || xs.empty()) return;
+  const float tt = float(t * 0.35);
+  // Dots go out in batches that 16-bit indices reach.
+  const std::size_t per = std::size_t(tk::MAX_VERTICES / 4);
+  std::size_t left = xs.size() * ys.size(), room = 0;
+  uint32_t dot = 0;
+  for (float y : ys) {
+    for (float x : xs) {
+      if (room == 0) {
+        room = std::min(per, left);
+        left -= room;
+        mesh.begin(int(room * 4), int(room * 6));
+        dot = 0;
+      }
+      const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
+      const float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
+      const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
+      mesh.vtx({x - 1, y - 1}, c);
+      mesh.vtx({x + 1, y - 1}, c);
+      mesh.vtx({x + 1, y + 1}, c);
+      mesh.vtx({x - 1, y + 1}, c);
+      const uint32_t v = dot * 4;
+      for (uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) mesh.idx(i);
+      ++dot;
+      --room;
+    }
+  }
+}
+
+double graticule_step(float zoom) {
+  if (zoom < 2.2f) return 30.0;
+  if (zoom < 5.0f) return 15.0;
+  if (zoom < 12.0f) return 5.0;
+  return 2.0;
+}
+
+std::string meridian_label(double lon) {
+  const double m = wrap_lon(lon);
+  const double a = std::abs(m);
+  if (a < 1e-6 || std::abs(a - 180.0) < 1e-6) return fmt::format("{:.0f}°", a);
+  if (m > 0.0) return fmt::format("{:.0f}°E", m);
+  return fmt::format("{:.0f}°W", -m);
+}
+
+std::string parallel_label(double lat) {
+  if (lat == 0.0) return "EQ";
+  if (lat > 0.0) return fmt::format("{:.0f}°N", lat);
+  return fmt::format("{:.0f}°S", -lat);
+}
+
+tk::Color32 meridian_colour(double lon) {
+  const double m = wrap_lon(lon);
+  const double r = std::fmod(std::abs(m), 30.0);
+  const bool major = r < 1e-6 || 30.0 - r < 1e-6;
+  return major ? Color32{6, 18, 26, 28} : Color32{4, 12, 17, 19};
+}
+
+tk::Color32 parallel_colour(double lat) { return lat == 0.0 ? Color32{9, 24, 37, 41} : Color32{4, 12, 17, 19}; }
+
+void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
+  const double step = graticule_step(zoom);
+  const auto [wmin, wmax] = view.world_rect();
+  const tk::Rect& rect = view.rect;
+  const ImVec2 rc = view.rect_centre();
+  const auto [yn, ys] = y_limits();
+  const float top = std::max(rect.min.y, float((yn - view.centre.y) * view.scale) + rc.y);
+  const float bottom = std::min(rect.max.y, float((ys - view.centre.y) * view.scale) + rc.y);
+  const tk::FontId font = label_font();
+  if (bottom > top) {
+    const double last = wmax.x * 360.0 - 180.0;
+    for (double lon = std::floor((wmin.x * 360.0 - 180.0) / step) * step; lon <= last; lon += step) {
+      const float x = float(((lon + 180.0) / 360.0 - view.centre.x) * view.scale) + rc.x;
+      if (!(x > rect.min.x && x < rect.max.x)) continue;
+      painter.line_segment({x, top}, {x, bottom}, {1.0f, meridian_colour(lon)});
+      painter.text({x + 3.0f, rect.max.y - 4.0f}, {tk::Align::Min, tk::Align::Max}, meridian_label(lon), font, LABEL);
+    }
+  }
+  for (double lat = -80.0; lat <= 80.0; lat += step) {
+    const double my = project(lat, 0.0).y;
+    const float y = float((my - view.centre.y) * view.scale) + rc.y;
+    if (!(y > rect.min.y && y < rect.max.y)) continue;
+    painter.line_segment({rect.min.x, y}, {rect.max.x, y}, {1.0f, parallel_colour(lat)});
+    painter.text({rect.min.x + 5.0f, y - 2.0f}, {tk::Align::Min, tk::Align::Max}, parallel_label(lat), font, LABEL);
+  }
+}
+
+void paint_vignette(const tk::Painter& painter, const tk::Rect& r) {
+  const auto stops = hud::smooth_rings(tk::TRANSPARENT, Color32::from_black_alpha(128), 0.45f, 0.9f, 12);
+  const ImVec2 c = r.center();
+  painter.add(hud::radial_gradient(c.x, c.y, 0.81f * r.width(), 0.81f * r.height(), stops));
+  painter.add(tk::gradient_rect(tk::Rect::from_xyxy(r.min.x, r.min.y, r.max.x, r.min.y + 70.0f),
+                                {{0.0f, Color32::from_black_alpha(89)}, {1.0f, tk::TRANSPARENT}}, false));
+}
+
+void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 accent) {
+  const Color32 p = theme::PANEL_BORDER;
+  auto toward = [](uint8_t a, uint8_t b) { return tk::channel(double(a) + (double(b) - double(a)) * 0.2); };
+  const Color32 m = Color32::from_rgb(toward(p.r, accent.r), toward(p.g, accent.g), toward(p.b, accent.b));
+  painter.rect_stroke(r, {}, {1.0f, tk::scale(m, 0.95f)});
+
+  constexpr float ARM = 26.0f;
+  const Color32 fixed = Color32::from_rgb(98, 165, 237);
+  struct Bracket {
+    ImVec2 a, corner, b;
+    Color32 colour;
+  };
+  const Bracket brackets[4] = {
+      {{r.min.x, r.min.y + ARM}, {r.min.x, r.min.y}, {r.min.x + ARM, r.min.y}, accent},
+      {{r.max.x, r.min.y + ARM}, {r.max.x, r.min.y}, {r.max.x - ARM, r.min.y}, fixed},
+      {{r.min.x, r.max.y - ARM}, {r.min.x, r.max.y}, {r.min.x + ARM, r.max.y}, fixed},
+      {{r.max.x, r.max.y - ARM}, {r.max.x, r.max.y}, {r.max.x - ARM, r.max.y}, fixed},
+  };
+  for (const Bracket& b : brackets) {
+    painter.add(tk::line({b.a, b.corner, b.b}, {5.0f, hud::additive(b.colour, 0.22f)}));
+    painter.add(tk::line({b.a, b.corner, b.b}, {2.0f, b.colour}));
+  }
+  const tk::Stroke tick{1.0f, {43, 49, 59, 77}};
+  for (float x = r.min.x + 40.0f; x < r.max.x - 40.0f; x += 40.0f) painter.line_segment({x, r.max.y}, {x, r.max.y - 4.0f}, tick);
+  for (float y = r.min.y + 40.0f; y < r.max.y - 40.0f; y += 40.0f) painter.line_segment({r.max.x, y}, {r.max.x - 4.0f, y}, tick);
+}
+
+}  // namespace ui::map::render

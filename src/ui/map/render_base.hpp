@@ -1,0 +1,29 @@
+// The map's layers that do not depend on the game: ocean, drifting dots,
+// the latitude and longitude grid, the vignette and the instrument frame.
+#pragma once
+
+#include <string>
+
+#include "ui/map/view.hpp"
+#include "ui/tk/color.hpp"
+#include "ui/tk/painter.hpp"
+
+namespace ui::map::render {
+
+void paint_ocean(const tk::Painter& painter, const tk::Rect& rect);
+void paint_ocean_texture(const tk::Painter& painter, const View& view, double t);
+void paint_graticule(const tk::Painter& painter, const View& view, float zoom);
+void paint_vignette(const tk::Painter& painter, const tk::Rect& rect);
+void paint_frame(const tk::Painter& painter, const tk::Rect& rect, tk::Color32 accent);
+
+// The grid's step in degrees at a zoom.
+double graticule_step(float zoom);
+// A meridian's label for a longitude in any world copy ("30°E", "0°", "180°").
+std::string meridian_label(double lon);
+// A parallel's label ("EQ", "40°N", "20°S").
+std::string parallel_label(double lat);
+// A grid line's colour: meridians on multiples of 30° and the equator stand out.
+tk::Color32 meridian_colour(double lon);
+tk::Color32 parallel_colour(double lat);
+
+}  // namespace ui::map::render

@@ -1,0 +1,92 @@
+// The map's scene of one frame, built from the game: a marker per visible
+// copy of each airport, a visual per route, one per visible copy of each
+// aircraft in the air; then what the pointer hovers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "ui/map/map.hpp"
+#include "ui/map/render_markers.hpp"
+#include "ui/map/view.hpp"
+#include "ui/tk/color.hpp"
+
+namespace engine::state {
+struct GameState;
+struct Flight;
+struct Route;
+}  // namespace engine::state
+
+namespace ui::map {
+
+using render::Kind;
+
+struct Marker {
+  std::size_t airport = 0;
+  ImVec2 pos{0, 0};
+  float radius = 0.0f;
+  float alpha = 1.0f;
+  Kind kind = Kind::Locked;
+};
+
+struct RouteVis {
+  std::optional<int64_t> profit_7d;
+  std::vector<std::vector<ImVec2>> paths;
+  uint64_t origin = 0;
+  uint64_t dest = 0;
+  uint32_t id = 0;
+  tk::Color32 colour;
+};
+
+struct PlaneVis {
+  std::vector<ImVec2> trail;
+  std::size_t type_row = 0;
+  ImVec2 pos{0, 0};
+  uint32_t flight = 0;
+  float heading = 0.0f;
+};
+
+struct Hover {
+  std::optional<std::size_t> marker;  // index into the marker list
+  std::optional<uint32_t> flight;
+  std::optional<std::size_t> route;   // index into the route list
+};
+
+// What the scene needs of the game, gathered once a frame.
+struct SceneFacts {
+  std::vector<uint64_t> bases;
+  std::vector<uint64_t> served;  // ascending
+  uint64_t home = 0;
+};
+SceneFacts scene_facts(const engine::state::GameState& game);
+
+Kind marker_kind(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport);
+// The marker's intensity, or none when the filters hide the airport.
+std::optional<float> marker_alpha(const MapUi& map, const SceneFacts& facts, Kind kind, uint64_t airport,
+                                  bool planner_active);
+std::vector<Marker> build_markers(const engine::state::GameState& game, const MapUi& map, const SceneFacts& facts,
+                                  const View& view, float zoom, bool planner_active);
+// Stable by (kind, size class): bases and big airports come last, on top.
+void sort_markers(std::vector<Marker>& markers);
+
+// Sum of the route's daily profits of the last seven days; none before its first day.
+std::optional<int64_t> profit_7d(const engine::state::Route& route, uint64_t minute);
+tk::Color32 route_colour(const std::optional<int64_t>& profit);
+// The great circle of an airport pair, 64 segments, kept in the map's cache.
+const Track& route_track(MapUi& map, uint64_t origin, uint64_t dest);
+std::vector<RouteVis> build_routes(const engine::state::GameState& game, MapUi& map, const View& view);
+
+// Fraction of the flight flown, the clock's carry gliding between minutes.
+double flight_progress(const engine::state::Flight& flight, uint64_t minute, double carry);
+// Degrees clockwise from north toward the destination from the point at p.
+float flight_heading(const engine::state::Flight& flight, double p);
+// Fraction of the route the contrail covers for a route `length` world units long.
+double trail_fraction(double length, double scale);
+std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const View& view, double carry);
+
+Hover hit_test(ImVec2 pointer, const std::vector<Marker>& markers, const std::vector<PlaneVis>& planes,
+               const std::vector<RouteVis>& routes, bool planner_active);
+
+}  // namespace ui::map

@@ -1,0 +1,235 @@
+// The map's scene: which airports get markers and how strong, their order,
+// route classes, aircraft in flight, hit testing, labels and parked aircraft.
+#include "ui/map/scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "data/airports.hpp"
+#include "engine/state.hpp"
+#include "ui/map/paint.hpp"
+
+namespace map = ui::map;
+namespace tk = ui::tk;
+using engine::state::Flight;
+using engine::state::GameState;
+using engine::state::Route;
+using map::Kind;
+using map::Marker;
+using ui::MapUi;
+
+namespace {
+
+uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+
+GameState game_at(const char* home) {
+  GameState::NewGameConfig c;
+  c.name = "Scene Air";
+  c.code = "SCA";
+  c.home_airport = row(home);
+  return GameState::new_game(c);
+}
+
+map::View world_view() {
+  map::View v;
+  v.rect = tk::Rect::from_xyxy(0, 0, 1000, 700);
+  v.centre = {0.5, 0.5};
+  v.scale = 1000.0;
+  return v;
+}
+
+}  // namespace
+
+TEST(MapScene, MarkerKindsTable) {
+  GameState g = game_at("JNB");
+  g.routes.clear();
+  g.create_route(row("JNB"), row("CPT"), false);
+  const map::SceneFacts f = map::scene_facts(g);
+  EXPECT_EQ(map::marker_kind(g, f, row("JNB")), Kind::Base);
+  EXPECT_EQ(map::marker_kind(g, f, row("CPT")), Kind::Served);
+  EXPECT_EQ(map::marker_kind(g, f, row("DUR")), Kind::Airport);  // at home, open
+  EXPECT_EQ(map::marker_kind(g, f, row("LHR")), Kind::Locked);   // abroad, not yet
+}
+
+TEST(MapScene, MarkerAlphaTable) {
+  const map::SceneFacts f{{row("JNB")}, {row("CPT"), row("JNB")}, row("JNB")};
+  struct Case {
+    std::optional<uint8_t> continent;
+    std::optional<std::string> country;
+    std::optional<uint64_t> selected;
+    bool planner;
+    const char* airport;
+    Kind kind;
+    std::optional<float> want;
+  };
+  const uint8_t africa = data::airports::AIRPORTS[row("JNB")].continent;
+  const uint8_t europe = data::airports::AIRPORTS[row("LHR")].continent;
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, false, "LHR", Kind::Locked, 1.0f},
+      {africa, std::nullopt, std::nullopt, false, "LHR", Kind::Locked, std::nullopt},
+      {africa, std::nullopt, row("LHR"), false, "LHR", Kind::Locked, 0.35f},  // selected stays
+      {europe, std::nullopt, std::nullopt, false, "JNB", Kind::Base, 0.35f},  // retained
+      {std::nullopt, "France", std::nullopt, false, "JNB", Kind::Base, 0.35f},
+      {std::nullopt, "France", std::nullopt, false, "DUR", Kind::Airport, std::nullopt},
+      {std::nullopt, "South Africa", std::nullopt, false, "DUR", Kind::Airport, 1.0f},
+      // Picking an origin: everything stays, all but the bases dimmed.
+      {europe, std::nullopt, std::nullopt, true, "DUR", Kind::Airport, 0.35f * 0.4f},
+      {std::nullopt, std::nullopt, std::nullopt, true, "LHR", Kind::Locked, 0.4f},
+      {std::nullopt, std::nullopt, std::nullopt, true, "JNB", Kind::Base, 1.0f},
+  };
+  for (const Case& c : cases) {
+    MapUi m;
+    m.continent_filter = c.continent;
+    m.country_filter = c.country;
+    m.selected = c.selected;
+    const auto a = map::marker_alpha(m, f, c.kind, row(c.airport), c.planner);
+    ASSERT_EQ(a.has_value(), c.want.has_value()) << c.airport;
+    if (a) EXPECT_FLOAT_EQ(*a, *c.want) << c.airport;
+  }
+}
+
+TEST(MapScene, MarkersOnBothSidesOfTheDateLine) {
+  GameState g = game_at("JNB");
+  MapUi m;
+  const map::SceneFacts f = map::scene_facts(g);
+  const auto markers = map::build_markers(g, m, f, world_view(), 1.0f, false);
+  // Every airport once at least; those within 40 points of an edge twice.
+  std::vector<int> count(data::airports::AIRPORT_COUNT, 0);
+  for (const Marker& mk : markers) ++count[mk.airport];
+  for (std::size_t i = 0; i < count.size(); ++i) {
+    const auto& a = data::airports::AIRPORTS[i];
+    const double x = (a.lon + 180.0) / 360.0 * 1000.0;
+    EXPECT_EQ(count[i], (x <= 40.0 || x >= 960.0) ? 2 : 1) << a.iata;
+  }
+  // Marker order: kind, then size class, both rising.
+  for (std::size_t i = 1; i < markers.size(); ++i) {
+    const auto& a = markers[i - 1];
+    const auto& b = markers[i];
+    EXPECT_TRUE(a.kind < b.kind || (a.kind == b.kind && data::airports::AIRPORTS[a.airport].size <=
+                                                            data::airports::AIRPORTS[b.airport].size));
+  }
+  EXPECT_EQ(markers.back().kind, Kind::Base);
+}
+
+TEST(MapScene, RouteClassFromSevenDayProfit) {
+  Route r;
+  EXPECT_FALSE(map::profit_7d(r, 10 * 1440));
+  EXPECT_EQ(map::route_colour(std::nullopt), tk::Color32::from_rgb(59, 143, 232));
+  r.daily_profit = {{1, 500}, {2, -900}};
+  EXPECT_EQ(map::profit_7d(r, 20 * 1440), 0);  // all older than seven days: Profit, not New
+  EXPECT_EQ(map::route_colour(int64_t{0}), tk::Color32::from_rgb(60, 203, 127));
+  r.daily_profit = {{3, 5000}, {4, -900}, {10, -200}};
+  EXPECT_EQ(map::profit_7d(r, 10 * 1440 + 5), -1100);  // days 4 to 10
+  EXPECT_EQ(map::route_colour(int64_t{-1}), tk::Color32::from_rgb(240, 84, 79));
+}
+
+TEST(MapScene, FlightProgressTable) {
+  Flight f;
+  f.sched_dep = 1000;
+  f.delay_min = 20;
+  f.block_min = 100;
+  struct Case {
+    uint64_t minute;
+    double carry, want;
+  };
+  const Case cases[] = {{900, 0.0, 0.0}, {1020, 0.0, 0.0}, {1070, 0.0, 0.5}, {1070, 0.5, 0.505}, {1200, 0.9, 1.0}, {1119, 0.99, 0.9999}};
+  for (const Case& c : cases) EXPECT_NEAR(map::flight_progress(f, c.minute, c.carry), c.want, 1e-12) << c.minute;
+}
+
+TEST(MapScene, HeadingNearTheEndUsesTheLastStretch) {
+  Flight f;
+  f.origin = row("JNB");
+  f.dest = row("CPT");
+  const float end = map::flight_heading(f, 1.0);
+  EXPECT_FLOAT_EQ(end, map::flight_heading(f, 0.99));
+  EXPECT_GT(end, 180.0f);  // south-west
+  EXPECT_LT(end, 270.0f);
+  EXPECT_GE(map::flight_heading(f, 0.0), 0.0f);
+}
+
+TEST(MapScene, TrailFractionTable) {
+  EXPECT_DOUBLE_EQ(map::trail_fraction(0.01, 1000.0), 0.6);  // a short hop: most of it
+  EXPECT_DOUBLE_EQ(map::trail_fraction(0.1, 1600.0), 0.5);
+  EXPECT_DOUBLE_EQ(map::trail_fraction(0.5, 16000.0), 0.08);
+  EXPECT_DOUBLE_EQ(map::trail_fraction(0.0, 1000.0), 0.6);
+}
+
+TEST(MapScene, HitTestTiesAndSlack) {
+  std::vector<Marker> markers = {
+      {1, {100, 100}, 3, 1.0f, Kind::Airport},
+      {2, {110, 100}, 3, 1.0f, Kind::Served},
+      {3, {300, 300}, 3, 0.4f, Kind::Locked},
+  };
+  std::vector<map::RouteVis> routes(2);
+  routes[0].paths = {{{0, 200}, {400, 200}}};
+  routes[1].paths = {{{0, 206}, {400, 206}}};
+  std::vector<map::PlaneVis> planes(2);
+  planes[0].pos = {200, 50};
+  planes[0].flight = 7;
+  planes[1].pos = {210, 50};
+  planes[1].flight = 8;
+  // Equal distance: the earlier marker wins.
+  EXPECT_EQ(map::hit_test({105, 100}, markers, planes, routes, false).marker, 0u);
+  EXPECT_EQ(map::hit_test({108, 100}, markers, planes, routes, false).marker, 1u);
+  // Radius 3 + slack 7 = 10; the planner's slack is 16.
+  EXPECT_FALSE(map::hit_test({100, 111}, markers, planes, routes, false).marker);
+  EXPECT_EQ(map::hit_test({100, 111}, markers, planes, routes, true).marker, 0u);
+  // A dimmed locked marker is no target for the planner.
+  EXPECT_EQ(map::hit_test({300, 300}, markers, planes, routes, false).marker, 2u);
+  EXPECT_FALSE(map::hit_test({300, 300}, markers, planes, routes, true).marker);
+  // Aircraft: within 12 points, ties to the earlier.
+  EXPECT_EQ(map::hit_test({205, 50}, markers, planes, routes, false).flight, 7u);
+  EXPECT_FALSE(map::hit_test({200, 63}, markers, planes, routes, false).flight);
+  // Routes: 6 points is near enough, ties to the earlier.
+  EXPECT_EQ(map::hit_test({50, 203}, markers, planes, routes, false).route, 0u);
+  EXPECT_EQ(map::hit_test({50, 212}, markers, planes, routes, false).route, 1u);
+  EXPECT_FALSE(map::hit_test({50, 212.01f}, markers, planes, routes, false).route);
+  // No aircraft or route while the planner is active.
+  EXPECT_FALSE(map::hit_test({50, 203}, markers, planes, routes, true).route);
+  // A marker over a route wins.
+  markers.push_back({4, {50, 200}, 3, 1.0f, Kind::Base});
+  const map::Hover h = map::hit_test({50, 201}, markers, planes, routes, false);
+  EXPECT_EQ(h.marker, 3u);
+  EXPECT_FALSE(h.route);
+}
+
+TEST(MapScene, ParkedAnglesAroundTheAirport) {
+  const float want[] = {200, 240, 160, 280, 120, 320, 80};
+  for (uint32_t n = 0; n < 7; ++n) EXPECT_FLOAT_EQ(map::parked_angle(n), want[n]) << n;
+  EXPECT_NEAR(map::parked_distance(5, 1.0f), 7.25f * 0.85f + 13.0f, 1e-5);
+}
+
+TEST(MapScene, LabelOrderAndCollision) {
+  std::vector<Marker> markers = {
+      {row("PLZ"), {100, 100}, 2, 1.0f, Kind::Airport},
+      {row("DUR"), {200, 100}, 3, 1.0f, Kind::Served},
+      {row("JNB"), {300, 100}, 5, 1.0f, Kind::Base},
+      {row("CPT"), {400, 100}, 3, 1.0f, Kind::Served},
+  };
+  MapUi m;
+  map::Frame f;
+  f.zoom = 3.0f;
+  // Emphasised first (selected, hovered), then kind and size falling.
+  m.selected = row("PLZ");
+  const auto order = map::label_order(markers, m, f, std::nullopt);
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order[0], 0u);
+  EXPECT_EQ(order[1], 2u);
+  EXPECT_EQ(data::airports::AIRPORTS[markers[order[2]].airport].size >=
+                data::airports::AIRPORTS[markers[order[3]].airport].size,
+            true);
+  // With labels off only the selected, hovered and origin airports remain.
+  m.show_labels = false;
+  m.planner_origin = row("CPT");
+  EXPECT_EQ(map::label_order(markers, m, f, row("DUR")), (std::vector<std::size_t>{1, 0, 3}));
+
+  const tk::Rect area = tk::Rect::from_xyxy(0, 0, 500, 500);
+  std::vector<tk::Rect> placed = {tk::Rect::from_xyxy(100, 100, 140, 112)};
+  EXPECT_FALSE(map::label_fits(tk::Rect::from_xyxy(141, 100, 170, 112), area, placed));  // within 2 points
+  EXPECT_TRUE(map::label_fits(tk::Rect::from_xyxy(142.5f, 100, 170, 112), area, placed));
+  EXPECT_FALSE(map::label_fits(tk::Rect::from_xyxy(480, 100, 510, 112), area, placed));  // crosses the edge
+  EXPECT_EQ(map::label_colour(Kind::Base, 1.0f), tk::Color32::from_rgb(255, 173, 98));
+  EXPECT_EQ(map::label_colour(Kind::Locked, 0.2f), tk::scale(tk::Color32::from_rgb(86, 98, 118), 0.5f));
+}
