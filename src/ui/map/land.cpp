@@ -9,6 +9,7 @@
 #include "data/world.hpp"
 #include "engine/num.hpp"
 #include "ui/map/raw_mesh.hpp"
+#include "ui/tk/tessellate.hpp"
 
 namespace ui::map {
 
@@ -42,6 +43,80 @@ CopyMap copy_map(const View& view, double k) {
 
 float box_side(const Line& l, const View& view) {
   return float(double(std::max(l.max.x - l.min.x, l.max.y - l.min.y)) * view.scale);
+}
+
+// Coast strokes go straight into the draw list: thousands of short lines a
+// frame, each with a transparent fringe like the toolkit's strokes. Miters are
+// held to twice the half width, so the wide additive glow does not shoot
+// spikes out of sharp capes and fjords.
+constexpr float COAST_MITER_LIMIT = 2.0f;
+
+void stroke_line(RawMesh& mesh, const std::vector<ImVec2>& in, tk::Stroke stroke, std::vector<ImVec2>& p,
+                 std::vector<ImVec2>& nrm) {
+  p.clear();
+  for (const ImVec2& q : in)
+    if (std::isfinite(q.x) && std::isfinite(q.y) && (p.empty() || !tk::same_point(p.back(), q))) p.push_back(q);
+  const std::size_t n = p.size();
+  if (n < 2 || stroke.is_empty()) return;
+  nrm.assign(n, ImVec2(0, 0));
+  auto edge = [&](std::size_t i) {
+    const ImVec2 d = p[i + 1] - p[i];
+    const float len = tk::length(d);
+    return ImVec2(d.y / len, -d.x / len);
+  };
+  ImVec2 prev = edge(0);
+  nrm[0] = prev;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const ImVec2 next = edge(i);
+    ImVec2 m = (prev + next) * 0.5f;
+    const float l2 = tk::length_sq(m);
+    if (l2 < 1e-6f) {
+      m = next;
+    } else {
+      m = m / l2;
+      const float l = tk::length(m);
+      if (l > COAST_MITER_LIMIT) m = m * (COAST_MITER_LIMIT / l);
+    }
+    nrm[i] = m;
+    prev = next;
+  }
+  nrm[n - 1] = prev;
+
+  const float w = stroke.width;
+  int across;
+  float off[4];
+  tk::Color32 col[4];
+  if (w <= tk::FEATHER) {
+    across = 3;
+    off[0] = tk::FEATHER;
+    off[1] = 0.0f;
+    off[2] = -tk::FEATHER;
+    col[0] = col[2] = tk::TRANSPARENT;
+    col[1] = tk::scale(stroke.color, w / tk::FEATHER);
+  } else {
+    across = 4;
+    off[0] = w * 0.5f + tk::FEATHER * 0.5f;
+    off[1] = w * 0.5f - tk::FEATHER * 0.5f;
+    off[2] = -off[1];
+    off[3] = -off[0];
+    col[0] = col[3] = tk::TRANSPARENT;
+    col[1] = col[2] = stroke.color;
+  }
+  const std::size_t per = std::size_t(tk::MAX_VERTICES / across);
+  for (std::size_t start = 0; start + 1 < n;) {
+    const std::size_t count = std::min(n - start, per);
+    const uint32_t quads = uint32_t(across - 1);
+    mesh.begin(int(count) * across, int((count - 1) * quads * 6));
+    for (std::size_t k = 0; k < count; ++k)
+      for (int a = 0; a < across; ++a) mesh.vtx(p[start + k] + nrm[start + k] * off[a], col[a]);
+    for (uint32_t s = 0; s + 1 < count; ++s) {
+      const uint32_t i0 = s * uint32_t(across), i1 = (s + 1) * uint32_t(across);
+      for (uint32_t q = 0; q < quads; ++q) {
+        for (uint32_t i : {i0 + q, i1 + q, i1 + q + 1, i0 + q, i1 + q + 1, i0 + q + 1}) mesh.idx(i);
+      }
+    }
+    start += count - 1;
+  }
 }
 
 }  // namespace
@@ -161,6 +236,7 @@ void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
 std::vector<ImVec2> simplify(const std::vector<ImVec2>& points, const View& view, double k, float threshold) {
   std::vector<ImVec2> out;
   if (points.empty()) return out;
+  out.reserve(std::min<std::size_t>(points.size(), 256));
   const CopyMap m = copy_map(view, k);
   const tk::Rect wide = view.rect.expand(64.0f);
   auto inside = [&](ImVec2 p) { return p.x >= wide.min.x && p.x <= wide.max.x && p.y >= wide.min.y && p.y <= wide.max.y; };
@@ -222,10 +298,13 @@ void paint_coasts(const tk::Painter& painter, const View& view, float zoom, floa
       glows.push_back(side > 24.0f);
     }
   }
+  RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  std::vector<ImVec2> p, nrm;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (glows[i]) painter.add(tk::PathShape{lines[i], false, tk::TRANSPARENT, glow});
-  for (const auto& l : lines) painter.add(tk::PathShape{l, false, tk::TRANSPARENT, halo});
-  for (auto& l : lines) painter.add(tk::PathShape{std::move(l), false, tk::TRANSPARENT, core});
+    if (glows[i]) stroke_line(mesh, lines[i], glow, p, nrm);
+  for (const auto& l : lines) stroke_line(mesh, l, halo, p, nrm);
+  for (const auto& l : lines) stroke_line(mesh, l, core, p, nrm);
 }
 
 }  // namespace ui::map
