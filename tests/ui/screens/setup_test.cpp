@@ -15,7 +15,9 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/setup.hpp"
+#include "../kit_harness.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/color_edit.hpp"
 
 namespace setup = ui::setup;
@@ -308,6 +310,24 @@ TEST(SetupAirport, CardTexts) {
   EXPECT_EQ(setup::size_look(0).label, "Regional Airport");
   EXPECT_EQ(setup::size_look(9).label, "Mega Hub");
   EXPECT_EQ(setup::size_look(2).colour, tk_color::from_rgb(60, 173, 180));
+}
+
+TEST(SetupTitle, SpacedTextPlacesEachCharacterAfterThePreviousOne) {
+  kit_test::Harness h;
+  ui::tk::probe::enable(*h.ctx, true);
+  const ui::tk::FontId font{46.0f, ui::theme::bold()};
+  const std::string text = "HALÇYRA";
+  for (int i = 0; i < 3; ++i)  // the size is baked by the second frame
+    h.frame([&](ui::tk::Ui& ui) { setup::spaced_text(ui.painter, 100.0f, 40.0f, text, font, ui::tk::WHITE, 5.0f); });
+  const std::vector<ui::tk::probe::Text>& texts = ui::tk::probe::log(*h.ctx)->texts;
+  ASSERT_EQ(texts.size(), 7u) << "one text per character, the two-byte one whole";
+  EXPECT_EQ(texts[3].text, "Ç");
+  float x = 100.0f;
+  for (const ui::tk::probe::Text& t : texts) {
+    EXPECT_FLOAT_EQ(t.rect.min.x, x) << t.text;
+    EXPECT_FLOAT_EQ(t.rect.min.y, 40.0f) << t.text;
+    x = t.rect.max.x + 5.0f;
+  }
 }
 
 }  // namespace
