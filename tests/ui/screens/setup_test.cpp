@@ -17,6 +17,7 @@
 #include "engine/setup.hpp"
 #include "../kit_harness.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/shell/ui_state.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/color_edit.hpp"
 
@@ -328,6 +329,22 @@ TEST(SetupTitle, SpacedTextPlacesEachCharacterAfterThePreviousOne) {
     EXPECT_FLOAT_EQ(t.rect.min.y, 40.0f) << t.text;
     x = t.rect.max.x + 5.0f;
   }
+}
+
+TEST(SetupFrame, AsksForARepaintEvery33Milliseconds) {
+  kit_test::Harness h;
+  h.screen = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
+  ui::UiState st;
+  st.setup.saves_listed = true;  // no folder is read
+  std::optional<engine::state::GameState> got;
+  // Once the layout has come to rest, the animation's own request is what remains.
+  ui::tk::FrameOutput out;
+  for (int i = 0; i < 120; ++i) {
+    out = h.frame([&](ui::tk::Ui& ui) { got = setup::show(ui, st); });
+    EXPECT_LE(out.repaint_after, 0.033 + 1e-9);
+  }
+  EXPECT_NEAR(out.repaint_after, 0.033, 1e-9);
+  EXPECT_FALSE(got.has_value()) << "no input, no game";
 }
 
 }  // namespace
