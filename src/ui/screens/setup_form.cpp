@@ -103,9 +103,8 @@ std::string first_aircraft(uint64_t home, uint8_t difficulty) {
 }
 
 std::array<std::string, 3> footer_chips(const SetupUi& s) {
-  const std::string_view base = s.home < AIRPORTS.size() ? AIRPORTS[s.home].iata : std::string_view("?");
   return {fmt::format("{} capital", fmt::format("R {}", engine::fmt_int(engine::setup::INITIAL_CAPITAL))),
-          fmt::format("Base {}", base),
+          fmt::format("Base {}", data::airports::iata_of(s.home)),
           std::string(data::aircraft::aircraft_type(first_aircraft(s.home, s.difficulty)).name)};
 }
 

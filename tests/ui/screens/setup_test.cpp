@@ -252,6 +252,11 @@ TEST(SetupFooter, Chips) {
   ASSERT_TRUE(starter.has_value());
   EXPECT_EQ(chips[2], data::aircraft::aircraft_type(starter->first).name);
 
+  // A row outside the table never reads past it.
+  s.home = AIRPORTS.size() + 5;
+  EXPECT_EQ(setup::footer_chips(s)[1], "Base ???");
+  EXPECT_EQ(setup::footer_chips(s)[2], "ATR 72-600");
+
   // A home with no starter: the difficulty's own first aircraft.
   for (uint64_t r = 0; r < AIRPORTS.size(); ++r) {
     if (engine::setup::starter_options(r, engine::state::Difficulty::Hard)) continue;
