@@ -173,8 +173,14 @@ namespace {
 void elided_line(tk::Ui& ui, const std::string& text, const tk::FontId& font, Color32 colour,
                  float letter_spacing = 0.0f) {
   tk::LayoutJob job;
-  job.append(text, 0.0f, tk::TextFormat{.font = font, .extra_letter_spacing = letter_spacing, .color = colour});
-  job.wrap = tk::TextWrapping{.max_width = std::max(ui.available_width(), 1.0f), .max_rows = 1, .break_anywhere = true};
+  tk::TextFormat format;
+  format.font = font;
+  format.extra_letter_spacing = letter_spacing;
+  format.color = colour;
+  job.append(text, 0.0f, format);
+  job.wrap.max_width = std::max(ui.available_width(), 1.0f);
+  job.wrap.max_rows = 1;
+  job.wrap.break_anywhere = true;
   const auto g = ui.painter.layout_job(std::move(job));
   const Rect r = ui.allocate_exact_size(g->size(), tk::Sense::hover()).first;
   if (ui.is_rect_visible(r)) ui.painter.galley(r.min, g);

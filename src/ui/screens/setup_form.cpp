@@ -103,9 +103,8 @@ std::string first_aircraft(uint64_t home, uint8_t difficulty) {
 }
 
 std::array<std::string, 3> footer_chips(const SetupUi& s) {
-  const std::string_view base = s.home < AIRPORTS.size() ? AIRPORTS[s.home].iata : std::string_view("?");
   return {fmt::format("{} capital", fmt::format("R {}", engine::fmt_int(engine::setup::INITIAL_CAPITAL))),
-          fmt::format("Base {}", base),
+          fmt::format("Base {}", data::airports::iata_of(s.home)),
           std::string(data::aircraft::aircraft_type(first_aircraft(s.home, s.difficulty)).name)};
 }
 
@@ -210,7 +209,7 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
     const tk::Painter& p = inner.painter;
     const float x0 = rr.min.x, x1 = rr.max.x, y = rr.center().y;
     p.text({x0, y}, tk::Align2::left_center(), a.iata, {24.0f, theme::bold()},
-           card.selected ? theme::ACCENT_ORANGE : Color32::from_rgb(255, 150, 53));
+           selected ? theme::ACCENT_ORANGE : Color32::from_rgb(255, 150, 53));
     // One row, cut with an ellipsis: a second row would run into the city
     // line below it (the hover text has the whole name).
     tk::LayoutJob name = tk::LayoutJob::simple(std::string(a.name), {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,

@@ -15,7 +15,10 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/setup.hpp"
+#include "../kit_harness.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/color_edit.hpp"
 
 namespace setup = ui::setup;
@@ -249,6 +252,11 @@ TEST(SetupFooter, Chips) {
   ASSERT_TRUE(starter.has_value());
   EXPECT_EQ(chips[2], data::aircraft::aircraft_type(starter->first).name);
 
+  // A row outside the table never reads past it.
+  s.home = AIRPORTS.size() + 5;
+  EXPECT_EQ(setup::footer_chips(s)[1], "Base ???");
+  EXPECT_EQ(setup::footer_chips(s)[2], "ATR 72-600");
+
   // A home with no starter: the difficulty's own first aircraft.
   for (uint64_t r = 0; r < AIRPORTS.size(); ++r) {
     if (engine::setup::starter_options(r, engine::state::Difficulty::Hard)) continue;
@@ -308,6 +316,40 @@ TEST(SetupAirport, CardTexts) {
   EXPECT_EQ(setup::size_look(0).label, "Regional Airport");
   EXPECT_EQ(setup::size_look(9).label, "Mega Hub");
   EXPECT_EQ(setup::size_look(2).colour, tk_color::from_rgb(60, 173, 180));
+}
+
+TEST(SetupTitle, SpacedTextPlacesEachCharacterAfterThePreviousOne) {
+  kit_test::Harness h;
+  ui::tk::probe::enable(*h.ctx, true);
+  const ui::tk::FontId font{46.0f, ui::theme::bold()};
+  const std::string text = "HALÇYRA";
+  for (int i = 0; i < 3; ++i)  // the size is baked by the second frame
+    h.frame([&](ui::tk::Ui& ui) { setup::spaced_text(ui.painter, 100.0f, 40.0f, text, font, ui::tk::WHITE, 5.0f); });
+  const std::vector<ui::tk::probe::Text>& texts = ui::tk::probe::log(*h.ctx)->texts;
+  ASSERT_EQ(texts.size(), 7u) << "one text per character, the two-byte one whole";
+  EXPECT_EQ(texts[3].text, "Ç");
+  float x = 100.0f;
+  for (const ui::tk::probe::Text& t : texts) {
+    EXPECT_FLOAT_EQ(t.rect.min.x, x) << t.text;
+    EXPECT_FLOAT_EQ(t.rect.min.y, 40.0f) << t.text;
+    x = t.rect.max.x + 5.0f;
+  }
+}
+
+TEST(SetupFrame, AsksForARepaintEvery33Milliseconds) {
+  kit_test::Harness h;
+  h.screen = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
+  ui::UiState st;
+  st.setup.saves_listed = true;  // no folder is read
+  std::optional<engine::state::GameState> got;
+  // Once the layout has come to rest, the animation's own request is what remains.
+  ui::tk::FrameOutput out;
+  for (int i = 0; i < 120; ++i) {
+    out = h.frame([&](ui::tk::Ui& ui) { got = setup::show(ui, st); });
+    EXPECT_LE(out.repaint_after, 0.033 + 1e-9);
+  }
+  EXPECT_NEAR(out.repaint_after, 0.033, 1e-9);
+  EXPECT_FALSE(got.has_value()) << "no input, no game";
 }
 
 }  // namespace
