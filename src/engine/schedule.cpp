@@ -278,7 +278,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     std::optional<uint64_t> once_at;
     uint32_t length = 0;
     std::vector<Interval> week;  // a recurring entry's place in the week
-    std::string message;
+    const ScheduleEntry* entry = nullptr;
   };
   std::vector<Other> others;
   // Per end: the slots held, the recurring usage per weekday, and the day
@@ -325,9 +325,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       o.length = offsets->second;
       // Against another one-off only the dates count.
       if (!e.once_at) o.week = schedule::recurring_intervals(e.dep_minute, e.days, o.length);
-      const Route& other = *route_by_id(e.route_id);
-      o.message = fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
-                              schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
+      o.entry = &e;
       others.push_back(std::move(o));
     }
 
@@ -361,18 +359,28 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     }
   }
 
-  // The refusal at one candidate mark, if any.
-  auto refusal = [&](uint64_t t) -> std::optional<std::string> {
-    if (before_lead) return before_lead;
-    if (t < minute + schedule::ONE_OFF_LEAD_MIN) return "A one-off flight must start at least an hour in the future.";
-    if (after_lead) return after_lead;
+  // The refusal at one candidate mark, kept as what it takes to word it: a
+  // day's search of refused marks words only the last one.
+  struct Refusal {
+    enum class Kind : uint8_t { None, BeforeLead, Lead, AfterLead, Overlap, AfterOverlap, Slot };
+    Kind kind = Kind::None;
+    std::size_t index = 0;  // the other entry, or the end short of slots
+    uint64_t needed = 0;
+    uint32_t weekday = 0;
+  };
+  using Kind = Refusal::Kind;
+  auto refusal = [&](uint64_t t) -> Refusal {
+    if (before_lead) return {Kind::BeforeLead};
+    if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {Kind::Lead};
+    if (after_lead) return {Kind::AfterLead};
     const std::vector<Interval> mine = schedule::split_week(schedule::week_minute(t), length);
-    for (const Other& o : others) {
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      const Other& o = others[i];
       const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
                                       : schedule::intervals_overlap(mine, o.week);
-      if (conflict) return o.message;
+      if (conflict) return {Kind::Overlap, i};
     }
-    if (after_overlap) return after_overlap;
+    if (after_overlap) return {Kind::AfterOverlap};
     const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
     for (std::size_t k = 0; k < ends.size(); ++k) {
       const End& end = ends[k];
@@ -380,22 +388,41 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
       const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
       const uint64_t needed = uint64_t{1} + num::add_sat(end.usage[wd], count);
-      if (needed > end.held)
+      if (needed > end.held) return {Kind::Slot, k, needed, wd};
+    }
+    return {};
+  };
+  auto words = [&](const Refusal& r) -> std::string {
+    switch (r.kind) {
+      case Kind::None: break;
+      case Kind::BeforeLead: return *before_lead;
+      case Kind::Lead: return "A one-off flight must start at least an hour in the future.";
+      case Kind::AfterLead: return *after_lead;
+      case Kind::Overlap: {
+        const ScheduleEntry& e = *others[r.index].entry;
+        const Route& other = *route_by_id(e.route_id);
+        return fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
+                           schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
+      }
+      case Kind::AfterOverlap: return *after_overlap;
+      case Kind::Slot: {
+        const End& end = ends[r.index];
         return fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
                            "slots. Buy more slots first.",
-                           iata_of(end.airport), needed, schedule::WEEKDAY_NAMES[wd], end.held);
+                           iata_of(end.airport), r.needed, schedule::WEEKDAY_NAMES[r.weekday], end.held);
+      }
     }
-    return std::nullopt;
+    return {};
   };
 
-  std::string last;
+  std::optional<Refusal> last;
   for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
     const uint64_t t = t0 + 5 * uint64_t{i};
-    auto refused = refusal(t);
-    if (!refused) return t;
-    last = std::move(*refused);
+    const Refusal refused = refusal(t);
+    if (refused.kind == Kind::None) return t;
+    last = refused;
   }
-  return std::unexpected(std::move(last));
+  return std::unexpected(last ? words(*last) : std::string());
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {
