@@ -16,13 +16,36 @@
 
 namespace engine::schedule {
 
-std::vector<Interval> split_week(uint32_t start, uint32_t length) {
+namespace {
+
+// split_week's one or two parts, held without an allocation for the departure
+// search, which splits a span at every mark it tries.
+struct WeekParts {
+  std::array<Interval, 2> parts{};
+  std::size_t count = 0;
+};
+
+WeekParts week_parts(uint32_t start, uint32_t length) {
   const uint64_t end = uint64_t{start} + length;
-  if (end <= MINUTES_PER_WEEK) return {{start, static_cast<uint32_t>(end)}};
+  if (end <= MINUTES_PER_WEEK) return {{{{start, static_cast<uint32_t>(end)}}}, 1};
   // A span longer than a week would wrap onto itself; the wrapped part is
   // held at the end of the week so every interval stays inside it.
   const uint64_t wrapped = std::min<uint64_t>(end - MINUTES_PER_WEEK, MINUTES_PER_WEEK);
-  return {{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}};
+  return {{{{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}}}, 2};
+}
+
+bool parts_overlap(const WeekParts& a, const std::vector<Interval>& b) {
+  for (std::size_t i = 0; i < a.count; ++i)
+    for (const Interval& y : b)
+      if (overlap(a.parts[i], y)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Interval> split_week(uint32_t start, uint32_t length) {
+  const WeekParts w = week_parts(start, length);
+  return {w.parts.begin(), w.parts.begin() + static_cast<std::ptrdiff_t>(w.count)};
 }
 
 std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
@@ -373,11 +396,11 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     if (before_lead) return {Kind::BeforeLead};
     if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {Kind::Lead};
     if (after_lead) return {Kind::AfterLead};
-    const std::vector<Interval> mine = schedule::split_week(schedule::week_minute(t), length);
+    const schedule::WeekParts mine = schedule::week_parts(schedule::week_minute(t), length);
     for (std::size_t i = 0; i < others.size(); ++i) {
       const Other& o = others[i];
       const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
-                                      : schedule::intervals_overlap(mine, o.week);
+                                      : schedule::parts_overlap(mine, o.week);
       if (conflict) return {Kind::Overlap, i};
     }
     if (after_overlap) return {Kind::AfterOverlap};
