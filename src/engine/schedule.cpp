@@ -563,9 +563,11 @@ std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
 std::optional<uint32_t> GameState::last_route_of(uint32_t aircraft_id) const {
   const Flight* best = nullptr;
   auto consider = [&](const Flight& f) {
-    if (f.aircraft_id != aircraft_id || !f.route_id || !route_by_id(*f.route_id)) return;
-    // On a tie the later one in scan order wins.
-    if (!best || f.sched_dep >= best->sched_dep) best = &f;
+    if (f.aircraft_id != aircraft_id || !f.route_id) return;
+    // On a tie the later one in scan order wins. The route is looked up only
+    // for a flight that would win.
+    if (best && f.sched_dep < best->sched_dep) return;
+    if (route_by_id(*f.route_id)) best = &f;
   };
   for (const Flight& f : flights) consider(f);
   for (const Flight& f : flight_log) consider(f);
@@ -616,16 +618,11 @@ void GameState::generate_flights() {
   };
   std::vector<uint32_t> retired;
   for (const ScheduleEntry& e : schedules) {
-    if (!e.once_at) continue;
-    const bool live = active(e.id);
+    // An entry with a flight still to finish stays.
+    if (!e.once_at || active(e.id)) continue;
     const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
-    bool retire = false;
-    if (!offsets) {
-      retire = !live;
-    } else if (!live) {
-      const uint64_t length = offsets->second;
-      retire = now >= *e.once_at + length || (*e.once_at < now && !e.generated_until);
-    }
+    const bool retire =
+        !offsets || now >= *e.once_at + offsets->second || (*e.once_at < now && !e.generated_until);
     if (retire) retired.push_back(e.id);
   }
   if (!retired.empty())
@@ -639,21 +636,23 @@ void GameState::generate_flights() {
     const Aircraft* ac = aircraft_by_id(e.aircraft_id);
     const Route* route = route_by_id(e.route_id);
     if (!ac || !route) continue;
-    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
-    if (!offsets) continue;
 
-    std::vector<uint64_t> candidates;
-    if (e.once_at) {
-      candidates.push_back(*e.once_at);
-    } else {
-      for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
-        if (e.days[schedule::weekday_of_day(day)]) candidates.push_back(day * time::MINUTES_PER_DAY + e.dep_minute);
-    }
+    // Most runs find nothing new for most entries: the departures are
+    // looked for before anything else is worked out.
     Plan p;
-    for (const uint64_t m : candidates)
+    auto consider = [&](uint64_t m) {
       if (now <= m && m < now + schedule::HORIZON_MIN && (!e.generated_until || m > *e.generated_until))
         p.departures.push_back(m);
+    };
+    if (e.once_at) {
+      consider(*e.once_at);
+    } else {
+      for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
+        if (e.days[schedule::weekday_of_day(day)]) consider(day * time::MINUTES_PER_DAY + e.dep_minute);
+    }
     if (p.departures.empty()) continue;
+    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    if (!offsets) continue;
 
     const data::aircraft::AircraftType& type = ac_type(*ac);
     p.origin = route->origin;
