@@ -1,5 +1,7 @@
 #include "data/aircraft.hpp"
 
+#include <cstring>
+
 namespace data::aircraft {
 
 namespace {
@@ -86,10 +88,64 @@ std::string_view category_label(Category c) {
   return "";
 }
 
+namespace {
+
+// Every rotation, boarding and slot count looks a type up by its code. Codes
+// of up to eight bytes are found through a small open-addressed table keyed by
+// the code's bytes packed into one integer; longer ones by a scan of the rows.
+class CodeIndex {
+ public:
+  static constexpr std::size_t MAX_PACKED = 8;
+
+  CodeIndex() {
+    for (std::size_t r = 0; r < AIRCRAFT_TYPES.size(); ++r) {
+      const std::string_view code = AIRCRAFT_TYPES[r].code;
+      if (code.empty() || code.size() > MAX_PACKED) continue;
+      const uint64_t bits = pack(code);
+      std::size_t s = slot_of(bits);
+      // The first row with a code keeps it.
+      while (sizes_[s] != 0 && !(sizes_[s] == code.size() && bits_[s] == bits)) s = (s + 1) % SLOTS;
+      if (sizes_[s] != 0) continue;
+      bits_[s] = bits;
+      sizes_[s] = static_cast<uint8_t>(code.size());
+      rows_[s] = static_cast<uint16_t>(r);
+    }
+  }
+
+  const AircraftType* find(std::string_view code) const {
+    if (code.empty() || code.size() > MAX_PACKED) {
+      for (const auto& t : AIRCRAFT_TYPES)
+        if (t.code == code) return &t;
+      return nullptr;
+    }
+    const uint64_t bits = pack(code);
+    for (std::size_t s = slot_of(bits); sizes_[s] != 0; s = (s + 1) % SLOTS)
+      if (sizes_[s] == code.size() && bits_[s] == bits) return &AIRCRAFT_TYPES[rows_[s]];
+    return nullptr;
+  }
+
+ private:
+  // A power of two at least twice the row count keeps the probes short.
+  static constexpr std::size_t SLOTS = 128;
+  static_assert(AIRCRAFT_TYPE_COUNT * 2 <= SLOTS);
+
+  static uint64_t pack(std::string_view code) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, code.data(), code.size());
+    return bits;
+  }
+  static std::size_t slot_of(uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 57); }
+
+  std::array<uint64_t, SLOTS> bits_{};
+  std::array<uint8_t, SLOTS> sizes_{};  // 0: an empty slot
+  std::array<uint16_t, SLOTS> rows_{};
+};
+
+}  // namespace
+
 const AircraftType* try_aircraft_type(std::string_view code) {
-  for (const auto& t : AIRCRAFT_TYPES)
-    if (t.code == code) return &t;
-  return nullptr;
+  static const CodeIndex index;
+  return index.find(code);
 }
 
 const AircraftType& aircraft_type(std::string_view code) {

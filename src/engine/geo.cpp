@@ -1,7 +1,10 @@
 #include "engine/geo.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -79,9 +82,14 @@ namespace engine {
 
 uint64_t hash_pair(uint64_t a, uint64_t b) {
   const uint64_t lo = std::min(a, b), hi = std::max(a, b);
-  fmt::memory_buffer buf;
-  fmt::format_to(std::back_inserter(buf), "{}-{}", lo, hi);
-  return hash::fnv1a64(std::string_view(buf.data(), buf.size()));
+  // "lo-hi" in decimal, written without the formatter: every demand figure
+  // of every booking hashes its pair.
+  constexpr std::size_t DIGITS = std::numeric_limits<uint64_t>::digits10 + 1;
+  std::array<char, 2 * DIGITS + 1> text{};
+  char* const dash = std::to_chars(text.data(), text.data() + DIGITS, lo).ptr;
+  *dash = '-';
+  char* const end = std::to_chars(dash + 1, dash + 1 + DIGITS, hi).ptr;
+  return hash::fnv1a64(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
 }
 
 }  // namespace engine

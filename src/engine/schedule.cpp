@@ -16,13 +16,36 @@
 
 namespace engine::schedule {
 
-std::vector<Interval> split_week(uint32_t start, uint32_t length) {
+namespace {
+
+// split_week's one or two parts, held without an allocation for the departure
+// search, which splits a span at every mark it tries.
+struct WeekParts {
+  std::array<Interval, 2> parts{};
+  std::size_t count = 0;
+};
+
+WeekParts week_parts(uint32_t start, uint32_t length) {
   const uint64_t end = uint64_t{start} + length;
-  if (end <= MINUTES_PER_WEEK) return {{start, static_cast<uint32_t>(end)}};
+  if (end <= MINUTES_PER_WEEK) return {{{{start, static_cast<uint32_t>(end)}}}, 1};
   // A span longer than a week would wrap onto itself; the wrapped part is
   // held at the end of the week so every interval stays inside it.
   const uint64_t wrapped = std::min<uint64_t>(end - MINUTES_PER_WEEK, MINUTES_PER_WEEK);
-  return {{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}};
+  return {{{{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}}}, 2};
+}
+
+bool parts_overlap(const WeekParts& a, const std::vector<Interval>& b) {
+  for (std::size_t i = 0; i < a.count; ++i)
+    for (const Interval& y : b)
+      if (overlap(a.parts[i], y)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Interval> split_week(uint32_t start, uint32_t length) {
+  const WeekParts w = week_parts(start, length);
+  return {w.parts.begin(), w.parts.begin() + static_cast<std::ptrdiff_t>(w.count)};
 }
 
 std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
@@ -278,7 +301,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     std::optional<uint64_t> once_at;
     uint32_t length = 0;
     std::vector<Interval> week;  // a recurring entry's place in the week
-    std::string message;
+    const ScheduleEntry* entry = nullptr;
   };
   std::vector<Other> others;
   // Per end: the slots held, the recurring usage per weekday, and the day
@@ -325,9 +348,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       o.length = offsets->second;
       // Against another one-off only the dates count.
       if (!e.once_at) o.week = schedule::recurring_intervals(e.dep_minute, e.days, o.length);
-      const Route& other = *route_by_id(e.route_id);
-      o.message = fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
-                              schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
+      o.entry = &e;
       others.push_back(std::move(o));
     }
 
@@ -361,18 +382,28 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     }
   }
 
-  // The refusal at one candidate mark, if any.
-  auto refusal = [&](uint64_t t) -> std::optional<std::string> {
-    if (before_lead) return before_lead;
-    if (t < minute + schedule::ONE_OFF_LEAD_MIN) return "A one-off flight must start at least an hour in the future.";
-    if (after_lead) return after_lead;
-    const std::vector<Interval> mine = schedule::split_week(schedule::week_minute(t), length);
-    for (const Other& o : others) {
+  // The refusal at one candidate mark, kept as what it takes to word it: a
+  // day's search of refused marks words only the last one.
+  struct Refusal {
+    enum class Kind : uint8_t { None, BeforeLead, Lead, AfterLead, Overlap, AfterOverlap, Slot };
+    Kind kind = Kind::None;
+    std::size_t index = 0;  // the other entry, or the end short of slots
+    uint64_t needed = 0;
+    uint32_t weekday = 0;
+  };
+  using Kind = Refusal::Kind;
+  auto refusal = [&](uint64_t t) -> Refusal {
+    if (before_lead) return {Kind::BeforeLead};
+    if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {Kind::Lead};
+    if (after_lead) return {Kind::AfterLead};
+    const schedule::WeekParts mine = schedule::week_parts(schedule::week_minute(t), length);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      const Other& o = others[i];
       const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
-                                      : schedule::intervals_overlap(mine, o.week);
-      if (conflict) return o.message;
+                                      : schedule::parts_overlap(mine, o.week);
+      if (conflict) return {Kind::Overlap, i};
     }
-    if (after_overlap) return after_overlap;
+    if (after_overlap) return {Kind::AfterOverlap};
     const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
     for (std::size_t k = 0; k < ends.size(); ++k) {
       const End& end = ends[k];
@@ -380,22 +411,41 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
       const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
       const uint64_t needed = uint64_t{1} + num::add_sat(end.usage[wd], count);
-      if (needed > end.held)
+      if (needed > end.held) return {Kind::Slot, k, needed, wd};
+    }
+    return {};
+  };
+  auto words = [&](const Refusal& r) -> std::string {
+    switch (r.kind) {
+      case Kind::None: break;
+      case Kind::BeforeLead: return *before_lead;
+      case Kind::Lead: return "A one-off flight must start at least an hour in the future.";
+      case Kind::AfterLead: return *after_lead;
+      case Kind::Overlap: {
+        const ScheduleEntry& e = *others[r.index].entry;
+        const Route& other = *route_by_id(e.route_id);
+        return fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
+                           schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
+      }
+      case Kind::AfterOverlap: return *after_overlap;
+      case Kind::Slot: {
+        const End& end = ends[r.index];
         return fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
                            "slots. Buy more slots first.",
-                           iata_of(end.airport), needed, schedule::WEEKDAY_NAMES[wd], end.held);
+                           iata_of(end.airport), r.needed, schedule::WEEKDAY_NAMES[r.weekday], end.held);
+      }
     }
-    return std::nullopt;
+    return {};
   };
 
-  std::string last;
+  std::optional<Refusal> last;
   for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
     const uint64_t t = t0 + 5 * uint64_t{i};
-    auto refused = refusal(t);
-    if (!refused) return t;
-    last = std::move(*refused);
+    const Refusal refused = refusal(t);
+    if (refused.kind == Kind::None) return t;
+    last = refused;
   }
-  return std::unexpected(std::move(last));
+  return std::unexpected(last ? words(*last) : std::string());
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {
@@ -513,9 +563,11 @@ std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
 std::optional<uint32_t> GameState::last_route_of(uint32_t aircraft_id) const {
   const Flight* best = nullptr;
   auto consider = [&](const Flight& f) {
-    if (f.aircraft_id != aircraft_id || !f.route_id || !route_by_id(*f.route_id)) return;
-    // On a tie the later one in scan order wins.
-    if (!best || f.sched_dep >= best->sched_dep) best = &f;
+    if (f.aircraft_id != aircraft_id || !f.route_id) return;
+    // On a tie the later one in scan order wins. The route is looked up only
+    // for a flight that would win.
+    if (best && f.sched_dep < best->sched_dep) return;
+    if (route_by_id(*f.route_id)) best = &f;
   };
   for (const Flight& f : flights) consider(f);
   for (const Flight& f : flight_log) consider(f);
@@ -566,16 +618,11 @@ void GameState::generate_flights() {
   };
   std::vector<uint32_t> retired;
   for (const ScheduleEntry& e : schedules) {
-    if (!e.once_at) continue;
-    const bool live = active(e.id);
+    // An entry with a flight still to finish stays.
+    if (!e.once_at || active(e.id)) continue;
     const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
-    bool retire = false;
-    if (!offsets) {
-      retire = !live;
-    } else if (!live) {
-      const uint64_t length = offsets->second;
-      retire = now >= *e.once_at + length || (*e.once_at < now && !e.generated_until);
-    }
+    const bool retire =
+        !offsets || now >= *e.once_at + offsets->second || (*e.once_at < now && !e.generated_until);
     if (retire) retired.push_back(e.id);
   }
   if (!retired.empty())
@@ -589,21 +636,23 @@ void GameState::generate_flights() {
     const Aircraft* ac = aircraft_by_id(e.aircraft_id);
     const Route* route = route_by_id(e.route_id);
     if (!ac || !route) continue;
-    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
-    if (!offsets) continue;
 
-    std::vector<uint64_t> candidates;
-    if (e.once_at) {
-      candidates.push_back(*e.once_at);
-    } else {
-      for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
-        if (e.days[schedule::weekday_of_day(day)]) candidates.push_back(day * time::MINUTES_PER_DAY + e.dep_minute);
-    }
+    // Most runs find nothing new for most entries: the departures are
+    // looked for before anything else is worked out.
     Plan p;
-    for (const uint64_t m : candidates)
+    auto consider = [&](uint64_t m) {
       if (now <= m && m < now + schedule::HORIZON_MIN && (!e.generated_until || m > *e.generated_until))
         p.departures.push_back(m);
+    };
+    if (e.once_at) {
+      consider(*e.once_at);
+    } else {
+      for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
+        if (e.days[schedule::weekday_of_day(day)]) consider(day * time::MINUTES_PER_DAY + e.dep_minute);
+    }
     if (p.departures.empty()) continue;
+    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    if (!offsets) continue;
 
     const data::aircraft::AircraftType& type = ac_type(*ac);
     p.origin = route->origin;

@@ -164,6 +164,9 @@ TEST(AircraftLookup, KnownAndUnknownCodes) {
       {"A320", 14, true},  {"B1900D", 0, true}, {"B48F", 43, true}, {"AT76", 2, true},
       {"a320", 2, false},  {"", 2, false},      {"XXXX", 2, false}, {"A320 ", 2, false},
       {"B1900", 2, false}, {std::string("A32\0", 4), 2, false},
+      // The same bytes as a known code plus a zero byte, and codes past eight bytes.
+      {std::string("AT76\0", 5), 2, false}, {std::string("B1900D\0\0", 8), 2, false},
+      {"B1900D-ER", 2, false}, {"A320A320A320", 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -177,6 +180,14 @@ TEST(AircraftLookup, KnownAndUnknownCodes) {
       EXPECT_EQ(t.code, "AT76");
       EXPECT_EQ(t.name, "ATR 72-600");
     }
+  }
+}
+
+TEST(AircraftLookup, EveryRowIsFoundByItsCode) {
+  for (const AircraftType& t : AIRCRAFT_TYPES) {
+    SCOPED_TRACE(std::string(t.code));
+    EXPECT_EQ(data::aircraft::try_aircraft_type(t.code), &t);
+    EXPECT_EQ(data::aircraft::try_aircraft_type(std::string(t.code)), &t);  // not by the pointer
   }
 }
 

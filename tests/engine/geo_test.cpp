@@ -167,6 +167,8 @@ TEST(HashPair, OrderFreeFnvOfText) {
   const Case cases[] = {
       {3, 5, "3-5"}, {5, 3, "3-5"}, {7, 7, "7-7"}, {197, 12, "12-197"},
       {UINT64_MAX, 0, "0-18446744073709551615"},
+      {UINT64_MAX, UINT64_MAX, "18446744073709551615-18446744073709551615"},  // the longest text
+      {10, 1'000'000'000, "10-1000000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::hash_pair(c.a, c.b), engine::hash::fnv1a64(c.text)) << c.text;
   EXPECT_NE(engine::hash_pair(1, 23), engine::hash_pair(12, 3));
