@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ops = ui::ops;
 namespace oc = ui::ops::ops_common;
@@ -435,4 +437,69 @@ TEST(OpsCommon, FlapTextReturnsItsWidthAndDrawsFiveShapesPerCharacter) {
   EXPECT_GT(after, before);
   EXPECT_GT(spaced, after) << "folded cells still draw";
   EXPECT_FLOAT_EQ(oc::flap_width(engine::text::char_count("ÅB"), 10.0f), 22.0f) << "one cell per scalar";
+}
+
+// ---- the board's layout, drawn headless ----
+
+namespace {
+
+// The texts of one board frame laid out `width` points wide.
+std::vector<std::string> board_texts(float width, const GameState& g) {
+  kit_test::Harness h;
+  h.screen = ui::tk::Rect::from_xyxy(0, 0, width, 700);
+  ui::tk::probe::enable(*h.ctx, true);
+  ui::OpsUi s;
+  for (int i = 0; i < 3; ++i)
+    h.frame([&](ui::tk::Ui& ui) { ops::departures(ui, s.status_filter, s.aircraft_filter, s.seen, g, h.time); });
+  std::vector<std::string> out;
+  for (const ui::tk::probe::Text& t : ui::tk::probe::log(*h.ctx)->texts) out.push_back(t.text);
+  return out;
+}
+
+bool has(const std::vector<std::string>& texts, std::string_view t) {
+  return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+}  // namespace
+
+TEST(OpsBoard, TheBlockColumnShowsAbove900Points) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(1, "ZS-AAA")};
+  g.flights = {flight(1, 600)};
+  const std::vector<std::string> narrow = board_texts(900, g);
+  const std::vector<std::string> wide = board_texts(901, g);
+  EXPECT_FALSE(has(narrow, "BLOCK"));
+  EXPECT_FALSE(has(narrow, "2h 05m"));
+  EXPECT_TRUE(has(wide, "BLOCK"));
+  EXPECT_TRUE(has(wide, "2h 05m"));
+  EXPECT_TRUE(has(wide, "OT101"));
+  EXPECT_TRUE(has(wide, "ZS-AAA"));
+  EXPECT_TRUE(has(wide, "Fri 01"));
+  EXPECT_TRUE(has(wide, "TODAY"));
+}
+
+TEST(OpsBoard, AnEmptyBoardShowsOnlyItsText) {
+  GameState g = empty_game();
+  const std::vector<std::string> texts = board_texts(1000, g);
+  EXPECT_TRUE(has(texts, "NO FLIGHTS ON THE BOARD. BUILD A ROTATION IN THE PLANNER."));
+  EXPECT_TRUE(has(texts, "DAY")) << "under its header";
+}
+
+TEST(OpsBoard, AVanishedAircraftShowsAQuestionMarkAndNoType) {
+  GameState g = empty_game();
+  g.flights = {flight(1, 600, FlightStatus::Scheduled, 77)};
+  const std::vector<std::string> texts = board_texts(1000, g);
+  EXPECT_TRUE(has(texts, "?"));
+  EXPECT_FALSE(has(texts, "ATR 72-600"));
+}
+
+TEST(OpsTabs, CaptionsFitBesideTheirIconsOnlyInWideSegments) {
+  kit_test::Harness h;
+  bool wide = false, narrow = true;
+  h.frame([&](ui::tk::Ui& ui) {
+    wide = ops::tab_icons_fit(ui.painter, 140.0f);
+    narrow = ops::tab_icons_fit(ui.painter, 60.0f);
+  });
+  EXPECT_TRUE(wide);
+  EXPECT_FALSE(narrow);
 }
