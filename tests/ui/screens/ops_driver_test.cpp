@@ -316,3 +316,31 @@ TEST(QuickDeparture, APickSurvivesLeavingTheScreen) {
   EXPECT_EQ(d.ui().quick_routes.at(ac), other);
   EXPECT_TRUE(d.has(ui::depart::route_label(d.game(), other), {.kind = Kind::ComboBox}));
 }
+
+// ---- pictures (written when TW_DRIVER_PNG_DIR is set) ----
+
+TEST(OpsPictures, AnOpenBreakdownAndALineMidFold) {
+  Driver d = Driver::demo();
+  const uint32_t ac = d.game().aircraft.front().id;
+  Flight late = logged(9001, "HV901", ac, 48250);
+  late.delay_min = 35;
+  late.cargo_kg = 1200;
+  d.game().flight_log.push_front(late);
+  d.ui().tab_request = "log";
+  d.ui().ops.log_selection = 9001;
+  open_ops(d);
+  EXPECT_TRUE(d.sees_text("Delayed 35 min"));
+  EXPECT_TRUE(d.sees_text("Pax 100 / 10 / 1 · 1200 kg"));
+  d.png("breakdown");
+
+  d.click("Departures", {.kind = Kind::Segment});
+  Flight& f = d.game().flights.front();
+  f.status = FlightStatus::Delayed;
+  f.delay_min = 45;
+  d.frames(20);  // about a third of a second into the 0.7 s fold
+  const float p = ui::ops::flap_progress(ops(d).seen, f.id, ui::tk::input_time(d.ctx()));
+  EXPECT_GT(p, 0.0f);
+  EXPECT_LT(p, 1.0f);
+  EXPECT_TRUE(d.sees_text("Delayed 45m"));
+  d.png("mid_fold");
+}
