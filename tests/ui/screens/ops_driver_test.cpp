@@ -344,3 +344,16 @@ TEST(OpsPictures, AnOpenBreakdownAndALineMidFold) {
   EXPECT_TRUE(d.sees_text("Delayed 45m"));
   d.png("mid_fold");
 }
+
+TEST(OpsScreen, TheLogListsTheNewest120Of400) {
+  Driver d = Driver::demo();
+  const uint32_t ac = d.game().aircraft.front().id;
+  d.game().flight_log.clear();
+  for (uint32_t i = 0; i < 400; ++i) d.game().flight_log.push_back(logged(5000 + i, fmt::format("LG{}", i), ac, i));
+  d.ui().tab_request = "log";
+  open_ops(d);
+  EXPECT_TRUE(d.sees_text("400 flights"));
+  const std::vector<ui::test::Widget> rows = d.find_all("", {.kind = Kind::Row, .hidden_ok = true});
+  ASSERT_EQ(rows.size(), 120u);
+  EXPECT_EQ(rows.front().label, "LG0");
+}

@@ -503,3 +503,39 @@ TEST(OpsTabs, CaptionsFitBesideTheirIconsOnlyInWideSegments) {
   EXPECT_TRUE(wide);
   EXPECT_FALSE(narrow);
 }
+
+TEST(OpsBoard, ANoteShowsOnlyWhereMoreThan50PointsRemain) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(1, "ZS-AAA")};
+  Flight f = flight(1, 600, FlightStatus::Delayed, 1, 20);
+  f.note = "Crew late";
+  g.flights = {f};
+  // The chip "DELAYED 20M" starts at 846 and ends near 930: at 1000 points
+  // less than 50 remain, at 1200 plenty.
+  EXPECT_FALSE(has(board_texts(1000, g), "Crew late"));
+  EXPECT_TRUE(has(board_texts(1200, g), "Crew late"));
+}
+
+TEST(OpsCommon, HatchLinesAreClippedToTheirRectangle) {
+  kit_test::Harness h;
+  const ui::tk::Rect r = ui::tk::Rect::from_xyxy(100, 100, 160, 120);
+  int drawn = 0;
+  ImVec4 clip{};
+  h.frame([&](ui::tk::Ui& ui) {
+    const int before = ui.painter.list->VtxBuffer.Size;
+    oc::hatch(ui.painter, r, theme::ACCENT_ORANGE, 6.0f);
+    const ImDrawList& l = *ui.painter.list;
+    drawn = l.VtxBuffer.Size - before;
+    for (const ImDrawCmd& c : l.CmdBuffer)
+      if (c.ElemCount > 0) clip = c.ClipRect;
+    // A spacing of zero would never end: it draws nothing.
+    const int again = l.VtxBuffer.Size;
+    oc::hatch(ui.painter, r, theme::ACCENT_ORANGE, 0.0f);
+    EXPECT_EQ(ui.painter.list->VtxBuffer.Size, again);
+  });
+  EXPECT_GT(drawn, 0);
+  EXPECT_FLOAT_EQ(clip.x, r.min.x);
+  EXPECT_FLOAT_EQ(clip.y, r.min.y);
+  EXPECT_FLOAT_EQ(clip.z, r.max.x);
+  EXPECT_FLOAT_EQ(clip.w, r.max.y);
+}
