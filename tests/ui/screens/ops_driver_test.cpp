@@ -262,6 +262,8 @@ TEST(QuickDeparture, DepartBooksAOneOffAndSaysWhen) {
   const std::size_t entries = d.game().schedules.size();
   const uint32_t route = d.ui().quick_routes.at(ac);
   const uint64_t when = d.game().earliest_departure(ac, route).value();
+  EXPECT_EQ(d.find("Depart", {.kind = Kind::Button}).tooltip,
+            "Send this aircraft on one rotation (out and back) at the earliest possible time");
   d.click("Depart", {.kind = Kind::Button});
   ASSERT_EQ(d.game().schedules.size(), entries + 1);
   const engine::state::ScheduleEntry& e = d.game().schedules.back();
