@@ -83,7 +83,8 @@ void depart_row(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_i
   }
   uint32_t route = chosen_route(game, state.quick_routes, aircraft_id, routes);
   bool go = false;
-  ui.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+  // One line as high as the button.
+  ui.with_layout_sized(ImVec2(ui.available_width(), 40.0f), tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 8.0f;
     std::vector<std::string> labels;
     labels.reserve(routes.size());

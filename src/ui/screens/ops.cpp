@@ -46,6 +46,17 @@ using tk::Rect;
 namespace {
 
 constexpr Color32 DEPARTED_CYAN = Color32::from_rgb(53, 200, 224);
+constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
+constexpr float TAB_HEIGHT = 36.0f;
+
+constexpr std::array<hud::SegItem<Tab>, 4> TABS = {{{Tab::Departures, Icon::Fleet, "Departures"},
+                                                    {Tab::Planner, Icon::Operations, "Planner"},
+                                                    {Tab::Timeline, Icon::Clock, "Timeline"},
+                                                    {Tab::Log, Icon::Stats, "Log"}}};
+constexpr std::array<hud::SegItem<Tab>, 4> TABS_PLAIN = {{{Tab::Departures, {}, "Departures"},
+                                                          {Tab::Planner, {}, "Planner"},
+                                                          {Tab::Timeline, {}, "Timeline"},
+                                                          {Tab::Log, {}, "Log"}}};
 
 std::string_view iata(uint64_t row) {
   return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
@@ -159,6 +170,8 @@ std::vector<Caption> header_captions(bool wide) {
 }
 
 float bookings_offset(bool wide) { return wide ? 690.0f : 620.0f; }
+
+float board_min_width(bool wide) { return bookings_offset(wide) + 156.0f + CHIP_ROOM + 12.0f; }
 
 std::string clock_text(uint64_t minute) {
   const uint64_t m = minute % 1440;
@@ -350,43 +363,58 @@ void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& air
   filter_row(ui, status_filter, aircraft_filter, game);
   ui.add_space(6.0f);
   const std::vector<const Flight*> flights = board_flights(game, status_filter, aircraft_filter);
-  const bool wide = ui.available_width() > BOARD_WIDE_ABOVE;
-  header_row(ui, wide);
-  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
-                               .max_height = list_height(ui)};
-  tk::scroll_area(ui, tk::Id::make("ops_board"), opts, [&](tk::Ui& list) {
-    list.set_min_width(list.available_width());
-    if (flights.empty()) {
-      empty_text(list, "No flights on the board. Build a rotation in the planner.");
-      return;
-    }
-    for (const Flight* f : flights) {
-      // Lines are all one height: one out of view is only space, so a long
-      // board never estimates the bookings of lines nobody sees.
-      const Rect next = Rect::from_min_size(list.available_rect_before_wrap().min, {list.available_width(), LINE_HEIGHT});
-      if (!list.is_rect_visible(next)) {
-        list.allocate_rect_space(next);
-        continue;
+  const float avail = ui.available_width();
+  const bool wide = avail > BOARD_WIDE_ABOVE;
+  // The columns are at fixed offsets: a board narrower than its status
+  // column keeps its width and the panel scrolls sideways, rather than
+  // cutting the chips off.
+  const float w = std::max(avail, board_min_width(wide));
+  ui.allocate_ui_with_layout(ImVec2(w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& table) {
+    table.set_min_width(w);
+    header_row(table, wide);
+    const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                                 .max_height = list_height(table)};
+    tk::scroll_area(table, tk::Id::make("ops_board"), opts, [&](tk::Ui& list) {
+      list.set_min_width(list.available_width());
+      if (flights.empty()) {
+        empty_text(list, "No flights on the board. Build a rotation in the planner.");
+        return;
       }
-      board_line(list, game, *f, flap_progress(seen, f->id, time), wide, time);
-    }
+      for (const Flight* f : flights) {
+        // Lines are all one height: one out of view is only space, so a long
+        // board never estimates the bookings of lines nobody sees.
+        const Rect next =
+            Rect::from_min_size(list.available_rect_before_wrap().min, {list.available_width(), LINE_HEIGHT});
+        if (!list.is_rect_visible(next)) {
+          list.allocate_rect_space(next);
+          continue;
+        }
+        board_line(list, game, *f, flap_progress(seen, f->id, time), wide, time);
+      }
+    });
   });
 }
 
 // ---- the screen ----
+
+bool tab_icons_fit(const tk::Painter& painter, float segment_width) {
+  for (const hud::SegItem<Tab>& t : TABS)
+    if (hud::segment_natural_width(painter, {t.icon, t.label}, TAB_HEIGHT) > segment_width) return false;
+  return true;
+}
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   OpsUi& ops = state.ops;
   take_launch_tab(ops, state.tab_request);
   const bool narrow = ui.available_width() < NARROW_BELOW;
 
-  static constexpr std::array<hud::SegItem<Tab>, 4> TABS = {{{Tab::Departures, Icon::Fleet, "Departures"},
-                                                             {Tab::Planner, Icon::Operations, "Planner"},
-                                                             {Tab::Timeline, Icon::Clock, "Timeline"},
-                                                             {Tab::Log, Icon::Stats, "Log"}}};
   hud::screen_header(ui, Icon::Operations, "Flight Operations", "Departures · timetable · history", [&](tk::Ui& slot) {
-    hud::segmented_ex(slot, "ops_tabs", ops.tab, std::span<const hud::SegItem<Tab>>(TABS), narrow ? 112.0f : 128.0f,
-                      36.0f, theme::ACCENT_ORANGE);
+    const float seg_w = narrow ? 112.0f : 128.0f;
+    // Where a caption and its icon do not fit, the caption alone is shown:
+    // the kit would otherwise run the caption under the icon.
+    const std::span<const hud::SegItem<Tab>> items =
+        tab_icons_fit(slot.painter, seg_w) ? std::span<const hud::SegItem<Tab>>(TABS) : std::span(TABS_PLAIN);
+    hud::segmented_ex(slot, "ops_tabs", ops.tab, items, seg_w, TAB_HEIGHT, theme::ACCENT_ORANGE);
   });
   ui.add_space(8.0f);
 

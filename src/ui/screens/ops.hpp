@@ -27,6 +27,7 @@ namespace ui {
 struct UiState;
 namespace tk {
 struct Ui;
+struct Painter;
 }
 }  // namespace ui
 
@@ -133,6 +134,10 @@ struct Caption {
 std::vector<Caption> header_captions(bool wide);
 // Where the bookings column starts; the chip sits 156 points further.
 float bookings_offset(bool wide);
+// The least width a board is laid out at: its widest status chip fits.
+float board_min_width(bool wide);
+// Whether every tab's caption fits beside its icon in a segment this wide.
+bool tab_icons_fit(const tk::Painter& painter, float segment_width);
 
 // "HH:MM" of a minute's time of day.
 std::string clock_text(uint64_t minute);

@@ -262,6 +262,8 @@ TEST(QuickDeparture, DepartBooksAOneOffAndSaysWhen) {
   const std::size_t entries = d.game().schedules.size();
   const uint32_t route = d.ui().quick_routes.at(ac);
   const uint64_t when = d.game().earliest_departure(ac, route).value();
+  EXPECT_EQ(d.find("Depart", {.kind = Kind::Button}).tooltip,
+            "Send this aircraft on one rotation (out and back) at the earliest possible time");
   d.click("Depart", {.kind = Kind::Button});
   ASSERT_EQ(d.game().schedules.size(), entries + 1);
   const engine::state::ScheduleEntry& e = d.game().schedules.back();
@@ -315,4 +317,45 @@ TEST(QuickDeparture, APickSurvivesLeavingTheScreen) {
   d.click("Fleet");
   EXPECT_EQ(d.ui().quick_routes.at(ac), other);
   EXPECT_TRUE(d.has(ui::depart::route_label(d.game(), other), {.kind = Kind::ComboBox}));
+}
+
+// ---- pictures (written when TW_DRIVER_PNG_DIR is set) ----
+
+TEST(OpsPictures, AnOpenBreakdownAndALineMidFold) {
+  Driver d = Driver::demo();
+  const uint32_t ac = d.game().aircraft.front().id;
+  Flight late = logged(9001, "HV901", ac, 48250);
+  late.delay_min = 35;
+  late.cargo_kg = 1200;
+  d.game().flight_log.push_front(late);
+  d.ui().tab_request = "log";
+  d.ui().ops.log_selection = 9001;
+  open_ops(d);
+  EXPECT_TRUE(d.sees_text("Delayed 35 min"));
+  EXPECT_TRUE(d.sees_text("Pax 100 / 10 / 1 · 1200 kg"));
+  d.png("breakdown");
+
+  d.click("Departures", {.kind = Kind::Segment});
+  Flight& f = d.game().flights.front();
+  f.status = FlightStatus::Delayed;
+  f.delay_min = 45;
+  d.frames(20);  // about a third of a second into the 0.7 s fold
+  const float p = ui::ops::flap_progress(ops(d).seen, f.id, ui::tk::input_time(d.ctx()));
+  EXPECT_GT(p, 0.0f);
+  EXPECT_LT(p, 1.0f);
+  EXPECT_TRUE(d.sees_text("Delayed 45m"));
+  d.png("mid_fold");
+}
+
+TEST(OpsScreen, TheLogListsTheNewest120Of400) {
+  Driver d = Driver::demo();
+  const uint32_t ac = d.game().aircraft.front().id;
+  d.game().flight_log.clear();
+  for (uint32_t i = 0; i < 400; ++i) d.game().flight_log.push_back(logged(5000 + i, fmt::format("LG{}", i), ac, i));
+  d.ui().tab_request = "log";
+  open_ops(d);
+  EXPECT_TRUE(d.sees_text("400 flights"));
+  const std::vector<ui::test::Widget> rows = d.find_all("", {.kind = Kind::Row, .hidden_ok = true});
+  ASSERT_EQ(rows.size(), 120u);
+  EXPECT_EQ(rows.front().label, "LG0");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace ops = ui::ops;
 namespace oc = ui::ops::ops_common;
@@ -435,4 +437,105 @@ TEST(OpsCommon, FlapTextReturnsItsWidthAndDrawsFiveShapesPerCharacter) {
   EXPECT_GT(after, before);
   EXPECT_GT(spaced, after) << "folded cells still draw";
   EXPECT_FLOAT_EQ(oc::flap_width(engine::text::char_count("ÅB"), 10.0f), 22.0f) << "one cell per scalar";
+}
+
+// ---- the board's layout, drawn headless ----
+
+namespace {
+
+// The texts of one board frame laid out `width` points wide.
+std::vector<std::string> board_texts(float width, const GameState& g) {
+  kit_test::Harness h;
+  h.screen = ui::tk::Rect::from_xyxy(0, 0, width, 700);
+  ui::tk::probe::enable(*h.ctx, true);
+  ui::OpsUi s;
+  for (int i = 0; i < 3; ++i)
+    h.frame([&](ui::tk::Ui& ui) { ops::departures(ui, s.status_filter, s.aircraft_filter, s.seen, g, h.time); });
+  std::vector<std::string> out;
+  for (const ui::tk::probe::Text& t : ui::tk::probe::log(*h.ctx)->texts) out.push_back(t.text);
+  return out;
+}
+
+bool has(const std::vector<std::string>& texts, std::string_view t) {
+  return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+}  // namespace
+
+TEST(OpsBoard, TheBlockColumnShowsAbove900Points) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(1, "ZS-AAA")};
+  g.flights = {flight(1, 600)};
+  const std::vector<std::string> narrow = board_texts(900, g);
+  const std::vector<std::string> wide = board_texts(901, g);
+  EXPECT_FALSE(has(narrow, "BLOCK"));
+  EXPECT_FALSE(has(narrow, "2h 05m"));
+  EXPECT_TRUE(has(wide, "BLOCK"));
+  EXPECT_TRUE(has(wide, "2h 05m"));
+  EXPECT_TRUE(has(wide, "OT101"));
+  EXPECT_TRUE(has(wide, "ZS-AAA"));
+  EXPECT_TRUE(has(wide, "Fri 01"));
+  EXPECT_TRUE(has(wide, "TODAY"));
+}
+
+TEST(OpsBoard, AnEmptyBoardShowsOnlyItsText) {
+  GameState g = empty_game();
+  const std::vector<std::string> texts = board_texts(1000, g);
+  EXPECT_TRUE(has(texts, "NO FLIGHTS ON THE BOARD. BUILD A ROTATION IN THE PLANNER."));
+  EXPECT_TRUE(has(texts, "DAY")) << "under its header";
+}
+
+TEST(OpsBoard, AVanishedAircraftShowsAQuestionMarkAndNoType) {
+  GameState g = empty_game();
+  g.flights = {flight(1, 600, FlightStatus::Scheduled, 77)};
+  const std::vector<std::string> texts = board_texts(1000, g);
+  EXPECT_TRUE(has(texts, "?"));
+  EXPECT_FALSE(has(texts, "ATR 72-600"));
+}
+
+TEST(OpsTabs, CaptionsFitBesideTheirIconsOnlyInWideSegments) {
+  kit_test::Harness h;
+  bool wide = false, narrow = true;
+  h.frame([&](ui::tk::Ui& ui) {
+    wide = ops::tab_icons_fit(ui.painter, 140.0f);
+    narrow = ops::tab_icons_fit(ui.painter, 60.0f);
+  });
+  EXPECT_TRUE(wide);
+  EXPECT_FALSE(narrow);
+}
+
+TEST(OpsBoard, ANoteShowsOnlyWhereMoreThan50PointsRemain) {
+  GameState g = empty_game();
+  g.aircraft = {aircraft(1, "ZS-AAA")};
+  Flight f = flight(1, 600, FlightStatus::Delayed, 1, 20);
+  f.note = "Crew late";
+  g.flights = {f};
+  // The chip "DELAYED 20M" starts at 846 and ends near 930: at 1000 points
+  // less than 50 remain, at 1200 plenty.
+  EXPECT_FALSE(has(board_texts(1000, g), "Crew late"));
+  EXPECT_TRUE(has(board_texts(1200, g), "Crew late"));
+}
+
+TEST(OpsCommon, HatchLinesAreClippedToTheirRectangle) {
+  kit_test::Harness h;
+  const ui::tk::Rect r = ui::tk::Rect::from_xyxy(100, 100, 160, 120);
+  int drawn = 0;
+  ImVec4 clip{};
+  h.frame([&](ui::tk::Ui& ui) {
+    const int before = ui.painter.list->VtxBuffer.Size;
+    oc::hatch(ui.painter, r, theme::ACCENT_ORANGE, 6.0f);
+    const ImDrawList& l = *ui.painter.list;
+    drawn = l.VtxBuffer.Size - before;
+    for (const ImDrawCmd& c : l.CmdBuffer)
+      if (c.ElemCount > 0) clip = c.ClipRect;
+    // A spacing of zero would never end: it draws nothing.
+    const int again = l.VtxBuffer.Size;
+    oc::hatch(ui.painter, r, theme::ACCENT_ORANGE, 0.0f);
+    EXPECT_EQ(ui.painter.list->VtxBuffer.Size, again);
+  });
+  EXPECT_GT(drawn, 0);
+  EXPECT_FLOAT_EQ(clip.x, r.min.x);
+  EXPECT_FLOAT_EQ(clip.y, r.min.y);
+  EXPECT_FLOAT_EQ(clip.z, r.max.x);
+  EXPECT_FLOAT_EQ(clip.w, r.max.y);
 }
