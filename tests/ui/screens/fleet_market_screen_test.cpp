@@ -382,9 +382,9 @@ TEST(CabinScreen, AFreighterShowsItsCargoHold) {
   const uint32_t id = g.add_new_aircraft(t, g.bases().front(), t.default_cabin, engine::state::Owned{});
   Driver d = Driver::with_game(g, WIDE);
   open_cabin(d, id);
+  d.png("cargo_hold");
   EXPECT_TRUE(d.sees_text("Freighters carry no passenger seats."));
   EXPECT_FALSE(d.has("Apply refit", {.kind = Kind::Button}));
-  d.png("cargo_hold");
 }
 
 }  // namespace
