@@ -83,8 +83,11 @@ void depart_row(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_i
   }
   uint32_t route = chosen_route(game, state.quick_routes, aircraft_id, routes);
   bool go = false;
-  // One line as high as the button.
-  ui.with_layout_sized(ImVec2(ui.available_width(), 40.0f), tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+  // As tall as the button: a centred row in all the height left would sit
+  // halfway down the space below it.
+  const float row_h = hud::game_button_metrics(std::nullopt, false).height;
+  ui.allocate_ui_with_layout(ImVec2(ui.available_width(), row_h), tk::Layout::left_to_right(tk::Align::Center),
+                             [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 8.0f;
     std::vector<std::string> labels;
     labels.reserve(routes.size());

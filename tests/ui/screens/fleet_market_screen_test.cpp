@@ -222,6 +222,29 @@ TEST(MarketScreen, AFullFirstBaseIsDisabledAndMarkedAndTheDialogOpensOnTheSecond
   EXPECT_TRUE(d.sees_text("(no gate)"));
 }
 
+TEST(MarketScreen, AFreighterWithCargoLockedCarriesTheCargoMessageOnBothButtons) {
+  GameState g = demo();
+  g.airline.xp = engine::progression::level_threshold(5);  // the type is open, leasing too
+  g.research.levels.fill(0);                               // cargo needs its research
+  const std::string cargo = g.require(engine::design::Feature::Cargo).error();
+  Driver d = Driver::with_game(g);
+  open_market(d);
+  click_card(d, "ATR 72-600F");
+  ASSERT_EQ(d.ui().fleet.buy_type, "AT7F");
+  // The note shows once: under the buy button, not again under the lease button.
+  EXPECT_TRUE(d.sees_text(cargo));
+  const auto texts = d.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), cargo), 1);
+  EXPECT_FALSE(d.sees_text("Cabin preset"));
+  EXPECT_FALSE(d.sees_text("Standard layout"));
+  const std::size_t before = d.game().aircraft.size();
+  d.click(buy_label("AT7F"), {.kind = Kind::Button, .disabled_ok = true});
+  EXPECT_EQ(d.game().aircraft.size(), before);
+  EXPECT_EQ(d.ui().toasts.back().text, cargo);
+  EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Warning);
+  EXPECT_TRUE(d.ui().fleet.buy_type.has_value());
+}
+
 TEST(MarketScreen, ALockedCustomCabinShowsTheStandardLayoutAndItsNote) {
   GameState g = demo();
   g.research.levels.fill(0);
@@ -359,9 +382,9 @@ TEST(CabinScreen, AFreighterShowsItsCargoHold) {
   const uint32_t id = g.add_new_aircraft(t, g.bases().front(), t.default_cabin, engine::state::Owned{});
   Driver d = Driver::with_game(g, WIDE);
   open_cabin(d, id);
+  d.png("cargo_hold");
   EXPECT_TRUE(d.sees_text("Freighters carry no passenger seats."));
   EXPECT_FALSE(d.has("Apply refit", {.kind = Kind::Button}));
-  d.png("cargo_hold");
 }
 
 }  // namespace
