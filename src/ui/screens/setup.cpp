@@ -173,7 +173,7 @@ namespace {
 void elided_line(tk::Ui& ui, const std::string& text, const tk::FontId& font, Color32 colour,
                  float letter_spacing = 0.0f) {
   tk::LayoutJob job;
-  job.append(text, 0.0f, tk::TextFormat{.font = font, .extra_letter_spacing = letter_spacing, .color = colour});
+  job.append(text, 0.0f, tk::TextFormat{.font = font, .extra_letter_spacing = letter_spacing, .line_height = std::nullopt, .color = colour});
   job.wrap = tk::TextWrapping{.max_width = std::max(ui.available_width(), 1.0f), .max_rows = 1, .break_anywhere = true};
   const auto g = ui.painter.layout_job(std::move(job));
   const Rect r = ui.allocate_exact_size(g->size(), tk::Sense::hover()).first;
