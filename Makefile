@@ -31,10 +31,11 @@ test: build
 bench: build
 	@./$(BUILD_DIR)/tw_bench
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer. Only
+# what the tests run is built: the benchmarks are built by `make test`.
 sanitize: setup
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
-	@cmake --build $(ASAN_DIR) -j $(JOBS) -- --no-print-directory -s
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tw_tests tarnwick -- --no-print-directory -s
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Long runs that are too slow for every `make test`.

@@ -40,10 +40,7 @@ const data::airports::AirportInfo* airport_info(uint64_t row) {
   return row < data::airports::AIRPORT_COUNT ? &data::airports::AIRPORTS[static_cast<std::size_t>(row)] : nullptr;
 }
 
-std::string_view iata_of(uint64_t row) {
-  const auto* a = airport_info(row);
-  return a ? a->iata : std::string_view{"???"};
-}
+using data::airports::iata_of;
 
 double clamp_fuel(double f) { return std::min(events::FUEL_INDEX_MAX, std::max(events::FUEL_INDEX_MIN, f)); }
 

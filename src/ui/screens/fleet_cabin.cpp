@@ -47,9 +47,7 @@ constexpr Color32 FUSELAGE_FILL = Color32::from_rgb(27, 46, 82);
 // the drawing stops (they would be far below a point each anyway).
 constexpr uint32_t MAX_DRAWN_SEATS = 4'000;
 
-std::string_view iata_of(uint64_t row) {
-  return row < data::airports::AIRPORTS.size() ? data::airports::AIRPORTS[row].iata : std::string_view("?");
-}
+using data::airports::iata_of;
 
 double ceil_div(uint32_t count, uint32_t n) { return std::ceil(double(count) / double(n)); }
 

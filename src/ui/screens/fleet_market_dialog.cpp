@@ -48,9 +48,7 @@ std::optional<std::string> lock_of(const GameState& game, Feature feature) {
   return std::move(open.error());
 }
 
-std::string_view iata_of(uint64_t row) {
-  return row < data::airports::AIRPORTS.size() ? data::airports::AIRPORTS[row].iata : std::string_view("?");
-}
+using data::airports::iata_of;
 
 uint32_t rounded_share(double share, uint32_t space) { return engine::num::round_u32(share * double(space)); }
 

@@ -235,7 +235,9 @@ TEST(MarketDialog, TheDefaultBaseIsTheFirstWithGateRoomElseTheFirstElseHome) {
   const std::vector<uint64_t> bases = g.bases();
   ASSERT_FALSE(bases.empty());
   // The demo's home base has room: it is the default.
-  if (g.has_gate_capacity(bases.front())) EXPECT_EQ(mt::default_base(g), bases.front());
+  if (g.has_gate_capacity(bases.front())) {
+    EXPECT_EQ(mt::default_base(g), bases.front());
+  }
 
   // A second base with room behind a full first one.
   g.airline.xp = engine::progression::level_threshold(10);
