@@ -86,7 +86,9 @@ TEST(MapScene, MarkerAlphaTable) {
     m.selected = c.selected;
     const auto a = map::marker_alpha(m, f, c.kind, row(c.airport), c.planner);
     ASSERT_EQ(a.has_value(), c.want.has_value()) << c.airport;
-    if (a) EXPECT_FLOAT_EQ(*a, *c.want) << c.airport;
+    if (a) {
+      EXPECT_FLOAT_EQ(*a, *c.want) << c.airport;
+    }
   }
 }
 
