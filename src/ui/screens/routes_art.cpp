@@ -175,6 +175,26 @@ Rect lit_rect(const BarColumn& col, float shown) {
   return Rect::from_xyxy(col.left + 4.0f, bottom - shown * (h - 8.0f), col.right - 4.0f, bottom);
 }
 
+Rect fitted_text_rect(ImVec2 at, tk::Align2 anchor, ImVec2 size, float lo, float hi) {
+  Rect box = anchor.anchor_size(at, size);
+  // Pushed back inside lo..hi; the left edge wins when it cannot fit at all.
+  if (box.max.x > hi) box = box.translate({hi - box.max.x, 0.0f});
+  if (box.min.x < lo) box = box.translate({lo - box.min.x, 0.0f});
+  return box;
+}
+
+void fitted_text(const tk::Painter& p, ImVec2 at, tk::Align2 anchor, const std::string& text, tk::FontId font,
+                 Color32 colour, float lo, float hi) {
+  constexpr float SMALLEST = 9.0f;
+  const float room = std::max(hi - lo, 0.0f);
+  auto g = p.layout_no_wrap(text, font, colour);
+  if (g->size().x > room && font.size > SMALLEST) {
+    font.size = std::max(SMALLEST, std::floor(font.size * room / g->size().x * 10.0f) / 10.0f);
+    g = p.layout_no_wrap(text, font, colour);
+  }
+  p.galley(fitted_text_rect(at, anchor, g->size(), lo, hi).min, g);
+}
+
 std::string bar_figure(double value, std::string_view unit) {
   const double v = std::isfinite(value) ? value : 0.0;
   return v >= 100.0 ? fmt::format("{:.0f}{}", v, unit) : fmt::format("{:.1f}{}", v, unit);
@@ -206,12 +226,19 @@ void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
       p.line_segment(lit.min, {lit.max.x, lit.min.y}, {2.0f, hud::lighten(c, 0.7f)});
     }
 
-    p.text({col.cx, col.top - 4.0f}, {tk::Align::Center, tk::Align::Max}, bar_figure(bar.captured, bar.unit),
-           {15.0f, theme::bold()}, hud::lighten(c, 0.45f));
-    p.text({col.cx, col.bottom + 4.0f}, {tk::Align::Center, tk::Align::Min}, engine::text::to_upper(bar.label),
-           {12.0f, theme::semibold()}, theme::TEXT_PRIMARY);
-    p.text({col.right + 4.0f, col.top + 8.0f}, tk::Align2::left_center(), bar_figure(bar.market, bar.unit),
-           {11.0f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+    // Each figure keeps to its own slot of the chart: a figure too wide for
+    // it is set smaller, and one still too wide moves back inside the chart.
+    const float slot = r.width() / float(bars.size());
+    const float slot_left = r.min.x + slot * float(i), slot_right = slot_left + slot;
+    fitted_text(p, {col.cx, col.top - 4.0f}, {tk::Align::Center, tk::Align::Max}, bar_figure(bar.captured, bar.unit),
+                {15.0f, theme::bold()}, hud::lighten(c, 0.45f), slot_left, slot_right);
+    fitted_text(p, {col.cx, col.bottom + 4.0f}, {tk::Align::Center, tk::Align::Min},
+                engine::text::to_upper(bar.label), {12.0f, theme::semibold()}, theme::TEXT_PRIMARY, slot_left,
+                slot_right);
+    // The market figure sits beside the column up to the next column (or the chart's edge).
+    const float market_end = i + 1 < bars.size() ? bar_column(r, bars.size(), i + 1).left - 2.0f : r.max.x;
+    fitted_text(p, {col.right + 4.0f, col.top + 8.0f}, tk::Align2::left_center(), bar_figure(bar.market, bar.unit),
+                {11.0f, tk::FontFamily::proportional()}, theme::TEXT_MUTED, col.right + 4.0f, market_end);
   }
 }
 

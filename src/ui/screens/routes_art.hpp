@@ -15,6 +15,7 @@
 
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
+#include "ui/tk/painter.hpp"
 
 namespace ui::tk {
 struct Ui;
@@ -96,6 +97,12 @@ struct BarColumn {
 BarColumn bar_column(const tk::Rect& chart, std::size_t count, std::size_t index);
 // The lit part of a column at the shown fraction (inset 4 from the sides and bottom).
 tk::Rect lit_rect(const BarColumn& col, float shown);
+// Where a text of `size` anchored at `at` goes when it must stay between the
+// x positions lo and hi: moved inwards, its left edge kept when it is wider.
+tk::Rect fitted_text_rect(ImVec2 at, tk::Align2 anchor, ImVec2 size, float lo, float hi);
+// Paints the text there, set smaller (down to 9 points) when it is wider than hi - lo.
+void fitted_text(const tk::Painter& p, ImVec2 at, tk::Align2 anchor, const std::string& text, tk::FontId font,
+                 tk::Color32 colour, float lo, float hi);
 // "{:.0}" from 100 up, else "{:.1}", then the unit.
 std::string bar_figure(double value, std::string_view unit);
 

@@ -151,6 +151,11 @@ void Ui::set_invisible() {
 
 Rect Ui::available_rect_before_wrap() const {
   Rect r = cursor;
+  // A wrapping row offers the row being filled, not the rest of the region:
+  // as high as the row's tallest item so far, at least an interactive
+  // widget's height (what a row made by horizontal() gets).
+  if (layout.main_wrap && layout.is_horizontal())
+    r.max.y = std::min(r.max.y, std::max(row_extent, r.min.y + spacing.interact_size.y));
   if (r.max.x < r.min.x) r.max.x = r.min.x;
   if (r.max.y < r.min.y) r.max.y = r.min.y;
   return r;
@@ -401,8 +406,12 @@ std::vector<Rect> Ui::column_rects(const Rect& area, std::size_t n, float gap) {
 
 Response Ui::label(const RichText& text) {
   const Style& st = style(*ctx);
-  const bool wraps = !layout.is_horizontal() || layout.main_wrap;
-  const float wrap = wraps ? std::max(available_size().x, 0.0f) : INF;
+  // A wrapping row breaks the text at the row's full width: a text too wide
+  // for what is left of the current row then starts a new one instead of
+  // being squeezed into the sliver that is left.
+  const bool wrap_row = layout.is_horizontal() && layout.main_wrap;
+  const float wrap = wrap_row ? std::max(max_rect.width(), 0.0f)
+                              : (layout.is_horizontal() ? INF : std::max(available_size().x, 0.0f));
   auto g = ui::tk::layout(*ctx, rich_text_job(text, st, st.visuals.text_color(), wrap > 0.0f ? wrap : INF));
   auto [rect, resp] = allocate_exact_size(g->size(), Sense::hover());
   if (is_rect_visible(rect)) painter.galley(rect.min, g);

@@ -131,7 +131,8 @@ struct Ui {
   bool visible = true;
 
   // ---- space ----
-  // Space still free along the main axis before wrapping, full cross extent.
+  // Space still free along the main axis before wrapping, full cross extent
+  // (in a wrapping row: the extent of the row being filled).
   Rect available_rect_before_wrap() const;
   ImVec2 available_size() const { return available_rect_before_wrap().size(); }
   float available_width() const { return available_size().x; }
@@ -247,7 +248,8 @@ struct Ui {
   auto frame(Margin margin, F&& add_contents) -> InnerResponse<std::invoke_result_t<F, Ui&>>;
 
   // A text label in the style's text colour and body font unless the rich
-  // text says otherwise; wraps at the space left in vertical layouts.
+  // text says otherwise; wraps at the space left in vertical layouts and at
+  // the full row width in wrapping rows (moving to a new row if need be).
   Response label(const RichText& text);
 
  private:

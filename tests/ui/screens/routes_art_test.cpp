@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace art = ui::routes::art;
+namespace tk = ui::tk;
 using ui::tk::Rect;
 
 namespace {
@@ -162,4 +163,26 @@ TEST(RoutesBars, FiguresHaveOneDecimalBelow100) {
   EXPECT_EQ(art::bar_figure(0.0, ""), "0.0");
   EXPECT_EQ(art::bar_figure(99.96, ""), "100.0");  // below 100 before rounding
   EXPECT_EQ(art::bar_figure(std::nan(""), ""), "0.0");
+}
+
+TEST(RoutesBars, FiguresStayInsideTheirRoom) {
+  struct Case {
+    const char* name;
+    ImVec2 at;
+    tk::Align2 anchor;
+    ImVec2 size;
+    float lo, hi;
+    Rect want;
+  };
+  const tk::Align2 above{tk::Align::Center, tk::Align::Max};
+  const std::vector<Case> cases = {
+      {"fits beside: untouched", {100, 50}, tk::Align2::left_center(), {30, 10}, 100, 140, Rect::from_xyxy(100, 45, 130, 55)},
+      {"past the chart's edge: moved back", {100, 50}, tk::Align2::left_center(), {60, 10}, 60, 140,
+       Rect::from_xyxy(80, 45, 140, 55)},
+      {"centred, past the right: moved left", {130, 50}, above, {40, 10}, 100, 140, Rect::from_xyxy(100, 40, 140, 50)},
+      {"centred, past the left: moved right", {105, 50}, above, {20, 10}, 100, 140, Rect::from_xyxy(100, 40, 120, 50)},
+      {"wider than the room: left edge kept", {100, 50}, tk::Align2::left_center(), {80, 10}, 100, 140,
+       Rect::from_xyxy(100, 45, 180, 55)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(art::fitted_text_rect(c.at, c.anchor, c.size, c.lo, c.hi), c.want) << c.name;
 }

@@ -70,6 +70,41 @@ TEST(UiLayout, WrappingRowsStartOver) {
   });
 }
 
+TEST(UiLayout, WrappingRowOffersOnlyTheRowBeingFilled) {
+  auto& ctx = tk::headless::shared_context();
+  tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {
+    tk::Ui u = region(c, tk::Layout::top_down(tk::Align::Min), Rect::from_xyxy(0, 0, 300, 500));
+    u.spacing.interact_size.y = 24;
+    Rect centred;
+    const tk::Response row = u.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& line) {
+      line.allocate_exact_size({50, 20}, tk::Sense::hover());
+      EXPECT_EQ(line.available_size().y, 24);
+      line.with_layout(tk::Layout::left_to_right(tk::Align::Center),
+                       [&](tk::Ui& cell) { centred = cell.allocate_exact_size({10, 10}, tk::Sense::hover()).first; });
+    });
+    // Centred in the row's height, not in the 500 points the region has left.
+    EXPECT_EQ(centred, Rect::from_xyxy(60, 7, 70, 17));
+    EXPECT_EQ(row.rect, Rect::from_xyxy(0, 0, 70, 20));
+  });
+}
+
+TEST(UiLabel, TextTooWideForTheRestOfAWrappingRowStartsANewRow) {
+  auto& ctx = tk::headless::shared_context();
+  tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {
+    tk::Ui line = region(c, tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), Rect::from_xyxy(0, 0, 300, 500));
+    line.allocate_exact_size({250, 20}, tk::Sense::hover());
+    const Rect one_line = line.label("Aircraft").rect;
+    EXPECT_EQ(one_line.min.x, 0.0f);  // on a new row, whole
+    EXPECT_GE(one_line.min.y, 20.0f);
+    EXPECT_LT(one_line.height(), 25.0f);
+    // A text longer than the row wraps at the row's width.
+    const Rect long_text = line.label("No aircraft flies this route yet. Schedule one in Flight Ops.").rect;
+    EXPECT_EQ(long_text.min.x, 0.0f);
+    EXPECT_LE(long_text.width(), 300.0f);
+    EXPECT_GT(long_text.width(), 200.0f);
+  });
+}
+
 TEST(UiLayout, SpaceBeforeTheFirstItemStaysFinite) {
   auto& ctx = tk::headless::shared_context();
   tk::run_frame(ctx, tk::headless::screen(), [&](tk::Context& c) {
