@@ -5,6 +5,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/geo.hpp"
 #include "engine/state.hpp"
 
@@ -86,7 +87,7 @@ void sort_markers(std::vector<Marker>& markers) {
 
 std::optional<int64_t> profit_7d(const engine::state::Route& route, uint64_t minute) {
   if (route.daily_profit.empty()) return std::nullopt;
-  const uint64_t today = minute / 1440;
+  const uint64_t today = minute / engine::time::MINUTES_PER_DAY;
   int64_t sum = 0;
   for (const auto& [day, profit] : route.daily_profit)
     if (uint64_t(day) + 6 >= today) sum += profit;

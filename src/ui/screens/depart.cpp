@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -53,7 +54,7 @@ uint32_t chosen_route(const GameState& game, const std::map<uint32_t, uint32_t>&
 }
 
 std::string departure_text(std::string_view registration, std::string_view dest, uint64_t minute) {
-  const uint64_t m = minute % 1440;
+  const uint64_t m = minute % engine::time::MINUTES_PER_DAY;
   return fmt::format("{} departs for {} at {:02}:{:02}", registration, dest, m / 60, m % 60);
 }
 

@@ -10,6 +10,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
@@ -174,7 +175,7 @@ float bookings_offset(bool wide) { return wide ? 690.0f : 620.0f; }
 float board_min_width(bool wide) { return bookings_offset(wide) + 156.0f + CHIP_ROOM + 12.0f; }
 
 std::string clock_text(uint64_t minute) {
-  const uint64_t m = minute % 1440;
+  const uint64_t m = minute % engine::time::MINUTES_PER_DAY;
   return fmt::format("{:02}:{:02}", m / 60, m % 60);
 }
 
@@ -192,7 +193,7 @@ DayTexts day_texts(uint64_t sched_dep, uint64_t game_minute) {
     start = end + 1;
   }
   DayTexts t;
-  t.today = sched_dep / 1440 == game_minute / 1440;
+  t.today = sched_dep / engine::time::MINUTES_PER_DAY == game_minute / engine::time::MINUTES_PER_DAY;
   t.top = fmt::format("{} {}", parts[0], parts[1]);
   t.bottom = t.today ? std::string("TODAY") : engine::text::ascii_upper(parts[2]);
   return t;
@@ -227,8 +228,8 @@ float chip_width(float caption_width, bool live) { return caption_width + (live 
 
 std::string week_min_to_text(uint32_t week_minute) {
   static constexpr std::array<std::string_view, 7> DAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  const uint32_t m = week_minute % 1440;
-  return fmt::format("{} {:02}:{:02}", DAYS[(week_minute / 1440) % 7], m / 60, m % 60);
+  const uint32_t m = week_minute % engine::time::MINUTES_PER_DAY;
+  return fmt::format("{} {:02}:{:02}", DAYS[(week_minute / engine::time::MINUTES_PER_DAY) % 7], m / 60, m % 60);
 }
 
 // ---- drawing: the board ----

@@ -18,6 +18,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/demand.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
@@ -353,7 +354,7 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   f.guide = game.route_price_guide(id);
   f.assigned = assigned_aircraft(game.schedules, id);
   f.summary = summarize(game, f.route);
-  f.today = engine::num::saturate<uint32_t>(double(game.minute / 1440));
+  f.today = engine::num::saturate<uint32_t>(double(game.minute / engine::time::MINUTES_PER_DAY));
   f.preview = preview_aircraft(game, id);
   if (f.preview) {
     f.estimate = game.route_estimate(f.route.origin, f.route.dest, f.preview->code, f.preview->cabin, f.edit);

@@ -8,6 +8,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/demand.hpp"
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
@@ -109,7 +110,7 @@ bool is_flown(const GameState& game, uint64_t origin, uint64_t dest) {
 }
 
 std::optional<uint64_t> default_destination(const GameState& game, uint64_t origin) {
-  const uint32_t day = static_cast<uint32_t>(std::min<uint64_t>(game.minute / 1440, UINT32_MAX));
+  const uint32_t day = static_cast<uint32_t>(std::min<uint64_t>(game.minute / engine::time::MINUTES_PER_DAY, UINT32_MAX));
   std::optional<uint64_t> best;
   double best_total = 0.0;
   for (uint64_t row = 0; row < AIRPORT_COUNT; ++row) {
