@@ -5,6 +5,8 @@
 // for 60 days and on a fleet of 50 aircraft.
 #include <benchmark/benchmark.h>
 
+#include "bench_games.hpp"
+
 #include <memory>
 #include <string>
 
@@ -30,22 +32,8 @@ namespace tk = ui::tk;
 using engine::state::Aircraft;
 using engine::state::GameState;
 
-const GameState& demo() {
-  static const GameState g = [] {
-    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
-    return engine::setup::demo_game_with(rng);
-  }();
-  return g;
-}
-
-const GameState& grown() {
-  static const GameState g = [] {
-    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 60; ++d) r.play_day();
-    return r.game;
-  }();
-  return g;
-}
+using bench_games::demo;
+using bench_games::grown;
 
 // The grown game's fleet copied under new ids up to 50 aircraft (every copy
 // keeps its statuses' inputs: schedules are not copied, so many are free).

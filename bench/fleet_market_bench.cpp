@@ -6,6 +6,8 @@
 // 44 rows every frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_games.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,22 +32,8 @@ namespace tk = ui::tk;
 using engine::state::Aircraft;
 using engine::state::GameState;
 
-const GameState& demo() {
-  static const GameState g = [] {
-    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
-    return engine::setup::demo_game_with(rng);
-  }();
-  return g;
-}
-
-const GameState& grown() {
-  static const GameState g = [] {
-    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 60; ++d) r.play_day();
-    return r.game;
-  }();
-  return g;
-}
+using bench_games::demo;
+using bench_games::grown;
 
 struct Layout {
   float width, height;

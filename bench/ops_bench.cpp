@@ -5,6 +5,8 @@
 // flights with a breakdown open.
 #include <benchmark/benchmark.h>
 
+#include "bench_games.hpp"
+
 #include <memory>
 #include <string>
 
@@ -27,22 +29,8 @@ namespace tk = ui::tk;
 using engine::state::Flight;
 using engine::state::GameState;
 
-const GameState& demo() {
-  static const GameState g = [] {
-    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
-    return engine::setup::demo_game_with(rng);
-  }();
-  return g;
-}
-
-const GameState& grown() {
-  static const GameState g = [] {
-    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 60; ++d) r.play_day();
-    return r.game;
-  }();
-  return g;
-}
+using bench_games::demo;
+using bench_games::grown;
 
 // The grown game's live flights copied under new ids up to 400, later by a
 // few minutes each, so none of them has its bookings final.
