@@ -82,6 +82,15 @@ using engine::state::GameState;
 // The colour of the board's times, flight numbers, status pills and captions.
 inline constexpr tk::Color32 BOARD_AMBER = tk::Color32::from_rgb(255, 184, 48);
 
+// The eight route colours of the operations screens; a route takes entry
+// (id x 5) mod 8, on the 32-bit id, so neighbouring ids differ.
+inline constexpr std::array<tk::Color32, 8> ROUTE_PALETTE = {
+    tk::Color32::from_rgb(59, 143, 232),  tk::Color32::from_rgb(60, 203, 127), tk::Color32::from_rgb(163, 123, 255),
+    tk::Color32::from_rgb(53, 200, 224),  tk::Color32::from_rgb(255, 111, 174), tk::Color32::from_rgb(245, 192, 74),
+    tk::Color32::from_rgb(182, 227, 74),  tk::Color32::from_rgb(255, 154, 92),
+};
+inline constexpr tk::Color32 route_colour(uint32_t route_id) { return ROUTE_PALETTE[(route_id * 5u) % 8u]; }
+
 inline constexpr float NARROW_BELOW = 980.0f;   // screen width under which the tabs are narrow
 inline constexpr float BOARD_WIDE_ABOVE = 900.0f;  // board width above which the Block column shows
 inline constexpr float LINE_HEIGHT = 46.0f;     // one board line
