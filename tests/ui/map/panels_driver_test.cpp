@@ -269,3 +269,34 @@ TEST(MapPanelsDriver, TheCompactMapPanelIsNarrower) {
   EXPECT_FLOAT_EQ(d.ui().map.overlay_blocks[0].width(), 310.0f);
   d.png("compact_preview");
 }
+
+TEST(MapPanelsDriver, ALongListOfScheduledAircraftWrapsUnderItsKey) {
+  GameState g = demo_game();
+  const uint32_t route = g.routes.front().id;
+  const engine::state::Aircraft model = g.aircraft.front();
+  for (uint32_t i = 0; i < 14; ++i) {
+    engine::state::Aircraft a = model;
+    a.id = 900 + i;
+    a.registration = fmt::format("ZS-W{:02}", i);
+    a.current_flight.reset();
+    g.aircraft.push_back(a);
+    engine::state::ScheduleEntry e;
+    e.id = 950 + i;
+    e.aircraft_id = a.id;
+    e.route_id = route;
+    g.schedules.push_back(e);
+  }
+  Driver d = Driver::with_game(std::move(g));
+  open(d, PanelKind::route(route));
+  const std::string list = panels::scheduled_registrations(d.game(), route);
+  const tk::probe::Log& log = d.probe();
+  std::optional<tk::Rect> key, value;
+  for (const tk::probe::Text& t : log.texts) {
+    if (t.text == "Scheduled aircraft") key = t.visible;
+    if (t.text == list) value = t.visible;
+  }
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(key->intersects(*value));
+  d.png("many_aircraft");
+}
