@@ -300,3 +300,21 @@ TEST(MapPanelsDriver, ALongListOfScheduledAircraftWrapsUnderItsKey) {
   EXPECT_FALSE(key->intersects(*value));
   d.png("many_aircraft");
 }
+
+TEST(MapPanelsDriver, ALongCityNameKeepsClearOfTheArcAndThePanelEdge) {
+  Driver d = Driver::demo(Options{.width = 1099, .height = 900});
+  lock_target(d, "VVI");
+  ASSERT_EQ(d.ui().map.overlay_blocks.size(), 1u);
+  const tk::Rect panel = d.ui().map.overlay_blocks[0];
+  std::optional<tk::Rect> from, to;
+  for (const tk::probe::Text& t : d.probe().texts) {
+    if (t.text == "Johannesburg") from = t.rect;
+    if (t.text == "Santa Cruz de la Sierra") to = t.rect;
+  }
+  ASSERT_TRUE(from);
+  ASSERT_TRUE(to);
+  EXPECT_FALSE(from->intersects(*to));
+  EXPECT_GE(to->min.x, panel.min.x);
+  EXPECT_LE(to->max.x, panel.max.x);
+  d.png("long_city");
+}
