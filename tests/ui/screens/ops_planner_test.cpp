@@ -425,6 +425,10 @@ TEST(PlannerTab, LockedWeeklySchedulesForceOneOff) {
   EXPECT_TRUE(d.sees_text(g.require(engine::design::Feature::WeeklySchedules).error()));
   EXPECT_FALSE(d.find("Mon", {.kind = Kind::Toggle, .hidden_ok = true}).enabled);
   d.png("weekly_locked");
+  // The weekday row only shows the form's days while weekly is locked.
+  const std::array<bool, 7> days = form(d).days;
+  d.click("Mon", {.kind = Kind::Toggle, .disabled_ok = true});
+  EXPECT_EQ(form(d).days, days);
   // A click on the weekly segment shows the weekly controls for that frame
   // only; the next frames are one-off again.
   d.click("Weekly rotation", {.kind = Kind::Segment});
@@ -464,4 +468,18 @@ TEST(PlannerTab, TheCompactWindowKeepsTheFormReachable) {
   d.scroll_to("Add rotation", {.kind = Kind::Button});
   EXPECT_TRUE(d.find("Add rotation", {.kind = Kind::Button}).enabled);
   d.png("compact");
+}
+
+TEST(PlannerTab, AnAircraftWithoutAValidRouteShowsWhyAndCannotAdd) {
+  Driver d = starter();
+  d.game().routes.clear();
+  open_planner(d);
+  EXPECT_TRUE(d.sees_text("No valid route for this aircraft"));
+  EXPECT_TRUE(d.sees_text("Choose an aircraft and a route"));
+  EXPECT_TRUE(d.sees_text("Select an aircraft and route"));
+  EXPECT_FALSE(form(d).route);
+  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
+  EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  d.click("Add one-off flight", {.kind = Kind::Button, .disabled_ok = true});
+  EXPECT_TRUE(d.game().schedules.empty());
 }
