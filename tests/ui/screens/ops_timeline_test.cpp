@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../driver.hpp"
 #include "../kit_harness.hpp"
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
@@ -393,4 +394,78 @@ TEST(TimelineFrame, EveryRowIsDrawnAndAnUnknownTypeReadsAsTheAtr) {
   EXPECT_FALSE(d.find("ZS-039")->visible.is_positive()) << "the last row lies below the scroll area's foot";
   EXPECT_TRUE(first->visible.is_positive());
   EXPECT_EQ(d.count("ATR 72-600"), 1u);
+}
+
+// ---- driven ----
+
+TEST(TimelineScreen, TheTabShowsEveryAircraftsWeekAndABlocksTooltip) {
+  for (const ui::test::Options o : {ui::test::Options{}, ui::test::Options{.width = 1099, .height = 900}}) {
+    GameState g = demo();
+    // The first aircraft in the hangar since this morning, until tomorrow noon.
+    const uint64_t today = g.minute / 1440 * 1440;
+    g.aircraft.front().maintenance = MaintJob{.start = today, .end = today + 1440 + 720};
+    ui::test::Driver d = ui::test::Driver::with_game(g, o);
+    d.click("Operations");
+    d.click("Timeline", {.kind = ui::test::Kind::Segment});
+    ASSERT_EQ(d.ui().ops.tab, ui::ops::Tab::Timeline);
+    EXPECT_TRUE(d.sees_text("NOW"));
+    EXPECT_TRUE(d.sees_text("MAINTENANCE"));
+    for (const tv::LegendEntry& e : tv::legend(d.game())) EXPECT_TRUE(d.sees_text(e.label)) << e.label;
+
+    // Find the second aircraft's lane by its registration, then hover the
+    // middle of its first outbound flight.
+    const Aircraft& a = d.game().aircraft[1];
+    const ui::tk::probe::Text* reg = nullptr;
+    for (const auto& t : d.probe().texts)
+      if (t.text == a.registration) reg = &t;
+    ASSERT_NE(reg, nullptr) << o.width;
+    const float left = reg->rect.min.x - 6.0f;
+    const std::vector<WeekBlock> blocks = d.game().week_blocks(a.id);
+    const auto out = std::find_if(blocks.begin(), blocks.end(), [](const WeekBlock& b) { return b.kind == 0; });
+    ASSERT_NE(out, blocks.end());
+    // The week's width from the day names: Monday's and Tuesday's centres lie a day apart.
+    const ui::tk::probe::Text *mon = nullptr, *tue = nullptr;
+    for (const auto& t : d.probe().texts) {
+      if (t.text == "MON") mon = &t;
+      if (t.text == "TUE") tue = &t;
+    }
+    ASSERT_TRUE(mon && tue);
+    const float day = tue->rect.center().x - mon->rect.center().x;
+    const tv::Span s = tv::block_span(left + tv::LABEL_WIDTH, day * 7.0f, out->start, out->end);
+    d.move_to(ImVec2((s.left + s.right) / 2.0f, reg->rect.center().y + 8.0f));
+    d.frames(2);
+    const tv::BlockTip tip = tv::block_tip(d.game(), *out);
+    EXPECT_TRUE(d.sees_text(tip.title)) << o.width;
+    EXPECT_TRUE(d.sees_text(tip.when)) << o.width;
+    d.png(o.width > 1100 ? "wide" : "compact");
+  }
+}
+
+TEST(TimelineScreen, FortyAircraftScrollUnderTheHeaderAndTheLegendStaysInView) {
+  GameState g = demo();
+  const std::vector<Aircraft> base = g.aircraft;
+  const std::vector<ScheduleEntry> entries = g.schedules;
+  for (std::size_t i = 0; g.aircraft.size() < 40; ++i) {
+    Aircraft a = base[i % base.size()];
+    const uint32_t original = a.id;
+    a.id = g.next_id++;
+    a.registration = fmt::format("ZS-T{:02}", i);
+    for (ScheduleEntry e : entries) {
+      if (e.aircraft_id != original) continue;
+      e.id = g.next_id++;
+      e.aircraft_id = a.id;
+      g.schedules.push_back(e);
+    }
+    g.aircraft.push_back(std::move(a));
+  }
+  for (const ui::test::Options o : {ui::test::Options{}, ui::test::Options{.width = 1099, .height = 900}}) {
+    ui::test::Driver d = ui::test::Driver::with_game(g, o);
+    d.ui().ops.tab = ui::ops::Tab::Timeline;
+    d.click("Operations");
+    d.settle();
+    EXPECT_TRUE(d.sees_text("MAINTENANCE")) << o.width;
+    EXPECT_TRUE(d.sees_text(g.aircraft.front().registration)) << o.width;
+    EXPECT_FALSE(d.sees_text("ZS-T37")) << o.width << ": below the scroll area's foot";
+    d.png(o.width > 1100 ? "wide" : "compact");
+  }
 }
