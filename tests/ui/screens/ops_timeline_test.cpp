@@ -469,3 +469,25 @@ TEST(TimelineScreen, FortyAircraftScrollUnderTheHeaderAndTheLegendStaysInView) {
     d.png(o.width > 1100 ? "wide" : "compact");
   }
 }
+
+TEST(TimelineScreen, OnTheFirstFridayNowStandsAtFridaysLeftEdge) {
+  GameState g = small_game();
+  g.minute = 0;
+  g.aircraft.front().maintenance = MaintJob{.start = 600, .end = 1080};
+  g.schedules = {weekly(60, 10, 50, 22 * 60, SUNDAY)};
+  ui::test::Driver d = ui::test::Driver::with_game(g);
+  d.ui().ops.tab = ui::ops::Tab::Timeline;
+  d.click("Operations");
+  d.settle();
+  const ui::tk::probe::Text *mon = nullptr, *tue = nullptr, *now = nullptr;
+  for (const auto& t : d.probe().texts) {
+    if (t.text == "MON") mon = &t;
+    if (t.text == "TUE") tue = &t;
+    if (t.text == "NOW") now = &t;
+  }
+  ASSERT_TRUE(mon && tue && now);
+  const float day = tue->rect.center().x - mon->rect.center().x;
+  const float friday_left = mon->rect.center().x - day / 2.0f + 4.0f * day;
+  EXPECT_NEAR(now->rect.center().x, friday_left, 1.0f);
+  d.png("first_friday");
+}
