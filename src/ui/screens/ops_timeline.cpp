@@ -229,11 +229,14 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& 
   const Rect lane = Rect::from_xyxy(week.left, r.min.y + 3.0f, week.left + week.width, r.max.y - 3.0f);
   lane_ground(p, lane, week);
 
+  // A registration from an old save may be long: it is cut at the lane
+  // rather than written over the blocks.
+  const tk::Painter label = p.with_clip_rect(Rect::from_xyxy(r.min.x, r.min.y, week.left - 4.0f, r.max.y));
   const float cy = r.center().y;
-  p.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {15.0f, theme::bold()},
-         theme::TEXT_PRIMARY);
-  p.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
-         {11.5f, theme::semibold()}, theme::TEXT_MUTED);
+  label.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {15.0f, theme::bold()},
+             theme::TEXT_PRIMARY);
+  label.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
+             {11.5f, theme::semibold()}, theme::TEXT_MUTED);
 
   const std::vector<WeekBlock> blocks = game.week_blocks(a.id);
   std::vector<HoverBox> hover;

@@ -396,6 +396,16 @@ TEST(TimelineFrame, EveryRowIsDrawnAndAnUnknownTypeReadsAsTheAtr) {
   EXPECT_EQ(d.count("ATR 72-600"), 1u);
 }
 
+TEST(TimelineFrame, ALongRegistrationIsCutAtTheLane) {
+  GameState g = small_game();
+  g.aircraft.front().registration = "ZS-A-VERY-LONG-REGISTRATION-FROM-A-SAVE";
+  const Drawn d = draw(g, 1200, 700);
+  const auto* reg = d.find(g.aircraft.front().registration);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_GT(reg->rect.max.x, tv::LABEL_WIDTH);
+  EXPECT_LE(reg->visible.max.x, tv::LABEL_WIDTH - 4.0f);
+}
+
 // ---- driven ----
 
 TEST(TimelineScreen, TheTabShowsEveryAircraftsWeekAndABlocksTooltip) {
