@@ -8,6 +8,7 @@
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
 #include "ui/map/scene.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
@@ -269,6 +270,9 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   }
 
   paint_map(ui.painter.with_clip_rect(map_rect), ctx, game, map, f);
+  std::vector<tk::Rect> overlays;
+  panels::map_side_panel(ui, game, map, f.planner_active, actions, overlays);
+  map.overlay_blocks = std::move(overlays);
   tk::request_repaint(ctx);
   run_actions(actions, state);
 }
