@@ -229,11 +229,14 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& 
   const Rect lane = Rect::from_xyxy(week.left, r.min.y + 3.0f, week.left + week.width, r.max.y - 3.0f);
   lane_ground(p, lane, week);
 
+  // A registration from an old save may be long: it is cut at the lane
+  // rather than written over the blocks.
+  const tk::Painter label = p.with_clip_rect(Rect::from_xyxy(r.min.x, r.min.y, week.left - 4.0f, r.max.y));
   const float cy = r.center().y;
-  p.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {15.0f, theme::bold()},
-         theme::TEXT_PRIMARY);
-  p.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
-         {11.5f, theme::semibold()}, theme::TEXT_MUTED);
+  label.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {15.0f, theme::bold()},
+             theme::TEXT_PRIMARY);
+  label.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
+             {11.5f, theme::semibold()}, theme::TEXT_MUTED);
 
   const std::vector<WeekBlock> blocks = game.week_blocks(a.id);
   std::vector<HoverBox> hover;
@@ -258,9 +261,12 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& 
   }
 }
 
-void now_marker(const tk::Painter& p, float x, float y0, float y1, double time) {
+void now_line(const tk::Painter& p, float x, float y0, float y1, double time) {
   p.add(hud::glow(Rect::from_xyxy(x - 1.0f, y0, x + 1.0f, y1), theme::ACCENT_ORANGE, now_glow_strength(time), 12.0f));
   p.line_segment({x, y0}, {x, y1}, {2.0f, theme::ACCENT_ORANGE});
+}
+
+void now_tag(const tk::Painter& p, float x, float y0) {
   const Rect tag = Rect::from_xyxy(x - 22.0f, y0 - 9.0f, x + 22.0f, y0 + 7.0f);
   p.rect_filled(tag, tk::CornerRadius::same(3.0f), theme::ACCENT_ORANGE);
   p.text(tag.center(), tk::Align2::center_center(), "NOW", {10.5f, theme::bold()}, tk::BLACK);
@@ -326,12 +332,15 @@ void timeline(tk::Ui& ui, const GameState& game) {
     // The scroll area is a window of its own, drawn over the panel: the part
     // of the marker over the lanes goes on the area's painter, at fixed
     // screen points, so it lies on top and stays put while the lanes scroll.
-    now_marker(lanes.painter, x, y0, y1, time);
+    now_line(lanes.painter, x, y0, y1, time);
   });
-  // The rest (the tag over the day names) on the panel, above the lanes.
+  // The rest (the line's top and the tag over the day names) on the panel,
+  // above the lanes.
   const Rect everything = Rect::everything();
-  now_marker(ui.painter.with_clip_rect(Rect::from_xyxy(everything.min.x, everything.min.y, everything.max.x, lanes_top)),
-             x, y0, y1, time);
+  const tk::Painter above =
+      ui.painter.with_clip_rect(Rect::from_xyxy(everything.min.x, everything.min.y, everything.max.x, lanes_top));
+  now_line(above, x, y0, y1, time);
+  now_tag(above, x, y0);
   tk::request_repaint_after(*ui.ctx, 0.05);
 
   ui.add_space(4.0f);
