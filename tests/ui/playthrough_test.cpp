@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -89,8 +90,19 @@ class Road {
       fmt::print("{}: {:.0f} ms\n", title,
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     picture(d, name);
+    read_toasts(d);
     if (stopped_) ADD_FAILURE() << title << " failed; the road stops here.";
     return !stopped_;
+  }
+
+  // The player reads the step's toasts and clicks them away: they would
+  // otherwise lie over the bottom of the side panel for the next step.
+  static void read_toasts(Driver& d) {
+    for (int guard = 0; guard < 20; ++guard) {
+      const std::vector<ui::test::Widget> toasts = d.find_all("", {.kind = Kind::Toast});
+      if (toasts.empty()) return;
+      d.click_at(toasts.front().visible.center());
+    }
   }
 
   void picture(Driver& d, std::string_view name) {
@@ -147,6 +159,7 @@ void tap(Driver& d, std::string_view label, const Find& f = {},
 
 void play(const Options& o, std::string size) {
   Road road(std::move(size));
+  double fare = 0.0;  // the economy fare the road sets
   const bool compact = o.width < 1100.0f || o.height < 700.0f;
   Driver d = Driver::start_screen(o);
 
@@ -261,6 +274,33 @@ void play(const Options& o, std::string size) {
           << toast_list(d);
       if (d.has("All aircraft (2)", {.kind = Kind::Button})) d.click("All aircraft (2)", {.kind = Kind::Button});
     }
+  });
+  road.step("raise the economy fare", d, [&] {
+    d.click("Routes", {.kind = Kind::Button});
+    ASSERT_EQ(d.open_screen(), Screen::Routes);
+    const std::string route = fmt::format("{} – {}", HOME, DEST);
+    tap(d, route, {.kind = Kind::Card});
+    const uint32_t id = d.ui().routes.selected_route.value();
+    const engine::state::Route* r = d.game().route_by_id(id);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->dest, row(DEST));
+    const double old_fare = r->prices.pax[0];
+    fare = std::round(old_fare * 1.1);
+    const ui::test::Widget economy = d.find_all("", {.kind = Kind::Number, .hidden_ok = true}).at(0);
+    EXPECT_EQ(economy.label, fmt::format("R {:.0f}", old_fare));
+    d.scroll_to(economy.label, {.kind = Kind::Number, .index = 0});
+    d.click(economy.label, {.kind = Kind::Number, .index = 0});
+    d.type(fmt::format("{:.0f}", fare));
+    d.press(ui::tk::Key::Enter);
+    EXPECT_EQ(d.game().route_by_id(id)->prices.pax[0], old_fare) << "nothing stored before Apply";
+    // The editor's last line holds Reset and the Unsaved mark.
+    d.scroll_to("Reset", {.kind = Kind::Button});
+    EXPECT_TRUE(d.sees_text("Unsaved"));
+    tap(d, "Apply prices", {.kind = Kind::Button});
+    EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Prices updated.")) << toast_list(d);
+    EXPECT_EQ(d.game().route_by_id(id)->prices.pax[0], fare);
+    EXPECT_FALSE(d.sees_text("Unsaved"));
+    EXPECT_TRUE(d.has(fmt::format("R {:.0f}", fare), {.kind = Kind::Number, .hidden_ok = true}));
   });
   (void)compact;
 }
