@@ -62,6 +62,15 @@ void lock_target(Driver& d, const char* target) {
   d.settle();
 }
 
+// The preview panel's rectangle among the map's overlay blocks: the one
+// level with the panel's resting top (the strips lie elsewhere).
+std::optional<tk::Rect> preview_block(const ui::MapUi& m) {
+  const tk::Rect rest = panels::side_panel_rect(m.map_rect);
+  for (const tk::Rect& b : m.overlay_blocks)
+    if (b.min.y == rest.min.y && b.width() == rest.width()) return b;
+  return std::nullopt;
+}
+
 }  // namespace
 
 TEST(MapPanelsDriver, ABaseShowsOnlyItsTwoButtons) {
@@ -202,13 +211,15 @@ TEST(MapPanelsDriver, ThePreviewSlidesInAndKeepsThePointerOffTheMap) {
   map.planner_target = row("PLZ");
   d.frame();
   // Part-way in after one frame, at rest after 0.22 s.
-  ASSERT_EQ(m.overlay_blocks.size(), 1u);
   const tk::Rect rest = panels::side_panel_rect(m.map_rect);
-  EXPECT_GT(m.overlay_blocks[0].min.x, rest.min.x + 1.0f);
+  std::optional<tk::Rect> block = preview_block(m);
+  ASSERT_TRUE(block);
+  EXPECT_GT(block->min.x, rest.min.x + 1.0f);
   d.frames(20);
-  ASSERT_EQ(m.overlay_blocks.size(), 1u);
-  EXPECT_FLOAT_EQ(m.overlay_blocks[0].min.x, rest.min.x);
-  EXPECT_FLOAT_EQ(m.overlay_blocks[0].max.x, rest.max.x);
+  block = preview_block(m);
+  ASSERT_TRUE(block);
+  EXPECT_FLOAT_EQ(block->min.x, rest.min.x);
+  EXPECT_FLOAT_EQ(block->max.x, rest.max.x);
   EXPECT_TRUE(d.has("Confirm route"));
   EXPECT_TRUE(d.has("Retarget"));
   EXPECT_TRUE(d.has("Exit planner"));
@@ -217,13 +228,13 @@ TEST(MapPanelsDriver, ThePreviewSlidesInAndKeepsThePointerOffTheMap) {
 
   // The wheel over the panel leaves the camera alone.
   const float zoom = m.zoom;
-  d.wheel(m.overlay_blocks[0].center(), 3.0f);
+  d.wheel(block->center(), 3.0f);
   EXPECT_FLOAT_EQ(m.zoom, zoom);
 
   // The shell's side panel hides it at once.
   open(d, PanelKind::airport(row("CPT")));
   EXPECT_FALSE(d.has("Confirm route"));
-  EXPECT_TRUE(m.overlay_blocks.empty());
+  EXPECT_FALSE(preview_block(m));
 }
 
 TEST(MapPanelsDriver, ThePreviewOfAFlownPairShowsTheRefusalAndEveryTile) {
@@ -265,8 +276,9 @@ TEST(MapPanelsDriver, TheCompactWindowShowsTheAirport) {
 TEST(MapPanelsDriver, TheCompactMapPanelIsNarrower) {
   Driver d = Driver::demo(Options{.width = 1099, .height = 900});
   lock_target(d, "PLZ");
-  ASSERT_EQ(d.ui().map.overlay_blocks.size(), 1u);
-  EXPECT_FLOAT_EQ(d.ui().map.overlay_blocks[0].width(), 310.0f);
+  const std::optional<tk::Rect> block = preview_block(d.ui().map);
+  ASSERT_TRUE(block);
+  EXPECT_FLOAT_EQ(block->width(), 310.0f);
   d.png("compact_preview");
 }
 
@@ -304,8 +316,9 @@ TEST(MapPanelsDriver, ALongListOfScheduledAircraftWrapsUnderItsKey) {
 TEST(MapPanelsDriver, ALongCityNameKeepsClearOfTheArcAndThePanelEdge) {
   Driver d = Driver::demo(Options{.width = 1099, .height = 900});
   lock_target(d, "VVI");
-  ASSERT_EQ(d.ui().map.overlay_blocks.size(), 1u);
-  const tk::Rect panel = d.ui().map.overlay_blocks[0];
+  const std::optional<tk::Rect> block = preview_block(d.ui().map);
+  ASSERT_TRUE(block);
+  const tk::Rect panel = *block;
   std::optional<tk::Rect> from, to;
   for (const tk::probe::Text& t : d.probe().texts) {
     if (t.text == "Johannesburg") from = t.rect;
