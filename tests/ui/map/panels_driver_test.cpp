@@ -331,3 +331,32 @@ TEST(MapPanelsDriver, ALongCityNameKeepsClearOfTheArcAndThePanelEdge) {
   EXPECT_LE(to->max.x, panel.max.x);
   d.png("long_city");
 }
+
+TEST(MapPanelsDriver, AMarkerUnderThePreviewTakesNoPointer) {
+  Driver d = Driver::demo();
+  lock_target(d, "PLZ");
+  ui::MapUi& m = d.ui().map;
+  const std::optional<tk::Rect> block = preview_block(m);
+  ASSERT_TRUE(block);
+  // Move the camera so that Johannesburg, the origin, lies under the
+  // panel's title band: a click reaching the map would drop the target.
+  const ImVec2 spot(block->center().x, block->min.y + 17.0f);
+  const tk::Rect vr = ui::map::view_rect(m.map_rect, m.panel_width);
+  const double scale = std::max(double(vr.width()), 1.0) * double(m.zoom);
+  const auto& jnb = data::airports::AIRPORTS[row("JNB")];
+  const ui::map::PointD w = ui::map::project(jnb.lat, jnb.lon);
+  m.fly_to.reset();
+  m.centre = {w.x - double(spot.x - vr.center().x) / scale, w.y - double(spot.y - vr.center().y) / scale};
+  d.frames(2);
+  const ui::map::View v{vr, m.centre, scale};
+  const ImVec2 at = v.to_screen(w, 0.0);
+  ASSERT_NEAR(at.x, spot.x, 1.0f);
+  ASSERT_NEAR(at.y, spot.y, 1.0f);
+
+  d.move_to(spot);
+  EXPECT_NE(tk::cursor_icon(d.ctx()), tk::CursorIcon::Crosshair);
+  EXPECT_NE(tk::cursor_icon(d.ctx()), tk::CursorIcon::PointingHand);
+  d.click_at(spot);
+  EXPECT_EQ(m.planner_target, row("PLZ"));
+  EXPECT_TRUE(d.has("Confirm route"));
+}
