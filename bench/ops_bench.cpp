@@ -2,7 +2,8 @@
 // CPU): the Departures, the Planner and the Log tab, in the wide side panel at 1600 x 960
 // and in the compact window at 1099 x 900; on the demo game, on the demo
 // grown for 60 days, on a board of 400 live flights and on a full log of 400
-// flights with a breakdown open.
+// flights with a breakdown open; and the Timeline tab on the demo, the grown
+// game and a fleet of 40 aircraft.
 #include <benchmark/benchmark.h>
 
 #include "bench_games.hpp"
@@ -138,5 +139,45 @@ BENCHMARK(BM_OpsLogDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLogGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400Compact)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- the Timeline tab ----
+
+namespace {
+
+// The grown fleet copied under new ids up to 40 aircraft, each copy with its
+// original's schedule entries, so every lane carries a week of blocks.
+const GameState& forty_aircraft() {
+  static const GameState g = [] {
+    GameState c = grown();
+    const std::vector<engine::state::Aircraft> base = c.aircraft;
+    const std::vector<engine::state::ScheduleEntry> entries = c.schedules;
+    for (std::size_t i = 0; c.aircraft.size() < 40 && !base.empty(); ++i) {
+      engine::state::Aircraft a = base[i % base.size()];
+      const uint32_t original = a.id;
+      a.id = c.next_id++;
+      a.registration = fmt::format("ZS-T{:02}", i);
+      for (engine::state::ScheduleEntry e : entries) {
+        if (e.aircraft_id != original) continue;
+        e.id = c.next_id++;
+        e.aircraft_id = a.id;
+        c.schedules.push_back(e);
+      }
+      c.aircraft.push_back(std::move(a));
+    }
+    return c;
+  }();
+  return g;
+}
+
+void BM_OpsTimelineDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Timeline); }
+void BM_OpsTimelineGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Timeline); }
+void BM_OpsTimeline40(benchmark::State& s) { run(s, forty_aircraft(), PANEL, Tab::Timeline); }
+void BM_OpsTimeline40Compact(benchmark::State& s) { run(s, forty_aircraft(), COMPACT, Tab::Timeline); }
+BENCHMARK(BM_OpsTimelineDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimelineGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimeline40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimeline40Compact)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -431,7 +431,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
       panel.title = "Weekly timeline";
       panel.accent = theme::ACCENT_BLUE;
       panel.icon = Icon::Clock;
-      panel.show(ui, [&](tk::Ui&) {});
+      panel.show(ui, [&](tk::Ui& body) { timeline(body, game); });
       break;
     case Tab::Log:
       panel.title = "Flight log";

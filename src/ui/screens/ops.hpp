@@ -200,6 +200,8 @@ void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& air
                 const GameState& game, double time);
 void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection);
 void breakdown(tk::Ui& ui, const Flight& flight);
+// Every aircraft's week on the Timeline tab (ops_timeline.cpp).
+void timeline(tk::Ui& ui, const GameState& game);
 
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
