@@ -1,5 +1,5 @@
 // One headless frame of the Flight Operations screen (goal: under 1 ms of
-// CPU): the Departures and the Log tab, in the wide side panel at 1600 x 960
+// CPU): the Departures, the Planner and the Log tab, in the wide side panel at 1600 x 960
 // and in the compact window at 1099 x 900; on the demo game, on the demo
 // grown for 60 days, on a board of 400 live flights and on a full log of 400
 // flights with a breakdown open; and the Timeline tab on the demo, the grown
@@ -117,6 +117,12 @@ void run(benchmark::State& state, const GameState& g, const Layout& l, ui::ops::
 }
 
 using ui::ops::Tab;
+void BM_OpsPlannerDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Planner); }
+void BM_OpsPlannerGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Planner); }
+void BM_OpsPlannerGrown60Compact(benchmark::State& s) { run(s, grown(), COMPACT, Tab::Planner); }
+BENCHMARK(BM_OpsPlannerDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsPlannerGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsPlannerGrown60Compact)->Unit(benchmark::kMicrosecond);
 void BM_OpsBoardDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Departures); }
 void BM_OpsBoardGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Departures); }
 void BM_OpsBoard400(benchmark::State& s) { run(s, busy_board(), PANEL, Tab::Departures); }

@@ -15,6 +15,8 @@
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/map/panels.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/style.hpp"
 #include "ui/screens/depart.hpp"
 
 namespace ui::map::panels {
@@ -33,6 +35,24 @@ void title(tk::Ui& ui, std::string_view text, std::string_view subtitle) {
   ui.label(hud::caps_bold(text, 22.0f).with_color(theme::TEXT_PRIMARY));
   ui.label(tk::RichText(std::string(subtitle)).with_color(theme::TEXT_MUTED));
   ui.add_space(4.0f);
+}
+
+// A key and its value on one row; a value too long to sit beside its key
+// (a route flown by many aircraft) goes on the lines under it, wrapped,
+// instead of running over the key.
+void kv_line(tk::Ui& ui, std::string_view key, const std::string& value) {
+  const tk::Style& style = tk::style(*ui.ctx);
+  const auto body = style.text_styles.find(tk::TextStyle::Body);
+  const tk::FontId key_font = body != style.text_styles.end() ? body->second : tk::FontId{};
+  const float key_w = ui.painter.layout_no_wrap(std::string(key), key_font, theme::TEXT_MUTED)->size().x;
+  const float value_w =
+      ui.painter.layout_no_wrap(value, tk::FontId{15.0f, theme::semibold()}, theme::TEXT_PRIMARY)->size().x;
+  if (key_w + value_w + 2.0f * ui.spacing.item_spacing.x <= ui.available_width()) {
+    widgets::kv_row(ui, key, value);
+    return;
+  }
+  widgets::kv_row(ui, key, "");
+  ui.label(tk::RichText(value).with_size(15.0f).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
 }
 
 }  // namespace
@@ -90,7 +110,7 @@ void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
                   engine::fmt_int(engine::num::saturate<int64_t>(double(flights_last_7_days(*r, today)))));
   widgets::kv_row(ui, "Profit, last 7 days", engine::fmt_money(profit_last_7_days(*r, today)));
   widgets::kv_row(ui, "Load factor", load_factor_text(r->stats));
-  widgets::kv_row(ui, "Scheduled aircraft", scheduled_registrations(game, id));
+  kv_line(ui, "Scheduled aircraft", scheduled_registrations(game, id));
   ui.add_space(8.0f);
   const uint64_t origin = r->origin, dest = r->dest;
   ui.horizontal([&](tk::Ui& row) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/records.hpp"
+#include "ui/screens/ops_planner.hpp"
 #include "ui/tk/color.hpp"
 
 namespace engine::state {
@@ -65,6 +66,9 @@ struct OpsUi {
   std::optional<uint32_t> log_selection;        // the flight whose breakdown the log shows
   // The board's status memory, by flight id: a change makes the line flash.
   ops::SeenMap seen;
+  // The rotation builder's form; not reset by a game change (its ids are
+  // re-resolved every frame).
+  ops::ops_planner::PlannerForm planner;
 
   // Flight and aircraft ids restart with every game: a remembered flight 12
   // would flash or open its breakdown as the new game's flight 12.
