@@ -267,6 +267,8 @@ TEST(MapStrips, AStripOverAMarkerTakesTheClickAndTheWheel) {
   // Under the legend strip, beside its texts.
   const ImVec2 under(mr.min.x + 12.0f + 3.0f, mr.max.y - 29.0f);
   put_marker(d, "CPT", under);
+  d.move_to(under);
+  EXPECT_FALSE(d.sees_text("Served by your airline"));  // no card under a strip
   d.click_at(under);
   d.settle();
   EXPECT_FALSE(m.selected);
