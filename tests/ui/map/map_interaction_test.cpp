@@ -304,12 +304,11 @@ TEST(MapStrips, ZoomButtonsWholeWorldAndNetwork) {
 TEST(MapStrips, TogglesHideTheirLayers) {
   Driver d = Driver::demo();
   ui::MapUi& m = d.ui().map;
-  const ui::test::Find in_map{.within = m.map_rect};
-  d.click("Routes", in_map);
+  d.click("Show routes");
   EXPECT_FALSE(m.show_routes);
-  d.click("Aircraft", in_map);
+  d.click("Show aircraft");
   EXPECT_FALSE(m.show_aircraft);
-  d.click("Labels", in_map);
+  d.click("Show labels");
   EXPECT_FALSE(m.show_labels);
   EXPECT_FALSE(d.sees_text("CPT"));
   // No route is hovered or carded while routes are off.
@@ -317,7 +316,7 @@ TEST(MapStrips, TogglesHideTheirLayers) {
   const auto& path = routes.at(0).paths.at(0);
   d.move_to(path[path.size() / 2]);
   EXPECT_FALSE(d.sees_text("New route · no results yet"));
-  d.click("Labels", in_map);
+  d.click("Show labels");
   EXPECT_TRUE(d.sees_text("CPT"));
 }
 
