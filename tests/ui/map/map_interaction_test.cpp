@@ -203,6 +203,7 @@ TEST(MapPlannerDriven, TwoBasesStepBackThroughTheOrigin) {
   d.click_at(marker_at(d, "DUR"));
   ASSERT_TRUE(m.planner_notice);
   EXPECT_TRUE(d.sees_text("DUR is not one of your bases. Routes start at a base."));
+  d.png("notice");
   EXPECT_EQ(d.toasts().size(), toasts);
   d.frames(int(3.1 * 60));
   EXPECT_FALSE(d.sees_text("DUR is not one of your bases. Routes start at a base."));
@@ -384,6 +385,7 @@ TEST(MapCards, EachCardKindInAndOutOfThePlanner) {
   Driver d = Driver::demo();
   d.move_to(marker_at(d, "CPT"));
   EXPECT_TRUE(d.sees_text("Served by your airline"));
+  d.png("airport_card");
   d.move_to(marker_at(d, "JNB"));
   EXPECT_TRUE(d.sees_text("Your base"));
   d.click("Plan route");
@@ -392,6 +394,7 @@ TEST(MapCards, EachCardKindInAndOutOfThePlanner) {
   d.move_to(marker_at(d, "PLZ"));
   EXPECT_TRUE(d.sees_text("Click to lock target"));
   EXPECT_TRUE(d.sees_text("km from JNB"));
+  d.png("target_card");
 }
 
 TEST(MapCards, NoCardWithAPopupOpen) {
