@@ -10,6 +10,7 @@
 #include "ui/map/hover_cards.hpp"
 #include "ui/map/overlays.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
 #include "ui/map/planner.hpp"
 #include "ui/map/scene.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -286,8 +287,8 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   // from the next frame on.
   std::vector<tk::Rect> blocks;
   overlays(ctx, game, state, f, facts, actions, blocks);
-  // The map's own side panel (the route preview) is drawn here, after the
-  // strips, and appends its rectangle to `blocks`.
+  // The map's own side panel (the route preview), after the strips.
+  panels::map_side_panel(ui, game, map, f.planner_active, actions, blocks);
   map.overlay_blocks = std::move(blocks);
   hover_card(ctx, game, map, f, facts);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/map/action.hpp"
+#include "ui/map/land.hpp"
 #include "ui/map/view.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -64,6 +65,9 @@ struct MapUi {
 
   // Great-circle tracks of airport pairs (world units), kept between frames.
   std::unordered_map<uint64_t, map::Track> tracks;
+  // Land, borders and coasts on screen for the last camera (not the game's:
+  // a new game keeps it). Painting brings it up to date.
+  mutable map::LandCache land_cache;
 
   // Switches the planner on: the origin must be a base (the only base when
   // none is given), the target needs an origin and must differ from it.
