@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 
 #include "data/airports.hpp"
@@ -17,6 +18,9 @@
 #include "ui/kit/theme.hpp"
 #include "ui/map/land.hpp"
 #include "ui/map/map.hpp"
+#include "ui/map/overlays.hpp"
+#include "ui/map/view.hpp"
+#include "ui/tk/popup.hpp"
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
@@ -94,8 +98,25 @@ struct MapFrame {
   }
 };
 
-void run(benchmark::State& state, const GameState& g, const Camera& cam) {
+// What the frame shows besides the map: the plain strips, the planner with
+// an airport under the pointer, or the country list open.
+enum class Extra { None, PlannerHover, CountryOpen };
+
+void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra extra = Extra::None) {
   MapFrame f(g, cam);
+  if (extra == Extra::PlannerHover) {
+    f.st.map.enter_planner(f.game.bases(), f.game.airline.home_airport, std::nullopt);
+    const auto& cpt = data::airports::AIRPORTS[data::airports::airport_index("CPT").value()];
+    const tk::Rect vr = ui::map::view_rect(f.st.map.map_rect, f.st.map.panel_width);
+    const ui::map::View v{vr, f.st.map.centre, double(vr.width()) * double(f.st.map.zoom)};
+    const ui::map::PointD w = ui::map::project(cpt.lat, cpt.lon);
+    f.in.pointer = v.to_screen(w, std::round(v.centre.x - w.x));
+    for (int i = 0; i < 5; ++i) f.frame();
+  } else if (extra == Extra::CountryOpen) {
+    tk::open_popup(*f.ctx, ui::map::filter_popup_id("map_country"));
+    for (int i = 0; i < 5; ++i) f.frame();
+    if (!tk::any_popup_open(*f.ctx)) state.SkipWithError("the country list did not open");
+  }
   std::size_t vertices = 0;
   for (auto _ : state) {
     const tk::FrameOutput out = f.frame();
@@ -115,6 +136,15 @@ BENCHMARK(BM_MapDemoWorld)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapDemoClose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60World)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60Close)->Unit(benchmark::kMicrosecond);
+
+void BM_MapDemoPlannerHover(benchmark::State& s) { run(s, demo(), WORLD, Extra::PlannerHover); }
+void BM_MapGrown60PlannerHover(benchmark::State& s) { run(s, grown(), WORLD, Extra::PlannerHover); }
+void BM_MapDemoCountryListOpen(benchmark::State& s) { run(s, demo(), WORLD, Extra::CountryOpen); }
+void BM_MapGrown60CountryListOpen(benchmark::State& s) { run(s, grown(), WORLD, Extra::CountryOpen); }
+BENCHMARK(BM_MapDemoPlannerHover)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60PlannerHover)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapDemoCountryListOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60CountryListOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_MapBuildGeo(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(ui::map::build_geo());

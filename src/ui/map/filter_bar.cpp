@@ -57,6 +57,13 @@ void show_toggles(tk::Ui& ui, MapUi& map, float map_width) {
                             .icon = icons::OptionalIcon::from_byte(t.icon)};
     tk::Response r = b.show(ui);
     r.on_hover_text(t.hover);
+    // Tests find a toggle by what it switches ("Show routes"), which leaves
+    // "Routes" naming the dock's screen button alone.
+    if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, r.id)) {
+      w->kind = tk::probe::Kind::Toggle;
+      w->label = t.hover;
+      w->value = *t.field ? "on" : "off";
+    }
     if (r.clicked) *t.field = !*t.field;
   }
 }

@@ -16,6 +16,7 @@
 #include "ui/map/paint.hpp"
 #include "ui/map/planner.hpp"
 #include "ui/map/render_markers.hpp"
+#include "ui/shell/dock.hpp"
 #include "ui/shell/floating.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/anim.hpp"
@@ -265,6 +266,10 @@ std::vector<tk::Shape> strip_shapes(const Rect& r, Color32 accent) {
   return out;
 }
 
+tk::Id filter_popup_id(std::string_view list) {
+  return tk::Id::make("map_strips").with("filter").with("content").with(list);
+}
+
 bool wide_map(float map_width, bool compact) { return map_width >= 661.0f || compact; }
 
 float status_chip_need(float caps_width, bool live) { return 8.0f + caps_width + 18.0f + (live ? 9.0f : 0.0f); }
@@ -353,7 +358,12 @@ void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, 
         [&](tk::Ui& ui) { controls_column(ui, game, map, f.view.rect); });
 
   if (wide) {
-    const Rect lg = Rect::from_xyxy(m.min.x + 12.0f, m.max.y - 46.0f, m.min.x + 12.0f + 0.62f * W, m.max.y - 12.0f);
+    float right = m.min.x + 12.0f + 0.62f * W;
+    // The compact layout's floating dock lies over the bottom of the map:
+    // the legend ends before it (dropping the entries that no longer fit)
+    // instead of running on beneath it.
+    if (state.compact) right = std::max(m.min.x + 12.0f, std::min(right, dock::floating_rect(m).min.x - 8.0f));
+    const Rect lg = Rect::from_xyxy(m.min.x + 12.0f, m.max.y - 46.0f, right, m.max.y - 12.0f);
     strip(ctx, base.with("legend"), lg.shrink2({10.0f, 6.0f}), row, {6.0f, 6.0f}, {10.0f, 6.0f},
           f.planner_active ? theme::ACCENT_ORANGE : theme::ACCENT_BLUE, m, blocks,
           [&](tk::Ui& ui) { legend(ui, f); });

@@ -15,6 +15,7 @@
 #include "ui/map/view.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/id.hpp"
 #include "ui/tk/shape.hpp"
 
 namespace engine::state {
@@ -52,6 +53,9 @@ std::optional<Camera> network_goal(const engine::state::GameState& game, const t
 
 // The legend's pointer position: "12.34°S  45.67°E", or "–" off the map.
 std::string coordinates_text(std::optional<PointD> world);
+
+// The id of a filter drop-down's pop-up ("map_continent", "map_country").
+tk::Id filter_popup_id(std::string_view list);
 
 // Draws the strips and the controls; appends the actions they queue and the
 // rectangles they take (in drawing order).

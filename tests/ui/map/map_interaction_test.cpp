@@ -203,6 +203,7 @@ TEST(MapPlannerDriven, TwoBasesStepBackThroughTheOrigin) {
   d.click_at(marker_at(d, "DUR"));
   ASSERT_TRUE(m.planner_notice);
   EXPECT_TRUE(d.sees_text("DUR is not one of your bases. Routes start at a base."));
+  d.png("notice");
   EXPECT_EQ(d.toasts().size(), toasts);
   d.frames(int(3.1 * 60));
   EXPECT_FALSE(d.sees_text("DUR is not one of your bases. Routes start at a base."));
@@ -267,6 +268,8 @@ TEST(MapStrips, AStripOverAMarkerTakesTheClickAndTheWheel) {
   // Under the legend strip, beside its texts.
   const ImVec2 under(mr.min.x + 12.0f + 3.0f, mr.max.y - 29.0f);
   put_marker(d, "CPT", under);
+  d.move_to(under);
+  EXPECT_FALSE(d.sees_text("Served by your airline"));  // no card under a strip
   d.click_at(under);
   d.settle();
   EXPECT_FALSE(m.selected);
@@ -302,12 +305,11 @@ TEST(MapStrips, ZoomButtonsWholeWorldAndNetwork) {
 TEST(MapStrips, TogglesHideTheirLayers) {
   Driver d = Driver::demo();
   ui::MapUi& m = d.ui().map;
-  const ui::test::Find in_map{.within = m.map_rect};
-  d.click("Routes", in_map);
+  d.click("Show routes");
   EXPECT_FALSE(m.show_routes);
-  d.click("Aircraft", in_map);
+  d.click("Show aircraft");
   EXPECT_FALSE(m.show_aircraft);
-  d.click("Labels", in_map);
+  d.click("Show labels");
   EXPECT_FALSE(m.show_labels);
   EXPECT_FALSE(d.sees_text("CPT"));
   // No route is hovered or carded while routes are off.
@@ -315,7 +317,7 @@ TEST(MapStrips, TogglesHideTheirLayers) {
   const auto& path = routes.at(0).paths.at(0);
   d.move_to(path[path.size() / 2]);
   EXPECT_FALSE(d.sees_text("New route · no results yet"));
-  d.click("Labels", in_map);
+  d.click("Show labels");
   EXPECT_TRUE(d.sees_text("CPT"));
 }
 
@@ -383,6 +385,7 @@ TEST(MapCards, EachCardKindInAndOutOfThePlanner) {
   Driver d = Driver::demo();
   d.move_to(marker_at(d, "CPT"));
   EXPECT_TRUE(d.sees_text("Served by your airline"));
+  d.png("airport_card");
   d.move_to(marker_at(d, "JNB"));
   EXPECT_TRUE(d.sees_text("Your base"));
   d.click("Plan route");
@@ -391,6 +394,7 @@ TEST(MapCards, EachCardKindInAndOutOfThePlanner) {
   d.move_to(marker_at(d, "PLZ"));
   EXPECT_TRUE(d.sees_text("Click to lock target"));
   EXPECT_TRUE(d.sees_text("km from JNB"));
+  d.png("target_card");
 }
 
 TEST(MapCards, NoCardWithAPopupOpen) {
