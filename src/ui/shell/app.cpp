@@ -332,7 +332,7 @@ int run_windowed(const cli::Cli& cli) {
   tk::startup::mark("game and interface state");
   const tk::WindowOptions options = window_options(cli);
   auto result = tk::run_native("Halcyra Vantor", options, [&app](tk::Context& ctx) {
-    theme::install(ctx);
+    theme::install(ctx, theme::Fonts::AsDrawn);
     tk::startup::mark("theme and font atlas");
     return window_app(app);
   });

@@ -272,6 +272,8 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   uint64_t frames = 0;
   std::vector<ColorImage> delivered;  // screenshots for the next frame
   bool close = false;
+  bool shown = false;  // a frame has reached the screen
+  int unshown = 0;     // first frames held back for their fonts
 
   while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
     // Sleep until a frame is due or input arrives.
@@ -327,6 +329,17 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     begin_frame(ctx, input);
     if (app.update) app.update(ctx, vp);
     const FrameOutput out = end_frame(ctx);
+    // The very first frame is not shown with stand-in sizes: when it asked for
+    // sizes the atlas lacks, it runs again once they are baked (a few times
+    // at most, in case a frame keeps finding new ones).
+    if (!shown && out.fonts_pending && unshown < 3) {
+      ++unshown;
+      --frames;
+      wakeups.frames_due = std::max(wakeups.frames_due, 1);
+      startup::mark("first frame, held back for its font sizes");
+      continue;
+    }
+    shown = true;
     s.cursors.show(s.window, cursor_icon(ctx));
     if (frames == 1) startup::mark("first frame: layout and painting");
 
