@@ -96,6 +96,8 @@ std::optional<Camera> fit_view(std::span<const uint64_t> airports, const tk::Rec
 std::optional<Camera> network_view(const engine::state::GameState& game, const tk::Rect& rect);
 
 // ---- camera steps (pure, for show and its tests) ----
+// x modulo 1, moved into [0, 1).
+double wrap_x(double x);
 // The view rectangle: the map widened by the side panel about its centre.
 tk::Rect view_rect(const tk::Rect& map_rect, float panel_width);
 // Takes a launch tab text: selection, planner, world or continent request.
