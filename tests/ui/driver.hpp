@@ -123,6 +123,9 @@ class Driver {
   void frames(int n);
   void settle();                   // frames until the widgets stay put (at most settle_frames)
   void resize(float width, float height);  // then settles
+  // Seconds per frame from here on. The game's clock takes at most a tenth
+  // of a second of a frame, so 0.1 runs game time fastest per frame.
+  void set_dt(float dt) { opt_.dt = dt; }
 
   // ---- finding ----
   // The one widget matching; fails the test otherwise (see the top of the file).

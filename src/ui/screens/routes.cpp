@@ -371,7 +371,10 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
       right.spacing = spacing;
       right.set_min_width(right_w);
       const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
-      tk::scroll_area(right, tk::Id::make("routes_right"), opts, [&](tk::Ui& inner) {
+      // The planner and the detail scroll apart: a route opened from the
+      // bottom of the planner shows its detail from the top.
+      const tk::Id scroll_id = tk::Id::make("routes_right").with(uint64_t(r.route_planner_open ? 1 : 0));
+      tk::scroll_area(right, scroll_id, opts, [&](tk::Ui& inner) {
         const float content_w = std::max(right_w - 12.0f, 0.0f);
         inner.allocate_ui_with_layout(ImVec2(content_w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& c) {
           c.set_min_width(content_w);
