@@ -18,13 +18,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <source_location>
 #include <string>
 #include <vector>
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/text.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
@@ -33,6 +37,7 @@
 namespace {
 
 using engine::state::GameState;
+using engine::time::MINUTES_PER_DAY;
 using engine::state::NoteLevel;
 using ui::Screen;
 using ui::test::Driver;
@@ -155,11 +160,31 @@ void tap(Driver& d, std::string_view label, const Find& f = {},
   d.click(label, f, here);
 }
 
+// Opens a screen from the dock: its buttons carry names in the normal
+// window and only icons, named by their hover text, in the compact one.
+void open_dock(Driver& d, std::string_view name) { d.click(name, {.kind = Kind::Button}); }
+
+// The visible texts inside a row found by its label.
+std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
+  const ui::test::Widget w = d.find(label, {.kind = Kind::Row});
+  std::multiset<std::string> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.visible.is_positive() && w.visible.contains(t.rect.center())) out.insert(engine::text::to_upper(t.text));
+  return out;
+}
+
+// Runs frames (the game's clock running) until the condition holds or the
+// game reaches the minute.
+void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
+  for (int guard = 0; guard < 20'000 && !done() && d.game().minute < minute; ++guard) d.frame();
+}
+
 // ---- the road ------------------------------------------------------------------
 
 void play(const Options& o, std::string size) {
   Road road(std::move(size));
   double fare = 0.0;  // the economy fare the road sets
+  int64_t cash_before_flying = 0;
   const bool compact = o.width < 1100.0f || o.height < 700.0f;
   Driver d = Driver::start_screen(o);
 
@@ -301,7 +326,113 @@ void play(const Options& o, std::string size) {
     EXPECT_EQ(d.game().route_by_id(id)->prices.pax[0], fare);
     EXPECT_FALSE(d.sees_text("Unsaved"));
     EXPECT_TRUE(d.has(fmt::format("R {:.0f}", fare), {.kind = Kind::Number, .hidden_ok = true}));
+    cash_before_flying = d.game().cash;
   });
+  road.step("fly three days", d, [&] {
+    GameState& g = d.game();
+    const uint64_t start = g.minute;
+    const uint64_t day_end = (start / MINUTES_PER_DAY + 1) * MINUTES_PER_DAY;
+    open_dock(d, compact ? "Flight Operations" : "Operations");
+    ASSERT_EQ(d.open_screen(), Screen::Ops);
+    EXPECT_TRUE(d.find("Departures", {.kind = Kind::Segment}).selected);
+    // Every flight the departure rows put on the board, by number.
+    for (const engine::state::Flight& f : g.flights)
+      EXPECT_TRUE(d.has(f.number, {.kind = Kind::Row, .hidden_ok = true})) << f.number;
+
+    d.click("2x", {.kind = Kind::Segment});
+    ASSERT_FALSE(g.paused);
+    ASSERT_EQ(g.speed, 2);
+    d.set_dt(0.1f);  // a minute of game a frame at 2x
+
+    // Out: the first flight in the air shows so on the board.
+    const auto airborne = [&] {
+      return std::find_if(g.flights.begin(), g.flights.end(), [](const engine::state::Flight& f) {
+        return f.status == engine::state::FlightStatus::InFlight;
+      });
+    };
+    run_until(d, [&] { return airborne() != g.flights.end(); }, start + 6 * 60);
+    ASSERT_NE(airborne(), g.flights.end()) << "no flight took off by noon";
+    const std::string number = airborne()->number;
+    d.frame();
+    EXPECT_EQ(texts_of_row(d, number).count("IN FLIGHT"), 1u) << number;
+    road.picture(d, "in_flight");
+
+    // Back: by the evening of the first day every flight has landed, each in
+    // the log with its result; the cash moved by exactly what they booked
+    // (the day's wages and insurance come at midnight). Paused to read.
+    run_until(d, [&] { return false; }, day_end - 4 * 60);
+    d.press(ui::tk::Key::Space);
+    ASSERT_TRUE(g.paused);
+    ASSERT_LT(g.minute, day_end);
+    EXPECT_TRUE(g.flights.empty()) << g.flights.size() << " flights not yet landed";
+    d.click("Log", {.kind = Kind::Segment});
+    int64_t booked = 0;
+    for (const engine::state::Flight& f : g.flight_log) {
+      ASSERT_TRUE(f.financials.has_value()) << f.number;
+      d.scroll_to(f.number, {.kind = Kind::Row});
+      const std::multiset<std::string> texts = texts_of_row(d, f.number);
+      EXPECT_EQ(texts.count("LANDED"), 1u) << f.number;
+      EXPECT_EQ(texts.count(engine::fmt_money(f.financials->profit)), 1u) << f.number;
+      booked += f.financials->profit;
+    }
+    EXPECT_EQ(g.flight_log.size(), 4u) << "out and back for each aircraft";
+    EXPECT_EQ(shown_cash(d), engine::fmt_money(cash_before_flying + booked));
+    road.picture(d, "first_day_log");
+    d.press(ui::tk::Key::Space);
+    ASSERT_FALSE(g.paused);
+
+    // Three days: to the evening before the third midnight.
+    run_until(d, [&] { return false; }, 3 * MINUTES_PER_DAY - 60);
+    d.press(ui::tk::Key::Space);
+    ASSERT_TRUE(g.paused);
+    EXPECT_GE(g.minute, start + 2 * MINUTES_PER_DAY);
+
+    // The route's card: its flights of the last seven days and what they made,
+    // as the log has them.
+    d.click("Routes", {.kind = Kind::Button});
+    const std::string title = fmt::format("{} – {}", HOME, DEST);
+    const engine::state::Route* route = nullptr;
+    for (const engine::state::Route& r : g.routes)
+      if (r.dest == row(DEST)) route = &r;
+    ASSERT_NE(route, nullptr);
+    uint32_t flights = 0;
+    int64_t profit = 0;
+    for (const engine::state::Flight& f : g.flight_log)
+      if (f.route_id == route->id && f.financials) {
+        ++flights;
+        profit += f.financials->profit;
+      }
+    const ui::test::Widget card = d.find(title, {.kind = Kind::Card});
+    std::multiset<std::string> card_texts;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.visible.is_positive() && card.visible.contains(t.rect.center())) card_texts.insert(t.text);
+    const std::size_t aircraft = ui::routes::assigned_aircraft(g.schedules, route->id).size();
+    EXPECT_EQ(card_texts.count(fmt::format("{:.0f} km · {}/7d · {} ac", route->distance_km, flights, aircraft)), 1u);
+    EXPECT_EQ(card_texts.count(ui::routes::signed_money(profit)), 1u) << ui::routes::signed_money(profit);
+    road.picture(d, "route_card");
+  });
+
+  road.step("autosave at midnight", d, [&] {
+    GameState& g = d.game();
+    const std::filesystem::path file = engine::save::save_dir() / fmt::format("{}.json", engine::save::AUTOSAVE_SLOT);
+    const auto written = [&] {
+      std::error_code ec;
+      return std::filesystem::last_write_time(file, ec);
+    };
+    const auto before = written();
+    const uint64_t day = g.minute / MINUTES_PER_DAY;
+    d.press(ui::tk::Key::Space);
+    ASSERT_FALSE(g.paused);
+    run_until(d, [&] { return g.minute / MINUTES_PER_DAY > day; }, (day + 1) * MINUTES_PER_DAY + 60);
+    // Paused in the next frame, before the clock moves again: the game is
+    // the one the midnight wrote.
+    d.press(ui::tk::Key::Space);
+    d.set_dt(1.0f / 60.0f);
+    ASSERT_TRUE(g.paused);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(written(), before) << "written at this midnight";
+  });
+
   (void)compact;
 }
 
