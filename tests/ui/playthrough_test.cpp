@@ -32,6 +32,7 @@
 #include "engine/state.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
+#include "ui/screens/setup.hpp"
 #include "ui/shell/toasts.hpp"
 
 namespace {
@@ -177,6 +178,45 @@ std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
 // game reaches the minute.
 void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
   for (int guard = 0; guard < 20'000 && !done() && d.game().minute < minute; ++guard) d.frame();
+}
+
+// What a player looks at to know the game again: the top bar's airline,
+// cash and date, the fleet list, the route cards and the new route's
+// economy fare. Leaves the side panel closed.
+std::vector<std::string> looked_over(Driver& d, bool compact) {
+  std::vector<std::string> seen;
+  seen.push_back(fmt::format("top bar: cash {}", shown_cash(d)));
+  const std::vector<std::string> texts = d.texts();
+  if (const auto cash = std::find(texts.begin(), texts.end(), "CASH"); cash != texts.end() && cash + 2 < texts.end())
+    seen.push_back(fmt::format("top bar: date {}", *(cash + 2)));
+  for (const std::string& t : texts)
+    if (t.starts_with(fmt::format("{} · ", CODE))) seen.push_back(fmt::format("top bar: {}", t));
+
+  open_dock(d, "Fleet");
+  if (d.has("My Fleet", {.kind = Kind::Segment})) d.click("My Fleet", {.kind = Kind::Segment});
+  if (d.has("All aircraft (2)", {.kind = Kind::Button}) && !d.find("All aircraft (2)", {.kind = Kind::Button}).selected)
+    d.click("All aircraft (2)", {.kind = Kind::Button});
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card, .hidden_ok = true}))
+    seen.push_back(fmt::format("hangar: {}", w.label));
+
+  open_dock(d, "Routes");
+  std::string adl;
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
+    std::string line = fmt::format("route card: {}", w.label);
+    // Its figures (the map's labels lie under the panel, in the same place).
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.visible.is_positive() && w.visible.contains(t.rect.center()) &&
+          (t.text.find(" km · ") != std::string::npos || t.text.find("R ") != std::string::npos ||
+           t.text.ends_with("%") || t.text == "--"))
+        line += " | " + t.text;
+    seen.push_back(line);
+  }
+  tap(d, fmt::format("{} – {}", HOME, DEST), {.kind = Kind::Card});
+  const ui::test::Widget economy = d.find_all("", {.kind = Kind::Number, .hidden_ok = true}).at(0);
+  seen.push_back(fmt::format("economy fare: {}", economy.label));
+  d.press(ui::tk::Key::Escape);
+  (void)compact;
+  return seen;
 }
 
 // ---- the road ------------------------------------------------------------------
@@ -433,7 +473,35 @@ void play(const Options& o, std::string size) {
     EXPECT_NE(written(), before) << "written at this midnight";
   });
 
-  (void)compact;
+  road.step("continue after a restart", d, [&] {
+    const GameState& before = d.game();
+    const std::vector<std::string> seen_before = looked_over(d, compact);
+    ASSERT_GE(seen_before.size(), 7u);
+
+    Driver again = Driver::restart(d, o);
+    ASSERT_FALSE(again.has_game());
+    EXPECT_TRUE(again.sees_text("Continue"));
+    again.click(ui::setup::slot_title(engine::save::AUTOSAVE_SLOT), {.kind = Kind::Card});
+    ASSERT_TRUE(again.has_game());
+    const GameState& after = again.game();
+    EXPECT_EQ(after.airline, before.airline);
+    EXPECT_EQ(after.cash, before.cash);
+    EXPECT_EQ(after.aircraft.size(), before.aircraft.size());
+    for (std::size_t i = 0; i < std::min(after.aircraft.size(), before.aircraft.size()); ++i) {
+      EXPECT_EQ(after.aircraft[i].registration, before.aircraft[i].registration);
+      EXPECT_EQ(after.aircraft[i].type_id, before.aircraft[i].type_id);
+    }
+    EXPECT_EQ(after.routes.size(), before.routes.size());
+    for (std::size_t i = 0; i < std::min(after.routes.size(), before.routes.size()); ++i)
+      EXPECT_EQ(after.routes[i].prices, before.routes[i].prices) << i;
+    EXPECT_EQ(after.schedules, before.schedules);
+    // It runs on as it was saved; paused, to look it over.
+    if (!after.paused) again.press(ui::tk::Key::Space);
+    ASSERT_TRUE(again.game().paused);
+    road.picture(again, "continued");
+    const std::vector<std::string> seen_after = looked_over(again, compact);
+    EXPECT_EQ(seen_after, seen_before);
+  });
 }
 
 TEST(Playthrough, TheMainRoadAtTheNormalSize) { play(NORMAL, "normal"); }
