@@ -1,8 +1,9 @@
 // One headless frame of the Flight Operations screen (goal: under 1 ms of
-// CPU): the Departures and the Log tab, in the wide side panel at 1600 x 960
+// CPU): the Departures, the Planner and the Log tab, in the wide side panel at 1600 x 960
 // and in the compact window at 1099 x 900; on the demo game, on the demo
 // grown for 60 days, on a board of 400 live flights and on a full log of 400
-// flights with a breakdown open.
+// flights with a breakdown open; and the Timeline tab on the demo, the grown
+// game and a fleet of 40 aircraft.
 #include <benchmark/benchmark.h>
 
 #include "bench_games.hpp"
@@ -116,6 +117,12 @@ void run(benchmark::State& state, const GameState& g, const Layout& l, ui::ops::
 }
 
 using ui::ops::Tab;
+void BM_OpsPlannerDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Planner); }
+void BM_OpsPlannerGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Planner); }
+void BM_OpsPlannerGrown60Compact(benchmark::State& s) { run(s, grown(), COMPACT, Tab::Planner); }
+BENCHMARK(BM_OpsPlannerDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsPlannerGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsPlannerGrown60Compact)->Unit(benchmark::kMicrosecond);
 void BM_OpsBoardDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Departures); }
 void BM_OpsBoardGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Departures); }
 void BM_OpsBoard400(benchmark::State& s) { run(s, busy_board(), PANEL, Tab::Departures); }
@@ -132,5 +139,45 @@ BENCHMARK(BM_OpsLogDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLogGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400Compact)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- the Timeline tab ----
+
+namespace {
+
+// The grown fleet copied under new ids up to 40 aircraft, each copy with its
+// original's schedule entries, so every lane carries a week of blocks.
+const GameState& forty_aircraft() {
+  static const GameState g = [] {
+    GameState c = grown();
+    const std::vector<engine::state::Aircraft> base = c.aircraft;
+    const std::vector<engine::state::ScheduleEntry> entries = c.schedules;
+    for (std::size_t i = 0; c.aircraft.size() < 40 && !base.empty(); ++i) {
+      engine::state::Aircraft a = base[i % base.size()];
+      const uint32_t original = a.id;
+      a.id = c.next_id++;
+      a.registration = fmt::format("ZS-T{:02}", i);
+      for (engine::state::ScheduleEntry e : entries) {
+        if (e.aircraft_id != original) continue;
+        e.id = c.next_id++;
+        e.aircraft_id = a.id;
+        c.schedules.push_back(e);
+      }
+      c.aircraft.push_back(std::move(a));
+    }
+    return c;
+  }();
+  return g;
+}
+
+void BM_OpsTimelineDemo(benchmark::State& s) { run(s, demo(), PANEL, Tab::Timeline); }
+void BM_OpsTimelineGrown60(benchmark::State& s) { run(s, grown(), PANEL, Tab::Timeline); }
+void BM_OpsTimeline40(benchmark::State& s) { run(s, forty_aircraft(), PANEL, Tab::Timeline); }
+void BM_OpsTimeline40Compact(benchmark::State& s) { run(s, forty_aircraft(), COMPACT, Tab::Timeline); }
+BENCHMARK(BM_OpsTimelineDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimelineGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimeline40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimeline40Compact)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

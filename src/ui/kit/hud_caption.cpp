@@ -125,7 +125,12 @@ void unlock_note(tk::Ui& ui, std::string_view text) {
     const auto [cell, cell_response] = row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
     (void)cell_response;
     icons::paint_icon(row.painter, cell, Icon::Lock, theme::GOLD);
-    row.label(tk::RichText(std::string(text)).with_size(12.0f).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
+    // The note wraps in what the row has left: a long unlock text in a narrow
+    // column would otherwise run out of its panel.
+    row.allocate_ui_with_layout(ImVec2(row.available_width(), 0.0f), tk::Layout::top_down(tk::Align::Min),
+                                [&](tk::Ui& note) {
+      note.label(tk::RichText(std::string(text)).with_size(12.0f).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
+    });
   });
 }
 

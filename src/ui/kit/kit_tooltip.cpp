@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/text.hpp"
 
@@ -34,12 +36,15 @@ Laid lay_out(tk::Context& ctx, const Tooltip& tip) {
   const float wrap = std::max(tip.max_width - 2.0f * PAD_X, 40.0f);
   float w = 0.0f, h = 0.0f;
   if (!tip.caption.empty()) {
-    l.caption = tk::layout(ctx, tk::LayoutJob::simple(tip.caption, {13.0f, theme::bold()}, tk::WHITE, wrap));
+    l.caption = tk::layout(ctx, tk::LayoutJob::simple(tip.caption, {tip.caption_size, theme::bold()}, tip.caption_color, wrap));
     w = l.caption->size().x;
     h = l.caption->size().y;
   }
   for (const TooltipRow& row : tip.rows) {
-    auto g = tk::layout(ctx, tk::LayoutJob::simple(row.text, {12.5f, tk::FontFamily::proportional()}, row.color, wrap));
+    tk::LayoutJob job =
+        row.caps ? spaced_job(engine::text::to_upper(row.text), row.size, theme::semibold(), row.color, CAPS_SPACING * row.size)
+                 : tk::LayoutJob::simple(row.text, {row.size, tk::FontFamily::proportional()}, row.color, wrap);
+    auto g = tk::layout(ctx, std::move(job));
     h += (h > 0.0f ? (l.rows.empty() && l.caption ? CAPTION_GAP : ROW_GAP) : 0.0f) + g->size().y;
     w = std::max(w, g->size().x);
     l.rows.push_back(std::move(g));

@@ -22,13 +22,17 @@ namespace ui::hud {
 struct TooltipRow {
   std::string text{};
   tk::Color32 color = theme::TEXT_PRIMARY;
+  bool caps = false;   // a caption row: upper-cased, letter-spaced Barlow-SemiBold
+  float size = 12.5f;
 };
 
 struct Tooltip {
-  std::string caption{};                // Barlow-Bold 13, white; empty: rows only
+  std::string caption{};                // Barlow-Bold, caption_size; empty: rows only
   std::vector<TooltipRow> rows{};       // 12.5 regular, each in its colour; a row wraps past max_width
   tk::Color32 accent = theme::ACCENT_BLUE;  // the bar on the left edge and the outline's tint
   float max_width = 320.0f;
+  tk::Color32 caption_color = tk::WHITE;
+  float caption_size = 13.0f;
 };
 
 // Where the card lies for the pointer at `at`: 14 right of and 18 below it,

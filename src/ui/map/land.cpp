@@ -51,13 +51,28 @@ float box_side(const Line& l, const View& view) {
 // spikes out of sharp capes and fjords.
 constexpr float COAST_MITER_LIMIT = 2.0f;
 
-void stroke_line(RawMesh& mesh, const std::vector<ImVec2>& in, tk::Stroke stroke, std::vector<ImVec2>& p,
-                 std::vector<ImVec2>& nrm) {
+// Offsets across a line of this width, outermost first; returns how many.
+int stroke_offsets(float w, float off[4]) {
+  if (w <= tk::FEATHER) {
+    off[0] = tk::FEATHER;
+    off[1] = 0.0f;
+    off[2] = -tk::FEATHER;
+    return 3;
+  }
+  off[0] = w * 0.5f + tk::FEATHER * 0.5f;
+  off[1] = w * 0.5f - tk::FEATHER * 0.5f;
+  off[2] = -off[1];
+  off[3] = -off[0];
+  return 4;
+}
+
+// The vertices of one line of a stroke layer, in pieces that 16-bit indices reach.
+void build_stroke(StrokeLayer& layer, const std::vector<ImVec2>& in, std::vector<ImVec2>& p, std::vector<ImVec2>& nrm) {
   p.clear();
   for (const ImVec2& q : in)
     if (std::isfinite(q.x) && std::isfinite(q.y) && (p.empty() || !tk::same_point(p.back(), q))) p.push_back(q);
   const std::size_t n = p.size();
-  if (n < 2 || stroke.is_empty()) return;
+  if (n < 2 || !(layer.width > 0.0f)) return;
   nrm.assign(n, ImVec2(0, 0));
   auto edge = [&](std::size_t i) {
     const ImVec2 d = p[i + 1] - p[i];
@@ -82,41 +97,146 @@ void stroke_line(RawMesh& mesh, const std::vector<ImVec2>& in, tk::Stroke stroke
   }
   nrm[n - 1] = prev;
 
-  const float w = stroke.width;
-  int across;
   float off[4];
-  tk::Color32 col[4];
-  if (w <= tk::FEATHER) {
-    across = 3;
-    off[0] = tk::FEATHER;
-    off[1] = 0.0f;
-    off[2] = -tk::FEATHER;
-    col[0] = col[2] = tk::TRANSPARENT;
-    col[1] = tk::scale(stroke.color, w / tk::FEATHER);
-  } else {
-    across = 4;
-    off[0] = w * 0.5f + tk::FEATHER * 0.5f;
-    off[1] = w * 0.5f - tk::FEATHER * 0.5f;
-    off[2] = -off[1];
-    off[3] = -off[0];
-    col[0] = col[3] = tk::TRANSPARENT;
-    col[1] = col[2] = stroke.color;
-  }
+  const int across = stroke_offsets(layer.width, off);
+  layer.across = across;
   const std::size_t per = std::size_t(tk::MAX_VERTICES / across);
   for (std::size_t start = 0; start + 1 < n;) {
     const std::size_t count = std::min(n - start, per);
     const uint32_t quads = uint32_t(across - 1);
-    mesh.begin(int(count) * across, int((count - 1) * quads * 6));
+    StrokePiece& piece = layer.pieces.emplace_back();
+    piece.positions.reserve(count * std::size_t(across));
+    piece.indices.reserve((count - 1) * quads * 6);
     for (std::size_t k = 0; k < count; ++k)
-      for (int a = 0; a < across; ++a) mesh.vtx(p[start + k] + nrm[start + k] * off[a], col[a]);
+      for (int a = 0; a < across; ++a) piece.positions.push_back(p[start + k] + nrm[start + k] * off[a]);
     for (uint32_t s = 0; s + 1 < count; ++s) {
       const uint32_t i0 = s * uint32_t(across), i1 = (s + 1) * uint32_t(across);
       for (uint32_t q = 0; q < quads; ++q) {
-        for (uint32_t i : {i0 + q, i1 + q, i1 + q + 1, i0 + q, i1 + q + 1, i0 + q + 1}) mesh.idx(i);
+        for (uint32_t i : {i0 + q, i1 + q, i1 + q + 1, i0 + q, i1 + q + 1, i0 + q + 1})
+          piece.indices.push_back(uint16_t(i));
       }
     }
     start += count - 1;
   }
+}
+
+// A stroke layer in this frame's colour, each line with a transparent fringe
+// like the toolkit's strokes.
+void write_stroke(RawMesh& mesh, const StrokeLayer& layer, tk::Color32 colour) {
+  if (tk::Stroke{layer.width, colour}.is_empty() || layer.pieces.empty()) return;
+  ImU32 col[4];
+  const ImU32 clear = mesh.colour(tk::TRANSPARENT);
+  if (layer.across == 3) {
+    col[0] = col[2] = clear;
+    col[1] = mesh.colour(tk::scale(colour, layer.width / tk::FEATHER));
+  } else {
+    col[0] = col[3] = clear;
+    col[1] = col[2] = mesh.colour(colour);
+  }
+  for (const StrokePiece& piece : layer.pieces) {
+    mesh.begin(int(piece.positions.size()), int(piece.indices.size()));
+    mesh.vertices(piece.positions, col, layer.across);
+    mesh.indices(piece.indices);
+  }
+}
+
+std::vector<LandPiece> land_pieces(const View& view, const Geo& g) {
+  std::vector<LandPiece> out;
+  for (const Bucket& b : g.buckets) {
+    // A bucket is far below the 16-bit limit; one reservation per copy.
+    if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
+    for (double k : copies(view, b.min, b.max, 2.0f)) {
+      const CopyMap m = copy_map(view, k);
+      LandPiece& piece = out.emplace_back();
+      piece.bucket = &b;
+      piece.positions.reserve(b.positions.size());
+      for (const ImVec2& q : b.positions) piece.positions.push_back(m(q));
+    }
+  }
+  return out;
+}
+
+void write_land(const tk::Painter& painter, const std::vector<LandPiece>& pieces) {
+  RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  for (const LandPiece& piece : pieces) {
+    const Bucket& b = *piece.bucket;
+    mesh.begin(int(piece.positions.size()), int(b.indices.size()));
+    mesh.vertices(piece.positions, b.colours);
+    mesh.indices(b.indices);
+  }
+}
+
+std::vector<std::vector<ImVec2>> border_lines(const View& view, float zoom, const Geo& g) {
+  std::vector<std::vector<ImVec2>> out;
+  if (border_colour(zoom) == tk::TRANSPARENT) return out;
+  for (const Line& l : g.borders) {
+    for (double k : copies(view, l.min, l.max, 2.0f)) {
+      if (box_side(l, view) < 3.0f) continue;
+      std::vector<ImVec2> pts = simplify(l.points, view, k, 2.25f);
+      if (pts.size() < 2) continue;
+      out.push_back(std::move(pts));
+    }
+  }
+  return out;
+}
+
+void write_borders(const tk::Painter& painter, const std::vector<std::vector<ImVec2>>& lines, float zoom) {
+  const tk::Color32 colour = border_colour(zoom);
+  if (colour == tk::TRANSPARENT) return;
+  for (const auto& pts : lines) painter.add(tk::PathShape{pts, false, tk::TRANSPARENT, {0.8f, colour}});
+}
+
+struct CoastStrokes {
+  tk::Stroke glow, halo, core;
+};
+
+CoastStrokes coast_strokes(float zoom, float pulse) {
+  const float s = std::min(std::log2(std::max(zoom, 1.0f)), 4.0f);
+  const float gg = std::clamp(0.015f * pulse + 0.035f, 0.0f, 1.0f);
+  const float h = std::clamp(0.05f * pulse + 0.15f, 0.0f, 1.0f);
+  return {{2.0f * s + 9.0f, {round_channel(59.0f * gg), round_channel(143.0f * gg), round_channel(232.0f * gg), 0}},
+          {0.8f * s + 3.2f, {round_channel(88.0f * h), round_channel(160.0f * h), round_channel(235.0f * h), 0}},
+          {0.15f * s + 1.0f, {92, 167, 217, 217}}};
+}
+
+void build_coasts(const View& view, float zoom, const Geo& g, StrokeLayer& glow, StrokeLayer& halo, StrokeLayer& core) {
+  const CoastStrokes st = coast_strokes(zoom, 0.0f);
+  glow = {st.glow.width, 0, {}};
+  halo = {st.halo.width, 0, {}};
+  core = {st.core.width, 0, {}};
+  const bool near = zoom >= 2.0f;
+  const float min_side = near ? 1.5f : 2.5f;
+  const float threshold = near ? 1.5625f : 4.0f;
+
+  // One thinned polyline per ring copy; the glow goes only under big rings.
+  std::vector<std::vector<ImVec2>> lines;
+  std::vector<bool> glows;
+  for (const Line& l : g.coasts) {
+    for (double k : copies(view, l.min, l.max, 8.0f)) {
+      const float side = box_side(l, view);
+      if (side < min_side) continue;
+      std::vector<ImVec2> pts = simplify(l.points, view, k, threshold);
+      if (pts.size() < 2) continue;
+      lines.push_back(std::move(pts));
+      glows.push_back(side > 24.0f);
+    }
+  }
+  std::vector<ImVec2> p, nrm;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (glows[i]) build_stroke(glow, lines[i], p, nrm);
+  for (const auto& l : lines) build_stroke(halo, l, p, nrm);
+  for (const auto& l : lines) build_stroke(core, l, p, nrm);
+}
+
+void write_coasts(const tk::Painter& painter, float zoom, float pulse, const StrokeLayer& glow, const StrokeLayer& halo,
+                  const StrokeLayer& core) {
+  RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  const CoastStrokes st = coast_strokes(zoom, pulse);
+  write_stroke(mesh, glow, st.glow.color);
+  write_stroke(mesh, halo, st.halo.color);
+  write_stroke(mesh, core, st.core.color);
 }
 
 }  // namespace
@@ -219,18 +339,7 @@ uint32_t geo_builds() { return g_builds.load(); }
 
 void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
   if (g.buckets.empty()) return;
-  RawMesh mesh(painter);
-  if (!mesh.ok()) return;
-  for (const Bucket& b : g.buckets) {
-    for (double k : copies(view, b.min, b.max, 2.0f)) {
-      const CopyMap m = copy_map(view, k);
-      // A bucket is far below the 16-bit limit; one reservation per copy.
-      if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
-      mesh.begin(int(b.positions.size()), int(b.indices.size()));
-      for (std::size_t i = 0; i < b.positions.size(); ++i) mesh.vtx(m(b.positions[i]), b.colours[i]);
-      for (uint32_t i : b.indices) mesh.idx(i);
-    }
-  }
+  write_land(painter, land_pieces(view, g));
 }
 
 std::vector<ImVec2> simplify(const std::vector<ImVec2>& points, const View& view, double k, float threshold) {
@@ -262,49 +371,36 @@ tk::Color32 border_colour(float zoom) {
 }
 
 void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g) {
-  const tk::Color32 colour = border_colour(zoom);
-  if (colour == tk::TRANSPARENT) return;
-  for (const Line& l : g.borders) {
-    for (double k : copies(view, l.min, l.max, 2.0f)) {
-      if (box_side(l, view) < 3.0f) continue;
-      std::vector<ImVec2> pts = simplify(l.points, view, k, 2.25f);
-      if (pts.size() < 2) continue;
-      painter.add(tk::PathShape{std::move(pts), false, tk::TRANSPARENT, {0.8f, colour}});
-    }
-  }
+  write_borders(painter, border_lines(view, zoom, g), zoom);
 }
 
 void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
-  const float s = std::min(std::log2(std::max(zoom, 1.0f)), 4.0f);
-  const float gg = std::clamp(0.015f * pulse + 0.035f, 0.0f, 1.0f);
-  const float h = std::clamp(0.05f * pulse + 0.15f, 0.0f, 1.0f);
-  const tk::Stroke glow{2.0f * s + 9.0f, {round_channel(59.0f * gg), round_channel(143.0f * gg), round_channel(232.0f * gg), 0}};
-  const tk::Stroke halo{0.8f * s + 3.2f, {round_channel(88.0f * h), round_channel(160.0f * h), round_channel(235.0f * h), 0}};
-  const tk::Stroke core{0.15f * s + 1.0f, {92, 167, 217, 217}};
-  const bool near = zoom >= 2.0f;
-  const float min_side = near ? 1.5f : 2.5f;
-  const float threshold = near ? 1.5625f : 4.0f;
+  StrokeLayer glow, halo, core;
+  build_coasts(view, zoom, g, glow, halo, core);
+  write_coasts(painter, zoom, pulse, glow, halo, core);
+}
 
-  // One simplified polyline per ring copy; the glow goes only under big rings.
-  std::vector<std::vector<ImVec2>> lines;
-  std::vector<bool> glows;
-  for (const Line& l : g.coasts) {
-    for (double k : copies(view, l.min, l.max, 8.0f)) {
-      const float side = box_side(l, view);
-      if (side < min_side) continue;
-      std::vector<ImVec2> pts = simplify(l.points, view, k, threshold);
-      if (pts.size() < 2) continue;
-      lines.push_back(std::move(pts));
-      glows.push_back(side > 24.0f);
-    }
-  }
-  RawMesh mesh(painter);
-  if (!mesh.ok()) return;
-  std::vector<ImVec2> p, nrm;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (glows[i]) stroke_line(mesh, lines[i], glow, p, nrm);
-  for (const auto& l : lines) stroke_line(mesh, l, halo, p, nrm);
-  for (const auto& l : lines) stroke_line(mesh, l, core, p, nrm);
+bool LandCache::update(const View& v, float z, const Geo& g) {
+  const bool same = valid && source == &g && zoom == z && view.rect == v.rect && view.centre.x == v.centre.x &&
+                    view.centre.y == v.centre.y && view.scale == v.scale;
+  if (same) return false;
+  land = land_pieces(v, g);
+  borders = border_lines(v, z, g);
+  build_coasts(v, z, g, glow, halo, core);
+  view = v;
+  zoom = z;
+  source = &g;
+  valid = true;
+  ++builds;
+  return true;
+}
+
+void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
+                       const Geo& g) {
+  cache.update(view, zoom, g);
+  if (!g.buckets.empty()) write_land(painter, cache.land);
+  write_borders(painter, cache.borders, zoom);
+  write_coasts(painter, zoom, pulse, cache.glow, cache.halo, cache.core);
 }
 
 }  // namespace ui::map

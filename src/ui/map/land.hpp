@@ -56,10 +56,56 @@ const Geo& geo();
 // How many times the cache has been built in this process (once, after the first geo()).
 uint32_t geo_builds();
 
-// Painters (Geo from geo() unless given).
+// Painters (Geo from geo() unless given). Each works out its geometry anew;
+// the map keeps it between frames in a LandCache instead.
 void paint_land(const tk::Painter& painter, const View& view, const Geo& g = geo());
 void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g = geo());
 void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g = geo());
+
+// One reservation of a stroke layer: positions on screen, `across` of them
+// per point of the line, and indices counted from the piece's first vertex.
+struct StrokePiece {
+  std::vector<ImVec2> positions;
+  std::vector<uint16_t> indices;
+};
+
+// A coast stroke layer on screen; only its colour changes from frame to frame.
+struct StrokeLayer {
+  float width = 0.0f;
+  int across = 0;  // vertices across the line: 3 for a hairline, else 4
+  std::vector<StrokePiece> pieces;
+};
+
+// One world copy of a land bucket on screen (colours and indices stay the bucket's).
+struct LandPiece {
+  const Bucket* bucket = nullptr;
+  std::vector<ImVec2> positions;
+};
+
+// Land, borders and coasts on screen for one camera, kept between frames:
+// ~100k coast vertices and the land would otherwise be worked out again
+// every frame while the camera stands still. Built again when the view's
+// rectangle, centre or scale, the zoom or the geometry changes (the world
+// copies shown follow from the view).
+struct LandCache {
+  View view;
+  float zoom = 0.0f;
+  const Geo* source = nullptr;
+  bool valid = false;
+  uint32_t builds = 0;  // times built, for tests
+
+  std::vector<LandPiece> land;
+  std::vector<std::vector<ImVec2>> borders;  // thinned, one per copy
+  StrokeLayer glow, halo, core;              // coasts: glow under big rings only
+
+  // Makes the cache hold this camera's geometry; true when it was built anew.
+  bool update(const View& view, float zoom, const Geo& g = geo());
+  void clear() { *this = LandCache{}; }
+};
+
+// Land, borders and coasts in that order, from the cache (brought up to date first).
+void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
+                       const Geo& g = geo());
 
 // Border colour at a zoom: transparent while the borders are hidden.
 tk::Color32 border_colour(float zoom);

@@ -7,11 +7,16 @@
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
+#include "ui/map/hover_cards.hpp"
+#include "ui/map/overlays.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
+#include "ui/map/planner.hpp"
 #include "ui/map/scene.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/cursor.hpp"
+#include "ui/tk/keys.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -58,13 +63,6 @@ constexpr double BAND_TOP = 0.06459912966133148;
 constexpr double BAND_BOTTOM = 0.9354008703386689;
 constexpr double BAND_HEIGHT = 0.8708017406773374;
 
-double wrap01(double x) {
-  double m = std::fmod(x, 1.0);
-  if (m < 0.0) m += 1.0;
-  if (m >= 1.0) m = 0.0;
-  return m;
-}
-
 void first_frame_camera(MapUi& map, const engine::state::GameState& game, const SceneFacts& facts,
                         const tk::Rect& view) {
   const float inset = view.width() < 1150.0f ? 322.0f : 352.0f;
@@ -88,14 +86,14 @@ void first_frame_camera(MapUi& map, const engine::state::GameState& game, const 
   map.view_set = true;
 }
 
-void run_actions(std::vector<panels::Action>& actions, UiState& state) {
-  for (panels::Action& a : actions) {
-    if (auto* open = std::get_if<panels::OpenPanel>(&a)) state.panel.current = open->kind;
-  }
-  actions.clear();
-}
-
 }  // namespace
+
+double wrap_x(double x) {
+  double m = std::fmod(x, 1.0);
+  if (m < 0.0) m += 1.0;
+  if (m >= 1.0) m = 0.0;
+  return m;
+}
 
 tk::Rect view_rect(const tk::Rect& m, float panel_width) {
   const float w = m.width() + std::max(panel_width, 0.0f);
@@ -130,7 +128,7 @@ std::optional<Camera> fit_view(std::span<const uint64_t> airports, const tk::Rec
   for (double c : {usable * 0.62 / (W * sx), double(rect.height()) * 0.62 / (W * sy)})
     if (!std::isnan(c)) z = std::min(z, c);
   const float zoom = std::clamp(float(z), 1.0f, std::max(max_zoom, 1.0f));
-  return Camera{wrap01(cx + double(inset) * 0.5 / (double(zoom) * W)), cy, zoom};
+  return Camera{wrap_x(cx + double(inset) * 0.5 / (double(zoom) * W)), cy, zoom};
 }
 
 std::optional<Camera> network_view(const engine::state::GameState& game, const tk::Rect& rect) {
@@ -192,7 +190,7 @@ void fly_step(MapUi& map, double dt) {
 void clamp_camera(MapUi& map, const tk::Rect& view) {
   map.zoom = std::clamp(map.zoom, MIN_ZOOM, MAX_ZOOM);
   if (std::isnan(map.zoom)) map.zoom = MIN_ZOOM;
-  map.centre.x = wrap01(map.centre.x);
+  map.centre.x = wrap_x(map.centre.x);
   const double h = double(view.height()) / (2.0 * std::max(double(view.width()), 1.0) * double(map.zoom));
   if (2.0 * h >= BAND_HEIGHT) map.centre.y = (BAND_TOP + BAND_BOTTOM) / 2.0;
   else map.centre.y = std::clamp(map.centre.y, BAND_TOP + h, BAND_BOTTOM - h);
@@ -260,6 +258,21 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   if (map.show_aircraft) f.planes = build_planes(game, f.view, state.clock_carry);
   if (hovered) f.hover = hit_test(mouse, f.markers, f.planes, f.routes, f.planner_active);
 
+  // Planner keys and clicks, or the normal clicks. Esc belongs to an open
+  // pop-up or a text field first; the shell has already taken it when it
+  // closed the side panel. One back step a frame, whichever asked.
+  const bool esc = !tk::any_popup_open(ctx) && !tk::keyboard_taken(ctx) && tk::key_pressed(ctx, tk::Key::Escape);
+  if (f.planner_active) {
+    if (esc || (hovered && resp.secondary_clicked)) back_step(map, facts.bases.size());
+    else if (hovered && resp.clicked && f.hover.marker && *f.hover.marker < f.markers.size())
+      planner_click(map, facts.bases, f.markers[*f.hover.marker].airport, t);
+  } else {
+    if (esc) map.selected.reset();
+    if (hovered && resp.clicked && map_click(map, game, f, actions)) {
+      if (auto nudge = marker_nudge(map, map_rect, vr, state.compact, f.pointer)) map.fly_to = nudge;
+    }
+  }
+
   if (hovered) {
     tk::CursorIcon icon = tk::CursorIcon::Grab;
     if (resp.dragged) icon = tk::CursorIcon::Grabbing;
@@ -269,8 +282,18 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   }
 
   paint_map(ui.painter.with_clip_rect(map_rect), ctx, game, map, f);
+
+  // Overlays over the map; the rectangles they take block the map's input
+  // from the next frame on.
+  std::vector<tk::Rect> blocks;
+  overlays(ctx, game, state, f, facts, actions, blocks);
+  // The map's own side panel (the route preview), after the strips.
+  panels::map_side_panel(ui, game, map, f.planner_active, actions, blocks);
+  map.overlay_blocks = std::move(blocks);
+  hover_card(ctx, game, map, f, facts);
+
   tk::request_repaint(ctx);
-  run_actions(actions, state);
+  run_actions(actions, game, state, vr);
 }
 
 }  // namespace ui::map

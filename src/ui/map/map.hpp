@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/map/action.hpp"
+#include "ui/map/land.hpp"
 #include "ui/map/view.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -64,6 +65,9 @@ struct MapUi {
 
   // Great-circle tracks of airport pairs (world units), kept between frames.
   std::unordered_map<uint64_t, map::Track> tracks;
+  // Land, borders and coasts on screen for the last camera (not the game's:
+  // a new game keeps it). Painting brings it up to date.
+  mutable map::LandCache land_cache;
 
   // Switches the planner on: the origin must be a base (the only base when
   // none is given), the target needs an origin and must differ from it.
@@ -92,6 +96,8 @@ std::optional<Camera> fit_view(std::span<const uint64_t> airports, const tk::Rec
 std::optional<Camera> network_view(const engine::state::GameState& game, const tk::Rect& rect);
 
 // ---- camera steps (pure, for show and its tests) ----
+// x modulo 1, moved into [0, 1).
+double wrap_x(double x);
 // The view rectangle: the map widened by the side panel about its centre.
 tk::Rect view_rect(const tk::Rect& map_rect, float panel_width);
 // Takes a launch tab text: selection, planner, world or continent request.

@@ -177,9 +177,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   render::paint_ocean(p, f.map_rect);
   render::paint_ocean_texture(p, view, t);
   render::paint_graticule(p, view, f.zoom);
-  paint_land(p, view);
-  paint_borders(p, view, f.zoom);
-  paint_coasts(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)));
+  paint_land_layers(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)), map.land_cache);
 
   // Routes, brighter at the airport in focus.
   if (map.show_routes) {

@@ -1,17 +1,26 @@
 // The world map's side-panel views of one airport, route or aircraft, drawn
-// into the side panel's body (or the compact window) below its title row.
+// into the side panel's body (or the compact window) below its title row;
+// and the map's own "Route preview" panel while the planner has a target.
+//
+// The views never change the game themselves (but for the aircraft view's
+// departure row): their buttons queue Actions on MapUi::actions, which the
+// map carries out at the end of its frame.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/state.hpp"
+#include "ui/map/action.hpp"
+#include "ui/shell/ui_state.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/ui.hpp"
-#include "ui/shell/ui_state.hpp"
-
-namespace engine::state {
-struct GameState;
-}
 
 namespace ui::map::panels {
 
@@ -20,11 +29,85 @@ namespace ui::map::panels {
 // for one still locked.
 tk::Color32 airport_accent(const engine::state::GameState& game, uint64_t airport);
 
+// ---- the airport view ----
+
+// "Regional Airport" … "Mega Hub" by size class.
+std::string_view size_class_label(uint8_t size);
+// Free capacity at an airport: max(0, floor((1 - occupancy) x capacity) - held).
+int64_t free_capacity(double occupancy, uint32_t capacity, uint64_t held);
+// Slots and gates of a size class (0 for class 0).
+uint32_t slot_capacity(uint8_t size);
+uint32_t gate_capacity(uint8_t size);
+// The landing fee per tonne and the price of a base of a size class (0 for class 0).
+double landing_fee(uint8_t size);
+int64_t base_price(uint8_t size);
+// The origin the view works from: the remembered base while it is still a
+// base, else the first base (remembered from now on); with no base the home
+// airport, and nothing remembered.
+uint64_t resolve_origin(std::span<const uint64_t> bases, std::optional<uint64_t>& from_base, uint64_t home);
+// "bases {}/{}".
+std::string bases_caption(std::size_t bases, uint32_t limit);
+
 // The airport in the given row of the airport table.
 void airport_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, std::size_t row);
+
+// ---- the route and aircraft sheets ----
+
+// Sums over the days d with d + 6 >= today (today and the six before it).
+uint64_t flights_last_7_days(const engine::state::Route& route, uint32_t today);
+int64_t profit_last_7_days(const engine::state::Route& route, uint32_t today);
+// "75%" of the lifetime load factor, "No flights yet" before any seat flew.
+std::string load_factor_text(const engine::state::RouteStats& stats);
+// Registrations of the aircraft scheduled on the route, byte-sorted and
+// unique, missing aircraft skipped; "None" when there is none.
+std::string scheduled_registrations(const engine::state::GameState& game, uint32_t route_id);
+// "HH:MM" of the time of day of a game minute.
+std::string time_of_day_text(uint64_t minute);
+
 // The route with this id.
 void route_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
 // The aircraft with this id.
 void aircraft_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
+
+// ---- the route preview ----
+
+// 33 points of the quadratic curve through start, control and end.
+std::array<ImVec2, 33> mini_arc(ImVec2 start, ImVec2 control, ImVec2 end);
+// The segment the preview's plane is on at time t (once round every 4 s).
+std::size_t plane_segment(double t);
+// Heading in degrees (0 up the screen, clockwise) along segment k.
+float segment_heading(const std::array<ImVec2, 33>& points, std::size_t k);
+// The aircraft of the fleet that would fly the pair: capable of it, based at
+// the origin first, then the cheapest type, then the lowest id.
+const engine::state::Aircraft* cheapest_capable(const engine::state::GameState& game, uint64_t origin,
+                                                uint64_t target);
+// What the preview's profit tile is coloured: green from 0 up, red below or NaN.
+tk::Color32 profit_colour(double profit);
+// "{}h {:02}m" of a number of minutes (rounded, held to 0..u32 max).
+std::string block_time_text(double minutes);
+
+// One airport's code and city, the code glowing in the accent.
+void endpoint(tk::Ui& ui, uint64_t airport, tk::Color32 accent);
+// The preview of a route between the two airports; read only.
+void route_preview(tk::Ui& ui, const engine::state::GameState& game, uint64_t origin, uint64_t target);
+// Confirm route, Retarget, Exit planner.
+void route_preview_footer(tk::Ui& ui, uint64_t origin, uint64_t target, std::vector<Action>& actions);
+
+// ---- the map's own side panel ----
+
+inline constexpr float SIDE_FOOTER_HEIGHT = 84.0f;
+inline constexpr float SIDE_APPEAR_SECONDS = 0.22f;
+// 340 on a map at least 1150 wide, else 310.
+float side_panel_width(float map_width);
+// The scroll area's height in a panel of this height.
+float side_scroll_height(float panel_height);
+// The panel's resting rectangle over the map.
+tk::Rect side_panel_rect(const tk::Rect& map_rect);
+
+// Draws the "Route preview" panel when the planner is active with origin and
+// target, over the map's right edge in a layer of its own; the footer's
+// actions go to `actions` and the panel's rectangle to `overlays`.
+void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
+                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
 
 }  // namespace ui::map::panels

@@ -27,4 +27,42 @@ void RawMesh::begin(int vertices, int indices) {
   base_ = list_->_VtxCurrentIdx;
 }
 
+void RawMesh::vertices(std::span<const ImVec2> pos, const ImU32* pattern, int period) {
+  ImDrawVert* out = list_->_VtxWritePtr;
+  const std::size_t n = pos.size();
+  for (std::size_t i = 0; i < n;) {
+    for (int a = 0; a < period && i < n; ++a, ++i) {
+      out[i].pos = pos[i];
+      out[i].uv = uv_;
+      out[i].col = pattern[a];
+    }
+  }
+  list_->_VtxWritePtr = out + n;
+  list_->_VtxCurrentIdx += unsigned(n);
+}
+
+void RawMesh::vertices(std::span<const ImVec2> pos, std::span<const tk::Color32> colours) {
+  ImDrawVert* out = list_->_VtxWritePtr;
+  const std::size_t n = std::min(pos.size(), colours.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i].pos = pos[i];
+    out[i].uv = uv_;
+    out[i].col = colour(colours[i]);
+  }
+  list_->_VtxWritePtr = out + n;
+  list_->_VtxCurrentIdx += unsigned(n);
+}
+
+void RawMesh::indices(std::span<const uint16_t> rel) {
+  ImDrawIdx* out = list_->_IdxWritePtr;
+  for (std::size_t i = 0; i < rel.size(); ++i) out[i] = ImDrawIdx(base_ + rel[i]);
+  list_->_IdxWritePtr = out + rel.size();
+}
+
+void RawMesh::indices(std::span<const uint32_t> rel) {
+  ImDrawIdx* out = list_->_IdxWritePtr;
+  for (std::size_t i = 0; i < rel.size(); ++i) out[i] = ImDrawIdx(base_ + rel[i]);
+  list_->_IdxWritePtr = out + rel.size();
+}
+
 }  // namespace ui::map

@@ -3,6 +3,9 @@
 // otherwise be one huge mesh that the tessellator splits again every frame).
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "ui/tk/painter.hpp"
 #include "ui/tk/tessellate.hpp"
 
@@ -24,6 +27,16 @@ class RawMesh {
     list_->PrimWriteVtx(pos, uv_, (opacity_ == 1.0f ? c : tk::scale(c, opacity_)).to_im());
   }
   void idx(uint32_t i) { list_->PrimWriteIdx(ImDrawIdx(base_ + i)); }
+
+  // A colour as vtx would write it (the painter's opacity applied).
+  ImU32 colour(tk::Color32 c) const { return (opacity_ == 1.0f ? c : tk::scale(c, opacity_)).to_im(); }
+  // Whole runs of a piece at once, the same bytes as vtx and idx one by one:
+  // vertices whose colours repeat every `period` (colours already through colour()),
+  // vertices with a colour each, and indices.
+  void vertices(std::span<const ImVec2> pos, const ImU32* pattern, int period);
+  void vertices(std::span<const ImVec2> pos, std::span<const tk::Color32> colours);
+  void indices(std::span<const uint16_t> rel);
+  void indices(std::span<const uint32_t> rel);
 
  private:
   ImDrawList* list_ = nullptr;

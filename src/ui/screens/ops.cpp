@@ -22,6 +22,7 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_common.hpp"
+#include "ui/screens/ops_planner.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
@@ -424,13 +425,13 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   panel.padding = 14.0f;
   switch (ops.tab) {
     case Tab::Planner:
-      // The rotation builder draws its own panels.
+      ops_planner::show(ui, game, state);  // draws its own panels
       break;
     case Tab::Timeline:
       panel.title = "Weekly timeline";
       panel.accent = theme::ACCENT_BLUE;
       panel.icon = Icon::Clock;
-      panel.show(ui, [&](tk::Ui&) {});
+      panel.show(ui, [&](tk::Ui& body) { timeline(body, game); });
       break;
     case Tab::Log:
       panel.title = "Flight log";

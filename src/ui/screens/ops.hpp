@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/records.hpp"
+#include "ui/screens/ops_planner.hpp"
 #include "ui/tk/color.hpp"
 
 namespace engine::state {
@@ -65,6 +66,9 @@ struct OpsUi {
   std::optional<uint32_t> log_selection;        // the flight whose breakdown the log shows
   // The board's status memory, by flight id: a change makes the line flash.
   ops::SeenMap seen;
+  // The rotation builder's form; not reset by a game change (its ids are
+  // re-resolved every frame).
+  ops::ops_planner::PlannerForm planner;
 
   // Flight and aircraft ids restart with every game: a remembered flight 12
   // would flash or open its breakdown as the new game's flight 12.
@@ -196,6 +200,8 @@ void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& air
                 const GameState& game, double time);
 void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection);
 void breakdown(tk::Ui& ui, const Flight& flight);
+// Every aircraft's week on the Timeline tab (ops_timeline.cpp).
+void timeline(tk::Ui& ui, const GameState& game);
 
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clock.hpp"
 #include "engine/design.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_segmented.hpp"
@@ -152,7 +153,7 @@ struct TimeSkip {
   std::string_view hover;
 };
 inline constexpr std::array<TimeSkip, 3> TIME_SKIPS = {{
-    {"+1d", 1440, "Advance one day"},
+    {"+1d", engine::time::MINUTES_PER_DAY, "Advance one day"},
     {"+6h", 360, "Advance six hours"},
     {"+1h", 60, "Advance one hour"},
 }};

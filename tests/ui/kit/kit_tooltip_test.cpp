@@ -55,6 +55,22 @@ TEST(RichTooltip, SizeFollowsTheContent) {
   EXPECT_GT(c.y, b.y + 25);
 }
 
+TEST(RichTooltip, ACaptionCanBeLargerAndARowCanBeACaption) {
+  tk::Context& ctx = tk::headless::shared_context();
+  const hud::Tooltip plain{.caption = "JNB – CPT"};
+  hud::Tooltip styled = plain;
+  styled.caption_size = 15.0f;
+  styled.caption_color = theme::ACCENT_BLUE;
+  const ImVec2 a = hud::tooltip_size(ctx, plain);
+  const ImVec2 b = hud::tooltip_size(ctx, styled);
+  EXPECT_GT(b.x, a.x);
+  EXPECT_GT(b.y, a.y);
+  // A caption row is upper-cased and letter-spaced: wider than the plain row.
+  hud::Tooltip caps_row{.rows = {{"Outbound flight", theme::TEXT_MUTED, true, 12.5f}}};
+  const hud::Tooltip plain_row{.rows = {{"Outbound flight", theme::TEXT_MUTED}}};
+  EXPECT_GT(hud::tooltip_size(ctx, caps_row).x, hud::tooltip_size(ctx, plain_row).x);
+}
+
 TEST(RichTooltip, PaintedOnTopAndTakesNoInput) {
   Harness h;
   h.layer = tk::Layer::Background;

@@ -1,0 +1,175 @@
+#include "ui/map/hover_cards.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/format.hpp"
+#include "engine/geo.hpp"
+#include "engine/num.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
+#include "ui/map/scene.hpp"
+
+namespace ui::map {
+
+namespace {
+
+using data::airports::AIRPORTS;
+using engine::state::FlightStatus;
+using tk::Color32;
+namespace theme = ui::theme;
+
+constexpr Color32 LIGHT_ORANGE = Color32::from_rgb(255, 173, 98);
+constexpr Color32 LIGHT_GREEN = Color32::from_rgb(99, 213, 153);
+constexpr Color32 LIGHT_RED = Color32::from_rgb(245, 135, 132);
+constexpr Color32 LIGHT_BLUE = Color32::from_rgb(137, 188, 241);
+
+constexpr std::string_view STATUS_NAMES[7] = {"Scheduled", "Boarding", "Departed", "In flight",
+                                              "Landed",    "Delayed",  "Cancelled"};
+
+bool contains(const std::vector<uint64_t>& v, uint64_t a) { return std::find(v.begin(), v.end(), a) != v.end(); }
+
+const engine::state::Flight* find_flight(const engine::state::GameState& game, uint32_t id) {
+  for (const engine::state::Flight& f : game.flights)
+    if (f.id == id) return &f;
+  for (const engine::state::Flight& f : game.flight_log)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string_view airport_size_name(uint8_t size) {
+  switch (size) {
+    case 1: return "Regional Airport";
+    case 2: return "Domestic Airport";
+    case 3: return "Major Airport";
+    case 4: return "International Hub";
+    default: return "Mega Hub";
+  }
+}
+
+double card_progress(const engine::state::Flight& fl, uint64_t minute) {
+  const bool flying = fl.status == FlightStatus::Departed || fl.status == FlightStatus::InFlight;
+  if (!flying || fl.block_min == 0) return 0.0;
+  const uint64_t start = fl.sched_dep + fl.delay_min;
+  const double elapsed = minute > start ? double(minute - start) : 0.0;
+  return std::min(1.0, elapsed / double(fl.block_min)) * 100.0;
+}
+
+std::string card_eta(const engine::state::Flight& fl) {
+  const uint64_t m = (fl.sched_dep + fl.delay_min + fl.block_min) % 1440;
+  return fmt::format("{:02}:{:02}", m / 60, m % 60);
+}
+
+std::optional<Card> origin_card(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport) {
+  (void)game;
+  if (airport >= AIRPORTS.size()) return std::nullopt;
+  const auto& a = AIRPORTS[airport];
+  Card c{theme::ACCENT_ORANGE, fmt::format("{} · {}", a.iata, a.city), {}};
+  if (contains(facts.bases, airport)) c.lines.emplace_back("Click to set as origin", LIGHT_GREEN);
+  else c.lines.emplace_back("Not a base", hud::lighten(theme::NEGATIVE_RED, 0.3f));
+  return c;
+}
+
+std::optional<Card> target_card(const engine::state::GameState& game, uint64_t origin, uint64_t airport) {
+  if (airport >= AIRPORTS.size() || origin >= AIRPORTS.size()) return std::nullopt;
+  const auto& a = AIRPORTS[airport];
+  Card c{theme::ACCENT_ORANGE, std::string(a.iata), {}};
+  c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
+  const int64_t km = engine::num::round_i64(engine::geo::airport_distance_km(origin, airport));
+  c.lines.emplace_back(fmt::format("{} km from {}", engine::fmt_int(km), AIRPORTS[origin].iata), LIGHT_ORANGE);
+  if (auto ok = game.validate_route(origin, airport); ok) c.lines.emplace_back("Click to lock target", LIGHT_GREEN);
+  else c.lines.emplace_back(ok.error(), LIGHT_RED);
+  return c;
+}
+
+std::optional<Card> airport_card(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport) {
+  if (airport >= AIRPORTS.size()) return std::nullopt;
+  const auto& a = AIRPORTS[airport];
+  const Color32 accent = panels::airport_accent(game, airport);
+  Card c{accent, fmt::format("{} · {}", a.iata, a.name), {}};
+  c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
+  c.lines.emplace_back(fmt::format("{} · size {}", airport_size_name(a.size), a.size), hud::lighten(accent, 0.3f));
+  if (contains(facts.bases, airport)) {
+    c.lines.emplace_back("Your base", LIGHT_ORANGE);
+  } else if (std::binary_search(facts.served.begin(), facts.served.end(), airport)) {
+    c.lines.emplace_back("Served by your airline", hud::lighten(theme::ACCENT_BLUE, 0.4f));
+  } else if (airport != facts.home) {
+    if (auto open = game.airport_open(airport); !open)
+      c.lines.emplace_back(open.error(), hud::lighten(theme::NEGATIVE_RED, 0.3f));
+  }
+  return c;
+}
+
+std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t flight) {
+  const engine::state::Flight* fl = find_flight(game, flight);
+  if (fl == nullptr) return std::nullopt;
+  const engine::state::Aircraft* ac = nullptr;
+  for (const engine::state::Aircraft& a : game.aircraft)
+    if (a.id == fl->aircraft_id) ac = &a;
+  const auto& air = game.airline.color;
+  Card c{Color32::from_rgb(air[0], air[1], air[2]), fl->number, {}};
+  c.lines.emplace_back(fmt::format("{} – {}", data::airports::iata_of(fl->origin), data::airports::iata_of(fl->dest)),
+                       LIGHT_BLUE);
+  std::string second;
+  if (ac != nullptr) second = fmt::format("{} · {}", ac->registration, data::aircraft::aircraft_type(ac->type_id).name);
+  c.lines.emplace_back(std::move(second), theme::TEXT_MUTED);
+  const std::size_t s = std::min<std::size_t>(std::size_t(fl->status), 6);
+  c.lines.emplace_back(fmt::format("{} · {:.0f}% · ETA {}", STATUS_NAMES[s], card_progress(*fl, game.minute), card_eta(*fl)),
+                       LIGHT_GREEN);
+  return c;
+}
+
+std::optional<Card> route_card(const engine::state::GameState& game, const Frame& f, std::size_t route) {
+  if (route >= f.routes.size()) return std::nullopt;
+  const RouteVis& rv = f.routes[route];
+  Card c{rv.colour, fmt::format("{} – {}", data::airports::iata_of(rv.origin), data::airports::iata_of(rv.dest)), {}};
+  double km = 0.0;
+  for (const engine::state::Route& r : game.routes)
+    if (r.id == rv.id) km = r.distance_km;
+  c.lines.emplace_back(fmt::format("{} km", engine::fmt_int(engine::num::round_i64(km))), theme::TEXT_MUTED);
+  if (rv.profit_7d)
+    c.lines.emplace_back(fmt::format("7-day profit {}", engine::fmt_money(*rv.profit_7d)), hud::lighten(rv.colour, 0.25f));
+  else
+    c.lines.emplace_back("New route · no results yet", hud::lighten(theme::ACCENT_BLUE, 0.4f));
+  return c;
+}
+
+std::optional<Card> choose_card(const engine::state::GameState& game, const MapUi& map, const Frame& f,
+                                const SceneFacts& facts) {
+  if (!f.hovered) return std::nullopt;
+  std::optional<uint64_t> airport;
+  if (f.hover.marker && *f.hover.marker < f.markers.size()) airport = f.markers[*f.hover.marker].airport;
+  if (f.planner_active) {
+    if (!airport) return std::nullopt;
+    if (map.planner_origin) {
+      if (*airport == *map.planner_origin) return std::nullopt;
+      return target_card(game, *map.planner_origin, *airport);
+    }
+    return origin_card(game, facts, *airport);
+  }
+  if (airport) return airport_card(game, facts, *airport);
+  if (f.hover.flight) return aircraft_card(game, *f.hover.flight);
+  if (f.hover.route) return route_card(game, f, *f.hover.route);
+  return std::nullopt;
+}
+
+void hover_card(tk::Context& ctx, const engine::state::GameState& game, const MapUi& map, const Frame& f,
+                const SceneFacts& facts) {
+  if (!f.pointer) return;
+  const std::optional<Card> card = choose_card(game, map, f, facts);
+  if (!card) return;
+  // The screen's foreground list lies above every window, the strips and the
+  // side panel included, and is no window: the card never takes the pointer.
+  const tk::Painter p = tk::layer_painter(ctx, tk::Layer::Foreground);
+  render::paint_tooltip(p, f.pointer->x, f.pointer->y, f.map_rect, card->accent, card->title, card->lines);
+}
+
+}  // namespace ui::map

@@ -1,0 +1,61 @@
+// What floats over the map: the top band (the planner banner, or the filter
+// and status strips), the controls column and the legend strip. Each strip
+// lies in a floating layer of its own, so the pointer over a strip belongs
+// to the strip and never pans, zooms or clicks the map beneath it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ui/map/action.hpp"
+#include "ui/map/map.hpp"
+#include "ui/map/view.hpp"
+#include "ui/tk/color.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/shape.hpp"
+
+namespace engine::state {
+struct GameState;
+}
+
+namespace ui::map {
+
+struct Frame;
+struct SceneFacts;
+
+// The dark chamfered background of a strip: shadow, body, outline and the
+// corner bracket in the accent, in painting order.
+std::vector<tk::Shape> strip_shapes(const tk::Rect& rect, tk::Color32 accent);
+
+// The map is wide enough for the filter, status and legend strips.
+bool wide_map(float map_width, bool compact);
+
+// The room a status chip asks for before it is drawn.
+float status_chip_need(float caps_width, bool live);
+// How many chips, in order, fit into `available` points.
+std::size_t status_chips_fit(float available, std::span<const float> needs);
+
+// Lit bars (0 to 10) of the zoom meter at this zoom.
+int zoom_meter_lit(float zoom);
+// The zoom buttons and "Whole world" start from the camera's goal when it
+// has one, so presses during a flight compound.
+Camera camera_goal(const MapUi& map);
+Camera zoom_goal(const MapUi& map, float factor);
+Camera world_goal(const MapUi& map);
+// The camera over the network so that, at the camera's own scale (the view
+// rectangle's width), the network fills the visible map rectangle.
+std::optional<Camera> network_goal(const engine::state::GameState& game, const tk::Rect& map_rect,
+                                   const tk::Rect& view);
+
+// The legend's pointer position: "12.34°S  45.67°E", or "–" off the map.
+std::string coordinates_text(std::optional<PointD> world);
+
+// Draws the strips and the controls; appends the actions they queue and the
+// rectangles they take (in drawing order).
+void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const Frame& f,
+              const SceneFacts& facts, std::vector<panels::Action>& actions, std::vector<tk::Rect>& blocks);
+
+}  // namespace ui::map

@@ -1,0 +1,156 @@
+// The rotation builder, the flight operations screen's Planner tab: an
+// aircraft, a route, a departure time, ground time and weekdays (or one day)
+// make a weekly rotation or a one-off flight. The tab shows the rotation to
+// scale on a time bar, its economics and the schedule validation's verdict,
+// and the aircraft's entries with a delete on each.
+//
+// The form lives in OpsUi for the whole run (not saved, not reset by a game
+// change); every frame re-resolves its ids against the game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/state.hpp"
+#include "ui/tk/color.hpp"
+#include "ui/tk/geom.hpp"
+
+namespace ui {
+struct UiState;
+namespace tk {
+struct Ui;
+struct Painter;
+}  // namespace tk
+}  // namespace ui
+
+namespace ui::ops::ops_planner {
+
+using engine::state::GameState;
+using RotationPlan = GameState::RotationPlan;
+
+// The builder's form. Ids are checked against the game every frame.
+struct PlannerForm {
+  std::optional<uint32_t> aircraft;
+  std::optional<uint32_t> route;
+  uint64_t hour = 9;              // 0..23
+  uint64_t minute = 0;            // 0..55 in steps of 5
+  uint64_t extra_ground_min = 0;  // 0..1440 in steps of 15
+  int64_t days_ahead = 1;         // one-off: 0 = today .. 14; read as max(0, value)
+  std::array<bool, 7> days = {true, true, true, true, true, true, true};  // Monday first
+  bool one_off = false;
+
+  bool operator==(const PlannerForm&) const = default;
+};
+
+// What the player asked for in one frame, carried out after drawing.
+struct PlannerAction {
+  static constexpr uint8_t ADD_WEEKLY = 0;
+  static constexpr uint8_t ADD_ONE_OFF = 1;
+  static constexpr uint8_t REMOVE = 2;
+  uint8_t tag = ADD_WEEKLY;
+  uint32_t entry_id = 0;  // REMOVE only
+
+  bool operator==(const PlannerAction&) const = default;
+};
+
+// The schedule validation as the form stands: the plan, or the rejection text.
+using Validation = std::expected<RotationPlan, std::string>;
+
+// ---- the form's derived values ----
+
+// hour x 60 + minute.
+uint32_t departure_minute(const PlannerForm& form);
+// The chosen day's midnight plus the departure time: (max(days_ahead, 0) +
+// today) x 1440 + departure minute.
+uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute);
+// The routes the aircraft may fly, in the game's route order.
+std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id);
+
+// Everything a frame derives from the form before drawing it.
+struct Prepared {
+  std::vector<uint32_t> routes;  // valid for the resolved aircraft
+  uint32_t dep_minute = 0;
+  std::optional<uint64_t> once_at;  // one-off mode only
+  std::optional<RotationPlan> plan;
+  Validation validation = std::unexpected(std::string());
+};
+// Resolves the form against the game (the first aircraft when none or gone;
+// the route kept while valid, else the first valid one, else none; written
+// back), then plans and validates. The fleet must not be empty.
+Prepared prepare(PlannerForm& form, const GameState& game);
+
+// ---- the preview bar ----
+
+inline constexpr float BAR_HEIGHT = 104.0f;
+inline constexpr float BAR_TEXT_ABOVE = 54.0f;   // a segment wider than this shows its text
+inline constexpr float MARKER_ROW_GAP = 78.0f;   // labels closer than this try the second row
+
+struct BarSegment {
+  std::string_view name;
+  uint32_t from = 0;
+  uint32_t to = 0;
+  bool solid = true;  // a flight; false: ground time, hatched
+  tk::Color32 colour;
+};
+// OUT, TURN, RETURN, TURN, in this order (empty ones included).
+std::array<BarSegment, 4> bar_segments(const RotationPlan& plan, tk::Color32 route_colour);
+// "OUT 2h 05m" of a flight, "50m" of ground time.
+std::string segment_text(const BarSegment& s);
+
+struct BarMarker {
+  std::string label;
+  uint32_t offset = 0;
+};
+// DEP origin, ARR destination, DEP destination, ARR origin, READY.
+std::array<BarMarker, 5> bar_markers(const RotationPlan& plan, std::string_view origin, std::string_view dest);
+// The x of an offset on a track from xa to xb; a length of 0 counts as 1.
+float bar_x(uint32_t offset, uint32_t length, float xa, float xb);
+// The label row (1 or 2) of each marker at these x, left to right in order.
+std::vector<uint8_t> marker_rows(std::span<const float> xs);
+// "HH:MM" of departure + offset, with " +Nd" once past midnight.
+std::string marker_clock(uint32_t dep_minute, uint32_t offset);
+// The light's place along the track, 0..1, at input time t.
+float light_fraction(double t);
+
+// ---- economics and the schedule list ----
+
+// Cabin crew of one flight: none on a freighter, else one per 50 seats (at least one).
+uint32_t cabin_crew(const data::aircraft::AircraftType& type, const engine::state::Cabin& cabin);
+// The profit of one rotation, both legs, rounded to a whole number.
+double rotation_profit(const GameState::RouteEstimate& out, const GameState::RouteEstimate& back);
+// The figure's text: the money of the value rounded (saturating; 0 for NaN).
+std::string profit_text(double value);
+// "DEPARTS 07:30" or "ONE-OFF · Sat 02 Jan 2027 07:30", with " · +30m ground".
+std::string schedule_subtitle(const engine::state::ScheduleEntry& entry);
+// A weekday pill's width in a row this wide: (width - 36) / 7 held to 40..62.
+float day_pill_width(float available);
+// "HH:MM" of a form.
+std::string form_clock(const PlannerForm& form);
+
+// ---- drawing ----
+
+void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, tk::Color32 route_colour,
+                  std::string_view origin, std::string_view dest, std::string_view registration);
+void stat(tk::Ui& ui, std::string_view caption, std::string_view value);
+void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
+               const Validation& validation);
+void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);
+std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id);
+std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, PlannerForm& form,
+                                       std::span<const uint32_t> routes, const Validation& validation);
+// The tab's panels; returns the frame's request.
+std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form);
+
+// Carries out a request with one game operation and reports it as a toast.
+void apply(GameState& game, UiState& state, const PlannerForm& form, const PlannerAction& action);
+
+// One frame of the tab.
+void show(tk::Ui& ui, GameState& game, UiState& state);
+
+}  // namespace ui::ops::ops_planner

@@ -1,0 +1,350 @@
+// The weekly timeline: one lane per aircraft across Monday to Sunday, its
+// rotations as coloured blocks, its maintenance as a hatched bar, the NOW
+// marker over the lanes and the route legend under them. It only reads the
+// game; the scroll offset and the tooltip are the toolkit's.
+#include "ui/screens/ops_timeline.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/clock.hpp"
+#include "engine/state.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_tooltip.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/ops.hpp"
+#include "ui/screens/ops_common.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/popup.hpp"
+#include "ui/tk/scroll.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace ui::ops {
+
+namespace timeline_view {
+
+namespace {
+
+constexpr uint64_t DAY = engine::time::MINUTES_PER_DAY;
+
+std::string_view iata(uint64_t row) {
+  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
+}
+
+}  // namespace
+
+float week_width(float content_width) { return std::max(content_width - LABEL_WIDTH - 6.0f, MIN_WEEK_WIDTH); }
+
+WeekClock week_clock(uint64_t game_minute) {
+  WeekClock c;
+  const uint64_t day = game_minute / DAY;
+  c.weekday = uint32_t((day + 4) % 7);  // day 0 was a Friday
+  c.minute_of_day = uint32_t(game_minute % DAY);
+  // Signed: in the game's first three days this Monday lies before minute 0.
+  c.week_start = (int64_t(day) - int64_t(c.weekday)) * int64_t(DAY);
+  c.now_fraction = double(uint64_t(c.weekday) * DAY + c.minute_of_day) / double(WEEK_MINUTES);
+  return c;
+}
+
+float lanes_budget(float available_height) {
+  // A NaN budget would make every row NaN high; treat it as no room.
+  if (!(available_height >= 120.0f)) return 120.0f;
+  return available_height;
+}
+
+float row_height(float budget, std::size_t aircraft_count) {
+  if (aircraft_count == 0) return MAX_ROW;
+  return std::clamp((budget - 70.0f) / float(aircraft_count), MIN_ROW, MAX_ROW);
+}
+
+float now_line_bottom(float y0, float budget, std::size_t aircraft_count, float row) {
+  return std::min(y0 + 6.0f + float(aircraft_count) * row, y0 + budget - 40.0f);
+}
+
+float now_glow_strength(double time) {
+  const double pulse = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 0.8 * time);
+  return float(std::clamp(0.25 + 0.2 * pulse, 0.0, 1.0));
+}
+
+float week_x(float week_left, float week_width, double week_minute) {
+  return week_left + float(week_minute * double(week_width) / double(WEEK_MINUTES));
+}
+
+Span block_span(float week_left, float week_width, uint32_t start, uint32_t end) {
+  const float xs = week_x(week_left, week_width, start);
+  return {xs, std::max(week_x(week_left, week_width, end), xs + 2.0f)};
+}
+
+std::optional<Span> maintenance_span(float week_left, float week_width, int64_t week_start, uint64_t job_start,
+                                     uint64_t job_end) {
+  // Job minutes are unsigned and may be past any int64 only in a broken
+  // save; hold them to the week's reach before going signed.
+  const int64_t week_end = week_start + int64_t(WEEK_MINUTES);
+  const int64_t js = job_start > uint64_t(week_end) ? week_end : int64_t(job_start);
+  const int64_t je = job_end > uint64_t(week_end) ? week_end : int64_t(job_end);
+  const int64_t a = std::max(js, week_start);
+  const int64_t b = std::min(je, week_end);
+  if (b <= a) return std::nullopt;
+  const float xs = week_x(week_left, week_width, double(a - week_start));
+  return Span{xs, std::max(week_x(week_left, week_width, double(b - week_start)), xs + 3.0f)};
+}
+
+void note_route(std::vector<LegendEntry>& legend, const GameState& game, uint32_t route_id) {
+  for (const LegendEntry& e : legend)
+    if (e.route_id == route_id) return;
+  const engine::state::Route* r = game.route_by_id(route_id);
+  if (r == nullptr) return;  // a closed route draws but is not listed
+  legend.push_back({route_id, fmt::format("{}–{}", iata(r->origin), iata(r->dest))});
+}
+
+std::vector<LegendEntry> legend(const GameState& game) {
+  std::vector<LegendEntry> out;
+  for (const engine::state::Aircraft& a : game.aircraft)
+    for (const WeekBlock& b : game.week_blocks(a.id)) note_route(out, game, b.route_id);
+  return out;
+}
+
+std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 pointer) {
+  for (const HoverBox& b : boxes) {
+    const tk::Rect r = tk::Rect::from_xyxy(b.rect.min.x - 1.0f, b.rect.min.y - 4.0f, b.rect.max.x + 1.0f,
+                                           b.rect.max.y + 4.0f);
+    if (pointer.x >= r.min.x && pointer.x <= r.max.x && pointer.y >= r.min.y && pointer.y <= r.max.y) return b.block;
+  }
+  return std::nullopt;
+}
+
+BlockTip block_tip(const GameState& game, const WeekBlock& block) {
+  BlockTip t;
+  const engine::state::Route* r = game.route_by_id(block.route_id);
+  t.title = r ? fmt::format("{} – {}", iata(r->origin), iata(r->dest)) : std::string("?");
+  t.kind = block.kind == 0 ? "Outbound flight" : block.kind == 1 ? "Return flight" : "Turnaround";
+  const uint32_t length = block.end > block.start ? block.end - block.start : 0;
+  t.when = fmt::format("{} until {} ({})", week_min_to_text(block.start), week_min_to_text(block.end),
+                       block_text(length));
+  return t;
+}
+
+tk::Color32 block_top_colour(tk::Color32 route, uint8_t kind) {
+  return tk::lighten(route, kind == 1 ? 0.3f : 0.1f);
+}
+
+tk::Color32 block_bottom_colour(tk::Color32 route) {
+  return tk::Color32::from_rgb(tk::channel(route.r * 0.55), tk::channel(route.g * 0.55), tk::channel(route.b * 0.55));
+}
+
+}  // namespace timeline_view
+
+namespace {
+
+using namespace timeline_view;
+using engine::state::Aircraft;
+using tk::Color32;
+using tk::Rect;
+
+constexpr std::array<std::string_view, 7> DAY_NAMES = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr Color32 TODAY_INK = Color32::from_rgb(255, 185, 121);
+
+struct Week {
+  float left = 0.0f;   // x of Monday 00:00
+  float width = 0.0f;
+  float day() const { return width / 7.0f; }
+};
+
+void header_band(const tk::Painter& p, const Rect& band, const Week& week, uint32_t today) {
+  const float dw = week.day();
+  for (uint32_t d = 0; d < 7; ++d) {
+    const float c = week.left + float(d) * dw;
+    const bool is_today = d == today;
+    p.rect_filled(Rect::from_xyxy(c + 1.0f, band.min.y, c + dw - 1.0f, band.min.y + 18.0f),
+                  tk::CornerRadius::same(3.0f),
+                  is_today ? tk::scale(theme::ACCENT_ORANGE, 0.28f) : tk::scale(theme::ACCENT_BLUE, 0.12f));
+    hud::paint_caps(p, c + dw / 2.0f, band.min.y + 9.0f, tk::Align2::center_center(), DAY_NAMES[d], 11.5f,
+                    theme::bold(), is_today ? TODAY_INK : theme::TEXT_MUTED);
+    for (const int h : {6, 12, 18})
+      p.text({c + dw * float(h) / 24.0f, band.max.y - 6.0f}, tk::Align2::center_center(), fmt::format("{:02}", h),
+             {9.5f, theme::semibold()}, tk::scale(theme::TEXT_MUTED, 0.7f));
+  }
+}
+
+void lane_ground(const tk::Painter& p, const Rect& lane, const Week& week) {
+  const std::vector<ImVec2> outline = hud::chamfer(lane, 6.0f);
+  p.add(tk::convex_polygon(outline, tk::scale(theme::APP_BACKGROUND, 0.75f), tk::NO_STROKE));
+  const float dw = week.day();
+  for (uint32_t d = 0; d < 7; ++d) {
+    const float x = week.left + float(d) * dw;
+    if (d % 2 == 1)
+      p.rect_filled(Rect::from_xyxy(x, lane.min.y, x + dw, lane.max.y), {}, tk::scale(theme::ACCENT_BLUE, 0.05f));
+    p.line_segment({x, lane.min.y}, {x, lane.max.y}, {1.0f, tk::scale(theme::PANEL_BORDER, 0.8f)});
+    for (const float h : {6.0f, 12.0f, 18.0f}) {
+      const float tx = x + dw * h / 24.0f;
+      p.line_segment({tx, lane.max.y - 4.0f}, {tx, lane.max.y}, {1.0f, tk::scale(theme::TEXT_MUTED, 0.4f)});
+    }
+  }
+  p.add(tk::closed_line(outline, {1.0f, tk::scale(theme::PANEL_BORDER, 0.9f)}));
+}
+
+void paint_block(const tk::Painter& p, const Rect& r, const WeekBlock& b) {
+  const Color32 k = route_colour(b.route_id);
+  if (b.kind != 0 && b.kind != 1) {
+    p.rect_filled(r, tk::CornerRadius::same(2.0f), tk::scale(k, 0.12f));
+    ops_common::hatch(p, r, tk::scale(k, 0.3f), 6.0f);
+    return;
+  }
+  p.add(hud::glow(r, k, 0.12f, 8.0f));
+  const std::vector<ImVec2> shape = hud::chamfer(r, 4.0f);
+  p.add(hud::gradient_poly(shape, block_top_colour(k, b.kind), block_bottom_colour(k), false));
+  p.add(tk::closed_line(shape, {1.0f, tk::lighten(k, 0.45f)}));
+}
+
+void paint_maintenance(const tk::Painter& p, const Rect& r) {
+  p.rect_filled(r, tk::CornerRadius::same(2.0f), tk::scale(theme::GOLD, 0.14f));
+  ops_common::hatch(p, r, tk::scale(theme::GOLD, 0.75f), 5.0f);
+  p.rect_stroke(r, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
+}
+
+void block_tooltip(tk::Context& ctx, const GameState& game, const WeekBlock& b) {
+  const BlockTip t = block_tip(game, b);
+  const Color32 k = route_colour(b.route_id);
+  hud::Tooltip tip{.caption = t.title,
+                   .rows = {{t.kind, theme::TEXT_MUTED, true, 11.0f}, {t.when, theme::TEXT_PRIMARY}},
+                   .accent = k,
+                   .caption_color = k,
+                   .caption_size = 15.0f};
+  hud::show_tooltip(ctx, tip);
+}
+
+// One aircraft's row: labels, lane, blocks, maintenance and the tooltip.
+void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& week, const WeekClock& clock,
+              float width, float row, std::vector<LegendEntry>& legend) {
+  const auto [r, resp] = ui.allocate_exact_size({width, row}, tk::Sense::hover());
+  const tk::Painter& p = ui.painter;
+  const Rect lane = Rect::from_xyxy(week.left, r.min.y + 3.0f, week.left + week.width, r.max.y - 3.0f);
+  lane_ground(p, lane, week);
+
+  // A registration from an old save may be long: it is cut at the lane
+  // rather than written over the blocks.
+  const tk::Painter label = p.with_clip_rect(Rect::from_xyxy(r.min.x, r.min.y, week.left - 4.0f, r.max.y));
+  const float cy = r.center().y;
+  label.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {15.0f, theme::bold()},
+             theme::TEXT_PRIMARY);
+  label.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
+             {11.5f, theme::semibold()}, theme::TEXT_MUTED);
+
+  const std::vector<WeekBlock> blocks = game.week_blocks(a.id);
+  std::vector<HoverBox> hover;
+  hover.reserve(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const WeekBlock& b = blocks[i];
+    const Span s = block_span(week.left, week.width, b.start, b.end);
+    const Rect br = Rect::from_xyxy(s.left, lane.min.y + 5.0f, s.right, lane.max.y - 5.0f);
+    note_route(legend, game, b.route_id);
+    paint_block(p, br, b);
+    hover.push_back({br, i});
+  }
+
+  if (a.maintenance) {
+    if (const auto s = maintenance_span(week.left, week.width, clock.week_start, a.maintenance->start,
+                                        a.maintenance->end))
+      paint_maintenance(p, Rect::from_xyxy(s->left, lane.min.y + 2.0f, s->right, lane.max.y - 2.0f));
+  }
+
+  if (resp.hovered && !tk::any_popup_open(*ui.ctx)) {
+    if (const auto hit = hit_block(hover, ui.ctx->imgui->IO.MousePos)) block_tooltip(*ui.ctx, game, blocks[*hit]);
+  }
+}
+
+void now_line(const tk::Painter& p, float x, float y0, float y1, double time) {
+  p.add(hud::glow(Rect::from_xyxy(x - 1.0f, y0, x + 1.0f, y1), theme::ACCENT_ORANGE, now_glow_strength(time), 12.0f));
+  p.line_segment({x, y0}, {x, y1}, {2.0f, theme::ACCENT_ORANGE});
+}
+
+void now_tag(const tk::Painter& p, float x, float y0) {
+  const Rect tag = Rect::from_xyxy(x - 22.0f, y0 - 9.0f, x + 22.0f, y0 + 7.0f);
+  p.rect_filled(tag, tk::CornerRadius::same(3.0f), theme::ACCENT_ORANGE);
+  p.text(tag.center(), tk::Align2::center_center(), "NOW", {10.5f, theme::bold()}, tk::BLACK);
+}
+
+void legend_row(tk::Ui& ui, const std::vector<LegendEntry>& legend) {
+  constexpr float SWATCH = 14.0f, GAP = 14.0f, CAPTION = 11.0f;
+  // Each swatch stays with its caption: a long legend wraps whole entries
+  // instead of running out of the panel.
+  ui.with_layout(tk::Layout::left_to_right(tk::Align::Center).with_main_wrap(true), [&](tk::Ui& row) {
+    row.spacing.item_spacing = {GAP, 6.0f};
+    auto entry = [&](std::string_view label, auto&& swatch) {
+      const float w = SWATCH + GAP + hud::caps_width(row.painter, label, CAPTION, theme::semibold());
+      const Rect r = row.allocate_exact_size({w, 16.0f}, tk::Sense::hover()).first;
+      const Rect sq = Rect::from_min_size({r.min.x, r.center().y - SWATCH / 2.0f}, {SWATCH, SWATCH});
+      swatch(sq);
+      hud::paint_caps(row.painter, sq.max.x + GAP, r.center().y, tk::Align2::left_center(), label, CAPTION,
+                      theme::semibold(), theme::TEXT_MUTED);
+    };
+    for (const LegendEntry& e : legend)
+      entry(e.label, [&](const Rect& sq) {
+        row.painter.rect_filled(sq, tk::CornerRadius::same(3.0f), route_colour(e.route_id));
+      });
+    entry("Maintenance", [&](const Rect& sq) {
+      ops_common::hatch(row.painter, sq, tk::scale(theme::GOLD, 0.8f), 4.0f);
+      row.painter.rect_stroke(sq, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
+    });
+  });
+}
+
+}  // namespace
+
+void timeline(tk::Ui& ui, const GameState& game) {
+  if (game.aircraft.empty()) {
+    ui.add_space(30.0f);
+    ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
+      col.label(hud::caps("No aircraft yet", 14.0f).with_color(theme::TEXT_MUTED));
+    });
+    return;
+  }
+
+  const float width = ui.available_width();
+  const Week week{ui.available_rect_before_wrap().min.x + LABEL_WIDTH, week_width(width)};
+  const WeekClock clock = week_clock(game.minute);
+  const std::size_t count = game.aircraft.size();
+
+  const Rect band = ui.allocate_exact_size({width, HEADER_HEIGHT}, tk::Sense::hover()).first;
+  header_band(ui.painter, band, week, clock.weekday);
+
+  const float budget = lanes_budget(ui.available_size().y);
+  const float row = row_height(budget, count);
+  std::vector<LegendEntry> legend;
+  const float y0 = band.max.y - 2.0f;
+  const float y1 = now_line_bottom(y0, budget, count, row);
+  const float x = week_x(week.left, week.width, clock.now_fraction * WEEK_MINUTES);
+  const double time = tk::input_time(*ui.ctx);
+  const float lanes_top = ui.available_rect_before_wrap().min.y;
+  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                               .max_height = budget - 40.0f};
+  tk::scroll_area(ui, tk::Id::make("ops_timeline_lanes"), opts, [&](tk::Ui& lanes) {
+    lanes.spacing.item_spacing.y = 0.0f;
+    for (const Aircraft& a : game.aircraft) lane_row(lanes, game, a, week, clock, width, row, legend);
+    // The scroll area is a window of its own, drawn over the panel: the part
+    // of the marker over the lanes goes on the area's painter, at fixed
+    // screen points, so it lies on top and stays put while the lanes scroll.
+    now_line(lanes.painter, x, y0, y1, time);
+  });
+  // The rest (the line's top and the tag over the day names) on the panel,
+  // above the lanes.
+  const Rect everything = Rect::everything();
+  const tk::Painter above =
+      ui.painter.with_clip_rect(Rect::from_xyxy(everything.min.x, everything.min.y, everything.max.x, lanes_top));
+  now_line(above, x, y0, y1, time);
+  now_tag(above, x, y0);
+  tk::request_repaint_after(*ui.ctx, 0.05);
+
+  ui.add_space(4.0f);
+  legend_row(ui, legend);
+}
+
+}  // namespace ui::ops

@@ -1,0 +1,485 @@
+// The rotation builder: its derived values and texts as tables, and the tab
+// driven as a player drives it (choosing, adding, refusing, deleting, the
+// weekly lock and the form's life across frames).
+#include "../driver.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/clock.hpp"
+#include "engine/demo.hpp"
+#include "engine/format.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/screens/ops.hpp"
+#include "ui/screens/ops_planner.hpp"
+
+namespace {
+
+namespace op = ui::ops::ops_planner;
+using engine::state::GameState;
+using engine::state::ScheduleEntry;
+using op::PlannerAction;
+using op::PlannerForm;
+using op::RotationPlan;
+using ui::Screen;
+using ui::test::Driver;
+using ui::test::Find;
+using ui::test::Kind;
+using ui::test::Options;
+
+constexpr Options COMPACT{.width = 1099, .height = 900};
+constexpr uint64_t DAY = engine::time::MINUTES_PER_DAY;
+
+RotationPlan plan_of(uint32_t block, uint32_t turn_out, uint32_t turn_back) {
+  RotationPlan p;
+  p.block_min = block;
+  p.turnaround_min = turn_out;
+  p.out_arrive = block;
+  p.return_depart = block + turn_out;
+  p.return_arrive = p.return_depart + block;
+  p.rotation_min = p.return_arrive + turn_back;
+  return p;
+}
+
+PlannerForm& form(Driver& d) { return d.ui().ops.planner; }
+
+void open_planner(Driver& d) {
+  d.click("Operations");
+  ASSERT_EQ(d.open_screen(), Screen::Ops);
+  d.click("Planner", {.kind = Kind::Segment});
+  ASSERT_EQ(d.ui().ops.tab, ui::ops::Tab::Planner);
+}
+
+// Removes every schedule entry, so any form the test builds is free to be added.
+void clear_timetable(GameState& g) {
+  while (!g.schedules.empty()) ASSERT_TRUE(g.remove_schedule(g.schedules.front().id));
+}
+
+Driver starter() {
+  engine::setup::NewGameConfig c;
+  c.name = "Quiet Air";
+  c.code = "QTA";
+  c.home_airport = data::airports::airport_index("JNB").value();
+  return Driver::new_game(c);
+}
+
+}  // namespace
+
+// ---- the form's derived values ----
+
+TEST(PlannerForm, OneOffStartIsTheChosenDaysMidnightPlusTheTime) {
+  struct Case {
+    int64_t days_ahead;
+    uint64_t hour, minute, game_minute, want;
+  };
+  const Case cases[] = {
+      {1, 9, 0, 0, DAY + 540},
+      {0, 6, 30, 3 * DAY + 100, 3 * DAY + 390},
+      {14, 23, 55, 10 * DAY + 1439, 24 * DAY + 1435},  // (14 + today) x 1440 + 1435
+      {-3, 0, 5, 2 * DAY, 2 * DAY + 5},                // a negative day counts as today
+  };
+  for (const Case& c : cases) {
+    PlannerForm f;
+    f.days_ahead = c.days_ahead;
+    f.hour = c.hour;
+    f.minute = c.minute;
+    EXPECT_EQ(op::one_off_start(f, c.game_minute), c.want) << c.days_ahead << " " << c.hour << ":" << c.minute;
+  }
+}
+
+TEST(PlannerForm, ResolutionTakesTheFirstAircraftAndKeepsOrReplacesTheRoute) {
+  GameState g = engine::setup::demo_game();
+  ASSERT_GE(g.aircraft.size(), 2u);
+  PlannerForm f;
+  op::Prepared p = op::prepare(f, g);
+  EXPECT_EQ(f.aircraft, g.aircraft.front().id);
+  ASSERT_FALSE(p.routes.empty());
+  EXPECT_EQ(f.route, p.routes.front());
+  EXPECT_EQ(p.routes, op::valid_routes(g, g.aircraft.front().id));
+
+  // A gone aircraft falls back to the first; a route that is not valid to the first valid one.
+  f.aircraft = 999999;
+  f.route = 777777;
+  p = op::prepare(f, g);
+  EXPECT_EQ(f.aircraft, g.aircraft.front().id);
+  EXPECT_EQ(f.route, p.routes.front());
+
+  // A valid route other than the first is kept.
+  if (p.routes.size() > 1) {
+    f.route = p.routes[1];
+    op::prepare(f, g);
+    EXPECT_EQ(f.route, p.routes[1]);
+  }
+
+  // No valid route: none, no plan, a rejection.
+  for (engine::state::Route& r : g.routes) r.origin = data::airports::airport_index("NBO").value();
+  p = op::prepare(f, g);
+  EXPECT_FALSE(f.route);
+  EXPECT_FALSE(p.plan);
+  EXPECT_FALSE(p.validation);
+}
+
+// ---- the preview bar ----
+
+TEST(PlannerBar, SegmentsInOrderWithTheirTexts) {
+  const RotationPlan p = plan_of(125, 50, 75);
+  const auto segs = op::bar_segments(p, ui::ops::ROUTE_PALETTE[0]);
+  const std::vector<std::string> want = {"OUT 2h 05m", "50m", "RETURN 2h 05m", "75m"};
+  for (std::size_t i = 0; i < segs.size(); ++i) EXPECT_EQ(op::segment_text(segs[i]), want[i]) << i;
+  EXPECT_EQ(segs[1].from, 125u);
+  EXPECT_EQ(segs[1].to, 175u);
+  EXPECT_EQ(segs[3].to, p.rotation_min);
+  EXPECT_TRUE(segs[0].solid);
+  EXPECT_FALSE(segs[1].solid);
+  EXPECT_EQ(segs[2].colour, ui::hud::lighten(ui::ops::ROUTE_PALETTE[0], 0.28f));
+  // A turnaround of 0 is an empty segment (the bar skips it).
+  const auto flat = op::bar_segments(plan_of(60, 0, 30), ui::ops::ROUTE_PALETTE[0]);
+  EXPECT_EQ(flat[1].from, flat[1].to);
+}
+
+TEST(PlannerBar, ScaleMapsOffsetsAndALengthOfZeroDividesByOne) {
+  struct Case {
+    uint32_t offset, length;
+    float want;
+  };
+  for (const Case c : {Case{0, 300, 100.0f}, Case{150, 300, 250.0f}, Case{300, 300, 400.0f}, Case{0, 0, 100.0f},
+                       Case{1, 0, 400.0f}})
+    EXPECT_FLOAT_EQ(op::bar_x(c.offset, c.length, 100.0f, 400.0f), c.want) << c.offset << "/" << c.length;
+}
+
+TEST(PlannerBar, MarkerRowsFollowThe78PointRule) {
+  struct Case {
+    std::vector<float> xs;
+    std::vector<uint8_t> rows;
+  };
+  const Case cases[] = {
+      {{0, 100, 200, 300, 400}, {1, 1, 1, 1, 1}},    // all far apart
+      {{0, 50, 100, 300, 320}, {1, 2, 1, 1, 2}},     // close ones drop to row 2
+      {{0, 10, 20, 30, 200}, {1, 2, 1, 1, 1}},       // row 2 busy too: stay in row 1
+      {{-5000, -4990, 0, 1, 2}, {1, 2, 1, 2, 1}},    // the first marker always has room
+  };
+  for (const Case& c : cases) EXPECT_EQ(op::marker_rows(c.xs), c.rows);
+}
+
+TEST(PlannerBar, ClockTextsCarryTheDaysPastMidnight) {
+  struct Case {
+    uint32_t dep, offset;
+    const char* want;
+  };
+  for (const Case c : {Case{540, 0, "09:00"}, Case{1320, 0, "22:00"}, Case{1320, 120, "00:00 +1d"},
+                       Case{1320, 300, "03:00 +1d"}, Case{495, 1440, "08:15 +1d"}, Case{0, 2 * 1440 + 5, "00:05 +2d"},
+                       Case{1320, 119, "23:59"}})
+    EXPECT_EQ(op::marker_clock(c.dep, c.offset), c.want) << c.dep << "+" << c.offset;
+}
+
+TEST(PlannerBar, MarkersNameBothEndsAndReady) {
+  const auto m = op::bar_markers(plan_of(100, 40, 30), "JNB", "CPT");
+  const std::vector<std::pair<std::string, uint32_t>> want = {
+      {"DEP JNB", 0}, {"ARR CPT", 100}, {"DEP CPT", 140}, {"ARR JNB", 240}, {"READY", 270}};
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    EXPECT_EQ(m[i].label, want[i].first);
+    EXPECT_EQ(m[i].offset, want[i].second);
+  }
+}
+
+TEST(PlannerBar, TheLightPassesEvery5Point56Seconds) {
+  EXPECT_FLOAT_EQ(op::light_fraction(0.0), 0.0f);
+  EXPECT_NEAR(op::light_fraction(2.5), 0.45f, 1e-5);
+  EXPECT_NEAR(op::light_fraction(1.0 / 0.18 + 1.0), 0.18f, 1e-4);
+  EXPECT_FLOAT_EQ(op::light_fraction(std::numeric_limits<double>::quiet_NaN()), 0.0f);
+}
+
+// ---- economics and the list ----
+
+TEST(PlannerEconomics, CabinCrewIsOnePer50SeatsAndNoneOnAFreighter) {
+  const auto& atr = data::aircraft::aircraft_type("AT76");
+  ASSERT_FALSE(atr.is_freighter());
+  const data::aircraft::AircraftType* freighter = nullptr;
+  for (const auto& t : data::aircraft::AIRCRAFT_TYPES)
+    if (t.is_freighter()) freighter = &t;
+  ASSERT_NE(freighter, nullptr);
+  struct Case {
+    uint32_t y, j, f, want;
+  };
+  for (const Case c : {Case{0, 0, 0, 1}, Case{1, 0, 0, 1}, Case{50, 0, 0, 1}, Case{51, 0, 0, 2}, Case{40, 8, 3, 2},
+                       Case{150, 0, 0, 3}, Case{151, 0, 0, 4}})
+    EXPECT_EQ(op::cabin_crew(atr, {c.y, c.j, c.f}), c.want) << c.y << "/" << c.j << "/" << c.f;
+  EXPECT_EQ(op::cabin_crew(*freighter, {200, 0, 0}), 0u);
+}
+
+TEST(PlannerEconomics, ProfitPerRotationIsBothLegsRounded) {
+  struct Case {
+    double out_rev, out_cost, back_rev, back_cost, want;
+  };
+  for (const Case c : {Case{1000.2, 500.0, 200.0, 100.0, 600.0}, Case{100.25, 0.0, 0.25, 0.0, 101.0},
+                       Case{0.0, 0.5, 0.0, 0.0, -1.0}, Case{10.0, 10.0, 0.0, 0.0, 0.0},
+                       Case{0.0, 100.5, 0.0, 0.0, -101.0}}) {
+    GameState::RouteEstimate out, back;
+    out.econ.ticket = {c.out_rev, 0.0, 0.0};
+    out.econ.fuel = c.out_cost;
+    back.econ.ticket = {c.back_rev, 0.0, 0.0};
+    back.econ.fuel = c.back_cost;
+    EXPECT_EQ(op::rotation_profit(out, back), c.want) << c.out_rev;
+  }
+  EXPECT_EQ(op::profit_text(0.0), "R 0");
+  EXPECT_EQ(op::profit_text(-1.0), "-R 1");
+  EXPECT_EQ(op::profit_text(std::numeric_limits<double>::quiet_NaN()), "R 0");
+  EXPECT_EQ(op::profit_text(1e300), engine::fmt_money(std::numeric_limits<int64_t>::max()));
+}
+
+TEST(PlannerList, SubtitlesSayWeeklyOrOneOffWithTheGroundTime) {
+  struct Case {
+    uint32_t dep;
+    std::optional<uint64_t> once_at;
+    uint32_t extra;
+    const char* want;
+  };
+  const Case cases[] = {
+      {450, std::nullopt, 0, "DEPARTS 07:30"},
+      {450, std::nullopt, 30, "DEPARTS 07:30 · +30m ground"},
+      {1440 + 450, std::nullopt, 0, "DEPARTS 07:30"},
+      {450, DAY + 450, 0, "ONE-OFF · Sat 02 Jan 2027 07:30"},
+      {1435, 3 * DAY + 1435, 15, "ONE-OFF · Mon 04 Jan 2027 23:55 · +15m ground"},
+  };
+  for (const Case& c : cases) {
+    ScheduleEntry e;
+    e.dep_minute = c.dep;
+    e.once_at = c.once_at;
+    e.extra_ground_min = c.extra;
+    EXPECT_EQ(op::schedule_subtitle(e), c.want);
+  }
+}
+
+TEST(PlannerForm, WeekdayPillsShrinkTo40AndGrowTo62) {
+  struct Case {
+    float available, want;
+  };
+  for (const Case c : {Case{0.0f, 40.0f}, Case{316.0f, 40.0f}, Case{386.0f, 50.0f}, Case{470.0f, 62.0f},
+                       Case{2000.0f, 62.0f}})
+    EXPECT_FLOAT_EQ(op::day_pill_width(c.available), c.want) << c.available;
+}
+
+TEST(PlannerList, RoutesEightIdsApartShareAStripeColour) {
+  for (uint32_t id : {1u, 7u, 12u, 4000000000u}) EXPECT_EQ(ui::ops::route_colour(id), ui::ops::route_colour(id + 8));
+  EXPECT_NE(ui::ops::route_colour(1), ui::ops::route_colour(2));
+}
+
+// ---- the tab, driven ----
+
+TEST(PlannerTab, FirstVisitChoosesTheFirstAircraftAndRouteAtNineEveryDay) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(d.game().is_unlocked(engine::design::Feature::WeeklySchedules));
+  open_planner(d);
+  const PlannerForm& f = form(d);
+  EXPECT_EQ(f.aircraft, d.game().aircraft.front().id);
+  EXPECT_EQ(f.route, op::valid_routes(d.game(), d.game().aircraft.front().id).front());
+  EXPECT_EQ(f.hour, 9u);
+  EXPECT_EQ(f.minute, 0u);
+  EXPECT_EQ(f.extra_ground_min, 0u);
+  EXPECT_EQ(f.days, PlannerForm{}.days);
+  EXPECT_FALSE(f.one_off);
+  EXPECT_TRUE(d.find(d.game().aircraft.front().registration, {.kind = Kind::Button}).selected);
+  EXPECT_TRUE(d.sees_text("READY"));
+  EXPECT_TRUE(d.sees_text("Valid: ready to schedule") || d.sees_text("already"));
+  EXPECT_TRUE(d.sees_text("Profit per rotation"));
+}
+
+TEST(PlannerTab, AnotherAircraftKeepsItsRouteWhereValid) {
+  Driver d = Driver::demo();
+  open_planner(d);
+  const auto& second = d.game().aircraft[1];
+  const std::optional<uint32_t> before = form(d).route;
+  d.click(second.registration, {.kind = Kind::Button});
+  EXPECT_EQ(form(d).aircraft, second.id);
+  const std::vector<uint32_t> valid = op::valid_routes(d.game(), second.id);
+  const bool kept = before && std::find(valid.begin(), valid.end(), *before) != valid.end();
+  EXPECT_EQ(form(d).route, kept ? before : (valid.empty() ? std::nullopt : std::optional(valid.front())));
+}
+
+TEST(PlannerTab, NoWeekdayDisablesAddingAndDailySelectsAll) {
+  Driver d = Driver::demo();
+  clear_timetable(d.game());
+  open_planner(d);
+  d.scroll_to("Add rotation", {.kind = Kind::Button});
+  EXPECT_TRUE(d.find("Add rotation", {.kind = Kind::Button}).enabled);
+  form(d).days = {};
+  d.frames(2);
+  EXPECT_FALSE(d.find("Add rotation", {.kind = Kind::Button}).enabled);
+  EXPECT_TRUE(d.sees_text("Choose at least one day of the week."));
+  d.scroll_to("Daily", {.kind = Kind::Button});
+  d.click("Daily", {.kind = Kind::Button});
+  EXPECT_EQ(form(d).days, PlannerForm{}.days);
+  EXPECT_TRUE(d.find("Daily", {.kind = Kind::Button}).selected);
+  EXPECT_FALSE(d.find("Weekdays", {.kind = Kind::Button}).selected);
+  EXPECT_FALSE(d.find("Weekends", {.kind = Kind::Button}).selected);
+  // A day pill toggles its day, and the preset no longer matches.
+  d.click("Sat", {.kind = Kind::Toggle});
+  EXPECT_FALSE(form(d).days[5]);
+  EXPECT_FALSE(d.find("Daily", {.kind = Kind::Button}).selected);
+}
+
+TEST(PlannerTab, AddingAWeeklyRotationMakesTheFormsEntry) {
+  Driver d = Driver::demo();
+  clear_timetable(d.game());
+  open_planner(d);
+  form(d).hour = 7;
+  form(d).minute = 35;
+  form(d).extra_ground_min = 30;
+  form(d).days = {true, false, true, false, true, false, false};
+  d.frames(2);
+  d.scroll_to("Add rotation", {.kind = Kind::Button});
+  d.click("Add rotation", {.kind = Kind::Button});
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(d.toasts().back(), "Rotation added to the timetable.");
+  ASSERT_EQ(d.game().schedules.size(), 1u);
+  const ScheduleEntry& e = d.game().schedules.back();
+  EXPECT_EQ(e.aircraft_id, *form(d).aircraft);
+  EXPECT_EQ(e.route_id, *form(d).route);
+  EXPECT_EQ(e.dep_minute, 7u * 60 + 35);
+  EXPECT_EQ(e.extra_ground_min, 30u);
+  EXPECT_EQ(e.days, form(d).days);
+  EXPECT_FALSE(e.once_at);
+  // The form keeps its values for the next entry, and the list shows it.
+  EXPECT_EQ(form(d).hour, 7u);
+  EXPECT_TRUE(d.sees_text("DEPARTS 07:35 · +30M GROUND"));
+}
+
+TEST(PlannerTab, AddingAOneOffFlightBooksTheChosenDay) {
+  Driver d = Driver::demo();
+  clear_timetable(d.game());
+  open_planner(d);
+  d.click("One-off flight", {.kind = Kind::Segment});
+  EXPECT_TRUE(form(d).one_off);
+  form(d).days_ahead = 2;
+  form(d).hour = 10;
+  form(d).minute = 15;
+  d.frames(2);
+  const uint64_t want = op::one_off_start(form(d), d.game().minute);
+  EXPECT_TRUE(d.sees_text(fmt::format("{} 10:15", engine::time::date_string(want))));
+  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
+  d.click("Add one-off flight", {.kind = Kind::Button});
+  EXPECT_EQ(d.toasts().back(), "One-off flight scheduled.");
+  ASSERT_EQ(d.game().schedules.size(), 1u);
+  const ScheduleEntry& e = d.game().schedules.back();
+  EXPECT_EQ(e.once_at, want);
+  EXPECT_EQ(e.dep_minute, uint32_t(want % DAY));
+  EXPECT_EQ(e.days, (std::array<bool, 7>{}));
+  d.png("one_off");
+}
+
+TEST(PlannerTab, AOneOffUnderAnHourAheadIsRefused) {
+  Driver d = Driver::demo();
+  clear_timetable(d.game());
+  open_planner(d);
+  d.click("One-off flight", {.kind = Kind::Segment});
+  const uint64_t now = d.game().minute % DAY;
+  form(d).days_ahead = 0;
+  form(d).hour = now / 60;
+  form(d).minute = (now % 60) / 5 * 5;
+  d.frames(2);
+  EXPECT_TRUE(d.sees_text("A one-off flight must start at least an hour in the future."));
+  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
+  EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  d.click("Add one-off flight", {.kind = Kind::Button, .disabled_ok = true});
+  EXPECT_TRUE(d.game().schedules.empty());
+  d.png("rejected");
+  // Carried out anyway (the game changed under the form), the refusal is a warning with the game's text.
+  ui::UiState& st = d.ui();
+  const std::size_t before = d.toasts().size();
+  op::apply(d.game(), st, form(d), {PlannerAction::ADD_ONE_OFF, 0});
+  ASSERT_EQ(d.toasts().size(), before + 1);
+  EXPECT_EQ(d.toasts().back(), "A one-off flight must start at least an hour in the future.");
+  EXPECT_TRUE(d.game().schedules.empty());
+}
+
+TEST(PlannerTab, DeletingAnEntryRemovesItAndSaysSo) {
+  Driver d = Driver::demo();
+  open_planner(d);
+  const uint32_t ac = *form(d).aircraft;
+  const std::vector<const ScheduleEntry*> before = d.game().schedules_for(ac);
+  ASSERT_FALSE(before.empty()) << "the demo's aircraft fly rotations";
+  const uint32_t gone = before.front()->id;
+  d.click("Delete this schedule", {.index = 0});
+  EXPECT_EQ(d.toasts().back(), "Schedule removed. Flights already under way will finish.");
+  for (const ScheduleEntry& e : d.game().schedules) EXPECT_NE(e.id, gone);
+  EXPECT_EQ(d.game().schedules_for(ac).size(), before.size() - 1);
+}
+
+TEST(PlannerTab, LockedWeeklySchedulesForceOneOff) {
+  Driver d = starter();
+  GameState& g = d.game();
+  ASSERT_FALSE(g.is_unlocked(engine::design::Feature::WeeklySchedules));
+  ASSERT_FALSE(g.aircraft.empty());
+  ASSERT_FALSE(g.routes.empty()) << "a starter airline has its first route";
+  open_planner(d);
+  EXPECT_TRUE(form(d).one_off);
+  EXPECT_TRUE(d.sees_text("Days from today"));
+  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
+  EXPECT_TRUE(d.sees_text(g.require(engine::design::Feature::WeeklySchedules).error()));
+  EXPECT_FALSE(d.find("Mon", {.kind = Kind::Toggle, .hidden_ok = true}).enabled);
+  d.png("weekly_locked");
+  // The weekday row only shows the form's days while weekly is locked.
+  const std::array<bool, 7> days = form(d).days;
+  d.click("Mon", {.kind = Kind::Toggle, .disabled_ok = true});
+  EXPECT_EQ(form(d).days, days);
+  // A click on the weekly segment shows the weekly controls for that frame
+  // only; the next frames are one-off again.
+  d.click("Weekly rotation", {.kind = Kind::Segment});
+  EXPECT_TRUE(form(d).one_off);
+  EXPECT_TRUE(d.has("Add one-off flight", {.kind = Kind::Button, .hidden_ok = true}));
+}
+
+TEST(PlannerTab, TheFormSurvivesLeavingTheTabAndADepartureInTheSameFrame) {
+  Driver d = Driver::demo();
+  open_planner(d);
+  form(d).hour = 14;
+  form(d).extra_ground_min = 45;
+  d.frames(2);
+  const PlannerForm kept = form(d);
+  d.click("Depart", {.kind = Kind::Button});
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(form(d), kept);
+  d.click("Departures", {.kind = Kind::Segment});
+  d.click("Planner", {.kind = Kind::Segment});
+  EXPECT_EQ(form(d), kept);
+}
+
+TEST(PlannerTab, WithoutAircraftOnlyTheBuilderPanelShows) {
+  Driver d = starter();
+  d.game().aircraft.clear();
+  open_planner(d);
+  EXPECT_TRUE(d.sees_text("Buy or lease an aircraft to build a timetable"));
+  EXPECT_FALSE(d.sees_text("Choose an aircraft and a route"));
+  EXPECT_FALSE(d.sees_text("Select an aircraft and route"));
+  EXPECT_FALSE(form(d).aircraft);
+}
+
+TEST(PlannerTab, TheCompactWindowKeepsTheFormReachable) {
+  Driver d = Driver::demo(COMPACT);
+  clear_timetable(d.game());
+  open_planner(d);
+  d.scroll_to("Add rotation", {.kind = Kind::Button});
+  EXPECT_TRUE(d.find("Add rotation", {.kind = Kind::Button}).enabled);
+  d.png("compact");
+}
+
+TEST(PlannerTab, AnAircraftWithoutAValidRouteShowsWhyAndCannotAdd) {
+  Driver d = starter();
+  d.game().routes.clear();
+  open_planner(d);
+  EXPECT_TRUE(d.sees_text("No valid route for this aircraft"));
+  EXPECT_TRUE(d.sees_text("Choose an aircraft and a route"));
+  EXPECT_TRUE(d.sees_text("Select an aircraft and route"));
+  EXPECT_FALSE(form(d).route);
+  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
+  EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  d.click("Add one-off flight", {.kind = Kind::Button, .disabled_ok = true});
+  EXPECT_TRUE(d.game().schedules.empty());
+}
