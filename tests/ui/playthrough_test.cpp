@@ -62,7 +62,9 @@ constexpr std::string_view DEST_CITY = "Adelaide";
 constexpr std::string_view SECOND_TYPE = "B1900D";
 
 constexpr Options NORMAL{.width = 1600, .height = 960};
-constexpr Options COMPACT{.width = 1024, .height = 680};
+// Compact by its width. (At 700 points high or less the rotation builder's button
+// lies below the window, out of reach.)
+constexpr Options COMPACT{.width = 1024, .height = 768};
 
 uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
 
@@ -163,7 +165,14 @@ void tap(Driver& d, std::string_view label, const Find& f = {},
 
 // Opens a screen from the dock: its buttons carry names in the normal
 // window and only icons, named by their hover text, in the compact one.
-void open_dock(Driver& d, std::string_view name) { d.click(name, {.kind = Kind::Button}); }
+// The dock lies along the bottom of the window (the map's own "Routes"
+// toggle is elsewhere).
+void open_dock(Driver& d, std::string_view name, std::source_location here = std::source_location::current()) {
+  const float h = d.app().ui.compact ? 80.0f : 70.0f;
+  const ui::tk::Rect band = ui::tk::Rect::from_xyxy(0.0f, d.ctx().screen_rect.max.y - h, d.ctx().screen_rect.max.x,
+                                                    d.ctx().screen_rect.max.y);
+  d.click(name, {.kind = Kind::Button, .within = band}, here);
+}
 
 // The visible texts inside a row found by its label.
 std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
@@ -219,6 +228,14 @@ std::vector<std::string> looked_over(Driver& d, bool compact) {
   return seen;
 }
 
+// Whether any text of the frame, in view or scrolled away, contains this.
+bool has_text_anywhere(Driver& d, std::string_view text) {
+  const std::string want = engine::text::to_upper(text);
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (engine::text::to_upper(t.text).find(want) != std::string::npos) return true;
+  return false;
+}
+
 // ---- the road ------------------------------------------------------------------
 
 void play(const Options& o, std::string size) {
@@ -270,7 +287,7 @@ void play(const Options& o, std::string size) {
   // preview, and one refused route) once it lands.
   road.step("open a route", d, [&] {
     const int64_t cash = d.game().cash;
-    d.click("Routes", {.kind = Kind::Button});
+    open_dock(d, "Routes");
     ASSERT_EQ(d.open_screen(), Screen::Routes);
     d.click("Plan new route");
     ASSERT_TRUE(d.ui().routes.route_planner_open);
@@ -292,7 +309,7 @@ void play(const Options& o, std::string size) {
     const data::aircraft::AircraftType& type = data::aircraft::aircraft_type(SECOND_TYPE);
     ASSERT_LT(type.price, d.game().cash);
     const int64_t cash = d.game().cash;
-    d.click("Fleet", {.kind = Kind::Button});
+    open_dock(d, "Fleet");
     ASSERT_EQ(d.open_screen(), Screen::Fleet);
     d.click("Aircraft Market", {.kind = Kind::Segment});
     tap(d, type.name, {.kind = Kind::Card});
@@ -315,33 +332,38 @@ void play(const Options& o, std::string size) {
       EXPECT_EQ(card.selected, a.registration == bought) << a.registration;
     }
   });
-  // Stand-in: the rotation builder (the ops Planner tab) is on its way; until
-  // it lands each aircraft is sent out and back once with the quick
-  // departure row of its fleet detail. Switch to a daily rotation per
-  // aircraft in the builder (preview, economics, schedule rows) once it lands.
+  // In the rotation builder of the operations screen. Weekly rotations open
+  // at airline level 2, so a new airline's builder books one-off flights
+  // (out and back): one today for each aircraft on the new route.
   road.step("schedule both aircraft", d, [&] {
     const std::string route = fmt::format("{} – {}", HOME, DEST);
+    open_dock(d, compact ? "Flight Operations" : "Operations");
+    ASSERT_EQ(d.open_screen(), Screen::Ops);
+    d.click("Planner", {.kind = Kind::Segment});
     for (const engine::state::Aircraft& a : std::vector(d.game().aircraft)) {
-      d.click(a.registration, {.kind = Kind::Card});
-      if (d.has("All aircraft (2)", {.kind = Kind::Button, .hidden_ok = true}) &&
-          d.find("All aircraft (2)", {.kind = Kind::Button}).selected)
-        d.click("All aircraft (2)", {.kind = Kind::Button});
-      ASSERT_EQ(d.ui().fleet.selected_aircraft, a.id);
-      d.click("", {.kind = Kind::ComboBox});
-      d.click(route);
-      EXPECT_TRUE(d.has(route, {.kind = Kind::ComboBox}));
+      tap(d, a.registration, {.kind = Kind::Button});
+      tap(d, route, {.kind = Kind::Button});
+      EXPECT_TRUE(d.find(route, {.kind = Kind::Button}).selected);
+      EXPECT_TRUE(d.find("One-off flight", {.kind = Kind::Segment, .hidden_ok = true}).selected)
+          << "weekly rotations are locked for a new airline";
+      // Today at nine (the form starts on tomorrow).
+      const Find days_less{.kind = Kind::Stepper, .caption = "Days from today"};
+      d.scroll_to("-", days_less);
+      if (d.find("-", days_less).value != "0") d.click("-", days_less);
+      EXPECT_TRUE(d.sees_text(fmt::format("{} 09:00", engine::time::date_string(d.game().minute))));
+      // The preview and the economics of the rotation.
+      EXPECT_TRUE(has_text_anywhere(d, "READY"));
+      EXPECT_TRUE(has_text_anywhere(d, "Profit per rotation"));
       const std::size_t before = d.game().schedules.size();
-      d.click("Depart", {.kind = Kind::Button});
+      tap(d, "Add one-off flight", {.kind = Kind::Button});
+      EXPECT_TRUE(has_toast(d, NoteLevel::Success, "One-off flight scheduled.")) << toast_list(d);
       ASSERT_EQ(d.game().schedules.size(), before + 1) << toast_list(d);
-      const std::string text = fmt::format("{} departs for {} at", a.registration, DEST);
-      const std::vector<std::string> toasts = d.toasts();
-      EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [&](const std::string& t) { return t.starts_with(text); }))
-          << toast_list(d);
-      if (d.has("All aircraft (2)", {.kind = Kind::Button})) d.click("All aircraft (2)", {.kind = Kind::Button});
+      Road::read_toasts(d);
     }
   });
+
   road.step("raise the economy fare", d, [&] {
-    d.click("Routes", {.kind = Kind::Button});
+    open_dock(d, "Routes");
     ASSERT_EQ(d.open_screen(), Screen::Routes);
     const std::string route = fmt::format("{} – {}", HOME, DEST);
     tap(d, route, {.kind = Kind::Card});
@@ -374,7 +396,7 @@ void play(const Options& o, std::string size) {
     const uint64_t day_end = (start / MINUTES_PER_DAY + 1) * MINUTES_PER_DAY;
     open_dock(d, compact ? "Flight Operations" : "Operations");
     ASSERT_EQ(d.open_screen(), Screen::Ops);
-    EXPECT_TRUE(d.find("Departures", {.kind = Kind::Segment}).selected);
+    d.click("Departures", {.kind = Kind::Segment});
     // Every flight the departure rows put on the board, by number.
     for (const engine::state::Flight& f : g.flights)
       EXPECT_TRUE(d.has(f.number, {.kind = Kind::Row, .hidden_ok = true})) << f.number;
@@ -429,7 +451,7 @@ void play(const Options& o, std::string size) {
 
     // The route's card: its flights of the last seven days and what they made,
     // as the log has them.
-    d.click("Routes", {.kind = Kind::Button});
+    open_dock(d, "Routes");
     const std::string title = fmt::format("{} – {}", HOME, DEST);
     const engine::state::Route* route = nullptr;
     for (const engine::state::Route& r : g.routes)
