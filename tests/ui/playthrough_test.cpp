@@ -30,6 +30,8 @@
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
 #include "engine/state.hpp"
+#include "ui/map/map.hpp"
+#include "ui/map/view.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
 #include "ui/screens/setup.hpp"
@@ -58,6 +60,8 @@ constexpr std::string_view DIFFICULTY = "Easy";  // the starter is a Dash 8-400
 // The route the road opens, within the starter's reach and not a starter route.
 constexpr std::string_view DEST = "ADL";
 constexpr std::string_view DEST_CITY = "Adelaide";
+// A starter route's destination: the planner's refusal.
+constexpr std::string_view FLOWN = "MEL";
 // The second aircraft: bought, as leasing is locked for a new airline.
 constexpr std::string_view SECOND_TYPE = "B1900D";
 
@@ -236,6 +240,16 @@ bool has_text_anywhere(Driver& d, std::string_view text) {
   return false;
 }
 
+// Where an airport's marker is on the map now.
+ImVec2 marker_at(Driver& d, std::string_view iata) {
+  const ui::MapUi& m = d.ui().map;
+  const ui::tk::Rect v = ui::map::view_rect(m.map_rect, m.panel_width);
+  const ui::map::View view{v, m.centre, std::max(double(v.width()), 1.0) * double(m.zoom)};
+  const auto& a = data::airports::AIRPORTS[row(iata)];
+  const ui::map::PointD w = ui::map::project(a.lat, a.lon);
+  return view.to_screen(w, std::round(view.centre.x - w.x));
+}
+
 // ---- the road ------------------------------------------------------------------
 
 void play(const Options& o, std::string size) {
@@ -281,26 +295,51 @@ void play(const Options& o, std::string size) {
     EXPECT_EQ(d.game().aircraft.size(), 1u);
   });
 
-  // Stand-in: the map's planner and its route preview are on their way; until
-  // then the route is opened through the Routes screen's planner. Switch to
-  // the map (planner on, pick the base, lock the destination, confirm in the
-  // preview, and one refused route) once it lands.
-  road.step("open a route", d, [&] {
-    const int64_t cash = d.game().cash;
-    open_dock(d, "Routes");
-    ASSERT_EQ(d.open_screen(), Screen::Routes);
-    d.click("Plan new route");
-    ASSERT_TRUE(d.ui().routes.route_planner_open);
-    d.click("Search city, airport or IATA", {.kind = Kind::TextField});
-    d.type(DEST_CITY);
-    d.click(DEST, {.kind = Kind::Row});
-    const std::string open = plan::open_label(plan::open_cost(row(DEST)));
-    tap(d, open, {.kind = Kind::Button});
-    EXPECT_TRUE(has_toast(d, NoteLevel::Success, plan::opened_text(row(HOME), row(DEST)))) << toast_list(d);
-    EXPECT_EQ(shown_cash(d), engine::fmt_money(cash - plan::open_cost(row(DEST))));
-    EXPECT_TRUE(d.find(fmt::format("{} – {}", HOME, DEST), {.kind = Kind::Card, .hidden_ok = true}).selected);
-    EXPECT_FALSE(d.ui().routes.route_planner_open);
-    EXPECT_TRUE(d.sees_text("Flights / 7 days")) << "the new route's detail shows from its top";
+  // On the map: the planner from the home base, a refused target once (a
+  // starter route: the game says why, nothing changes), then the new route
+  // confirmed in the preview.
+  road.step("open a route on the map", d, [&] {
+    GameState& g = d.game();
+    ASSERT_FALSE(d.ui().panel.current);
+    const int64_t cash = g.cash;
+    const std::size_t routes = g.routes.size();
+    const ui::MapUi& map = d.ui().map;
+    d.click("Plan route", {.kind = Kind::Button});
+    ASSERT_TRUE(map.planner_on);
+    EXPECT_EQ(map.planner_origin, row(HOME)) << "the only base is the origin";
+    EXPECT_TRUE(d.sees_text(fmt::format("1 Origin · {}", HOME)));
+    EXPECT_TRUE(d.sees_text("2 Target · select destination"));
+
+    const std::string refusal = g.validate_route(row(HOME), row(FLOWN)).error();
+    d.click_at(marker_at(d, FLOWN));
+    ASSERT_EQ(map.planner_target, row(FLOWN));
+    EXPECT_TRUE(has_text_anywhere(d, refusal)) << "the preview says why";
+    tap(d, "Confirm route", {.kind = Kind::Button});
+    EXPECT_TRUE(has_toast(d, NoteLevel::Warning, refusal)) << toast_list(d);
+    EXPECT_EQ(g.routes.size(), routes);
+    EXPECT_EQ(g.cash, cash);
+    EXPECT_TRUE(map.planner_on);
+    EXPECT_EQ(map.planner_target, row(FLOWN)) << "a refusal leaves the planner as it was";
+    road.picture(d, "refused");
+    Road::read_toasts(d);
+
+    d.click_at(marker_at(d, DEST));
+    ASSERT_EQ(map.planner_target, row(DEST));
+    EXPECT_TRUE(d.sees_text(fmt::format("2 Target · {}", DEST)));
+    const int64_t fee = plan::open_cost(row(DEST));
+    EXPECT_TRUE(has_text_anywhere(d, engine::fmt_money(fee))) << "the route fee tile";
+    EXPECT_FALSE(has_text_anywhere(d, "You already fly between"));
+    road.picture(d, "preview");
+    tap(d, "Confirm route", {.kind = Kind::Button});
+    ASSERT_EQ(g.routes.size(), routes + 1) << toast_list(d);
+    EXPECT_EQ(g.routes.back().dest, row(DEST));
+    const std::vector<std::string> toasts = d.toasts();
+    EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [&](const std::string& t) {
+      return t.starts_with(fmt::format("{} - {} (", HOME, DEST));
+    })) << toast_list(d);
+    EXPECT_FALSE(map.planner_on) << "the planner is done";
+    EXPECT_EQ(map.selected, row(DEST));
+    EXPECT_EQ(shown_cash(d), engine::fmt_money(cash - fee));
   });
 
   road.step("acquire a second aircraft", d, [&] {
