@@ -117,6 +117,15 @@ class Road {
     }
   }
 
+  // Beside the pictures, a copy of a file the road wrote (the autosave, for
+  // a start of the real program on it).
+  void keep(const std::filesystem::path& file, std::string_view name) {
+    if (png_dir_.empty()) return;
+    std::filesystem::create_directories(png_dir_);
+    std::filesystem::copy_file(file, png_dir_ / fmt::format("{}_{}", size_, name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
   void picture(Driver& d, std::string_view name) {
     if (png_dir_.empty()) return;
     std::string file = fmt::format("{}_{:02}_{}.png", size_, number_, name);
@@ -532,6 +541,7 @@ void play(const Options& o, std::string size) {
     ASSERT_TRUE(g.paused);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(written(), before) << "written at this midnight";
+    road.keep(file, "autosave.json");
   });
 
   road.step("continue after a restart", d, [&] {
@@ -542,6 +552,10 @@ void play(const Options& o, std::string size) {
     Driver again = Driver::restart(d, o);
     ASSERT_FALSE(again.has_game());
     EXPECT_TRUE(again.sees_text("Continue"));
+    // The card: the airline, the day and the cash of the game it continues.
+    EXPECT_TRUE(again.sees_text(AIRLINE));
+    EXPECT_TRUE(again.sees_text(
+        fmt::format("{}  ·  {}", engine::time::date_string(before.minute), engine::fmt_money(before.cash))));
     again.click(ui::setup::slot_title(engine::save::AUTOSAVE_SLOT), {.kind = Kind::Card});
     ASSERT_TRUE(again.has_game());
     const GameState& after = again.game();
