@@ -582,4 +582,26 @@ void play(const Options& o, std::string size) {
 TEST(Playthrough, TheMainRoadAtTheNormalSize) { play(NORMAL, "normal"); }
 TEST(Playthrough, TheMainRoadInTheCompactWindow) { play(COMPACT, "compact"); }
 
+// Seams the road showed, mended where they were.
+
+TEST(PlaythroughSeams, ARouteOpenedFromTheBottomOfTheRoutesPlannerShowsItsDetailFromTheTop) {
+  for (const Options& o : {NORMAL, COMPACT}) {
+    Driver d = Driver::demo(o);
+    d.ui().tab_request = "planner";
+    open_dock(d, "Routes");
+    ASSERT_TRUE(d.ui().routes.route_planner_open);
+    const uint64_t dest = d.ui().routes.route_plan_dest.value();
+    const std::string open = plan::open_label(plan::open_cost(dest));
+    // Down to the button, the wheel near the bottom of the column (over the
+    // destination list it would scroll the list).
+    const ui::tk::Rect column = d.find(open, {.kind = Kind::Button, .hidden_ok = true}).clip;
+    for (int i = 0; i < 30 && !d.has(open, {.kind = Kind::Button}); ++i)
+      d.wheel({column.center().x, column.max.y - 12.0f}, -2.0f);
+    d.click(open, {.kind = Kind::Button});
+    ASSERT_FALSE(d.ui().routes.route_planner_open) << o.width;
+    EXPECT_EQ(d.game().routes.back().dest, dest);
+    EXPECT_TRUE(d.sees_text("Flights / 7 days")) << o.width;
+  }
+}
+
 }  // namespace
