@@ -14,6 +14,8 @@
 #include "engine/demo.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
+#include "ui/shell/dock.hpp"
+#include "ui/shell/screen.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/offscreen/png.hpp"
@@ -270,6 +272,20 @@ Widget Driver::find(std::string_view label, const Find& f, Here here) const {
     }
     fail(here, fmt::format("no widget matches {}{} in frame {}. The frame's widgets, in drawing order:{}",
                            describe_query(label, f), hint, frames_run_, widget_list(probe().widgets)));
+  }
+  // A screen's name means its dock button when nothing narrows the search:
+  // the map's "Routes" toggle carries the same word (and a hover text).
+  if (f.caption.empty() && !f.within && !f.index) {
+    std::vector<Widget> dock;
+    for (const Widget& w : found) {
+      if (!w.tooltip.empty() && norm(w.tooltip) != norm(w.label)) continue;
+      for (ui::Screen s : ui::dock_screens())
+        if (norm(ui::dock::dock_label(s)) == norm(w.label)) {
+          dock.push_back(w);
+          break;
+        }
+    }
+    if (dock.size() == 1) return dock.front();
   }
   fail(here, fmt::format("{} widgets match {} in frame {}; narrow it with Find's kind, caption, within or index:{}",
                          found.size(), describe_query(label, f), frames_run_, widget_list(found)));

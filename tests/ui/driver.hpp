@@ -27,6 +27,8 @@
 // just before a toggle, slider or stepper), within (a region) or index. An
 // action on a label that names one widget taking clicks and others that do not
 // (a chip captioned "Fleet" beside the dock's button) takes the one that does.
+// A screen's name that also labels a control elsewhere (the map's "Routes"
+// toggle, which has a hover text) finds the dock's button unless Find narrows it.
 //
 // Actions. Each action queues its input the way the window does (a press in
 // one frame, its release in the next), runs the frames, then lets the layout

@@ -413,7 +413,7 @@ TEST(TimelineScreen, TheTabShowsEveryAircraftsWeekAndABlocksTooltip) {
     GameState g = demo();
     // The first aircraft in the hangar since this morning, until tomorrow noon.
     const uint64_t today = g.minute / 1440 * 1440;
-    g.aircraft.front().maintenance = MaintJob{.start = today, .end = today + 1440 + 720};
+    g.aircraft.front().maintenance = MaintJob{.start = today, .end = today + 1440 + 720, .cost = 0, .pending_cabin = {}, .pending_upgrade = {}};
     ui::test::Driver d = ui::test::Driver::with_game(g, o);
     d.click("Operations");
     d.click("Timeline", {.kind = ui::test::Kind::Segment});
@@ -483,7 +483,7 @@ TEST(TimelineScreen, FortyAircraftScrollUnderTheHeaderAndTheLegendStaysInView) {
 TEST(TimelineScreen, OnTheFirstFridayNowStandsAtFridaysLeftEdge) {
   GameState g = small_game();
   g.minute = 0;
-  g.aircraft.front().maintenance = MaintJob{.start = 600, .end = 1080};
+  g.aircraft.front().maintenance = MaintJob{.start = 600, .end = 1080, .cost = 0, .pending_cabin = {}, .pending_upgrade = {}};
   g.schedules = {weekly(60, 10, 50, 22 * 60, SUNDAY)};
   ui::test::Driver d = ui::test::Driver::with_game(g);
   d.ui().ops.tab = ui::ops::Tab::Timeline;
