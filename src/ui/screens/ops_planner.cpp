@@ -615,7 +615,8 @@ std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, Planne
 
 // ---- the tab ----
 
-std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form) {
+std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
+                                  std::optional<float> columns_height) {
   if (form.aircraft) {
     depart::depart_row(ui, game, state, *form.aircraft);
     ui.add_space(6.0f);
@@ -641,18 +642,25 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
   const float w = ui.available_width() - 14.0f;
   const float left_w = std::floor(0.47f * w);
   const float right_w = w - left_w;
-  const float h = std::max(ui.available_size().y, 260.0f);
+  // On a scrolled page the columns take their content's height: a scroll
+  // area inside the scrolled page would hide the add button a second time.
+  const bool paged = columns_height.has_value();
+  const float h = paged ? *columns_height : std::max(ui.available_size().y, 260.0f);
   std::optional<PlannerAction> action;
   ui.allocate_ui_with_layout(ImVec2(ui.available_width(), h), tk::Layout::left_to_right(tk::Align::Min),
                              [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 14.0f;
     row.allocate_ui_with_layout(ImVec2(left_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
       panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
+        const auto form_body = [&](tk::Ui& s) {
+          if (auto a = configure(s, game, form, prep.routes, prep.validation)) action = a;
+        };
         const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
                                      .max_height = std::max(h - 56.0f, 0.0f)};
-        tk::scroll_area(in, tk::Id::make("planner_form"), opts, [&](tk::Ui& s) {
-          if (auto a = configure(s, game, form, prep.routes, prep.validation)) action = a;
-        });
+        if (paged)
+          form_body(in);
+        else
+          tk::scroll_area(in, tk::Id::make("planner_form"), opts, form_body);
       });
     });
     row.allocate_ui_with_layout(ImVec2(right_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
@@ -662,11 +670,15 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
       col.add_space(8.0f);
       const float h2 = std::max(col.available_size().y, 120.0f);
       panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
+        const auto list_body = [&](tk::Ui& s) {
+          if (auto a = schedule_list(s, game, aircraft.id)) action = a;
+        };
         const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
                                      .max_height = std::max(h2 - 56.0f, 70.0f)};
-        tk::scroll_area(in, tk::Id::make("planner_schedules"), opts, [&](tk::Ui& s) {
-          if (auto a = schedule_list(s, game, aircraft.id)) action = a;
-        });
+        if (paged)
+          list_body(in);
+        else
+          tk::scroll_area(in, tk::Id::make("planner_schedules"), opts, list_body);
       });
     });
   });
@@ -714,13 +726,26 @@ struct FormOut {
 
 }  // namespace
 
+constexpr float COLUMNS_MIN_HEIGHT = 260.0f;
+// Depart row, preview and columns at their least height, with the gaps.
+constexpr float PAGE_SCROLLS_BELOW = 560.0f;
+
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   FormOut out(state);
   PlannerForm& form = out.form;
   // Until weekly timetables unlock, every entry is a one-off; a click on the
   // weekly segment shows the locked button for that frame only.
   if (!game.is_unlocked(Feature::WeeklySchedules)) form.one_off = true;
-  const std::optional<PlannerAction> action = body(ui, game, state, form);
+  // A short window cannot hold the preview above columns of their least
+  // height: the page scrolls then, so the add button stays within reach.
+  std::optional<PlannerAction> action;
+  if (ui.available_size().y >= PAGE_SCROLLS_BELOW) {
+    action = body(ui, game, state, form);
+  } else {
+    const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
+    tk::scroll_area(ui, tk::Id::make("planner_page"), opts,
+                    [&](tk::Ui& page) { action = body(page, game, state, form, COLUMNS_MIN_HEIGHT); });
+  }
   if (action) apply(game, state, form, *action);
 }
 

@@ -150,7 +150,10 @@ std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, ui
 std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, PlannerForm& form,
                                        std::span<const uint32_t> routes, const Validation& validation);
 // The tab's panels; returns the frame's request.
-std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form);
+// `columns_height` fixes the two columns' height (a scrolled page); without
+// it they fill the room left under the preview, at least 260 points.
+std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
+                                  std::optional<float> columns_height = std::nullopt);
 
 // Carries out a request with one game operation and reports it as a toast.
 void apply(GameState& game, UiState& state, const PlannerForm& form, const PlannerAction& action);

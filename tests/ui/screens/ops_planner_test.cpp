@@ -482,6 +482,21 @@ TEST(PlannerTab, TheCompactWindowKeepsTheFormReachable) {
   d.png("compact");
 }
 
+TEST(PlannerTab, AShortWindowScrollsThePageSoARotationCanStillBeAdded) {
+  for (const float height : {680.0f, 600.0f}) {
+    SCOPED_TRACE(height);
+    Driver d = Driver::demo(Options{.width = 1099.0f, .height = height});
+    clear_timetable(d.game());
+    open_planner(d);
+    d.scroll_to("Add rotation", {.kind = Kind::Button});
+    d.png(fmt::format("short_window_{}", int(height)));
+    d.click("Add rotation", {.kind = Kind::Button});
+    ASSERT_FALSE(d.toasts().empty());
+    EXPECT_EQ(d.toasts().back(), "Rotation added to the timetable.");
+    EXPECT_EQ(d.game().schedules.size(), 1u);
+  }
+}
+
 TEST(PlannerTab, AnAircraftWithoutAValidRouteShowsWhyAndCannotAdd) {
   Driver d = starter();
   d.game().routes.clear();
