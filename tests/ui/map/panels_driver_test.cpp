@@ -202,13 +202,13 @@ TEST(MapPanelsDriver, ThePreviewSlidesInAndKeepsThePointerOffTheMap) {
   map.planner_target = row("PLZ");
   d.frame();
   // Part-way in after one frame, at rest after 0.22 s.
-  ASSERT_EQ(m.overlay_blocks.size(), 1u);
+  ASSERT_FALSE(m.overlay_blocks.empty());  // the strips first, the panel last
   const tk::Rect rest = panels::side_panel_rect(m.map_rect);
-  EXPECT_GT(m.overlay_blocks[0].min.x, rest.min.x + 1.0f);
+  EXPECT_GT(m.overlay_blocks.back().min.x, rest.min.x + 1.0f);
   d.frames(20);
-  ASSERT_EQ(m.overlay_blocks.size(), 1u);
-  EXPECT_FLOAT_EQ(m.overlay_blocks[0].min.x, rest.min.x);
-  EXPECT_FLOAT_EQ(m.overlay_blocks[0].max.x, rest.max.x);
+  ASSERT_FALSE(m.overlay_blocks.empty());  // the strips first, the panel last
+  EXPECT_FLOAT_EQ(m.overlay_blocks.back().min.x, rest.min.x);
+  EXPECT_FLOAT_EQ(m.overlay_blocks.back().max.x, rest.max.x);
   EXPECT_TRUE(d.has("Confirm route"));
   EXPECT_TRUE(d.has("Retarget"));
   EXPECT_TRUE(d.has("Exit planner"));
@@ -217,13 +217,13 @@ TEST(MapPanelsDriver, ThePreviewSlidesInAndKeepsThePointerOffTheMap) {
 
   // The wheel over the panel leaves the camera alone.
   const float zoom = m.zoom;
-  d.wheel(m.overlay_blocks[0].center(), 3.0f);
+  d.wheel(m.overlay_blocks.back().center(), 3.0f);
   EXPECT_FLOAT_EQ(m.zoom, zoom);
 
   // The shell's side panel hides it at once.
   open(d, PanelKind::airport(row("CPT")));
   EXPECT_FALSE(d.has("Confirm route"));
-  EXPECT_TRUE(m.overlay_blocks.empty());
+  EXPECT_EQ(std::find(m.overlay_blocks.begin(), m.overlay_blocks.end(), rest), m.overlay_blocks.end());
 }
 
 TEST(MapPanelsDriver, ThePreviewOfAFlownPairShowsTheRefusalAndEveryTile) {
@@ -265,8 +265,8 @@ TEST(MapPanelsDriver, TheCompactWindowShowsTheAirport) {
 TEST(MapPanelsDriver, TheCompactMapPanelIsNarrower) {
   Driver d = Driver::demo(Options{.width = 1099, .height = 900});
   lock_target(d, "PLZ");
-  ASSERT_EQ(d.ui().map.overlay_blocks.size(), 1u);
-  EXPECT_FLOAT_EQ(d.ui().map.overlay_blocks[0].width(), 310.0f);
+  ASSERT_FALSE(d.ui().map.overlay_blocks.empty());  // the strips first, the panel last
+  EXPECT_FLOAT_EQ(d.ui().map.overlay_blocks.back().width(), 310.0f);
   d.png("compact_preview");
 }
 
@@ -304,8 +304,8 @@ TEST(MapPanelsDriver, ALongListOfScheduledAircraftWrapsUnderItsKey) {
 TEST(MapPanelsDriver, ALongCityNameKeepsClearOfTheArcAndThePanelEdge) {
   Driver d = Driver::demo(Options{.width = 1099, .height = 900});
   lock_target(d, "VVI");
-  ASSERT_EQ(d.ui().map.overlay_blocks.size(), 1u);
-  const tk::Rect panel = d.ui().map.overlay_blocks[0];
+  ASSERT_FALSE(d.ui().map.overlay_blocks.empty());  // the strips first, the panel last
+  const tk::Rect panel = d.ui().map.overlay_blocks.back();
   std::optional<tk::Rect> from, to;
   for (const tk::probe::Text& t : d.probe().texts) {
     if (t.text == "Johannesburg") from = t.rect;
