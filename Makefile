@@ -31,18 +31,23 @@ test: build
 bench: build
 	@./$(BUILD_DIR)/tw_bench
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer. Only
-# what the tests run is built: the benchmarks are built by `make test`.
-sanitize: setup
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
-	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tw_tests tarnwick -- --no-print-directory -s
-	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of its own (build-asan). Only what the tests run is built, at
+# -O1 with line tables (the test sources at -O0): see TW_SANITIZE in
+# CMakeLists.txt. The longest engine runs are shorter in this build.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
-# Long runs that are too slow for every `make test`.
+sanitize: setup
+	@$(ASAN_CONFIGURE) -DTW_SLOW_TESTS=OFF > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tw_tests tarnwick -- --no-print-directory -s
+	@cd $(ASAN_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Long runs that are too slow for every `make test`, under the sanitizers.
 slow-test: setup
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_SLOW_TESTS=ON > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
-	@cmake --build $(ASAN_DIR) -j $(JOBS) -- --no-print-directory -s
-	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) -L slow
+	@$(ASAN_CONFIGURE) -DTW_SLOW_TESTS=ON > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tw_tests tarnwick -- --no-print-directory -s
+	@cd $(ASAN_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -L slow
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(BUILD_DIR).configure.log $(BUILD_DIR).build.log $(ASAN_DIR).configure.log

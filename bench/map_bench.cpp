@@ -2,6 +2,8 @@
 // with the side panel closed: on the demo game and on a game grown for 60
 // days by the grow strategy (stopped at noon, aircraft in the air), with the
 // camera over the whole world (zoom 1) and close over Johannesburg (zoom 40).
+// A still camera draws land and coasts from the map's kept geometry; the
+// panning runs move the camera every frame, so every frame builds it again.
 // Also the one-time build of the land geometry.
 #include <benchmark/benchmark.h>
 
@@ -102,7 +104,8 @@ struct MapFrame {
 // an airport under the pointer, or the country list open.
 enum class Extra { None, PlannerHover, CountryOpen };
 
-void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra extra = Extra::None) {
+void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra extra = Extra::None,
+         bool pan = false) {
   MapFrame f(g, cam);
   if (extra == Extra::PlannerHover) {
     f.st.map.enter_planner(f.game.bases(), f.game.airline.home_airport, std::nullopt);
@@ -118,12 +121,20 @@ void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra e
     if (!tk::any_popup_open(*f.ctx)) state.SkipWithError("the country list did not open");
   }
   std::size_t vertices = 0;
+  double step = 1e-4 / double(cam.zoom);
+  const uint32_t builds0 = f.st.map.land_cache.builds;
   for (auto _ : state) {
+    if (pan) {
+      // Back and forth, so the camera stays over the same place.
+      if (std::abs(f.st.map.centre.x - cam.x) > 50.0 * std::abs(step)) step = -step;
+      f.st.map.centre.x += step;
+    }
     const tk::FrameOutput out = f.frame();
     vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
     benchmark::DoNotOptimize(out.draw_data);
   }
   state.counters["vertices"] = double(vertices);
+  state.counters["land_builds"] = benchmark::Counter(double(f.st.map.land_cache.builds - builds0), benchmark::Counter::kAvgIterations);
   state.counters["routes"] = double(f.game.routes.size());
   state.counters["aircraft"] = double(f.game.aircraft.size());
 }
@@ -132,10 +143,14 @@ void BM_MapDemoWorld(benchmark::State& s) { run(s, demo(), WORLD); }
 void BM_MapDemoClose(benchmark::State& s) { run(s, demo(), CLOSE); }
 void BM_MapGrown60World(benchmark::State& s) { run(s, grown(), WORLD); }
 void BM_MapGrown60Close(benchmark::State& s) { run(s, grown(), CLOSE); }
+void BM_MapGrown60WorldPanning(benchmark::State& s) { run(s, grown(), WORLD, Extra::None, true); }
+void BM_MapGrown60ClosePanning(benchmark::State& s) { run(s, grown(), CLOSE, Extra::None, true); }
 BENCHMARK(BM_MapDemoWorld)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapDemoClose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60World)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60Close)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60WorldPanning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60ClosePanning)->Unit(benchmark::kMicrosecond);
 
 void BM_MapDemoPlannerHover(benchmark::State& s) { run(s, demo(), WORLD, Extra::PlannerHover); }
 void BM_MapGrown60PlannerHover(benchmark::State& s) { run(s, grown(), WORLD, Extra::PlannerHover); }

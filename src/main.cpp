@@ -15,6 +15,7 @@
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/shell/cli.hpp"
 #include "ui/offscreen/png.hpp"
+#include "ui/tk/startup.hpp"
 
 namespace {
 
@@ -37,6 +38,7 @@ std::optional<std::string> write_file(const std::string& path, std::span<const u
 }  // namespace
 
 int main(int argc, char** argv) {
+  ui::tk::startup::mark("to main (loading and static set-up)");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = ui::cli::parse(args);
   if (std::holds_alternative<ui::cli::Help>(parsed)) {

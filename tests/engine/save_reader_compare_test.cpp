@@ -17,6 +17,7 @@
 #include "engine/save_slots.hpp"
 #include "engine/sim.hpp"
 #include "json_reader_compare.hpp"
+#include "../sanitized.hpp"
 #include "save_fixture.hpp"
 #include "game_fixture.hpp"
 
@@ -97,8 +98,9 @@ const std::vector<Doc>& corpus() {
     uint64_t seed = 1;
     for (const Doc& d : base) {
       out.push_back(d);
-      // Fewer damaged copies of the large documents, to keep the test short.
-      const int copies = d.text.size() > 200'000 ? 10 : 120;
+      // Fewer damaged copies of the large documents, to keep the test short;
+      // fewer still under the sanitizers, where the library reader is slow.
+      const int copies = static_cast<int>(d.text.size() > 200'000 ? sanitized::length(10, 3) : sanitized::length(120, 30));
       for (Doc& m : damaged(d, copies, seed++)) out.push_back(std::move(m));
     }
     return out;
@@ -115,7 +117,7 @@ TEST(SaveReaderAgreement, ReaderEventsMatchTheLibrary) {
     ++documents;
     ASSERT_EQ(ours(d.text), theirs(d.text)) << printable(d.text);
   }
-  EXPECT_GT(documents, 1000);
+  EXPECT_GT(documents, static_cast<int>(sanitized::length(1000, 250)));
 }
 
 // The loader's outcome next to the library path's: parse_document (the

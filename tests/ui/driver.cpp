@@ -14,6 +14,8 @@
 #include "engine/demo.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
+#include "ui/shell/dock.hpp"
+#include "ui/shell/screen.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/offscreen/png.hpp"
@@ -121,13 +123,22 @@ Driver Driver::load(const fs::path& file, Options o, Here here) {
   return Driver(std::move(*game), o);
 }
 
-Driver::Driver(std::optional<engine::state::GameState> game, Options o)
+Driver Driver::restart(const Driver& before, Options o) { return Driver(std::nullopt, o, before.config_home_); }
+
+Driver::Driver(std::optional<engine::state::GameState> game, Options o) : Driver(std::move(game), o, fs::path()) {}
+
+Driver::Driver(std::optional<engine::state::GameState> game, Options o, const fs::path& shared_config_home)
     : opt_(o), saved_(std::make_unique<Saved>()), pointer_(NOWHERE), rng_(engine::rng::Rng::seeded(RNG_SEED)) {
-  // Saves go to a folder of the driver's own.
+  // Saves go to a folder of the driver's own, or of the driver this one restarts.
   static std::atomic<uint32_t> serial{0};
-  config_home_ = fs::temp_directory_path() / fmt::format("tw_driver_{}_{}", ::getpid(), serial++);
-  fs::remove_all(config_home_);
-  fs::create_directories(config_home_);
+  if (shared_config_home.empty()) {
+    config_home_ = fs::temp_directory_path() / fmt::format("tw_driver_{}_{}", ::getpid(), serial++);
+    fs::remove_all(config_home_);
+    fs::create_directories(config_home_);
+  } else {
+    config_home_ = shared_config_home;
+    owns_config_home_ = false;
+  }
   if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_->xdg_config_home = v;
   ::setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
 
@@ -148,7 +159,7 @@ Driver::~Driver() {
   if (saved_->xdg_config_home) ::setenv("XDG_CONFIG_HOME", saved_->xdg_config_home->c_str(), 1);
   else ::unsetenv("XDG_CONFIG_HOME");
   std::error_code ec;
-  fs::remove_all(config_home_, ec);
+  if (owns_config_home_) fs::remove_all(config_home_, ec);
 }
 
 // ---- frames ----------------------------------------------------------------
@@ -261,6 +272,20 @@ Widget Driver::find(std::string_view label, const Find& f, Here here) const {
     }
     fail(here, fmt::format("no widget matches {}{} in frame {}. The frame's widgets, in drawing order:{}",
                            describe_query(label, f), hint, frames_run_, widget_list(probe().widgets)));
+  }
+  // A screen's name means its dock button when nothing narrows the search:
+  // the map's "Routes" toggle carries the same word (and a hover text).
+  if (f.caption.empty() && !f.within && !f.index) {
+    std::vector<Widget> dock;
+    for (const Widget& w : found) {
+      if (!w.tooltip.empty() && norm(w.tooltip) != norm(w.label)) continue;
+      for (ui::Screen s : ui::dock_screens())
+        if (norm(ui::dock::dock_label(s)) == norm(w.label)) {
+          dock.push_back(w);
+          break;
+        }
+    }
+    if (dock.size() == 1) return dock.front();
   }
   fail(here, fmt::format("{} widgets match {} in frame {}; narrow it with Find's kind, caption, within or index:{}",
                          found.size(), describe_query(label, f), frames_run_, widget_list(found)));

@@ -27,6 +27,8 @@
 // just before a toggle, slider or stepper), within (a region) or index. An
 // action on a label that names one widget taking clicks and others that do not
 // (a chip captioned "Fleet" beside the dock's button) takes the one that does.
+// A screen's name that also labels a control elsewhere (the map's "Routes"
+// toggle, which has a hover text) finds the dock's button unless Find narrows it.
 //
 // Actions. Each action queues its input the way the window does (a press in
 // one frame, its release in the next), runs the frames, then lets the layout
@@ -112,8 +114,14 @@ class Driver {
   static Driver with_game(engine::state::GameState game, Options o = {});
   // A save file as the player's load would read it; a file that does not load fails the test.
   static Driver load(const std::filesystem::path& file, Options o = {}, Here here = Here::current());
+  // The program started again on the saves `before` wrote (a new context and
+  // application object, the start screen up); `before` keeps the folder and
+  // must outlive this one.
+  static Driver restart(const Driver& before, Options o = {});
 
   Driver(std::optional<engine::state::GameState> game, Options o);
+  // Over the save folder of another driver, which keeps it.
+  Driver(std::optional<engine::state::GameState> game, Options o, const std::filesystem::path& shared_config_home);
   ~Driver();
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
@@ -194,6 +202,7 @@ class Driver {
   Options opt_;
   std::unique_ptr<Saved> saved_;
   std::filesystem::path config_home_;
+  bool owns_config_home_ = true;
   // Declared before the context: the context's picture cache releases its
   // textures into this map when it goes.
   std::unique_ptr<app_icon::TextureMap> textures_;

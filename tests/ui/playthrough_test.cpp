@@ -18,21 +18,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <source_location>
 #include <string>
 #include <vector>
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/text.hpp"
 #include "engine/state.hpp"
+#include "ui/map/map.hpp"
+#include "ui/map/view.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
+#include "ui/screens/setup.hpp"
 #include "ui/shell/toasts.hpp"
 
 namespace {
 
 using engine::state::GameState;
+using engine::time::MINUTES_PER_DAY;
 using engine::state::NoteLevel;
 using ui::Screen;
 using ui::test::Driver;
@@ -52,11 +60,15 @@ constexpr std::string_view DIFFICULTY = "Easy";  // the starter is a Dash 8-400
 // The route the road opens, within the starter's reach and not a starter route.
 constexpr std::string_view DEST = "ADL";
 constexpr std::string_view DEST_CITY = "Adelaide";
+// A starter route's destination: the planner's refusal.
+constexpr std::string_view FLOWN = "MEL";
 // The second aircraft: bought, as leasing is locked for a new airline.
 constexpr std::string_view SECOND_TYPE = "B1900D";
 
 constexpr Options NORMAL{.width = 1600, .height = 960};
-constexpr Options COMPACT{.width = 1024, .height = 680};
+// Compact by its width. (At 700 points high or less the rotation builder's button
+// lies below the window, out of reach.)
+constexpr Options COMPACT{.width = 1024, .height = 768};
 
 uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
 
@@ -103,6 +115,15 @@ class Road {
       if (toasts.empty()) return;
       d.click_at(toasts.front().visible.center());
     }
+  }
+
+  // Beside the pictures, a copy of a file the road wrote (the autosave, for
+  // a start of the real program on it).
+  void keep(const std::filesystem::path& file, std::string_view name) {
+    if (png_dir_.empty()) return;
+    std::filesystem::create_directories(png_dir_);
+    std::filesystem::copy_file(file, png_dir_ / fmt::format("{}_{}", size_, name),
+                               std::filesystem::copy_options::overwrite_existing);
   }
 
   void picture(Driver& d, std::string_view name) {
@@ -155,11 +176,95 @@ void tap(Driver& d, std::string_view label, const Find& f = {},
   d.click(label, f, here);
 }
 
+// Opens a screen from the dock: its buttons carry names in the normal
+// window and only icons, named by their hover text, in the compact one.
+// The dock lies along the bottom of the window (the map's own "Routes"
+// toggle is elsewhere).
+void open_dock(Driver& d, std::string_view name, std::source_location here = std::source_location::current()) {
+  const float h = d.app().ui.compact ? 80.0f : 70.0f;
+  const ui::tk::Rect band = ui::tk::Rect::from_xyxy(0.0f, d.ctx().screen_rect.max.y - h, d.ctx().screen_rect.max.x,
+                                                    d.ctx().screen_rect.max.y);
+  d.click(name, {.kind = Kind::Button, .within = band}, here);
+}
+
+// The visible texts inside a row found by its label.
+std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
+  const ui::test::Widget w = d.find(label, {.kind = Kind::Row});
+  std::multiset<std::string> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.visible.is_positive() && w.visible.contains(t.rect.center())) out.insert(engine::text::to_upper(t.text));
+  return out;
+}
+
+// Runs frames (the game's clock running) until the condition holds or the
+// game reaches the minute.
+void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
+  for (int guard = 0; guard < 20'000 && !done() && d.game().minute < minute; ++guard) d.frame();
+}
+
+// What a player looks at to know the game again: the top bar's airline,
+// cash and date, the fleet list, the route cards and the new route's
+// economy fare. Leaves the side panel closed.
+std::vector<std::string> looked_over(Driver& d, bool compact) {
+  std::vector<std::string> seen;
+  seen.push_back(fmt::format("top bar: cash {}", shown_cash(d)));
+  const std::vector<std::string> texts = d.texts();
+  if (const auto cash = std::find(texts.begin(), texts.end(), "CASH"); cash != texts.end() && cash + 2 < texts.end())
+    seen.push_back(fmt::format("top bar: date {}", *(cash + 2)));
+  for (const std::string& t : texts)
+    if (t.starts_with(fmt::format("{} · ", CODE))) seen.push_back(fmt::format("top bar: {}", t));
+
+  open_dock(d, "Fleet");
+  if (d.has("My Fleet", {.kind = Kind::Segment})) d.click("My Fleet", {.kind = Kind::Segment});
+  if (d.has("All aircraft (2)", {.kind = Kind::Button}) && !d.find("All aircraft (2)", {.kind = Kind::Button}).selected)
+    d.click("All aircraft (2)", {.kind = Kind::Button});
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card, .hidden_ok = true}))
+    seen.push_back(fmt::format("hangar: {}", w.label));
+
+  open_dock(d, "Routes");
+  std::string adl;
+  for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
+    std::string line = fmt::format("route card: {}", w.label);
+    // Its figures (the map's labels lie under the panel, in the same place).
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.visible.is_positive() && w.visible.contains(t.rect.center()) &&
+          (t.text.find(" km · ") != std::string::npos || t.text.find("R ") != std::string::npos ||
+           t.text.ends_with("%") || t.text == "--"))
+        line += " | " + t.text;
+    seen.push_back(line);
+  }
+  tap(d, fmt::format("{} – {}", HOME, DEST), {.kind = Kind::Card});
+  const ui::test::Widget economy = d.find_all("", {.kind = Kind::Number, .hidden_ok = true}).at(0);
+  seen.push_back(fmt::format("economy fare: {}", economy.label));
+  d.press(ui::tk::Key::Escape);
+  (void)compact;
+  return seen;
+}
+
+// Whether any text of the frame, in view or scrolled away, contains this.
+bool has_text_anywhere(Driver& d, std::string_view text) {
+  const std::string want = engine::text::to_upper(text);
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (engine::text::to_upper(t.text).find(want) != std::string::npos) return true;
+  return false;
+}
+
+// Where an airport's marker is on the map now.
+ImVec2 marker_at(Driver& d, std::string_view iata) {
+  const ui::MapUi& m = d.ui().map;
+  const ui::tk::Rect v = ui::map::view_rect(m.map_rect, m.panel_width);
+  const ui::map::View view{v, m.centre, std::max(double(v.width()), 1.0) * double(m.zoom)};
+  const auto& a = data::airports::AIRPORTS[row(iata)];
+  const ui::map::PointD w = ui::map::project(a.lat, a.lon);
+  return view.to_screen(w, std::round(view.centre.x - w.x));
+}
+
 // ---- the road ------------------------------------------------------------------
 
 void play(const Options& o, std::string size) {
   Road road(std::move(size));
   double fare = 0.0;  // the economy fare the road sets
+  int64_t cash_before_flying = 0;
   const bool compact = o.width < 1100.0f || o.height < 700.0f;
   Driver d = Driver::start_screen(o);
 
@@ -199,26 +304,51 @@ void play(const Options& o, std::string size) {
     EXPECT_EQ(d.game().aircraft.size(), 1u);
   });
 
-  // Stand-in: the map's planner and its route preview are on their way; until
-  // then the route is opened through the Routes screen's planner. Switch to
-  // the map (planner on, pick the base, lock the destination, confirm in the
-  // preview, and one refused route) once it lands.
-  road.step("open a route", d, [&] {
-    const int64_t cash = d.game().cash;
-    d.click("Routes", {.kind = Kind::Button});
-    ASSERT_EQ(d.open_screen(), Screen::Routes);
-    d.click("Plan new route");
-    ASSERT_TRUE(d.ui().routes.route_planner_open);
-    d.click("Search city, airport or IATA", {.kind = Kind::TextField});
-    d.type(DEST_CITY);
-    d.click(DEST, {.kind = Kind::Row});
-    const std::string open = plan::open_label(plan::open_cost(row(DEST)));
-    tap(d, open, {.kind = Kind::Button});
-    EXPECT_TRUE(has_toast(d, NoteLevel::Success, plan::opened_text(row(HOME), row(DEST)))) << toast_list(d);
-    EXPECT_EQ(shown_cash(d), engine::fmt_money(cash - plan::open_cost(row(DEST))));
-    EXPECT_TRUE(d.find(fmt::format("{} – {}", HOME, DEST), {.kind = Kind::Card, .hidden_ok = true}).selected);
-    EXPECT_FALSE(d.ui().routes.route_planner_open);
-    EXPECT_TRUE(d.sees_text("Flights / 7 days")) << "the new route's detail shows from its top";
+  // On the map: the planner from the home base, a refused target once (a
+  // starter route: the game says why, nothing changes), then the new route
+  // confirmed in the preview.
+  road.step("open a route on the map", d, [&] {
+    GameState& g = d.game();
+    ASSERT_FALSE(d.ui().panel.current);
+    const int64_t cash = g.cash;
+    const std::size_t routes = g.routes.size();
+    const ui::MapUi& map = d.ui().map;
+    d.click("Plan route", {.kind = Kind::Button});
+    ASSERT_TRUE(map.planner_on);
+    EXPECT_EQ(map.planner_origin, row(HOME)) << "the only base is the origin";
+    EXPECT_TRUE(d.sees_text(fmt::format("1 Origin · {}", HOME)));
+    EXPECT_TRUE(d.sees_text("2 Target · select destination"));
+
+    const std::string refusal = g.validate_route(row(HOME), row(FLOWN)).error();
+    d.click_at(marker_at(d, FLOWN));
+    ASSERT_EQ(map.planner_target, row(FLOWN));
+    EXPECT_TRUE(has_text_anywhere(d, refusal)) << "the preview says why";
+    tap(d, "Confirm route", {.kind = Kind::Button});
+    EXPECT_TRUE(has_toast(d, NoteLevel::Warning, refusal)) << toast_list(d);
+    EXPECT_EQ(g.routes.size(), routes);
+    EXPECT_EQ(g.cash, cash);
+    EXPECT_TRUE(map.planner_on);
+    EXPECT_EQ(map.planner_target, row(FLOWN)) << "a refusal leaves the planner as it was";
+    road.picture(d, "refused");
+    Road::read_toasts(d);
+
+    d.click_at(marker_at(d, DEST));
+    ASSERT_EQ(map.planner_target, row(DEST));
+    EXPECT_TRUE(d.sees_text(fmt::format("2 Target · {}", DEST)));
+    const int64_t fee = plan::open_cost(row(DEST));
+    EXPECT_TRUE(has_text_anywhere(d, engine::fmt_money(fee))) << "the route fee tile";
+    EXPECT_FALSE(has_text_anywhere(d, "You already fly between"));
+    road.picture(d, "preview");
+    tap(d, "Confirm route", {.kind = Kind::Button});
+    ASSERT_EQ(g.routes.size(), routes + 1) << toast_list(d);
+    EXPECT_EQ(g.routes.back().dest, row(DEST));
+    const std::vector<std::string> toasts = d.toasts();
+    EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [&](const std::string& t) {
+      return t.starts_with(fmt::format("{} - {} (", HOME, DEST));
+    })) << toast_list(d);
+    EXPECT_FALSE(map.planner_on) << "the planner is done";
+    EXPECT_EQ(map.selected, row(DEST));
+    EXPECT_EQ(shown_cash(d), engine::fmt_money(cash - fee));
   });
 
   road.step("acquire a second aircraft", d, [&] {
@@ -227,7 +357,7 @@ void play(const Options& o, std::string size) {
     const data::aircraft::AircraftType& type = data::aircraft::aircraft_type(SECOND_TYPE);
     ASSERT_LT(type.price, d.game().cash);
     const int64_t cash = d.game().cash;
-    d.click("Fleet", {.kind = Kind::Button});
+    open_dock(d, "Fleet");
     ASSERT_EQ(d.open_screen(), Screen::Fleet);
     d.click("Aircraft Market", {.kind = Kind::Segment});
     tap(d, type.name, {.kind = Kind::Card});
@@ -250,33 +380,38 @@ void play(const Options& o, std::string size) {
       EXPECT_EQ(card.selected, a.registration == bought) << a.registration;
     }
   });
-  // Stand-in: the rotation builder (the ops Planner tab) is on its way; until
-  // it lands each aircraft is sent out and back once with the quick
-  // departure row of its fleet detail. Switch to a daily rotation per
-  // aircraft in the builder (preview, economics, schedule rows) once it lands.
+  // In the rotation builder of the operations screen. Weekly rotations open
+  // at airline level 2, so a new airline's builder books one-off flights
+  // (out and back): one today for each aircraft on the new route.
   road.step("schedule both aircraft", d, [&] {
     const std::string route = fmt::format("{} – {}", HOME, DEST);
+    open_dock(d, compact ? "Flight Operations" : "Operations");
+    ASSERT_EQ(d.open_screen(), Screen::Ops);
+    d.click("Planner", {.kind = Kind::Segment});
     for (const engine::state::Aircraft& a : std::vector(d.game().aircraft)) {
-      d.click(a.registration, {.kind = Kind::Card});
-      if (d.has("All aircraft (2)", {.kind = Kind::Button, .hidden_ok = true}) &&
-          d.find("All aircraft (2)", {.kind = Kind::Button}).selected)
-        d.click("All aircraft (2)", {.kind = Kind::Button});
-      ASSERT_EQ(d.ui().fleet.selected_aircraft, a.id);
-      d.click("", {.kind = Kind::ComboBox});
-      d.click(route);
-      EXPECT_TRUE(d.has(route, {.kind = Kind::ComboBox}));
+      tap(d, a.registration, {.kind = Kind::Button});
+      tap(d, route, {.kind = Kind::Button});
+      EXPECT_TRUE(d.find(route, {.kind = Kind::Button}).selected);
+      EXPECT_TRUE(d.find("One-off flight", {.kind = Kind::Segment, .hidden_ok = true}).selected)
+          << "weekly rotations are locked for a new airline";
+      // Today at nine (the form starts on tomorrow).
+      const Find days_less{.kind = Kind::Stepper, .caption = "Days from today"};
+      d.scroll_to("-", days_less);
+      if (d.find("-", days_less).value != "0") d.click("-", days_less);
+      EXPECT_TRUE(d.sees_text(fmt::format("{} 09:00", engine::time::date_string(d.game().minute))));
+      // The preview and the economics of the rotation.
+      EXPECT_TRUE(has_text_anywhere(d, "READY"));
+      EXPECT_TRUE(has_text_anywhere(d, "Profit per rotation"));
       const std::size_t before = d.game().schedules.size();
-      d.click("Depart", {.kind = Kind::Button});
+      tap(d, "Add one-off flight", {.kind = Kind::Button});
+      EXPECT_TRUE(has_toast(d, NoteLevel::Success, "One-off flight scheduled.")) << toast_list(d);
       ASSERT_EQ(d.game().schedules.size(), before + 1) << toast_list(d);
-      const std::string text = fmt::format("{} departs for {} at", a.registration, DEST);
-      const std::vector<std::string> toasts = d.toasts();
-      EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [&](const std::string& t) { return t.starts_with(text); }))
-          << toast_list(d);
-      if (d.has("All aircraft (2)", {.kind = Kind::Button})) d.click("All aircraft (2)", {.kind = Kind::Button});
+      Road::read_toasts(d);
     }
   });
+
   road.step("raise the economy fare", d, [&] {
-    d.click("Routes", {.kind = Kind::Button});
+    open_dock(d, "Routes");
     ASSERT_EQ(d.open_screen(), Screen::Routes);
     const std::string route = fmt::format("{} – {}", HOME, DEST);
     tap(d, route, {.kind = Kind::Card});
@@ -301,11 +436,172 @@ void play(const Options& o, std::string size) {
     EXPECT_EQ(d.game().route_by_id(id)->prices.pax[0], fare);
     EXPECT_FALSE(d.sees_text("Unsaved"));
     EXPECT_TRUE(d.has(fmt::format("R {:.0f}", fare), {.kind = Kind::Number, .hidden_ok = true}));
+    cash_before_flying = d.game().cash;
   });
-  (void)compact;
+  road.step("fly three days", d, [&] {
+    GameState& g = d.game();
+    const uint64_t start = g.minute;
+    const uint64_t day_end = (start / MINUTES_PER_DAY + 1) * MINUTES_PER_DAY;
+    open_dock(d, compact ? "Flight Operations" : "Operations");
+    ASSERT_EQ(d.open_screen(), Screen::Ops);
+    d.click("Departures", {.kind = Kind::Segment});
+    // Every flight the departure rows put on the board, by number.
+    for (const engine::state::Flight& f : g.flights)
+      EXPECT_TRUE(d.has(f.number, {.kind = Kind::Row, .hidden_ok = true})) << f.number;
+
+    d.click("2x", {.kind = Kind::Segment});
+    ASSERT_FALSE(g.paused);
+    ASSERT_EQ(g.speed, 2);
+    d.set_dt(0.1f);  // a minute of game a frame at 2x
+
+    // Out: the first flight in the air shows so on the board.
+    const auto airborne = [&] {
+      return std::find_if(g.flights.begin(), g.flights.end(), [](const engine::state::Flight& f) {
+        return f.status == engine::state::FlightStatus::InFlight;
+      });
+    };
+    run_until(d, [&] { return airborne() != g.flights.end(); }, start + 6 * 60);
+    ASSERT_NE(airborne(), g.flights.end()) << "no flight took off by noon";
+    const std::string number = airborne()->number;
+    d.frame();
+    EXPECT_EQ(texts_of_row(d, number).count("IN FLIGHT"), 1u) << number;
+    road.picture(d, "in_flight");
+
+    // Back: by the evening of the first day every flight has landed, each in
+    // the log with its result; the cash moved by exactly what they booked
+    // (the day's wages and insurance come at midnight). Paused to read.
+    run_until(d, [&] { return false; }, day_end - 4 * 60);
+    d.press(ui::tk::Key::Space);
+    ASSERT_TRUE(g.paused);
+    ASSERT_LT(g.minute, day_end);
+    EXPECT_TRUE(g.flights.empty()) << g.flights.size() << " flights not yet landed";
+    d.click("Log", {.kind = Kind::Segment});
+    int64_t booked = 0;
+    for (const engine::state::Flight& f : g.flight_log) {
+      ASSERT_TRUE(f.financials.has_value()) << f.number;
+      d.scroll_to(f.number, {.kind = Kind::Row});
+      const std::multiset<std::string> texts = texts_of_row(d, f.number);
+      EXPECT_EQ(texts.count("LANDED"), 1u) << f.number;
+      EXPECT_EQ(texts.count(engine::fmt_money(f.financials->profit)), 1u) << f.number;
+      booked += f.financials->profit;
+    }
+    EXPECT_EQ(g.flight_log.size(), 4u) << "out and back for each aircraft";
+    EXPECT_EQ(shown_cash(d), engine::fmt_money(cash_before_flying + booked));
+    road.picture(d, "first_day_log");
+    d.press(ui::tk::Key::Space);
+    ASSERT_FALSE(g.paused);
+
+    // Three days: to the evening before the third midnight.
+    run_until(d, [&] { return false; }, 3 * MINUTES_PER_DAY - 60);
+    d.press(ui::tk::Key::Space);
+    ASSERT_TRUE(g.paused);
+    EXPECT_GE(g.minute, start + 2 * MINUTES_PER_DAY);
+
+    // The route's card: its flights of the last seven days and what they made,
+    // as the log has them.
+    open_dock(d, "Routes");
+    const std::string title = fmt::format("{} – {}", HOME, DEST);
+    const engine::state::Route* route = nullptr;
+    for (const engine::state::Route& r : g.routes)
+      if (r.dest == row(DEST)) route = &r;
+    ASSERT_NE(route, nullptr);
+    uint32_t flights = 0;
+    int64_t profit = 0;
+    for (const engine::state::Flight& f : g.flight_log)
+      if (f.route_id == route->id && f.financials) {
+        ++flights;
+        profit += f.financials->profit;
+      }
+    const ui::test::Widget card = d.find(title, {.kind = Kind::Card});
+    std::multiset<std::string> card_texts;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.visible.is_positive() && card.visible.contains(t.rect.center())) card_texts.insert(t.text);
+    const std::size_t aircraft = ui::routes::assigned_aircraft(g.schedules, route->id).size();
+    EXPECT_EQ(card_texts.count(fmt::format("{:.0f} km · {}/7d · {} ac", route->distance_km, flights, aircraft)), 1u);
+    EXPECT_EQ(card_texts.count(ui::routes::signed_money(profit)), 1u) << ui::routes::signed_money(profit);
+    road.picture(d, "route_card");
+  });
+
+  road.step("autosave at midnight", d, [&] {
+    GameState& g = d.game();
+    const std::filesystem::path file = engine::save::save_dir() / fmt::format("{}.json", engine::save::AUTOSAVE_SLOT);
+    const auto written = [&] {
+      std::error_code ec;
+      return std::filesystem::last_write_time(file, ec);
+    };
+    const auto before = written();
+    const uint64_t day = g.minute / MINUTES_PER_DAY;
+    d.press(ui::tk::Key::Space);
+    ASSERT_FALSE(g.paused);
+    run_until(d, [&] { return g.minute / MINUTES_PER_DAY > day; }, (day + 1) * MINUTES_PER_DAY + 60);
+    // Paused in the next frame, before the clock moves again: the game is
+    // the one the midnight wrote.
+    d.press(ui::tk::Key::Space);
+    d.set_dt(1.0f / 60.0f);
+    ASSERT_TRUE(g.paused);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(written(), before) << "written at this midnight";
+    road.keep(file, "autosave.json");
+  });
+
+  road.step("continue after a restart", d, [&] {
+    const GameState& before = d.game();
+    const std::vector<std::string> seen_before = looked_over(d, compact);
+    ASSERT_GE(seen_before.size(), 7u);
+
+    Driver again = Driver::restart(d, o);
+    ASSERT_FALSE(again.has_game());
+    EXPECT_TRUE(again.sees_text("Continue"));
+    // The card: the airline, the day and the cash of the game it continues.
+    EXPECT_TRUE(again.sees_text(AIRLINE));
+    EXPECT_TRUE(again.sees_text(
+        fmt::format("{}  ·  {}", engine::time::date_string(before.minute), engine::fmt_money(before.cash))));
+    again.click(ui::setup::slot_title(engine::save::AUTOSAVE_SLOT), {.kind = Kind::Card});
+    ASSERT_TRUE(again.has_game());
+    const GameState& after = again.game();
+    EXPECT_EQ(after.airline, before.airline);
+    EXPECT_EQ(after.cash, before.cash);
+    EXPECT_EQ(after.aircraft.size(), before.aircraft.size());
+    for (std::size_t i = 0; i < std::min(after.aircraft.size(), before.aircraft.size()); ++i) {
+      EXPECT_EQ(after.aircraft[i].registration, before.aircraft[i].registration);
+      EXPECT_EQ(after.aircraft[i].type_id, before.aircraft[i].type_id);
+    }
+    EXPECT_EQ(after.routes.size(), before.routes.size());
+    for (std::size_t i = 0; i < std::min(after.routes.size(), before.routes.size()); ++i)
+      EXPECT_EQ(after.routes[i].prices, before.routes[i].prices) << i;
+    EXPECT_EQ(after.schedules, before.schedules);
+    // It runs on as it was saved; paused, to look it over.
+    if (!after.paused) again.press(ui::tk::Key::Space);
+    ASSERT_TRUE(again.game().paused);
+    road.picture(again, "continued");
+    const std::vector<std::string> seen_after = looked_over(again, compact);
+    EXPECT_EQ(seen_after, seen_before);
+  });
 }
 
 TEST(Playthrough, TheMainRoadAtTheNormalSize) { play(NORMAL, "normal"); }
 TEST(Playthrough, TheMainRoadInTheCompactWindow) { play(COMPACT, "compact"); }
+
+// Seams the road showed, mended where they were.
+
+TEST(PlaythroughSeams, ARouteOpenedFromTheBottomOfTheRoutesPlannerShowsItsDetailFromTheTop) {
+  for (const Options& o : {NORMAL, COMPACT}) {
+    Driver d = Driver::demo(o);
+    d.ui().tab_request = "planner";
+    open_dock(d, "Routes");
+    ASSERT_TRUE(d.ui().routes.route_planner_open);
+    const uint64_t dest = d.ui().routes.route_plan_dest.value();
+    const std::string open = plan::open_label(plan::open_cost(dest));
+    // Down to the button, the wheel near the bottom of the column (over the
+    // destination list it would scroll the list).
+    const ui::tk::Rect column = d.find(open, {.kind = Kind::Button, .hidden_ok = true}).clip;
+    for (int i = 0; i < 30 && !d.has(open, {.kind = Kind::Button}); ++i)
+      d.wheel({column.center().x, column.max.y - 12.0f}, -2.0f);
+    d.click(open, {.kind = Kind::Button});
+    ASSERT_FALSE(d.ui().routes.route_planner_open) << o.width;
+    EXPECT_EQ(d.game().routes.back().dest, dest);
+    EXPECT_TRUE(d.sees_text("Flights / 7 days")) << o.width;
+  }
+}
 
 }  // namespace

@@ -123,11 +123,12 @@ std::span<const tk::FontId> preloaded_fonts() {
   return fonts;
 }
 
-void install(tk::Context& ctx) {
+void install(tk::Context& ctx, Fonts fonts) {
   tk::set_dark(ctx, true);
   tk::set_fonts(ctx, font_definitions());
   tk::set_style(ctx, style());
-  for (const tk::FontId& f : preloaded_fonts()) tk::preload_font(ctx, f);
+  if (fonts == Fonts::Preload)
+    for (const tk::FontId& f : preloaded_fonts()) tk::preload_font(ctx, f);
   // Between frames the atlas is rebuilt at once; inside one, before the next.
   tk::flush_fonts(ctx);
 }

@@ -30,9 +30,15 @@ inline constexpr std::string_view FACE_REGULAR = "Barlow-Regular";
 inline constexpr std::string_view FACE_SEMIBOLD = "Barlow-SemiBold";
 inline constexpr std::string_view FACE_BOLD = "Barlow-Bold";
 
+// Which font sizes install bakes. Headless pictures bake every size the
+// screens use up front, so each frame is exact; the window bakes only the
+// sizes it draws, as it first draws them (a dozen sizes less to bake and
+// upload before the first frame, which waits for its own sizes).
+enum class Fonts : uint8_t { Preload, AsDrawn };
+
 // Installs fonts, text styles, spacing and visuals; once per context, before
 // its first frame. Installing again changes nothing.
-void install(tk::Context& ctx);
+void install(tk::Context& ctx, Fonts fonts = Fonts::Preload);
 
 tk::FontFamily bold();
 tk::FontFamily semibold();

@@ -10,6 +10,7 @@
 #include "engine/num.hpp"
 #include "ui/map/raw_mesh.hpp"
 #include "ui/tk/tessellate.hpp"
+#include "ui/tk/startup.hpp"
 
 namespace ui::map {
 
@@ -51,6 +52,37 @@ float box_side(const Line& l, const View& view) {
 // spikes out of sharp capes and fjords.
 constexpr float COAST_MITER_LIMIT = 2.0f;
 
+// The next element of `v` to fill: one kept from an earlier build (its
+// vectors keep their memory, so a camera on the move does not allocate anew
+// each frame) or a new one. `used` counts the elements handed out.
+template <typename T>
+T& reuse(std::vector<T>& v, std::size_t& used) {
+  if (used == v.size()) v.emplace_back();
+  return v[used++];
+}
+
+// A line of the world on screen for copy k, thinned (see simplify).
+void simplify_into(std::vector<ImVec2>& out, const std::vector<ImVec2>& points, const View& view, double k,
+                   float threshold) {
+  out.clear();
+  if (points.empty()) return;
+  const CopyMap m = copy_map(view, k);
+  const tk::Rect wide = view.rect.expand(64.0f);
+  auto inside = [&](ImVec2 p) { return p.x >= wide.min.x && p.x <= wide.max.x && p.y >= wide.min.y && p.y <= wide.max.y; };
+  ImVec2 last = m(points[0]);
+  bool last_in = inside(last);
+  out.push_back(last);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const ImVec2 p = m(points[i]);
+    const bool in = inside(p);
+    const float limit = (last_in || in) ? threshold : 1600.0f;
+    if (i + 1 < points.size() && tk::length_sq(p - last) < limit) continue;
+    out.push_back(p);
+    last = p;
+    last_in = in;
+  }
+}
+
 // Offsets across a line of this width, outermost first; returns how many.
 int stroke_offsets(float w, float off[4]) {
   if (w <= tk::FEATHER) {
@@ -67,7 +99,8 @@ int stroke_offsets(float w, float off[4]) {
 }
 
 // The vertices of one line of a stroke layer, in pieces that 16-bit indices reach.
-void build_stroke(StrokeLayer& layer, const std::vector<ImVec2>& in, std::vector<ImVec2>& p, std::vector<ImVec2>& nrm) {
+void build_stroke(StrokeLayer& layer, std::size_t& used, const std::vector<ImVec2>& in, std::vector<ImVec2>& p,
+                  std::vector<ImVec2>& nrm) {
   p.clear();
   for (const ImVec2& q : in)
     if (std::isfinite(q.x) && std::isfinite(q.y) && (p.empty() || !tk::same_point(p.back(), q))) p.push_back(q);
@@ -104,7 +137,9 @@ void build_stroke(StrokeLayer& layer, const std::vector<ImVec2>& in, std::vector
   for (std::size_t start = 0; start + 1 < n;) {
     const std::size_t count = std::min(n - start, per);
     const uint32_t quads = uint32_t(across - 1);
-    StrokePiece& piece = layer.pieces.emplace_back();
+    StrokePiece& piece = reuse(layer.pieces, used);
+    piece.positions.clear();
+    piece.indices.clear();
     piece.positions.reserve(count * std::size_t(across));
     piece.indices.reserve((count - 1) * quads * 6);
     for (std::size_t k = 0; k < count; ++k)
@@ -140,20 +175,21 @@ void write_stroke(RawMesh& mesh, const StrokeLayer& layer, tk::Color32 colour) {
   }
 }
 
-std::vector<LandPiece> land_pieces(const View& view, const Geo& g) {
-  std::vector<LandPiece> out;
+void land_pieces(std::vector<LandPiece>& out, const View& view, const Geo& g) {
+  std::size_t used = 0;
   for (const Bucket& b : g.buckets) {
     // A bucket is far below the 16-bit limit; one reservation per copy.
     if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
     for (double k : copies(view, b.min, b.max, 2.0f)) {
       const CopyMap m = copy_map(view, k);
-      LandPiece& piece = out.emplace_back();
+      LandPiece& piece = reuse(out, used);
       piece.bucket = &b;
+      piece.positions.clear();
       piece.positions.reserve(b.positions.size());
       for (const ImVec2& q : b.positions) piece.positions.push_back(m(q));
     }
   }
-  return out;
+  out.resize(used);
 }
 
 void write_land(const tk::Painter& painter, const std::vector<LandPiece>& pieces) {
@@ -167,18 +203,19 @@ void write_land(const tk::Painter& painter, const std::vector<LandPiece>& pieces
   }
 }
 
-std::vector<std::vector<ImVec2>> border_lines(const View& view, float zoom, const Geo& g) {
-  std::vector<std::vector<ImVec2>> out;
-  if (border_colour(zoom) == tk::TRANSPARENT) return out;
-  for (const Line& l : g.borders) {
-    for (double k : copies(view, l.min, l.max, 2.0f)) {
-      if (box_side(l, view) < 3.0f) continue;
-      std::vector<ImVec2> pts = simplify(l.points, view, k, 2.25f);
-      if (pts.size() < 2) continue;
-      out.push_back(std::move(pts));
+void border_lines(std::vector<std::vector<ImVec2>>& out, const View& view, float zoom, const Geo& g) {
+  std::size_t used = 0;
+  if (border_colour(zoom) != tk::TRANSPARENT) {
+    for (const Line& l : g.borders) {
+      for (double k : copies(view, l.min, l.max, 2.0f)) {
+        if (box_side(l, view) < 3.0f) continue;
+        std::vector<ImVec2>& pts = reuse(out, used);
+        simplify_into(pts, l.points, view, k, 2.25f);
+        if (pts.size() < 2) --used;
+      }
     }
   }
-  return out;
+  out.resize(used);
 }
 
 void write_borders(const tk::Painter& painter, const std::vector<std::vector<ImVec2>>& lines, float zoom) {
@@ -200,33 +237,44 @@ CoastStrokes coast_strokes(float zoom, float pulse) {
           {0.15f * s + 1.0f, {92, 167, 217, 217}}};
 }
 
-void build_coasts(const View& view, float zoom, const Geo& g, StrokeLayer& glow, StrokeLayer& halo, StrokeLayer& core) {
+// `lines` is room for the thinned rings.
+void build_coasts(const View& view, float zoom, const Geo& g, StrokeLayer& glow, StrokeLayer& halo, StrokeLayer& core,
+                  std::vector<std::vector<ImVec2>>& lines) {
   const CoastStrokes st = coast_strokes(zoom, 0.0f);
-  glow = {st.glow.width, 0, {}};
-  halo = {st.halo.width, 0, {}};
-  core = {st.core.width, 0, {}};
+  glow.width = st.glow.width;
+  halo.width = st.halo.width;
+  core.width = st.core.width;
   const bool near = zoom >= 2.0f;
   const float min_side = near ? 1.5f : 2.5f;
   const float threshold = near ? 1.5625f : 4.0f;
 
   // One thinned polyline per ring copy; the glow goes only under big rings.
-  std::vector<std::vector<ImVec2>> lines;
+  std::size_t used = 0;
   std::vector<bool> glows;
   for (const Line& l : g.coasts) {
     for (double k : copies(view, l.min, l.max, 8.0f)) {
       const float side = box_side(l, view);
       if (side < min_side) continue;
-      std::vector<ImVec2> pts = simplify(l.points, view, k, threshold);
-      if (pts.size() < 2) continue;
-      lines.push_back(std::move(pts));
+      std::vector<ImVec2>& pts = reuse(lines, used);
+      simplify_into(pts, l.points, view, k, threshold);
+      if (pts.size() < 2) {
+        --used;
+        continue;
+      }
       glows.push_back(side > 24.0f);
     }
   }
   std::vector<ImVec2> p, nrm;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (glows[i]) build_stroke(glow, lines[i], p, nrm);
-  for (const auto& l : lines) build_stroke(halo, l, p, nrm);
-  for (const auto& l : lines) build_stroke(core, l, p, nrm);
+  std::size_t n_glow = 0, n_halo = 0, n_core = 0;
+  for (std::size_t i = 0; i < used; ++i)
+    if (glows[i]) build_stroke(glow, n_glow, lines[i], p, nrm);
+  for (std::size_t i = 0; i < used; ++i) build_stroke(halo, n_halo, lines[i], p, nrm);
+  for (std::size_t i = 0; i < used; ++i) build_stroke(core, n_core, lines[i], p, nrm);
+  glow.pieces.resize(n_glow);
+  halo.pieces.resize(n_halo);
+  core.pieces.resize(n_core);
+  for (StrokeLayer* layer : {&glow, &halo, &core})
+    if (layer->pieces.empty()) layer->across = 0;
 }
 
 void write_coasts(const tk::Painter& painter, float zoom, float pulse, const StrokeLayer& glow, const StrokeLayer& halo,
@@ -330,7 +378,10 @@ const Geo& geo() {
   // A function-local static: built once, by whichever thread comes first.
   static const Geo GEO = [] {
     g_builds.fetch_add(1);
-    return build_geo();
+    tk::startup::mark("first frame until the world shapes");
+    Geo g = build_geo();
+    tk::startup::mark("world shapes");
+    return g;
   }();
   return GEO;
 }
@@ -339,28 +390,15 @@ uint32_t geo_builds() { return g_builds.load(); }
 
 void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
   if (g.buckets.empty()) return;
-  write_land(painter, land_pieces(view, g));
+  std::vector<LandPiece> pieces;
+  land_pieces(pieces, view, g);
+  write_land(painter, pieces);
 }
 
 std::vector<ImVec2> simplify(const std::vector<ImVec2>& points, const View& view, double k, float threshold) {
   std::vector<ImVec2> out;
-  if (points.empty()) return out;
   out.reserve(std::min<std::size_t>(points.size(), 256));
-  const CopyMap m = copy_map(view, k);
-  const tk::Rect wide = view.rect.expand(64.0f);
-  auto inside = [&](ImVec2 p) { return p.x >= wide.min.x && p.x <= wide.max.x && p.y >= wide.min.y && p.y <= wide.max.y; };
-  ImVec2 last = m(points[0]);
-  bool last_in = inside(last);
-  out.push_back(last);
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const ImVec2 p = m(points[i]);
-    const bool in = inside(p);
-    const float limit = (last_in || in) ? threshold : 1600.0f;
-    if (i + 1 < points.size() && tk::length_sq(p - last) < limit) continue;
-    out.push_back(p);
-    last = p;
-    last_in = in;
-  }
+  simplify_into(out, points, view, k, threshold);
   return out;
 }
 
@@ -371,12 +409,15 @@ tk::Color32 border_colour(float zoom) {
 }
 
 void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g) {
-  write_borders(painter, border_lines(view, zoom, g), zoom);
+  std::vector<std::vector<ImVec2>> lines;
+  border_lines(lines, view, zoom, g);
+  write_borders(painter, lines, zoom);
 }
 
 void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
   StrokeLayer glow, halo, core;
-  build_coasts(view, zoom, g, glow, halo, core);
+  std::vector<std::vector<ImVec2>> lines;
+  build_coasts(view, zoom, g, glow, halo, core, lines);
   write_coasts(painter, zoom, pulse, glow, halo, core);
 }
 
@@ -384,9 +425,9 @@ bool LandCache::update(const View& v, float z, const Geo& g) {
   const bool same = valid && source == &g && zoom == z && view.rect == v.rect && view.centre.x == v.centre.x &&
                     view.centre.y == v.centre.y && view.scale == v.scale;
   if (same) return false;
-  land = land_pieces(v, g);
-  borders = border_lines(v, z, g);
-  build_coasts(v, z, g, glow, halo, core);
+  land_pieces(land, v, g);
+  border_lines(borders, v, z, g);
+  build_coasts(v, z, g, glow, halo, core, lines);
   view = v;
   zoom = z;
   source = &g;

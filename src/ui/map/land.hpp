@@ -97,6 +97,7 @@ struct LandCache {
   std::vector<LandPiece> land;
   std::vector<std::vector<ImVec2>> borders;  // thinned, one per copy
   StrokeLayer glow, halo, core;              // coasts: glow under big rings only
+  std::vector<std::vector<ImVec2>> lines;    // room for the thinned coast rings while building
 
   // Makes the cache hold this camera's geometry; true when it was built anew.
   bool update(const View& view, float zoom, const Geo& g = geo());

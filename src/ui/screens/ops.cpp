@@ -269,7 +269,9 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   p.text({L + 12.0f, C + 8.0f}, tk::Align2::left_center(), day.bottom, {11.0f, semi}, theme::TEXT_MUTED);
 
   // Flight and route.
-  ops_common::flap_text(p, L + 78.0f, C, flight.number, 11.0f, 22.0f, 15.0f, BOARD_AMBER, 1.0f);
+  // The number has the 90 points up to the route, less a gap.
+  const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(flight.number), 11.0f, 84.0f);
+  ops_common::flap_text(p, L + 78.0f, C, flight.number, cell, 22.0f, 15.0f * cell / 11.0f, BOARD_AMBER, 1.0f);
   ops_common::flap_text(p, L + 168.0f, C, fmt::format("{}-{}", iata(flight.origin), iata(flight.dest)), 11.0f, 22.0f,
                         15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
 

@@ -80,6 +80,11 @@ float flap_glyph_opacity(float squash) { return clamp01((squash - 0.4f) / 0.6f);
 
 float flap_width(std::size_t chars, float cell_width) { return (cell_width + 2.0f) * float(chars) - 2.0f; }
 
+float flap_cell_to_fit(std::size_t chars, float cell_width, float room) {
+  if (chars == 0 || flap_width(chars, cell_width) <= room) return cell_width;
+  return std::max(1.0f, (room + 2.0f) / float(chars) - 2.0f);
+}
+
 // ---- widgets ----
 
 tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour) {

@@ -46,6 +46,9 @@ float flap_squash(float progress);
 float flap_glyph_opacity(float squash);
 // The width of a split-flap row of `chars` cells (-2 for none).
 float flap_width(std::size_t chars, float cell_width);
+// The cell width at which `chars` flaps fit `room` points: the wanted width,
+// or narrower for a long text (a flight number of seven or more characters).
+float flap_cell_to_fit(std::size_t chars, float cell_width, float room);
 
 // ---- widgets ----
 

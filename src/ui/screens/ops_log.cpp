@@ -13,6 +13,7 @@
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/theme.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/tk/scroll.hpp"
@@ -59,7 +60,10 @@ void money_line(tk::Ui& col, const MoneyLine& line) {
 void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f) {
   row.spacing.item_spacing.x = 14.0f;
   const Rect num = row.allocate_exact_size({70.0f, 22.0f}, tk::Sense::hover()).first;
-  ops_common::flap_text(row.painter, num.min.x, num.center().y, f.number, 10.0f, 20.0f, 14.0f, BOARD_AMBER, 1.0f);
+  // A long flight number gets narrower flaps rather than running into the route.
+  const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(f.number), 10.0f, num.width());
+  ops_common::flap_text(row.painter, num.min.x, num.center().y, f.number, cell, 20.0f, 14.0f * cell / 10.0f, BOARD_AMBER,
+                        1.0f);
   row.label(text(fmt::format("{} – {}", iata(f.origin), iata(f.dest)), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
   row.label(caption(registration_of(game, f.aircraft_id), 11.5f, theme::TEXT_MUTED));
   const Rect chip = row.allocate_exact_size({96.0f, 22.0f}, tk::Sense::hover()).first;

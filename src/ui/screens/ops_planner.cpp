@@ -178,6 +178,10 @@ std::vector<uint8_t> marker_rows(std::span<const float> xs) {
   return rows;
 }
 
+float bar_height(std::span<const uint8_t> rows) {
+  return std::find(rows.begin(), rows.end(), uint8_t(2)) != rows.end() ? BAR_HEIGHT_TWO_ROWS : BAR_HEIGHT;
+}
+
 std::string marker_clock(uint32_t dep_minute, uint32_t offset) {
   const uint64_t m = uint64_t(dep_minute) + offset;
   const uint64_t days = m / DAY;
@@ -238,7 +242,17 @@ void segment_caption(const tk::Painter& p, const BarSegment& s, const Rect& box,
 
 void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Color32 c, std::string_view origin,
                   std::string_view dest, std::string_view registration) {
-  const Rect rect = ui.allocate_exact_size({ui.available_width(), BAR_HEIGHT}, tk::Sense::hover()).first;
+  // Label rows first: a second row makes the bar taller, so its texts hang
+  // below the first row's labels instead of across them.
+  const float width = ui.available_width();
+  std::array<float, 5> xs{};
+  std::array<BarMarker, 5> markers{};
+  if (plan != nullptr) {
+    markers = bar_markers(*plan, origin, dest);
+    for (std::size_t i = 0; i < markers.size(); ++i) xs[i] = bar_x(markers[i].offset, plan->rotation_min, 34.0f, width - 34.0f);
+  }
+  const std::vector<uint8_t> rows = plan != nullptr ? marker_rows(xs) : std::vector<uint8_t>{};
+  const Rect rect = ui.allocate_exact_size({width, bar_height(rows)}, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(rect)) return;
   const tk::Painter& p = ui.painter;
   if (plan == nullptr) {
@@ -290,14 +304,10 @@ void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Col
   p.add(hud::glow(Rect({lx - 5.0f, yc - 13.0f}, {lx + 5.0f, yc + 13.0f}), tk::WHITE, 0.22f, 14.0f));
   tk::request_repaint_after(*ui.ctx, 0.033);
 
-  const std::array<BarMarker, 5> markers = bar_markers(*plan, origin, dest);
-  std::array<float, 5> xs{};
-  for (std::size_t i = 0; i < markers.size(); ++i) xs[i] = x(markers[i].offset);
-  const std::vector<uint8_t> rows = marker_rows(xs);
   const Color32 tick = tk::scale(theme::TEXT_MUTED, 0.8f);
   for (std::size_t i = 0; i < markers.size(); ++i) {
-    const float mx = xs[i];
-    const float ye = top + (rows[i] == 2 ? 82.0f : 66.0f);
+    const float mx = left + xs[i];
+    const float ye = top + (rows[i] == 2 ? MARKER_ROW2 : MARKER_ROW1);
     p.line_segment({mx, y1}, {mx, ye}, {1.0f, tick});
     const tk::Align h = mx < xa + 40.0f ? tk::Align::Min : (mx > xb - 40.0f ? tk::Align::Max : tk::Align::Center);
     const tk::Align2 anchor{h, tk::Align::Min};

@@ -87,7 +87,10 @@ Prepared prepare(PlannerForm& form, const GameState& game);
 
 // ---- the preview bar ----
 
-inline constexpr float BAR_HEIGHT = 104.0f;
+inline constexpr float BAR_HEIGHT = 104.0f;          // with every marker label in the first row
+inline constexpr float BAR_HEIGHT_TWO_ROWS = 126.0f; // with a second row of labels
+inline constexpr float MARKER_ROW1 = 66.0f;          // tick ends, from the bar's top
+inline constexpr float MARKER_ROW2 = 96.0f;          // below the first row's labels, so the two never cross
 inline constexpr float BAR_TEXT_ABOVE = 54.0f;   // a segment wider than this shows its text
 inline constexpr float MARKER_ROW_GAP = 78.0f;   // labels closer than this try the second row
 
@@ -113,6 +116,8 @@ std::array<BarMarker, 5> bar_markers(const RotationPlan& plan, std::string_view 
 float bar_x(uint32_t offset, uint32_t length, float xa, float xb);
 // The label row (1 or 2) of each marker at these x, left to right in order.
 std::vector<uint8_t> marker_rows(std::span<const float> xs);
+// The bar's height for these label rows.
+float bar_height(std::span<const uint8_t> rows);
 // "HH:MM" of departure + offset, with " +Nd" once past midnight.
 std::string marker_clock(uint32_t dep_minute, uint32_t offset);
 // The light's place along the track, 0..1, at input time t.

@@ -35,6 +35,7 @@
 #include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
 #include "ui/tk/popup.hpp"
+#include "ui/tk/startup.hpp"
 #include "ui/shell/topbar.hpp"
 
 namespace ui {
@@ -328,9 +329,11 @@ tk::App window_app(App& app) {
 
 int run_windowed(const cli::Cli& cli) {
   App app = make_app(cli);
+  tk::startup::mark("game and interface state");
   const tk::WindowOptions options = window_options(cli);
   auto result = tk::run_native("Halcyra Vantor", options, [&app](tk::Context& ctx) {
-    theme::install(ctx);
+    theme::install(ctx, theme::Fonts::AsDrawn);
+    tk::startup::mark("theme and font atlas");
     return window_app(app);
   });
   if (!result) {

@@ -14,6 +14,7 @@
 
 #include "engine/num.hpp"
 #include "ui/tk/input_queue.hpp"
+#include "ui/tk/startup.hpp"
 
 namespace ui::tk {
 
@@ -191,6 +192,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
                                        o.min_inner_size->x, o.min_inner_size->y, MAX_WINDOW_SIDE));
   if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
   s.glfw = true;
+  startup::mark("GLFW");
 
   const std::string title = o.title.empty() ? std::string(app_name) : o.title;
   const std::string app_id = o.app_id.empty() ? std::string(app_name) : o.app_id;
@@ -214,8 +216,10 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
                             GLFW_DONT_CARE);
   glfwMakeContextCurrent(s.window);
   glfwSwapInterval(o.vsync ? 1 : 0);
+  startup::mark("window and GL context");
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
+  startup::mark("GL renderer (shaders)");
   return {};
 }
 
@@ -249,6 +253,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     return std::unexpected(std::string("could not set up the window's input"));
   }
   s.backend = true;
+  startup::mark("GUI context");
   // The cursor is ours to show (after each frame, below), hands included.
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   // ImGui's GLFW callbacks find their data through the current context, so
@@ -267,6 +272,8 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   uint64_t frames = 0;
   std::vector<ColorImage> delivered;  // screenshots for the next frame
   bool close = false;
+  bool shown = false;  // a frame has reached the screen
+  int unshown = 0;     // first frames held back for their fonts
 
   while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
     // Sleep until a frame is due or input arrives.
@@ -322,9 +329,22 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     begin_frame(ctx, input);
     if (app.update) app.update(ctx, vp);
     const FrameOutput out = end_frame(ctx);
+    // The very first frame is not shown with stand-in sizes: when it asked for
+    // sizes the atlas lacks, it runs again once they are baked (a few times
+    // at most, in case a frame keeps finding new ones).
+    if (!shown && out.fonts_pending && unshown < 3) {
+      ++unshown;
+      --frames;
+      wakeups.frames_due = std::max(wakeups.frames_due, 1);
+      startup::mark("first frame, held back for its font sizes");
+      continue;
+    }
+    shown = true;
     s.cursors.show(s.window, cursor_icon(ctx));
+    if (frames == 1) startup::mark("first frame: layout and painting");
 
     upload_atlas(s.renderer, out.atlas);
+    if (frames == 1) startup::mark("first frame: atlas upload");
     render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
     bool shot_taken = false;
     for (ViewportCommand c : vp.commands) {
@@ -340,6 +360,10 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
       }
     }
     glfwSwapBuffers(s.window);
+    if (frames == 1) {
+      startup::mark("first frame: drawing and swap");
+      startup::report();
+    }
 
     repaint_after = out.repaint_after;
     if (app.save && app.auto_save_interval >= 0.0 && now - last_save_at >= app.auto_save_interval) {

@@ -62,6 +62,15 @@ void lock_target(Driver& d, const char* target) {
   d.settle();
 }
 
+// The preview panel's rectangle among the map's overlay blocks: the one
+// level with the panel's resting top (the strips lie elsewhere).
+std::optional<tk::Rect> preview_block(const ui::MapUi& m) {
+  const tk::Rect rest = panels::side_panel_rect(m.map_rect);
+  for (const tk::Rect& b : m.overlay_blocks)
+    if (b.min.y == rest.min.y && b.width() == rest.width()) return b;
+  return std::nullopt;
+}
+
 }  // namespace
 
 TEST(MapPanelsDriver, ABaseShowsOnlyItsTwoButtons) {
@@ -202,13 +211,15 @@ TEST(MapPanelsDriver, ThePreviewSlidesInAndKeepsThePointerOffTheMap) {
   map.planner_target = row("PLZ");
   d.frame();
   // Part-way in after one frame, at rest after 0.22 s.
-  ASSERT_FALSE(m.overlay_blocks.empty());  // the strips first, the panel last
   const tk::Rect rest = panels::side_panel_rect(m.map_rect);
-  EXPECT_GT(m.overlay_blocks.back().min.x, rest.min.x + 1.0f);
+  std::optional<tk::Rect> block = preview_block(m);
+  ASSERT_TRUE(block);
+  EXPECT_GT(block->min.x, rest.min.x + 1.0f);
   d.frames(20);
-  ASSERT_FALSE(m.overlay_blocks.empty());  // the strips first, the panel last
-  EXPECT_FLOAT_EQ(m.overlay_blocks.back().min.x, rest.min.x);
-  EXPECT_FLOAT_EQ(m.overlay_blocks.back().max.x, rest.max.x);
+  block = preview_block(m);
+  ASSERT_TRUE(block);
+  EXPECT_FLOAT_EQ(block->min.x, rest.min.x);
+  EXPECT_FLOAT_EQ(block->max.x, rest.max.x);
   EXPECT_TRUE(d.has("Confirm route"));
   EXPECT_TRUE(d.has("Retarget"));
   EXPECT_TRUE(d.has("Exit planner"));
@@ -217,13 +228,13 @@ TEST(MapPanelsDriver, ThePreviewSlidesInAndKeepsThePointerOffTheMap) {
 
   // The wheel over the panel leaves the camera alone.
   const float zoom = m.zoom;
-  d.wheel(m.overlay_blocks.back().center(), 3.0f);
+  d.wheel(block->center(), 3.0f);
   EXPECT_FLOAT_EQ(m.zoom, zoom);
 
   // The shell's side panel hides it at once.
   open(d, PanelKind::airport(row("CPT")));
   EXPECT_FALSE(d.has("Confirm route"));
-  EXPECT_EQ(std::find(m.overlay_blocks.begin(), m.overlay_blocks.end(), rest), m.overlay_blocks.end());
+  EXPECT_FALSE(preview_block(m));
 }
 
 TEST(MapPanelsDriver, ThePreviewOfAFlownPairShowsTheRefusalAndEveryTile) {
@@ -265,8 +276,9 @@ TEST(MapPanelsDriver, TheCompactWindowShowsTheAirport) {
 TEST(MapPanelsDriver, TheCompactMapPanelIsNarrower) {
   Driver d = Driver::demo(Options{.width = 1099, .height = 900});
   lock_target(d, "PLZ");
-  ASSERT_FALSE(d.ui().map.overlay_blocks.empty());  // the strips first, the panel last
-  EXPECT_FLOAT_EQ(d.ui().map.overlay_blocks.back().width(), 310.0f);
+  const std::optional<tk::Rect> block = preview_block(d.ui().map);
+  ASSERT_TRUE(block);
+  EXPECT_FLOAT_EQ(block->width(), 310.0f);
   d.png("compact_preview");
 }
 
@@ -304,8 +316,9 @@ TEST(MapPanelsDriver, ALongListOfScheduledAircraftWrapsUnderItsKey) {
 TEST(MapPanelsDriver, ALongCityNameKeepsClearOfTheArcAndThePanelEdge) {
   Driver d = Driver::demo(Options{.width = 1099, .height = 900});
   lock_target(d, "VVI");
-  ASSERT_FALSE(d.ui().map.overlay_blocks.empty());  // the strips first, the panel last
-  const tk::Rect panel = d.ui().map.overlay_blocks.back();
+  const std::optional<tk::Rect> block = preview_block(d.ui().map);
+  ASSERT_TRUE(block);
+  const tk::Rect panel = *block;
   std::optional<tk::Rect> from, to;
   for (const tk::probe::Text& t : d.probe().texts) {
     if (t.text == "Johannesburg") from = t.rect;
@@ -317,4 +330,33 @@ TEST(MapPanelsDriver, ALongCityNameKeepsClearOfTheArcAndThePanelEdge) {
   EXPECT_GE(to->min.x, panel.min.x);
   EXPECT_LE(to->max.x, panel.max.x);
   d.png("long_city");
+}
+
+TEST(MapPanelsDriver, AMarkerUnderThePreviewTakesNoPointer) {
+  Driver d = Driver::demo();
+  lock_target(d, "PLZ");
+  ui::MapUi& m = d.ui().map;
+  const std::optional<tk::Rect> block = preview_block(m);
+  ASSERT_TRUE(block);
+  // Move the camera so that Johannesburg, the origin, lies under the
+  // panel's title band: a click reaching the map would drop the target.
+  const ImVec2 spot(block->center().x, block->min.y + 17.0f);
+  const tk::Rect vr = ui::map::view_rect(m.map_rect, m.panel_width);
+  const double scale = std::max(double(vr.width()), 1.0) * double(m.zoom);
+  const auto& jnb = data::airports::AIRPORTS[row("JNB")];
+  const ui::map::PointD w = ui::map::project(jnb.lat, jnb.lon);
+  m.fly_to.reset();
+  m.centre = {w.x - double(spot.x - vr.center().x) / scale, w.y - double(spot.y - vr.center().y) / scale};
+  d.frames(2);
+  const ui::map::View v{vr, m.centre, scale};
+  const ImVec2 at = v.to_screen(w, 0.0);
+  ASSERT_NEAR(at.x, spot.x, 1.0f);
+  ASSERT_NEAR(at.y, spot.y, 1.0f);
+
+  d.move_to(spot);
+  EXPECT_NE(tk::cursor_icon(d.ctx()), tk::CursorIcon::Crosshair);
+  EXPECT_NE(tk::cursor_icon(d.ctx()), tk::CursorIcon::PointingHand);
+  d.click_at(spot);
+  EXPECT_EQ(m.planner_target, row("PLZ"));
+  EXPECT_TRUE(d.has("Confirm route"));
 }

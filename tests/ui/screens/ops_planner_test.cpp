@@ -16,6 +16,7 @@
 #include "engine/clock.hpp"
 #include "engine/demo.hpp"
 #include "engine/format.hpp"
+#include "engine/sim.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_planner.hpp"
@@ -166,6 +167,17 @@ TEST(PlannerBar, MarkerRowsFollowThe78PointRule) {
       {{-5000, -4990, 0, 1, 2}, {1, 2, 1, 2, 1}},    // the first marker always has room
   };
   for (const Case& c : cases) EXPECT_EQ(op::marker_rows(c.xs), c.rows);
+}
+
+TEST(PlannerBar, ASecondLabelRowHangsBelowTheFirstRowsLabels) {
+  const std::vector<uint8_t> one = {1, 1, 1, 1, 1}, two = {1, 2, 1, 1, 2};
+  EXPECT_FLOAT_EQ(op::bar_height(one), op::BAR_HEIGHT);
+  EXPECT_FLOAT_EQ(op::bar_height(two), op::BAR_HEIGHT_TWO_ROWS);
+  // A row-1 label (13 points of clock, then 10.5 of label from 15 below the
+  // tick) ends above the row-2 clock, and the row-2 label inside the bar.
+  EXPECT_GE(op::MARKER_ROW2 + 1.0f, op::MARKER_ROW1 + 15.0f + 14.0f);
+  EXPECT_LE(op::MARKER_ROW2 + 15.0f + 14.0f, op::BAR_HEIGHT_TWO_ROWS);
+  EXPECT_LE(op::MARKER_ROW1 + 15.0f + 14.0f, op::BAR_HEIGHT);
 }
 
 TEST(PlannerBar, ClockTextsCarryTheDaysPastMidnight) {
@@ -482,4 +494,24 @@ TEST(PlannerTab, AnAircraftWithoutAValidRouteShowsWhyAndCannotAdd) {
   EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
   d.click("Add one-off flight", {.kind = Kind::Button, .disabled_ok = true});
   EXPECT_TRUE(d.game().schedules.empty());
+}
+
+// ---- pictures (written when TW_DRIVER_PNG_DIR is set) ----
+
+TEST(PlannerPictures, AGrownAirlinesBusiestAircraft) {
+  engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
+  for (int day = 0; day < 20; ++day) run.play_day();
+  GameState g = run.game;
+  // The aircraft with the most entries, a one-off with ground time among them.
+  uint32_t busiest = g.aircraft.front().id;
+  for (const auto& a : g.aircraft)
+    if (g.schedules_for(a.id).size() > g.schedules_for(busiest).size()) busiest = a.id;
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    form(d).aircraft = busiest;
+    form(d).extra_ground_min = 45;
+    open_planner(d);
+    EXPECT_EQ(form(d).aircraft, busiest);
+    d.png(o.width < 1100 ? "compact" : "wide");
+  }
 }

@@ -381,6 +381,27 @@ TEST(OpsCommon, FlapFoldsWithTheProgress) {
   EXPECT_FLOAT_EQ(oc::flap_width(0, 12.0f), -2.0f);
 }
 
+TEST(OpsCommon, LongFlightNumbersGetNarrowerFlapsThatFitTheirColumn) {
+  struct Case {
+    std::size_t chars;
+    float wanted, room, cell;
+  };
+  const Case cases[] = {
+      {6, 10.0f, 70.0f, 10.0f},   // "VND206" fits the log's column as it is
+      {7, 10.0f, 70.0f, 8.285714f},  // "VND2065" shrinks to fit exactly
+      {7, 11.0f, 84.0f, 10.285714f},
+      {0, 10.0f, 70.0f, 10.0f},
+      {200, 10.0f, 70.0f, 1.0f},  // never below a point
+  };
+  for (const Case& c : cases) {
+    const float cell = oc::flap_cell_to_fit(c.chars, c.wanted, c.room);
+    EXPECT_NEAR(cell, c.cell, 1e-4) << c.chars << " in " << c.room;
+    if (c.chars > 0 && cell > 1.0f) {
+      EXPECT_LE(oc::flap_width(c.chars, cell), c.room + 1e-3f);
+    }
+  }
+}
+
 TEST(OpsCommon, PillSizesAndBlends) {
   EXPECT_FLOAT_EQ(oc::pill_width(40.0f, 0.0f, false), 62.0f);
   EXPECT_FLOAT_EQ(oc::pill_width(40.0f, 30.0f, true), 100.0f);

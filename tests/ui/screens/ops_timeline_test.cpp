@@ -406,6 +406,43 @@ TEST(TimelineFrame, ALongRegistrationIsCutAtTheLane) {
   EXPECT_LE(reg->visible.max.x, tv::LABEL_WIDTH - 4.0f);
 }
 
+TEST(TimelineFrame, ALongLegendWrapsWholeEntriesInsideThePanel) {
+  GameState g = small_game();
+  // Twenty routes out of JNB, one Monday flight each.
+  g.routes.clear();
+  uint32_t id = 50;
+  for (const char* dest : {"CPT", "DUR", "PLZ", "ELS", "GRJ", "BFN", "KIM", "MQP", "PTG", "UTN", "WDH", "GBE", "HRE",
+                           "LUN", "NBO", "DAR", "EBB", "LAD", "FIH", "MPM"}) {
+    Route r;
+    r.id = id;
+    r.origin = row("JNB");
+    r.dest = row(dest);
+    r.distance_km = 900.0;
+    g.routes.push_back(r);
+    g.schedules.push_back(weekly(id + 100, 10, id, 3 * 60 + (id - 50) * 15, MONDAY));
+    ++id;
+  }
+  ASSERT_EQ(tv::legend(g).size(), 20u);
+  const Drawn d = draw(g, 700, 700);
+  const auto* first = d.find("JNB–CPT");
+  const auto* maint = d.find("MAINTENANCE");
+  ASSERT_TRUE(first && maint);
+  EXPECT_GT(maint->rect.min.y, first->rect.max.y) << "the legend took more than one line";
+  for (const tv::LegendEntry& e : tv::legend(g)) {
+    const auto* t = d.find(e.label);
+    ASSERT_NE(t, nullptr) << e.label;
+    EXPECT_LE(t->rect.max.x, 700.0f) << e.label;
+  }
+}
+
+TEST(TimelineFrame, AsksForARepaintEvery50Milliseconds) {
+  kit_test::Harness h;
+  // Once the scroll area has its size, nothing else is moving: only the pulse asks.
+  for (int i = 0; i < 5; ++i) h.frame([&](ui::tk::Ui& ui) { ui::ops::timeline(ui, demo()); });
+  EXPECT_LE(h.last.repaint_after, 0.05);
+  EXPECT_GT(h.last.repaint_after, 0.0);
+}
+
 // ---- driven ----
 
 TEST(TimelineScreen, TheTabShowsEveryAircraftsWeekAndABlocksTooltip) {
@@ -413,7 +450,7 @@ TEST(TimelineScreen, TheTabShowsEveryAircraftsWeekAndABlocksTooltip) {
     GameState g = demo();
     // The first aircraft in the hangar since this morning, until tomorrow noon.
     const uint64_t today = g.minute / 1440 * 1440;
-    g.aircraft.front().maintenance = MaintJob{.start = today, .end = today + 1440 + 720};
+    g.aircraft.front().maintenance = MaintJob{.start = today, .end = today + 1440 + 720, .cost = 0, .pending_cabin = {}, .pending_upgrade = {}};
     ui::test::Driver d = ui::test::Driver::with_game(g, o);
     d.click("Operations");
     d.click("Timeline", {.kind = ui::test::Kind::Segment});
@@ -483,7 +520,7 @@ TEST(TimelineScreen, FortyAircraftScrollUnderTheHeaderAndTheLegendStaysInView) {
 TEST(TimelineScreen, OnTheFirstFridayNowStandsAtFridaysLeftEdge) {
   GameState g = small_game();
   g.minute = 0;
-  g.aircraft.front().maintenance = MaintJob{.start = 600, .end = 1080};
+  g.aircraft.front().maintenance = MaintJob{.start = 600, .end = 1080, .cost = 0, .pending_cabin = {}, .pending_upgrade = {}};
   g.schedules = {weekly(60, 10, 50, 22 * 60, SUNDAY)};
   ui::test::Driver d = ui::test::Driver::with_game(g);
   d.ui().ops.tab = ui::ops::Tab::Timeline;

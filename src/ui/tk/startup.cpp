@@ -1,0 +1,100 @@
+#include "ui/tk/startup.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
+
+namespace ui::tk::startup {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Mark {
+  std::string_view phase;
+  double at;  // seconds since launch
+};
+
+struct Log {
+  std::mutex mutex;
+  std::vector<Mark> marks;
+  double launch_to_first_mark = -1.0;  // the time before main, when known
+  Clock::time_point first;
+  bool reported = false;
+};
+
+Log& log() {
+  static Log l;
+  return l;
+}
+
+// Seconds from the process's start to now, from the kernel's start time of
+// the process (in clock ticks since boot); negative when unknown.
+double since_process_start() {
+#ifdef __linux__
+  std::ifstream f("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // The command name in field 2 may hold spaces; count fields after its ')'.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1.0;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  unsigned long long start_ticks = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) start_ticks = std::strtoull(field.c_str(), nullptr, 10);
+  const long hz = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (start_ticks == 0 || hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start_ticks) / double(hz);
+#else
+  return -1.0;
+#endif
+}
+
+}  // namespace
+
+bool enabled() {
+  static const bool on = [] {
+    const char* v = std::getenv("TARNWICK_TIMING");
+    return v != nullptr && *v != '\0' && std::string_view(v) != "0";
+  }();
+  return on;
+}
+
+void mark(std::string_view phase) {
+  if (!enabled()) return;
+  Log& l = log();
+  const Clock::time_point now = Clock::now();
+  std::lock_guard lock(l.mutex);
+  if (l.marks.empty() && l.launch_to_first_mark < 0.0) {
+    l.first = now;
+    l.launch_to_first_mark = std::max(0.0, since_process_start());
+  }
+  const double at = l.launch_to_first_mark + std::chrono::duration<double>(now - l.first).count();
+  l.marks.push_back({phase, at});
+}
+
+void report() {
+  if (!enabled()) return;
+  Log& l = log();
+  std::lock_guard lock(l.mutex);
+  if (l.reported || l.marks.empty()) return;
+  l.reported = true;
+  std::fprintf(stderr, "start-up (ms from launch; the kernel's start time is only good to 10 ms):\n");
+  double prev = 0.0;
+  for (const Mark& m : l.marks) {
+    std::fprintf(stderr, "  %8.1f  %+7.1f  %.*s\n", m.at * 1e3, (m.at - prev) * 1e3, int(m.phase.size()), m.phase.data());
+    prev = m.at;
+  }
+}
+
+}  // namespace ui::tk::startup

@@ -1,0 +1,156 @@
+// The map's views end to end: a button of a view queues its action, and the
+// map carries it out at the end of its frame (in the compact window, where
+// the view is drawn after the map, at the end of the next one).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "../driver.hpp"
+#include "data/airports.hpp"
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "ui/map/map.hpp"
+#include "ui/map/panels.hpp"
+#include "ui/screens/fleet.hpp"
+#include "ui/shell/panel_kind.hpp"
+
+namespace tk = ui::tk;
+using engine::state::GameState;
+using ui::PanelKind;
+using ui::Screen;
+using ui::test::Driver;
+using ui::test::Options;
+
+namespace {
+
+uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+
+void open(Driver& d, PanelKind kind) {
+  d.ui().panel.current = kind;
+  d.frames(30);
+}
+
+bool flies(const GameState& g, uint64_t a, uint64_t b) {
+  return std::any_of(g.routes.begin(), g.routes.end(), [&](const engine::state::Route& r) {
+    return (r.origin == a && r.dest == b) || (r.origin == b && r.dest == a);
+  });
+}
+
+void lock_target(Driver& d, const char* target) {
+  ui::MapUi& m = d.ui().map;
+  m.planner_on = true;
+  m.planner_origin = row("JNB");
+  m.planner_target = row(target);
+  d.frames(30);
+}
+
+}  // namespace
+
+TEST(MapPanelsFlow, OpenRouteFromAnOpenAirportAddsTheRoute) {
+  for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    Driver d = Driver::demo(o);
+    open(d, PanelKind::airport(row("PLZ")));
+    const std::size_t toasts = d.toasts().size();
+    d.click("Open route from JNB");
+    EXPECT_TRUE(flies(d.game(), row("JNB"), row("PLZ"))) << o.width;
+    EXPECT_GT(d.toasts().size(), toasts) << o.width;  // the game's own notification
+  }
+}
+
+TEST(MapPanelsFlow, ARefusedRouteWarnsWithTheHintsMessage) {
+  Driver d = Driver::demo();
+  const uint64_t lhr = row("LHR");
+  open(d, PanelKind::airport(lhr));
+  const std::string refusal = d.game().validate_route(row("JNB"), lhr).error();
+  ASSERT_TRUE(d.sees_text(refusal));
+  d.click("Open route from JNB");
+  EXPECT_FALSE(flies(d.game(), row("JNB"), lhr));
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(d.toasts().back(), refusal);
+}
+
+TEST(MapPanelsFlow, ARefusedBaseWarnsWithTheGamesMessage) {
+  Driver d = Driver::demo();
+  const uint64_t lhr = row("LHR");
+  open(d, PanelKind::airport(lhr));
+  GameState copy = d.game();
+  const auto refused = copy.establish_base(lhr);
+  ASSERT_FALSE(refused);
+  d.click("Establish base");
+  EXPECT_EQ(d.game().bases(), copy.bases());
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(d.toasts().back(), refused.error());
+}
+
+TEST(MapPanelsFlow, PreviewRouteClosesThePanelAndThePreviewSlidesIn) {
+  Driver d = Driver::demo();
+  open(d, PanelKind::airport(row("PLZ")));
+  d.click("Preview route");
+  const ui::MapUi& m = d.ui().map;
+  EXPECT_FALSE(d.ui().panel.current);
+  EXPECT_TRUE(m.planner_on);
+  EXPECT_EQ(m.planner_origin, row("JNB"));
+  EXPECT_EQ(m.planner_target, row("PLZ"));
+  EXPECT_TRUE(d.has("Confirm route"));
+  EXPECT_TRUE(d.has("Retarget"));
+}
+
+TEST(MapPanelsFlow, TheFooterConfirmsRetargetsAndLeaves) {
+  {
+    Driver d = Driver::demo();
+    lock_target(d, "PLZ");
+    d.click("Confirm route");
+    EXPECT_TRUE(flies(d.game(), row("JNB"), row("PLZ")));
+    EXPECT_FALSE(d.ui().map.planner_on);
+    EXPECT_FALSE(d.has("Confirm route"));
+  }
+  {
+    Driver d = Driver::demo();
+    lock_target(d, "PLZ");
+    d.click("Retarget");
+    EXPECT_TRUE(d.ui().map.planner_on);
+    EXPECT_FALSE(d.ui().map.planner_target);
+    EXPECT_FALSE(d.has("Confirm route"));
+  }
+  {
+    Driver d = Driver::demo();
+    lock_target(d, "PLZ");
+    d.click("Exit planner");
+    EXPECT_FALSE(d.ui().map.planner_on);
+    EXPECT_FALSE(d.has("Confirm route"));
+  }
+}
+
+TEST(MapPanelsFlow, ConfirmingAFlownPairWarnsAndKeepsThePlanner) {
+  Driver d = Driver::demo();
+  lock_target(d, "CPT");
+  const std::string refusal = d.game().validate_route(row("JNB"), row("CPT")).error();
+  d.click("Confirm route");
+  ASSERT_FALSE(d.toasts().empty());
+  EXPECT_EQ(d.toasts().back(), refusal);
+  EXPECT_TRUE(d.ui().map.planner_on);
+  EXPECT_EQ(d.ui().map.planner_target, row("CPT"));
+}
+
+TEST(MapPanelsFlow, TheRouteSheetAsksForRoutesOrMovesTheCamera) {
+  Driver d = Driver::demo();
+  const uint32_t id = d.game().routes.front().id;
+  open(d, PanelKind::route(id));
+  d.click("Show on map");
+  EXPECT_TRUE(d.ui().map.fly_to.has_value());
+  d.click("Prices & demand");
+  EXPECT_EQ(d.open_screen(), Screen::Routes);
+  EXPECT_EQ(d.ui().routes.selected_route, id);
+}
+
+TEST(MapPanelsFlow, OpenInFleetAsksForTheAircraftInTheHangar) {
+  Driver d = Driver::demo();
+  const uint32_t id = d.game().aircraft.back().id;
+  d.ui().fleet.fleet_screen_tab = ui::fleet::Tab::Market;
+  open(d, PanelKind::aircraft(id));
+  d.click("Open in Fleet");
+  EXPECT_EQ(d.open_screen(), Screen::Fleet);
+  EXPECT_EQ(d.ui().fleet.selected_aircraft, id);
+  EXPECT_EQ(d.ui().fleet.fleet_screen_tab, ui::fleet::Tab::MyFleet);  // the hangar, not the market
+}
