@@ -121,7 +121,9 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
   const tk::Id pop = ui.id.with(id);
   auto [rect, r] = ui.allocate_exact_size({width, 32.0f}, tk::Sense::clicks());
   const bool open = tk::is_popup_open(ctx, pop);
-  tk::probe::widget(ui, tk::probe::Kind::ComboBox, caption, r);
+  // Reported by its caption and not as a combo box: the map lies behind
+  // every screen, and a screen's test asking for "the combo box" means its own.
+  tk::probe::widget(ui, tk::probe::Kind::Other, caption, r);
   const float t = tk::animate_bool(ctx, r.id.with("hover"), r.hovered || open, 0.12f);
   const tk::Painter& p = ui.painter;
   p.add(tk::RectShape{rect.shrink(3.0f), tk::CornerRadius::same(4.2f),
