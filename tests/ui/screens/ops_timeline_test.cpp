@@ -328,7 +328,8 @@ TEST(TimelineTooltip, APieceAcrossSundayMidnightShowsItsOwnTimes) {
   // Hover the middle of each piece in a frame 1200 wide: the lane starts at
   // 128 and the week is 1066 points; the registration sits 8 over the row's middle.
   const float ww = tv::week_width(1200);
-  const auto* reg = draw(g, 1200, 700).find("ZS-TLA");
+  const auto lanes = draw(g, 1200, 700);  // kept: `reg` points into it
+  const auto* reg = lanes.find("ZS-TLA");
   ASSERT_NE(reg, nullptr);
   const float cy = reg->rect.center().y + 8.0f;
   const auto middle = [&](const WeekBlock& b) {
