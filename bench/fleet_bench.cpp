@@ -5,6 +5,7 @@
 // for 60 days and on a fleet of 50 aircraft.
 #include <benchmark/benchmark.h>
 
+#include "bench_frame.hpp"
 #include "bench_games.hpp"
 
 #include <memory>
@@ -62,42 +63,23 @@ const Layout NARROW{1600, 960, tk::Rect::from_xyxy(968, 80, 1592, 900)};
 // The compact window at 1099 x 900: wide.
 const Layout WIDE{1099, 900, tk::Rect::from_xyxy(16, 120, 1083, 825)};
 
-struct FleetFrame {
-  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+struct FleetFrame : bench_games::PictureFrames {
   GameState game;
   ui::UiState st;
-  tk::FrameInput in;
   Layout layout;
-  double time = 0.0;
 
-  FleetFrame(const GameState& g, const Layout& l) : game(g), layout(l) {
-    ui::theme::install(*ctx);
-    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, l.width, l.height);
+  FleetFrame(const GameState& g, const Layout& l) : PictureFrames(l.width, l.height), game(g), layout(l) {
     st.fleet.fleet_list_open = true;
-    // Fonts baked, animations settled, every picture rendered.
-    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
-  }
-  bool pictures_ready() {
-    bool ready = false;
-    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
-      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
-    });
-    return ready;
+    settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
+    return run([&](tk::Context& c) {
       tk::Ui root = tk::root_ui(c, tk::Id::make("bench_panel"), layout.body, tk::layer_painter(c, tk::Layer::Foreground));
       const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
                                    .auto_shrink_height = false};
       tk::scroll_area(root, tk::Id::make("bench_body"), opts,
                       [&](tk::Ui& body) { ui::fleet::show(body, game, st); });
-      ui::pump_air3d(c);
     });
-    return out;
   }
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench_frame.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
@@ -62,40 +63,23 @@ const Camera CLOSE = [] {
   return Camera{p.x, p.y, 40.0f};
 }();
 
-struct MapFrame {
-  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+struct MapFrame : bench_games::PictureFrames {
   GameState game;
   ui::UiState st;
-  tk::FrameInput in;
-  double time = 0.0;
 
-  MapFrame(const GameState& g, const Camera& cam) : game(g) {
-    ui::theme::install(*ctx);
-    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+  MapFrame(const GameState& g, const Camera& cam) : PictureFrames(1600, 960), game(g) {
     in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
     st.map.view_set = true;
     st.map.centre = {cam.x, cam.y};
     st.map.zoom = cam.zoom;
-    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
-  }
-  bool pictures_ready() {
-    bool ready = false;
-    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
-      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
-    });
-    return ready;
+    settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
+    return run([&](tk::Context& c) {
       // The central area between the top bar and the dock.
       tk::Ui root = tk::root_ui(c, tk::Id::make("bench_map"), tk::Rect::from_xyxy(0, 74, 1600, 886),
                                 tk::layer_painter(c, tk::Layer::Background));
       ui::map::show(root, game, st);
-      ui::pump_air3d(c);
     });
   }
 };

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <memory>
 
+#include "bench_frame.hpp"
 #include "bench_games.hpp"
 #include "data/airports.hpp"
 #include "ui/air3d/cache.hpp"
@@ -42,20 +43,14 @@ uint64_t target_of(const GameState& g) {
 
 enum class Mode { AirportBody, PreviewBody, MapWithAirport, MapWithPreview };
 
-struct Frame {
-  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+struct Frame : bench_games::PictureFrames {
   GameState game;
   ui::UiState st;
-  tk::FrameInput in;
   Mode mode;
   uint64_t origin, target;
-  double time = 0.0;
 
-  Frame(const GameState& g, Mode m) : game(g), mode(m), origin(origin_of(g)), target(target_of(g)) {
-    ui::theme::install(*ctx);
-    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+  Frame(const GameState& g, Mode m)
+      : PictureFrames(1600, 960), game(g), mode(m), origin(origin_of(g)), target(target_of(g)) {
     in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
     // Over southern Africa, as the planner's fit of the pair leaves it.
     const auto& jnb = data::airports::AIRPORTS[row("JNB")];
@@ -69,19 +64,10 @@ struct Frame {
       st.map.planner_target = target;
     }
     if (mode == Mode::MapWithAirport) st.map.panel_width = 640.0f;
-    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
-  }
-  bool pictures_ready() {
-    bool ready = false;
-    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
-      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
-    });
-    return ready;
+    settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
+    return run([&](tk::Context& c) {
       const tk::Painter bg = tk::layer_painter(c, tk::Layer::Background);
       switch (mode) {
         case Mode::AirportBody: {
@@ -110,7 +96,6 @@ struct Frame {
           break;
         }
       }
-      ui::pump_air3d(c);
     });
   }
 };

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_frame.hpp"
 #include "data/airports.hpp"
 #include "ui/air3d/cache.hpp"
 #include "ui/kit/theme.hpp"
@@ -37,40 +38,23 @@ std::string_view busiest_country() {
   return best;
 }
 
-struct StartFrame {
-  ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+struct StartFrame : bench_games::PictureFrames {
   ui::UiState st;
-  tk::FrameInput in;
-  double time = 0.0;
 
-  explicit StartFrame(std::string_view country) {
-    ui::theme::install(*ctx);
-    ui::air3d::cache::set_texture_store(*ctx, ui::air3d::cache::texture_map_store(textures));
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+  explicit StartFrame(std::string_view country) : PictureFrames(1600, 960) {
     // Three saves, already listed (the screen reads the folder once on arrival).
     for (int i = 1; i <= 3; ++i)
       st.setup.saves.push_back({fmt::format("slot{}", i), fmt::format("Bench Air {}", i), "12 Mar 2026",
                                 int64_t(i) * 123'456'789, {}});
     st.setup.saves_listed = true;
     st.setup.set_country(country);
-    for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
-  }
-  bool pictures_ready() {
-    bool ready = false;
-    ui::air3d::cache::with_cache(*ui::air3d::cache::shared(*ctx), [&](auto& cache) {
-      ready = cache.queue.empty() && !cache.current && !cache.pending_shadow && cache.idle_pumps > 2;
-    });
-    return ready;
+    settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
+    return run([&](tk::Context& c) {
       tk::Ui root = tk::root_ui(c, tk::Id::make("bench_start"), in.screen_rect,
                                 tk::layer_painter(c, tk::Layer::Background));
       benchmark::DoNotOptimize(ui::setup::show(root, st));
-      ui::pump_air3d(c);
     });
   }
 };
