@@ -8,6 +8,7 @@
 // TW_PLAYTHROUGH_PNG=dir writes a picture of the window after every step,
 // as <dir>/<size>_<step>_<name>.png.
 #include "driver.hpp"
+#include "map/map_points.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@
 #include "ui/shell/toasts.hpp"
 
 namespace {
+
+using ui::test::map_points::marker_at;
 
 using engine::state::GameState;
 using engine::time::MINUTES_PER_DAY;
@@ -247,16 +250,6 @@ bool has_text_anywhere(Driver& d, std::string_view text) {
   for (const ui::tk::probe::Text& t : d.probe().texts)
     if (engine::text::to_upper(t.text).find(want) != std::string::npos) return true;
   return false;
-}
-
-// Where an airport's marker is on the map now.
-ImVec2 marker_at(Driver& d, std::string_view iata) {
-  const ui::MapUi& m = d.ui().map;
-  const ui::tk::Rect v = ui::map::view_rect(m.map_rect, m.panel_width);
-  const ui::map::View view{v, m.centre, std::max(double(v.width()), 1.0) * double(m.zoom)};
-  const auto& a = data::airports::AIRPORTS[row(iata)];
-  const ui::map::PointD w = ui::map::project(a.lat, a.lon);
-  return view.to_screen(w, std::round(view.centre.x - w.x));
 }
 
 // ---- the road ------------------------------------------------------------------

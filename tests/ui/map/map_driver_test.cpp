@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../driver.hpp"
+#include "map_points.hpp"
 #include "data/airports.hpp"
 #include "engine/setup.hpp"
 #include "ui/map/map.hpp"
@@ -18,24 +19,11 @@ using ui::test::Options;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::map_points::marker_at;
+using ui::test::map_points::ocean;
+using ui::test::map_points::row;
+using ui::test::map_points::view_of;
 
-map::View view_of(Driver& d) {
-  const ui::MapUi& m = d.ui().map;
-  const tk::Rect v = map::view_rect(m.map_rect, m.panel_width);
-  return {v, m.centre, std::max(double(v.width()), 1.0) * double(m.zoom)};
-}
-
-// The airport's marker on the copy nearest the view's centre.
-ImVec2 marker_at(Driver& d, const char* iata) {
-  const auto& a = data::airports::AIRPORTS[row(iata)];
-  const map::PointD w = map::project(a.lat, a.lon);
-  const map::View v = view_of(d);
-  return v.to_screen(w, std::round(v.centre.x - w.x));
-}
-
-// A point of open ocean in the map (south-west of the demo's network).
-ImVec2 ocean(Driver& d) { return d.ui().map.map_rect.center() + ImVec2(-250, 150); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../driver.hpp"
+#include "map_points.hpp"
 #include "data/airports.hpp"
 #include "ui/map/map.hpp"
 
@@ -14,13 +15,8 @@ using ui::test::Driver;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
-
-map::View view_of(Driver& d) {
-  const ui::MapUi& m = d.ui().map;
-  const tk::Rect v = map::view_rect(m.map_rect, m.panel_width);
-  return {v, m.centre, std::max(double(v.width()), 1.0) * double(m.zoom)};
-}
+using ui::test::map_points::row;
+using ui::test::map_points::view_of;
 
 void look_at(Driver& d, double x, double y, float zoom) {
   ui::MapUi& m = d.ui().map;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../driver.hpp"
+#include "map_points.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/map/map.hpp"
@@ -22,22 +23,10 @@ using ui::test::Options;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
-
-map::View view_of(Driver& d) {
-  const ui::MapUi& m = d.ui().map;
-  const tk::Rect v = map::view_rect(m.map_rect, m.panel_width);
-  return {v, m.centre, std::max(double(v.width()), 1.0) * double(m.zoom)};
-}
-
-ImVec2 marker_at(Driver& d, const char* iata) {
-  const auto& a = data::airports::AIRPORTS[row(iata)];
-  const map::PointD w = map::project(a.lat, a.lon);
-  const map::View v = view_of(d);
-  return v.to_screen(w, std::round(v.centre.x - w.x));
-}
-
-ImVec2 ocean(Driver& d) { return d.ui().map.map_rect.center() + ImVec2(-250, 150); }
+using ui::test::map_points::marker_at;
+using ui::test::map_points::ocean;
+using ui::test::map_points::row;
+using ui::test::map_points::view_of;
 
 // Puts the airport's marker at the screen point p (camera moved, no flight).
 void put_marker(Driver& d, const char* iata, ImVec2 p) {
