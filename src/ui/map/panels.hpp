@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/state.hpp"
@@ -90,6 +91,15 @@ std::string block_time_text(double minutes);
 void endpoint(tk::Ui& ui, uint64_t airport, tk::Color32 accent);
 // The preview of a route between the two airports; read only.
 void route_preview(tk::Ui& ui, const engine::state::GameState& game, uint64_t origin, uint64_t target);
+// How the footer's two small buttons share a row `available` wide with
+// `spacing` between them: equal halves when both fit one, else each its
+// need (with icons, or bare when even that is too much) and half the rest.
+struct FooterSplit {
+  float left = 0.0f, right = 0.0f;
+  bool icons = true;
+};
+FooterSplit footer_split(float available, float spacing, std::pair<float, float> need,
+                         std::pair<float, float> need_bare);
 // Confirm route, Retarget, Exit planner.
 void route_preview_footer(tk::Ui& ui, uint64_t origin, uint64_t target, std::vector<Action>& actions);
 
