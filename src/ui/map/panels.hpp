@@ -113,11 +113,23 @@ float side_panel_width(float map_width);
 float side_scroll_height(float panel_height);
 // The panel's resting rectangle over the map.
 tk::Rect side_panel_rect(const tk::Rect& map_rect);
+// Where the panel rests in a map of any size: under the planner banner
+// (whose bottom edge is given), clear of the controls column, and above the
+// compact layout's floating dock. On a map too short for the preview under
+// the banner it takes the top band itself (and the banner stands aside).
+struct SidePlace {
+  tk::Rect rect;
+  bool covers_band = false;
+};
+inline constexpr float SIDE_MIN_BELOW_BAND = 200.0f;
+SidePlace side_panel_place(const tk::Rect& map_rect, bool compact, float banner_bottom);
+// Whether the preview panel takes the top band on this map.
+bool side_panel_covers_band(const tk::Rect& map_rect, bool compact);
 
 // Draws the "Route preview" panel when the planner is active with origin and
 // target, over the map's right edge in a layer of its own; the footer's
 // actions go to `actions` and the panel's rectangle to `overlays`.
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
-                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
+                    bool compact, std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
 
 }  // namespace ui::map::panels
