@@ -125,6 +125,7 @@ TEST(MapNarrowWindows, PlannerOverlaysKeepApartAtEveryWindowSize) {
     EXPECT_TRUE(inside(*banner, m.map_rect));
     for (const char* chip : {"1 Origin · JNB", "2 Target · select destination", "Exit"})
       EXPECT_TRUE(inside(d.find(chip).rect, *banner)) << chip;
+    d.png(fmt::format("{}x{}_pick", win.w, win.h));
 
     // A target locked: the route preview slides in.
     m.planner_target = row("CPT");
@@ -136,6 +137,7 @@ TEST(MapNarrowWindows, PlannerOverlaysKeepApartAtEveryWindowSize) {
     for (const char* button : {"Confirm route", "Retarget", "Exit planner"})
       EXPECT_TRUE(inside(d.find(button).rect, panel)) << button;
     EXPECT_FALSE(overlap(d.find("Retarget").rect, d.find("Exit planner").rect));
+    d.png(fmt::format("{}x{}_preview", win.w, win.h));
     // The compact dock floats over the map's bottom: the panel ends above
     // it wherever the map leaves room for both (below about 400 points of
     // window height the panel's footer needs the dock's rows too).
