@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <array>
 #include <string>
 
@@ -152,19 +153,24 @@ std::optional<Screen> floating_active_screen(const PanelState& panel) {
   return panel.current ? panel.current->as_screen() : std::nullopt;
 }
 
-FloatingGrid floating_grid(float central_width) {
+FloatingGrid floating_grid(float central_width, float central_height) {
   const std::size_t n = DOCK_SCREEN_COUNT;
-  // 4 points clear of either edge.
-  const float room = central_width - 8.0f - 2.0f * FLOAT_MARGIN_X + FLOAT_GAP;
-  const float fit_f = std::floor(room / (FLOAT_BUTTON + FLOAT_GAP));
-  const std::size_t fit = fit_f >= float(n) ? n : fit_f >= 1.0f ? std::size_t(fit_f) : 1;
+  const float step = FLOAT_BUTTON + FLOAT_GAP;
+  auto count = [&](float room) {
+    const float f = std::floor(room / step);
+    return f >= float(n) ? n : f >= 1.0f ? std::size_t(f) : std::size_t(1);
+  };
+  // 4 points clear of either edge; the rows rise from 8 above the bottom
+  // and never past 4 below the top.
+  const std::size_t fit = count(central_width - 8.0f - 2.0f * FLOAT_MARGIN_X + FLOAT_GAP);
+  const std::size_t max_rows = count(central_height - 12.0f - 2.0f * FLOAT_MARGIN_Y + FLOAT_GAP);
   // Rows as even as they can be: 7 and 6 rather than 11 and 2.
-  const std::size_t rows = (n + fit - 1) / fit;
+  const std::size_t rows = std::min((n + fit - 1) / fit, max_rows);
   return {(n + rows - 1) / rows, rows};
 }
 
 tk::Rect floating_rect(const tk::Rect& central) {
-  const FloatingGrid grid = floating_grid(central.width());
+  const FloatingGrid grid = floating_grid(central.width(), central.height());
   const float cols = float(grid.columns), rows = float(grid.rows);
   const float x = std::max(central.min.x + 4.0f, central.center().x - (52.0f * cols + 20.0f) / 2.0f);
   // Further rows go upward: the dock's bottom edge stays where it is.
@@ -196,7 +202,7 @@ void floating_contents(tk::Ui& ui, UiState& state) {
   const Rect inner = Rect::from_xyxy(frame.min.x + FLOAT_MARGIN_X, frame.min.y + FLOAT_MARGIN_Y,
                                      frame.max.x - FLOAT_MARGIN_X, frame.max.y - FLOAT_MARGIN_Y);
   const std::size_t columns = std::max<std::size_t>(
-      floating_grid(frame.width() + 8.0f + 2.0f * FLOAT_MARGIN_X).columns, 1);
+      floating_grid(frame.width() + 8.0f + 2.0f * FLOAT_MARGIN_X, std::numeric_limits<float>::infinity()).columns, 1);
   const std::optional<Screen> active = floating_active_screen(state.panel);
   std::optional<Screen> clicked;
   std::optional<tk::Ui> row_ui;

@@ -69,11 +69,12 @@ std::optional<Screen> floating_active_screen(const PanelState& panel);
 // is that of its frame around the 13 buttons.
 tk::Rect floating_rect(const tk::Rect& central);
 // The floating dock's buttons in rows: all 13 in one row where the central
-// area is wide enough, else as many rows as it takes, evenly filled.
+// area is wide enough, else as many rows as it takes, evenly filled, but no
+// more rows than the area is high enough for.
 struct FloatingGrid {
   std::size_t columns = 0, rows = 0;
 };
-FloatingGrid floating_grid(float central_width);
+FloatingGrid floating_grid(float central_width, float central_height);
 
 // The bar's row of buttons drawn into a region of the bar's inner size
 // (show_bar hands it the docked panel's content region).

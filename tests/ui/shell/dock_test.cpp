@@ -118,7 +118,7 @@ void draw_bar(tk::Context& c, ui::UiState& state, float w, float h) {
 
 Rect floating_button(const Rect& central, std::size_t index) {
   const Rect f = dock::floating_rect(central);
-  const std::size_t cols = dock::floating_grid(central.width()).columns;
+  const std::size_t cols = dock::floating_grid(central.width(), central.height()).columns;
   const float step = dock::FLOAT_BUTTON + dock::FLOAT_GAP;
   const float x = f.min.x + dock::FLOAT_MARGIN_X + float(index % cols) * step;
   const float y = f.min.y + dock::FLOAT_MARGIN_Y + float(index / cols) * step;
@@ -411,7 +411,7 @@ TEST(DockFloating, NarrowAreasTakeEvenRowsThatStayInside) {
                                    {320, 5, 3},   {200, 3, 5},  {60, 1, 13}, {10, 1, 13}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    const dock::FloatingGrid g = dock::floating_grid(c.width);
+    const dock::FloatingGrid g = dock::floating_grid(c.width, 826);
     EXPECT_EQ(g.columns, c.columns);
     EXPECT_EQ(g.rows, c.rows);
     const Rect central = Rect::from_xyxy(0, 74, c.width, 900);
@@ -423,6 +423,13 @@ TEST(DockFloating, NarrowAreasTakeEvenRowsThatStayInside) {
     }
     for (std::size_t i = 0; i < 13; ++i) EXPECT_TRUE(f.contains(floating_button(central, i).center())) << i;
   }
+  // A short area holds fewer rows: the dock stays below its top and grows
+  // sideways instead.
+  const Rect low = Rect::from_xyxy(0, 74, 320, 240);
+  const dock::FloatingGrid g = dock::floating_grid(low.width(), low.height());
+  EXPECT_EQ(g.rows, 2u);
+  EXPECT_EQ(g.columns, 7u);
+  EXPECT_GE(dock::floating_rect(low).min.y, low.min.y + 4.0f);
 }
 
 // ---- badges -------------------------------------------------------------------
