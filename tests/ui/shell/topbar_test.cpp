@@ -819,8 +819,10 @@ TEST(TopBarGallery, WritesPngsAtEachBreakpoint) {
     uint32_t level;  // 0: the demo as it is
   };
   // 1600 paused (the live chip), 1309 with the notifications panel open,
-  // 1169 with time skip locked, 1099 with it open.
-  const std::vector<Case> cases = {{1600, true, 0}, {1309, false, 0}, {1169, false, 0}, {1099, false, 6}};
+  // 1169 with time skip locked, 1099 with it open; narrower windows give up
+  // pieces (860, 640, and 320, the smallest window there is).
+  const std::vector<Case> cases = {{1600, true, 0}, {1309, false, 0}, {1169, false, 0}, {1099, false, 6},
+                                   {860, false, 6},  {640, false, 0},  {320, true, 0}};
   for (const Case& c : cases) {
     auto ctx = tk::headless::themed_context();
     GameState g = c.level ? demo_at_level(c.level) : demo();
