@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,8 @@
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/style.hpp"
+#include "ui/tk/text.hpp"
 
 namespace ui::map {
 
@@ -76,6 +79,13 @@ void divider(tk::Ui& ui, float height) {
 
 // ---- the planner banner ----
 
+// The width ui.label takes for this text on one line.
+float label_width(tk::Ui& ui, const tk::RichText& text) {
+  const tk::Style& st = tk::style(*ui.ctx);
+  const float inf = std::numeric_limits<float>::infinity();
+  return tk::layout(*ui.ctx, tk::rich_text_job(text, st, st.visuals.text_color(), inf))->size().x;
+}
+
 // One item of the banner: its width and how it draws itself into a row.
 struct BannerItem {
   float width = 0.0f;
@@ -98,8 +108,7 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
                      row.painter.circle_filled(c, 2.5f, theme::ACCENT_ORANGE);
                    }});
   const tk::RichText title = hud::caps_bold("Route planner", 14.0f).with_color(theme::TEXT_PRIMARY);
-  items.push_back({hud::caps_width(p, "Route planner", 14.0f, theme::bold()),
-                   [title](tk::Ui& row) { row.label(title); }});
+  items.push_back({label_width(ui, title), [title](tk::Ui& row) { row.label(title); }});
 
   auto iata = [](uint64_t a) { return a < AIRPORTS.size() ? std::string(AIRPORTS[a].iata) : std::string("?"); };
   auto chip = [&](std::string text, Color32 colour, bool live) {
@@ -124,9 +133,7 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
     // A notice wider than the banner wraps onto more lines.
     const tk::RichText text = tk::RichText(*map.planner_notice).with_size(12.5f)
                                   .with_family(tk::FontFamily::proportional()).with_color(NOTICE_RED);
-    const float text_w = std::min(p.layout_no_wrap(*map.planner_notice, {12.5f, tk::FontFamily::proportional()},
-                                                   NOTICE_RED)->size().x,
-                                  std::max(width - 14.0f - spacing, 1.0f));
+    const float text_w = std::min(label_width(ui, text), std::max(width - 14.0f - spacing, 1.0f));
     items.push_back({14.0f + spacing + text_w, [text, text_w](tk::Ui& row) {
                        hud::icon(row, icons::Icon(27), 14.0f, theme::NEGATIVE_RED);
                        row.allocate_ui_with_layout({text_w, 0.0f}, tk::Layout::top_down(tk::Align::Min),
@@ -137,9 +144,9 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
     // of its own.
     float used = 0.0f;
     for (const BannerItem& it : items) used += it.width + spacing;
-    const float hint_w = hud::caps_width(p, HINT, 10.0f, theme::semibold());
-    if (used + hint_w + spacing + exit_w <= width)
-      items.push_back({hint_w, [](tk::Ui& row) { row.label(hud::caps(HINT, 10.0f).with_color(theme::TEXT_MUTED)); }});
+    const tk::RichText hint = hud::caps(HINT, 10.0f).with_color(theme::TEXT_MUTED);
+    const float hint_w = label_width(ui, hint);
+    if (used + hint_w + spacing + exit_w <= width) items.push_back({hint_w, [hint](tk::Ui& row) { row.label(hint); }});
   }
   bool exit_clicked = false;
   items.push_back({exit_w, [&](tk::Ui& row) { exit_clicked = exit.show(row).clicked; }});
