@@ -133,9 +133,14 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
     // A notice wider than the banner wraps onto more lines.
     const tk::RichText text = tk::RichText(*map.planner_notice).with_size(12.5f)
                                   .with_family(tk::FontFamily::proportional()).with_color(NOTICE_RED);
-    const float text_w = std::min(label_width(ui, text), std::max(width - 14.0f - spacing, 1.0f));
-    items.push_back({14.0f + spacing + text_w, [text, text_w](tk::Ui& row) {
+    const float full_w = label_width(ui, text);
+    const float text_w = std::min(full_w, std::max(width - 14.0f - spacing, 1.0f));
+    items.push_back({14.0f + spacing + text_w, [text, text_w, wraps = text_w < full_w](tk::Ui& row) {
                        hud::icon(row, icons::Icon(27), 14.0f, theme::NEGATIVE_RED);
+                       if (!wraps) {
+                         row.label(text);
+                         return;
+                       }
                        row.allocate_ui_with_layout({text_w, 0.0f}, tk::Layout::top_down(tk::Align::Min),
                                                    [&](tk::Ui& cell) { cell.label(text); });
                      }});
