@@ -1,9 +1,12 @@
 #include "ui/map/land.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "data/world.hpp"
@@ -52,15 +55,6 @@ float box_side(const Line& l, const View& view) {
 // spikes out of sharp capes and fjords.
 constexpr float COAST_MITER_LIMIT = 2.0f;
 
-// The next element of `v` to fill: one kept from an earlier build (its
-// vectors keep their memory, so a camera on the move does not allocate anew
-// each frame) or a new one. `used` counts the elements handed out.
-template <typename T>
-T& reuse(std::vector<T>& v, std::size_t& used) {
-  if (used == v.size()) v.emplace_back();
-  return v[used++];
-}
-
 // A line of the world on screen for copy k, thinned (see simplify).
 void simplify_into(std::vector<ImVec2>& out, const std::vector<ImVec2>& points, const View& view, double k,
                    float threshold) {
@@ -98,130 +92,115 @@ int stroke_offsets(float w, float off[4]) {
   return 4;
 }
 
-// The vertices of one line of a stroke layer, in pieces that 16-bit indices reach.
-void build_stroke(StrokeLayer& layer, std::size_t& used, const std::vector<ImVec2>& in, std::vector<ImVec2>& p,
-                  std::vector<ImVec2>& nrm) {
-  p.clear();
-  for (const ImVec2& q : in)
-    if (std::isfinite(q.x) && std::isfinite(q.y) && (p.empty() || !tk::same_point(p.back(), q))) p.push_back(q);
-  const std::size_t n = p.size();
-  if (n < 2 || !(layer.width > 0.0f)) return;
-  nrm.assign(n, ImVec2(0, 0));
-  auto edge = [&](std::size_t i) {
-    const ImVec2 d = p[i + 1] - p[i];
-    const float len = tk::length(d);
-    return ImVec2(d.y / len, -d.x / len);
-  };
-  ImVec2 prev = edge(0);
-  nrm[0] = prev;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    const ImVec2 next = edge(i);
-    ImVec2 m = (prev + next) * 0.5f;
-    const float l2 = tk::length_sq(m);
-    if (l2 < 1e-6f) {
-      m = next;
-    } else {
-      m = m / l2;
-      const float l = tk::length(m);
-      if (l > COAST_MITER_LIMIT) m = m * (COAST_MITER_LIMIT / l);
-    }
-    nrm[i] = m;
-    prev = next;
-  }
-  nrm[n - 1] = prev;
+// Chunks are culled with the view widened this much: the coast glow with its
+// held miter reaches 18 points past its line, a border far less.
+constexpr float COAST_MARGIN = 24.0f;
+constexpr float BORDER_MARGIN = 8.0f;
 
-  float off[4];
-  const int across = stroke_offsets(layer.width, off);
-  layer.across = across;
-  const std::size_t per = std::size_t(tk::MAX_VERTICES / across);
-  for (std::size_t start = 0; start + 1 < n;) {
-    const std::size_t count = std::min(n - start, per);
-    const uint32_t quads = uint32_t(across - 1);
-    StrokePiece& piece = reuse(layer.pieces, used);
-    piece.positions.clear();
-    piece.indices.clear();
-    piece.positions.reserve(count * std::size_t(across));
-    piece.indices.reserve((count - 1) * quads * 6);
-    for (std::size_t k = 0; k < count; ++k)
-      for (int a = 0; a < across; ++a) piece.positions.push_back(p[start + k] + nrm[start + k] * off[a]);
-    for (uint32_t s = 0; s + 1 < count; ++s) {
-      const uint32_t i0 = s * uint32_t(across), i1 = (s + 1) * uint32_t(across);
-      for (uint32_t q = 0; q < quads; ++q) {
-        for (uint32_t i : {i0 + q, i1 + q, i1 + q + 1, i0 + q, i1 + q + 1, i0 + q + 1})
-          piece.indices.push_back(uint16_t(i));
+// The screen offset of copy k: added to a scaled point it gives the point on
+// screen, with the same rounding as projecting it (the product is rounded
+// before the offset is added either way).
+ImVec2 pan_of(const View& view, double k) {
+  const CopyMap m = copy_map(view, k);
+  return {m.ox, m.oy};
+}
+
+// The world rectangle of the view widened by `margin` points.
+struct Visible {
+  double x0, y0, x1, y1;
+  bool meets(const Box& b, double k) const {
+    return double(b.max.x) + k >= x0 && double(b.min.x) + k <= x1 && double(b.max.y) >= y0 && double(b.min.y) <= y1;
+  }
+};
+
+Visible visible(const View& view, float margin) {
+  const auto [a, b] = view.world_rect();
+  const double m = double(margin) / view.scale;
+  return {a.x - m, a.y - m, b.x + m, b.y + m};
+}
+
+// Chunk c of a line of n points covers points c * CHUNK up to the next
+// chunk's first point.
+uint32_t chunk_count(std::size_t n) { return n < 2 ? 0 : uint32_t((n - 2) / CHUNK + 1); }
+std::pair<uint32_t, uint32_t> chunk_range(std::size_t n, uint32_t c) {
+  const uint32_t first = c * CHUNK;
+  return {first, uint32_t(std::min<std::size_t>(first + CHUNK, n - 1))};
+}
+
+void index_lines(const std::vector<Line>& lines, std::vector<uint32_t>& first, std::vector<Box>& boxes) {
+  first.clear();
+  boxes.clear();
+  for (const Line& l : lines) {
+    first.push_back(uint32_t(boxes.size()));
+    const uint32_t n = chunk_count(l.points.size());
+    for (uint32_t c = 0; c < n; ++c) {
+      const auto [a, b] = chunk_range(l.points.size(), c);
+      Box box;
+      for (uint32_t i = a; i <= b; ++i) box.add(l.points[i]);
+      boxes.push_back(box);
+    }
+  }
+  first.push_back(uint32_t(boxes.size()));
+}
+
+// A chunk's points scaled and thinned: points closer than sqrt(threshold) to
+// the last one kept are dropped; its last point is always kept, so
+// neighbouring chunks meet. `clean` drops points that are not finite or
+// repeat the one before (a coast stroke needs a direction at every point).
+void thin(std::vector<ImVec2>& out, const Line& l, uint32_t c, float s, float threshold, bool clean) {
+  out.clear();
+  const auto [a, b] = chunk_range(l.points.size(), c);
+  ImVec2 last(l.points[a].x * s, l.points[a].y * s);
+  out.push_back(last);
+  for (uint32_t i = a + 1; i <= b; ++i) {
+    const ImVec2 q(l.points[i].x * s, l.points[i].y * s);
+    if (i < b && tk::length_sq(q - last) < threshold) continue;
+    out.push_back(q);
+    last = q;
+  }
+  if (!clean) return;
+  std::size_t kept = 0;
+  for (const ImVec2& q : out) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || (kept > 0 && tk::same_point(out[kept - 1], q))) continue;
+    out[kept++] = q;
+  }
+  out.resize(kept);
+}
+
+ImVec2 edge_normal(ImVec2 a, ImVec2 b) {
+  const ImVec2 d = b - a;
+  const float len = tk::length(d);
+  return ImVec2(d.y / len, -d.x / len);
+}
+
+// The offset direction at a point between two edges: the mean normal
+// lengthened to a miter, held to COAST_MITER_LIMIT.
+ImVec2 miter(ImVec2 prev, ImVec2 next) {
+  ImVec2 m = (prev + next) * 0.5f;
+  const float l2 = tk::length_sq(m);
+  if (l2 < 1e-6f) return next;
+  m = m / l2;
+  const float l = tk::length(m);
+  if (l > COAST_MITER_LIMIT) m = m * (COAST_MITER_LIMIT / l);
+  return m;
+}
+
+// Indices of a stroke of `across` vertices per point, for the most points a
+// chunk holds; a chunk of n points uses the first (n - 1) * (across - 1) * 6.
+const std::vector<uint16_t>& stroke_indices(int across) {
+  static const std::array<std::vector<uint16_t>, 2> TABLES = [] {
+    std::array<std::vector<uint16_t>, 2> t;
+    for (std::size_t which = 0; which < 2; ++which) {
+      const uint32_t a = uint32_t(3 + which);
+      for (uint32_t s = 0; s < CHUNK; ++s) {
+        const uint32_t i0 = s * a, i1 = (s + 1) * a;
+        for (uint32_t q = 0; q + 1 < a; ++q)
+          for (uint32_t i : {i0 + q, i1 + q, i1 + q + 1, i0 + q, i1 + q + 1, i0 + q + 1}) t[which].push_back(uint16_t(i));
       }
     }
-    start += count - 1;
-  }
-}
-
-// A stroke layer in this frame's colour, each line with a transparent fringe
-// like the toolkit's strokes.
-void write_stroke(RawMesh& mesh, const StrokeLayer& layer, tk::Color32 colour) {
-  if (tk::Stroke{layer.width, colour}.is_empty() || layer.pieces.empty()) return;
-  ImU32 col[4];
-  const ImU32 clear = mesh.colour(tk::TRANSPARENT);
-  if (layer.across == 3) {
-    col[0] = col[2] = clear;
-    col[1] = mesh.colour(tk::scale(colour, layer.width / tk::FEATHER));
-  } else {
-    col[0] = col[3] = clear;
-    col[1] = col[2] = mesh.colour(colour);
-  }
-  for (const StrokePiece& piece : layer.pieces) {
-    mesh.begin(int(piece.positions.size()), int(piece.indices.size()));
-    mesh.vertices(piece.positions, col, layer.across);
-    mesh.indices(piece.indices);
-  }
-}
-
-void land_pieces(std::vector<LandPiece>& out, const View& view, const Geo& g) {
-  std::size_t used = 0;
-  for (const Bucket& b : g.buckets) {
-    // A bucket is far below the 16-bit limit; one reservation per copy.
-    if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
-    for (double k : copies(view, b.min, b.max, 2.0f)) {
-      const CopyMap m = copy_map(view, k);
-      LandPiece& piece = reuse(out, used);
-      piece.bucket = &b;
-      piece.positions.clear();
-      piece.positions.reserve(b.positions.size());
-      for (const ImVec2& q : b.positions) piece.positions.push_back(m(q));
-    }
-  }
-  out.resize(used);
-}
-
-void write_land(const tk::Painter& painter, const std::vector<LandPiece>& pieces) {
-  RawMesh mesh(painter);
-  if (!mesh.ok()) return;
-  for (const LandPiece& piece : pieces) {
-    const Bucket& b = *piece.bucket;
-    mesh.begin(int(piece.positions.size()), int(b.indices.size()));
-    mesh.vertices(piece.positions, b.colours);
-    mesh.indices(b.indices);
-  }
-}
-
-void border_lines(std::vector<std::vector<ImVec2>>& out, const View& view, float zoom, const Geo& g) {
-  std::size_t used = 0;
-  if (border_colour(zoom) != tk::TRANSPARENT) {
-    for (const Line& l : g.borders) {
-      for (double k : copies(view, l.min, l.max, 2.0f)) {
-        if (box_side(l, view) < 3.0f) continue;
-        std::vector<ImVec2>& pts = reuse(out, used);
-        simplify_into(pts, l.points, view, k, 2.25f);
-        if (pts.size() < 2) --used;
-      }
-    }
-  }
-  out.resize(used);
-}
-
-void write_borders(const tk::Painter& painter, const std::vector<std::vector<ImVec2>>& lines, float zoom) {
-  const tk::Color32 colour = border_colour(zoom);
-  if (colour == tk::TRANSPARENT) return;
-  for (const auto& pts : lines) painter.add(tk::PathShape{pts, false, tk::TRANSPARENT, {0.8f, colour}});
+    return t;
+  }();
+  return TABLES[across == 3 ? 0 : 1];
 }
 
 struct CoastStrokes {
@@ -237,55 +216,13 @@ CoastStrokes coast_strokes(float zoom, float pulse) {
           {0.15f * s + 1.0f, {92, 167, 217, 217}}};
 }
 
-// `lines` is room for the thinned rings.
-void build_coasts(const View& view, float zoom, const Geo& g, StrokeLayer& glow, StrokeLayer& halo, StrokeLayer& core,
-                  std::vector<std::vector<ImVec2>>& lines) {
-  const CoastStrokes st = coast_strokes(zoom, 0.0f);
-  glow.width = st.glow.width;
-  halo.width = st.halo.width;
-  core.width = st.core.width;
-  const bool near = zoom >= 2.0f;
-  const float min_side = near ? 1.5f : 2.5f;
-  const float threshold = near ? 1.5625f : 4.0f;
-
-  // One thinned polyline per ring copy; the glow goes only under big rings.
-  std::size_t used = 0;
-  std::vector<bool> glows;
-  for (const Line& l : g.coasts) {
-    for (double k : copies(view, l.min, l.max, 8.0f)) {
-      const float side = box_side(l, view);
-      if (side < min_side) continue;
-      std::vector<ImVec2>& pts = reuse(lines, used);
-      simplify_into(pts, l.points, view, k, threshold);
-      if (pts.size() < 2) {
-        --used;
-        continue;
-      }
-      glows.push_back(side > 24.0f);
-    }
-  }
-  std::vector<ImVec2> p, nrm;
-  std::size_t n_glow = 0, n_halo = 0, n_core = 0;
-  for (std::size_t i = 0; i < used; ++i)
-    if (glows[i]) build_stroke(glow, n_glow, lines[i], p, nrm);
-  for (std::size_t i = 0; i < used; ++i) build_stroke(halo, n_halo, lines[i], p, nrm);
-  for (std::size_t i = 0; i < used; ++i) build_stroke(core, n_core, lines[i], p, nrm);
-  glow.pieces.resize(n_glow);
-  halo.pieces.resize(n_halo);
-  core.pieces.resize(n_core);
-  for (StrokeLayer* layer : {&glow, &halo, &core})
-    if (layer->pieces.empty()) layer->across = 0;
-}
-
-void write_coasts(const tk::Painter& painter, float zoom, float pulse, const StrokeLayer& glow, const StrokeLayer& halo,
-                  const StrokeLayer& core) {
-  RawMesh mesh(painter);
-  if (!mesh.ok()) return;
-  const CoastStrokes st = coast_strokes(zoom, pulse);
-  write_stroke(mesh, glow, st.glow.color);
-  write_stroke(mesh, halo, st.halo.color);
-  write_stroke(mesh, core, st.core.color);
-}
+// Rings smaller than this on screen are left out; the glow goes only under
+// rings bigger than GLOW_SIDE.
+float coast_min_side(float zoom) { return zoom >= 2.0f ? 1.5f : 2.5f; }
+float coast_threshold(float zoom) { return zoom >= 2.0f ? 1.5625f : 4.0f; }
+constexpr float GLOW_SIDE = 24.0f;
+constexpr float BORDER_THRESHOLD = 2.25f;
+constexpr float BORDER_MIN_SIDE = 3.0f;
 
 }  // namespace
 
@@ -388,13 +325,6 @@ const Geo& geo() {
 
 uint32_t geo_builds() { return g_builds.load(); }
 
-void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
-  if (g.buckets.empty()) return;
-  std::vector<LandPiece> pieces;
-  land_pieces(pieces, view, g);
-  write_land(painter, pieces);
-}
-
 std::vector<ImVec2> simplify(const std::vector<ImVec2>& points, const View& view, double k, float threshold) {
   std::vector<ImVec2> out;
   out.reserve(std::min<std::size_t>(points.size(), 256));
@@ -408,40 +338,243 @@ tk::Color32 border_colour(float zoom) {
   return {round_channel(85.0f * f), round_channel(134.0f * f), round_channel(200.0f * f), round_channel(255.0f * f)};
 }
 
-void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g) {
-  std::vector<std::vector<ImVec2>> lines;
-  border_lines(lines, view, zoom, g);
-  write_borders(painter, lines, zoom);
-}
-
-void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
-  StrokeLayer glow, halo, core;
-  std::vector<std::vector<ImVec2>> lines;
-  build_coasts(view, zoom, g, glow, halo, core, lines);
-  write_coasts(painter, zoom, pulse, glow, halo, core);
-}
-
 bool LandCache::update(const View& v, float z, const Geo& g) {
-  const bool same = valid && source == &g && zoom == z && view.rect == v.rect && view.centre.x == v.centre.x &&
-                    view.centre.y == v.centre.y && view.scale == v.scale;
-  if (same) return false;
-  land_pieces(land, v, g);
-  border_lines(borders, v, z, g);
-  build_coasts(v, z, g, glow, halo, core, lines);
-  view = v;
+  if (valid && source == &g && zoom == z && scale == v.scale) return false;
+  if (!valid || source != &g) {
+    land.assign(g.buckets.size(), {});
+    land_gen.assign(g.buckets.size(), 0);
+    index_lines(g.coasts, coast_first, coast_boxes);
+    index_lines(g.borders, border_first, border_boxes);
+    coasts.assign(coast_boxes.size(), {});
+    borders.assign(border_boxes.size(), {});
+  }
+  const CoastStrokes st = coast_strokes(z, 0.0f);
+  glow_width = st.glow.width;
+  halo_width = st.halo.width;
+  core_width = st.core.width;
+  scale = v.scale;
   zoom = z;
   source = &g;
   valid = true;
+  ++gen;
   ++builds;
   return true;
+}
+
+namespace {
+
+// The writers below fill the chunks they show on first use; the cache is up
+// to date with the view's scale and zoom.
+
+void write_land(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
+  RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  const float s = float(c.scale);
+  for (std::size_t i = 0; i < g.buckets.size(); ++i) {
+    const Bucket& b = g.buckets[i];
+    // A bucket is far below the 16-bit limit; one reservation per copy.
+    if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
+    const View::Offsets ks = copies(view, b.min, b.max, 2.0f);
+    if (ks.empty()) continue;
+    std::vector<ImVec2>& pos = c.land[i];
+    if (c.land_gen[i] != c.gen) {
+      pos.resize(b.positions.size());
+      for (std::size_t j = 0; j < pos.size(); ++j) pos[j] = ImVec2(b.positions[j].x * s, b.positions[j].y * s);
+      c.land_gen[i] = c.gen;
+    }
+    for (double k : ks) {
+      mesh.begin(int(pos.size()), int(b.indices.size()));
+      mesh.vertices(pos, pan_of(view, k), b.colours);
+      mesh.indices(b.indices);
+    }
+  }
+}
+
+ChunkGeo& thinned(std::vector<ChunkGeo>& chunks, std::size_t flat, const Line& l, uint32_t local, const LandCache& c,
+                  float threshold, bool clean) {
+  ChunkGeo& ch = chunks[flat];
+  if (ch.gen != c.gen) {
+    thin(ch.points, l, local, float(c.scale), threshold, clean);
+    ch.gen = c.gen;
+  }
+  return ch;
+}
+
+void write_borders(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
+  const tk::Color32 colour = border_colour(c.zoom);
+  if (colour == tk::TRANSPARENT) return;
+  const Visible vis = visible(view, BORDER_MARGIN);
+  std::vector<ImVec2> run;
+  auto flush = [&] {
+    if (run.size() >= 2) painter.add(tk::PathShape{run, false, tk::TRANSPARENT, {0.8f, colour}});
+    run.clear();
+  };
+  for (std::size_t i = 0; i < g.borders.size(); ++i) {
+    const Line& l = g.borders[i];
+    if (box_side(l, view) < BORDER_MIN_SIDE) continue;
+    const uint32_t first = c.border_first[i], n = c.border_first[i + 1] - first;
+    for (double k : copies(view, l.min, l.max, BORDER_MARGIN)) {
+      const ImVec2 o = pan_of(view, k);
+      // Runs of shown chunks; where one breaks off, the point it breaks at
+      // is out of sight by the margin.
+      for (uint32_t j = 0; j < n; ++j) {
+        if (!vis.meets(c.border_boxes[first + j], k)) {
+          flush();
+          continue;
+        }
+        const ChunkGeo& ch = thinned(c.borders, first + j, l, j, c, BORDER_THRESHOLD, false);
+        for (std::size_t q = run.empty() ? 0 : 1; q < ch.points.size(); ++q) run.push_back(ch.points[q] + o);
+      }
+      flush();
+    }
+  }
+}
+
+// The stroke vertices of coast chunk `local` of line i. The offset direction
+// at each end comes from the neighbouring chunk's points, so neighbours meet
+// without a seam.
+void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bool glow, std::vector<ImVec2>& nrm) {
+  const uint32_t first = c.coast_first[i], n = c.coast_first[i + 1] - first;
+  const float threshold = coast_threshold(c.zoom);
+  ChunkGeo& ch = thinned(c.coasts, first + local, l, local, c, threshold, true);
+  ch.stroke_gen = c.gen;
+  ch.glow.clear();
+  ch.halo.clear();
+  ch.core.clear();
+  const std::vector<ImVec2>& p = ch.points;
+  const std::size_t m = p.size();
+  if (m < 2) return;
+  std::optional<ImVec2> before, after;
+  if (local > 0) {
+    const std::vector<ImVec2>& q = thinned(c.coasts, first + local - 1, l, local - 1, c, threshold, true).points;
+    if (q.size() >= 2 && tk::same_point(q.back(), p.front())) before = q[q.size() - 2];
+  }
+  if (local + 1 < n) {
+    const std::vector<ImVec2>& q = thinned(c.coasts, first + local + 1, l, local + 1, c, threshold, true).points;
+    if (q.size() >= 2 && tk::same_point(q.front(), p.back())) after = q[1];
+  }
+  nrm.resize(m);
+  ImVec2 prev = edge_normal(p[0], p[1]);
+  nrm[0] = before ? miter(edge_normal(*before, p[0]), prev) : prev;
+  for (std::size_t k = 1; k + 1 < m; ++k) {
+    const ImVec2 next = edge_normal(p[k], p[k + 1]);
+    nrm[k] = miter(prev, next);
+    prev = next;
+  }
+  nrm[m - 1] = after ? miter(prev, edge_normal(p[m - 1], *after)) : prev;
+
+  for (auto [layer, width] : {std::pair{&ch.glow, c.glow_width}, {&ch.halo, c.halo_width}, {&ch.core, c.core_width}}) {
+    if (layer == &ch.glow && !glow) continue;
+    if (!(width > 0.0f)) continue;
+    float off[4];
+    const int across = stroke_offsets(width, off);
+    layer->resize(m * std::size_t(across));
+    ImVec2* out = layer->data();
+    for (std::size_t k = 0; k < m; ++k)
+      for (int a = 0; a < across; ++a) *out++ = p[k] + nrm[k] * off[a];
+  }
+}
+
+void write_coasts(const tk::Painter& painter, const View& view, float pulse, LandCache& c, const Geo& g) {
+  RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  const CoastStrokes st = coast_strokes(c.zoom, pulse);
+  const float min_side = coast_min_side(c.zoom);
+  const Visible vis = visible(view, COAST_MARGIN);
+  const ImU32 clear = mesh.colour(tk::TRANSPARENT);
+  std::vector<ImVec2> nrm;
+  std::vector<uint32_t> run;  // flat chunk indices of one reservation
+
+  // Glow, halo and core in that order, each over all the rings.
+  for (int layer = 0; layer < 3; ++layer) {
+    const tk::Stroke stroke = layer == 0 ? st.glow : layer == 1 ? st.halo : st.core;
+    if (stroke.is_empty()) continue;
+    auto vertices_of = [layer](const ChunkGeo& ch) -> const std::vector<ImVec2>& {
+      return layer == 0 ? ch.glow : layer == 1 ? ch.halo : ch.core;
+    };
+    float off[4];
+    const int across = stroke_offsets(stroke.width, off);
+    ImU32 col[4];
+    if (across == 3) {
+      col[0] = col[2] = clear;
+      col[1] = mesh.colour(tk::scale(stroke.color, stroke.width / tk::FEATHER));
+    } else {
+      col[0] = col[3] = clear;
+      col[1] = col[2] = mesh.colour(stroke.color);
+    }
+    const std::vector<uint16_t>& pattern = stroke_indices(across);
+    const std::size_t per_segment = std::size_t(across - 1) * 6;
+
+    for (std::size_t i = 0; i < g.coasts.size(); ++i) {
+      const Line& l = g.coasts[i];
+      const float side = box_side(l, view);
+      if (side < min_side) continue;
+      const bool glow = side > GLOW_SIDE;
+      if (layer == 0 && !glow) continue;
+      const uint32_t first = c.coast_first[i], n = c.coast_first[i + 1] - first;
+      for (double k : copies(view, l.min, l.max, COAST_MARGIN)) {
+        const ImVec2 o = pan_of(view, k);
+        std::size_t run_v = 0, run_i = 0;
+        auto flush = [&] {
+          if (run_v > 0) {
+            mesh.begin(int(run_v), int(run_i));
+            uint32_t shift = 0;
+            for (uint32_t f : run) {
+              const std::vector<ImVec2>& v = vertices_of(c.coasts[f]);
+              mesh.vertices(v, o, col, across);
+              const std::size_t pts = v.size() / std::size_t(across);
+              mesh.indices(std::span(pattern).first((pts - 1) * per_segment), shift);
+              shift += uint32_t(v.size());
+            }
+          }
+          run.clear();
+          run_v = run_i = 0;
+        };
+        for (uint32_t j = 0; j < n; ++j) {
+          if (!vis.meets(c.coast_boxes[first + j], k)) {
+            flush();
+            continue;
+          }
+          if (c.coasts[first + j].stroke_gen != c.gen) stroke_chunk(c, l, i, j, glow, nrm);
+          const std::vector<ImVec2>& v = vertices_of(c.coasts[first + j]);
+          if (v.empty()) continue;
+          if (run_v + v.size() > std::size_t(tk::MAX_VERTICES)) flush();
+          run.push_back(first + j);
+          run_v += v.size();
+          run_i += (v.size() / std::size_t(across) - 1) * per_segment;
+        }
+        flush();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
+  LandCache c;
+  c.update(view, 1.0f, g);
+  write_land(painter, view, c, g);
+}
+
+void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g) {
+  LandCache c;
+  c.update(view, zoom, g);
+  write_borders(painter, view, c, g);
+}
+
+void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
+  LandCache c;
+  c.update(view, zoom, g);
+  write_coasts(painter, view, pulse, c, g);
 }
 
 void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
                        const Geo& g) {
   cache.update(view, zoom, g);
-  if (!g.buckets.empty()) write_land(painter, cache.land);
-  write_borders(painter, cache.borders, zoom);
-  write_coasts(painter, zoom, pulse, cache.glow, cache.halo, cache.core);
+  if (!g.buckets.empty()) write_land(painter, view, cache, g);
+  write_borders(painter, view, cache, g);
+  write_coasts(painter, view, pulse, cache, g);
 }
 
 }  // namespace ui::map

@@ -56,50 +56,48 @@ const Geo& geo();
 // How many times the cache has been built in this process (once, after the first geo()).
 uint32_t geo_builds();
 
-// Painters (Geo from geo() unless given). Each works out its geometry anew;
-// the map keeps it between frames in a LandCache instead.
+// Painters (Geo from geo() unless given). Each works out its geometry anew
+// in a LandCache of its own; the map keeps one between frames instead.
 void paint_land(const tk::Painter& painter, const View& view, const Geo& g = geo());
 void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g = geo());
 void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g = geo());
 
-// One reservation of a stroke layer: positions on screen, `across` of them
-// per point of the line, and indices counted from the piece's first vertex.
-struct StrokePiece {
-  std::vector<ImVec2> positions;
-  std::vector<uint16_t> indices;
+// Lines are thinned and stroked in chunks of this many segments, each with
+// its own box, so a camera close up works only on the chunks it shows.
+inline constexpr uint32_t CHUNK = 64;
+
+// One chunk of a coast or border at the cache's scale. Positions are world
+// units times the scale: the camera's pan is added only when they are
+// written, so a moving camera reuses them as they are.
+struct ChunkGeo {
+  uint32_t gen = 0;             // thinned in this generation of the cache
+  uint32_t stroke_gen = 0;      // stroked in this generation (coasts)
+  std::vector<ImVec2> points;   // thinned: points closer than sqrt(threshold) to the last kept are dropped
+  std::vector<ImVec2> glow, halo, core;  // stroke vertices, `across` per point
 };
 
-// A coast stroke layer on screen; only its colour changes from frame to frame.
-struct StrokeLayer {
-  float width = 0.0f;
-  int across = 0;  // vertices across the line: 3 for a hairline, else 4
-  std::vector<StrokePiece> pieces;
-};
-
-// One world copy of a land bucket on screen (colours and indices stay the bucket's).
-struct LandPiece {
-  const Bucket* bucket = nullptr;
-  std::vector<ImVec2> positions;
-};
-
-// Land, borders and coasts on screen for one camera, kept between frames:
-// ~100k coast vertices and the land would otherwise be worked out again
-// every frame while the camera stands still. Built again when the view's
-// rectangle, centre or scale, the zoom or the geometry changes (the world
-// copies shown follow from the view).
+// Land, borders and coasts for one scale and zoom, kept between frames: ~100k
+// coast vertices and the land would otherwise be worked out again every
+// frame. Scaled world geometry does not depend on where the camera looks, so
+// panning (and moving or cropping the view rectangle) keeps it; only another
+// scale, zoom or geometry starts it anew. Chunks are filled when first shown.
 struct LandCache {
-  View view;
+  double scale = 0.0;
   float zoom = 0.0f;
   const Geo* source = nullptr;
   bool valid = false;
-  uint32_t builds = 0;  // times built, for tests
+  uint32_t builds = 0;  // times started anew, for tests
+  uint32_t gen = 0;     // the generation entries must carry to count
 
-  std::vector<LandPiece> land;
-  std::vector<std::vector<ImVec2>> borders;  // thinned, one per copy
-  StrokeLayer glow, halo, core;              // coasts: glow under big rings only
-  std::vector<std::vector<ImVec2>> lines;    // room for the thinned coast rings while building
+  std::vector<std::vector<ImVec2>> land;  // per bucket, scaled
+  std::vector<uint32_t> land_gen;
+  // Per line, the index of its first chunk in the flat arrays below.
+  std::vector<uint32_t> coast_first, border_first;
+  std::vector<Box> coast_boxes, border_boxes;  // world units, per chunk
+  std::vector<ChunkGeo> coasts, borders;
+  float glow_width = 0.0f, halo_width = 0.0f, core_width = 0.0f;
 
-  // Makes the cache hold this camera's geometry; true when it was built anew.
+  // Makes the cache hold this scale and zoom; true when it was started anew.
   bool update(const View& view, float zoom, const Geo& g = geo());
   void clear() { *this = LandCache{}; }
 };

@@ -65,4 +65,46 @@ void RawMesh::indices(std::span<const uint32_t> rel) {
   list_->_IdxWritePtr = out + rel.size();
 }
 
+void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, const ImU32* pattern, int period) {
+  ImDrawVert* out = list_->_VtxWritePtr;
+  const std::size_t n = pos.size();
+  const std::size_t per = std::size_t(period);
+  for (std::size_t i = 0; i < n; i += per) {
+    for (std::size_t a = 0; a < per && i + a < n; ++a) {
+      out[i + a].pos = ImVec2(pos[i + a].x + offset.x, pos[i + a].y + offset.y);
+      out[i + a].uv = uv_;
+      out[i + a].col = pattern[a];
+    }
+  }
+  list_->_VtxWritePtr = out + n;
+  list_->_VtxCurrentIdx += unsigned(n);
+}
+
+void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, std::span<const tk::Color32> colours) {
+  ImDrawVert* out = list_->_VtxWritePtr;
+  const std::size_t n = std::min(pos.size(), colours.size());
+  if (opacity_ == 1.0f) {
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i].pos = ImVec2(pos[i].x + offset.x, pos[i].y + offset.y);
+      out[i].uv = uv_;
+      out[i].col = colours[i].to_im();
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i].pos = ImVec2(pos[i].x + offset.x, pos[i].y + offset.y);
+      out[i].uv = uv_;
+      out[i].col = tk::scale(colours[i], opacity_).to_im();
+    }
+  }
+  list_->_VtxWritePtr = out + n;
+  list_->_VtxCurrentIdx += unsigned(n);
+}
+
+void RawMesh::indices(std::span<const uint16_t> rel, uint32_t shift) {
+  ImDrawIdx* out = list_->_IdxWritePtr;
+  const unsigned base = base_ + shift;
+  for (std::size_t i = 0; i < rel.size(); ++i) out[i] = ImDrawIdx(base + rel[i]);
+  list_->_IdxWritePtr = out + rel.size();
+}
+
 }  // namespace ui::map

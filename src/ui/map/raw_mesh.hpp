@@ -37,6 +37,11 @@ class RawMesh {
   void vertices(std::span<const ImVec2> pos, std::span<const tk::Color32> colours);
   void indices(std::span<const uint16_t> rel);
   void indices(std::span<const uint32_t> rel);
+  // The same moved by `offset` (added to each position as it is written), and
+  // indices counted from `shift` vertices into the piece.
+  void vertices(std::span<const ImVec2> pos, ImVec2 offset, const ImU32* pattern, int period);
+  void vertices(std::span<const ImVec2> pos, ImVec2 offset, std::span<const tk::Color32> colours);
+  void indices(std::span<const uint16_t> rel, uint32_t shift);
 
  private:
   ImDrawList* list_ = nullptr;

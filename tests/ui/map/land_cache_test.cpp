@@ -1,8 +1,9 @@
 // The land cache: a frame drawn from kept geometry writes the very bytes a
-// frame worked out from scratch writes, and any change of camera, zoom or
-// view rectangle builds it again while a still camera never does.
+// frame worked out from scratch writes, also after the camera panned; a
+// change of scale, zoom or geometry starts it anew while a pan never does.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -105,19 +106,21 @@ TEST(MapLandCache, CachedFramesWriteTheSameBytesAsUncachedOnes) {
   }
 }
 
-TEST(MapLandCache, AnyChangeOfCameraBuildsAgain) {
+TEST(MapLandCache, AChangeOfScaleOrZoomBuildsAgainAPanDoesNot) {
   const Case base{0.5, 0.45, 2.0f, 1600, 812, 1.0f, false};
   struct Change {
     const char* what;
     void (*apply)(map::View&, float&);
+    bool builds;
   };
   const Change changes[] = {
-      {"centre x", [](map::View& v, float&) { v.centre.x += 1e-4; }},
-      {"centre y", [](map::View& v, float&) { v.centre.y -= 1e-4; }},
-      {"scale", [](map::View& v, float&) { v.scale *= 1.01; }},
-      {"zoom alone", [](map::View&, float& z) { z = 2.5f; }},
-      {"rectangle", [](map::View& v, float&) { v.rect.max.x -= 40.0f; }},
-      {"rectangle moved", [](map::View& v, float&) { v.rect = v.rect.translate({0.0f, 10.0f}); }},
+      {"scale", [](map::View& v, float&) { v.scale *= 1.01; }, true},
+      {"zoom alone", [](map::View&, float& z) { z = 2.5f; }, true},
+      {"centre x", [](map::View& v, float&) { v.centre.x += 1e-4; }, false},
+      {"centre y", [](map::View& v, float&) { v.centre.y -= 1e-4; }, false},
+      {"centre past the date line", [](map::View& v, float&) { v.centre.x = 1.3; }, false},
+      {"rectangle cropped", [](map::View& v, float&) { v.rect.max.x -= 40.0f; }, false},
+      {"rectangle moved", [](map::View& v, float&) { v.rect = v.rect.translate({0.0f, 10.0f}); }, false},
   };
   for (const Change& ch : changes) {
     map::LandCache cache;
@@ -126,8 +129,8 @@ TEST(MapLandCache, AnyChangeOfCameraBuildsAgain) {
     EXPECT_TRUE(cache.update(v, zoom));
     EXPECT_FALSE(cache.update(v, zoom)) << ch.what;
     ch.apply(v, zoom);
-    EXPECT_TRUE(cache.update(v, zoom)) << ch.what;
-    EXPECT_EQ(cache.builds, 2u) << ch.what;
+    EXPECT_EQ(cache.update(v, zoom), ch.builds) << ch.what;
+    EXPECT_EQ(cache.builds, ch.builds ? 2u : 1u) << ch.what;
     EXPECT_FALSE(cache.update(v, zoom)) << ch.what;
   }
   // Another geometry too.
@@ -136,6 +139,90 @@ TEST(MapLandCache, AnyChangeOfCameraBuildsAgain) {
   cache.update(view_of(base), base.zoom);
   EXPECT_TRUE(cache.update(view_of(base), base.zoom, other));
   EXPECT_TRUE(cache.land.empty());
+  EXPECT_TRUE(cache.coasts.empty());
+}
+
+// A drag: every frame the camera moves, across the date line, close up where
+// each frame brings chunks into sight that were never filled, and in the
+// compact window with a clipped, faded painter. The kept geometry moved by
+// the pan writes what geometry worked out for that camera alone writes.
+TEST(MapLandCache, PanningFramesWriteTheSameBytesAsUncachedOnes) {
+  const Case starts[] = {
+      {0.5, 0.5, 1.0f, 1600, 812, 1.0f, false},
+      {0.96, 0.4, 2.0f, 1600, 812, 1.0f, false},
+      {0.56, 0.6, 40.0f, 1600, 812, 1.0f, false},
+      {0.52, 0.3, 3.3f, 1099, 700, 0.5f, true},
+  };
+  for (const Case& start : starts) {
+    map::LandCache cache;
+    Case c = start;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(cached(c, 0.4f, cache) == uncached(c, 0.4f)) << start.x << " " << start.zoom << " frame " << i;
+      // 37 and 23 points a frame.
+      c.x += 37.0 / (double(c.zoom) * double(c.width));
+      c.y -= 23.0 / (double(c.zoom) * double(c.width));
+    }
+    EXPECT_EQ(cache.builds, 1u) << start.x << " " << start.zoom;
+  }
+}
+
+// A square ring and one triangle of land, panned: the land's corners and the
+// middle line of the coast's core stroke are the world's points where the
+// camera shows them (within 1e-3 points), for every copy in sight.
+TEST(MapLandCache, PannedGeometryLiesWhereTheCameraShowsIt) {
+  map::Geo g;
+  map::Line ring;
+  ring.points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}, {0.4f, 0.4f}};
+  ring.min = {0.4f, 0.4f};
+  ring.max = {0.6f, 0.6f};
+  g.coasts.push_back(ring);
+  map::Bucket b;
+  b.positions = {{0.45f, 0.45f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
+  b.colours.assign(3, tk::Color32::from_rgb(30, 60, 100));
+  b.indices = {0, 1, 2};
+  b.min = {0.45f, 0.45f};
+  b.max = {0.55f, 0.55f};
+  g.buckets.push_back(b);
+
+  map::LandCache cache;
+  map::View v;
+  v.rect = tk::Rect::from_xyxy(0, 74, 1600, 886);
+  v.scale = 1600.0 * 0.4;  // two or three copies in sight
+  for (double cx : {0.5, 0.731, 1.12, -0.27}) {
+    v.centre = {cx, 0.47};
+    cache.update(v, 1.0f, g);
+    const tk::FrameOutput out = tk::headless::paint_frame(
+        tk::headless::shared_context(),
+        [&](const tk::Painter& p) { map::paint_land_layers(p, v, 1.0f, 0.0f, cache, g); },
+        tk::headless::screen(1600, 960));
+    const ImDrawList& l = tk::headless::foreground(out);
+    const map::View::Offsets ks = v.offsets({0.4, 0.4}, {0.6, 0.6}, 24.0f);
+    ASSERT_GE(ks.n, 2) << cx;
+    // Land first: three corners per copy.
+    std::size_t at = 0;
+    for (double k : v.offsets({0.45, 0.45}, {0.55, 0.55}, 2.0f)) {
+      for (const ImVec2& q : b.positions) {
+        const ImVec2 want = v.to_screen({q.x, q.y}, k);
+        ASSERT_LT(at, std::size_t(l.VtxBuffer.Size));
+        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.x, want.x, 1e-3) << cx << " copy " << k;
+        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.y, want.y, 1e-3) << cx << " copy " << k;
+        ++at;
+      }
+    }
+    // Every ring corner has a core vertex (the middle one of three across)
+    // on it in every copy.
+    for (double k : ks) {
+      for (const ImVec2& q : ring.points) {
+        const ImVec2 want = v.to_screen({q.x, q.y}, k);
+        bool found = false;
+        for (int i = int(at); i < l.VtxBuffer.Size && !found; ++i)
+          found = std::abs(l.VtxBuffer[i].pos.x - want.x) < 1e-3f && std::abs(l.VtxBuffer[i].pos.y - want.y) < 1e-3f &&
+                  l.VtxBuffer[i].col == (tk::Color32{92, 167, 217, 217}).to_im();
+        EXPECT_TRUE(found) << cx << " copy " << k << " corner " << q.x << " " << q.y;
+      }
+    }
+  }
+  EXPECT_EQ(cache.builds, 1u);
 }
 
 TEST(MapLandCache, AMovedCameraDrawsTheNewPlace) {
@@ -150,7 +237,7 @@ TEST(MapLandCache, AMovedCameraDrawsTheNewPlace) {
   EXPECT_EQ(cache.builds, 2u);
 }
 
-TEST(MapLandCache, TheMapBuildsOnlyWhenTheCameraMoves) {
+TEST(MapLandCache, TheMapKeepsItsGeometryWhileTheCameraPans) {
   ui::test::Driver d = ui::test::Driver::demo();
   ui::MapUi& m = d.ui().map;
   d.frames(2);
@@ -159,7 +246,11 @@ TEST(MapLandCache, TheMapBuildsOnlyWhenTheCameraMoves) {
   d.frames(5);
   EXPECT_EQ(m.land_cache.builds, still);
   const ImVec2 from = m.map_rect.center() + ImVec2(-250, 150);
+  const map::PointD centre = m.centre;
   d.drag(from, from + ImVec2(60, 0), 3);
+  EXPECT_NE(m.centre.x, centre.x);
+  EXPECT_EQ(m.land_cache.builds, still);
+  d.wheel(from, 1.0f);
   EXPECT_GT(m.land_cache.builds, still);
   const uint32_t after = m.land_cache.builds;
   d.frames(3);

@@ -69,3 +69,19 @@ TEST(MapGallery, APacificRouteAcrossTheDateLine) {
   EXPECT_TRUE(d.sees_text("180°"));
   d.png("pacific_zoom2");
 }
+
+TEST(MapGallery, TheWholeWorldWhileTheCameraPans) {
+  Driver d = Driver::demo();
+  look_at(d, 0.5, 0.5, 1.0f);
+  ui::MapUi& m = d.ui().map;
+  const uint32_t builds = m.land_cache.builds;
+  // A drag's frames: the camera moves 7 points to the west each frame.
+  const double step = 7.0 / (double(view_of(d).scale));
+  for (int i = 0; i < 10; ++i) {
+    m.centre.x -= step;
+    d.frame();
+  }
+  EXPECT_NEAR(m.centre.x, 0.5 - 10.0 * step, 1e-9);
+  EXPECT_EQ(m.land_cache.builds, builds);
+  d.png("world_panning");
+}
