@@ -2,9 +2,10 @@
 // with the side panel closed: on the demo game and on a game grown for 60
 // days by the grow strategy (stopped at noon, aircraft in the air), with the
 // camera over the whole world (zoom 1) and close over Johannesburg (zoom 40).
-// A still camera draws land and coasts from the map's kept geometry; the
-// panning runs move the camera every frame, so every frame builds it again.
-// Also the one-time build of the land geometry.
+// The map keeps its land and coasts scaled to the zoom but not panned: a
+// still camera and a panning one (moved every frame, as in a drag) both draw
+// from it; the zooming runs change the zoom every frame, so every frame
+// builds it again. Also the one-time build of the land geometry.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -88,8 +89,11 @@ struct MapFrame : bench_games::PictureFrames {
 // an airport under the pointer, or the country list open.
 enum class Extra { None, PlannerHover, CountryOpen };
 
+// How the camera moves between frames.
+enum class Move { Still, Pan, Zoom };
+
 void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra extra = Extra::None,
-         bool pan = false) {
+         Move move = Move::Still) {
   MapFrame f(g, cam);
   if (extra == Extra::PlannerHover) {
     f.st.map.enter_planner(f.game.bases(), f.game.airline.home_airport, std::nullopt);
@@ -106,12 +110,17 @@ void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra e
   }
   std::size_t vertices = 0;
   double step = 1e-4 / double(cam.zoom);
+  float zoom_step = 1.01f;
   const uint32_t builds0 = f.st.map.land_cache.builds;
   for (auto _ : state) {
-    if (pan) {
+    if (move == Move::Pan) {
       // Back and forth, so the camera stays over the same place.
       if (std::abs(f.st.map.centre.x - cam.x) > 50.0 * std::abs(step)) step = -step;
       f.st.map.centre.x += step;
+    } else if (move == Move::Zoom) {
+      // In and out by 1 % a frame, as the wheel's easing does.
+      if (std::abs(f.st.map.zoom / cam.zoom - 1.0f) > 0.2f) zoom_step = 1.0f / zoom_step;
+      f.st.map.zoom *= zoom_step;
     }
     const tk::FrameOutput out = f.frame();
     vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
@@ -127,14 +136,18 @@ void BM_MapDemoWorld(benchmark::State& s) { run(s, demo(), WORLD); }
 void BM_MapDemoClose(benchmark::State& s) { run(s, demo(), CLOSE); }
 void BM_MapGrown60World(benchmark::State& s) { run(s, grown(), WORLD); }
 void BM_MapGrown60Close(benchmark::State& s) { run(s, grown(), CLOSE); }
-void BM_MapGrown60WorldPanning(benchmark::State& s) { run(s, grown(), WORLD, Extra::None, true); }
-void BM_MapGrown60ClosePanning(benchmark::State& s) { run(s, grown(), CLOSE, Extra::None, true); }
+void BM_MapGrown60WorldPanning(benchmark::State& s) { run(s, grown(), WORLD, Extra::None, Move::Pan); }
+void BM_MapGrown60ClosePanning(benchmark::State& s) { run(s, grown(), CLOSE, Extra::None, Move::Pan); }
+void BM_MapGrown60WorldZooming(benchmark::State& s) { run(s, grown(), {0.5, 0.5, 1.3f}, Extra::None, Move::Zoom); }
+void BM_MapGrown60CloseZooming(benchmark::State& s) { run(s, grown(), {CLOSE.x, CLOSE.y, 30.0f}, Extra::None, Move::Zoom); }
 BENCHMARK(BM_MapDemoWorld)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapDemoClose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60World)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60Close)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60WorldPanning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60ClosePanning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60WorldZooming)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapGrown60CloseZooming)->Unit(benchmark::kMicrosecond);
 
 void BM_MapDemoPlannerHover(benchmark::State& s) { run(s, demo(), WORLD, Extra::PlannerHover); }
 void BM_MapGrown60PlannerHover(benchmark::State& s) { run(s, grown(), WORLD, Extra::PlannerHover); }
