@@ -2,6 +2,42 @@
 
 namespace ui::map {
 
+namespace {
+
+// Indices counted from `base`, in blocks of eight the compiler turns into
+// vector adds (a frame of land and coasts writes some 300k of them).
+template <typename T>
+void shifted(ImDrawIdx* __restrict out, const T* __restrict in, std::size_t n, unsigned base) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (std::size_t j = 0; j < 8; ++j) out[i + j] = ImDrawIdx(base + in[i + j]);
+  for (; i < n; ++i) out[i] = ImDrawIdx(base + in[i]);
+}
+
+// Vertices moved by `o` whose colours repeat every P, P known here so the
+// pattern stays in registers.
+template <std::size_t P>
+void patterned(ImDrawVert* __restrict out, const ImVec2* __restrict pos, std::size_t n, ImVec2 o, ImVec2 uv,
+               const ImU32* pattern) {
+  ImU32 col[P];
+  for (std::size_t a = 0; a < P; ++a) col[a] = pattern[a];
+  std::size_t i = 0;
+  for (; i + P <= n; i += P) {
+    for (std::size_t a = 0; a < P; ++a) {
+      out[i + a].pos = ImVec2(pos[i + a].x + o.x, pos[i + a].y + o.y);
+      out[i + a].uv = uv;
+      out[i + a].col = col[a];
+    }
+  }
+  for (std::size_t a = 0; i < n; ++i, ++a) {
+    out[i].pos = ImVec2(pos[i].x + o.x, pos[i].y + o.y);
+    out[i].uv = uv;
+    out[i].col = col[a];
+  }
+}
+
+}  // namespace
+
 RawMesh::RawMesh(const tk::Painter& painter) {
   if (painter.list == nullptr || !(painter.opacity > 0.0f)) return;
   ImDrawList* list = painter.list;
@@ -54,26 +90,30 @@ void RawMesh::vertices(std::span<const ImVec2> pos, std::span<const tk::Color32>
 }
 
 void RawMesh::indices(std::span<const uint16_t> rel) {
-  ImDrawIdx* out = list_->_IdxWritePtr;
-  for (std::size_t i = 0; i < rel.size(); ++i) out[i] = ImDrawIdx(base_ + rel[i]);
-  list_->_IdxWritePtr = out + rel.size();
+  shifted(list_->_IdxWritePtr, rel.data(), rel.size(), base_);
+  list_->_IdxWritePtr += rel.size();
 }
 
 void RawMesh::indices(std::span<const uint32_t> rel) {
-  ImDrawIdx* out = list_->_IdxWritePtr;
-  for (std::size_t i = 0; i < rel.size(); ++i) out[i] = ImDrawIdx(base_ + rel[i]);
-  list_->_IdxWritePtr = out + rel.size();
+  shifted(list_->_IdxWritePtr, rel.data(), rel.size(), base_);
+  list_->_IdxWritePtr += rel.size();
 }
 
 void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, const ImU32* pattern, int period) {
   ImDrawVert* out = list_->_VtxWritePtr;
   const std::size_t n = pos.size();
-  const std::size_t per = std::size_t(period);
-  for (std::size_t i = 0; i < n; i += per) {
-    for (std::size_t a = 0; a < per && i + a < n; ++a) {
-      out[i + a].pos = ImVec2(pos[i + a].x + offset.x, pos[i + a].y + offset.y);
-      out[i + a].uv = uv_;
-      out[i + a].col = pattern[a];
+  if (period == 3) {
+    patterned<3>(out, pos.data(), n, offset, uv_, pattern);
+  } else if (period == 4) {
+    patterned<4>(out, pos.data(), n, offset, uv_, pattern);
+  } else {
+    const std::size_t per = std::size_t(period);
+    for (std::size_t i = 0; i < n; i += per) {
+      for (std::size_t a = 0; a < per && i + a < n; ++a) {
+        out[i + a].pos = ImVec2(pos[i + a].x + offset.x, pos[i + a].y + offset.y);
+        out[i + a].uv = uv_;
+        out[i + a].col = pattern[a];
+      }
     }
   }
   list_->_VtxWritePtr = out + n;
@@ -101,10 +141,8 @@ void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, std::span<con
 }
 
 void RawMesh::indices(std::span<const uint16_t> rel, uint32_t shift) {
-  ImDrawIdx* out = list_->_IdxWritePtr;
-  const unsigned base = base_ + shift;
-  for (std::size_t i = 0; i < rel.size(); ++i) out[i] = ImDrawIdx(base + rel[i]);
-  list_->_IdxWritePtr = out + rel.size();
+  shifted(list_->_IdxWritePtr, rel.data(), rel.size(), base_ + shift);
+  list_->_IdxWritePtr += rel.size();
 }
 
 }  // namespace ui::map
