@@ -256,3 +256,60 @@ TEST(MapLandCache, TheMapKeepsItsGeometryWhileTheCameraPans) {
   d.frames(3);
   EXPECT_EQ(m.land_cache.builds, after);
 }
+
+// A round island of 200 coast points is stroked in four chunks: where two
+// meet, both end in the very same vertices (no seam in the glow), and each
+// chunk's line lies across its points.
+TEST(MapLandCache, CoastChunksMeetWithoutASeam) {
+  map::Geo g;
+  map::Line ring;
+  for (int i = 0; i <= 200; ++i) {
+    const double a = 6.283185307179586 * double(i % 200) / 200.0;
+    ring.points.emplace_back(float(0.5 + 0.1 * std::cos(a)), float(0.5 + 0.1 * std::sin(a)));
+  }
+  ring.min = {0.4f, 0.4f};
+  ring.max = {0.6f, 0.6f};
+  g.coasts.push_back(ring);
+  const Case c{0.5, 0.5, 3.0f, 1600, 812, 1.0f, false};
+  map::LandCache cache;
+  (void)frame(c, [&](const tk::Painter& p) { map::paint_land_layers(p, view_of(c), c.zoom, 0.0f, cache, g); });
+  ASSERT_EQ(cache.coasts.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) ASSERT_EQ(cache.coasts[i].stroke_gen, cache.gen) << i;
+  for (auto layer : {&map::ChunkGeo::glow, &map::ChunkGeo::halo, &map::ChunkGeo::core}) {
+    const std::size_t across = (cache.coasts[0].*layer).size() / cache.coasts[0].points.size();
+    ASSERT_GE(across, 3u);
+    for (std::size_t i = 0; i + 1 < 4; ++i) {
+      const std::vector<ImVec2>& a = cache.coasts[i].*layer;
+      const std::vector<ImVec2>& b = cache.coasts[i + 1].*layer;
+      ASSERT_GE(a.size(), 2 * across);
+      for (std::size_t k = 0; k < across; ++k) {
+        EXPECT_EQ(a[a.size() - across + k].x, b[k].x) << i << " " << k;
+        EXPECT_EQ(a[a.size() - across + k].y, b[k].y) << i << " " << k;
+      }
+    }
+    // The outermost vertices lie on either side of the point, as far from it.
+    for (const map::ChunkGeo& ch : cache.coasts) {
+      for (std::size_t q = 0; q < ch.points.size(); ++q) {
+        const ImVec2 p = ch.points[q], l = (ch.*layer)[q * across], r = (ch.*layer)[q * across + across - 1];
+        EXPECT_NEAR(tk::length(l - p), tk::length(r - p), 1e-3f);
+        EXPECT_NEAR((l.x + r.x) * 0.5f, p.x, 1e-2f);
+        EXPECT_NEAR((l.y + r.y) * 0.5f, p.y, 1e-2f);
+      }
+    }
+  }
+}
+
+// Close up only the chunks in sight are thinned and stroked.
+TEST(MapLandCache, CloseUpOnlyTheChunksInSightAreFilled) {
+  const Case c{0.56, 0.6, 40.0f, 1600, 812, 1.0f, false};
+  map::LandCache cache;
+  cached(c, 0.0f, cache);
+  std::size_t stroked = 0;
+  for (const map::ChunkGeo& ch : cache.coasts) stroked += ch.stroke_gen == cache.gen ? 1 : 0;
+  EXPECT_GT(stroked, 0u);
+  EXPECT_LT(stroked * 50, cache.coasts.size());
+  std::size_t scaled = 0;
+  for (uint32_t g : cache.land_gen) scaled += g == cache.gen ? 1 : 0;
+  EXPECT_GT(scaled, 0u);
+  EXPECT_LT(scaled * 10, cache.land_gen.size());
+}
