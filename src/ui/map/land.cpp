@@ -485,6 +485,22 @@ void write_coasts(const tk::Painter& painter, const View& view, float pulse, Lan
   std::vector<ImVec2> nrm;
   std::vector<uint32_t> run;  // flat chunk indices of one reservation
 
+  // The ring copies in sight, found once for the three layers.
+  struct Shown {
+    uint32_t ring;
+    bool glow;
+    double k;
+  };
+  std::vector<Shown> shown;
+  for (std::size_t i = 0; i < g.coasts.size(); ++i) {
+    const Line& l = g.coasts[i];
+    const float side = box_side(l, view);
+    if (side < min_side) continue;
+    const Box box{l.min, l.max};
+    for (int k = -2; k <= 2; ++k)
+      if (vis.meets(box, double(k))) shown.push_back({uint32_t(i), side > GLOW_SIDE, double(k)});
+  }
+
   // Glow, halo and core in that order, each over all the rings.
   for (int layer = 0; layer < 3; ++layer) {
     const tk::Stroke stroke = layer == 0 ? st.glow : layer == 1 ? st.halo : st.core;
@@ -505,14 +521,14 @@ void write_coasts(const tk::Painter& painter, const View& view, float pulse, Lan
     const std::vector<uint16_t>& pattern = stroke_indices(across);
     const std::size_t per_segment = std::size_t(across - 1) * 6;
 
-    for (std::size_t i = 0; i < g.coasts.size(); ++i) {
+    for (const Shown& sh : shown) {
+      if (layer == 0 && !sh.glow) continue;
+      const std::size_t i = sh.ring;
       const Line& l = g.coasts[i];
-      const float side = box_side(l, view);
-      if (side < min_side) continue;
-      const bool glow = side > GLOW_SIDE;
-      if (layer == 0 && !glow) continue;
+      const bool glow = sh.glow;
+      const double k = sh.k;
       const uint32_t first = c.coast_first[i], n = c.coast_first[i + 1] - first;
-      for (double k : copies(view, l.min, l.max, COAST_MARGIN)) {
+      {
         const ImVec2 o = pan_of(view, k);
         std::size_t run_v = 0, run_i = 0;
         auto flush = [&] {
