@@ -31,7 +31,7 @@ struct ShadeInput {
   const spec::Spec& spec;
   const mesh::Mesh& mesh;
   const raster::ShadowMap& shadow;
-  const LiveryView& livery;
+  const paint::Painter& painter;
 };
 
 // Writes the sample's colour and alpha, or leaves it transparent black.
@@ -43,8 +43,9 @@ void shade_background(const ShadeInput& in, std::size_t col, std::size_t row, fl
   V3 origin = cam.eye, dir = cam.forward;
   if (cam.perspective) {
     const V3 d = cam.forward + sx * cam.right + sy * cam.up;
-    if (!(length(d) > 1e-9f)) return;
-    dir = normalize_or(d, FALLBACK_UP);
+    const float len = length(d);
+    if (!(len > 1e-9f)) return;
+    dir = {d.x / len, d.y / len, d.z / len};  // normalize_or, its length known
   } else {
     origin = cam.eye + sx * cam.right + sy * cam.up;
   }
@@ -66,7 +67,7 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
   // Every surface is lit from the side it is seen from.
   if (dot(n, v) < 0.0f) n = -n;
 
-  const paint::Material m = paint::material(in.spec, in.livery, uint8_t(in.mesh.parts[tri]), p, n);
+  const paint::Material m = paint::material(in.painter, uint8_t(in.mesh.parts[tri]), p, n);
   const float s = in.shadow.visibility(p, n);
   const V3 light = raster::LIGHT_DIR;
 
@@ -74,7 +75,6 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
   const V3 ambient{0.08f + 0.22f * h, 0.08f + 0.26f * h, 0.08f + 0.34f * h};
   const float ndl = std::max(dot(n, light), 0.0f);
   const float d = s * ndl;
-  const V3 half = normalize_or(light + v, FALLBACK_UP);
   const float ndv = dot(n, v);
   const float rz = 2.0f * ndv * n.z - v.z;
   float fresnel = std::pow(1.0f - std::max(ndv, 0.0f), 5.0f) * (1.0f - m.reflectance);
@@ -99,7 +99,11 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
     fresnel *= 0.35f;
   }
   const float mix = std::clamp(m.reflectance + fresnel, 0.0f, 1.0f);
-  const float highlight = ndl > 0.0f ? s * m.specular * std::pow(std::max(dot(n, half), 0.0f), m.shininess) : 0.0f;
+  float highlight = 0.0f;
+  if (ndl > 0.0f) {
+    const V3 half = normalize_or(light + v, FALLBACK_UP);
+    highlight = s * m.specular * std::pow(std::max(dot(n, half), 0.0f), m.shininess);
+  }
   const V3 c = v3(m.emission) + (1.0f - mix) * mul(diffuse, albedo) + mix * env + highlight * LIGHT_COLOUR;
   out[0] = c.x;
   out[1] = c.y;
@@ -138,7 +142,8 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   const std::size_t first = next_row;
   // Rows no triangle reached still need their "no triangle" marks.
   fill_rows(first, end);
-  const ShadeInput in{*this, spec, mesh, shadow, livery};
+  const paint::Painter painter(spec, livery);
+  const ShadeInput in{*this, spec, mesh, shadow, painter};
   const std::size_t rows = end - first;
   float* base = color.data() + first * grid_w * 4;
   // Waking the workers costs more than a thin band saves.

@@ -1,6 +1,7 @@
 #include "ui/air3d/shadow.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -37,6 +38,8 @@ ShadowBuild::ShadowBuild(const mesh::Mesh& mesh, const V3& light, std::size_t ma
   for (const V3& p : mesh.positions) projected.push_back(camera.project(p));
   // Address space only: the pages are touched piece by piece in step().
   depth.reserve(size * size);
+  reached.assign(shadow_blocks(size) * shadow_blocks(size), 0);
+  farthest.assign(reached.size(), -std::numeric_limits<float>::infinity());
 }
 
 bool ShadowBuild::step(const mesh::Mesh& mesh, Deadline deadline) {
@@ -49,6 +52,7 @@ bool ShadowBuild::step(const mesh::Mesh& mesh, Deadline deadline) {
   }
   const std::size_t count = mesh.triangles.size();
   const std::span<const mesh::Triangle> all(mesh.triangles);
+  const std::size_t side = shadow_blocks(size);
   while (next_tri < count) {
     const std::size_t end = std::min(next_tri + SHADOW_RASTER_PIECE, count);
     const std::size_t first = next_tri;
@@ -59,7 +63,12 @@ bool ShadowBuild::step(const mesh::Mesh& mesh, Deadline deadline) {
              const mesh::Triangle& t = all[first + n];
              const float d = w0 * projected[t[0]].z + w1 * projected[t[1]].z + w2 * projected[t[2]].z;
              float& stored = depth[row * size + col];
-             if (d < stored) stored = d;
+             if (d < stored) {
+               stored = d;
+               const std::size_t b = (row / SHADOW_BLOCK) * side + col / SHADOW_BLOCK;
+               reached[b] |= uint64_t{1} << ((row % SHADOW_BLOCK) * SHADOW_BLOCK + col % SHADOW_BLOCK);
+               if (d > farthest[b]) farthest[b] = d;
+             }
            });
     next_tri = end;
     if (past()) return complete(mesh);
@@ -67,16 +76,62 @@ bool ShadowBuild::step(const mesh::Mesh& mesh, Deadline deadline) {
   return true;
 }
 
-ShadowMap ShadowBuild::finish() && { return ShadowMap(std::move(depth), camera, size); }
+ShadowMap ShadowBuild::finish() && {
+  return ShadowMap(std::move(depth), std::move(reached), std::move(farthest), camera, size);
+}
+
+ShadowMap::ShadowMap(std::vector<float> d, std::vector<uint64_t> r, std::vector<float> f, const Camera& c,
+                     std::size_t map_size)
+    : depth(std::move(d)), camera(c), size(map_size), reached(std::move(r)), farthest(std::move(f)) {}
 
 ShadowMap::ShadowMap(std::vector<float> d, const Camera& c, std::size_t map_size)
-    : depth(std::move(d)), camera(c), size(map_size) {}
+    : depth(std::move(d)), camera(c), size(map_size) {
+  const std::size_t side = shadow_blocks(size);
+  reached.assign(side * side, 0);
+  farthest.assign(side * side, -std::numeric_limits<float>::infinity());
+  for (std::size_t k = 0; k < depth.size() && k < size * size; ++k) {
+    const float v = depth[k];
+    if (v == std::numeric_limits<float>::max()) continue;
+    const std::size_t row = k / size, col = k % size;
+    const std::size_t b = (row / SHADOW_BLOCK) * side + col / SHADOW_BLOCK;
+    reached[b] |= uint64_t{1} << ((row % SHADOW_BLOCK) * SHADOW_BLOCK + col % SHADOW_BLOCK);
+    if (v > farthest[b]) farthest[b] = v;
+  }
+}
 
 ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_size) : size(map_size) {
   ShadowBuild build(mesh, light, map_size);
   build.step(mesh, std::nullopt);
   depth = std::move(build.depth);
+  reached = std::move(build.reached);
+  farthest = std::move(build.farthest);
   camera = build.camera;
+}
+
+int ShadowMap::reached_nearer(int64_t col, int64_t row, int64_t reach, float d) const {
+  const auto last = int64_t(size) - 1;
+  const int64_t c0 = std::max<int64_t>(col - reach, 0), c1 = std::min(col + reach, last);
+  const int64_t r0 = std::max<int64_t>(row - reach, 0), r1 = std::min(row + reach, last);
+  if (c0 > c1 || r0 > r1) return 0;
+  const auto block = int64_t(SHADOW_BLOCK);
+  const std::size_t side = shadow_blocks(size);
+  int count = 0;
+  for (int64_t br = r0 / block; br <= r1 / block; ++br) {
+    const int64_t a0 = std::max(r0, br * block) - br * block, a1 = std::min(r1, br * block + block - 1) - br * block;
+    for (int64_t bc = c0 / block; bc <= c1 / block; ++bc) {
+      const std::size_t b = std::size_t(br) * side + std::size_t(bc);
+      if (reached[b] == 0) continue;
+      const int64_t b0 = std::max(c0, bc * block) - bc * block, b1 = std::min(c1, bc * block + block - 1) - bc * block;
+      const uint64_t cols = ((uint64_t{1} << (b1 - b0 + 1)) - 1) << b0;
+      uint64_t window = 0;
+      for (int64_t r = a0; r <= a1; ++r) window |= cols << (r * block);
+      const uint64_t hit = reached[b] & window;
+      if (hit == 0) continue;
+      if (!(farthest[b] < d)) return -1;
+      count += std::popcount(hit);
+    }
+  }
+  return count;
 }
 
 Texel ShadowMap::locate(V3 p) const {
@@ -105,6 +160,15 @@ float ShadowMap::ground_occlusion(V3 g) const {
   const Texel t = locate(g);
   const auto side = int64_t(size);
   int lit = 0;
+  // Texels holding FLT_MAX or outside the map are lit, and texels nearer the
+  // light than the point are not: when the blocks say every texel the mesh
+  // reached around here is nearer, the count needs no reading of the map.
+  if (t.depth <= std::numeric_limits<float>::max()) {
+    if (const int nearer = reached_nearer(t.col, t.row, 4, t.depth); nearer >= 0) {
+      lit = 81 - nearer;
+      return (1.0f - float(lit) / 81.0f) * 0.55f;
+    }
+  }
   for (int64_t b = -4; b <= 4; ++b) {
     const int64_t row = int64_t(t.row) + b;
     if (row < 0 || row >= side) {
