@@ -53,18 +53,6 @@ Camera Camera::from_view(const PictureView& view, float length) {
   return c;
 }
 
-Projected Camera::project(V3 p) const {
-  const V3 d = p - eye;
-  float x = dot(right, d);
-  float y = dot(up, d);
-  const float z = dot(forward, d);
-  if (perspective) {
-    x /= z;
-    y /= z;
-  }
-  return {offset[0] + scale * x, offset[1] - scale * y, z};
-}
-
 void Camera::fit(std::span<const V3> points, float width, float height, float margin) {
   float x_min = std::numeric_limits<float>::infinity(), x_max = -x_min;
   float y_min = x_min, y_max = -x_min;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "ui/air3d/material.hpp"
 #include "ui/air3d/raster3d.hpp"
@@ -34,12 +35,26 @@ struct ShadeInput {
   const paint::Painter& painter;
 };
 
-// Writes the sample's colour and alpha, or leaves it transparent black.
-void shade_background(const ShadeInput& in, std::size_t col, std::size_t row, float* out) {
+// The screen offsets of a band's sample columns and of one row from the
+// camera's centre, in the units the camera scales by; worked out once each
+// rather than at every sample.
+float screen_x(const raster::Camera& cam, std::size_t col) {
+  const float px = float(col) + 0.5f;
+  return (px - cam.offset[0]) / cam.scale;
+}
+float screen_y(const raster::Camera& cam, std::size_t row) {
+  const float py = float(row) + 0.5f;
+  return (cam.offset[1] - py) / cam.scale;
+}
+
+// Writes the sample's colour and alpha: transparent black, or the ground's
+// shadow.
+void shade_background(const ShadeInput& in, float sx, float sy, float* out) {
   const raster::Camera& cam = in.job.camera;
-  const float px = float(col) + 0.5f, py = float(row) + 0.5f;
-  const float sx = (px - cam.offset[0]) / cam.scale;
-  const float sy = (cam.offset[1] - py) / cam.scale;
+  out[0] = 0.0f;
+  out[1] = 0.0f;
+  out[2] = 0.0f;
+  out[3] = 0.0f;
   V3 origin = cam.eye, dir = cam.forward;
   if (cam.perspective) {
     const V3 d = cam.forward + sx * cam.right + sy * cam.up;
@@ -112,18 +127,21 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
 }
 
 // Rows [first, end) of the grid, top to bottom, left to right; `out` holds
-// exactly those rows of the colour buffer.
+// exactly those rows of the colour buffer. A job leaves the colours unwritten
+// until here, and every sample's four are written once.
 void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* out) {
   const std::size_t w = in.job.grid_w;
-  // The colours start transparent black; a job leaves them unwritten until here.
-  std::fill_n(out, (end - first) * w * 4, 0.0f);
+  const raster::Camera& cam = in.job.camera;
+  std::vector<float> xs(w);
+  for (std::size_t col = 0; col < w; ++col) xs[col] = screen_x(cam, col);
   for (std::size_t row = first; row < end; ++row) {
+    const float sy = screen_y(cam, row);
     for (std::size_t col = 0; col < w; ++col) {
       const std::size_t k = row * w + col;
       float* px = out + ((row - first) * w + col) * 4;
       const uint32_t tri = in.job.tri_ids[k];
       if (tri == Job::NO_TRIANGLE)
-        shade_background(in, col, row, px);
+        shade_background(in, xs[col], sy, px);
       else
         shade_surface(in, tri, in.job.bary[k], px);
     }
