@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <array>
 #include <vector>
 
 #include "ui/air3d/material.hpp"
@@ -69,6 +71,64 @@ void shade_background(const ShadeInput& in, float sx, float sy, float* out) {
   const float t = -origin.z / dir.z;
   const V3 g{origin.x + t * dir.x, origin.y + t * dir.y, 0.0f};
   out[3] = in.shadow.ground_occlusion(g);
+}
+
+// ---- background far from the shadow ------------------------------------------
+//
+// Most of a picture is ground far from the aircraft's shadow, which shades to
+// transparent black; so does the sky. A run of samples along a row is known
+// to be all of that, without shading each, from its two end samples worked
+// out in double precision: a straight run on screen that does not cross the
+// horizon is a straight run on the ground, each sample's ground point lying
+// between the ends' points, and so is its place in the shadow map. When both
+// ends lie well off the same side of the texels the mesh reached, no sample
+// between can reach them. The margin covers the float shading's rounding
+// (well under a texel for rays a little below the horizon, and growing no
+// faster than the distance itself for rays grazing it) many times over.
+
+constexpr std::size_t FAR_RUN = 16;      // samples along a row
+constexpr double FAR_MARGIN = 64.0;      // shadow map texels
+constexpr int64_t GROUND_REACH = 4;      // ShadowMap::ground_occlusion's window
+
+// Where the ground under a sample falls in the shadow map, in texels, or
+// nothing when its ray does not head down.
+std::optional<std::array<double, 2>> ground_texel(const raster::Camera& cam, const raster::Camera& light, double sx,
+                                                  double sy) {
+  const auto v3d = [](const V3& a) { return std::array<double, 3>{a.x, a.y, a.z}; };
+  const auto e = v3d(cam.eye), f = v3d(cam.forward), r = v3d(cam.right), u = v3d(cam.up);
+  std::array<double, 3> o{}, d{};
+  for (int i = 0; i < 3; ++i) {
+    if (cam.perspective) {
+      o[i] = e[i];
+      d[i] = f[i] + sx * r[i] + sy * u[i];
+    } else {
+      o[i] = e[i] + sx * r[i] + sy * u[i];
+      d[i] = f[i];
+    }
+  }
+  if (!(d[2] < 0.0)) return std::nullopt;
+  const double t = -o[2] / d[2];
+  const std::array<double, 3> g{o[0] + t * d[0] - light.eye.x, o[1] + t * d[1] - light.eye.y, -double(light.eye.z)};
+  const auto lr = v3d(light.right), lu = v3d(light.up);
+  const double x = lr[0] * g[0] + lr[1] * g[1] + lr[2] * g[2];
+  const double y = lu[0] * g[0] + lu[1] * g[1] + lu[2] * g[2];
+  return std::array<double, 2>{light.offset[0] + light.scale * x, light.offset[1] - light.scale * y};
+}
+
+// True when every background sample from screen offset sx_a to sx_b on the
+// row at sy shades to transparent black.
+bool far_from_shadow(const ShadeInput& in, float sx_a, float sx_b, float sy) {
+  const raster::ShadowMap& map = in.shadow;
+  if (map.col0 == map.col1) return true;  // nothing casts a shadow
+  if (map.camera.perspective) return false;
+  const auto a = ground_texel(in.job.camera, map.camera, sx_a, sy);
+  const auto b = ground_texel(in.job.camera, map.camera, sx_b, sy);
+  if (!a || !b) return false;
+  const double reach = double(GROUND_REACH) + FAR_MARGIN;
+  const double lo_u = double(map.col0) - reach, hi_u = double(map.col1) + reach;
+  const double lo_v = double(map.row0) - reach, hi_v = double(map.row1) + reach;
+  return ((*a)[0] < lo_u && (*b)[0] < lo_u) || ((*a)[0] > hi_u && (*b)[0] > hi_u) ||
+         ((*a)[1] < lo_v && (*b)[1] < lo_v) || ((*a)[1] > hi_v && (*b)[1] > hi_v);
 }
 
 void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3>& w, float* out) {
@@ -136,14 +196,20 @@ void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* 
   for (std::size_t col = 0; col < w; ++col) xs[col] = screen_x(cam, col);
   for (std::size_t row = first; row < end; ++row) {
     const float sy = screen_y(cam, row);
-    for (std::size_t col = 0; col < w; ++col) {
-      const std::size_t k = row * w + col;
-      float* px = out + ((row - first) * w + col) * 4;
-      const uint32_t tri = in.job.tri_ids[k];
-      if (tri == Job::NO_TRIANGLE)
-        shade_background(in, xs[col], sy, px);
-      else
-        shade_surface(in, tri, in.job.bary[k], px);
+    for (std::size_t run = 0; run < w; run += FAR_RUN) {
+      const std::size_t run_end = std::min(run + FAR_RUN, w);
+      const bool far = far_from_shadow(in, xs[run], xs[run_end - 1], sy);
+      for (std::size_t col = run; col < run_end; ++col) {
+        const std::size_t k = row * w + col;
+        float* px = out + ((row - first) * w + col) * 4;
+        const uint32_t tri = in.job.tri_ids[k];
+        if (tri != Job::NO_TRIANGLE)
+          shade_surface(in, tri, in.job.bary[k], px);
+        else if (far)
+          std::fill_n(px, 4, 0.0f);
+        else
+          shade_background(in, xs[col], sy, px);
+      }
     }
   }
 }

@@ -82,7 +82,9 @@ ShadowMap ShadowBuild::finish() && {
 
 ShadowMap::ShadowMap(std::vector<float> d, std::vector<uint64_t> r, std::vector<float> f, const Camera& c,
                      std::size_t map_size)
-    : depth(std::move(d)), camera(c), size(map_size), reached(std::move(r)), farthest(std::move(f)) {}
+    : depth(std::move(d)), camera(c), size(map_size), reached(std::move(r)), farthest(std::move(f)) {
+  find_reached_box();
+}
 
 ShadowMap::ShadowMap(std::vector<float> d, const Camera& c, std::size_t map_size)
     : depth(std::move(d)), camera(c), size(map_size) {
@@ -97,6 +99,31 @@ ShadowMap::ShadowMap(std::vector<float> d, const Camera& c, std::size_t map_size
     reached[b] |= uint64_t{1} << ((row % SHADOW_BLOCK) * SHADOW_BLOCK + col % SHADOW_BLOCK);
     if (v > farthest[b]) farthest[b] = v;
   }
+  find_reached_box();
+}
+
+void ShadowMap::find_reached_box() {
+  const std::size_t side = shadow_blocks(size);
+  bool any = false;
+  std::size_t c0 = side, c1 = 0, r0 = side, r1 = 0;
+  for (std::size_t br = 0; br < side; ++br)
+    for (std::size_t bc = 0; bc < side; ++bc)
+      if (reached[br * side + bc] != 0) {
+        any = true;
+        c0 = std::min(c0, bc);
+        c1 = std::max(c1, bc + 1);
+        r0 = std::min(r0, br);
+        r1 = std::max(r1, br + 1);
+      }
+  if (!any) {
+    col0 = col1 = row0 = row1 = 0;
+    return;
+  }
+  const auto block = int64_t(SHADOW_BLOCK);
+  col0 = int64_t(c0) * block;
+  col1 = int64_t(c1) * block;
+  row0 = int64_t(r0) * block;
+  row1 = int64_t(r1) * block;
 }
 
 ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_size) : size(map_size) {
@@ -106,6 +133,7 @@ ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_si
   reached = std::move(build.reached);
   farthest = std::move(build.farthest);
   camera = build.camera;
+  find_reached_box();
 }
 
 int ShadowMap::reached_nearer(int64_t col, int64_t row, int64_t reach, float d) const {

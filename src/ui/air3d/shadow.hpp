@@ -39,6 +39,9 @@ struct ShadowMap {
   // nearer than the farthest such texel (-inf when none).
   std::vector<uint64_t> reached;
   std::vector<float> farthest;
+  // Texels of the blocks the mesh reached: columns [col0, col1) and rows
+  // [row0, row1); all four 0 when it reached none.
+  int64_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
 
   ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t size);
   // A map from finished parts (what ShadowBuild hands over); without the
@@ -59,6 +62,9 @@ struct ShadowMap {
   // hold anything but FLT_MAX, when all of those lie nearer the light than
   // `depth`; -1 when that is not known from the blocks.
   int reached_nearer(int64_t col, int64_t row, int64_t reach, float depth) const;
+
+ private:
+  void find_reached_box();
 };
 
 // Texels cleared, and triangles rasterised, between two clock readings of a
