@@ -50,12 +50,22 @@ void raster(std::size_t grid_w, std::size_t grid_h, std::span<const Projected> v
     const std::size_t r1 = std::min(grid_h, detail::grid_ceil(detail::max3(a.y, b.y, c.y)));
     if (c0 >= c1 || r0 >= r1) continue;
 
+    // A weight's numerator this far on the wrong side of zero makes the
+    // weight below -2e-6 whatever the division rounds to, so the sample is
+    // out without dividing; nearer the edge the division decides.
+    const float out_by = 2e-6f * std::fabs(area);
+    const bool positive = area > 0.0f;
+    const auto surely_out = [&](float numerator) { return positive ? numerator < -out_by : numerator > out_by; };
     for (std::size_t r = r0; r < r1; ++r) {
       const float py = float(r) + 0.5f;
       for (std::size_t col = c0; col < c1; ++col) {
         const float px = float(col) + 0.5f;
-        const float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-        const float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
+        const float n0 = (b.x - px) * (c.y - py) - (c.x - px) * (b.y - py);
+        if (surely_out(n0)) continue;
+        const float n1 = (c.x - px) * (a.y - py) - (a.x - px) * (c.y - py);
+        if (surely_out(n1)) continue;
+        const float w0 = n0 / area;
+        const float w1 = n1 / area;
         const float w2 = 1.0f - w0 - w1;
         if (w0 >= -1e-6f && w1 >= -1e-6f && w2 >= -1e-6f) visit(n, col, r, w0, w1, w2);
       }

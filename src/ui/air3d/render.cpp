@@ -243,8 +243,11 @@ void Job::fill_tile(std::size_t tile) {
   for (std::size_t r = r0; r < r1; ++r) {
     const std::size_t k = r * grid_w + c0, n = c1 - c0;
     std::fill_n(depth.begin() + std::ptrdiff_t(k), n, std::numeric_limits<float>::max());
-    std::fill_n(tri_ids.begin() + std::ptrdiff_t(k), n, NO_TRIANGLE);
-    std::fill_n(bary.begin() + std::ptrdiff_t(k), n, std::array<float, 3>{0.0f, 0.0f, 0.0f});
+    // All-ones bytes are NO_TRIANGLE and all-zero bytes are 0.0f: byte fills
+    // give the same values several times faster than element by element.
+    static_assert(NO_TRIANGLE == 0xFFFFFFFFu);
+    std::memset(tri_ids.data() + k, 0xFF, n * sizeof(uint32_t));
+    std::memset(static_cast<void*>(bary.data() + k), 0, n * sizeof(std::array<float, 3>));
   }
   tile_ready[tile] = 1;
 }
