@@ -172,6 +172,13 @@ float ShadowMap::visibility(V3 p, V3 n) const {
   const Texel t = locate(p + 0.03f * n);
   const auto side = int64_t(size);
   int lit = 0;
+  if (t.col >= 1 && t.row >= 1 && int64_t(t.col) + 1 < side && int64_t(t.row) + 1 < side) {
+    // All nine inside the map: no bounds to test.
+    const float* line = &depth[(std::size_t(t.row) - 1) * size + std::size_t(t.col) - 1];
+    for (int b = 0; b < 3; ++b, line += size)
+      lit += int(line[0] + 0.05f >= t.depth) + int(line[1] + 0.05f >= t.depth) + int(line[2] + 0.05f >= t.depth);
+    return float(lit) / 9.0f;
+  }
   for (int64_t b = -1; b <= 1; ++b) {
     const int64_t row = int64_t(t.row) + b;
     for (int64_t a = -1; a <= 1; ++a) {
