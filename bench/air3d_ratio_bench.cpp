@@ -69,7 +69,12 @@ void worker_ratios(benchmark::State& state, bool hq) {
   std::vector<double> times[4];
   picture(hq, all);  // the pool's threads and the sample memory, made before timing
   for (auto _ : state) {
-    for (std::size_t i = 0; i < 4; ++i) times[i].push_back(time_ms([&] { picture(hq, counts[i]); }));
+    for (std::size_t i = 0; i < 4; ++i) {
+      // Each count once untimed first: the buffers a picture reuses were
+      // last written by other cores, which would burden one worker alone.
+      picture(hq, counts[i]);
+      times[i].push_back(time_ms([&] { picture(hq, counts[i]); }));
+    }
   }
   const double one = median(times[0]);
   state.counters["ms_1_worker"] = one;
