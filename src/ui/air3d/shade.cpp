@@ -2,12 +2,12 @@
 // the shadow map, and the livery's materials, shaded band by band on the
 // shading workers, each piece a disjoint run of rows.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <array>
 #include <vector>
 
 #include "ui/air3d/material.hpp"
