@@ -15,7 +15,16 @@ namespace {
 
 constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
 
-int32_t texel_index(float v) { return engine::num::saturate<int32_t>(std::floor(double(v))); }
+int32_t texel_index(float v) {
+  // Within int32's range a float floors by truncating and stepping down
+  // below a negative fraction (floats that large are whole already); the
+  // rest, and NaN, saturate as before.
+  if (v > -2147483648.0f && v < 2147483648.0f) {
+    const auto i = int32_t(v);
+    return float(i) > v ? i - 1 : i;
+  }
+  return engine::num::saturate<int32_t>(std::floor(double(v)));
+}
 
 }  // namespace
 
@@ -150,9 +159,10 @@ int ShadowMap::reached_nearer(int64_t col, int64_t row, int64_t reach, float d) 
       const std::size_t b = std::size_t(br) * side + std::size_t(bc);
       if (reached[b] == 0) continue;
       const int64_t b0 = std::max(c0, bc * block) - bc * block, b1 = std::min(c1, bc * block + block - 1) - bc * block;
+      // The window's columns repeated in every byte, cut to its rows.
       const uint64_t cols = ((uint64_t{1} << (b1 - b0 + 1)) - 1) << b0;
-      uint64_t window = 0;
-      for (int64_t r = a0; r <= a1; ++r) window |= cols << (r * block);
+      const uint64_t rows = (~uint64_t{0} >> (64 - block * (a1 - a0 + 1))) << (block * a0);
+      const uint64_t window = (cols * 0x0101010101010101u) & rows;
       const uint64_t hit = reached[b] & window;
       if (hit == 0) continue;
       if (!(farthest[b] < d)) return -1;
