@@ -53,24 +53,49 @@ ButtonMetrics game_button_metrics(std::optional<float> height, bool small) {
   return m;
 }
 
+namespace {
+
+// The label laid out and the widths that follow from it.
+struct Content {
+  std::shared_ptr<const tk::Galley> text;
+  float slot = 0.0f;  // icon and its gap to the label
+  float cw = 0.0f;    // icon and label together
+  float w = 0.0f;     // the button
+};
+
+Content content(const GameButton& b, const tk::Painter& painter, const ButtonMetrics& m) {
+  Content c;
+  float lw = 0.0f;
+  std::string upper = engine::text::to_upper(b.label);
+  if (!upper.empty()) {
+    const float f = m.label_size;
+    c.text = painter.layout_job(spaced_job(std::move(upper), f, theme::bold(), tk::WHITE, CAPS_SPACING * f));
+    lw = std::max(c.text->size().x - CAPS_SPACING * f, 0.0f);
+  }
+  c.slot = b.icon.has_value() ? m.icon_size + (lw > 0.0f ? 8.0f : 0.0f) : 0.0f;
+  c.cw = lw + c.slot;
+  c.w = std::max(lw > 0.0f ? m.padding + c.cw : m.height, b.min_width);
+  return c;
+}
+
+}  // namespace
+
+float GameButton::width(const tk::Painter& painter) const {
+  // A locked button is drawn with the lock as its icon.
+  const GameButton b = locked ? with_locked(std::nullopt).with_icon(Icon::Lock) : *this;
+  return content(b, painter, game_button_metrics(height, small)).w;
+}
+
 tk::Response GameButton::show(tk::Ui& ui) const {
   if (locked) return show_locked(*this, ui);
 
   const ButtonMetrics m = game_button_metrics(height, small);
-  const float h = m.height, f = m.label_size, s = m.icon_size;
+  const float h = m.height, s = m.icon_size;
   const uint8_t st = style <= STYLE_SECONDARY ? style : STYLE_PRIMARY;
 
-  std::shared_ptr<const tk::Galley> text;
-  float lw = 0.0f;
-  std::string upper = engine::text::to_upper(label);
-  if (!upper.empty()) {
-    text = ui.painter.layout_job(spaced_job(std::move(upper), f, theme::bold(), tk::WHITE, CAPS_SPACING * f));
-    lw = std::max(text->size().x - CAPS_SPACING * f, 0.0f);
-  }
-  const bool has_icon = icon.has_value();
-  const float slot = has_icon ? s + (lw > 0.0f ? 8.0f : 0.0f) : 0.0f;
-  const float cw = lw + slot;
-  const float w = std::max(lw > 0.0f ? m.padding + cw : h, min_width);
+  const Content laid = content(*this, ui.painter, m);
+  const std::shared_ptr<const tk::Galley>& text = laid.text;
+  const float slot = laid.slot, cw = laid.cw, w = laid.w;
 
   auto [rect, r] = ui.allocate_exact_size({w, h}, enabled ? tk::Sense::clicks() : tk::Sense::hover());
   r.enabled = r.enabled && enabled;

@@ -57,6 +57,8 @@ struct GameButton {
     return b;
   }
 
+  // The width show takes in a region painted by this painter.
+  float width(const tk::Painter& painter) const;
   // Takes the space it needs, paints, sets the cursor; returns the result.
   tk::Response show(tk::Ui& ui) const;
 };

@@ -19,6 +19,7 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/fonts.hpp"
+#include "ui/tk/item_host.hpp"
 #include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
@@ -136,33 +137,10 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   ImGuiContext* const prev = tk::make_current(ctx);
   const tk::ResolvedFont rf = tk::resolve_font(ctx, font);
 
-  // Inside the ImGui window whose list we draw into, the editor is one of its
-  // items; otherwise (a layer painter) it gets a borderless window of its own
-  // at the field, kept behind real windows on the background layer and in
-  // front of them on the foreground layer.
-  ImGuiWindow* cur = g.CurrentWindow;
-  const bool inline_item = cur != nullptr && ui.painter.list != nullptr && cur->DrawList == ui.painter.list;
-  ImVec2 saved_cursor(0, 0);
-  if (inline_item) {
-    saved_cursor = cur->DC.CursorPos;
-  } else {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::SetNextWindowPos(rect.min);
-    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
-    const std::string name = fmt::format("##tk_editor_{:016x}", id.value);
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
-    ImGui::Begin(name.c_str(), nullptr, flags);
-    ImGui::PopStyleVar(3);
-    cur = g.CurrentWindow;
-    const ImDrawList* bg = ImGui::GetBackgroundDrawList();
-    if (ui.painter.list == bg || ui.painter.list == nullptr) ImGui::BringWindowToDisplayBack(cur);
-    else ImGui::BringWindowToDisplayFront(cur);
-  }
+  // The editor stays on the painter's layer: behind real windows on the
+  // background layer, in front of them on the foreground one.
+  const tk::ItemHost host = tk::begin_item_host(ui, id, rect, "tk_editor_", true);
+  ImGuiWindow* const cur = host.window;
   out.host = cur;
 
   const Rect clip = ui.painter.clip.intersect(rect);
@@ -208,8 +186,7 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   cur->FontWindowScale = saved_scale;
   ImGui::PopFont();
   ImGui::PopClipRect();
-  if (inline_item) cur->DC.CursorPos = saved_cursor;
-  else ImGui::End();
+  tk::end_item_host(host);
   ImGui::SetCurrentContext(prev);
   return out;
 }

@@ -288,7 +288,7 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   std::vector<tk::Rect> blocks;
   overlays(ctx, game, state, f, facts, actions, blocks);
   // The map's own side panel (the route preview), after the strips.
-  panels::map_side_panel(ui, game, map, f.planner_active, actions, blocks);
+  panels::map_side_panel(ui, game, map, f.planner_active, state.compact, actions, blocks);
   map.overlay_blocks = std::move(blocks);
   hover_card(ctx, game, map, f, facts);
 

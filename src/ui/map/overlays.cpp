@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -14,6 +16,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/map/filter_bar.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
 #include "ui/map/planner.hpp"
 #include "ui/map/render_markers.hpp"
 #include "ui/shell/dock.hpp"
@@ -23,6 +26,8 @@
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/style.hpp"
+#include "ui/tk/text.hpp"
 
 namespace ui::map {
 
@@ -38,6 +43,7 @@ constexpr Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return Colo
 constexpr Color32 DIVIDER = rgba(31, 58, 99, 230);
 constexpr Color32 COORD_BLUE = Color32::from_rgb(137, 188, 241);
 constexpr Color32 NOTICE_RED = Color32::from_rgb(245, 135, 132);
+constexpr std::string_view HINT = "Right-click / Esc: back";
 
 // A strip: its content in a child area over `area`, its background (the used
 // rectangle grown by the margin) beneath. It lives in a floating layer laid
@@ -45,9 +51,10 @@ constexpr Color32 NOTICE_RED = Color32::from_rgb(245, 135, 132);
 // the layer, not the map under it, has the pointer there.
 template <typename F>
 Rect strip(tk::Context& ctx, tk::Id id, const Rect& area, tk::Layout layout, ImVec2 spacing, ImVec2 margin,
-           Color32 accent, const Rect& clip, std::vector<Rect>& blocks, F&& content) {
+           Color32 accent, const Rect& clip, std::vector<Rect>& blocks, F&& content,
+           std::optional<Rect> first_guess = std::nullopt) {
   const tk::Id bg_id = id.with("bg");
-  const Rect last = tk::temp_get<Rect>(ctx, bg_id).value_or(area.expand2(margin));
+  const Rect last = tk::temp_get<Rect>(ctx, bg_id).value_or(first_guess.value_or(area).expand2(margin));
   Rect bg = Rect::nothing();
   floating::layer(ctx, {.id = id, .rect = last, .order = floating::Order::Foreground}, [&](tk::Ui& lu) {
     lu.painter.clip = clip;
@@ -72,38 +79,96 @@ void divider(tk::Ui& ui, float height) {
 
 // ---- the planner banner ----
 
-void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::Action>& actions) {
-  const auto [cell, r] = ui.allocate_exact_size({22.0f, 22.0f}, tk::Sense::hover());
-  (void)r;
-  const ImVec2 c = cell.center();
-  const float a0 = float(std::fmod(t * 90.0, 360.0));
-  ui.painter.add(tk::line(hud::arc_points(c.x, c.y, 8.0f, a0, a0 + 270.0f, 20), {1.8f, theme::ACCENT_ORANGE}));
-  ui.painter.circle_filled(c, 2.5f, theme::ACCENT_ORANGE);
+// The width ui.label takes for this text on one line.
+float label_width(tk::Ui& ui, const tk::RichText& text) {
+  const tk::Style& st = tk::style(*ui.ctx);
+  const float inf = std::numeric_limits<float>::infinity();
+  return tk::layout(*ui.ctx, tk::rich_text_job(text, st, st.visuals.text_color(), inf))->size().x;
+}
 
-  ui.label(hud::caps_bold("Route planner", 14.0f).with_color(theme::TEXT_PRIMARY));
+// One item of the banner: its width and how it draws itself into a row.
+struct BannerItem {
+  float width = 0.0f;
+  std::function<void(tk::Ui&)> draw;
+};
+
+void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::Action>& actions) {
+  const tk::Painter& p = ui.painter;
+  const float spacing = ui.spacing.item_spacing.x;
+  const float width = ui.available_width();
+  std::vector<BannerItem> items;
+
+  items.push_back({22.0f, [t](tk::Ui& row) {
+                     const auto [cell, r] = row.allocate_exact_size({22.0f, 22.0f}, tk::Sense::hover());
+                     (void)r;
+                     const ImVec2 c = cell.center();
+                     const float a0 = float(std::fmod(t * 90.0, 360.0));
+                     row.painter.add(tk::line(hud::arc_points(c.x, c.y, 8.0f, a0, a0 + 270.0f, 20),
+                                              {1.8f, theme::ACCENT_ORANGE}));
+                     row.painter.circle_filled(c, 2.5f, theme::ACCENT_ORANGE);
+                   }});
+  const tk::RichText title = hud::caps_bold("Route planner", 14.0f).with_color(theme::TEXT_PRIMARY);
+  items.push_back({label_width(ui, title), [title](tk::Ui& row) { row.label(title); }});
 
   auto iata = [](uint64_t a) { return a < AIRPORTS.size() ? std::string(AIRPORTS[a].iata) : std::string("?"); };
+  auto chip = [&](std::string text, Color32 colour, bool live) {
+    const float w = hud::chip_size(p, text).x + (live ? 9.0f : 0.0f);
+    items.push_back({w, [text = std::move(text), colour, live](tk::Ui& row) { hud::chip(row, text, colour, live); }});
+  };
   if (map.planner_origin)
-    hud::chip(ui, fmt::format("1 Origin · {}", iata(*map.planner_origin)), theme::POSITIVE_GREEN, false);
+    chip(fmt::format("1 Origin · {}", iata(*map.planner_origin)), theme::POSITIVE_GREEN, false);
   else
-    hud::chip(ui, "1 Origin · select a base", theme::ACCENT_ORANGE, true);
+    chip("1 Origin · select a base", theme::ACCENT_ORANGE, true);
   if (map.planner_target)
-    hud::chip(ui, fmt::format("2 Target · {}", iata(*map.planner_target)), theme::POSITIVE_GREEN, false);
+    chip(fmt::format("2 Target · {}", iata(*map.planner_target)), theme::POSITIVE_GREEN, false);
   else if (map.planner_origin)
-    hud::chip(ui, "2 Target · select destination", theme::ACCENT_ORANGE, true);
+    chip("2 Target · select destination", theme::ACCENT_ORANGE, true);
   else
-    hud::chip(ui, "2 Target · –", theme::TEXT_MUTED, false);
-
-  if (map.planner_notice && t - map.notice_time < NOTICE_SECONDS) {
-    hud::icon(ui, icons::Icon(27), 14.0f, theme::NEGATIVE_RED);
-    ui.label(tk::RichText(*map.planner_notice).with_size(12.5f).with_family(tk::FontFamily::proportional()).with_color(NOTICE_RED));
-  } else {
-    ui.label(hud::caps("Right-click / Esc: back", 10.0f).with_color(theme::TEXT_MUTED));
-  }
+    chip("2 Target · –", theme::TEXT_MUTED, false);
 
   const hud::GameButton exit{.label = "Exit", .small = true, .style = hud::STYLE_SECONDARY,
                              .icon = icons::OptionalIcon::from_byte(18)};
-  if (exit.show(ui).clicked) actions.push_back(panels::ExitPlanner{});
+  const float exit_w = exit.width(p);
+  if (map.planner_notice && t - map.notice_time < NOTICE_SECONDS) {
+    // A notice wider than the banner wraps onto more lines.
+    const tk::RichText text = tk::RichText(*map.planner_notice).with_size(12.5f)
+                                  .with_family(tk::FontFamily::proportional()).with_color(NOTICE_RED);
+    const float full_w = label_width(ui, text);
+    const float text_w = std::min(full_w, std::max(width - 14.0f - spacing, 1.0f));
+    items.push_back({14.0f + spacing + text_w, [text, text_w, wraps = text_w < full_w](tk::Ui& row) {
+                       hud::icon(row, icons::Icon(27), 14.0f, theme::NEGATIVE_RED);
+                       if (!wraps) {
+                         row.label(text);
+                         return;
+                       }
+                       row.allocate_ui_with_layout({text_w, 0.0f}, tk::Layout::top_down(tk::Align::Min),
+                                                   [&](tk::Ui& cell) { cell.label(text); });
+                     }});
+  } else {
+    // The hint is only a reminder: it is left out rather than taking a row
+    // of its own.
+    float used = 0.0f;
+    for (const BannerItem& it : items) used += it.width + spacing;
+    const tk::RichText hint = hud::caps(HINT, 10.0f).with_color(theme::TEXT_MUTED);
+    const float hint_w = label_width(ui, hint);
+    if (used + hint_w + spacing + exit_w <= width) items.push_back({hint_w, [hint](tk::Ui& row) { row.label(hint); }});
+  }
+  bool exit_clicked = false;
+  items.push_back({exit_w, [&](tk::Ui& row) { exit_clicked = exit.show(row).clicked; }});
+
+  // Whole items to a row, as many as fit; every row is as high as the
+  // single row of a wide map.
+  std::vector<float> widths;
+  for (const BannerItem& it : items) widths.push_back(it.width);
+  std::size_t next = 0;
+  for (std::size_t count : banner_rows(width, widths, spacing)) {
+    ui.allocate_ui_with_layout({width, 32.0f}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+      row.spacing.item_spacing.x = spacing;
+      for (std::size_t i = 0; i < count; ++i) items[next + i].draw(row);
+    });
+    next += count;
+  }
+  if (exit_clicked) actions.push_back(panels::ExitPlanner{});
 }
 
 // ---- the status strip ----
@@ -180,12 +245,13 @@ void zoom_meter(tk::Ui& ui, float zoom) {
   }
 }
 
-void controls_column(tk::Ui& ui, const engine::state::GameState& game, MapUi& map, const Rect& view) {
+void controls_column(tk::Ui& ui, const engine::state::GameState& game, MapUi& map, const Rect& view,
+                     const ControlsPlace& place) {
   const bool in = control_button(ui, Glyph::Plus, icons::Icon(0), "Zoom in").clicked;
-  zoom_meter(ui, map.zoom);
+  if (place.meter) zoom_meter(ui, map.zoom);
   const bool out = control_button(ui, Glyph::Minus, icons::Icon(0), "Zoom out").clicked;
-  const bool network = control_button(ui, Glyph::Icon, icons::Icon(0), "Fly to your network").clicked;
-  const bool world = control_button(ui, Glyph::Icon, icons::Icon(1), "Whole world").clicked;
+  const bool network = place.network && control_button(ui, Glyph::Icon, icons::Icon(0), "Fly to your network").clicked;
+  const bool world = place.world && control_button(ui, Glyph::Icon, icons::Icon(1), "Whole world").clicked;
   if (in) map.fly_to = zoom_goal(map, 1.6f);
   if (out) map.fly_to = zoom_goal(map, 1.0f / 1.6f);
   if (network) map.fly_to = network_goal(game, map.map_rect, view);
@@ -266,6 +332,50 @@ std::vector<tk::Shape> strip_shapes(const Rect& r, Color32 accent) {
   return out;
 }
 
+std::vector<std::size_t> banner_rows(float width, std::span<const float> widths, float spacing) {
+  std::vector<std::size_t> rows;
+  float x = 0.0f;
+  for (float w : widths) {
+    if (rows.empty() || x + spacing + w > width) {
+      rows.push_back(1);
+      x = w;
+    } else {
+      ++rows.back();
+      x += spacing + w;
+    }
+  }
+  return rows;
+}
+
+std::optional<Rect> planner_banner_rect(tk::Context& ctx) {
+  return tk::temp_get<Rect>(ctx, tk::Id::make("map_strips").with("banner").with("bg"));
+}
+
+ControlsPlace controls_place(const Rect& m, float top_min, float bottom_max) {
+  constexpr float BUTTON = 32.0f, METER = 58.0f, SPACING = 6.0f, MARGIN = 8.0f;
+  ControlsPlace p;
+  const float cy = m.center().y;
+  auto need = [&] {
+    float h = 2.0f * MARGIN + 2.0f * BUTTON;
+    int n = 2;
+    if (p.meter) h += METER, ++n;
+    if (p.network) h += BUTTON, ++n;
+    if (p.world) h += BUTTON, ++n;
+    return h + SPACING * float(n - 1);
+  };
+  p.top = cy - 98.0f;
+  if (p.top >= top_min && p.top + need() <= bottom_max) return p;
+  p.top = std::max(top_min, std::min(p.top, bottom_max - need()));
+  bool* const drops[3] = {&p.meter, &p.world, &p.network};
+  for (bool* d : drops) {
+    if (p.top + need() <= bottom_max) break;
+    *d = false;
+    p.top = std::max(top_min, std::min(cy - 98.0f, bottom_max - need()));
+  }
+  p.shown = p.top + need() <= bottom_max;
+  return p;
+}
+
 tk::Id filter_popup_id(std::string_view list) {
   return tk::Id::make("map_strips").with("filter").with("content").with(list);
 }
@@ -337,9 +447,21 @@ void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, 
   const Rect band = Rect::from_xyxy(m.min.x + 12.0f, m.min.y + 12.0f, m.max.x - 12.0f, m.min.y + 56.0f);
   const tk::Layout row = tk::Layout::left_to_right(tk::Align::Center);
 
+  // On a short map the route preview takes the top band; its footer has
+  // the planner's buttons.
+  const bool preview = f.planner_active && map.planner_origin && map.planner_target;
+  float band_bottom = band.max.y;
   if (f.planner_active) {
-    strip(ctx, base.with("banner"), band.shrink2({12.0f, 6.0f}), row, {8.0f, 8.0f}, {12.0f, 6.0f},
-          theme::ACCENT_ORANGE, m, blocks, [&](tk::Ui& ui) { planner_banner(ui, map, f.t, actions); });
+    if (!(preview && panels::side_panel_covers_band(m, state.compact))) {
+      // A narrow map puts the banner on more rows, whole items at a time.
+      const Rect area = Rect::from_xyxy(band.min.x + 12.0f, band.min.y + 6.0f, band.max.x - 12.0f, m.max.y);
+      const Rect bg = strip(ctx, base.with("banner"), area, tk::Layout::top_down(tk::Align::Min), {8.0f, 8.0f},
+                            {12.0f, 6.0f}, theme::ACCENT_ORANGE, m, blocks,
+                            [&](tk::Ui& ui) { planner_banner(ui, map, f.t, actions); },
+                            // Before it is first drawn: one row.
+                            Rect::from_min_size(area.min, {area.width(), 32.0f}));
+      band_bottom = bg.max.y;
+    }
   } else if (wide) {
     const Rect filter_area = Rect::from_xyxy(m.min.x + 22.0f, m.min.y + 18.0f, m.max.x - 22.0f, m.min.y + 50.0f);
     const Rect filter_bg = strip(ctx, base.with("filter"), filter_area, row, {8.0f, 8.0f}, {10.0f, 6.0f},
@@ -351,19 +473,27 @@ void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, 
           {10.0f, 6.0f}, theme::ACCENT_ORANGE, m, blocks, [&](tk::Ui& ui) { status_strip(ui, game, actions); });
   }
 
-  const float cy = m.center().y;
-  const Rect column = Rect::from_xyxy(m.min.x + 12.0f, cy - 98.0f, m.min.x + 60.0f, cy + 118.0f);
-  strip(ctx, base.with("controls"), column.shrink2({6.0f, 8.0f}), tk::Layout::top_down(tk::Align::Center),
-        {6.0f, 6.0f}, {6.0f, 8.0f}, theme::ACCENT_BLUE, m, blocks,
-        [&](tk::Ui& ui) { controls_column(ui, game, map, f.view.rect); });
+  // The legend strip, or in the compact layout the floating dock, lies under
+  // the column's lower end.
+  const Rect dock_rect = dock::floating_rect(m);
+  float legend_right = m.min.x + 12.0f + 0.62f * W;
+  // The compact layout's floating dock lies over the bottom of the map:
+  // the legend ends before it (dropping the entries that no longer fit)
+  // instead of running on beneath it, and with no room left is not drawn.
+  if (state.compact) legend_right = std::min(legend_right, dock_rect.min.x - 8.0f);
+  const bool legend_shown = wide && legend_right - (m.min.x + 12.0f) >= 80.0f;
+  float bottom_max = legend_shown ? m.max.y - 46.0f - 8.0f : m.max.y - 12.0f;
+  if (state.compact && dock_rect.min.x < m.min.x + 60.0f) bottom_max = std::min(bottom_max, dock_rect.min.y - 8.0f);
+  const ControlsPlace place = controls_place(m, std::max(m.min.y + 66.0f, band_bottom + 10.0f), bottom_max);
+  if (place.shown) {
+    const Rect column = Rect::from_xyxy(m.min.x + 12.0f, place.top, m.min.x + 60.0f, place.top + 216.0f);
+    strip(ctx, base.with("controls"), column.shrink2({6.0f, 8.0f}), tk::Layout::top_down(tk::Align::Center),
+          {6.0f, 6.0f}, {6.0f, 8.0f}, theme::ACCENT_BLUE, m, blocks,
+          [&](tk::Ui& ui) { controls_column(ui, game, map, f.view.rect, place); });
+  }
 
-  if (wide) {
-    float right = m.min.x + 12.0f + 0.62f * W;
-    // The compact layout's floating dock lies over the bottom of the map:
-    // the legend ends before it (dropping the entries that no longer fit)
-    // instead of running on beneath it.
-    if (state.compact) right = std::max(m.min.x + 12.0f, std::min(right, dock::floating_rect(m).min.x - 8.0f));
-    const Rect lg = Rect::from_xyxy(m.min.x + 12.0f, m.max.y - 46.0f, right, m.max.y - 12.0f);
+  if (legend_shown) {
+    const Rect lg = Rect::from_xyxy(m.min.x + 12.0f, m.max.y - 46.0f, legend_right, m.max.y - 12.0f);
     strip(ctx, base.with("legend"), lg.shrink2({10.0f, 6.0f}), row, {6.0f, 6.0f}, {10.0f, 6.0f},
           f.planner_active ? theme::ACCENT_ORANGE : theme::ACCENT_BLUE, m, blocks,
           [&](tk::Ui& ui) { legend(ui, f); });

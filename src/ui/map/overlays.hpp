@@ -54,6 +54,24 @@ std::optional<Camera> network_goal(const engine::state::GameState& game, const t
 // The legend's pointer position: "12.34°S  45.67°E", or "–" off the map.
 std::string coordinates_text(std::optional<PointD> world);
 
+// The banner's items in order, whole items to a row: how many go on each.
+std::vector<std::size_t> banner_rows(float width, std::span<const float> widths, float spacing);
+
+// The planner banner's background as last drawn (this frame's, once drawn).
+std::optional<tk::Rect> planner_banner_rect(tk::Context& ctx);
+
+// The controls column on a map: where it starts and which items it keeps.
+// On a map too short for all of it the column starts under the top band and
+// gives up the zoom meter, then "Whole world", then "Fly to your network";
+// with no room even for the two zoom buttons it is not drawn.
+struct ControlsPlace {
+  bool shown = true;
+  float top = 0.0f;  // of the column's rectangle
+  bool meter = true, network = true, world = true;
+};
+// The column keeps between top_min and bottom_max.
+ControlsPlace controls_place(const tk::Rect& map_rect, float top_min, float bottom_max);
+
 // The id of a filter drop-down's pop-up ("map_continent", "map_country").
 tk::Id filter_popup_id(std::string_view list);
 

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/state.hpp"
@@ -90,6 +91,15 @@ std::string block_time_text(double minutes);
 void endpoint(tk::Ui& ui, uint64_t airport, tk::Color32 accent);
 // The preview of a route between the two airports; read only.
 void route_preview(tk::Ui& ui, const engine::state::GameState& game, uint64_t origin, uint64_t target);
+// How the footer's two small buttons share a row `available` wide with
+// `spacing` between them: equal halves when both fit one, else each its
+// need (with icons, or bare when even that is too much) and half the rest.
+struct FooterSplit {
+  float left = 0.0f, right = 0.0f;
+  bool icons = true;
+};
+FooterSplit footer_split(float available, float spacing, std::pair<float, float> need,
+                         std::pair<float, float> need_bare);
 // Confirm route, Retarget, Exit planner.
 void route_preview_footer(tk::Ui& ui, uint64_t origin, uint64_t target, std::vector<Action>& actions);
 
@@ -103,11 +113,23 @@ float side_panel_width(float map_width);
 float side_scroll_height(float panel_height);
 // The panel's resting rectangle over the map.
 tk::Rect side_panel_rect(const tk::Rect& map_rect);
+// Where the panel rests in a map of any size: under the planner banner
+// (whose bottom edge is given), clear of the controls column, and above the
+// compact layout's floating dock. On a map too short for the preview under
+// the banner it takes the top band itself (and the banner stands aside).
+struct SidePlace {
+  tk::Rect rect;
+  bool covers_band = false;
+};
+inline constexpr float SIDE_MIN_BELOW_BAND = 200.0f;
+SidePlace side_panel_place(const tk::Rect& map_rect, bool compact, float banner_bottom);
+// Whether the preview panel takes the top band on this map.
+bool side_panel_covers_band(const tk::Rect& map_rect, bool compact);
 
 // Draws the "Route preview" panel when the planner is active with origin and
 // target, over the map's right edge in a layer of its own; the footer's
 // actions go to `actions` and the panel's rectangle to `overlays`.
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
-                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
+                    bool compact, std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
 
 }  // namespace ui::map::panels

@@ -255,19 +255,43 @@ void route_preview_footer(tk::Ui& ui, uint64_t origin, uint64_t target, std::vec
   confirm.style = hud::STYLE_PRIMARY;
   confirm.icon = Icon::Check;
   if (confirm.show(ui).clicked) actions.push_back(OpenRoute{origin, target});
-  ui.columns(2, [&](std::span<tk::Ui> col) {
-    hud::GameButton b;
-    b.small = true;
-    b.style = hud::STYLE_SECONDARY;
-    b.label = "Retarget";
-    b.icon = Icon::Refresh;
-    b.min_width = col[0].available_width();
-    if (b.show(col[0]).clicked) actions.push_back(ClearTarget{});
-    b.label = "Exit planner";
-    b.icon = Icon::Cross;
-    b.min_width = col[1].available_width();
-    if (b.show(col[1]).clicked) actions.push_back(ExitPlanner{});
+
+  hud::GameButton retarget;
+  retarget.small = true;
+  retarget.style = hud::STYLE_SECONDARY;
+  retarget.label = "Retarget";
+  retarget.icon = Icon::Refresh;
+  hud::GameButton exit = retarget;
+  exit.label = "Exit planner";
+  exit.icon = Icon::Cross;
+  const tk::Painter& p = ui.painter;
+  const float spacing = ui.spacing.item_spacing.x;
+  const FooterSplit split =
+      footer_split(ui.available_width(), spacing, {retarget.width(p), exit.width(p)},
+                   {retarget.with_icon({}).width(p), exit.with_icon({}).width(p)});
+  if (!split.icons) {
+    retarget.icon = {};
+    exit.icon = {};
+  }
+  retarget.min_width = split.left;
+  exit.min_width = split.right;
+  ui.horizontal([&](tk::Ui& row) {
+    row.spacing.item_spacing.x = spacing;
+    if (retarget.show(row).clicked) actions.push_back(ClearTarget{});
+    if (exit.show(row).clicked) actions.push_back(ExitPlanner{});
   });
+}
+
+FooterSplit footer_split(float available, float spacing, std::pair<float, float> need,
+                         std::pair<float, float> need_bare) {
+  const float room = std::max(available - spacing, 0.0f);
+  const float half = room / 2.0f;
+  if (need.first <= half && need.second <= half) return {half, half, true};
+  // One label is longer: each button gets what it needs and half the rest.
+  const bool icons = need.first + need.second <= room;
+  const auto [a, b] = icons ? need : need_bare;
+  const float rest = std::max(room - a - b, 0.0f) / 2.0f;
+  return {a + rest, b + rest, icons};
 }
 
 }  // namespace ui::map::panels

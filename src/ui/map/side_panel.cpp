@@ -10,7 +10,9 @@
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/map/map.hpp"
+#include "ui/map/overlays.hpp"
 #include "ui/map/panels.hpp"
+#include "ui/shell/dock.hpp"
 #include "ui/shell/floating.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/memory.hpp"
@@ -66,8 +68,50 @@ tk::Rect side_panel_rect(const tk::Rect& m) {
   return tk::Rect::from_xyxy(right - side_panel_width(m.width()), m.min.y + 66.0f, right, m.max.y - 12.0f);
 }
 
+namespace {
+
+// Clear of the controls column at the map's left edge (12 + 48, and a gap).
+constexpr float CONTROLS_CLEAR = 68.0f;
+// Title band, padding and footer: the least a panel can be.
+constexpr float SIDE_MIN_HEIGHT = TITLE_BAND + 2.0f * PADDING + SIDE_FOOTER_HEIGHT + 10.0f;
+
+float side_bottom(const tk::Rect& m, bool compact, float left, float right) {
+  float bottom = m.max.y - 12.0f;
+  if (compact) {
+    // The floating dock lies over the bottom of the map.
+    const tk::Rect dock = dock::floating_rect(m);
+    if (dock.max.x > left && dock.min.x < right) bottom = std::min(bottom, dock.min.y - 8.0f);
+  }
+  return bottom;
+}
+
+}  // namespace
+
+bool side_panel_covers_band(const tk::Rect& m, bool compact) {
+  const tk::Rect r = side_panel_rect(m);
+  const float left = std::max(r.min.x, m.min.x + CONTROLS_CLEAR);
+  return side_bottom(m, compact, left, r.max.x) - r.min.y < SIDE_MIN_BELOW_BAND;
+}
+
+SidePlace side_panel_place(const tk::Rect& m, bool compact, float banner_bottom) {
+  const tk::Rect r = side_panel_rect(m);
+  const float right = r.max.x;
+  const float left = std::min(right, std::max(r.min.x, m.min.x + CONTROLS_CLEAR));
+  SidePlace out;
+  float bottom = side_bottom(m, compact, left, right);
+  float top = std::max(r.min.y, banner_bottom + 10.0f);
+  if (bottom - r.min.y < SIDE_MIN_BELOW_BAND) {
+    out.covers_band = true;
+    top = m.min.y + 12.0f;
+  }
+  // Too short even so: the footer keeps its room, the dock notwithstanding.
+  if (bottom - top < SIDE_MIN_HEIGHT) bottom = std::max(bottom, m.max.y - 12.0f);
+  out.rect = tk::Rect::from_xyxy(left, top, right, std::max(bottom, top));
+  return out;
+}
+
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
-                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays) {
+                    bool compact, std::vector<Action>& actions, std::vector<tk::Rect>& overlays) {
   tk::Context& ctx = *ui.ctx;
   const bool shown = planner_active && map.planner_origin && map.planner_target;
   // Runs every frame, so a panel shown again soon starts part-way in.
@@ -76,7 +120,11 @@ void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapU
   const float k = 1.0f - std::clamp(a, 0.0f, 1.0f);
   const float e = 1.0f - k * k * k;
 
-  const tk::Rect rest = side_panel_rect(map.map_rect);
+  // The banner is drawn before the panel in the same frame; it may have
+  // wrapped onto more rows on a narrow map.
+  const std::optional<tk::Rect> banner = planner_banner_rect(ctx);
+  const float banner_bottom = banner ? std::min(banner->max.y, map.map_rect.max.y) : map.map_rect.min.y + 56.0f;
+  const tk::Rect rest = side_panel_place(map.map_rect, compact, banner_bottom).rect;
   const float width = rest.width();
   const tk::Rect slid = rest.translate({(width + 22.0f) * (1.0f - e), 0.0f});
   const tk::Rect clip = rest.expand2({52.0f, 40.0f}).intersect(ui.painter.clip);

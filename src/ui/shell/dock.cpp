@@ -1,6 +1,8 @@
 #include "ui/shell/dock.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <array>
 #include <string>
 
@@ -151,12 +153,30 @@ std::optional<Screen> floating_active_screen(const PanelState& panel) {
   return panel.current ? panel.current->as_screen() : std::nullopt;
 }
 
+FloatingGrid floating_grid(float central_width, float central_height) {
+  const std::size_t n = DOCK_SCREEN_COUNT;
+  const float step = FLOAT_BUTTON + FLOAT_GAP;
+  auto count = [&](float room) {
+    const float f = std::floor(room / step);
+    return f >= float(n) ? n : f >= 1.0f ? std::size_t(f) : std::size_t(1);
+  };
+  // 4 points clear of either edge; the rows rise from 8 above the bottom
+  // and never past 4 below the top.
+  const std::size_t fit = count(central_width - 8.0f - 2.0f * FLOAT_MARGIN_X + FLOAT_GAP);
+  const std::size_t max_rows = count(central_height - 12.0f - 2.0f * FLOAT_MARGIN_Y + FLOAT_GAP);
+  // Rows as even as they can be: 7 and 6 rather than 11 and 2.
+  const std::size_t rows = std::min((n + fit - 1) / fit, max_rows);
+  return {(n + rows - 1) / rows, rows};
+}
+
 tk::Rect floating_rect(const tk::Rect& central) {
-  const float n = float(DOCK_SCREEN_COUNT);
-  const float x = std::max(central.min.x + 4.0f, central.center().x - (52.0f * n + 20.0f) / 2.0f);
-  const float y = central.max.y - FLOAT_RISE;
-  const float w = 2.0f * FLOAT_MARGIN_X + n * FLOAT_BUTTON + (n - 1.0f) * FLOAT_GAP;
-  const float h = 2.0f * FLOAT_MARGIN_Y + FLOAT_BUTTON;
+  const FloatingGrid grid = floating_grid(central.width(), central.height());
+  const float cols = float(grid.columns), rows = float(grid.rows);
+  const float x = std::max(central.min.x + 4.0f, central.center().x - (52.0f * cols + 20.0f) / 2.0f);
+  // Further rows go upward: the dock's bottom edge stays where it is.
+  const float y = central.max.y - FLOAT_RISE - (rows - 1.0f) * (FLOAT_BUTTON + FLOAT_GAP);
+  const float w = 2.0f * FLOAT_MARGIN_X + cols * FLOAT_BUTTON + (cols - 1.0f) * FLOAT_GAP;
+  const float h = 2.0f * FLOAT_MARGIN_Y + rows * FLOAT_BUTTON + (rows - 1.0f) * FLOAT_GAP;
   return Rect::from_min_size({x, y}, {w, h});
 }
 
@@ -181,11 +201,21 @@ void floating_contents(tk::Ui& ui, UiState& state) {
   ui.painter.rect_stroke(frame.shrink(0.5f), tk::CornerRadius::same(FLOAT_ROUNDING - 0.5f), {1.0f, theme::PANEL_BORDER});
   const Rect inner = Rect::from_xyxy(frame.min.x + FLOAT_MARGIN_X, frame.min.y + FLOAT_MARGIN_Y,
                                      frame.max.x - FLOAT_MARGIN_X, frame.max.y - FLOAT_MARGIN_Y);
-  tk::Ui row = ui.child(inner, tk::Layout::left_to_right(tk::Align::Center));
-  row.spacing.item_spacing.x = FLOAT_GAP;
+  const std::size_t columns = std::max<std::size_t>(
+      floating_grid(frame.width() + 8.0f + 2.0f * FLOAT_MARGIN_X, std::numeric_limits<float>::infinity()).columns, 1);
   const std::optional<Screen> active = floating_active_screen(state.panel);
   std::optional<Screen> clicked;
+  std::optional<tk::Ui> row_ui;
+  std::size_t i = 0;
   for (const Screen s : dock_screens()) {
+    if (i % columns == 0) {
+      const float top = inner.min.y + float(i / columns) * (FLOAT_BUTTON + FLOAT_GAP);
+      row_ui.emplace(ui.child(Rect::from_xyxy(inner.min.x, top, inner.max.x, top + FLOAT_BUTTON),
+                              tk::Layout::left_to_right(tk::Align::Center)));
+      row_ui->spacing.item_spacing.x = FLOAT_GAP;
+    }
+    ++i;
+    tk::Ui& row = *row_ui;
     hud::GameButton button{.height = FLOAT_BUTTON,
                            .label = {},
                            .min_width = FLOAT_BUTTON,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -67,6 +68,13 @@ std::optional<Screen> floating_active_screen(const PanelState& panel);
 // max(left + 4, centre - (52 n + 20) / 2), top 66 above the bottom; its size
 // is that of its frame around the 13 buttons.
 tk::Rect floating_rect(const tk::Rect& central);
+// The floating dock's buttons in rows: all 13 in one row where the central
+// area is wide enough, else as many rows as it takes, evenly filled, but no
+// more rows than the area is high enough for.
+struct FloatingGrid {
+  std::size_t columns = 0, rows = 0;
+};
+FloatingGrid floating_grid(float central_width, float central_height);
 
 // The bar's row of buttons drawn into a region of the bar's inner size
 // (show_bar hands it the docked panel's content region).

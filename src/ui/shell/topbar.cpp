@@ -56,22 +56,47 @@ BarRects contents(tk::Ui& panel, GameState& game, UiState& ui, const Breakpoints
   // Filled once the level's position is known; lies beneath identity and level.
   const tk::ShapeSlot plate = panel.reserve_shape_slot();
 
+  const Fit fit = fit_row(content.width(), piece_widths(panel.painter, game, bp), bp);
+  out.fit = fit;
+  out.identity = out.level = out.reputation = out.cash = out.clock = out.skip = Rect::nothing();
+
   panel.allocate_ui_with_layout(content.size(), tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 10.0f;
-    out.identity = identity(row, game, bp.narrow, bp.narrow ? 150.0f : 210.0f);
-    out.level = level(row, game, bp.short_texts);
-    out.plate_x = row.cursor.min.x + 6.0f;
-    const std::vector<tk::Shape> shapes = plate_shapes(band, airline_colour(game), out.plate_x);
-    row.fill_shape_slot(plate, shapes);
-    gap(row, 20.0f);
-    divider(row);
-    out.reputation = reputation(row, game, bp.short_texts);
-    divider(row);
-    out.cash = cash(row, game);
-    divider(row);
-    out.clock = clock(row, game, bp.narrow);
-    if (!bp.short_texts) {
-      divider(row);
+    bool any = false;
+    if (fit.crest) {
+      const float limit = fit.name_short ? SHORTEST_NAME_LIMIT : bp.narrow ? NARROW_NAME_LIMIT : NAME_LIMIT;
+      out.identity = identity(row, game, bp.narrow, limit, fit.name);
+      any = true;
+    }
+    if (fit.level) {
+      out.level = level(row, game, bp.short_texts);
+      any = true;
+    }
+    if (fit.crest) {
+      out.plate_x = row.cursor.min.x + 6.0f;
+      const std::vector<tk::Shape> shapes = plate_shapes(band, airline_colour(game), out.plate_x);
+      row.fill_shape_slot(plate, shapes);
+    }
+    if (any) gap(row, 20.0f);
+    // A divider goes between read-outs, never before the first.
+    auto lead = [&] {
+      if (any) divider(row);
+      any = true;
+    };
+    if (fit.reputation) {
+      lead();
+      out.reputation = reputation(row, game, bp.short_texts);
+    }
+    if (fit.cash) {
+      lead();
+      out.cash = cash(row, game);
+    }
+    if (fit.clock) {
+      lead();
+      out.clock = clock(row, game, bp.narrow);
+    }
+    if (fit.fuel) {
+      lead();
       out.fuel = fuel(row, game);
     }
 
@@ -80,8 +105,10 @@ BarRects contents(tk::Ui& panel, GameState& game, UiState& ui, const Breakpoints
       right.spacing.item_spacing.x = 6.0f;
       out.bell = bell(right, game, ui);
       gap(right, g);
-      out.skip = advance_buttons(right, game, ui, bp.narrow, bp.narrowest);
-      gap(right, g);
+      if (fit.skip != SkipShown::None) {
+        out.skip = advance_buttons(right, game, ui, bp.narrow, fit.skip == SkipShown::One);
+        gap(right, g);
+      }
       out.speed = speed_controls(right, game, ui, bp.narrow);
     });
   });

@@ -54,13 +54,59 @@ Breakpoints breakpoints(float width);
 // dock and the side panels.
 void show(tk::Context& ctx, GameState& game, UiState& ui);
 
-// Where the bar's parts went in a frame.
+// ---- fitting the row (topbar_fit.cpp) -----------------------------------
+// In a window too narrow for the whole bar, pieces give way whole, the least
+// needed first: the fuel index, the level, the airline's name (first cut to
+// its shortest), the reputation, the time skip (a locked one first folds
+// into its single "Skip" button), the crest, the clock and last the cash.
+// The speed control and the bell always stay.
+
+// The room each piece takes in the row, item spacing included.
+struct PieceWidths {
+  float crest = 0.0f;
+  float name = 0.0f;        // the name block at the breakpoint's limit
+  float name_short = 0.0f;  // ... and at the shortest limit
+  float level = 0.0f, reputation = 0.0f, cash = 0.0f, clock = 0.0f, fuel = 0.0f;
+  float speed = 0.0f, bell = 0.0f;
+  float skip = 0.0f;      // the three time-skip buttons
+  float skip_one = 0.0f;  // the single locked "Skip" button; 0 while time skip is open
+};
+
+enum class SkipShown : uint8_t { Three, One, None };
+
+// What the row shows.
+struct Fit {
+  bool crest = true;
+  bool name = true;
+  bool name_short = false;  // the name at its shortest limit
+  bool level = true, reputation = true, cash = true, clock = true;
+  bool fuel = true;
+  SkipShown skip = SkipShown::Three;
+};
+
+inline constexpr float NAME_LIMIT = 210.0f;
+inline constexpr float NARROW_NAME_LIMIT = 150.0f;
+inline constexpr float SHORTEST_NAME_LIMIT = 80.0f;
+// Clear room kept between the left group and the right one.
+inline constexpr float GROUP_GAP = 8.0f;
+
+PieceWidths piece_widths(const tk::Painter& p, const GameState& game, const Breakpoints& bp);
+// Width the left and the right group take with these pieces.
+float left_width(const Fit& fit, const PieceWidths& w);
+float right_width(const Fit& fit, const PieceWidths& w, const Breakpoints& bp);
+// The most the breakpoints allow, less whole pieces until both groups fit
+// into `content_width` with GROUP_GAP between them.
+Fit fit_row(float content_width, const PieceWidths& w, const Breakpoints& bp);
+
+// Where the bar's parts went in a frame; a piece left out has an empty
+// (non-finite) rectangle.
 struct BarRects {
   tk::Rect band;  // the panel's content widened by the margins
   tk::Rect identity, level, reputation, cash, clock;
   std::optional<tk::Rect> fuel;
   tk::Rect speed, skip, bell;
   float plate_x = 0.0f;  // x_p of the identity plate
+  Fit fit;
 };
 // The bar's content inside the panel's region (what show draws).
 BarRects contents(tk::Ui& panel, GameState& game, UiState& ui, const Breakpoints& bp);
@@ -78,7 +124,10 @@ struct HomeAirport {
 HomeAirport home_airport(const GameState& game);
 std::string identity_hover(const GameState& game);
 tk::Color32 airline_colour(const GameState& game);
-tk::Rect identity(tk::Ui& row, const GameState& game, bool narrow, float name_limit);
+float crest_size(bool narrow);
+float name_block_width(const tk::Painter& p, const GameState& game, float name_limit);
+// Without the name the crest stands alone and carries the hover text.
+tk::Rect identity(tk::Ui& row, const GameState& game, bool narrow, float name_limit, bool with_name = true);
 
 struct LevelView {
   uint32_t level = 1;
@@ -106,6 +155,7 @@ tk::Rect reputation(tk::Ui& row, const GameState& game, bool short_texts);
 tk::Id cash_id();
 // Text colour of the figure: red below zero, pulled toward the flash colour.
 tk::Color32 cash_colour(int64_t cash, float flash);
+float cash_width(const tk::Painter& p, const GameState& game);
 tk::Rect cash(tk::Ui& row, const GameState& game);
 
 tk::Color32 fuel_colour(double v);
@@ -133,6 +183,7 @@ ClockText clock_text(uint64_t minute);
 // Opacity factor of the clock's colon: 0.9 while paused, else a pulse once a second.
 float colon_factor(bool paused, double t);
 std::string_view clock_hover(bool paused);
+float clock_width(const tk::Painter& p, const GameState& game, bool narrow);
 tk::Rect clock(tk::Ui& row, const GameState& game, bool narrow);
 
 // The value of the speed control.
@@ -158,5 +209,10 @@ inline constexpr std::array<TimeSkip, 3> TIME_SKIPS = {{
     {"+1h", 60, "Advance one hour"},
 }};
 tk::Rect advance_buttons(tk::Ui& row, GameState& game, UiState& ui, bool narrow, bool narrowest);
+// Whether the buttons fold into the single locked "Skip" (narrowest and locked).
+bool skip_folds(const GameState& game, bool narrowest);
+// Width of the buttons with `spacing` between them; `folded` asks for the
+// single "Skip" button (only while time skip is locked).
+float advance_buttons_width(const tk::Painter& p, const GameState& game, bool narrow, bool folded, float spacing);
 
 }  // namespace ui::topbar

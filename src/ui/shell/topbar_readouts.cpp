@@ -34,6 +34,7 @@ constexpr float NAME_SIZE = 18.0f;
 constexpr float SUB_SIZE = 11.0f;
 constexpr float CAPTION_SIZE = 10.5f;
 constexpr float MIN_NAME_LIMIT = 80.0f;
+constexpr float CASH_SIZE = 25.0f;
 
 }  // namespace
 
@@ -91,19 +92,45 @@ Color32 airline_colour(const GameState& game) {
   const auto& c = game.airline.color;
   return Color32::from_rgb(c[0], c[1], c[2]);
 }
+namespace {
 
-Rect identity(tk::Ui& row, const GameState& game, bool narrow, float name_limit) {
+struct NameBlock {
+  std::string name, sub;
+  float width = 0.0f;
+};
+
+NameBlock name_block(const tk::Painter& p, const GameState& game, float name_limit) {
+  NameBlock b;
+  b.name = fit_name(p, game.airline.name, std::max(name_limit, MIN_NAME_LIMIT));
+  b.sub = fmt::format("{} · {}", game.airline.code, home_airport(game).iata);
+  const float name_w = hud::caps_width(p, b.name, NAME_SIZE, theme::bold());
+  const float sub_w = hud::caps_width(p, b.sub, SUB_SIZE, theme::semibold());
+  b.width = std::max(name_w, sub_w) + 4.0f;
+  return b;
+}
+
+}  // namespace
+
+float crest_size(bool narrow) { return narrow ? 46.0f : 52.0f; }
+
+float name_block_width(const tk::Painter& p, const GameState& game, float name_limit) {
+  return name_block(p, game, name_limit).width;
+}
+
+Rect identity(tk::Ui& row, const GameState& game, bool narrow, float name_limit, bool with_name) {
   // The crest sits 4 points closer to the bar's edge.
   gap(row, -4.0f);
   const Color32 colour = airline_colour(game);
-  const tk::Response crest = hud::crest(row, game.airline.code, colour, narrow ? 46.0f : 52.0f);
-
+  tk::Response crest = hud::crest(row, game.airline.code, colour, crest_size(narrow));
+  if (!with_name) {
+    crest.on_hover_text(identity_hover(game));
+    return crest.rect;
+  }
   const tk::Painter& p = row.painter;
-  const std::string name = fit_name(p, game.airline.name, std::max(name_limit, MIN_NAME_LIMIT));
-  const std::string sub = fmt::format("{} · {}", game.airline.code, home_airport(game).iata);
-  const float name_w = hud::caps_width(p, name, NAME_SIZE, theme::bold());
-  const float sub_w = hud::caps_width(p, sub, SUB_SIZE, theme::semibold());
-  tk::Response r = block(row, std::max(name_w, sub_w) + 4.0f);
+  const NameBlock nb = name_block(p, game, name_limit);
+  const std::string& name = nb.name;
+  const std::string& sub = nb.sub;
+  tk::Response r = block(row, nb.width);
   if (row.is_rect_visible(r.rect)) {
     const float left = r.rect.min.x, mid = r.rect.center().y;
     hud::paint_caps(p, left, mid - 9.0f, tk::Align2::left_center(), name, NAME_SIZE, theme::bold(),
@@ -231,13 +258,16 @@ Color32 cash_colour(int64_t cash, float flash) {
   return theme::mix(base, flash > 0.0f ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED, m);
 }
 
+float cash_width(const tk::Painter& p, const GameState& game) {
+  return std::max(text_width(p, engine::fmt_money(game.cash), {CASH_SIZE, theme::bold()}), 96.0f) + 4.0f;
+}
+
 Rect cash(tk::Ui& row, const GameState& game) {
   const auto [shown, flash] = hud::tween_number(*row.ctx, cash_id(), static_cast<double>(game.cash));
   const std::string shown_text = engine::fmt_money(engine::num::round_i64(shown));
-  const tk::FontId font{25.0f, theme::bold()};
+  const tk::FontId font{CASH_SIZE, theme::bold()};
   const tk::Painter& p = row.painter;
-  const float w = std::max({text_width(p, engine::fmt_money(game.cash), font), text_width(p, shown_text, font), 96.0f});
-  tk::Response r = block(row, w + 4.0f);
+  tk::Response r = block(row, std::max(cash_width(p, game), text_width(p, shown_text, font) + 4.0f));
   if (row.is_rect_visible(r.rect)) {
     const float left = r.rect.min.x, mid = r.rect.center().y;
     hud::paint_caps(p, left, mid - 22.0f, tk::Align2::left_top(), "Cash", CAPTION_SIZE, theme::semibold(),

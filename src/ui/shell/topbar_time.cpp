@@ -60,17 +60,45 @@ float colon_factor(bool paused, double t) {
 
 std::string_view clock_hover(bool paused) { return paused ? "Game paused (Space to resume)" : "Game time"; }
 
-Rect clock(tk::Ui& row, const GameState& game, bool narrow) {
-  const ClockText c = clock_text(game.minute);
-  const tk::Painter& p = row.painter;
+namespace {
+
+struct ClockLayout {
+  ClockText c;
+  std::shared_ptr<const tk::Galley> hours, colon, minutes;
+  float extra = 0.0f;  // room for the "Paused" chip
+  float width = 0.0f;
+};
+
+ClockLayout clock_layout(const tk::Painter& p, const GameState& game, bool narrow) {
+  ClockLayout l;
+  l.c = clock_text(game.minute);
   const tk::FontId font{DIGIT_SIZE, theme::bold()};
-  const auto hours = p.layout_no_wrap(c.hours, font, theme::TEXT_PRIMARY);
-  const auto colon = p.layout_no_wrap(":", font, theme::TEXT_PRIMARY);
-  const auto minutes = p.layout_no_wrap(c.minutes, font, theme::TEXT_PRIMARY);
+  l.hours = p.layout_no_wrap(l.c.hours, font, theme::TEXT_PRIMARY);
+  l.colon = p.layout_no_wrap(":", font, theme::TEXT_PRIMARY);
+  l.minutes = p.layout_no_wrap(l.c.minutes, font, theme::TEXT_PRIMARY);
+  const float hw = l.hours->size().x, cw = l.colon->size().x, mw = l.minutes->size().x;
+  l.extra = game.paused && !narrow ? PAUSED_CHIP_ROOM : 0.0f;
+  const float date_w = hud::caps_width(p, l.c.date, DATE_SIZE, theme::semibold());
+  l.width = std::max(date_w, hw + cw + mw + 4.0f + l.extra) + 4.0f;
+  return l;
+}
+
+}  // namespace
+
+float clock_width(const tk::Painter& p, const GameState& game, bool narrow) {
+  return clock_layout(p, game, narrow).width;
+}
+
+Rect clock(tk::Ui& row, const GameState& game, bool narrow) {
+  const tk::Painter& p = row.painter;
+  const ClockLayout l = clock_layout(p, game, narrow);
+  const ClockText& c = l.c;
+  const auto& hours = l.hours;
+  const auto& colon = l.colon;
+  const auto& minutes = l.minutes;
   const float hw = hours->size().x, cw = colon->size().x, mw = minutes->size().x;
-  const float extra = game.paused && !narrow ? PAUSED_CHIP_ROOM : 0.0f;
-  const float date_w = hud::caps_width(p, c.date, DATE_SIZE, theme::semibold());
-  tk::Response r = block(row, std::max(date_w, hw + cw + mw + 4.0f + extra) + 4.0f);
+  const float extra = l.extra;
+  tk::Response r = block(row, l.width);
 
   if (row.is_rect_visible(r.rect)) {
     const float left = r.rect.min.x, mid = r.rect.center().y;
@@ -164,33 +192,43 @@ Rect speed_controls(tk::Ui& row, GameState& game, UiState& ui, bool narrow) {
 }
 
 // ---- time skip ----
+namespace {
+
+// One time-skip button; the caption "Skip" gives the single locked button.
+hud::GameButton skip_button(std::string_view caption, bool narrow, const std::expected<void, std::string>& allowed) {
+  hud::GameButton b;
+  b.label = caption;
+  b.small = true;
+  b.height = SKIP_HEIGHT;
+  if (caption != "Skip") b.min_width = narrow ? 42.0f : 48.0f;
+  b.style = hud::STYLE_SECONDARY;
+  if (!allowed) b.locked = allowed.error();
+  return b;
+}
+
+}  // namespace
+
+bool skip_folds(const GameState& game, bool narrowest) { return narrowest && !game.can_skip_time(); }
+
+float advance_buttons_width(const tk::Painter& p, const GameState& game, bool narrow, bool folded, float spacing) {
+  const auto allowed = game.can_skip_time();
+  if (folded && !allowed) return skip_button("Skip", narrow, allowed).width(p);
+  float w = 0.0f;
+  for (const TimeSkip& skip : TIME_SKIPS) w += skip_button(skip.caption, narrow, allowed).width(p);
+  return w + spacing * float(TIME_SKIPS.size() - 1);
+}
 
 Rect advance_buttons(tk::Ui& row, GameState& game, UiState& ui, bool narrow, bool narrowest) {
   const auto allowed = game.can_skip_time();
   const std::string tag = lock_tag(game, Feature::TimeSkip);
-
   if (narrowest && !allowed) {
-    hud::GameButton b;
-    b.label = "Skip";
-    b.small = true;
-    b.height = SKIP_HEIGHT;
-    b.style = hud::STYLE_SECONDARY;
-    b.locked = allowed.error();
-    const tk::Response r = b.show(row);
+    const tk::Response r = skip_button("Skip", narrow, allowed).show(row);
     if (row.is_visible()) hud::paint_lock_tag(row.painter, r.rect, tag);
     return r.rect;
   }
-
   Rect used = Rect::nothing();
   for (const TimeSkip& skip : TIME_SKIPS) {
-    hud::GameButton b;
-    b.label = skip.caption;
-    b.small = true;
-    b.height = SKIP_HEIGHT;
-    b.min_width = narrow ? 42.0f : 48.0f;
-    b.style = hud::STYLE_SECONDARY;
-    if (!allowed) b.locked = allowed.error();
-    tk::Response r = b.show(row);
+    tk::Response r = skip_button(skip.caption, narrow, allowed).show(row);
     used = used.union_with(r.rect);
     if (!allowed) {
       if (row.is_visible()) hud::paint_lock_tag(row.painter, r.rect, tag);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ui/tk/context.hpp"
+#include "ui/tk/item_host.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::tk {
@@ -29,33 +30,12 @@ Response colour_edit_button(Ui& ui, Id id, std::array<uint8_t, 3>& rgb) {
     out.rect = ui.allocate_exact_size({side, side}, Sense::hover()).first;
     return out;
   }
-  ImGuiContext& g = *ctx.imgui;
   ImGuiContext* const prev = make_current(ctx);
   const float frame_h = ImGui::GetFrameHeight();
   const Rect rect = ui.allocate_exact_size({frame_h, frame_h}, Sense::hover()).first;
   out.rect = rect;
 
-  // Inside the ImGui window whose list we draw into, the button is one of its
-  // items; otherwise it gets a borderless window of its own at the spot.
-  ImGuiWindow* cur = g.CurrentWindow;
-  const bool inline_item = cur != nullptr && ui.painter.list != nullptr && cur->DrawList == ui.painter.list;
-  ImVec2 saved_cursor(0, 0);
-  if (inline_item) {
-    saved_cursor = cur->DC.CursorPos;
-  } else {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::SetNextWindowPos(rect.min);
-    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
-    const std::string name = fmt::format("##tk_colour_{:016x}", id.value);
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                       ImGuiWindowFlags_NoScrollWithMouse;
-    ImGui::Begin(name.c_str(), nullptr, flags);
-    ImGui::PopStyleVar(3);
-  }
+  const ItemHost host = begin_item_host(ui, id, rect, "tk_colour_", false);
   const Rect clip = ui.painter.clip.intersect(rect);
   ImGui::PushClipRect(clip.min, clip.max, true);
   if (!ui.enabled) ImGui::BeginDisabled();
@@ -69,8 +49,7 @@ Response colour_edit_button(Ui& ui, Id id, std::array<uint8_t, 3>& rgb) {
   ImGui::PopID();
   if (!ui.enabled) ImGui::EndDisabled();
   ImGui::PopClipRect();
-  if (inline_item) cur->DC.CursorPos = saved_cursor;
-  else ImGui::End();
+  end_item_host(host);
   ImGui::SetCurrentContext(prev);
 
   if (edited) {

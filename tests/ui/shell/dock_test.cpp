@@ -118,8 +118,11 @@ void draw_bar(tk::Context& c, ui::UiState& state, float w, float h) {
 
 Rect floating_button(const Rect& central, std::size_t index) {
   const Rect f = dock::floating_rect(central);
-  const float x = f.min.x + dock::FLOAT_MARGIN_X + float(index) * (dock::FLOAT_BUTTON + dock::FLOAT_GAP);
-  return Rect::from_min_size({x, f.min.y + dock::FLOAT_MARGIN_Y}, {dock::FLOAT_BUTTON, dock::FLOAT_BUTTON});
+  const std::size_t cols = dock::floating_grid(central.width(), central.height()).columns;
+  const float step = dock::FLOAT_BUTTON + dock::FLOAT_GAP;
+  const float x = f.min.x + dock::FLOAT_MARGIN_X + float(index % cols) * step;
+  const float y = f.min.y + dock::FLOAT_MARGIN_Y + float(index / cols) * step;
+  return Rect::from_min_size({x, y}, {dock::FLOAT_BUTTON, dock::FLOAT_BUTTON});
 }
 
 std::size_t dock_index(Screen s) {
@@ -384,9 +387,8 @@ TEST(DockFloating, PlacedByTheFormulaOverTheCentralArea) {
   // (52 x 13 + 20) / 2 = 348 left of the centre, but never closer than 4 to the left edge.
   const std::vector<Case> cases = {
       {Rect::from_xyxy(0, 74, 1000, 700), 152, 634},
-      {Rect::from_xyxy(0, 74, 600, 500), 4, 434},
       {Rect::from_xyxy(200, 74, 1000, 700), 252, 634},
-      {Rect::from_xyxy(300, 0, 900, 800), 304, 734},
+      {Rect::from_xyxy(0, 0, 694, 800), 4, 734},  // the narrowest central area with one row
   };
   for (const Case& c : cases) {
     const Rect f = dock::floating_rect(c.central);
@@ -396,6 +398,38 @@ TEST(DockFloating, PlacedByTheFormulaOverTheCentralArea) {
     EXPECT_FLOAT_EQ(f.width(), 16 + 13 * 46 + 12 * 6);
     EXPECT_FLOAT_EQ(f.height(), 58);
   }
+}
+
+TEST(DockFloating, NarrowAreasTakeEvenRowsThatStayInside) {
+  struct Case {
+    float width;
+    std::size_t columns, rows;
+  };
+  // Narrower than one row of 13 (694 points with 4 clear at each side):
+  // as few rows as fit, evenly filled, growing upward from the same bottom.
+  const std::vector<Case> cases = {{1600, 13, 1}, {694, 13, 1}, {693, 7, 2}, {600, 7, 2}, {400, 7, 2},
+                                   {320, 5, 3},   {200, 3, 5},  {60, 1, 13}, {10, 1, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const dock::FloatingGrid g = dock::floating_grid(c.width, 826);
+    EXPECT_EQ(g.columns, c.columns);
+    EXPECT_EQ(g.rows, c.rows);
+    const Rect central = Rect::from_xyxy(0, 74, c.width, 900);
+    const Rect f = dock::floating_rect(central);
+    EXPECT_FLOAT_EQ(f.max.y, 900 - 8);
+    if (c.width >= 70) {
+      EXPECT_GE(f.min.x, 4.0f);
+      EXPECT_LE(f.max.x, c.width - 4.0f);
+    }
+    for (std::size_t i = 0; i < 13; ++i) EXPECT_TRUE(f.contains(floating_button(central, i).center())) << i;
+  }
+  // A short area holds fewer rows: the dock stays below its top and grows
+  // sideways instead.
+  const Rect low = Rect::from_xyxy(0, 74, 320, 240);
+  const dock::FloatingGrid g = dock::floating_grid(low.width(), low.height());
+  EXPECT_EQ(g.rows, 2u);
+  EXPECT_EQ(g.columns, 7u);
+  EXPECT_GE(dock::floating_rect(low).min.y, low.min.y + 4.0f);
 }
 
 // ---- badges -------------------------------------------------------------------

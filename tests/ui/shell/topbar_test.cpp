@@ -206,6 +206,162 @@ TEST(TopBarLayout, PausedChipWidensTheClockOnlyWhenNotNarrow) {
 }
 
 // ---------------------------------------------------------------------------
+// Windows too narrow for the whole bar: pieces give way whole
+
+namespace {
+
+struct FitGame {
+  const char* name;
+  GameState game;
+};
+
+std::vector<FitGame> fit_games() {
+  std::vector<FitGame> out;
+  out.push_back({"demo, skip locked", demo()});
+  out.push_back({"skip open", demo_at_level(6)});
+  GameState paused = demo();
+  paused.paused = true;
+  paused.airline.name = "Transcontinental Intercity Skyways Holdings";
+  paused.cash = -123'456'789'012;
+  out.push_back({"paused, long name, deep debt", paused});
+  return out;
+}
+
+std::vector<Rect> left_rects(const topbar::BarRects& r) {
+  std::vector<Rect> out;
+  for (const Rect& x : {r.identity, r.level, r.reputation, r.cash, r.clock})
+    if (x.is_finite()) out.push_back(x);
+  if (r.fuel) out.push_back(*r.fuel);
+  return out;
+}
+
+std::vector<Rect> right_rects(const topbar::BarRects& r) {
+  std::vector<Rect> out = {r.speed};
+  if (r.skip.is_finite()) out.push_back(r.skip);
+  out.push_back(r.bell);
+  return out;
+}
+
+// Everything the bar drew lies inside the window, in order, and the left
+// group ends GROUP_GAP or more before the right one starts.
+void expect_no_overlap(const topbar::BarRects& r, float w) {
+  const std::vector<Rect> left = left_rects(r), right = right_rects(r);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    EXPECT_GE(left[i].min.x, 0.0f) << i;
+    if (i > 0) {
+      EXPECT_LE(left[i - 1].max.x, left[i].min.x) << i;
+    }
+  }
+  for (std::size_t i = 0; i < right.size(); ++i) {
+    EXPECT_LE(right[i].max.x, w - topbar::BAR_MARGIN + 0.01f) << i;
+    if (i > 0) {
+      EXPECT_LE(right[i - 1].max.x, right[i].min.x) << i;
+    }
+  }
+  if (!left.empty()) {
+    EXPECT_LE(left.back().max.x + topbar::GROUP_GAP, r.speed.min.x + 0.01f);
+  }
+  EXPECT_GE(r.speed.min.x, topbar::BAR_MARGIN - 0.01f);
+}
+
+int shown_count(const topbar::Fit& f) {
+  return int(f.crest) + int(f.name) + int(!f.name_short) + int(f.level) + int(f.reputation) + int(f.cash) +
+         int(f.clock) + int(f.fuel) + (f.skip == topbar::SkipShown::Three ? 2 : f.skip == topbar::SkipShown::One);
+}
+
+}  // namespace
+
+TEST(TopBarFit, NothingOverlapsAtAnyAcceptedWidth) {
+  // The compact window's edge, the sizes players pick, and the smallest
+  // window the command line accepts (320 wide).
+  const std::vector<float> table = {1920, 1600, 1310, 1170, 1100, 1099, 1024, 960, 860, 800, 640, 480, 400, 320};
+  Harness h;
+  for (FitGame& fg : fit_games()) {
+    for (float w : table) {
+      SCOPED_TRACE(fmt::format("{} at {}", fg.name, w));
+      UiState ui;
+      GameState g = fg.game;
+      expect_no_overlap(lay_out(h, w, g, ui), w);
+    }
+    // Every width in between, so no piece appears one point too early.
+    for (float w = 320; w <= 1700; w += 9) {
+      SCOPED_TRACE(fmt::format("{} at {}", fg.name, w));
+      UiState ui;
+      GameState g = fg.game;
+      expect_no_overlap(lay_out(h, w, g, ui, 2), w);
+    }
+  }
+}
+
+TEST(TopBarFit, PiecesGiveWayLeastNeededFirst) {
+  struct Case {
+    float w;
+    bool crest, name, level, reputation, cash, clock;
+    topbar::SkipShown skip;
+  };
+  using S = topbar::SkipShown;
+  // The demo airline (time skip locked, so it folds into "Skip" below 1170).
+  const std::vector<Case> cases = {
+      {1100, true, true, true, true, true, true, S::One},
+      {1099, true, true, true, true, true, true, S::One},
+      {320, false, false, false, false, false, false, S::None},
+  };
+  Harness h;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    GameState g = demo();
+    UiState ui;
+    const topbar::BarRects r = lay_out(h, c.w, g, ui);
+    EXPECT_EQ(r.fit.crest, c.crest);
+    EXPECT_EQ(r.fit.name, c.name);
+    EXPECT_EQ(r.fit.level, c.level);
+    EXPECT_EQ(r.fit.reputation, c.reputation);
+    EXPECT_EQ(r.fit.cash, c.cash);
+    EXPECT_EQ(r.fit.clock, c.clock);
+    EXPECT_EQ(r.fit.skip, c.skip);
+    // The speed control and the bell always stay.
+    EXPECT_TRUE(r.speed.is_finite());
+    EXPECT_TRUE(r.bell.is_finite());
+  }
+  // Narrowing the window only ever takes pieces away, and the cash outlives
+  // the clock, which outlives the crest.
+  int last = 1 << 20;
+  bool cash_seen_alone = false;
+  for (float w = 1700; w >= 320; w -= 5) {
+    GameState g = demo();
+    UiState ui;
+    const topbar::Fit f = lay_out(h, w, g, ui, 1).fit;
+    const int n = shown_count(f);
+    EXPECT_LE(n, last) << w;
+    last = n;
+    EXPECT_TRUE(!f.clock || f.cash) << w;
+    EXPECT_TRUE(!f.crest || f.clock) << w;
+    EXPECT_TRUE(!f.level || (f.name && f.reputation)) << w;
+    if (f.cash && !f.clock) cash_seen_alone = true;
+  }
+  EXPECT_TRUE(cash_seen_alone);
+}
+
+TEST(TopBarFit, WidthsAddUpToWhatIsDrawn) {
+  Harness h;
+  for (FitGame& fg : fit_games()) {
+    for (float w : {1920.0f, 1600.0f, 1309.0f, 1099.0f, 860.0f, 640.0f, 420.0f}) {
+      SCOPED_TRACE(fmt::format("{} at {}", fg.name, w));
+      GameState g = fg.game;
+      UiState ui;
+      const topbar::BarRects r = lay_out(h, w, g, ui);
+      const topbar::Breakpoints bp = topbar::breakpoints(w);
+      topbar::PieceWidths pw;
+      h.frame([&](tk::Ui& root) { pw = topbar::piece_widths(root.painter, g, bp); });
+      const std::vector<Rect> left = left_rects(r);
+      const float left_end = left.empty() ? topbar::BAR_MARGIN : left.back().max.x;
+      EXPECT_NEAR(left_end - topbar::BAR_MARGIN, topbar::left_width(r.fit, pw), 0.01f);
+      EXPECT_NEAR(w - topbar::BAR_MARGIN - r.speed.min.x, topbar::right_width(r.fit, pw, bp), 0.01f);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Read-outs of the demo game
 
 TEST(TopBarReadouts, DemoGameIdentity) {
@@ -663,8 +819,10 @@ TEST(TopBarGallery, WritesPngsAtEachBreakpoint) {
     uint32_t level;  // 0: the demo as it is
   };
   // 1600 paused (the live chip), 1309 with the notifications panel open,
-  // 1169 with time skip locked, 1099 with it open.
-  const std::vector<Case> cases = {{1600, true, 0}, {1309, false, 0}, {1169, false, 0}, {1099, false, 6}};
+  // 1169 with time skip locked, 1099 with it open; narrower windows give up
+  // pieces (860, 640, and 320, the smallest window there is).
+  const std::vector<Case> cases = {{1600, true, 0}, {1309, false, 0}, {1169, false, 0}, {1099, false, 6},
+                                   {860, false, 6},  {640, false, 0},  {320, true, 0}};
   for (const Case& c : cases) {
     auto ctx = tk::headless::themed_context();
     GameState g = c.level ? demo_at_level(c.level) : demo();
