@@ -57,13 +57,6 @@ Material glass() { return {rgb(14, 18, 28), 0.3f, 1.2f, 120.0f, {}, false}; }
 
 // ---- the livery's colours ---------------------------------------------------
 
-struct LiveryColours {
-  Rgb body;    // B, the livery colour
-  Rgb dark;    // Dk, the livery darkened
-  Rgb title;   // Tc
-  bool light;  // a light livery takes dark lettering
-};
-
 LiveryColours livery_colours(const std::array<uint8_t, 3>& bytes) {
   LiveryColours c;
   c.body = rgb(bytes[0], bytes[1], bytes[2]);
@@ -76,10 +69,20 @@ LiveryColours livery_colours(const std::array<uint8_t, 3>& bytes) {
 
 // ---- wing and fin -------------------------------------------------------------
 
-Material wing(const spec::Spec& s, V3 p, V3 n) {
-  const float span = std::max(std::fabs(p.y) - s.body_half_width, 0.0f);
-  const float le = s.wing.le(span);
-  const float te = s.wing.te(span);
+// The wing's edges at a span, as spec::Wing gives them, with the sweep's
+// tangent and the tip's trailing edge taken from the painter.
+float wing_le(const Painter& pt, float y) { return pt.spec.wing.root_le_x + pt.wing_sweep_tan * y; }
+
+float wing_te(const Painter& pt, float y) {
+  const spec::Wing& w = pt.spec.wing;
+  if (y <= w.kink_y) return w.root_te_x + (y / w.kink_y) * (w.kink_te_x - w.root_te_x);
+  return w.kink_te_x + (y - w.kink_y) / (w.semi_span - w.kink_y) * (pt.wing_tip_te - w.kink_te_x);
+}
+
+Material wing(const Painter& pt, V3 p, V3 n) {
+  const float span = std::max(std::fabs(p.y) - pt.spec.body_half_width, 0.0f);
+  const float le = wing_le(pt, span);
+  const float te = wing_te(pt, span);
   const float f = (p.x - le) / (te - le);
   if (f < 0.06f) return bare_metal(rgb(196, 202, 212));
   Rgb c = n.z > 0.0f ? rgb(198, 204, 214) : rgb(176, 184, 198);
@@ -95,14 +98,21 @@ bool in_hexagon(float dx, float dz, float k, float r) {
   return ax <= lim && 0.866f * std::fabs(dz) + 0.5f * ax <= lim;
 }
 
-Material fin(const spec::Spec& s, const LiveryView& livery, const LiveryColours& lc, V3 p) {
-  const float dx = p.x - s.logo_x;
-  const float dz = p.z - s.logo_z;
+// Size of the fin badge: its radius, and the code's box within it.
+float badge_radius(const spec::Spec& s) {
   const spec::Fin& f = s.fin;
   const float t = std::clamp((s.logo_z - f.root_z) / (f.tip_z - f.root_z), 0.0f, 1.0f);
   const float root_chord = f.root_te_x - f.root_le_x;
   const float chord = root_chord + ((f.tip_te_x - f.tip_le_x) - root_chord) * t;
-  const float r = std::min(0.3f * chord, 1.2f);
+  return std::min(0.3f * chord, 1.2f);
+}
+
+Material fin(const Painter& pt, V3 p) {
+  const spec::Spec& s = pt.spec;
+  const LiveryColours& lc = pt.colours;
+  const float dx = p.x - s.logo_x;
+  const float dz = p.z - s.logo_z;
+  const float r = pt.badge_r;
   const Rgb badge_white = rgb(250, 251, 253);
   const Rgb fill = lc.light ? lc.dark : badge_white;
   const Rgb ring = lc.light ? badge_white : lc.body;
@@ -110,9 +120,9 @@ Material fin(const spec::Spec& s, const LiveryView& livery, const LiveryColours&
   if (!in_hexagon(dx, dz, 1.0f, r)) return painted(lc.body);
   if (in_hexagon(dx, dz, 0.82f, r) && !in_hexagon(dx, dz, 0.76f, r)) return painted(ring);
 
-  const paint::Mask& code = livery.code;
-  const float height = 0.52f * r;
-  const float width = height * float(code.w) / float(code.h);
+  const paint::Mask& code = pt.livery.code;
+  const float height = pt.code_h;
+  const float width = pt.code_w;
   float u = 0.5f + dx / width;
   const float v = 0.5f - dz / height;
   // Mirrored on the +y side, so the code reads right from both sides.
@@ -157,8 +167,9 @@ float edge_distance(const std::vector<spec::P2>& poly, float x, float z) {
 }
 
 // The painted name along the cabin: the full name when its letters would be
-// at least 0.45 m high, else the first word at a readable height.
-void title(const spec::Spec& s, const LiveryView& livery, const LiveryColours& lc, V3 p, Rgb& base) {
+// at least 0.45 m high, else the first word at a readable height. Sets the
+// painter's mask and the name's length and height.
+void title_size(const spec::Spec& s, const LiveryView& livery, Painter& pt) {
   const auto fitted = [&](const paint::Mask& m) {
     const float by_len = s.title_len * float(m.h) / float(m.w);
     return std::isnan(by_len) ? s.title_height : std::min(s.title_height, by_len);
@@ -169,18 +180,58 @@ void title(const spec::Spec& s, const LiveryView& livery, const LiveryColours& l
     mask = &livery.word;
     hl = std::max(fitted(livery.word), std::min(s.title_height, 0.45f));
   }
-  const float lt = float(mask->w) * hl / float(mask->h);
+  pt.title_mask = mask;
+  pt.title_h = hl;
+  pt.title_w = float(mask->w) * hl / float(mask->h);
+}
+
+void title(const Painter& pt, V3 p, Rgb& base) {
+  const spec::Spec& s = pt.spec;
+  const float hl = pt.title_h;
+  const float lt = pt.title_w;
   const float u = p.y <= 0.0f ? (p.x - s.title_x) / lt : (s.title_x + lt - p.x) / lt;
   const float v = (s.title_z + hl / 2.0f - p.z) / hl;
   if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) return;
-  const float m = mask->sample(u, v);
-  if (m > 0.0f) base = lerp(base, lc.title, std::min(1.0f, m));
+  const float m = pt.title_mask->sample(u, v);
+  if (m > 0.0f) base = lerp(base, pt.colours.title, std::min(1.0f, m));
 }
 
-Material fuselage(const spec::Spec& s, const LiveryView& livery, const LiveryColours& lc, V3 p, V3 n) {
+// Whether the window of a row centred at station xc is there: not at a
+// door unless beside an overwing exit, and within the row.
+bool window_exists(const spec::Spec& s, const spec::Windows& row, float xc) {
+  bool near_exit = false;
+  bool at_door = false;
+  for (const spec::Door& d : s.doors) {
+    if (d.kind == spec::door_kind::OVERWING_EXIT && std::fabs(xc - (d.x + d.w / 2.0f)) < 0.6f * row.pitch)
+      near_exit = true;
+    if ((d.kind == spec::door_kind::PASSENGER || d.kind == spec::door_kind::OVERWING_EXIT) &&
+        d.x - 0.15f < xc && xc < d.x + d.w + 0.15f)
+      at_door = true;
+  }
+  bool in_gap = false;
+  for (const spec::Span& g : row.gaps)
+    if (g.x0 < xc && xc < g.x1) in_gap = true;
+  const bool exists = in_gap ? near_exit : (!at_door || near_exit);
+  return exists && row.x0 <= xc && xc <= row.x1;
+}
+
+// Window stations a row may hold at most, for the painter's table; a row
+// longer than this is looked up station by station.
+constexpr std::size_t MAX_WINDOWS = 4096;
+
+Material fuselage(const Painter& pt, V3 p, V3 n) {
+  const spec::Spec& s = pt.spec;
   const float x = p.x, y = p.y, z = p.z;
-  const float crown = spec::mono(s.crown, x);
-  const float keel = spec::mono(s.keel, x);
+  // The crown is read only where a test needs it.
+  float crown_value = 0.0f;
+  bool crown_known = false;
+  const auto crown = [&] {
+    if (!crown_known) {
+      crown_value = spec::mono(s.crown, x);
+      crown_known = true;
+    }
+    return crown_value;
+  };
   const bool side = std::fabs(n.y) > 0.32f && std::fabs(n.z) < 0.92f;
   const Rgb frame = rgb(40, 44, 52);
 
@@ -204,9 +255,7 @@ Material fuselage(const spec::Spec& s, const LiveryView& livery, const LiveryCol
         return edge_distance(pane, x, z) < 0.035f ? painted(frame) : glass();
       }
       if (s.window_band) {
-        float last_x = -INFINITY;
-        for (const spec::P2& q : s.cockpit.back()) last_x = std::max(last_x, q.x);
-        if (p0.x - 0.3f < x && x <= last_x + 0.18f && z < crown - 0.06f && z > z_sill - 0.14f)
+        if (p0.x - 0.3f < x && x <= pt.cockpit_last_x + 0.18f && z < crown() - 0.06f && z > z_sill - 0.14f)
           return painted(rgb(18, 20, 24));
       }
     }
@@ -217,18 +266,24 @@ Material fuselage(const spec::Spec& s, const LiveryView& livery, const LiveryCol
   if (x > s.sweep_start_x) {
     const float sw = std::pow(std::clamp((x - s.sweep_start_x) / (s.sweep_end_x - s.sweep_start_x), 0.0f, 1.0f),
                               4.0f / 3.0f);
-    const float hgt = std::clamp((z - keel) / std::max(crown - keel, 0.001f), 0.0f, 1.0f);
-    if (sw > hgt) base = lc.body;
+    const float keel = spec::mono(s.keel, x);
+    const float top = crown();
+    const float hgt = std::clamp((z - keel) / std::max(top - keel, 0.001f), 0.0f, 1.0f);
+    if (sw > hgt) base = pt.colours.body;
     if (sw < 0.999f && std::fabs(hgt - sw) < 0.02f) base = rgb(250, 236, 214);
   }
-  if (x < s.radome_len && z < crown - 0.05f) base = lerp(base, rgb(206, 210, 218), 0.5f);
+  if (x < s.radome_len && z < crown() - 0.05f) base = lerp(base, rgb(206, 210, 218), 0.5f);
 
   if (side) {
-    title(s, livery, lc, p, base);
+    title(pt, p, base);
 
     for (const spec::Door& d : s.doors) {
       if (d.kind == spec::door_kind::LOWER_CARGO && !(y > 0.0f)) continue;
       if (d.kind == spec::door_kind::MAIN_CARGO && !(y <= 0.0f)) continue;
+      // The outline is drawn within 0.018 m of the door's edge and its window
+      // lies inside it: half a metre clear of the door neither can be hit.
+      if (std::fabs(x - (d.x + d.w / 2.0f)) > d.w / 2.0f + 0.5f || std::fabs(z - (d.z + d.h / 2.0f)) > d.h / 2.0f + 0.5f)
+        continue;
       const float outline = rounded_box(x, z, d.x + d.w / 2.0f, d.z + d.h / 2.0f, d.w / 2.0f, d.h / 2.0f, 0.14f);
       if (std::fabs(outline) < 0.018f) return painted(lerp(base, rgb(90, 98, 112), 0.7f));
       if (d.kind == spec::door_kind::PASSENGER &&
@@ -236,23 +291,13 @@ Material fuselage(const spec::Spec& s, const LiveryView& livery, const LiveryCol
         return glass();
     }
 
-    for (const spec::Windows& row : s.windows) {
-      const float xc =
-          float(engine::num::round_half_away(double((x - row.x0) / row.pitch))) * row.pitch + row.x0;
-      bool near_exit = false;
-      bool at_door = false;
-      for (const spec::Door& d : s.doors) {
-        if (d.kind == spec::door_kind::OVERWING_EXIT && std::fabs(xc - (d.x + d.w / 2.0f)) < 0.6f * row.pitch)
-          near_exit = true;
-        if ((d.kind == spec::door_kind::PASSENGER || d.kind == spec::door_kind::OVERWING_EXIT) &&
-            d.x - 0.15f < xc && xc < d.x + d.w + 0.15f)
-          at_door = true;
-      }
-      bool in_gap = false;
-      for (const spec::Span& g : row.gaps)
-        if (g.x0 < xc && xc < g.x1) in_gap = true;
-      bool exists = in_gap ? near_exit : (!at_door || near_exit);
-      exists = exists && row.x0 <= xc && xc <= row.x1;
+    for (std::size_t r = 0; r < s.windows.size(); ++r) {
+      const spec::Windows& row = s.windows[r];
+      const double k = engine::num::round_half_away(double((x - row.x0) / row.pitch));
+      const float xc = float(k) * row.pitch + row.x0;
+      const std::vector<uint8_t>& known = pt.windows[r];
+      const bool exists =
+          k >= 0.0 && k < double(known.size()) ? known[std::size_t(k)] != 0 : window_exists(s, row, xc);
       if (!exists) continue;
       const float d = rounded_box(x, z, xc, row.z, row.w / 2.0f, row.h / 2.0f, 0.45f * row.w);
       if (d < 0.0f) return glass();
@@ -260,7 +305,7 @@ Material fuselage(const spec::Spec& s, const LiveryView& livery, const LiveryCol
     }
   }
 
-  if (z > crown - 0.08f && std::fabs(y) < 0.12f && std::fabs(x - s.beacon_x) < 0.16f) {
+  if (std::fabs(y) < 0.12f && std::fabs(x - s.beacon_x) < 0.16f && z > crown() - 0.08f) {
     Material m = painted(rgb(200, 30, 26));
     m.emission = {0.9f, 0.05f, 0.03f};
     return m;
@@ -281,15 +326,41 @@ float rounded_box(float x, float z, float cx, float cz, float a, float b, float 
   return std::sqrt(ox * ox + oz * oz) + std::min(std::max(qx, qz), 0.0f) - r;
 }
 
+Painter::Painter(const spec::Spec& s, const LiveryView& view)
+    : spec(s), livery(view), colours(livery_colours(view.colour)) {
+  wing_sweep_tan = std::tan(spec::rad(s.wing.sweep));
+  wing_tip_te = s.wing.le(s.wing.semi_span) + s.wing.tip_chord;
+  badge_r = badge_radius(s);
+  code_h = 0.52f * badge_r;
+  code_w = code_h * float(view.code.w) / float(view.code.h);
+  title_size(s, view, *this);
+  cockpit_last_x = -INFINITY;
+  if (!s.cockpit.empty())
+    for (const spec::P2& q : s.cockpit.back()) cockpit_last_x = std::max(cockpit_last_x, q.x);
+  windows.resize(s.windows.size());
+  for (std::size_t r = 0; r < s.windows.size(); ++r) {
+    const spec::Windows& row = s.windows[r];
+    for (std::size_t k = 0; k < MAX_WINDOWS; ++k) {
+      const float xc = float(double(k)) * row.pitch + row.x0;
+      if (!(xc <= row.x1)) break;
+      windows[r].push_back(window_exists(s, row, xc) ? 1 : 0);
+    }
+  }
+}
+
 Material material(const spec::Spec& spec, const LiveryView& livery, uint8_t part, V3 p, V3 n) {
+  return material(Painter(spec, livery), part, p, n);
+}
+
+Material material(const Painter& pt, uint8_t part, V3 p, V3 n) {
   using mesh::Part;
-  const LiveryColours lc = livery_colours(livery.colour);
+  const LiveryColours& lc = pt.colours;
   switch (Part(part)) {
-    case Part::Fuselage: return fuselage(spec, livery, lc, p, n);
-    case Part::Wing: return wing(spec, p, n);
+    case Part::Fuselage: return fuselage(pt, p, n);
+    case Part::Wing: return wing(pt, p, n);
     case Part::TipBlade: return painted(lc.body);
     case Part::Stab: return painted(n.z > 0.0f ? rgb(198, 204, 214) : rgb(176, 184, 198), 0.03f);
-    case Part::Fin: return fin(spec, livery, lc, p);
+    case Part::Fin: return fin(pt, p);
     case Part::Cowl: return painted(lc.body);
     case Part::InletLip: return bare_metal(rgb(214, 218, 226));
     case Part::InletDuct: return dark_matte(rgb(70, 74, 82), 0.01f);

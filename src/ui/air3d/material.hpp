@@ -54,8 +54,39 @@ float linear(uint8_t byte);
 // Luminance of a linear colour (Rec. 709 weights).
 float luminance(const std::array<float, 3>& c);
 
+// The livery's colours in linear light.
+struct LiveryColours {
+  std::array<float, 3> body{};   // the livery colour
+  std::array<float, 3> dark{};   // the livery darkened
+  std::array<float, 3> title{};  // the painted name's ink
+  bool light = false;            // a light livery takes dark lettering
+};
+
+// What every point of one type in one livery shares, worked out once rather
+// than at every sample: the livery's colours, the size of the painted name and
+// of the fin badge, the wing's edges and which windows of each row exist.
+// Borrows the spec and the livery's masks.
+struct Painter {
+  Painter(const spec::Spec& spec, const LiveryView& livery);
+
+  const spec::Spec& spec;
+  LiveryView livery;
+  LiveryColours colours;
+  float wing_sweep_tan = 0.0f;  // tan of the leading edge's sweep
+  float wing_tip_te = 0.0f;     // trailing edge at the tip
+  float badge_r = 0.0f;         // the fin badge's size
+  float code_w = 0.0f, code_h = 0.0f;
+  const Mask* title_mask = nullptr;
+  float title_w = 0.0f, title_h = 0.0f;
+  float cockpit_last_x = 0.0f;  // rear end of the last cockpit pane
+  // Per window row, 1 where the window at station x0 + k pitch exists, for k
+  // from 0 while the station lies within the row.
+  std::vector<std::vector<uint8_t>> windows;
+};
+
 // The material at world point p with the unit normal n that faces the viewer,
 // on a triangle tagged `part`. Pure; called from every shading thread.
+Material material(const Painter& painter, uint8_t part, V3 p, V3 n);
 Material material(const spec::Spec& spec, const LiveryView& livery, uint8_t part, V3 p, V3 n);
 
 // Signed distance to a rounded box in the side view: negative inside.

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/num.hpp"
 #include "ui/air3d/mesh.hpp"
 #include "ui/air3d/render.hpp"
@@ -50,14 +54,52 @@ void raster(std::size_t grid_w, std::size_t grid_h, std::span<const Projected> v
     const std::size_t r1 = std::min(grid_h, detail::grid_ceil(detail::max3(a.y, b.y, c.y)));
     if (c0 >= c1 || r0 >= r1) continue;
 
+    // A weight's numerator this far on the wrong side of zero makes the
+    // weight below -2e-6 whatever the division rounds to, so the sample is
+    // out without dividing; nearer the edge the division decides.
+    const float out_by = 2e-6f * std::fabs(area);
+    const bool positive = area > 0.0f;
+    const auto surely_out = [&](float numerator) { return positive ? numerator < -out_by : numerator > out_by; };
+    const auto inside = [&](std::size_t col, std::size_t r, float n0, float n1) {
+      const float w0 = n0 / area;
+      const float w1 = n1 / area;
+      const float w2 = 1.0f - w0 - w1;
+      if (w0 >= -1e-6f && w1 >= -1e-6f && w2 >= -1e-6f) visit(n, col, r, w0, w1, w2);
+    };
     for (std::size_t r = r0; r < r1; ++r) {
       const float py = float(r) + 0.5f;
-      for (std::size_t col = c0; col < c1; ++col) {
+      std::size_t col = c0;
+#if defined(__SSE2__)
+      // Four samples at a time: the same single-precision operations, each
+      // rounded alike, so the same numerators as one at a time.
+      if (c1 - c0 >= 4 && c1 < (std::size_t{1} << 24)) {
+        const __m128 ay = _mm_set1_ps(a.y - py), by = _mm_set1_ps(b.y - py), cy = _mm_set1_ps(c.y - py);
+        const __m128 ax = _mm_set1_ps(a.x), bx = _mm_set1_ps(b.x), cx = _mm_set1_ps(c.x);
+        const __m128 limit = _mm_set1_ps(positive ? -out_by : out_by);
+        for (; col + 4 <= c1; col += 4) {
+          const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(int(col)), _mm_setr_epi32(0, 1, 2, 3))),
+                                       _mm_set1_ps(0.5f));
+          const __m128 n0 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(bx, px), cy), _mm_mul_ps(_mm_sub_ps(cx, px), by));
+          const __m128 n1 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(cx, px), ay), _mm_mul_ps(_mm_sub_ps(ax, px), cy));
+          const __m128 out = positive ? _mm_or_ps(_mm_cmplt_ps(n0, limit), _mm_cmplt_ps(n1, limit))
+                                      : _mm_or_ps(_mm_cmpgt_ps(n0, limit), _mm_cmpgt_ps(n1, limit));
+          const int out_mask = _mm_movemask_ps(out);
+          if (out_mask == 0xF) continue;
+          alignas(16) float n0s[4], n1s[4];
+          _mm_store_ps(n0s, n0);
+          _mm_store_ps(n1s, n1);
+          for (int lane = 0; lane < 4; ++lane)
+            if ((out_mask & (1 << lane)) == 0) inside(col + std::size_t(lane), r, n0s[lane], n1s[lane]);
+        }
+      }
+#endif
+      for (; col < c1; ++col) {
         const float px = float(col) + 0.5f;
-        const float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-        const float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-        const float w2 = 1.0f - w0 - w1;
-        if (w0 >= -1e-6f && w1 >= -1e-6f && w2 >= -1e-6f) visit(n, col, r, w0, w1, w2);
+        const float n0 = (b.x - px) * (c.y - py) - (c.x - px) * (b.y - py);
+        if (surely_out(n0)) continue;
+        const float n1 = (c.x - px) * (a.y - py) - (a.x - px) * (c.y - py);
+        if (surely_out(n1)) continue;
+        inside(col, r, n0, n1);
       }
     }
   }

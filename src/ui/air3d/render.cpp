@@ -53,18 +53,6 @@ Camera Camera::from_view(const PictureView& view, float length) {
   return c;
 }
 
-Projected Camera::project(V3 p) const {
-  const V3 d = p - eye;
-  float x = dot(right, d);
-  float y = dot(up, d);
-  const float z = dot(forward, d);
-  if (perspective) {
-    x /= z;
-    y /= z;
-  }
-  return {offset[0] + scale * x, offset[1] - scale * y, z};
-}
-
 void Camera::fit(std::span<const V3> points, float width, float height, float margin) {
   float x_min = std::numeric_limits<float>::infinity(), x_max = -x_min;
   float y_min = x_min, y_max = -x_min;
@@ -255,8 +243,11 @@ void Job::fill_tile(std::size_t tile) {
   for (std::size_t r = r0; r < r1; ++r) {
     const std::size_t k = r * grid_w + c0, n = c1 - c0;
     std::fill_n(depth.begin() + std::ptrdiff_t(k), n, std::numeric_limits<float>::max());
-    std::fill_n(tri_ids.begin() + std::ptrdiff_t(k), n, NO_TRIANGLE);
-    std::fill_n(bary.begin() + std::ptrdiff_t(k), n, std::array<float, 3>{0.0f, 0.0f, 0.0f});
+    // All-ones bytes are NO_TRIANGLE and all-zero bytes are 0.0f: byte fills
+    // give the same values several times faster than element by element.
+    static_assert(NO_TRIANGLE == 0xFFFFFFFFu);
+    std::memset(tri_ids.data() + k, 0xFF, n * sizeof(uint32_t));
+    std::memset(static_cast<void*>(bary.data() + k), 0, n * sizeof(std::array<float, 3>));
   }
   tile_ready[tile] = 1;
 }

@@ -57,7 +57,18 @@ struct Camera {
   // aims 4 m above the ground at mid-length from 3.2 lengths away.
   static Camera from_view(const PictureView& view, float length);
 
-  Projected project(V3 p) const;
+  // Inline: the shading pass projects every sample's point into the shadow map.
+  Projected project(V3 p) const {
+    const V3 d = p - eye;
+    float x = dot(right, d);
+    float y = dot(up, d);
+    const float z = dot(forward, d);
+    if (perspective) {
+      x /= z;
+      y /= z;
+    }
+    return {offset[0] + scale * x, offset[1] - scale * y, z};
+  }
   // Zooms and pans so the points fill width x height less the margin (a
   // fraction of the screen) on every side.
   void fit(std::span<const V3> points, float width, float height, float margin);

@@ -2,10 +2,13 @@
 // the shadow map, and the livery's materials, shaded band by band on the
 // shading workers, each piece a disjoint run of rows.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "ui/air3d/material.hpp"
 #include "ui/air3d/raster3d.hpp"
@@ -31,20 +34,35 @@ struct ShadeInput {
   const spec::Spec& spec;
   const mesh::Mesh& mesh;
   const raster::ShadowMap& shadow;
-  const LiveryView& livery;
+  const paint::Painter& painter;
 };
 
-// Writes the sample's colour and alpha, or leaves it transparent black.
-void shade_background(const ShadeInput& in, std::size_t col, std::size_t row, float* out) {
+// The screen offsets of a band's sample columns and of one row from the
+// camera's centre, in the units the camera scales by; worked out once each
+// rather than at every sample.
+float screen_x(const raster::Camera& cam, std::size_t col) {
+  const float px = float(col) + 0.5f;
+  return (px - cam.offset[0]) / cam.scale;
+}
+float screen_y(const raster::Camera& cam, std::size_t row) {
+  const float py = float(row) + 0.5f;
+  return (cam.offset[1] - py) / cam.scale;
+}
+
+// Writes the sample's colour and alpha: transparent black, or the ground's
+// shadow.
+void shade_background(const ShadeInput& in, float sx, float sy, float* out) {
   const raster::Camera& cam = in.job.camera;
-  const float px = float(col) + 0.5f, py = float(row) + 0.5f;
-  const float sx = (px - cam.offset[0]) / cam.scale;
-  const float sy = (cam.offset[1] - py) / cam.scale;
+  out[0] = 0.0f;
+  out[1] = 0.0f;
+  out[2] = 0.0f;
+  out[3] = 0.0f;
   V3 origin = cam.eye, dir = cam.forward;
   if (cam.perspective) {
     const V3 d = cam.forward + sx * cam.right + sy * cam.up;
-    if (!(length(d) > 1e-9f)) return;
-    dir = normalize_or(d, FALLBACK_UP);
+    const float len = length(d);
+    if (!(len > 1e-9f)) return;
+    dir = {d.x / len, d.y / len, d.z / len};  // normalize_or, its length known
   } else {
     origin = cam.eye + sx * cam.right + sy * cam.up;
   }
@@ -53,6 +71,64 @@ void shade_background(const ShadeInput& in, std::size_t col, std::size_t row, fl
   const float t = -origin.z / dir.z;
   const V3 g{origin.x + t * dir.x, origin.y + t * dir.y, 0.0f};
   out[3] = in.shadow.ground_occlusion(g);
+}
+
+// ---- background far from the shadow ------------------------------------------
+//
+// Most of a picture is ground far from the aircraft's shadow, which shades to
+// transparent black; so does the sky. A run of samples along a row is known
+// to be all of that, without shading each, from its two end samples worked
+// out in double precision: a straight run on screen that does not cross the
+// horizon is a straight run on the ground, each sample's ground point lying
+// between the ends' points, and so is its place in the shadow map. When both
+// ends lie well off the same side of the texels the mesh reached, no sample
+// between can reach them. The margin covers the float shading's rounding
+// (well under a texel for rays a little below the horizon, and growing no
+// faster than the distance itself for rays grazing it) many times over.
+
+constexpr std::size_t FAR_RUN = 16;      // samples along a row
+constexpr double FAR_MARGIN = 64.0;      // shadow map texels
+constexpr int64_t GROUND_REACH = 4;      // ShadowMap::ground_occlusion's window
+
+// Where the ground under a sample falls in the shadow map, in texels, or
+// nothing when its ray does not head down.
+std::optional<std::array<double, 2>> ground_texel(const raster::Camera& cam, const raster::Camera& light, double sx,
+                                                  double sy) {
+  const auto v3d = [](const V3& a) { return std::array<double, 3>{a.x, a.y, a.z}; };
+  const auto e = v3d(cam.eye), f = v3d(cam.forward), r = v3d(cam.right), u = v3d(cam.up);
+  std::array<double, 3> o{}, d{};
+  for (int i = 0; i < 3; ++i) {
+    if (cam.perspective) {
+      o[i] = e[i];
+      d[i] = f[i] + sx * r[i] + sy * u[i];
+    } else {
+      o[i] = e[i] + sx * r[i] + sy * u[i];
+      d[i] = f[i];
+    }
+  }
+  if (!(d[2] < 0.0)) return std::nullopt;
+  const double t = -o[2] / d[2];
+  const std::array<double, 3> g{o[0] + t * d[0] - light.eye.x, o[1] + t * d[1] - light.eye.y, -double(light.eye.z)};
+  const auto lr = v3d(light.right), lu = v3d(light.up);
+  const double x = lr[0] * g[0] + lr[1] * g[1] + lr[2] * g[2];
+  const double y = lu[0] * g[0] + lu[1] * g[1] + lu[2] * g[2];
+  return std::array<double, 2>{light.offset[0] + light.scale * x, light.offset[1] - light.scale * y};
+}
+
+// True when every background sample from screen offset sx_a to sx_b on the
+// row at sy shades to transparent black.
+bool far_from_shadow(const ShadeInput& in, float sx_a, float sx_b, float sy) {
+  const raster::ShadowMap& map = in.shadow;
+  if (map.col0 == map.col1) return true;  // nothing casts a shadow
+  if (map.camera.perspective) return false;
+  const auto a = ground_texel(in.job.camera, map.camera, sx_a, sy);
+  const auto b = ground_texel(in.job.camera, map.camera, sx_b, sy);
+  if (!a || !b) return false;
+  const double reach = double(GROUND_REACH) + FAR_MARGIN;
+  const double lo_u = double(map.col0) - reach, hi_u = double(map.col1) + reach;
+  const double lo_v = double(map.row0) - reach, hi_v = double(map.row1) + reach;
+  return ((*a)[0] < lo_u && (*b)[0] < lo_u) || ((*a)[0] > hi_u && (*b)[0] > hi_u) ||
+         ((*a)[1] < lo_v && (*b)[1] < lo_v) || ((*a)[1] > hi_v && (*b)[1] > hi_v);
 }
 
 void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3>& w, float* out) {
@@ -66,7 +142,7 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
   // Every surface is lit from the side it is seen from.
   if (dot(n, v) < 0.0f) n = -n;
 
-  const paint::Material m = paint::material(in.spec, in.livery, uint8_t(in.mesh.parts[tri]), p, n);
+  const paint::Material m = paint::material(in.painter, uint8_t(in.mesh.parts[tri]), p, n);
   const float s = in.shadow.visibility(p, n);
   const V3 light = raster::LIGHT_DIR;
 
@@ -74,7 +150,6 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
   const V3 ambient{0.08f + 0.22f * h, 0.08f + 0.26f * h, 0.08f + 0.34f * h};
   const float ndl = std::max(dot(n, light), 0.0f);
   const float d = s * ndl;
-  const V3 half = normalize_or(light + v, FALLBACK_UP);
   const float ndv = dot(n, v);
   const float rz = 2.0f * ndv * n.z - v.z;
   float fresnel = std::pow(1.0f - std::max(ndv, 0.0f), 5.0f) * (1.0f - m.reflectance);
@@ -99,7 +174,11 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
     fresnel *= 0.35f;
   }
   const float mix = std::clamp(m.reflectance + fresnel, 0.0f, 1.0f);
-  const float highlight = ndl > 0.0f ? s * m.specular * std::pow(std::max(dot(n, half), 0.0f), m.shininess) : 0.0f;
+  float highlight = 0.0f;
+  if (ndl > 0.0f) {
+    const V3 half = normalize_or(light + v, FALLBACK_UP);
+    highlight = s * m.specular * std::pow(std::max(dot(n, half), 0.0f), m.shininess);
+  }
   const V3 c = v3(m.emission) + (1.0f - mix) * mul(diffuse, albedo) + mix * env + highlight * LIGHT_COLOUR;
   out[0] = c.x;
   out[1] = c.y;
@@ -108,20 +187,29 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
 }
 
 // Rows [first, end) of the grid, top to bottom, left to right; `out` holds
-// exactly those rows of the colour buffer.
+// exactly those rows of the colour buffer. A job leaves the colours unwritten
+// until here, and every sample's four are written once.
 void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* out) {
   const std::size_t w = in.job.grid_w;
-  // The colours start transparent black; a job leaves them unwritten until here.
-  std::fill_n(out, (end - first) * w * 4, 0.0f);
+  const raster::Camera& cam = in.job.camera;
+  std::vector<float> xs(w);
+  for (std::size_t col = 0; col < w; ++col) xs[col] = screen_x(cam, col);
   for (std::size_t row = first; row < end; ++row) {
-    for (std::size_t col = 0; col < w; ++col) {
-      const std::size_t k = row * w + col;
-      float* px = out + ((row - first) * w + col) * 4;
-      const uint32_t tri = in.job.tri_ids[k];
-      if (tri == Job::NO_TRIANGLE)
-        shade_background(in, col, row, px);
-      else
-        shade_surface(in, tri, in.job.bary[k], px);
+    const float sy = screen_y(cam, row);
+    for (std::size_t run = 0; run < w; run += FAR_RUN) {
+      const std::size_t run_end = std::min(run + FAR_RUN, w);
+      const bool far = far_from_shadow(in, xs[run], xs[run_end - 1], sy);
+      for (std::size_t col = run; col < run_end; ++col) {
+        const std::size_t k = row * w + col;
+        float* px = out + ((row - first) * w + col) * 4;
+        const uint32_t tri = in.job.tri_ids[k];
+        if (tri != Job::NO_TRIANGLE)
+          shade_surface(in, tri, in.job.bary[k], px);
+        else if (far)
+          std::fill_n(px, 4, 0.0f);
+        else
+          shade_background(in, xs[col], sy, px);
+      }
     }
   }
 }
@@ -138,7 +226,8 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   const std::size_t first = next_row;
   // Rows no triangle reached still need their "no triangle" marks.
   fill_rows(first, end);
-  const ShadeInput in{*this, spec, mesh, shadow, livery};
+  const paint::Painter painter(spec, livery);
+  const ShadeInput in{*this, spec, mesh, shadow, painter};
   const std::size_t rows = end - first;
   float* base = color.data() + first * grid_w * 4;
   // Waking the workers costs more than a thin band saves.

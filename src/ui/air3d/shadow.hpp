@@ -22,14 +22,33 @@ struct Texel {
   float depth = 0.0f;
 };
 
+// Texels a side of the map's blocks. Each block keeps which of its 64 texels
+// the mesh reached and the farthest depth written there, so the ground's
+// shadow can mostly be counted without reading the map itself.
+inline constexpr std::size_t SHADOW_BLOCK = 8;
+
+// Blocks a side of a map of `size` texels.
+constexpr std::size_t shadow_blocks(std::size_t size) { return (size + SHADOW_BLOCK - 1) / SHADOW_BLOCK; }
+
 struct ShadowMap {
-  std::vector<float> depth;  // size x size, row-major; FLT_MAX where the mesh is not
-  Camera camera;             // orthographic, looking along -light
+  std::vector<float> depth;     // size x size, row-major; FLT_MAX where the mesh is not
+  Camera camera;                // orthographic, looking along -light
   std::size_t size = 0;
+  // Per block (shadow_blocks(size) squared, row-major): bit 8 r + c set when
+  // texel (c, r) of the block holds anything but FLT_MAX; and a depth no
+  // nearer than the farthest such texel (-inf when none).
+  std::vector<uint64_t> reached;
+  std::vector<float> farthest;
+  // Texels of the blocks the mesh reached: columns [col0, col1) and rows
+  // [row0, row1); all four 0 when it reached none.
+  int64_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
 
   ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t size);
-  // A map from finished parts (what ShadowBuild hands over).
+  // A map from finished parts (what ShadowBuild hands over); without the
+  // blocks they are found from the depths.
   ShadowMap(std::vector<float> depth, const Camera& camera, std::size_t size);
+  ShadowMap(std::vector<float> depth, std::vector<uint64_t> reached, std::vector<float> farthest,
+            const Camera& camera, std::size_t size);
 
   // Where a world point falls in the map, and its light-space depth.
   Texel locate(V3 p) const;
@@ -39,6 +58,13 @@ struct ShadowMap {
   // 0..0.55 of a point on the ground: how dark the aircraft's shadow is there,
   // averaged over 9 x 9 texels for soft edges.
   float ground_occlusion(V3 g) const;
+  // The number of texels within `reach` of (col, row) inside the map that
+  // hold anything but FLT_MAX, when all of those lie nearer the light than
+  // `depth`; -1 when that is not known from the blocks.
+  int reached_nearer(int64_t col, int64_t row, int64_t reach, float depth) const;
+
+ private:
+  void find_reached_box();
 };
 
 // Texels cleared, and triangles rasterised, between two clock readings of a
@@ -56,6 +82,8 @@ struct ShadowBuild {
   Camera camera;
   std::size_t size = 0;
   std::vector<Projected> projected;  // per mesh vertex, in the light camera
+  std::vector<uint64_t> reached;     // as ShadowMap's, marked as triangles land
+  std::vector<float> farthest;
   std::size_t next_tri = 0;
 
   // Fits the light camera and projects the mesh; touches no map memory yet.

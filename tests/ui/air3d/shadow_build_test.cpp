@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "ui/air3d/mesh.hpp"
 #include "ui/air3d/shadow.hpp"
@@ -83,6 +84,52 @@ TEST(ShadowBuild, AnEmptyMeshOrSizeGivesAnEmptyMap) {
     EXPECT_EQ(map.depth.size(), c.want_texels) << c.name;
     for (const float d : map.depth) EXPECT_EQ(d, std::numeric_limits<float>::max()) << c.name;
     EXPECT_EQ(map.ground_occlusion(V3{}), 0.0f) << c.name;
+  }
+}
+
+// The ground's shadow read texel by texel, as the map's blocks let the shading
+// pass skip doing.
+float ground_occlusion_by_texels(const ShadowMap& map, V3 g) {
+  const Texel t = map.locate(g);
+  const auto side = int64_t(map.size);
+  int lit = 0;
+  for (int64_t row = int64_t(t.row) - 4; row <= int64_t(t.row) + 4; ++row)
+    for (int64_t col = int64_t(t.col) - 4; col <= int64_t(t.col) + 4; ++col)
+      if (col < 0 || row < 0 || col >= side || row >= side ||
+          map.depth[std::size_t(row) * map.size + std::size_t(col)] >= t.depth)
+        ++lit;
+  return (1.0f - float(lit) / 81.0f) * 0.55f;
+}
+
+TEST(ShadowMap, BlocksGiveTheGroundShadowOfReadingEveryTexel) {
+  struct Case {
+    const char* code;
+    std::size_t size;
+  };
+  for (const Case c : {Case{"B1900D", 64}, Case{"A320", 256}, Case{"A388", 1024}}) {
+    const mesh::Mesh m = mesh::build(*spec::spec(c.code));
+    const ShadowMap built(m, LIGHT_DIR, c.size);
+    // The same depths handed over bare: the blocks are found from them.
+    const ShadowMap scanned(built.depth, built.camera, c.size);
+    EXPECT_EQ(scanned.reached, built.reached) << c.code;
+    EXPECT_EQ(std::make_tuple(scanned.col0, scanned.col1, scanned.row0, scanned.row1),
+              std::make_tuple(built.col0, built.col1, built.row0, built.row1))
+        << c.code;
+    EXPECT_LT(built.col0, built.col1) << c.code << ": the aircraft reaches the map";
+    // Ground points over and around the aircraft, its gear on the ground
+    // among them, every 0.1 m: shadowed, half-shadowed and clear.
+    int shadowed = 0, clear = 0;
+    for (float x = -10.0f; x <= 80.0f; x += 0.1f)
+      for (float y = -40.0f; y <= 40.0f; y += 0.5f) {
+        const V3 g{x, y, 0.0f};
+        const float want = ground_occlusion_by_texels(built, g);
+        ASSERT_EQ(built.ground_occlusion(g), want) << c.code << " at " << x << ", " << y;
+        ASSERT_EQ(scanned.ground_occlusion(g), want) << c.code << " at " << x << ", " << y;
+        shadowed += want > 0.5f ? 1 : 0;
+        clear += want == 0.0f ? 1 : 0;
+      }
+    EXPECT_GT(shadowed, 0) << c.code;
+    EXPECT_GT(clear, 0) << c.code;
   }
 }
 
