@@ -2,7 +2,8 @@
 // headless (window, GL context and shaders need a display: run the game with
 // TARNWICK_TIMING=1 for those). The font atlas as the window bakes it: every
 // size the screens use up front, against only the sizes the first frame of
-// the demo's map draws; the atlas's size in texels; the first frame itself.
+// the demo's map draws; the atlas's size in texels; the first frame itself;
+// the bake of every size on one thread against several.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,5 +72,16 @@ void BM_StartupThemeInstallAsDrawn(benchmark::State& s) {
 }
 BENCHMARK(BM_StartupThemeInstallPreloaded)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartupThemeInstallAsDrawn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every size the screens use, rasterised by 1, 2 or 4 threads (the window
+// uses up to 4).
+void BM_StartupFontBakeWorkers(benchmark::State& s) {
+  for (auto _ : s) {
+    auto ctx = tk::create_context();
+    ctx->fonts.bake_workers = unsigned(s.range(0));
+    ui::theme::install(*ctx, ui::theme::Fonts::Preload);
+  }
+}
+BENCHMARK(BM_StartupFontBakeWorkers)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -315,7 +315,7 @@ const Geo& geo() {
   // A function-local static: built once, by whichever thread comes first.
   static const Geo GEO = [] {
     g_builds.fetch_add(1);
-    tk::startup::mark("first frame until the world shapes");
+    tk::startup::mark("until the world shapes are built");
     Geo g = build_geo();
     tk::startup::mark("world shapes");
     return g;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "ui/screens/hq_cards.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
+#include "ui/map/land.hpp"
 #include "ui/map/map.hpp"
 #include "ui/shell/notifications_panel.hpp"
 #include "ui/shell/panel.hpp"
@@ -328,10 +330,21 @@ tk::App window_app(App& app) {
 }
 
 int run_windowed(const cli::Cli& cli) {
-  App app = make_app(cli);
-  tk::startup::mark("game and interface state");
-  const tk::WindowOptions options = window_options(cli);
-  auto result = tk::run_native("Halcyra Vantor", options, [&app](tk::Context& ctx) {
+  App app;
+  tk::WindowOptions options = window_options(cli);
+  // The game, theme, fonts and first layout are made on a worker while the
+  // window opens; `app` is only touched again once the runner has joined it.
+  options.prepare_while_opening = true;
+  // The world's shapes, built beside the theme and the first layout when a
+  // game (and so the map) is shown; the map's first call waits for them.
+  std::future<void> world_shapes;
+  auto result = tk::run_native("Halcyra Vantor", options, [&app, &cli, &world_shapes](tk::Context& ctx) {
+    app = make_app(cli);
+    if (app.game) world_shapes = std::async(std::launch::async, [] {
+      tk::startup::mark("started");
+      (void)map::geo();
+    });
+    tk::startup::mark("game and interface state");
     theme::install(ctx, theme::Fonts::AsDrawn);
     tk::startup::mark("theme and font atlas");
     return window_app(app);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <imgui_freetype.h>
 
@@ -158,7 +162,10 @@ void rebuild_families(FontCache& fc) {
   }
 }
 
-ImFont* add_font(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam, float size) {
+// Adds the family's faces at `size` (merged into one font) with the glyphs of
+// `ranges`; only its first face when `first_only`.
+ImFont* add_faces(ImFontAtlas& atlas, const FontCache& fc, const FontCache::Family& fam, float size,
+                  const ImWchar* ranges, bool first_only) {
   static const FontData builtin{nullptr, 0, 0, true};
   const float px = size * fam.px_per_em;
   ImFont* font = nullptr;
@@ -170,7 +177,7 @@ ImFont* add_font(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam
     cfg.FontDataOwnedByAtlas = false;
     cfg.FontNo = d.index;
     cfg.SizePixels = px;
-    cfg.GlyphRanges = glyph_ranges();
+    cfg.GlyphRanges = ranges;
     cfg.MergeMode = !first;
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
@@ -185,24 +192,148 @@ ImFont* add_font(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam
     }
     if (first) font = f;
     first = false;
-  }
-  if (fam.draw_arrows && font != nullptr) {
-    // The arrows sit on the minus sign's centre line, as wide as a figure dash.
-    const float thickness = std::max(1.0f, size * fam.arrow_thickness_em);
-    const int w = std::max(5, int(std::lround(size * 0.62f + thickness)));
-    const int h = std::max(5, int(std::lround(size * 0.5f + thickness)) | 1);
-    const float baseline = std::ceil(px * fam.ascent_per_px);
-    const float top = std::round(baseline - size * fam.arrow_axis_em - float(h) * 0.5f);
-    for (char32_t c : ARROWS) {
-      const bool vertical = c == 0x2191 || c == 0x2193;
-      const int gw = vertical ? h : w, gh = vertical ? w : h;
-      const float gtop = vertical ? std::round(baseline - size * 0.36f - float(gh) * 0.5f) : top;
-      const int rect = atlas.AddCustomRectFontGlyph(font, ImWchar(c), gw, gh, float(gw) + std::round(size * 0.12f),
-                                                    ImVec2(std::round(size * 0.06f), gtop));
-      fc.drawn.push_back({rect, c, thickness});
-    }
+    if (first_only) break;
   }
   return font;
+}
+
+void add_arrows(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam, ImFont* font, float size) {
+  if (!fam.draw_arrows || font == nullptr) return;
+  const float px = size * fam.px_per_em;
+  // The arrows sit on the minus sign's centre line, as wide as a figure dash.
+  const float thickness = std::max(1.0f, size * fam.arrow_thickness_em);
+  const int w = std::max(5, int(std::lround(size * 0.62f + thickness)));
+  const int h = std::max(5, int(std::lround(size * 0.5f + thickness)) | 1);
+  const float baseline = std::ceil(px * fam.ascent_per_px);
+  const float top = std::round(baseline - size * fam.arrow_axis_em - float(h) * 0.5f);
+  for (char32_t c : ARROWS) {
+    const bool vertical = c == 0x2191 || c == 0x2193;
+    const int gw = vertical ? h : w, gh = vertical ? w : h;
+    const float gtop = vertical ? std::round(baseline - size * 0.36f - float(gh) * 0.5f) : top;
+    // Padded like a rasterised glyph, so that bilinear sampling at its edges
+    // never reads a neighbour; the glyph is added once the atlas is packed.
+    const int pad = std::max(0, atlas.TexGlyphPadding);
+    const int rect = atlas.AddCustomRectRegular(gw + 2 * pad, gh + 2 * pad);
+    fc.drawn.push_back({rect, c, thickness, font, float(gw) + std::round(size * 0.12f),
+                        ImVec2(std::round(size * 0.06f), gtop)});
+  }
+}
+
+void use_freetype(ImFontAtlas& atlas) {
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+}
+
+// Few sizes are not worth the threads.
+constexpr std::size_t PARALLEL_MIN_SIZES = 4;
+constexpr unsigned MAX_BAKE_WORKERS = 4;
+
+unsigned bake_workers(const FontCache& fc, std::size_t sizes) {
+  unsigned n = fc.bake_workers;
+  if (n == 0) n = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_BAKE_WORKERS);
+  if (sizes < PARALLEL_MIN_SIZES) return 1;
+  return unsigned(std::min<std::size_t>(n, sizes));
+}
+
+// One build of every font, glyphs rasterised on this thread.
+void build_serial(ImFontAtlas& atlas, FontCache& fc) {
+  for (FontCache::Baked& b : fc.baked) {
+    const FontCache::Family& fam = fc.families[b.family];
+    b.font = add_faces(atlas, fc, fam, b.size, glyph_ranges(), false);
+    add_arrows(atlas, fc, fam, b.font, b.size);
+  }
+  use_freetype(atlas);
+  atlas.Build();
+}
+
+// The glyphs rasterised by `workers` threads, each into an atlas of its own
+// with its share of the sizes; the atlas then takes each font's metrics
+// from its faces (with the space only), room for every glyph, and the
+// glyphs themselves with their coverage copied in.
+void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
+  std::vector<std::unique_ptr<ImFontAtlas>> parts(workers);
+  std::vector<ImFont*> part_font(fc.baked.size(), nullptr);
+  {
+    // ImGui counts allocations in the current context: none while the
+    // threads run (the caller waits for them, no one else draws meanwhile).
+    struct NoContext {
+      ImGuiContext* prev = ImGui::GetCurrentContext();
+      NoContext() { ImGui::SetCurrentContext(nullptr); }
+      ~NoContext() { ImGui::SetCurrentContext(prev); }
+    } no_context;
+    // Fonts are added here: ImGui's built-in face is unpacked through static
+    // state. Only the builds run on the threads.
+    for (unsigned w = 0; w < workers; ++w) {
+      parts[w] = std::make_unique<ImFontAtlas>();
+      for (std::size_t i = w; i < fc.baked.size(); i += workers)
+        part_font[i] = add_faces(*parts[w], fc, fc.families[fc.baked[i].family], fc.baked[i].size, glyph_ranges(), false);
+      use_freetype(*parts[w]);
+    }
+    std::vector<std::future<void>> running;
+    for (unsigned w = 0; w < workers; ++w)
+      running.push_back(std::async(std::launch::async, [&part = *parts[w]] { part.Build(); }));
+    for (auto& r : running) r.wait();
+    for (auto& r : running) r.get();  // a worker's failure comes out here
+  }
+
+  static const ImWchar SPACE_ONLY[] = {0x0020, 0x0020, 0};
+  struct Copy {
+    ImFont* font;
+    const ImFontGlyph* glyph;
+    const ImFontAtlas* from;
+    int rect;  // -1: nothing to draw
+  };
+  std::vector<Copy> copies;
+  const int pad = std::max(0, atlas.TexGlyphPadding);
+  for (std::size_t i = 0; i < fc.baked.size(); ++i) {
+    FontCache::Baked& b = fc.baked[i];
+    const FontCache::Family& fam = fc.families[b.family];
+    b.font = add_faces(atlas, fc, fam, b.size, SPACE_ONLY, false);
+    add_arrows(atlas, fc, fam, b.font, b.size);
+    const ImFontAtlas& from = *parts[i % workers];
+    for (const ImFontGlyph& g : part_font[i]->Glyphs) {
+      // The space comes from the atlas's own face; the tab is made from it.
+      if (g.Codepoint == ' ' || g.Codepoint == '\t') continue;
+      const int w = int(std::lround((g.U1 - g.U0) * float(from.TexWidth)));
+      const int h = int(std::lround((g.V1 - g.V0) * float(from.TexHeight)));
+      const bool drawn = g.Visible && w > 0 && h > 0;
+      copies.push_back({b.font, &g, &from, drawn ? atlas.AddCustomRectRegular(w + 2 * pad, h + 2 * pad) : -1});
+    }
+  }
+  use_freetype(atlas);
+  atlas.Build();
+  if (atlas.TexPixelsAlpha8 == nullptr) return;
+
+  const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
+  for (const Copy& c : copies) {
+    const ImFontGlyph& g = *c.glyph;
+    if (c.rect < 0) {
+      c.font->AddGlyph(nullptr, ImWchar(g.Codepoint), g.X0, g.Y0, g.X1, g.Y1, 0.0f, 0.0f, 0.0f, 0.0f, g.AdvanceX);
+      continue;
+    }
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(c.rect);
+    const int w = r->Width - 2 * pad, h = r->Height - 2 * pad;
+    const int tx = r->X + pad, ty = r->Y + pad;
+    const int sx = int(std::lround(g.U0 * float(c.from->TexWidth)));
+    const int sy = int(std::lround(g.V0 * float(c.from->TexHeight)));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(atlas.TexPixelsAlpha8 + std::size_t(ty + y) * std::size_t(atlas.TexWidth) + std::size_t(tx),
+                  c.from->TexPixelsAlpha8 + std::size_t(sy + y) * std::size_t(c.from->TexWidth) + std::size_t(sx),
+                  std::size_t(w));
+    c.font->AddGlyph(nullptr, ImWchar(g.Codepoint), g.X0, g.Y0, g.X1, g.Y1, float(tx) * su, float(ty) * sv,
+                     float(tx + w) * su, float(ty + h) * sv, g.AdvanceX);
+  }
+  for (std::size_t i = 0; i < fc.baked.size(); ++i) {
+    // The special characters as the whole font chose them (its later faces'
+    // settings included); the lookup is built again by the caller.
+    ImFont& f = *fc.baked[i].font;
+    f.FallbackChar = part_font[i]->FallbackChar;
+    f.EllipsisChar = part_font[i]->EllipsisChar;
+    f.DotChar = part_font[i]->DotChar;
+    f.FallbackGlyph = nullptr;
+    // Its faces were all added here, but a face with no glyph to bake is not counted.
+    f.ConfigDataCount = part_font[i]->ConfigDataCount;
+  }
 }
 
 bool is_baked(const FontCache& fc, uint16_t fam, float size) {
@@ -332,25 +463,30 @@ bool flush_fonts(Context& ctx) {
     }
     if (fc.pending.empty()) queue(fc, uint16_t(effective_family(fc, FontFamily::proportional())), 13.0f);
   }
-  for (const auto& [fam, size] : fc.pending) {
-    ImFont* f = add_font(atlas, fc, fc.families[fam], size);
-    fc.baked.push_back({fam, size, f});
-  }
+  for (const auto& [fam, size] : fc.pending) fc.baked.push_back({fam, size, nullptr});
   fc.pending.clear();
   std::sort(fc.baked.begin(), fc.baked.end(), [](const FontCache::Baked& a, const FontCache::Baked& b) {
     return a.family != b.family ? a.family < b.family : a.size < b.size;
   });
 
-  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  atlas.ClearTexData();
-  atlas.Build();
+  // Every rebuild lays the atlas out anew with every size.
+  atlas.Clear();
+  fc.drawn.clear();
+  if (const unsigned workers = bake_workers(fc, fc.baked.size()); workers > 1) build_parallel(atlas, fc, workers);
+  else build_serial(atlas, fc);
   if (atlas.TexPixelsAlpha8 != nullptr) {
+    const int pad = std::max(0, atlas.TexGlyphPadding);
+    const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
     for (const FontCache::DrawnGlyph& d : fc.drawn) {
       const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(d.rect);
-      draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, r->X, r->Y, r->Width, r->Height, d.chr, d.thickness);
+      const int x = r->X + pad, y = r->Y + pad, w = r->Width - 2 * pad, h = r->Height - 2 * pad;
+      draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, x, y, w, h, d.chr, d.thickness);
+      d.font->AddGlyph(nullptr, ImWchar(d.chr), d.offset.x, d.offset.y, d.offset.x + float(w), d.offset.y + float(h),
+                       float(x) * su, float(y) * sv, float(x + w) * su, float(y + h) * sv, d.advance);
     }
   }
+  for (const FontCache::Baked& b : fc.baked)
+    if (b.font != nullptr && b.font->DirtyLookupTables) b.font->BuildLookupTable();
   // ImGui hands out white texels with the coverage in alpha; premultiplied,
   // every channel is the coverage.
   unsigned char* px = nullptr;

@@ -95,9 +95,12 @@ struct FontCache {
     float arrow_thickness_em = 0.07f; // stroke width, from the minus sign
   };
   struct DrawnGlyph {
-    int rect = 0;        // ImFontAtlas custom rectangle
+    int rect = 0;        // ImFontAtlas custom rectangle, the glyph inside its padding
     char32_t chr = 0;
     float thickness = 1;  // pixels
+    ImFont* font = nullptr;
+    float advance = 0.0f;
+    ImVec2 offset;  // of the glyph's top left corner from the pen
   };
   struct Baked {
     uint16_t family = 0;
@@ -113,6 +116,10 @@ struct FontCache {
   std::vector<FontId> wanted;                  // every size ever asked for, kept across definition changes
   std::vector<DrawnGlyph> drawn;               // glyphs painted into the atlas after each build
   uint64_t generation = 0;                     // bumped by every rebuild
+  // Threads that rasterise the glyphs of a rebuild, each its share of the
+  // sizes; 0: as many as the machine has, at most 4. One builds them all on
+  // the calling thread. Either way every glyph comes out the same.
+  unsigned bake_workers = 0;
 };
 
 // Hands new definitions to the context; the atlas is rebuilt before the next

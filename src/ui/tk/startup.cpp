@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -21,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Mark {
   std::string_view phase;
-  double at;  // seconds since launch
+  double at;        // seconds since launch
+  std::thread::id thread;
 };
 
 struct Log {
@@ -29,6 +31,7 @@ struct Log {
   std::vector<Mark> marks;
   double launch_to_first_mark = -1.0;  // the time before main, when known
   Clock::time_point first;
+  std::thread::id main_thread;
   bool reported = false;
 };
 
@@ -78,9 +81,10 @@ void mark(std::string_view phase) {
   if (l.marks.empty() && l.launch_to_first_mark < 0.0) {
     l.first = now;
     l.launch_to_first_mark = std::max(0.0, since_process_start());
+    l.main_thread = std::this_thread::get_id();
   }
   const double at = l.launch_to_first_mark + std::chrono::duration<double>(now - l.first).count();
-  l.marks.push_back({phase, at});
+  l.marks.push_back({phase, at, std::this_thread::get_id()});
 }
 
 void report() {
@@ -90,10 +94,27 @@ void report() {
   if (l.reported || l.marks.empty()) return;
   l.reported = true;
   std::fprintf(stderr, "start-up (ms from launch; the kernel's start time is only good to 10 ms):\n");
-  double prev = 0.0;
+  // Phases of other threads (the start-up workers) run beside the main
+  // thread's: each counts from the previous mark of its own thread, a
+  // thread's first from the main thread's mark before it.
+  std::vector<std::pair<std::thread::id, double>> last;  // per thread: its previous mark
+  double prev_main = 0.0;
   for (const Mark& m : l.marks) {
-    std::fprintf(stderr, "  %8.1f  %+7.1f  %.*s\n", m.at * 1e3, (m.at - prev) * 1e3, int(m.phase.size()), m.phase.data());
-    prev = m.at;
+    double prev = prev_main;
+    std::size_t lane = 0;
+    if (m.thread != l.main_thread) {
+      auto it = std::find_if(last.begin(), last.end(), [&](const auto& e) { return e.first == m.thread; });
+      if (it == last.end()) it = last.insert(last.end(), {m.thread, prev_main});
+      prev = it->second;
+      it->second = m.at;
+      lane = std::size_t(it - last.begin()) + 1;
+    } else {
+      prev_main = m.at;
+    }
+    char tag[40] = "";
+    if (lane > 0) std::snprintf(tag, sizeof tag, "[worker %zu] ", lane);
+    std::fprintf(stderr, "  %8.1f  %+7.1f  %s%.*s\n", m.at * 1e3, (m.at - prev) * 1e3, tag, int(m.phase.size()),
+                 m.phase.data());
   }
 }
 

@@ -7,7 +7,9 @@
 #include <backends/imgui_impl_glfw.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include <fmt/format.h>
@@ -181,15 +183,19 @@ struct Session {
   }
 };
 
-std::expected<void, std::string> open_window(Session& s, std::string_view app_name, const WindowOptions& o) {
-  // Checked before the platform is even started: it must never be asked for
-  // a size it would truncate or refuse with a fatal error.
+// Checked before the platform is even started: it must never be asked for a
+// size it would truncate or refuse with a fatal error.
+std::expected<void, std::string> check_sizes(const WindowOptions& o) {
   if (!window_size_ok(o.inner_size))
     return std::unexpected(fmt::format("the window size {}x{} is outside 1 to {} points per side", o.inner_size.x,
                                        o.inner_size.y, MAX_WINDOW_SIDE));
   if (o.min_inner_size && !window_size_ok(*o.min_inner_size))
     return std::unexpected(fmt::format("the minimum window size {}x{} is outside 1 to {} points per side",
                                        o.min_inner_size->x, o.min_inner_size->y, MAX_WINDOW_SIDE));
+  return {};
+}
+
+std::expected<void, std::string> open_window(Session& s, std::string_view app_name, const WindowOptions& o) {
   if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
   s.glfw = true;
   startup::mark("GLFW");
@@ -223,6 +229,65 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   return {};
 }
 
+// The first frame as the start-up worker laid it out, waiting for the window.
+struct EarlyFrame {
+  FrameOutput out;
+  Viewport vp;
+  int width = 0;  // the screen it was laid out for, in points
+  int height = 0;
+};
+
+// What exists before the window does: the GUI context with the theme and
+// fonts the creator installs, the application, and (when asked) its first frame.
+struct Prepared {
+  std::unique_ptr<Context> ctx;
+  App app;
+  std::optional<EarlyFrame> first;
+};
+
+// The runner's frame of a window not yet there: the size asked for, no
+// renderer, no platform input. Run on the start-up worker, which alone uses
+// ImGui until the window thread takes the context over.
+std::optional<EarlyFrame> lay_out_first_frame(Context& ctx, App& app, const WindowOptions& o) {
+  if (!app.update) return std::nullopt;
+  const int w = to_pixels(o.inner_size.x), h = to_pixels(o.inner_size.y);
+  const auto begun = std::chrono::steady_clock::now();
+  // As in the loop below: a frame that asked for sizes the atlas lacks is
+  // laid out again once they are baked, a few times at most.
+  for (int unshown = 0;; ++unshown) {
+    FrameInput input;
+    input.screen_rect = Rect::from_xyxy(0.0f, 0.0f, float(w), float(h));
+    input.dt = 1.0f / 60.0f;
+    input.time = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    Viewport vp;
+    vp.inner_size = ImVec2(float(w), float(h));
+    vp.framebuffer_width = w;
+    vp.framebuffer_height = h;
+    vp.frame_nr = 1;
+    if (app.raw_input_hook) app.raw_input_hook(input);
+    if (flush_fonts(ctx)) startup::mark("font atlas bake");
+    begin_frame(ctx, input);
+    app.update(ctx, vp);
+    FrameOutput out = end_frame(ctx);
+    if (out.fonts_pending && unshown < 3) {
+      startup::mark("first frame, held back for its font sizes");
+      continue;
+    }
+    startup::mark("first frame: layout and painting");
+    return EarlyFrame{out, std::move(vp), w, h};
+  }
+}
+
+Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out) {
+  startup::mark("started");
+  Prepared p;
+  p.ctx = create_context();
+  startup::mark("GUI context");
+  p.app = create ? create(*p.ctx) : App{};
+  if (lay_out) p.first = lay_out_first_frame(*p.ctx, p.app, o);
+  return p;
+}
+
 }  // namespace
 
 bool window_size_ok(ImVec2 size) {
@@ -237,10 +302,23 @@ std::optional<double> wait_time(double now, double last_frame_at, double repaint
 
 std::expected<void, std::string> run_native(std::string_view app_name, const WindowOptions& options,
                                             const AppCreator& create) {
+  if (auto sizes = check_sizes(options); !sizes) return sizes;
   Session s;
+  // The work that needs no window runs on a worker while the window and its
+  // GL context are made; the future is joined before the session closes.
+  std::future<Prepared> early;
+  if (options.prepare_while_opening)
+    early = std::async(std::launch::async, [&options, &create] { return prepare(options, create, true); });
   if (auto opened = open_window(s, app_name, options); !opened) return opened;
 
-  s.ctx = create_context();
+  Prepared prepared;
+  if (early.valid()) {
+    prepared = early.get();  // the worker's exception, if any, comes out here
+    startup::mark("waited for the worker");
+    s.ctx = std::move(prepared.ctx);
+  } else {
+    s.ctx = create_context();
+  }
   Context& ctx = *s.ctx;
   ImGuiContext* const outer_imgui = make_current(ctx);
   ImGui::GetIO().IniFilename = nullptr;  // nothing of ImGui's is kept between runs
@@ -253,7 +331,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     return std::unexpected(std::string("could not set up the window's input"));
   }
   s.backend = true;
-  startup::mark("GUI context");
+  startup::mark("window input");
   // The cursor is ours to show (after each frame, below), hands included.
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   // ImGui's GLFW callbacks find their data through the current context, so
@@ -263,7 +341,8 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     ~RestoreImgui() { ImGui::SetCurrentContext(outer); }
   } restore{outer_imgui};
 
-  App app = create ? create(ctx) : App{};
+  App app = options.prepare_while_opening ? std::move(prepared.app) : create ? create(ctx) : App{};
+  std::optional<EarlyFrame>& early_frame = prepared.first;
 
   const double start = glfwGetTime();
   double last_frame_at = start;
@@ -319,20 +398,34 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     delivered.clear();
     vp.renderer = &s.renderer;
 
-    ImGui_ImplGlfw_NewFrame();
-    // After the backend, which sets the buttons from their live state.
-    if (feed_frame(wakeups.input, ImGui::GetIO()) > 0) {
-      // One more frame after the last queued event, as for any input.
+    // The worker's first frame is shown when the window came out the size it
+    // was laid out for; otherwise it counts as held back and a new one runs.
+    const bool laid_out_early = early_frame && frames == 1 && early_frame->width == win_w &&
+                                early_frame->height == win_h && fb_w == win_w && fb_h == win_h;
+    FrameOutput out;
+    if (laid_out_early) {
+      out = early_frame->out;
+      vp.commands = std::move(early_frame->vp.commands);
+      // Textures of the application's own join on this thread: one more frame at once.
       wakeups.frames_due = std::max(wakeups.frames_due, 1);
+    } else {
+      ImGui_ImplGlfw_NewFrame();
+      // After the backend, which sets the buttons from their live state.
+      if (feed_frame(wakeups.input, ImGui::GetIO()) > 0) {
+        // One more frame after the last queued event, as for any input.
+        wakeups.frames_due = std::max(wakeups.frames_due, 1);
+      }
+      if (app.raw_input_hook) app.raw_input_hook(input);
+      if (!shown && flush_fonts(ctx)) startup::mark("font atlas bake");
+      begin_frame(ctx, input);
+      if (app.update) app.update(ctx, vp);
+      out = end_frame(ctx);
     }
-    if (app.raw_input_hook) app.raw_input_hook(input);
-    begin_frame(ctx, input);
-    if (app.update) app.update(ctx, vp);
-    const FrameOutput out = end_frame(ctx);
+    early_frame.reset();
     // The very first frame is not shown with stand-in sizes: when it asked for
     // sizes the atlas lacks, it runs again once they are baked (a few times
     // at most, in case a frame keeps finding new ones).
-    if (!shown && out.fonts_pending && unshown < 3) {
+    if (!shown && !laid_out_early && out.fonts_pending && unshown < 3) {
       ++unshown;
       --frames;
       wakeups.frames_due = std::max(wakeups.frames_due, 1);
@@ -341,7 +434,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     }
     shown = true;
     s.cursors.show(s.window, cursor_icon(ctx));
-    if (frames == 1) startup::mark("first frame: layout and painting");
+    if (frames == 1 && !laid_out_early) startup::mark("first frame: layout and painting");
 
     upload_atlas(s.renderer, out.atlas);
     if (frames == 1) startup::mark("first frame: atlas upload");

@@ -45,6 +45,12 @@ struct WindowOptions {
   std::optional<ImVec2> min_inner_size;  // none: no minimum
   bool resizable = true;
   bool vsync = true;
+  // The creator and the first frame run on a start-up worker while the window
+  // and its GL context are made (the creator then runs even when the window
+  // fails to open). That frame has no renderer (`Viewport::renderer` is null)
+  // and is laid out at `inner_size`; it is shown when the window comes out
+  // that size and laid out again otherwise.
+  bool prepare_while_opening = false;
 };
 
 enum class ViewportCommand : uint8_t {
@@ -85,7 +91,8 @@ struct App {
 };
 
 // Receives the toolkit context once, before the first frame (install the
-// theme here), and returns the application.
+// theme here), and returns the application. With
+// `WindowOptions::prepare_while_opening` it runs on a worker thread.
 using AppCreator = std::function<App(Context&)>;
 
 // Opens the window, runs frames until it closes, calls the exit hooks and

@@ -143,3 +143,75 @@ TEST(FontAtlas, IsPremultipliedWhite) {
   EXPECT_EQ(img.pixels[(y * std::size_t(img.width) + x) * 4 + 3], 255);
   EXPECT_EQ(img.id, tk::DEFAULT_ATLAS_ID);
 }
+
+namespace {
+
+// A context with every size the screens use, baked by `workers` threads.
+std::unique_ptr<tk::Context> preloaded(unsigned workers) {
+  auto ctx = tk::create_context();
+  ctx->fonts.bake_workers = workers;
+  tk::FontDefinitions defs = ui::theme::font_definitions();
+  defs.families.push_back({tk::FontFamily::named("mixed"), {std::string(tk::DEFAULT_FACE), "Barlow-Regular"}});
+  tk::set_fonts(*ctx, defs);
+  for (const tk::FontId& f : ui::theme::preloaded_fonts()) tk::preload_font(*ctx, f);
+  for (float s : {9.0f, 13.0f, 24.0f}) tk::preload_font(*ctx, {s, tk::FontFamily::named("mixed")});
+  tk::flush_fonts(*ctx);
+  return ctx;
+}
+
+uint8_t coverage_at(const tk::Context& ctx, float u, float v, int dx, int dy) {
+  const tk::TextureImage img = tk::atlas_image(ctx);
+  const int x = int(std::lround(u * float(img.width))) + dx, y = int(std::lround(v * float(img.height))) + dy;
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return 0;  // outside the texture
+  return img.pixels[(std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 4 + 3];
+}
+
+}  // namespace
+
+// Glyphs rasterised on several threads and gathered into one atlas are the
+// glyphs one build makes: same metrics, same fallbacks, same coverage.
+TEST(FontBake, ThreadsGiveEveryGlyphItsOneBuildShape) {
+  const auto one = preloaded(1);
+  const auto four = preloaded(4);
+  ASSERT_EQ(one->fonts.baked.size(), four->fonts.baked.size());
+  ASSERT_GE(one->fonts.baked.size(), 8u);
+  std::vector<ImWchar> codes{'\t'};
+  for (const ImWchar* r = tk::glyph_ranges(); r[0] != 0; r += 2)
+    for (uint32_t c = r[0]; c <= r[1]; ++c) codes.push_back(ImWchar(c));
+  for (std::size_t i = 0; i < one->fonts.baked.size(); ++i) {
+    const ImFont& a = *one->fonts.baked[i].font;
+    const ImFont& b = *four->fonts.baked[i].font;
+    SCOPED_TRACE(testing::Message() << "family " << one->fonts.baked[i].family << " size " << one->fonts.baked[i].size);
+    EXPECT_EQ(one->fonts.baked[i].size, four->fonts.baked[i].size);
+    EXPECT_EQ(a.FontSize, b.FontSize);
+    EXPECT_EQ(a.Ascent, b.Ascent);
+    EXPECT_EQ(a.Descent, b.Descent);
+    EXPECT_EQ(a.FallbackChar, b.FallbackChar);
+    EXPECT_EQ(a.EllipsisChar, b.EllipsisChar);
+    EXPECT_EQ(a.DotChar, b.DotChar);
+    EXPECT_EQ(a.FallbackAdvanceX, b.FallbackAdvanceX);
+    for (ImWchar c : codes) {
+      const ImFontGlyph* ga = a.FindGlyphNoFallback(c);
+      const ImFontGlyph* gb = b.FindGlyphNoFallback(c);
+      ASSERT_EQ(ga == nullptr, gb == nullptr) << "U+" << std::hex << uint32_t(c);
+      if (ga == nullptr) continue;
+      ASSERT_EQ(ga->Visible, gb->Visible) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(ga->AdvanceX, gb->AdvanceX) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(ga->X0, gb->X0) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(ga->Y0, gb->Y0) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(ga->X1, gb->X1) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(ga->Y1, gb->Y1) << "U+" << std::hex << uint32_t(c);
+      if (!ga->Visible) continue;
+      const tk::TextureImage ia = tk::atlas_image(*one), ib = tk::atlas_image(*four);
+      const int w = int(std::lround((ga->U1 - ga->U0) * float(ia.width)));
+      const int h = int(std::lround((ga->V1 - ga->V0) * float(ia.height)));
+      ASSERT_EQ(w, int(std::lround((gb->U1 - gb->U0) * float(ib.width)))) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(h, int(std::lround((gb->V1 - gb->V0) * float(ib.height)))) << "U+" << std::hex << uint32_t(c);
+      // The texel ring around the glyph too: bilinear sampling reads it.
+      for (int y = -1; y <= h; ++y)
+        for (int x = -1; x <= w; ++x)
+          ASSERT_EQ(coverage_at(*one, ga->U0, ga->V0, x, y), coverage_at(*four, gb->U0, gb->V0, x, y))
+              << "U+" << std::hex << uint32_t(c) << std::dec << " at " << x << "," << y;
+    }
+  }
+}

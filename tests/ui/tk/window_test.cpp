@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "headless.hpp"
 #include "ui/offscreen/app_icon.hpp"
@@ -353,6 +355,75 @@ TEST(WindowRunner, FreedTexturesOutliveTheFramesThatDrewThem) {
   // Freed while building frame 2: drawn by frame 2, kept while frame 3 is
   // built and drawn (frame 2 may still be in flight), gone by frame 4.
   EXPECT_EQ(alive, (std::vector<std::size_t>{1, 1, 1, 0, 0, 0}));
+}
+
+// Made beside the window: the creator and the first frame run on a start-up
+// worker without a renderer, the window shows that very frame (it is not
+// laid out again), and every later frame runs on the window's thread with
+// the renderer. A missing display is still reported as text.
+TEST(WindowRunner, PreparedWhileOpeningShowsTheWorkersFirstFrame) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  opts.prepare_while_opening = true;
+  struct Seen {
+    uint64_t frame_nr;
+    bool renderer;
+    bool window_thread;
+  };
+  const std::thread::id here = std::this_thread::get_id();
+  std::vector<Seen> seen;
+  std::optional<std::thread::id> created_on;
+  std::optional<ColorImage> shot;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+    created_on = std::this_thread::get_id();
+    theme::install(ctx);
+    App app;
+    app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};  // covered entirely by the scene
+    app.update = [&, here](Context& c, Viewport& vp) {
+      seen.push_back({vp.frame_nr, vp.renderer != nullptr, std::this_thread::get_id() == here});
+      paint_scene(layer_painter(c, Layer::Background));
+      if (vp.frame_nr == 3) vp.send(ViewportCommand::Screenshot);
+      if (!vp.screenshots.empty()) {
+        shot = vp.screenshots.front();
+        vp.send(ViewportCommand::Close);
+      }
+      if (vp.frame_nr > 100) vp.send(ViewportCommand::Close);
+      request_repaint(c);
+    };
+    return app;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_TRUE(created_on.has_value());
+  EXPECT_NE(*created_on, here);
+  ASSERT_GE(seen.size(), 4u);
+  // Frame 1 on the worker (laid out again while it asked for font sizes), then 2, 3, 4 here.
+  std::size_t i = 0;
+  for (; i < seen.size() && seen[i].frame_nr == 1; ++i) {
+    EXPECT_FALSE(seen[i].window_thread);
+    EXPECT_FALSE(seen[i].renderer);
+  }
+  ASSERT_GE(i, 1u);
+  ASSERT_LE(i, 4u);
+  for (uint64_t want = 2; i < seen.size(); ++i, ++want) {
+    EXPECT_EQ(seen[i].frame_nr, want);
+    EXPECT_TRUE(seen[i].window_thread);
+    EXPECT_TRUE(seen[i].renderer);
+  }
+  ASSERT_TRUE(shot.has_value());
+  ASSERT_EQ(shot->width, 320u);
+  const std::vector<uint8_t> got = shot->to_bytes();
+  for (std::size_t p = 0; p < got.size(); p += 4)
+    ASSERT_FALSE(got[p] > 200 && got[p + 1] < 30 && got[p + 2] > 200) << "magenta at pixel " << p / 4;
+
+  EnvGuard display("DISPLAY");
+  EnvGuard wayland("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":4711", 1);  // no server answers there
+  unsetenv("WAYLAND_DISPLAY");
+  const auto missing = run_native("Halcyra Vantor", opts, [&](Context&) { return App{}; });
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().find("GLFW"), std::string::npos) << missing.error();
 }
 
 // Every cursor, the two hands of our own included, is shown in turn, and
