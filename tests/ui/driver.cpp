@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -22,6 +24,16 @@
 
 namespace ui::test {
 namespace {
+
+std::span<const tk::FontId> extra_fonts() {
+  static const std::vector<tk::FontId> fonts = [] {
+    std::vector<tk::FontId> out;
+    for (float s : {6.5f, 9.5f, 11.0f, 11.5f, 13.5f, 19.0f, 25.0f, 26.0f, 64.0f}) out.push_back({s, theme::bold()});
+    for (float s : {8.5f, 12.5f}) out.push_back({s, theme::semibold()});
+    return out;
+  }();
+  return fonts;
+}
 
 namespace fs = std::filesystem;
 
@@ -143,6 +155,12 @@ Driver::Driver(std::optional<engine::state::GameState> game, Options o, const fs
   ::setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
 
   ctx_ = tk::create_context();
+  // With the theme's sizes, the few more the shell and screens draw (the top
+  // bar's figures, headers, badges), all baked in the theme's one build of
+  // the atlas: else the first frames rebuild the whole atlas once for each
+  // size they meet. (Asked for under the theme's faces, before it installs.)
+  tk::set_fonts(*ctx_, theme::font_definitions());
+  for (const tk::FontId& f : extra_fonts()) tk::preload_font(*ctx_, f);
   theme::install(*ctx_);
   tk::probe::enable(*ctx_, true);
   textures_ = std::make_unique<app_icon::TextureMap>();

@@ -28,6 +28,7 @@
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
 #include "engine/format.hpp"
+#include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
 #include "engine/state.hpp"
@@ -37,6 +38,7 @@
 #include "ui/screens/routes_plan.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/shell/toasts.hpp"
+#include "../sanitized.hpp"
 
 namespace {
 
@@ -200,9 +202,17 @@ std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
 }
 
 // Runs frames (the game's clock running) until the condition holds or the
-// game reaches the minute.
+// game reaches the minute. Under the sanitizers a frame costs tens of
+// milliseconds and three days are thousands of them: there the engine also
+// steps the game nine minutes between frames, as the clock does, so the
+// screens still see every hour of it.
 void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
-  for (int guard = 0; guard < 20'000 && !done() && d.game().minute < minute; ++guard) d.frame();
+  GameState& g = d.game();
+  for (int guard = 0; guard < 20'000 && !done() && g.minute < minute; ++guard) {
+    if constexpr (sanitized::BUILD)
+      for (int i = 0; i < 9 && !done() && g.minute + 1 < minute; ++i) g.step_minute_with(engine::rng::thread_rng());
+    d.frame();
+  }
 }
 
 // What a player looks at to know the game again: the top bar's airline,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/game_fixture.hpp"
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
@@ -514,9 +515,7 @@ TEST(PlannerTab, AnAircraftWithoutAValidRouteShowsWhyAndCannotAdd) {
 // ---- pictures (written when TW_DRIVER_PNG_DIR is set) ----
 
 TEST(PlannerPictures, AGrownAirlinesBusiestAircraft) {
-  engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
-  for (int day = 0; day < 20; ++day) run.play_day();
-  GameState g = run.game;
+  GameState g = game_fixture::grown_game(20);
   // The aircraft with the most entries, a one-off with ground time among them.
   uint32_t busiest = g.aircraft.front().id;
   for (const auto& a : g.aircraft)

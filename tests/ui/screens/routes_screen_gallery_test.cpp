@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "../../engine/game_fixture.hpp"
 #include "../tk/headless.hpp"
 #include "data/airports.hpp"
-#include "engine/sim.hpp"
 #include "engine/state.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/png.hpp"
@@ -23,11 +23,8 @@ using engine::state::GameState;
 
 namespace {
 
-GameState grown() {
-  engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-  for (int d = 0; d < 60; ++d) r.play_day();
-  return r.game;
-}
+// Sixty days of the growth strategy, shared with the other tests that grow one.
+const GameState& grown() { return game_fixture::grown_game(60); }
 
 GameState without_routes() {
   GameState::NewGameConfig c;
@@ -68,7 +65,7 @@ void shoot(const GameState& game, uint32_t w, uint32_t h, const std::string& fil
 }  // namespace
 
 TEST(RoutesScreenGallery, GrownGameAndNoRoutesInBothLayouts) {
-  const GameState g = grown();
+  const GameState& g = grown();
   ASSERT_GE(g.routes.size(), 4u);
   shoot(g, 1600, 960, "gallery/routes_grown.png");
   shoot(g, 1099, 900, "gallery/routes_grown_compact.png");
