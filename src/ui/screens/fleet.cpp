@@ -1,12 +1,15 @@
 #include "ui/screens/fleet.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <fmt/format.h>
 
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/maintenance.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
@@ -205,14 +208,41 @@ void fleet_tab(tk::Ui& ui, GameState& game, UiState& state) {
   });
 }
 
+namespace {
+
+constexpr std::string_view TITLE = "Fleet";
+constexpr float TABS_HEIGHT = 32.0f;  // the plain selector's height
+constexpr std::array<std::pair<Tab, std::string_view>, 2> TABS = {
+    {{Tab::MyFleet, "My Fleet"}, {Tab::Market, "Aircraft Market"}}};
+
+void screen_tabs(tk::Ui& ui, Tab& tab) {
+  hud::segmented(ui, "fleet_tab", tab, std::span<const std::pair<Tab, std::string_view>>(TABS));
+}
+
+}  // namespace
+
+bool tabs_in_header(const tk::Painter& painter, float width, bool in_side_panel) {
+  std::array<hud::SegView, TABS.size()> views{};
+  for (std::size_t i = 0; i < TABS.size(); ++i) views[i] = {{}, TABS[i].second};
+  const float tabs = float(TABS.size()) * hud::segment_auto_width(painter, views, TABS_HEIGHT);
+  // The badge (46) and its gap (6), the title and its 8 points of air, and
+  // the band's spacing after the badge, the gap and the title (8 each).
+  const float title = 46.0f + 6.0f + hud::caps_width(painter, TITLE, 26.0f, theme::bold()) + 8.0f + 3.0f * 8.0f;
+  const float close = in_side_panel ? hud::header_detail::SIDE_PANEL_CLOSE_ROOM : 0.0f;
+  return title + tabs + close <= width;
+}
+
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   FleetUi& fleet = state.fleet;
   take_launch_request(fleet, state.tab_request);
 
-  hud::screen_header(ui, Icon::Fleet, "Fleet", "Hangar · cabins · maintenance · showroom", [&](tk::Ui& slot) {
-    hud::segmented(slot, "fleet_tab", fleet.fleet_screen_tab,
-                   {std::pair<Tab, std::string_view>{Tab::MyFleet, "My Fleet"}, {Tab::Market, "Aircraft Market"}});
+  // A window too narrow for the tabs beside the title gets them on their own
+  // row: in the band they would be drawn over the title.
+  const bool in_band = tabs_in_header(ui.painter, ui.available_width(), hud::header_detail::in_side_panel(*ui.ctx));
+  hud::screen_header(ui, Icon::Fleet, TITLE, "Hangar · cabins · maintenance · showroom", [&](tk::Ui& slot) {
+    if (in_band) screen_tabs(slot, fleet.fleet_screen_tab);
   });
+  if (!in_band) ui.horizontal([&](tk::Ui& row) { screen_tabs(row, fleet.fleet_screen_tab); });
   ui.add_space(8.0f);
 
   if (fleet.fleet_screen_tab == Tab::Market) market_tab::show(ui, game, state);

@@ -23,6 +23,7 @@
 #include "engine/cabin.hpp"
 #include "engine/records.hpp"
 #include "ui/tk/color.hpp"
+#include "ui/tk/painter.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -196,6 +197,10 @@ inline constexpr std::array<Filter, 6> FILTERS = {Filter::All, Filter::Free, Fil
                                                   Filter::Air, Filter::Mx,   Filter::Gnd};
 std::string_view filter_label(Filter filter);
 bool filter_matches(Filter filter, uint8_t status);
+
+// Whether the screen tabs fit in the title band of a screen `width` wide
+// beside the badge and title; else they take a row of their own below it.
+bool tabs_in_header(const tk::Painter& painter, float width, bool in_side_panel);
 
 // The section selector's label; the narrow layout shortens two of them.
 std::string_view section_label(uint8_t section, bool narrow);

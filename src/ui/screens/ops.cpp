@@ -162,18 +162,63 @@ std::vector<const Flight*> board_flights(const GameState& game, uint8_t status_f
 
 // ---- the board's texts and geometry ----
 
-std::vector<Caption> header_captions(bool wide) {
-  std::vector<Caption> c = {{"Day", 12}, {"Flight", 78}, {"Route", 168}, {"Aircraft", 271},
-                            {"Sched", 389}, {"Est", 466}, {"ETA", 543}};
-  if (wide) c.push_back({"Block", 620});
-  c.push_back({"Y / J / F · cargo", bookings_offset(wide)});
-  c.push_back({"Status", wide ? 840.0f : 770.0f});
+namespace {
+
+constexpr float TIME_STEP = 77.0f;   // Sched, Est and ETA columns
+constexpr float BLOCK_STEP = 70.0f;
+
+// Where the time columns shown start, in Sched, Est, ETA, Block order (a
+// hidden column takes no room), and where the bookings then go.
+struct TimeOffsets {
+  float sched = 0, est = 0, eta = 0, block = 0, bookings = 0;
+};
+TimeOffsets time_offsets(const BoardColumns& cols) {
+  TimeOffsets t;
+  float x = 389.0f;
+  if (cols.sched) t.sched = std::exchange(x, x + TIME_STEP);
+  t.est = std::exchange(x, x + TIME_STEP);
+  if (cols.eta) t.eta = std::exchange(x, x + TIME_STEP);
+  if (cols.block) t.block = std::exchange(x, x + BLOCK_STEP);
+  t.bookings = x;
+  return t;
+}
+
+BoardColumns all_columns(bool wide) { return {.block = wide, .eta = true, .sched = true}; }
+
+}  // namespace
+
+BoardColumns board_columns(float avail) {
+  static constexpr std::array<BoardColumns, 4> RICHEST_FIRST = {{{true, true, true},
+                                                                 {false, true, true},
+                                                                 {false, false, true},
+                                                                 {false, false, false}}};
+  if (avail > BOARD_WIDE_ABOVE) return RICHEST_FIRST.front();
+  for (const BoardColumns& c : RICHEST_FIRST)
+    if (!c.block && board_min_width(c) <= avail) return c;
+  return RICHEST_FIRST.back();
+}
+
+std::vector<Caption> header_captions(const BoardColumns& cols) {
+  const TimeOffsets t = time_offsets(cols);
+  std::vector<Caption> c = {{"Day", 12}, {"Flight", 78}, {"Route", 168}, {"Aircraft", 271}};
+  if (cols.sched) c.push_back({"Sched", t.sched});
+  c.push_back({"Est", t.est});
+  if (cols.eta) c.push_back({"ETA", t.eta});
+  if (cols.block) c.push_back({"Block", t.block});
+  c.push_back({"Y / J / F · cargo", t.bookings});
+  c.push_back({"Status", t.bookings + 150.0f});
   return c;
 }
 
-float bookings_offset(bool wide) { return wide ? 690.0f : 620.0f; }
+std::vector<Caption> header_captions(bool wide) { return header_captions(all_columns(wide)); }
 
-float board_min_width(bool wide) { return bookings_offset(wide) + 156.0f + CHIP_ROOM + 12.0f; }
+float bookings_offset(const BoardColumns& cols) { return time_offsets(cols).bookings; }
+
+float bookings_offset(bool wide) { return bookings_offset(all_columns(wide)); }
+
+float board_min_width(const BoardColumns& cols) { return bookings_offset(cols) + 156.0f + CHIP_ROOM + 12.0f; }
+
+float board_min_width(bool wide) { return board_min_width(all_columns(wide)); }
 
 std::string clock_text(uint64_t minute) {
   const uint64_t m = minute % engine::time::MINUTES_PER_DAY;
@@ -235,18 +280,19 @@ std::string week_min_to_text(uint32_t week_minute) {
 
 // ---- drawing: the board ----
 
-void header_row(tk::Ui& ui, bool wide) {
+void header_row(tk::Ui& ui, const BoardColumns& cols) {
   const Rect r = ui.allocate_exact_size({ui.available_width(), 22.0f}, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(r)) return;
   const tk::Painter& p = ui.painter;
   const Color32 ink = tk::scale(BOARD_AMBER, 0.75f);
-  for (const Caption& c : header_captions(wide))
+  for (const Caption& c : header_captions(cols))
     hud::paint_caps(p, r.min.x + c.offset, r.center().y, tk::Align2::left_center(), c.text, 10.5f, theme::semibold(),
                     ink);
   p.line_segment({r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y - 0.5f}, {1.0f, tk::scale(BOARD_AMBER, 0.4f)});
 }
 
-void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, bool wide, double time) {
+void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, const BoardColumns& cols,
+                double time) {
   const auto row = hud::board_row(ui, std::pair<std::string_view, uint32_t>("dep", flight.id), false, [&](tk::Ui& in) {
     return in.allocate_exact_size({in.available_width(), 34.0f}, tk::Sense::hover()).first;
   });
@@ -284,18 +330,21 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
            {11.5f, semi}, theme::TEXT_MUTED);
 
   // Times.
+  const TimeOffsets t = time_offsets(cols);
   const uint64_t est = flight.sched_dep + flight.delay_min;
-  ops_common::flap_text(p, L + 389.0f, C, clock_text(flight.sched_dep), 12.0f, 22.0f, 15.0f,
-                        delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + 466.0f, C, clock_text(est), 12.0f, 22.0f, 15.0f,
+  if (cols.sched)
+    ops_common::flap_text(p, L + t.sched, C, clock_text(flight.sched_dep), 12.0f, 22.0f, 15.0f,
+                          delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
+  ops_common::flap_text(p, L + t.est, C, clock_text(est), 12.0f, 22.0f, 15.0f,
                         delayed ? theme::ACCENT_ORANGE : BOARD_AMBER, progress);
-  ops_common::flap_text(p, L + 543.0f, C, clock_text(est + flight.block_min), 12.0f, 22.0f, 15.0f,
-                        tk::scale(BOARD_AMBER, 0.8f), 1.0f);
-  if (wide)
-    p.text({L + 620.0f, C}, tk::Align2::left_center(), block_text(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
+  if (cols.eta)
+    ops_common::flap_text(p, L + t.eta, C, clock_text(est + flight.block_min), 12.0f, 22.0f, 15.0f,
+                          tk::scale(BOARD_AMBER, 0.8f), 1.0f);
+  if (cols.block)
+    p.text({L + t.block, C}, tk::Align2::left_center(), block_text(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
 
   // Bookings.
-  const float B = bookings_offset(wide);
+  const float B = t.bookings;
   const BookingTexts books = booking_texts(game, flight);
   p.text({L + B, C - 7.0f}, tk::Align2::left_center(), books.top, {14.0f, bold},
          books.final ? theme::TEXT_PRIMARY : theme::TEXT_MUTED);
@@ -368,14 +417,14 @@ void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& air
   ui.add_space(6.0f);
   const std::vector<const Flight*> flights = board_flights(game, status_filter, aircraft_filter);
   const float avail = ui.available_width();
-  const bool wide = avail > BOARD_WIDE_ABOVE;
-  // The columns are at fixed offsets: a board narrower than its status
-  // column keeps its width and the panel scrolls sideways, rather than
+  const BoardColumns cols = board_columns(avail);
+  // The columns are at fixed offsets: a board too narrow even for the fewest
+  // columns keeps its width and the panel scrolls sideways, rather than
   // cutting the chips off.
-  const float w = std::max(avail, board_min_width(wide));
+  const float w = std::max(avail, board_min_width(cols));
   ui.allocate_ui_with_layout(ImVec2(w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& table) {
     table.set_min_width(w);
-    header_row(table, wide);
+    header_row(table, cols);
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
                                  .max_height = list_height(table)};
     tk::scroll_area(table, tk::Id::make("ops_board"), opts, [&](tk::Ui& list) {
@@ -393,7 +442,7 @@ void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& air
           list.allocate_rect_space(next);
           continue;
         }
-        board_line(list, game, *f, flap_progress(seen, f->id, time), wide, time);
+        board_line(list, game, *f, flap_progress(seen, f->id, time), cols, time);
       }
     });
   });

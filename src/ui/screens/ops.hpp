@@ -143,11 +143,26 @@ struct Caption {
   std::string_view text;
   float offset = 0.0f;  // from the line's left edge
 };
-// The column captions, left to right (Block only when wide).
-std::vector<Caption> header_captions(bool wide);
+// The board's optional columns. A narrow board drops whole columns, least
+// wanted first (Block, then ETA, then Sched), so its status chips stay in view.
+struct BoardColumns {
+  bool block = false;
+  bool eta = true;
+  bool sched = true;
+
+  bool operator==(const BoardColumns&) const = default;
+};
+// Every column above BOARD_WIDE_ABOVE points; below it, the most columns
+// whose board fits `avail`, the fewest where none fits (the board then scrolls).
+BoardColumns board_columns(float avail);
+// The column captions, left to right.
+std::vector<Caption> header_captions(const BoardColumns& cols);
+std::vector<Caption> header_captions(bool wide);  // every column but Block unless wide
 // Where the bookings column starts; the chip sits 156 points further.
+float bookings_offset(const BoardColumns& cols);
 float bookings_offset(bool wide);
 // The least width a board is laid out at: its widest status chip fits.
+float board_min_width(const BoardColumns& cols);
 float board_min_width(bool wide);
 // Whether every tab's caption fits beside its icon in a segment this wide.
 bool tab_icons_fit(const tk::Painter& painter, float segment_width);
@@ -194,8 +209,9 @@ std::string carried_text(const Flight& flight);
 
 // ---- drawing ----
 
-void header_row(tk::Ui& ui, bool wide);
-void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, bool wide, double time);
+void header_row(tk::Ui& ui, const BoardColumns& cols);
+void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, const BoardColumns& cols,
+                double time);
 void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
                 const GameState& game, double time);
 void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection);

@@ -29,6 +29,7 @@
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
+#include "ui/map/filter_bar.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
 #include "ui/shell/dialog.hpp"
@@ -58,6 +59,12 @@ std::string flights_figure(double shown) { return engine::fmt_int(engine::num::t
 std::string profit_figure(double shown) { return signed_money(engine::num::round_i64(shown)); }
 
 std::string revenue_figure(double shown) { return fm(shown); }
+
+std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room) {
+  const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, 11.0f, theme::semibold()); };
+  if (measure(label) <= room) return std::string(label);
+  return map::shorten_value(label, room, measure);
+}
 
 Color32 gauge_colour(float fraction) {
   if (fraction > 0.75f) return theme::POSITIVE_GREEN;

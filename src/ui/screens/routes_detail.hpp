@@ -80,13 +80,22 @@ std::string revenue_figure(double shown);  // money
 // The load gauge's colour: green above 0.75, gold above 0.5, else red.
 tk::Color32 gauge_colour(float fraction);
 
+// What a key figure's caption row holds beside its caption: the icon (14) and
+// the gap after it (6). The columns' own spacing parts neighbouring tiles.
+inline constexpr float KPI_CAPTION_SPARE = 20.0f;
+// The caption as given where it fits `room` points at the tiles' caption
+// size, else cut a whole character at a time with a trailing "…".
+std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room);
+
 // A key figure: icon and caption over a large figure that eases toward each
-// new value under (name, route id).
+// new value under (name, route id). A narrow tile shortens its caption rather
+// than run it into the next tile's icon.
 template <typename Fmt>
 void kpi(tk::Ui& ui, std::string_view label, Icon icon, double value, tk::Color32 colour,
          std::pair<std::string_view, uint32_t> id_source, Fmt&& formatter) {
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& tile) {
-    hud::kpi_caption_row(tile, label, icon, colour);
+    const std::string caption = kpi_caption(tile.painter, label, tile.available_width() - KPI_CAPTION_SPARE);
+    hud::kpi_caption_row(tile, caption, icon, colour);
     hud::animated_number_ex(tile, id_source, value, formatter, hud::NumberStyle{theme::bold(), 24.0f, colour, true});
   });
 }

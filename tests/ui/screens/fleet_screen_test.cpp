@@ -126,6 +126,25 @@ TEST(FleetScreen, LaunchWordsOpenTheirTabOrSectionOnTheFirstFrame) {
   }
 }
 
+TEST(FleetScreen, TheScreenTabsNeverCoverTheTitle) {
+  for (const ui::test::Options o : {ui::test::Options{.width = 320, .height = 240},
+                                    ui::test::Options{.width = 860, .height = 640}, WIDE, ui::test::Options{}}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    d.click("Fleet");
+    ASSERT_EQ(d.open_screen(), Screen::Fleet);
+    const ui::tk::Rect tabs = d.find("My Fleet", {.kind = Kind::Segment, .hidden_ok = true}).rect.union_with(
+        d.find("Aircraft Market", {.kind = Kind::Segment, .hidden_ok = true}).rect);
+    std::size_t titles = 0;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (t.text != "FLEET" && t.text != "Fleet") continue;
+      ++titles;
+      EXPECT_FALSE(t.rect.intersects(tabs)) << "a title under the tabs";
+    }
+    EXPECT_GE(titles, 1u);
+  }
+}
+
 TEST(FleetScreen, OnlyTheFirstFleetFrameOfTheRunTakesTheRequest) {
   Driver d = Driver::demo();
   d.click("Fleet");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,56 @@ TEST(OpsScreen, TheBoardListsTheLiveFlightsInOrderAndCountsThemAll) {
     ASSERT_FALSE(board_lines(d).empty()) << o.width;
     expect_board(d);
     EXPECT_TRUE(d.sees_text(fmt::format("{} flights", d.game().flights.size()))) << o.width;
+  }
+}
+
+// Texts of the last frame that equal one of these (case ignored) and show
+// only part of their width, with the width cut away; a text wholly out of view
+// (a line below the list's fold) counts only when `whole` asks for it.
+std::vector<std::string> clipped_texts(Driver& d, const std::vector<std::string>& wanted, bool whole = false) {
+  auto upper = [](std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::vector<std::string> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts) {
+    const std::string text = upper(t.text);
+    if (std::ranges::none_of(wanted, [&](const std::string& w) { return upper(w) == text; })) continue;
+    if (!whole && !t.visible.is_positive()) continue;
+    const float cut = t.rect.width() - (t.visible.is_positive() ? t.visible.width() : 0.0f);
+    if (cut > 0.5f) out.push_back(fmt::format("{} ({:.0f} cut)", t.text, cut));
+  }
+  return out;
+}
+
+// Whether a visible text of the last frame is this one, case ignored.
+bool shows_exactly(Driver& d, std::string_view text) {
+  return std::ranges::any_of(d.probe().texts, [&](const ui::tk::probe::Text& t) {
+    return t.visible.is_positive() && t.text.size() == text.size() &&
+           std::ranges::equal(t.text, text, [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+  });
+}
+
+TEST(OpsScreen, TheStatusColumnStaysInViewDroppingWholeColumnsWhereNarrow) {
+  struct Case {
+    Options window;
+    bool eta;    // the columns the board still shows
+    bool block;
+  };
+  for (const Case c : {Case{{.width = 860, .height = 640}, false, false}, Case{COMPACT, true, true},
+                       Case{{.width = 1600, .height = 960}, true, true}}) {
+    SCOPED_TRACE(c.window.width);
+    Driver d = Driver::demo(c.window);
+    open_ops(d);
+    ASSERT_FALSE(board_lines(d).empty());
+    EXPECT_EQ(clipped_texts(d, {"Status"}, true), std::vector<std::string>{});
+    std::vector<std::string> chips;
+    for (const Flight& f : d.game().flights) chips.push_back(ui::ops::chip_label(f));
+    EXPECT_EQ(clipped_texts(d, chips), std::vector<std::string>{});
+    EXPECT_TRUE(std::ranges::any_of(chips, [&](const std::string& c) { return d.sees_text(c); }));
+    EXPECT_EQ(shows_exactly(d, "ETA"), c.eta);
+    EXPECT_EQ(shows_exactly(d, "Block"), c.block);
+    EXPECT_TRUE(shows_exactly(d, "Est"));
   }
 }
 

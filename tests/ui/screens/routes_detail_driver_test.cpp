@@ -130,6 +130,40 @@ TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
   d.png("first_frame");
 }
 
+// The one visible text that starts with this (case ignored).
+ui::tk::probe::Text text_starting(const Driver& d, std::string_view start) {
+  auto upper = [](std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  std::vector<ui::tk::probe::Text> found;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.visible.is_positive() && upper(t.text).starts_with(upper(start))) found.push_back(t);
+  EXPECT_EQ(found.size(), 1u) << start;
+  return found.empty() ? ui::tk::probe::Text{} : found.front();
+}
+
+TEST(RouteDetail, AKeyFigureCaptionStopsShortOfTheNextTilesIcon) {
+  struct Case {
+    Options window;
+    bool whole;  // the caption keeps every word
+  };
+  for (const Case c : {Case{{.width = 1600, .height = 960}, true}, Case{{.width = 1099, .height = 900}, true},
+                       Case{{.width = 860, .height = 640}, false}}) {
+    SCOPED_TRACE(c.window.width);
+    Driver d = Driver::demo(c.window);
+    d.click("Routes");
+    const ui::tk::probe::Text flights = text_starting(d, "Flights");
+    const ui::tk::probe::Text profit = text_starting(d, "7-day profit");
+    ASSERT_NEAR(flights.rect.center().y, profit.rect.center().y, 1.0f) << "the two share a row";
+    // The profit caption's icon and its gap stand just left of its text.
+    EXPECT_LE(flights.rect.max.x, profit.rect.min.x - ui::routes::KPI_CAPTION_SPARE);
+    EXPECT_EQ(flights.text == "FLIGHTS / 7 DAYS" || flights.text == "Flights / 7 days", c.whole) << flights.text;
+    if (!c.whole) EXPECT_TRUE(flights.text.ends_with("…")) << flights.text;
+  }
+}
+
 TEST(RouteDetail, DraggingTheEconomySliderMakesAWholeUnsavedFareThatThePanelsFollow) {
   Driver d = Driver::demo(TALL);
   d.click("Routes");
