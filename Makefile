@@ -1,6 +1,5 @@
 # The two commands a fresh machine needs: `make run ARGS="..."` and `make test`.
 BUILD_DIR  ?= build
-ASAN_DIR   ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
@@ -14,8 +13,10 @@ all: build
 setup:
 	@bash scripts/setup
 
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTW_WERROR=$(WERROR)
+
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTW_WERROR=$(WERROR) > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
+	@$(CONFIGURE) -DTW_SANITIZE=OFF -DTW_SLOW_TESTS=OFF > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory -s
@@ -31,23 +32,21 @@ test: build
 bench: build
 	@./$(BUILD_DIR)/tw_bench
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a
-# build folder of its own (build-asan). Only what the tests run is built, at
-# -O1 with line tables (the test sources at -O0): see TW_SANITIZE in
-# CMakeLists.txt. The longest engine runs are shorter in this build.
-ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
-ASAN_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer: the
+# game is built again, instrumented, in the same build folder and linked with
+# the test objects `make test` built (see TW_SANITIZE in CMakeLists.txt), so
+# after `make test` only the game is compiled again. The longest engine runs
+# are shorter there.
 sanitize: setup
-	@$(ASAN_CONFIGURE) -DTW_SLOW_TESTS=OFF > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
-	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tw_tests tarnwick -- --no-print-directory -s
-	@cd $(ASAN_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+	@$(CONFIGURE) -DTW_SANITIZE=ON -DTW_SLOW_TESTS=OFF > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tw_tests_asan tarnwick_asan -- --no-print-directory -s
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L sanitize
 
 # Long runs that are too slow for every `make test`, under the sanitizers.
 slow-test: setup
-	@$(ASAN_CONFIGURE) -DTW_SLOW_TESTS=ON > $(ASAN_DIR).configure.log 2>&1 || { cat $(ASAN_DIR).configure.log; exit 1; }
-	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tw_tests tarnwick -- --no-print-directory -s
-	@cd $(ASAN_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -L slow
+	@$(CONFIGURE) -DTW_SANITIZE=ON -DTW_SLOW_TESTS=ON > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tw_tests_asan tarnwick_asan -- --no-print-directory -s
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L slow
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(BUILD_DIR).configure.log $(BUILD_DIR).build.log $(ASAN_DIR).configure.log
+	rm -rf $(BUILD_DIR) build-asan $(BUILD_DIR).configure.log $(BUILD_DIR).build.log build-asan.configure.log

@@ -15,6 +15,8 @@
 
 #include "engine/rng.hpp"
 
+#include "../game_binary.hpp"
+
 extern const unsigned char world_shapes_txt[];
 extern const std::size_t world_shapes_txt_size;
 
@@ -567,7 +569,7 @@ TEST(WorldBuiltIn, EveryLandRingIsCoveredByItsTriangles) {
 // little endian.
 TEST(WorldBuiltIn, DumpForPicture) {
   const w::World& world = w::world();
-  const std::string path = (std::filesystem::path(TW_BINARY).parent_path() / "world_map.bin").string();
+  const std::string path = (std::filesystem::path(game_binary()).parent_path() / "world_map.bin").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   const auto put_u32 = [f](uint32_t v) { std::fwrite(&v, sizeof v, 1, f); };

@@ -25,6 +25,7 @@
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
 #include "game_fixture.hpp"
+#include "../game_binary.hpp"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST(SimReport, DayCountsAndDaysAreTheRunsOwn) {
 }
 
 TEST(SimReport, TheCommandLinePrintsTheReport) {
-  const std::string cmd = std::string(TW_BINARY) + " --simulate 0 --strategy starter";
+  const std::string cmd = game_binary() + " --simulate 0 --strategy starter";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

@@ -209,7 +209,7 @@ std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
 void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
   GameState& g = d.game();
   for (int guard = 0; guard < 20'000 && !done() && g.minute < minute; ++guard) {
-    if constexpr (sanitized::BUILD)
+    if (sanitized::BUILD)
       for (int i = 0; i < 9 && !done() && g.minute + 1 < minute; ++i) g.step_minute_with(engine::rng::thread_rng());
     d.frame();
   }

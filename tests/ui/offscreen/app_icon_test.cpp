@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../tk/headless.hpp"
+#include "../../game_binary.hpp"
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -79,7 +80,7 @@ struct Outcome {
 Outcome run_binary(const std::string& args, const fs::path& scratch) {
   const fs::path out = scratch / "stdout.txt";
   const fs::path err = scratch / "stderr.txt";
-  const std::string cmd = std::string(TW_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+  const std::string cmd = game_binary() + " " + args + " >" + out.string() + " 2>" + err.string();
   Outcome r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

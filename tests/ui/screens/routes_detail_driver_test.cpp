@@ -160,7 +160,9 @@ TEST(RouteDetail, AKeyFigureCaptionStopsShortOfTheNextTilesIcon) {
     // The profit caption's icon and its gap stand just left of its text.
     EXPECT_LE(flights.rect.max.x, profit.rect.min.x - ui::routes::KPI_CAPTION_SPARE);
     EXPECT_EQ(flights.text == "FLIGHTS / 7 DAYS" || flights.text == "Flights / 7 days", c.whole) << flights.text;
-    if (!c.whole) EXPECT_TRUE(flights.text.ends_with("…")) << flights.text;
+    if (!c.whole) {
+      EXPECT_TRUE(flights.text.ends_with("…")) << flights.text;
+    }
   }
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../../game_binary.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,7 +41,7 @@ std::string slurp(const fs::path& p) {
 GameRun run_game(const std::string& args, const fs::path& dir) {
   const fs::path out = dir / "out.txt";
   const fs::path err = dir / "err.txt";
-  const std::string cmd = "XDG_CONFIG_HOME='" + (dir / "config").string() + "' " + std::string(TW_BINARY) + " " +
+  const std::string cmd = "XDG_CONFIG_HOME='" + (dir / "config").string() + "' " + game_binary() + " " +
                           args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(cmd.c_str());
   GameRun r;

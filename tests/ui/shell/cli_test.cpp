@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "../../game_binary.hpp"
+
 namespace {
 
 using ui::cli::Cli;
@@ -173,7 +175,7 @@ struct RunResult {
 
 // `args` after the binary; or, with `prefix_binary` false, the whole command.
 RunResult run_binary(const std::string& args, bool prefix_binary = true) {
-  std::string cmd = (prefix_binary ? std::string(TW_BINARY) + " " : std::string()) + args + " 2>&1";
+  std::string cmd = (prefix_binary ? game_binary() + " " : std::string()) + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   RunResult r{-1, {}};
   if (!p) return r;
@@ -207,7 +209,7 @@ TEST(CliBinary, WindowSizeLimits) {
     EXPECT_NE(ok.out.find("after 0 simulated days"), std::string::npos) << size;
   }
   for (const char* size : {"16385x300", "320x16385", "1e38x1e38", "65537x300"}) {
-    auto refused = run_binary(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + TW_BINARY + " --demo --window " +
+    auto refused = run_binary(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + game_binary() + " --demo --window " +
                               size + " --screenshot /nonexistent/x.png", false);
     EXPECT_EQ(refused.status, 2) << size;
     EXPECT_EQ(refused.out,
