@@ -65,7 +65,7 @@ struct LiveryColours {
 // What every point of one type in one livery shares, worked out once rather
 // than at every sample: the livery's colours, the size of the painted name and
 // of the fin badge, the wing's edges and which windows of each row exist.
-// Borrows the spec and the livery's masks.
+// Borrows the aircraft type's figures and the livery's masks.
 struct Painter {
   Painter(const spec::Spec& spec, const LiveryView& livery);
 
