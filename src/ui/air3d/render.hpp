@@ -90,8 +90,9 @@ inline constexpr std::size_t TILE_ROWS = 8;
 static_assert(SHADE_BAND % TILE_ROWS == 0);
 // Shading threads never exceed this, whatever the machine has.
 inline constexpr std::size_t MAX_WORKERS = 16;
-// Rows of fewer samples than this are shaded on the calling thread alone.
-inline constexpr std::size_t MIN_SPLIT_SAMPLES = 4096;
+// Rows of fewer samples than this are shaded on the calling thread alone: since
+// shading got quicker, waking workers for a preview's band costs more than it saves.
+inline constexpr std::size_t MIN_SPLIT_SAMPLES = 16384;
 
 // Processors this process may run on (its CPU affinity where the platform
 // tells it), 1 when unknown, at most MAX_WORKERS.
