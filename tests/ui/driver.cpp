@@ -25,11 +25,18 @@
 namespace ui::test {
 namespace {
 
+// Every size the shell and the screens draw beyond the theme's (the top bar's
+// figures, headers, badges, the map's labels, the celebration), found by
+// running the tests: one atlas with all of them serves every driver of the
+// process, where sizes met one test at a time made a new atlas for each mix.
 std::span<const tk::FontId> extra_fonts() {
   static const std::vector<tk::FontId> fonts = [] {
     std::vector<tk::FontId> out;
-    for (float s : {6.5f, 9.5f, 11.0f, 11.5f, 13.5f, 19.0f, 25.0f, 26.0f, 64.0f}) out.push_back({s, theme::bold()});
-    for (float s : {8.5f, 12.5f}) out.push_back({s, theme::semibold()});
+    for (float s : {6.5f, 7.5f, 9.0f, 9.5f, 11.0f, 11.5f, 13.5f, 14.5f, 16.0f, 17.5f, 19.0f, 20.5f, 21.0f, 23.0f, 24.0f,
+                    25.0f, 26.0f, 30.0f, 40.0f, 46.0f, 64.0f})
+      out.push_back({s, theme::bold()});
+    for (float s : {8.5f, 12.5f, 13.5f, 14.5f, 16.0f, 16.5f, 17.0f}) out.push_back({s, theme::semibold()});
+    for (float s : {9.0f, 11.5f, 13.5f}) out.push_back({s, tk::FontFamily::proportional()});
     return out;
   }();
   return fonts;

@@ -47,8 +47,9 @@
 //
 // Speed (headless, one core): a driven frame of the demo game at 1600×960
 // takes about 0.6 ms; a click that opens the side panel runs 15 frames in
-// about 10 ms; making a driver takes 0.4–0.8 s, nearly all of it baking the
-// theme's fonts; a picture of the frame about 0.5 s.
+// about 10 ms; making the first driver of a process takes 0.4–0.8 s, nearly
+// all of it baking the theme's fonts (later ones share that atlas and start
+// in tens of milliseconds); a picture of the frame about 0.5 s.
 #pragma once
 
 #include <cstdint>

@@ -205,11 +205,13 @@ std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
 // game reaches the minute. Under the sanitizers a frame costs tens of
 // milliseconds and three days are thousands of them: there the engine also
 // steps the game nine minutes between frames, as the clock does, so the
-// screens still see every hour of it.
-void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
+// screens still see every hour of it. So it does in every build for `quiet`
+// stretches, hours with no flight booked, where a frame a minute shows
+// nothing more.
+void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute, bool quiet = false) {
   GameState& g = d.game();
   for (int guard = 0; guard < 20'000 && !done() && g.minute < minute; ++guard) {
-    if (sanitized::BUILD)
+    if (sanitized::BUILD || quiet)
       for (int i = 0; i < 9 && !done() && g.minute + 1 < minute; ++i) g.step_minute_with(engine::rng::thread_rng());
     d.frame();
   }
@@ -494,8 +496,10 @@ void play(const Options& o, std::string size) {
     d.press(ui::tk::Key::Space);
     ASSERT_FALSE(g.paused);
 
-    // Three days: to the evening before the third midnight.
-    run_until(d, [&] { return false; }, 3 * MINUTES_PER_DAY - 60);
+    // Three days: to the evening before the third midnight. The one-off
+    // flights were today's, so the days are quiet.
+    ASSERT_TRUE(g.flights.empty());
+    run_until(d, [&] { return false; }, 3 * MINUTES_PER_DAY - 60, true);
     d.press(ui::tk::Key::Space);
     ASSERT_TRUE(g.paused);
     EXPECT_GE(g.minute, start + 2 * MINUTES_PER_DAY);

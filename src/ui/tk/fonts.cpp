@@ -384,9 +384,11 @@ void bake(ImFontAtlas& atlas, FontCache& fc) {
   }
 }
 
-// Shared atlases kept for later contexts beyond those in use; a test binary
-// meets a few dozen sets of sizes, most of them many times.
-constexpr std::size_t MAX_SHARED_KEPT = 12;
+// Shared atlases kept for later contexts beyond those in use (a tall atlas
+// takes 20 MB): a test binary asks for a few sets of sizes hundreds of times
+// (the bare context's, the theme's, the test driver's) and for many others
+// once or twice.
+constexpr std::size_t MAX_SHARED_KEPT = 6;
 
 struct SharedStore {
   std::mutex mutex;
