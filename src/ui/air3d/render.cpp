@@ -21,7 +21,6 @@ namespace raster {
 
 namespace {
 
-constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
 
 // Smaller of two values where a NaN side does not count.
 float min_not_nan(float a, float b) {

@@ -13,7 +13,6 @@ namespace ui::air3d::raster {
 
 namespace {
 
-constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
 
 int32_t texel_index(float v) {
   // Within int32's range a float floors by truncating and stepping down
