@@ -438,14 +438,30 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     return {};
   };
 
-  std::optional<Refusal> last;
-  for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
-    const uint64_t t = t0 + 5 * uint64_t{i};
-    const Refusal refused = refusal(t);
-    if (refused.kind == Kind::None) return t;
-    last = refused;
+  // A mark is free only if both ends have a slot for it, and the slots
+  // depend on the departure's day alone: marks whose days are short of slots
+  // are passed over without the overlap checks. Only the last mark's refusal
+  // is worded, so only that one needs the rules in full.
+  auto slots_free = [&](uint64_t t) {
+    const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      const End& end = ends[k];
+      const uint32_t wd = schedule::weekday_of_day(days[k]);
+      const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
+      const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
+      if (uint64_t{1} + num::add_sat(end.usage[wd], count) > end.held) return false;
+    }
+    return true;
+  };
+  const bool refused_everywhere = before_lead || after_lead || after_overlap;
+  if (!refused_everywhere) {
+    for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
+      const uint64_t t = t0 + 5 * uint64_t{i};
+      if (slots_free(t) && refusal(t).kind == Kind::None) return t;
+    }
   }
-  return std::unexpected(last ? words(*last) : std::string());
+  static_assert(schedule::DEPARTURE_SEARCH_STEPS > 0);
+  return std::unexpected(words(refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {

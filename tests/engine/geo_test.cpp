@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -56,6 +61,28 @@ TEST(GeoAirportDistance, TableRows) {
   EXPECT_DOUBLE_EQ(geo::airport_distance_km(0, 1), geo::distance_km(t[0].lat, t[0].lon, t[1].lat, t[1].lon));
   EXPECT_GT(geo::airport_distance_km(0, 2), 400.0);
   EXPECT_LT(geo::airport_distance_km(0, 2), 600.0);
+}
+
+// The pair distances are kept after first use; every pair, asked in any
+// order and from several threads at once, is the formula's figure to the bit.
+TEST(GeoAirportDistance, KeptFiguresMatchTheFormulaBitForBit) {
+  const auto& t = data::airports::AIRPORTS;
+  const std::size_t n = t.size();
+  std::vector<std::thread> workers;
+  std::atomic<std::size_t> mismatches{0};
+  for (std::size_t w = 0; w < 4; ++w)
+    workers.emplace_back([&, w] {
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t a = (k * 7 + w * 31) % n;  // rows in a different order per thread
+        for (std::size_t b = 0; b < n; ++b) {
+          const double want = a == b ? 0.0 : geo::distance_km(t[a].lat, t[a].lon, t[b].lat, t[b].lon);
+          const double got = geo::airport_distance_km(a, b);
+          if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(want)) mismatches += 1;
+        }
+      }
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(mismatches.load(), 0u);
 }
 
 TEST(GeoAirportDistance, SameRowAndRowsOutsideTheTable) {
