@@ -69,11 +69,19 @@ std::vector<std::pair<Step, uint32_t>> work_list(const GameState& game) {
 }
 
 void archive_flights(GameState& game, const std::function<bool(const Flight&)>& pred) {
-  std::vector<Flight> keep;
+  // The kept flights close up in place, in their order: most calls move out
+  // one or two of some fifty.
   std::vector<Flight> done;
-  keep.reserve(game.flights.size());
-  for (Flight& f : game.flights) (pred(f) ? done : keep).push_back(std::move(f));
-  game.flights = std::move(keep);
+  auto kept = game.flights.begin();
+  for (auto it = game.flights.begin(); it != game.flights.end(); ++it) {
+    if (pred(*it)) {
+      done.push_back(std::move(*it));
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  game.flights.erase(kept, game.flights.end());
   if (done.empty()) return;
 
   // Pushing in landing order leaves the latest landing at the front. A flight
