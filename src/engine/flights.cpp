@@ -43,7 +43,14 @@ std::vector<std::pair<Step, uint32_t>> work_list(const GameState& game) {
   std::vector<std::pair<Step, uint32_t>> work;
   for (const Flight& f : game.flights) {
     const uint64_t dep = departure(f);
-    switch (f.status) {
+    // Most live flights are still to board: that test comes first, before
+    // the jump over the other states.
+    const FlightStatus status = f.status;
+    if (status == FlightStatus::Scheduled || status == FlightStatus::Delayed) {
+      if (now + BOARDING_LEAD_MIN >= dep) work.emplace_back(Step::Board, f.id);
+      continue;
+    }
+    switch (status) {
       case FlightStatus::Scheduled:
       case FlightStatus::Delayed:
         if (now + BOARDING_LEAD_MIN >= dep) work.emplace_back(Step::Board, f.id);
