@@ -226,6 +226,22 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
   ids.reserve(g.aircraft.size());
   for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
 
+  // A route's rotations today and its demand are the same for every aircraft
+  // this hour until a flight is added, so each is worked out once.
+  struct RouteFigures {
+    uint32_t route_id = 0;
+    uint32_t flown = 0;
+    double demand = 0.0;
+  };
+  std::vector<RouteFigures> known;
+  auto figures_of = [&](const Route& r) -> const RouteFigures& {
+    for (const RouteFigures& k : known)
+      if (k.route_id == r.id) return k;
+    known.push_back(RouteFigures{r.id, rotations_today(g, r.id, g.minute / time::MINUTES_PER_DAY),
+                                 pair_demand(g, r.origin, r.dest)});
+    return known.back();
+  };
+
   std::vector<uint32_t> candidates;
   for (const uint32_t id : ids) {
     const Aircraft* a = g.aircraft_by_id(id);
@@ -250,14 +266,15 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
 
     const Route* r = g.route_by_id(route_id);
     const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
-    const uint32_t flown = rotations_today(g, route_id, g.minute / time::MINUTES_PER_DAY);
-    if (seats * flown >= pair_demand(g, r->origin, r->dest)) continue;
+    const RouteFigures& fig = figures_of(*r);
+    if (seats * fig.flown >= fig.demand) continue;
 
     const auto m = g.earliest_departure(id, route_id);
     if (!m) continue;
     const uint64_t tod = *m % time::MINUTES_PER_DAY;
     if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) continue;
     (void)g.add_entry(id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
+    known.clear();  // the new flights count from here on
   }
 }
 
