@@ -240,9 +240,8 @@ bool roll_checks(GameState& g, uint32_t flight_id, rng::Rng& rng) {
 
 // The Board step: the checks in order, the first that applies ends it; a
 // flight that passes them all boards.
-void board(GameState& g, uint32_t flight_id, rng::Rng& rng) {
-  Flight* f = live_flight(g.flights, flight_id);
-  if (!f) return;
+// `f` is the live flight with that id, as the caller just found it.
+void board(GameState& g, Flight* f, uint32_t flight_id, rng::Rng& rng) {
   const uint64_t now = g.minute;
   Aircraft* a = g.aircraft_by_id(f->aircraft_id);
 
@@ -351,7 +350,7 @@ void GameState::process_flights_with(rng::Rng& rng) {
       case flights::Step::Arrive: complete_flight(id); break;
       case flights::Step::Airborne: f->status = FlightStatus::InFlight; break;
       case flights::Step::Depart: depart_flight(id); break;
-      case flights::Step::Board: board(*this, id, rng); break;
+      case flights::Step::Board: board(*this, f, id, rng); break;
       case flights::Step::Archive: to_archive.push_back(id); break;
     }
   }
