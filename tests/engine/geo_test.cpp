@@ -126,6 +126,25 @@ TEST(GeoBlockMinutes, AlwaysMultipleOfFiveInRange) {
     }
 }
 
+// Answers are kept per thread in a small table: asked again, in another
+// order and with many legs sharing slots, every answer stays the first one.
+TEST(GeoBlockMinutes, KeptAnswersNeverMixUpLegs) {
+  std::vector<std::pair<double, uint32_t>> legs;
+  for (double km = 0; km < 20000; km += 91.7)
+    for (uint32_t speed : {0u, 1u, 510u, 828u}) legs.emplace_back(km, speed);
+  legs.emplace_back(-0.0, 828u);
+  legs.emplace_back(std::numeric_limits<double>::quiet_NaN(), 828u);
+  legs.emplace_back(std::numeric_limits<double>::infinity(), 828u);
+  std::vector<uint32_t> first;
+  for (const auto& [km, speed] : legs) first.push_back(geo::block_minutes(km, speed));
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = legs.size(); i-- > 0;) {
+      const std::size_t j = (i * 7919 + round) % legs.size();
+      EXPECT_EQ(geo::block_minutes(legs[j].first, legs[j].second), first[j]) << legs[j].first << " " << legs[j].second;
+    }
+  EXPECT_EQ(geo::block_minutes(-0.0, 828u), geo::block_minutes(0.0, 828u));
+}
+
 TEST(GeoGreatCircle, EndsAndMiddle) {
   struct Case { Point a, b; };
   const Case cases[] = {{JNB, CPT}, {JNB, LHR}, {{0, 170}, {10, -170}}, {{-45, 0}, {45, 90}}};
