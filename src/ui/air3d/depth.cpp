@@ -103,7 +103,11 @@ void Job::raster_tris(uint32_t tri, std::size_t col, std::size_t row, float w0, 
   }
 }
 
-std::size_t Job::threads() const { return workers == 0 ? available_workers() : std::min(workers, MAX_WORKERS); }
+std::size_t Job::split_count() const {
+  return workers == 0 ? available_workers() : std::min(workers, MAX_WORKERS);
+}
+
+std::size_t Job::threads() const { return std::min(split_count(), available_workers()); }
 
 bool Job::split_raster() const {
   // The four-wide scan needs columns below 2^24; bands index rows in 32 bits.

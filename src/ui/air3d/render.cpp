@@ -1,6 +1,7 @@
 #include "ui/air3d/render.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -262,12 +263,54 @@ void Job::fill_rows(std::size_t first, std::size_t end) {
       if (tile_ready[tile] == 0) fill_tile(tile);
 }
 
-uint8_t tone_byte(float c) {
+float tone_curve(float c) {
   const float x = std::isnan(c) ? 0.0f : std::max(c, 0.0f);
   // An infinite colour takes the curve's limit rather than inf / inf.
-  const float y = std::isinf(x) ? 1.0f / 0.18f : x / (1.0f + 0.18f * x);
+  return std::isinf(x) ? 1.0f / 0.18f : x / (1.0f + 0.18f * x);
+}
+
+uint8_t tone_encode(float y) {
   const float g = std::min(std::pow(y, 0.45454544f), 1.0f);
   return engine::num::round_u8(double(g) * 255.0);
+}
+
+uint8_t tone_byte(float c) { return tone_encode(tone_curve(c)); }
+
+namespace {
+
+// A byte of alpha: round_u8 of x, worked out inline where x lies in
+// [0, 255) (truncating, then adding the half: both exact there).
+uint8_t alpha_byte(double x) {
+  if (x >= 0.0 && x < 255.0) {
+    const auto i = int(x);
+    return uint8_t(i + int(x - double(i) >= 0.5));
+  }
+  return engine::num::round_u8(x);
+}
+
+}  // namespace
+
+ToneSteps::ToneSteps() {
+  // Non-negative floats order as their bit patterns do, and tone_encode of
+  // infinity is 255, so a search over the patterns finds each first float.
+  at[0] = -std::numeric_limits<float>::infinity();
+  uint32_t lo = 0;
+  for (unsigned k = 1; k < 256; ++k) {
+    uint32_t hi = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (tone_encode(std::bit_cast<float>(mid)) >= k)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    at[k] = std::bit_cast<float>(lo);
+  }
+}
+
+const ToneSteps& ToneSteps::get() {
+  static const ToneSteps steps;
+  return steps;
 }
 
 std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::size_t out_size) {
@@ -281,6 +324,7 @@ namespace {
 void finish_rows(const Job& job, std::size_t first, std::size_t end, uint8_t* image) {
   const std::size_t samples = job.samples, grid_w = job.grid_w, render_w = job.render_w;
   const float per_pixel = float(samples * samples);
+  const ToneSteps& tone = ToneSteps::get();
   for (std::size_t py = first; py < end; ++py) {
     for (std::size_t px = 0; px < render_w; ++px) {
       float sum_a = 0.0f, sum_r = 0.0f, sum_g = 0.0f, sum_b = 0.0f;
@@ -298,11 +342,11 @@ void finish_rows(const Job& job, std::size_t first, std::size_t end, uint8_t* im
       const float m = sum_a / per_pixel;
       uint8_t* out = &image[(py * render_w + px) * 4];
       if (m > 0.0f) {
-        out[0] = tone_byte(sum_r / sum_a);
-        out[1] = tone_byte(sum_g / sum_a);
-        out[2] = tone_byte(sum_b / sum_a);
+        out[0] = tone(sum_r / sum_a);
+        out[1] = tone(sum_g / sum_a);
+        out[2] = tone(sum_b / sum_a);
       }
-      out[3] = engine::num::round_u8(double(m) * 255.0);
+      out[3] = alpha_byte(double(m) * 255.0);
     }
   }
 }

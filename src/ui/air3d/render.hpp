@@ -193,8 +193,8 @@ struct Job {
   std::size_t grid_w = 0, grid_h = 0;
   std::size_t next_tri = 0;
   std::size_t next_row = 0;
-  // Shading threads to use; 0 takes available_workers(). The picture does
-  // not depend on it.
+  // Shading pieces per band (see split_count); 0 takes available_workers().
+  // The picture does not depend on it.
   std::size_t workers = 0;
   // Per tile of TILE_COLS x TILE_ROWS samples, row-major: 1 once its samples
   // hold their starting values.
@@ -238,16 +238,19 @@ struct Job {
   void fill_rows(std::size_t first, std::size_t end);
   void fill_tile(std::size_t tile);
   // Shades rows next_row .. end - 1 on the shading workers, band by band of
-  // SHADE_BAND rows, each band split as split_rows(band rows, threads()) (or
-  // kept whole when it has fewer than MIN_SPLIT_SAMPLES samples); returns
-  // once all are done.
+  // SHADE_BAND rows, each band split as split_rows(band rows, split_count())
+  // (or kept whole when it has fewer than MIN_SPLIT_SAMPLES samples), the
+  // pieces shared by threads() threads; returns once all are done.
   void shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
                   const LiveryView& livery);
   // Depth-tests triangles [first, end) of the mesh on the workers, the grid
   // cut into bands of rows; with `fill_rest`, each band then gives its
   // untouched tiles their starting values.
   void raster_bands(std::size_t first, std::size_t end, const mesh::Mesh& mesh, bool fill_rest);
-  // Threads a job of this one's may use: `workers`, or all there are.
+  // How many pieces a band of rows is shaded in: `workers`, or with 0 all
+  // the processors there are (at most MAX_WORKERS).
+  std::size_t split_count() const;
+  // Threads that share the pieces: no more than there are processors.
   std::size_t threads() const;
   // Whether the raster phase and the finish are worth the workers.
   bool split_raster() const;
@@ -258,8 +261,28 @@ struct Job {
 };
 
 // The tone curve of finished pictures: c / (1 + 0.18 c), encoded with the
-// power 1 / 2.2, to a byte.
+// power 1 / 2.2, to a byte; tone_byte(c) = tone_encode(tone_curve(c)).
 uint8_t tone_byte(float c);
+float tone_curve(float c);
+uint8_t tone_encode(float y);
+
+// tone_byte without a power per call. The curve itself can fall by an ulp
+// where a float rounds down, but the encoding never falls as y grows (checked
+// over every float with this platform's maths library), so the byte of y is
+// the number of steps at or below it, found by halving the table.
+struct ToneSteps {
+  // at[k], k >= 1: the least float y >= 0 with tone_encode(y) >= k; at[0] = -inf.
+  std::array<float, 256> at{};
+  ToneSteps();
+  static const ToneSteps& get();
+  uint8_t operator()(float c) const {
+    const float y = tone_curve(c);
+    unsigned k = 0;
+    for (unsigned step = 128; step > 0; step /= 2)
+      if (at[k + step] <= y) k += step;
+    return uint8_t(k);
+  }
+};
 
 // Preview enlargement: the render column (or row) an output column shows.
 std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::size_t out_size);

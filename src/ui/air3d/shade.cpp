@@ -230,7 +230,7 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   for (std::size_t col = 0; col < grid_w; ++col) xs[col] = screen_x(camera, col);
   // Each band split over the workers as its own; pieces of several bands go
   // out together. Waking the workers costs more than a thin band saves.
-  const std::size_t t = threads();
+  const std::size_t t = split_count();
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
   for (std::size_t band = first; band < end; band += SHADE_BAND) {
     const std::size_t rows = std::min(band + SHADE_BAND, end) - band;
@@ -252,7 +252,7 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
     } catch (const std::exception& e) {
       worker_failed(e.what());
     }
-  }, t);
+  }, threads());
 }
 
 bool Job::step(const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,

@@ -71,7 +71,8 @@ TEST(Air3dBands, LargeGridsAreSplitAndSmallOnesAreNot) {
   for (const Case& c : cases) {
     air3d::Job job = scene().job({38, 9, true}, c.w, c.h, c.hq);
     job.workers = c.workers;
-    EXPECT_EQ(job.split_raster(), c.split) << c.w << "x" << c.h << " " << c.workers;
+    // One processor has nobody to share with.
+    EXPECT_EQ(job.split_raster(), c.split && air3d::available_workers() > 1) << c.w << "x" << c.h << " " << c.workers;
   }
 }
 
