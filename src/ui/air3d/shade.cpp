@@ -87,7 +87,6 @@ void shade_background(const ShadeInput& in, float sx, float sy, float* out) {
 
 constexpr std::size_t FAR_RUN = 16;      // samples along a row
 constexpr double FAR_MARGIN = 64.0;      // shadow map texels
-constexpr int64_t GROUND_REACH = 4;      // ShadowMap::ground_occlusion's window
 
 // Where the ground under a sample falls in the shadow map, in texels, or
 // nothing when its ray does not head down.
@@ -123,7 +122,7 @@ bool far_from_shadow(const ShadeInput& in, float sx_a, float sx_b, float sy) {
   const auto a = ground_texel(in.job.camera, map.camera, sx_a, sy);
   const auto b = ground_texel(in.job.camera, map.camera, sx_b, sy);
   if (!a || !b) return false;
-  const double reach = double(GROUND_REACH) + FAR_MARGIN;
+  const double reach = double(raster::GROUND_WINDOW) + FAR_MARGIN;
   const double lo_u = double(map.col0) - reach, hi_u = double(map.col1) + reach;
   const double lo_v = double(map.row0) - reach, hi_v = double(map.row1) + reach;
   return ((*a)[0] < lo_u && (*b)[0] < lo_u) || ((*a)[0] > hi_u && (*b)[0] > hi_u) ||
