@@ -231,17 +231,20 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   // out together. Waking the workers costs more than a thin band saves.
   const std::size_t t = split_count();
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  bool split = false;
   for (std::size_t band = first; band < end; band += SHADE_BAND) {
     const std::size_t rows = std::min(band + SHADE_BAND, end) - band;
-    for (const auto& [a, b] : split_rows(rows, rows * grid_w < MIN_SPLIT_SAMPLES ? 1 : t))
-      pieces.emplace_back(band + a, band + b);
+    const bool thin = rows * grid_w < MIN_SPLIT_SAMPLES;
+    split = split || (!thin && t > 1);
+    for (const auto& [a, b] : split_rows(rows, thin ? 1 : t)) pieces.emplace_back(band + a, band + b);
   }
   const auto shade_piece = [&](std::size_t i) {
     const auto [a, b] = pieces[i];
     shade_run(in, xs.data(), a, b, color.data() + a * grid_w * 4);
   };
-  if (pieces.size() == 1) {
-    shade_piece(0);
+  if (!split) {
+    // Thin bands, a preview's: all on the calling thread.
+    for (std::size_t i = 0; i < pieces.size(); ++i) shade_piece(i);
     return;
   }
   // A worker that throws stops the program: a band is shaded whole or not at all.
