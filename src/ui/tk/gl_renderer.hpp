@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "ui/tk/image.hpp"
-#include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::tk {
@@ -101,6 +100,9 @@ ColorImage read_pixels(int width, int height);
 // The premultiplied white texels of a (c, c, c, c) atlas: each c replaced by
 // coverage_alpha(c / 255) in every channel.
 std::vector<uint8_t> atlas_texels(std::span<const uint8_t> rgba);
+// The same rule on one coverage byte a texel: the single channel the atlas is
+// uploaded as and sampled (c, c, c, c) from.
+std::vector<uint8_t> atlas_coverage_texels(std::span<const uint8_t> coverage);
 // Reverses the row order of packed RGBA rows.
 void flip_rows(std::vector<uint8_t>& rgba, int width, int height);
 // The orthographic projection of ImGui's display rectangle onto clip space,
