@@ -2,8 +2,10 @@
 // mesh, a view and a livery into RGBA bytes in slices that fit a frame.
 //
 // A job rasterises the mesh into a sample grid (nearest triangle and its
-// barycentric weights per sample), shades the grid in bands of rows on
-// the shading workers, then averages, tone-maps and encodes it.
+// barycentric weights per sample), shades the grid in bands of rows, then
+// averages, tone-maps and encodes it. On a large grid all three phases run
+// on the shading workers, each on disjoint rows; the pixels never depend on
+// how many workers there are.
 #pragma once
 
 #include <array>
@@ -175,8 +177,9 @@ using SampleBuffer = std::vector<T, SampleAllocator<T>>;
 // The sample buffers are sized once, when the job is made, but not written
 // then: a tile of depth, tri_ids and bary gets its starting values (FLT_MAX,
 // NO_TRIANGLE, zeros) the first time the rasteriser covers one of its
-// samples, or else just before its band is shaded; each band's colours are
-// zeroed as it is shaded. Making a job therefore takes no time whatever its
+// samples, or else before its band is shaded (by the raster phase's own band
+// when the workers share it and no deadline splits the job); each band's
+// colours are written as it is shaded. Making a job therefore takes no time whatever its
 // size, each step does only the filling its own work needs, and a finished
 // job holds exactly the values of buffers filled at the start. Until then an
 // untouched tile's contents are undefined.

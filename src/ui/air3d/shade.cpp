@@ -87,7 +87,6 @@ void shade_background(const ShadeInput& in, float sx, float sy, float* out) {
 
 constexpr std::size_t FAR_RUN = 16;      // samples along a row
 constexpr double FAR_MARGIN = 64.0;      // shadow map texels
-constexpr int64_t GROUND_REACH = 4;      // ShadowMap::ground_occlusion's window
 
 // Where the ground under a sample falls in the shadow map, in texels, or
 // nothing when its ray does not head down.
@@ -123,7 +122,7 @@ bool far_from_shadow(const ShadeInput& in, float sx_a, float sx_b, float sy) {
   const auto a = ground_texel(in.job.camera, map.camera, sx_a, sy);
   const auto b = ground_texel(in.job.camera, map.camera, sx_b, sy);
   if (!a || !b) return false;
-  const double reach = double(GROUND_REACH) + FAR_MARGIN;
+  const double reach = double(raster::GROUND_WINDOW) + FAR_MARGIN;
   const double lo_u = double(map.col0) - reach, hi_u = double(map.col1) + reach;
   const double lo_v = double(map.row0) - reach, hi_v = double(map.row1) + reach;
   return ((*a)[0] < lo_u && (*b)[0] < lo_u) || ((*a)[0] > hi_u && (*b)[0] > hi_u) ||
@@ -232,17 +231,20 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   // out together. Waking the workers costs more than a thin band saves.
   const std::size_t t = split_count();
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  bool split = false;
   for (std::size_t band = first; band < end; band += SHADE_BAND) {
     const std::size_t rows = std::min(band + SHADE_BAND, end) - band;
-    for (const auto& [a, b] : split_rows(rows, rows * grid_w < MIN_SPLIT_SAMPLES ? 1 : t))
-      pieces.emplace_back(band + a, band + b);
+    const bool thin = rows * grid_w < MIN_SPLIT_SAMPLES;
+    split = split || (!thin && t > 1);
+    for (const auto& [a, b] : split_rows(rows, thin ? 1 : t)) pieces.emplace_back(band + a, band + b);
   }
   const auto shade_piece = [&](std::size_t i) {
     const auto [a, b] = pieces[i];
     shade_run(in, xs.data(), a, b, color.data() + a * grid_w * 4);
   };
-  if (pieces.size() == 1) {
-    shade_piece(0);
+  if (!split) {
+    // Thin bands, a preview's: all on the calling thread.
+    for (std::size_t i = 0; i < pieces.size(); ++i) shade_piece(i);
     return;
   }
   // A worker that throws stops the program: a band is shaded whole or not at all.
