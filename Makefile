@@ -26,8 +26,10 @@ run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick > $(BUILD_DIR).build.log 2>&1 || { cat $(BUILD_DIR).build.log; exit 1; }
 	@./$(BUILD_DIR)/tarnwick $(ARGS)
 
+# The test program in shards, the command line and the window tests; the same
+# tests one process each: `cd build && ctest -L each -R Suite`.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE each
 
 bench: build
 	@./$(BUILD_DIR)/tw_bench

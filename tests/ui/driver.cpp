@@ -154,7 +154,9 @@ Driver::Driver(std::optional<engine::state::GameState> game, Options o, const fs
   if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_->xdg_config_home = v;
   ::setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
 
-  ctx_ = tk::create_context();
+  // Every driver of the binary bakes the same few atlases: the first bakes
+  // each, the others take it from the store.
+  ctx_ = tk::create_context({.share_fonts = true});
   // With the theme's sizes, the few more the shell and screens draw (the top
   // bar's figures, headers, badges), all baked in the theme's one build of
   // the atlas: else the first frames rebuild the whole atlas once for each

@@ -1,7 +1,6 @@
 #include "ui/air3d/shadow.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -24,6 +23,15 @@ int32_t texel_index(float v) {
     return float(i) > v ? i - 1 : i;
   }
   return engine::num::saturate<int32_t>(std::floor(double(v)));
+}
+
+// Set bits of v, without the library call std::popcount becomes on
+// processors not known to count bits themselves.
+int bits_set(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555u);
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((v * 0x0101010101010101u) >> 56);
 }
 
 }  // namespace
@@ -166,7 +174,7 @@ int ShadowMap::reached_nearer(int64_t col, int64_t row, int64_t reach, float d) 
       const uint64_t hit = reached[b] & window;
       if (hit == 0) continue;
       if (!(farthest[b] < d)) return -1;
-      count += std::popcount(hit);
+      count += bits_set(hit);
     }
   }
   return count;

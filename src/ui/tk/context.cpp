@@ -13,6 +13,7 @@ namespace ui::tk {
 Context::~Context() {
   if (imgui == nullptr) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
+  if (own_atlas != nullptr) imgui->IO.Fonts = own_atlas;
   ImGui::DestroyContext(imgui);
   // DestroyContext clears the current context when it was this one.
   if (prev != imgui) ImGui::SetCurrentContext(prev);
@@ -24,8 +25,9 @@ ImGuiContext* make_current(Context& ctx) {
   return prev;
 }
 
-std::unique_ptr<Context> create_context() {
+std::unique_ptr<Context> create_context(ContextOptions options) {
   auto ctx = std::make_unique<Context>();
+  ctx->fonts.share = options.share_fonts;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ctx->imgui = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx->imgui);
@@ -75,6 +77,8 @@ void begin_frame(Context& ctx, const FrameInput& input) {
   ctx.previous_imgui = make_current(ctx);
   prune_layout_cache(ctx);
   flush_fonts(ctx);
+  // Draw commands name the atlas by this context's id, whoever else shares it.
+  if (ctx.fonts.shared) ctx.imgui->IO.Fonts->SetTexID(ctx.atlas_id);
   ImGuiIO& io = ImGui::GetIO();
   const Rect screen = input.screen_rect.is_finite() ? input.screen_rect : Rect::from_xyxy(0, 0, 1280, 720);
   ctx.screen_rect = screen;

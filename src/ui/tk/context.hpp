@@ -75,6 +75,9 @@ struct Context {
   uint64_t atlas_version = 0;
   uint64_t atlas_version_output = 0;  // what the last frame output handed out
   uint64_t atlas_rebuilds = 0;
+  // The atlas ImGui made with the context, while it draws with a shared one
+  // (FontCache::share); handed back to ImGui to delete.
+  ImFontAtlas* own_atlas = nullptr;
 
   ImGuiContext* previous_imgui = nullptr;  // restored when the frame ends
 
@@ -87,9 +90,15 @@ struct Context {
   ~Context();
 };
 
+struct ContextOptions {
+  // Atlases from the process-wide store (FontCache::share) instead of baked
+  // for this context alone: for the many short-lived contexts of tests.
+  bool share_fonts = false;
+};
+
 // A context without a window: ImGui with no ini file, vertex offsets enabled,
 // the default fonts baked and the default dark style. Not yet themed.
-std::unique_ptr<Context> create_context();
+std::unique_ptr<Context> create_context(ContextOptions options = {});
 
 struct FrameInput {
   Rect screen_rect = Rect::from_xyxy(0, 0, 1280, 720);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <imgui_freetype.h>
@@ -350,6 +351,104 @@ void queue(FontCache& fc, uint16_t fam, float key) {
   fc.wanted.push_back({key, fc.families[fam].family});
 }
 
+
+// Lays the atlas out anew with every size of fc.baked and paints it: the
+// fonts in fc.baked, the drawn arrows, and the pixels as premultiplied RGBA.
+void bake(ImFontAtlas& atlas, FontCache& fc) {
+  atlas.Clear();
+  fc.drawn.clear();
+  if (const unsigned workers = bake_workers(fc, fc.baked.size()); workers > 1) build_parallel(atlas, fc, workers);
+  else build_serial(atlas, fc);
+  if (atlas.TexPixelsAlpha8 != nullptr) {
+    const int pad = std::max(0, atlas.TexGlyphPadding);
+    const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
+    for (const FontCache::DrawnGlyph& d : fc.drawn) {
+      const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(d.rect);
+      const int x = r->X + pad, y = r->Y + pad, w = r->Width - 2 * pad, h = r->Height - 2 * pad;
+      draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, x, y, w, h, d.chr, d.thickness);
+      d.font->AddGlyph(nullptr, ImWchar(d.chr), d.offset.x, d.offset.y, d.offset.x + float(w), d.offset.y + float(h),
+                       float(x) * su, float(y) * sv, float(x + w) * su, float(y + h) * sv, d.advance);
+    }
+  }
+  for (const FontCache::Baked& b : fc.baked)
+    if (b.font != nullptr && b.font->DirtyLookupTables) b.font->BuildLookupTable();
+  // ImGui hands out white texels with the coverage in alpha; premultiplied,
+  // every channel is the coverage.
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  atlas.GetTexDataAsRGBA32(&px, &w, &h);
+  const std::size_t n = std::size_t(w) * std::size_t(h);
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char* p = px + 4 * i;
+    p[0] = p[1] = p[2] = p[3];
+  }
+}
+
+// Shared atlases kept for later contexts beyond those in use; a test binary
+// meets a few dozen sets of sizes, most of them many times.
+constexpr std::size_t MAX_SHARED_KEPT = 12;
+
+struct SharedStore {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<SharedAtlas>> atlases;  // least recently used first
+  ~SharedStore() {
+    // ImGui counts frees in the current context, which may be gone by now.
+    ImGui::SetCurrentContext(nullptr);
+    atlases.clear();
+  }
+};
+
+SharedStore& shared_store() {
+  static SharedStore store;
+  return store;
+}
+
+}  // namespace
+
+struct SharedAtlas {
+  FontDefinitions definitions;
+  std::vector<std::pair<uint16_t, float>> sizes;  // (family, size) in the order of FontCache::baked
+  unsigned workers = 1;
+  ImFontAtlas atlas;
+  std::vector<ImFont*> fonts;  // one per size
+};
+
+namespace {
+
+// The shared atlas with fc's definitions and sizes, baked now if no context
+// asked for it before; sets the fonts of fc.baked.
+std::shared_ptr<SharedAtlas> shared_atlas(FontCache& fc) {
+  const unsigned workers = bake_workers(fc, fc.baked.size());
+  std::vector<std::pair<uint16_t, float>> sizes;
+  sizes.reserve(fc.baked.size());
+  for (const FontCache::Baked& b : fc.baked) sizes.emplace_back(b.family, b.size);
+  SharedStore& store = shared_store();
+  // Held while baking: a second context asking for the same atlas waits for it.
+  const std::lock_guard lock(store.mutex);
+  std::shared_ptr<SharedAtlas> found;
+  for (auto it = store.atlases.begin(); it != store.atlases.end(); ++it) {
+    const SharedAtlas& a = **it;
+    if (a.workers == workers && a.sizes == sizes && a.definitions == fc.definitions) {
+      found = *it;
+      store.atlases.erase(it);
+      break;
+    }
+  }
+  if (found) {
+    for (std::size_t i = 0; i < fc.baked.size(); ++i) fc.baked[i].font = found->fonts[i];
+  } else {
+    found = std::make_shared<SharedAtlas>();
+    found->definitions = fc.definitions;
+    found->sizes = std::move(sizes);
+    found->workers = workers;
+    bake(found->atlas, fc);
+    for (const FontCache::Baked& b : fc.baked) found->fonts.push_back(b.font);
+  }
+  store.atlases.push_back(found);
+  if (store.atlases.size() > MAX_SHARED_KEPT) store.atlases.erase(store.atlases.begin());
+  return found;
+}
+
 }  // namespace
 
 FontDefinitions FontDefinitions::defaults() {
@@ -445,11 +544,11 @@ uint64_t font_generation(const Context& ctx) { return ctx.fonts.generation; }
 bool flush_fonts(Context& ctx) {
   FontCache& fc = ctx.fonts;
   if (ctx.in_frame || !fonts_pending(ctx)) return false;
-  ImFontAtlas& atlas = atlas_of(ctx);
-  if (atlas.Locked) return false;
+  // A shared atlas is never changed: the context moves to another one.
+  if (!fc.share && atlas_of(ctx).Locked) return false;
   if (fc.definitions_dirty) {
     rebuild_families(fc);
-    atlas.Clear();
+    if (!fc.share) atlas_of(ctx).Clear();
     fc.baked.clear();
     fc.drawn.clear();
     fc.pending.clear();
@@ -469,35 +568,15 @@ bool flush_fonts(Context& ctx) {
     return a.family != b.family ? a.family < b.family : a.size < b.size;
   });
 
-  // Every rebuild lays the atlas out anew with every size.
-  atlas.Clear();
-  fc.drawn.clear();
-  if (const unsigned workers = bake_workers(fc, fc.baked.size()); workers > 1) build_parallel(atlas, fc, workers);
-  else build_serial(atlas, fc);
-  if (atlas.TexPixelsAlpha8 != nullptr) {
-    const int pad = std::max(0, atlas.TexGlyphPadding);
-    const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
-    for (const FontCache::DrawnGlyph& d : fc.drawn) {
-      const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(d.rect);
-      const int x = r->X + pad, y = r->Y + pad, w = r->Width - 2 * pad, h = r->Height - 2 * pad;
-      draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, x, y, w, h, d.chr, d.thickness);
-      d.font->AddGlyph(nullptr, ImWchar(d.chr), d.offset.x, d.offset.y, d.offset.x + float(w), d.offset.y + float(h),
-                       float(x) * su, float(y) * sv, float(x + w) * su, float(y + h) * sv, d.advance);
-    }
+  if (fc.share) {
+    std::shared_ptr<SharedAtlas> shared = shared_atlas(fc);
+    if (ctx.own_atlas == nullptr) ctx.own_atlas = ctx.imgui->IO.Fonts;
+    ctx.imgui->IO.Fonts = &shared->atlas;
+    fc.shared = std::move(shared);
+  } else {
+    bake(atlas_of(ctx), fc);
   }
-  for (const FontCache::Baked& b : fc.baked)
-    if (b.font != nullptr && b.font->DirtyLookupTables) b.font->BuildLookupTable();
-  // ImGui hands out white texels with the coverage in alpha; premultiplied,
-  // every channel is the coverage.
-  unsigned char* px = nullptr;
-  int w = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&px, &w, &h);
-  const std::size_t n = std::size_t(w) * std::size_t(h);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char* p = px + 4 * i;
-    p[0] = p[1] = p[2] = p[3];
-  }
-  atlas.SetTexID(ctx.atlas_id);
+  atlas_of(ctx).SetTexID(ctx.atlas_id);
 
   fc.generation++;
   ctx.atlas_version++;

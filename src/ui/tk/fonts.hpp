@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,10 @@ struct ResolvedFont {
   bool exact = false;       // false while the size waits for the next rebuild
 };
 
+// An atlas baked for contexts that share fonts (see FontCache::share): built
+// once per process for its definitions and sizes, never changed afterwards.
+struct SharedAtlas;
+
 // Per-context state; lives inside Context.
 struct FontCache {
   struct Family {
@@ -120,6 +125,12 @@ struct FontCache {
   // sizes; 0: as many as the machine has, at most 4. One builds them all on
   // the calling thread. Either way every glyph comes out the same.
   unsigned bake_workers = 0;
+  // Take each atlas from a process-wide store instead of baking it: a context
+  // asking for the same definitions and sizes as an earlier one (any earlier
+  // context that shared) gets that one's atlas, pixel for pixel what its own
+  // bake would make. Set by create_context; tests make hundreds of contexts.
+  bool share = false;
+  std::shared_ptr<SharedAtlas> shared;  // the atlas the context draws with, when sharing
 };
 
 // Hands new definitions to the context; the atlas is rebuilt before the next

@@ -8,8 +8,10 @@
 
 namespace ui::tk::headless {
 
+// Its atlases come from the process-wide store: the first themed context
+// bakes them, the others share them.
 inline std::unique_ptr<Context> themed_context() {
-  auto ctx = create_context();
+  auto ctx = create_context({.share_fonts = true});
   theme::install(*ctx);
   return ctx;
 }
