@@ -272,22 +272,24 @@ void destroy_gl_renderer(GlRenderer& r) {
 // ---------------------------------------------------------------------------
 // Textures.
 
-void upload_atlas(GlRenderer& r, const TextureImage& atlas) {
+void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint8_t> made) {
   if (atlas.pixels == nullptr || atlas.width <= 0 || atlas.height <= 0) return;
   const auto it = r.textures.find(atlas.id);
   if (it != r.textures.end() && !it->second.freed && it->second.version == atlas.version && atlas.version != 0)
     return;
   // The coverage bytes when the atlas has them, else the RGBA copy.
   const bool grey = atlas.coverage != nullptr;
-  const std::vector<uint8_t> texels =
-      grey ? atlas_coverage_texels({atlas.coverage, std::size_t(atlas.width) * std::size_t(atlas.height)})
-           : atlas_texels(atlas.bytes());
+  const std::size_t count = std::size_t(atlas.width) * std::size_t(atlas.height);
+  const bool use_made = grey && made.size() == count;
+  std::vector<uint8_t> texels;
+  if (!use_made) texels = grey ? atlas_coverage_texels({atlas.coverage, count}) : atlas_texels(atlas.bytes());
+  const uint8_t* data = use_made ? made.data() : texels.data();
   // A fresh texture: the previous frame may still be reading the old one.
   GlTexture t;
   t.width = uint32_t(atlas.width);
   t.height = uint32_t(atlas.height);
   t.version = atlas.version;
-  t.name = new_texture(t.width, t.height, texels.data(), grey);
+  t.name = new_texture(t.width, t.height, data, grey);
   if (it != r.textures.end()) {
     retire(r, it->second.name);
     it->second = t;

@@ -71,8 +71,10 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r);
 void destroy_gl_renderer(GlRenderer& r);
 
 // Uploads the atlas when its version differs from the copy held under its id
-// (a new GL texture each time; the old one is retired, not deleted).
-void upload_atlas(GlRenderer& r, const TextureImage& atlas);
+// (a new GL texture each time; the old one is retired, not deleted). `made`
+// may hold atlas_coverage_texels of the atlas's coverage, made ahead on
+// another thread; it is used when its size fits, else the texels are made here.
+void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint8_t> made = {});
 
 // Applies texture updates in order, as the rasterizer's apply_updates does:
 // a whole image replaces (or creates) the texture under its id, a patch is
