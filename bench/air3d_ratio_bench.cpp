@@ -90,6 +90,52 @@ BENCHMARK(BM_Air3dWorkerRatiosFullQuality500x270)->Unit(benchmark::kMillisecond)
 void BM_Air3dWorkerRatiosPreview500x270(benchmark::State& state) { worker_ratios(state, false); }
 BENCHMARK(BM_Air3dWorkerRatiosPreview500x270)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
 
+// The phases of the full-quality picture with 1, 8 and all workers in turn:
+// making the job, rasterising, shading, finishing. Counters: each phase's
+// one-worker median in ms and the eight-worker median over it, and the share
+// of the one-worker picture each phase takes.
+void BM_Air3dPhaseRatiosFullQuality500x270(benchmark::State& state) {
+  const Scene& s = scene();
+  const std::size_t all = air3d::available_workers();
+  const std::size_t counts[] = {1, 8, all};
+  constexpr std::size_t PHASES = 4;
+  std::vector<double> times[3][PHASES];
+  picture(true, all);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      picture(true, counts[i]);
+      auto t0 = std::chrono::steady_clock::now();
+      air3d::Job job(s.mesh.positions, s.spec->length, air3d::SHEET_VIEW, 500, 270, true);
+      job.workers = counts[i];
+      auto t1 = std::chrono::steady_clock::now();
+      job.raster_bands(0, s.mesh.triangles.size(), s.mesh, job.split_raster());
+      job.next_tri = s.mesh.triangles.size();
+      auto t2 = std::chrono::steady_clock::now();
+      job.step(*s.spec, s.mesh, s.shadow, s.livery.view(), std::nullopt);
+      auto t3 = std::chrono::steady_clock::now();
+      const std::vector<uint8_t> px = std::move(job).finish();
+      auto t4 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(px.data());
+      times[i][0].push_back(Ms(t1 - t0).count());
+      times[i][1].push_back(Ms(t2 - t1).count());
+      times[i][2].push_back(Ms(t3 - t2).count());
+      times[i][3].push_back(Ms(t4 - t3).count());
+    }
+  }
+  const char* names[PHASES] = {"make", "raster", "shade", "finish"};
+  double whole = 0.0;
+  for (std::size_t p = 0; p < PHASES; ++p) whole += median(times[0][p]);
+  for (std::size_t p = 0; p < PHASES; ++p) {
+    const double one = median(times[0][p]);
+    state.counters[std::string(names[p]) + "_ms_1_worker"] = one;
+    state.counters[std::string(names[p]) + "_ratio_8_to_1"] = median(times[1][p]) / one;
+    state.counters[std::string(names[p]) + "_ratio_all_to_1"] = median(times[2][p]) / one;
+    state.counters[std::string(names[p]) + "_share_1_worker"] = one / whole;
+  }
+  state.counters["all_workers"] = double(all);
+}
+BENCHMARK(BM_Air3dPhaseRatiosFullQuality500x270)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
 // The whole review sheet with one worker and with all, in turns.
 void BM_Air3dSheetRatio(benchmark::State& state) {
   const std::size_t all = air3d::available_workers();

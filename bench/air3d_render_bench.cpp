@@ -73,19 +73,27 @@ BENCHMARK(BM_Air3dPreview500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Air3dPreview500x270OneThread(benchmark::State& state) { render(state, 500, 270, false, 1); }
 BENCHMARK(BM_Air3dPreview500x270OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The rasterisation phase alone (single-threaded by design).
-void BM_Air3dRasterPhase500x270(benchmark::State& state) {
+// The rasterisation phase alone, chunk by chunk as the picture cache steps
+// it, on one thread, on eight and on all the machine has.
+void raster_phase(benchmark::State& state, std::size_t workers) {
   const Fixture& f = fixture();
   const air3d::LiveryView view = f.livery.view();
   for (auto _ : state) {
     air3d::Job job(f.mesh.positions, f.spec->length, air3d::SHEET_VIEW, 500, 270, true);
+    job.workers = workers;
     // A deadline in the past: each call rasterises one chunk.
     while (job.next_tri < f.mesh.triangles.size())
       job.step(*f.spec, f.mesh, f.shadow, view, air3d::Clock::time_point{});
     benchmark::DoNotOptimize(job.depth.data());
   }
+  state.counters["threads"] = double(workers == 0 ? air3d::available_workers() : workers);
 }
+void BM_Air3dRasterPhase500x270(benchmark::State& state) { raster_phase(state, 0); }
 BENCHMARK(BM_Air3dRasterPhase500x270)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Air3dRasterPhase500x270OneThread(benchmark::State& state) { raster_phase(state, 1); }
+BENCHMARK(BM_Air3dRasterPhase500x270OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Air3dRasterPhase500x270EightWorkers(benchmark::State& state) { raster_phase(state, 8); }
+BENCHMARK(BM_Air3dRasterPhase500x270EightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One job as the picture cache steps it (a deadline already past: one chunk
 // or band a call), taken apart: making the job, its first step, its longest

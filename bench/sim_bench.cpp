@@ -48,3 +48,24 @@ static void BM_SkipOneDay(benchmark::State& state) {
   state.counters["aircraft"] = static_cast<double>(base.game.aircraft.size());
 }
 BENCHMARK(BM_SkipOneDay)->Unit(benchmark::kMillisecond);
+
+// The autopilot's hourly dispatch on a grown game, over each hour of one day:
+// the route checks, the departure searches and the one-off flights it adds.
+static void BM_HandDispatchGrownDay(benchmark::State& state) {
+  const Run& base = grown_run();
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameState g = base.game;
+    engine::rng::Rng rng = base.rng;
+    engine::sim::DispatchCursors cursors = base.dispatch_cursors;
+    state.ResumeTiming();
+    for (int h = 0; h < 24; ++h) {
+      engine::sim::hand_dispatch(g, cursors, true);
+      state.PauseTiming();
+      g.advance_with(60, rng);  // the hour's minute steps are timed by BM_SkipOneDay
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(g.schedules.size());
+  }
+}
+BENCHMARK(BM_HandDispatchGrownDay)->Unit(benchmark::kMillisecond);

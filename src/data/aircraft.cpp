@@ -1,6 +1,5 @@
 #include "data/aircraft.hpp"
 
-#include <cstring>
 
 namespace data::aircraft {
 
@@ -129,9 +128,12 @@ class CodeIndex {
   static constexpr std::size_t SLOTS = 128;
   static_assert(AIRCRAFT_TYPE_COUNT * 2 <= SLOTS);
 
+  // Built in a register byte by byte: a copy of variable length into the
+  // integer stalls the load that follows it on every lookup.
   static uint64_t pack(std::string_view code) {
     uint64_t bits = 0;
-    std::memcpy(&bits, code.data(), code.size());
+    for (std::size_t i = 0; i < code.size(); ++i)
+      bits |= uint64_t{static_cast<unsigned char>(code[i])} << (8 * i);
     return bits;
   }
   static std::size_t slot_of(uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 57); }

@@ -226,6 +226,36 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
   ids.reserve(g.aircraft.size());
   for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
 
+  // A route's rotations today and its demand are the same for every aircraft
+  // this hour until a flight is added, so each is worked out once: the
+  // rotations of every route in one walk over the flights (as rotations_today
+  // counts them), the demand of a route when first asked for.
+  std::vector<std::pair<uint32_t, uint32_t>> flown_today;  // (route id, rotations); empty: not counted yet
+  std::vector<std::pair<uint32_t, double>> demand_of;
+  auto flown_on = [&](uint32_t route_id) -> uint32_t {
+    if (flown_today.empty()) {
+      for (const Route& r : g.routes) flown_today.emplace_back(r.id, 0);
+      const uint64_t day = g.minute / time::MINUTES_PER_DAY;
+      auto count = [&](const Flight& f) {
+        if (!f.route_id || f.dir != 0 || f.sched_dep / time::MINUTES_PER_DAY != day || f.status == FlightStatus::Cancelled)
+          return;
+        for (auto& [id, n] : flown_today)
+          if (id == *f.route_id) ++n;
+      };
+      for (const Flight& f : g.flights) count(f);
+      for (const Flight& f : g.flight_log) count(f);
+    }
+    for (const auto& [id, n] : flown_today)
+      if (id == route_id) return n;
+    return rotations_today(g, route_id, g.minute / time::MINUTES_PER_DAY);  // a route not in the list
+  };
+  auto demand_on = [&](const Route& r) -> double {
+    for (const auto& [id, d] : demand_of)
+      if (id == r.id) return d;
+    demand_of.emplace_back(r.id, pair_demand(g, r.origin, r.dest));
+    return demand_of.back().second;
+  };
+
   std::vector<uint32_t> candidates;
   for (const uint32_t id : ids) {
     const Aircraft* a = g.aircraft_by_id(id);
@@ -250,14 +280,15 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
 
     const Route* r = g.route_by_id(route_id);
     const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
-    const uint32_t flown = rotations_today(g, route_id, g.minute / time::MINUTES_PER_DAY);
-    if (seats * flown >= pair_demand(g, r->origin, r->dest)) continue;
+    if (seats * flown_on(route_id) >= demand_on(*r)) continue;
 
     const auto m = g.earliest_departure(id, route_id);
     if (!m) continue;
     const uint64_t tod = *m % time::MINUTES_PER_DAY;
     if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) continue;
     (void)g.add_entry(id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
+    flown_today.clear();  // the new flights count from here on
+    demand_of.clear();
   }
 }
 

@@ -118,20 +118,23 @@ void GameState::complete_flight(uint32_t flight_id) {
   // Ledger.
   const std::string label = fmt::format("{} {}–{}", f.number, iata_of(f.origin), iata_of(f.dest));
   const int64_t ticket = num::add_sat_i64(num::add_sat_i64(fin.ticket[0], fin.ticket[1]), fin.ticket[2]);
-  auto book = [&](TxCategory cat, int64_t amount, std::string text) {
-    if (amount != 0) post(cat, amount, std::move(text), aircraft_id, f.route_id);
+  // A line's text is made only when the line is booked; the plain ones are
+  // the label and a fixed word.
+  auto book = [&](TxCategory cat, int64_t amount, auto&& text) {
+    if (amount != 0) post(cat, amount, text(), aircraft_id, f.route_id);
   };
+  auto plain = [&](std::string_view what) { return [&label, what] { return label + std::string(what); }; };
   auto cost = [](int64_t v) { return num::neg_sat_i64(v); };
   book(TxCategory::TicketRevenue, ticket,
-       fmt::format("{} tickets Y{} J{} F{}", label, f.carried[0], f.carried[1], f.carried[2]));
-  book(TxCategory::CargoRevenue, fin.cargo, fmt::format("{} cargo {} kg", label, f.cargo_kg));
-  book(TxCategory::AncillaryRevenue, fin.ancillary, fmt::format("{} ancillary", label));
-  book(TxCategory::Fuel, cost(fin.fuel), fmt::format("{} fuel {:.0f} kg", label, fin.fuel_kg));
-  book(TxCategory::LandingFees, cost(fin.landing), fmt::format("{} landing fee", label));
-  book(TxCategory::AirportFees, cost(fin.airport), fmt::format("{} airport fees", label));
-  book(TxCategory::CrewCosts, cost(fin.crew), fmt::format("{} crew", label));
-  book(TxCategory::Maintenance, cost(fin.maintenance), fmt::format("{} maintenance reserve", label));
-  book(TxCategory::FlightOperations, cost(fin.operations), fmt::format("{} operations", label));
+       [&] { return fmt::format("{} tickets Y{} J{} F{}", label, f.carried[0], f.carried[1], f.carried[2]); });
+  book(TxCategory::CargoRevenue, fin.cargo, [&] { return fmt::format("{} cargo {} kg", label, f.cargo_kg); });
+  book(TxCategory::AncillaryRevenue, fin.ancillary, plain(" ancillary"));
+  book(TxCategory::Fuel, cost(fin.fuel), [&] { return fmt::format("{} fuel {:.0f} kg", label, fin.fuel_kg); });
+  book(TxCategory::LandingFees, cost(fin.landing), plain(" landing fee"));
+  book(TxCategory::AirportFees, cost(fin.airport), plain(" airport fees"));
+  book(TxCategory::CrewCosts, cost(fin.crew), plain(" crew"));
+  book(TxCategory::Maintenance, cost(fin.maintenance), plain(" maintenance reserve"));
+  book(TxCategory::FlightOperations, cost(fin.operations), plain(" operations"));
 
   // Turnaround before a ferry can move the base.
   ap = aircraft_by_id(aircraft_id);

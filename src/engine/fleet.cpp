@@ -83,10 +83,7 @@ uint32_t runway_at(uint64_t row) { return row < AIRPORT_COUNT ? AIRPORTS[static_
 
 bool is_open(FlightStatus s) { return s != FlightStatus::Landed && s != FlightStatus::Cancelled; }
 
-// Boarding, departed or in the air: the aircraft is committed to the flight.
-bool is_underway(FlightStatus s) {
-  return s == FlightStatus::Boarding || s == FlightStatus::Departed || s == FlightStatus::InFlight;
-}
+using flights::is_underway;
 
 bool contains(const std::vector<uint64_t>& rows, uint64_t row) {
   return std::find(rows.begin(), rows.end(), row) != rows.end();

@@ -43,7 +43,14 @@ std::vector<std::pair<Step, uint32_t>> work_list(const GameState& game) {
   std::vector<std::pair<Step, uint32_t>> work;
   for (const Flight& f : game.flights) {
     const uint64_t dep = departure(f);
-    switch (f.status) {
+    // Most live flights are still to board: that test comes first, before
+    // the jump over the other states.
+    const FlightStatus status = f.status;
+    if (status == FlightStatus::Scheduled || status == FlightStatus::Delayed) {
+      if (now + BOARDING_LEAD_MIN >= dep) work.emplace_back(Step::Board, f.id);
+      continue;
+    }
+    switch (status) {
       case FlightStatus::Scheduled:
       case FlightStatus::Delayed:
         if (now + BOARDING_LEAD_MIN >= dep) work.emplace_back(Step::Board, f.id);
@@ -69,11 +76,19 @@ std::vector<std::pair<Step, uint32_t>> work_list(const GameState& game) {
 }
 
 void archive_flights(GameState& game, const std::function<bool(const Flight&)>& pred) {
-  std::vector<Flight> keep;
+  // The kept flights close up in place, in their order: most calls move out
+  // one or two of some fifty.
   std::vector<Flight> done;
-  keep.reserve(game.flights.size());
-  for (Flight& f : game.flights) (pred(f) ? done : keep).push_back(std::move(f));
-  game.flights = std::move(keep);
+  auto kept = game.flights.begin();
+  for (auto it = game.flights.begin(); it != game.flights.end(); ++it) {
+    if (pred(*it)) {
+      done.push_back(std::move(*it));
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  game.flights.erase(kept, game.flights.end());
   if (done.empty()) return;
 
   // Pushing in landing order leaves the latest landing at the front. A flight
@@ -225,9 +240,8 @@ bool roll_checks(GameState& g, uint32_t flight_id, rng::Rng& rng) {
 
 // The Board step: the checks in order, the first that applies ends it; a
 // flight that passes them all boards.
-void board(GameState& g, uint32_t flight_id, rng::Rng& rng) {
-  Flight* f = live_flight(g.flights, flight_id);
-  if (!f) return;
+// `f` is the live flight with that id, as the caller just found it.
+void board(GameState& g, Flight* f, uint32_t flight_id, rng::Rng& rng) {
   const uint64_t now = g.minute;
   Aircraft* a = g.aircraft_by_id(f->aircraft_id);
 
@@ -336,7 +350,7 @@ void GameState::process_flights_with(rng::Rng& rng) {
       case flights::Step::Arrive: complete_flight(id); break;
       case flights::Step::Airborne: f->status = FlightStatus::InFlight; break;
       case flights::Step::Depart: depart_flight(id); break;
-      case flights::Step::Board: board(*this, id, rng); break;
+      case flights::Step::Board: board(*this, f, id, rng); break;
       case flights::Step::Archive: to_archive.push_back(id); break;
     }
   }

@@ -140,11 +140,17 @@ uint32_t GameState::airline_level() const { return progression::level_for_xp(air
 
 void GameState::add_xp(uint64_t amount) {
   const uint32_t old_level = airline_level();
-  const std::vector<Feature> before = locked_features();
+  const uint64_t old_xp = airline.xp;
   // No upper limit in play, but a wrapped total would drop the level.
-  airline.xp = num::add_sat(airline.xp, amount);
+  const uint64_t new_xp = num::add_sat(old_xp, amount);
+  airline.xp = new_xp;
   const uint32_t new_level = airline_level();
   if (new_level == old_level) return;
+  // Most experience changes no level: what was locked before is looked at
+  // only when one is reached, with the old total put back for the look.
+  airline.xp = old_xp;
+  const std::vector<Feature> before = locked_features();
+  airline.xp = new_xp;
   const std::vector<Feature> opened = newly_unlocked(before);
 
   for (uint32_t level = old_level + 1; level <= new_level; ++level) {

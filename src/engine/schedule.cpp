@@ -339,9 +339,17 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       after_lead = "A rotation of a week or longer cannot be scheduled.";
     }
 
-    for (const ScheduleEntry& e : schedules) {
+    // Each entry's rotation figures, worked out once for the overlap and the
+    // slot rules below (rotation_offsets reads nothing the search changes).
+    std::vector<std::optional<std::pair<uint32_t, uint32_t>>> entry_offsets;
+    entry_offsets.reserve(schedules.size());
+    for (const ScheduleEntry& e : schedules)
+      entry_offsets.push_back(rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
+
+    for (std::size_t n = 0; n < schedules.size(); ++n) {
+      const ScheduleEntry& e = schedules[n];
       if (e.aircraft_id != aircraft_id) continue;
-      const auto offsets = rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
+      const auto& offsets = entry_offsets[n];
       if (!offsets) continue;
       Other o;
       o.once_at = e.once_at;
@@ -369,15 +377,28 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     for (End& end : ends) {
       const AirportHolding* h = holding(end.airport);
       end.held = h ? h->slots : 0;
-      end.usage = slot_usage(end.airport);
-      for (const ScheduleEntry& e : schedules) {
-        if (!e.once_at) continue;
-        const Route* r = route_by_id(e.route_id);
-        if (!r) continue;
-        const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
-        if (!offsets) continue;
-        if (r->origin == end.airport) end.one_off_days.push_back(*e.once_at / time::MINUTES_PER_DAY);
-        if (r->dest == end.airport) end.one_off_days.push_back((*e.once_at + offsets->first) / time::MINUTES_PER_DAY);
+    }
+    // Both ends in one walk over the entries: the recurring usage counted as
+    // slot_usage counts it, and the one-off departure days.
+    for (std::size_t n = 0; n < schedules.size(); ++n) {
+      const ScheduleEntry& e = schedules[n];
+      const Route* r = route_by_id(e.route_id);
+      if (!r) continue;
+      const auto& offsets = entry_offsets[n];
+      if (!offsets) continue;
+      for (End& end : ends) {
+        if (e.once_at) {
+          if (r->origin == end.airport) end.one_off_days.push_back(*e.once_at / time::MINUTES_PER_DAY);
+          if (r->dest == end.airport) end.one_off_days.push_back((*e.once_at + offsets->first) / time::MINUTES_PER_DAY);
+          continue;
+        }
+        if (r->origin != end.airport && r->dest != end.airport) continue;
+        const uint64_t return_shift = (uint64_t{offsets->first} + e.dep_minute) / time::MINUTES_PER_DAY;
+        for (std::size_t d = 0; d < end.usage.size(); ++d) {
+          if (!e.days[d]) continue;
+          if (r->origin == end.airport) end.usage[d] += 1;
+          if (r->dest == end.airport) end.usage[(d + return_shift) % 7] += 1;
+        }
       }
     }
   }
@@ -438,14 +459,35 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     return {};
   };
 
-  std::optional<Refusal> last;
-  for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
-    const uint64_t t = t0 + 5 * uint64_t{i};
-    const Refusal refused = refusal(t);
-    if (refused.kind == Kind::None) return t;
-    last = refused;
+  // A mark is free only if both ends have a slot for it, and the slots
+  // depend on the departure's day alone: marks whose days are short of slots
+  // are passed over without the overlap checks. Only the last mark's refusal
+  // is worded, so only that one needs the rules in full.
+  // A day's search meets two or three pairs of days: the last answer is kept.
+  std::optional<std::pair<std::array<uint64_t, 2>, bool>> last_days;
+  auto slots_free = [&](uint64_t t) {
+    const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+    if (last_days && last_days->first == days) return last_days->second;
+    bool free = true;
+    for (std::size_t k = 0; k < ends.size() && free; ++k) {
+      const End& end = ends[k];
+      const uint32_t wd = schedule::weekday_of_day(days[k]);
+      const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
+      const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
+      if (uint64_t{1} + num::add_sat(end.usage[wd], count) > end.held) free = false;
+    }
+    last_days = std::pair{days, free};
+    return free;
+  };
+  const bool refused_everywhere = before_lead || after_lead || after_overlap;
+  if (!refused_everywhere) {
+    for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
+      const uint64_t t = t0 + 5 * uint64_t{i};
+      if (slots_free(t) && refusal(t).kind == Kind::None) return t;
+    }
   }
-  return std::unexpected(last ? words(*last) : std::string());
+  static_assert(schedule::DEPARTURE_SEARCH_STEPS > 0);
+  return std::unexpected(words(refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -84,6 +85,28 @@ TEST(FlightsArchive, ThePredicateDecides) {
   archive_flights(g, [](const Flight&) { return false; });
   EXPECT_EQ(ids(g.flights), (std::vector<uint32_t>{2}));
   EXPECT_EQ(g.flight_log, log);
+}
+
+// The kept flights close up in place: every field of each, strings included,
+// comes through unchanged whichever neighbours left.
+TEST(FlightsArchive, KeptFlightsKeepEveryField) {
+  GameState g;
+  std::vector<Flight> all;
+  for (uint32_t i = 1; i <= 9; ++i) {
+    Flight f = flight(i, i % 3 == 0 ? FlightStatus::Scheduled : FlightStatus::Landed, i % 3 == 0 ? std::nullopt : std::optional<uint64_t>(i));
+    f.number = fmt::format("TST{}", 100 + i);
+    f.note = std::string(40, static_cast<char>('a' + i));  // past the short-string buffer
+    f.sched_dep = 1000 + i;
+    all.push_back(f);
+  }
+  g.flights = all;
+  archive_flights(g, finished);
+  std::vector<Flight> want;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(want), [](const Flight& f) { return !finished(f); });
+  EXPECT_EQ(g.flights, want);
+  ASSERT_EQ(g.flight_log.size(), 6u);
+  EXPECT_EQ(g.flight_log.front(), all[7]);  // landed last (minute 8)
+  EXPECT_EQ(g.flight_log.back(), all[0]);
 }
 
 TEST(FlightsArchive, LogKeepsTheNewest400) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -58,6 +63,28 @@ TEST(GeoAirportDistance, TableRows) {
   EXPECT_LT(geo::airport_distance_km(0, 2), 600.0);
 }
 
+// The pair distances are kept after first use; every pair, asked in any
+// order and from several threads at once, is the formula's figure to the bit.
+TEST(GeoAirportDistance, KeptFiguresMatchTheFormulaBitForBit) {
+  const auto& t = data::airports::AIRPORTS;
+  const std::size_t n = t.size();
+  std::vector<std::thread> workers;
+  std::atomic<std::size_t> mismatches{0};
+  for (std::size_t w = 0; w < 4; ++w)
+    workers.emplace_back([&, w] {
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t a = (k * 7 + w * 31) % n;  // rows in a different order per thread
+        for (std::size_t b = 0; b < n; ++b) {
+          const double want = a == b ? 0.0 : geo::distance_km(t[a].lat, t[a].lon, t[b].lat, t[b].lon);
+          const double got = geo::airport_distance_km(a, b);
+          if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(want)) mismatches += 1;
+        }
+      }
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(mismatches.load(), 0u);
+}
+
 TEST(GeoAirportDistance, SameRowAndRowsOutsideTheTable) {
   const uint64_t n = data::airports::AIRPORTS.size();
   EXPECT_EQ(geo::airport_distance_km(0, 0), 0.0);
@@ -97,6 +124,25 @@ TEST(GeoBlockMinutes, AlwaysMultipleOfFiveInRange) {
       EXPECT_GE(m, 30u);
       EXPECT_GE(static_cast<double>(m) + 1e-6, km / speed * 60.0 + 30.0);
     }
+}
+
+// Answers are kept per thread in a small table: asked again, in another
+// order and with many legs sharing slots, every answer stays the first one.
+TEST(GeoBlockMinutes, KeptAnswersNeverMixUpLegs) {
+  std::vector<std::pair<double, uint32_t>> legs;
+  for (double km = 0; km < 20000; km += 91.7)
+    for (uint32_t speed : {0u, 1u, 510u, 828u}) legs.emplace_back(km, speed);
+  legs.emplace_back(-0.0, 828u);
+  legs.emplace_back(std::numeric_limits<double>::quiet_NaN(), 828u);
+  legs.emplace_back(std::numeric_limits<double>::infinity(), 828u);
+  std::vector<uint32_t> first;
+  for (const auto& [km, speed] : legs) first.push_back(geo::block_minutes(km, speed));
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = legs.size(); i-- > 0;) {
+      const std::size_t j = (i * 7919 + round) % legs.size();
+      EXPECT_EQ(geo::block_minutes(legs[j].first, legs[j].second), first[j]) << legs[j].first << " " << legs[j].second;
+    }
+  EXPECT_EQ(geo::block_minutes(-0.0, 828u), geo::block_minutes(0.0, 828u));
 }
 
 TEST(GeoGreatCircle, EndsAndMiddle) {

@@ -14,7 +14,6 @@ using spec::mono;
 namespace {
 
 constexpr float PI = 3.1415927f;
-constexpr float TWO_PI = 6.2831855f;
 constexpr V3 UP{0.0f, 0.0f, 1.0f};
 
 // Shared by the closed grid and the open strip. Normals come from the

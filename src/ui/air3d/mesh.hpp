@@ -19,6 +19,8 @@
 
 namespace ui::air3d::mesh {
 
+inline constexpr float TWO_PI = 6.2831855f;
+
 using spec::Spec;
 
 enum class Part : uint8_t {

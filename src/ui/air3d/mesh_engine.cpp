@@ -14,7 +14,6 @@ using spec::rad;
 
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
 constexpr float HALF_PI = 1.5707964f;
 
 struct Placement {

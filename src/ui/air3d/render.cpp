@@ -1,9 +1,11 @@
 #include "ui/air3d/render.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -14,6 +16,7 @@
 #endif
 
 #include "engine/num.hpp"
+#include "ui/air3d/workers.hpp"
 
 namespace ui::air3d {
 
@@ -21,7 +24,6 @@ namespace raster {
 
 namespace {
 
-constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
 
 // Smaller of two values where a NaN side does not count.
 float min_not_nan(float a, float b) {
@@ -260,38 +262,54 @@ void Job::fill_rows(std::size_t first, std::size_t end) {
       if (tile_ready[tile] == 0) fill_tile(tile);
 }
 
-void Job::raster_tris(uint32_t tri, std::size_t col, std::size_t row, float w0, float w1, float w2,
-                      const mesh::Triangle& t) {
-  const std::size_t tile = (row / TILE_ROWS) * tiles_w + col / TILE_COLS;
-  if (tile_ready[tile] == 0) fill_tile(tile);
-  const float z0 = projected[t[0]].z, z1 = projected[t[1]].z, z2 = projected[t[2]].z;
-  float q0 = w0, q1 = w1, q2 = w2, d = 0.0f;
-  if (camera.perspective) {
-    // Depth and weights interpolate linearly in 1/z on screen.
-    q0 = w0 / z0;
-    q1 = w1 / z1;
-    q2 = w2 / z2;
-    d = 1.0f / (q0 + q1 + q2);
-  } else {
-    d = w0 * z0 + w1 * z1 + w2 * z2;
+float tone_curve(float c) {
+  const float x = std::isnan(c) ? 0.0f : std::max(c, 0.0f);
+  // An infinite colour takes the curve's limit rather than inf / inf.
+  return std::isinf(x) ? 1.0f / 0.18f : x / (1.0f + 0.18f * x);
+}
+
+uint8_t tone_encode(float y) {
+  const float g = std::min(std::pow(y, 0.45454544f), 1.0f);
+  return engine::num::round_u8(double(g) * 255.0);
+}
+
+uint8_t tone_byte(float c) { return tone_encode(tone_curve(c)); }
+
+namespace {
+
+// A byte of alpha: round_u8 of x, worked out inline where x lies in
+// [0, 255) (truncating, then adding the half: both exact there).
+uint8_t alpha_byte(double x) {
+  if (x >= 0.0 && x < 255.0) {
+    const auto i = int(x);
+    return uint8_t(i + int(x - double(i) >= 0.5));
   }
-  const float s = q0 + q1 + q2;
-  const std::size_t k = row * grid_w + col;
-  // Equal depths go to the lower triangle index, so the result does not
-  // depend on how the triangles were cut into chunks.
-  if (d < depth[k] || (d == depth[k] && tri < tri_ids[k])) {
-    depth[k] = d;
-    tri_ids[k] = tri;
-    bary[k] = {q0 / s, q1 / s, q2 / s};
+  return engine::num::round_u8(x);
+}
+
+}  // namespace
+
+ToneSteps::ToneSteps() {
+  // Non-negative floats order as their bit patterns do, and tone_encode of
+  // infinity is 255, so a search over the patterns finds each first float.
+  at[0] = -std::numeric_limits<float>::infinity();
+  uint32_t lo = 0;
+  for (unsigned k = 1; k < 256; ++k) {
+    uint32_t hi = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (tone_encode(std::bit_cast<float>(mid)) >= k)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    at[k] = std::bit_cast<float>(lo);
   }
 }
 
-uint8_t tone_byte(float c) {
-  const float x = std::isnan(c) ? 0.0f : std::max(c, 0.0f);
-  // An infinite colour takes the curve's limit rather than inf / inf.
-  const float y = std::isinf(x) ? 1.0f / 0.18f : x / (1.0f + 0.18f * x);
-  const float g = std::min(std::pow(y, 0.45454544f), 1.0f);
-  return engine::num::round_u8(double(g) * 255.0);
+const ToneSteps& ToneSteps::get() {
+  static const ToneSteps steps;
+  return steps;
 }
 
 std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::size_t out_size) {
@@ -299,16 +317,20 @@ std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::
   return std::min(render_size - 1, out_index * render_size / out_size);
 }
 
-std::vector<uint8_t> Job::finish() && {
-  std::vector<uint8_t> image(render_w * render_h * 4);
+namespace {
+
+// Averages, tone-maps and encodes pixel rows [first, end) into `image`.
+void finish_rows(const Job& job, std::size_t first, std::size_t end, uint8_t* image) {
+  const std::size_t samples = job.samples, grid_w = job.grid_w, render_w = job.render_w;
   const float per_pixel = float(samples * samples);
-  for (std::size_t py = 0; py < render_h; ++py) {
+  const ToneSteps& tone = ToneSteps::get();
+  for (std::size_t py = first; py < end; ++py) {
     for (std::size_t px = 0; px < render_w; ++px) {
       float sum_a = 0.0f, sum_r = 0.0f, sum_g = 0.0f, sum_b = 0.0f;
       for (std::size_t sy = 0; sy < samples; ++sy) {
         const std::size_t row = py * samples + sy;
         for (std::size_t sx = 0; sx < samples; ++sx) {
-          const float* c = &color[(row * grid_w + px * samples + sx) * 4];
+          const float* c = &job.color[(row * grid_w + px * samples + sx) * 4];
           sum_a += c[3];
           sum_r += c[3] * c[0];
           sum_g += c[3] * c[1];
@@ -319,28 +341,50 @@ std::vector<uint8_t> Job::finish() && {
       const float m = sum_a / per_pixel;
       uint8_t* out = &image[(py * render_w + px) * 4];
       if (m > 0.0f) {
-        out[0] = tone_byte(sum_r / sum_a);
-        out[1] = tone_byte(sum_g / sum_a);
-        out[2] = tone_byte(sum_b / sum_a);
+        out[0] = tone(sum_r / sum_a);
+        out[1] = tone(sum_g / sum_a);
+        out[2] = tone(sum_b / sum_a);
       }
-      out[3] = engine::num::round_u8(double(m) * 255.0);
+      out[3] = alpha_byte(double(m) * 255.0);
     }
   }
+}
+
+// Rows [0, rows) in pieces of FINISH_ROWS on up to `threads` threads.
+void by_rows(std::size_t rows, std::size_t threads, const std::function<void(std::size_t, std::size_t)>& f) {
+  if (threads <= 1 || rows <= FINISH_ROWS) {
+    f(0, rows);
+    return;
+  }
+  workers::run(
+      (rows + FINISH_ROWS - 1) / FINISH_ROWS,
+      [&](std::size_t i) { f(i * FINISH_ROWS, std::min(rows, (i + 1) * FINISH_ROWS)); }, threads);
+}
+
+}  // namespace
+
+std::vector<uint8_t> Job::finish() && {
+  const std::size_t split = split_raster() ? threads() : 1;
+  std::vector<uint8_t> image(render_w * render_h * 4);
+  by_rows(render_h, split, [&](std::size_t a, std::size_t b) { finish_rows(*this, a, b, image.data()); });
   SampleBuffer<float>().swap(color);
   SampleBuffer<std::array<float, 3>>().swap(bary);
   SampleBuffer<uint32_t>().swap(tri_ids);
   SampleBuffer<float>().swap(depth);
+  SampleBuffer<raster::Setup>().swap(setups);
   std::vector<uint8_t>().swap(tile_ready);
   if (render_w == out_w && render_h == out_h) return image;
 
   std::vector<uint8_t> out(out_w * out_h * 4);
-  for (std::size_t y = 0; y < out_h; ++y) {
-    const std::size_t sy = nearest_source(y, render_h, out_h);
-    for (std::size_t x = 0; x < out_w; ++x) {
-      const std::size_t sx = nearest_source(x, render_w, out_w);
-      std::copy_n(&image[(sy * render_w + sx) * 4], 4, &out[(y * out_w + x) * 4]);
+  by_rows(out_h, split, [&](std::size_t a, std::size_t b) {
+    for (std::size_t y = a; y < b; ++y) {
+      const std::size_t sy = nearest_source(y, render_h, out_h);
+      for (std::size_t x = 0; x < out_w; ++x) {
+        const std::size_t sx = nearest_source(x, render_w, out_w);
+        std::copy_n(&image[(sy * render_w + sx) * 4], 4, &out[(y * out_w + x) * 4]);
+      }
     }
-  }
+  });
   return out;
 }
 

@@ -2,8 +2,10 @@
 // mesh, a view and a livery into RGBA bytes in slices that fit a frame.
 //
 // A job rasterises the mesh into a sample grid (nearest triangle and its
-// barycentric weights per sample), shades the grid in bands of rows on
-// the shading workers, then averages, tone-maps and encodes it.
+// barycentric weights per sample), shades the grid in bands of rows, then
+// averages, tone-maps and encodes it. On a large grid all three phases run
+// on the shading workers, each on disjoint rows; the pixels never depend on
+// how many workers there are.
 #pragma once
 
 #include <array>
@@ -42,6 +44,15 @@ struct Projected {
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
+};
+
+// A triangle ready to scan (see raster3d.hpp): its corners on screen, twice
+// its signed area and the box of samples [c0, c1) x [r0, r1) it may cover.
+// No member has a starting value: buffers of these are filled by set_up.
+struct Setup {
+  Projected a, b, c;
+  float area;
+  std::size_t c0, c1, r0, r1;
 };
 
 struct Camera {
@@ -93,6 +104,16 @@ inline constexpr std::size_t MAX_WORKERS = 16;
 // Rows of fewer samples than this are shaded on the calling thread alone: since
 // shading got quicker, waking workers for a preview's band costs more than it saves.
 inline constexpr std::size_t MIN_SPLIT_SAMPLES = 16384;
+// The raster phase and the finish go to the workers too, on grids of at least
+// this many samples (a full-quality card and up; previews stay on the caller).
+// The rasteriser cuts the grid into bands of whole tile rows, a few per
+// worker so that bands crossing the aircraft and bands of bare ground even
+// out, and sets up each triangle once, in slices of this many triangles.
+inline constexpr std::size_t MIN_SPLIT_RASTER = 65536;
+inline constexpr std::size_t RASTER_BANDS_PER_WORKER = 4;
+inline constexpr std::size_t SETUP_SLICE = 2048;
+// Output rows a piece of the finish covers.
+inline constexpr std::size_t FINISH_ROWS = 16;
 
 // Processors this process may run on (its CPU affinity where the platform
 // tells it), 1 when unknown, at most MAX_WORKERS.
@@ -156,8 +177,9 @@ using SampleBuffer = std::vector<T, SampleAllocator<T>>;
 // The sample buffers are sized once, when the job is made, but not written
 // then: a tile of depth, tri_ids and bary gets its starting values (FLT_MAX,
 // NO_TRIANGLE, zeros) the first time the rasteriser covers one of its
-// samples, or else just before its band is shaded; each band's colours are
-// zeroed as it is shaded. Making a job therefore takes no time whatever its
+// samples, or else before its band is shaded (by the raster phase's own band
+// when the workers share it and no deadline splits the job); each band's
+// colours are written as it is shaded. Making a job therefore takes no time whatever its
 // size, each step does only the filling its own work needs, and a finished
 // job holds exactly the values of buffers filled at the start. Until then an
 // untouched tile's contents are undefined.
@@ -174,13 +196,22 @@ struct Job {
   std::size_t grid_w = 0, grid_h = 0;
   std::size_t next_tri = 0;
   std::size_t next_row = 0;
-  // Shading threads to use; 0 takes available_workers(). The picture does
-  // not depend on it.
+  // Shading pieces per band (see split_count); 0 takes available_workers().
+  // The picture does not depend on it.
   std::size_t workers = 0;
   // Per tile of TILE_COLS x TILE_ROWS samples, row-major: 1 once its samples
   // hold their starting values.
   std::vector<uint8_t> tile_ready;
   std::size_t tiles_w = 0, tiles_h = 0;
+  // Scratch of the banded raster phase: the triangles of a step set up, and
+  // per slice of them, their positions in the step grouped by the bands of
+  // rows they reach (band b's between starts[b] and starts[b + 1]).
+  struct Slice {
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> starts;
+  };
+  SampleBuffer<raster::Setup> setups;
+  std::vector<Slice> slices;
 
   static constexpr uint32_t NO_TRIANGLE = 0xFFFFFFFFu;
 
@@ -191,7 +222,9 @@ struct Job {
 
   // Rasterises in chunks, then shades in bands, until done or, after a
   // chunk or band, the deadline has come. At least one chunk or band runs
-  // per call. Returns true when the picture is complete.
+  // per call. Returns true when the picture is complete. With no deadline
+  // there is no clock to read between pieces, so all that is left of each
+  // phase goes to the workers at once: the same pieces, fewer wake-ups.
   bool step(const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
             const LiveryView& livery, Deadline deadline);
 
@@ -207,9 +240,23 @@ struct Job {
   // depth, triangle and weights, where that has not happened yet.
   void fill_rows(std::size_t first, std::size_t end);
   void fill_tile(std::size_t tile);
-  // Shades rows next_row .. end - 1 on the shading workers; returns once all are done.
+  // Shades rows next_row .. end - 1 on the shading workers, band by band of
+  // SHADE_BAND rows, each band split as split_rows(band rows, split_count())
+  // (or kept whole when it has fewer than MIN_SPLIT_SAMPLES samples), the
+  // pieces shared by threads() threads; returns once all are done.
   void shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
                   const LiveryView& livery);
+  // Depth-tests triangles [first, end) of the mesh on the workers, the grid
+  // cut into bands of rows; with `fill_rest`, each band then gives its
+  // untouched tiles their starting values.
+  void raster_bands(std::size_t first, std::size_t end, const mesh::Mesh& mesh, bool fill_rest);
+  // How many pieces a band of rows is shaded in: `workers`, or with 0 all
+  // the processors there are (at most MAX_WORKERS).
+  std::size_t split_count() const;
+  // Threads that share the pieces: no more than there are processors.
+  std::size_t threads() const;
+  // Whether the raster phase and the finish are worth the workers.
+  bool split_raster() const;
 
   bool complete(const mesh::Mesh& mesh) const {
     return next_tri >= mesh.triangles.size() && next_row >= grid_h;
@@ -217,8 +264,28 @@ struct Job {
 };
 
 // The tone curve of finished pictures: c / (1 + 0.18 c), encoded with the
-// power 1 / 2.2, to a byte.
+// power 1 / 2.2, to a byte; tone_byte(c) = tone_encode(tone_curve(c)).
 uint8_t tone_byte(float c);
+float tone_curve(float c);
+uint8_t tone_encode(float y);
+
+// tone_byte without a power per call. The curve itself can fall by an ulp
+// where a float rounds down, but the encoding never falls as y grows (checked
+// over every float with this platform's maths library), so the byte of y is
+// the number of steps at or below it, found by halving the table.
+struct ToneSteps {
+  // at[k], k >= 1: the least float y >= 0 with tone_encode(y) >= k; at[0] = -inf.
+  std::array<float, 256> at{};
+  ToneSteps();
+  static const ToneSteps& get();
+  uint8_t operator()(float c) const {
+    const float y = tone_curve(c);
+    unsigned k = 0;
+    for (unsigned step = 128; step > 0; step /= 2)
+      if (at[k + step] <= y) k += step;
+    return uint8_t(k);
+  }
+};
 
 // Preview enlargement: the render column (or row) an output column shows.
 std::size_t nearest_source(std::size_t out_index, std::size_t render_size, std::size_t out_size);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "ui/air3d/material.hpp"
-#include "ui/air3d/raster3d.hpp"
 #include "ui/air3d/render.hpp"
 #include "ui/air3d/shadow.hpp"
 #include "ui/air3d/workers.hpp"
@@ -88,7 +87,6 @@ void shade_background(const ShadeInput& in, float sx, float sy, float* out) {
 
 constexpr std::size_t FAR_RUN = 16;      // samples along a row
 constexpr double FAR_MARGIN = 64.0;      // shadow map texels
-constexpr int64_t GROUND_REACH = 4;      // ShadowMap::ground_occlusion's window
 
 // Where the ground under a sample falls in the shadow map, in texels, or
 // nothing when its ray does not head down.
@@ -124,7 +122,7 @@ bool far_from_shadow(const ShadeInput& in, float sx_a, float sx_b, float sy) {
   const auto a = ground_texel(in.job.camera, map.camera, sx_a, sy);
   const auto b = ground_texel(in.job.camera, map.camera, sx_b, sy);
   if (!a || !b) return false;
-  const double reach = double(GROUND_REACH) + FAR_MARGIN;
+  const double reach = double(raster::GROUND_WINDOW) + FAR_MARGIN;
   const double lo_u = double(map.col0) - reach, hi_u = double(map.col1) + reach;
   const double lo_v = double(map.row0) - reach, hi_v = double(map.row1) + reach;
   return ((*a)[0] < lo_u && (*b)[0] < lo_u) || ((*a)[0] > hi_u && (*b)[0] > hi_u) ||
@@ -187,13 +185,12 @@ void shade_surface(const ShadeInput& in, uint32_t tri, const std::array<float, 3
 }
 
 // Rows [first, end) of the grid, top to bottom, left to right; `out` holds
-// exactly those rows of the colour buffer. A job leaves the colours unwritten
-// until here, and every sample's four are written once.
-void shade_run(const ShadeInput& in, std::size_t first, std::size_t end, float* out) {
+// exactly those rows of the colour buffer, `xs` every column's screen offset.
+// A job leaves the colours unwritten until here, and every sample's four are
+// written once.
+void shade_run(const ShadeInput& in, const float* xs, std::size_t first, std::size_t end, float* out) {
   const std::size_t w = in.job.grid_w;
   const raster::Camera& cam = in.job.camera;
-  std::vector<float> xs(w);
-  for (std::size_t col = 0; col < w; ++col) xs[col] = screen_x(cam, col);
   for (std::size_t row = first; row < end; ++row) {
     const float sy = screen_y(cam, row);
     for (std::size_t run = 0; run < w; run += FAR_RUN) {
@@ -228,40 +225,53 @@ void Job::shade_rows(std::size_t end, const spec::Spec& spec, const mesh::Mesh& 
   fill_rows(first, end);
   const paint::Painter painter(spec, livery);
   const ShadeInput in{*this, spec, mesh, shadow, painter};
-  const std::size_t rows = end - first;
-  float* base = color.data() + first * grid_w * 4;
-  // Waking the workers costs more than a thin band saves.
-  const std::size_t t = rows * grid_w < MIN_SPLIT_SAMPLES ? 1
-                        : workers == 0                    ? available_workers()
-                                                          : std::min(workers, MAX_WORKERS);
-  const auto runs = split_rows(rows, t);
-  if (runs.size() == 1) {
-    shade_run(in, first, end, base);
+  std::vector<float> xs(grid_w);
+  for (std::size_t col = 0; col < grid_w; ++col) xs[col] = screen_x(camera, col);
+  // Each band split over the workers as its own; pieces of several bands go
+  // out together. Waking the workers costs more than a thin band saves.
+  const std::size_t t = split_count();
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  bool split = false;
+  for (std::size_t band = first; band < end; band += SHADE_BAND) {
+    const std::size_t rows = std::min(band + SHADE_BAND, end) - band;
+    const bool thin = rows * grid_w < MIN_SPLIT_SAMPLES;
+    split = split || (!thin && t > 1);
+    for (const auto& [a, b] : split_rows(rows, thin ? 1 : t)) pieces.emplace_back(band + a, band + b);
+  }
+  const auto shade_piece = [&](std::size_t i) {
+    const auto [a, b] = pieces[i];
+    shade_run(in, xs.data(), a, b, color.data() + a * grid_w * 4);
+  };
+  if (!split) {
+    // Thin bands, a preview's: all on the calling thread.
+    for (std::size_t i = 0; i < pieces.size(); ++i) shade_piece(i);
     return;
   }
   // A worker that throws stops the program: a band is shaded whole or not at all.
-  workers::run(runs.size(), [&](std::size_t i) {
-    const auto [a, b] = runs[i];
+  workers::run(pieces.size(), [&](std::size_t i) {
     try {
-      shade_run(in, first + a, first + b, base + a * grid_w * 4);
+      shade_piece(i);
     } catch (const std::exception& e) {
       worker_failed(e.what());
     }
-  });
+  }, threads());
 }
 
 bool Job::step(const spec::Spec& spec, const mesh::Mesh& mesh, const raster::ShadowMap& shadow,
                const LiveryView& livery, Deadline deadline) {
   const std::size_t count = mesh.triangles.size();
-  const std::span<const mesh::Triangle> all(mesh.triangles);
+  if (!deadline) {
+    // Nothing to stop for: the rest of each phase in one go. Banded, the
+    // raster phase also gives the untouched tiles their starting values.
+    if (next_tri < count || split_raster()) raster_bands(next_tri, count, mesh, split_raster());
+    next_tri = count;
+    if (next_row < grid_h) shade_rows(grid_h, spec, mesh, shadow, livery);
+    next_row = grid_h;
+    return true;
+  }
   while (next_tri < count) {
     const std::size_t end = std::min(next_tri + RASTER_CHUNK, count);
-    const auto first = uint32_t(next_tri);
-    raster::raster(grid_w, grid_h, projected, all.subspan(next_tri, end - next_tri),
-                   [&](std::size_t n, std::size_t col, std::size_t row, float w0, float w1, float w2) {
-                     const uint32_t tri = first + uint32_t(n);
-                     raster_tris(tri, col, row, w0, w1, w2, all[tri]);
-                   });
+    raster_bands(next_tri, end, mesh, false);
     next_tri = end;
     if (past(deadline)) return false;
   }

@@ -1,7 +1,6 @@
 #include "ui/air3d/shadow.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -13,7 +12,6 @@ namespace ui::air3d::raster {
 
 namespace {
 
-constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
 
 int32_t texel_index(float v) {
   // Within int32's range a float floors by truncating and stepping down
@@ -24,6 +22,15 @@ int32_t texel_index(float v) {
     return float(i) > v ? i - 1 : i;
   }
   return engine::num::saturate<int32_t>(std::floor(double(v)));
+}
+
+// Set bits of v, without the library call std::popcount becomes on
+// processors not known to count bits themselves.
+int bits_set(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555u);
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((v * 0x0101010101010101u) >> 56);
 }
 
 }  // namespace
@@ -147,6 +154,29 @@ ShadowMap::ShadowMap(const mesh::Mesh& mesh, const V3& light, std::size_t map_si
 
 int ShadowMap::reached_nearer(int64_t col, int64_t row, int64_t reach, float d) const {
   const auto last = int64_t(size) - 1;
+  if (reach == GROUND_WINDOW && col - reach >= 0 && row - reach >= 0 && col + reach <= last && row + reach <= last) {
+    // The ground's window inside the map: nine texels a side always cover two
+    // blocks each way, cut at the same offsets, so the four windows come
+    // from two shifts instead of the general loop.
+    static_assert(2 * GROUND_WINDOW + 1 == SHADOW_BLOCK + 1);
+    const auto x0 = std::size_t(col - reach), y0 = std::size_t(row - reach);
+    const std::size_t bc = x0 / SHADOW_BLOCK, br = y0 / SHADOW_BLOCK;
+    const std::size_t oc = x0 % SHADOW_BLOCK, orow = y0 % SHADOW_BLOCK;
+    const uint64_t left = (uint64_t{0xFF} << oc) & 0xFF, right = (uint64_t{2} << oc) - 1;
+    const uint64_t top = ~uint64_t{0} << (8 * orow), bottom = ~uint64_t{0} >> (8 * (7 - orow));
+    const std::size_t side = shadow_blocks(size);
+    const std::size_t blocks[4] = {br * side + bc, br * side + bc + 1, (br + 1) * side + bc, (br + 1) * side + bc + 1};
+    const uint64_t windows[4] = {(left * 0x0101010101010101u) & top, (right * 0x0101010101010101u) & top,
+                                 (left * 0x0101010101010101u) & bottom, (right * 0x0101010101010101u) & bottom};
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+      const uint64_t hit = reached[blocks[i]] & windows[i];
+      if (hit == 0) continue;
+      if (!(farthest[blocks[i]] < d)) return -1;
+      count += bits_set(hit);
+    }
+    return count;
+  }
   const int64_t c0 = std::max<int64_t>(col - reach, 0), c1 = std::min(col + reach, last);
   const int64_t r0 = std::max<int64_t>(row - reach, 0), r1 = std::min(row + reach, last);
   if (c0 > c1 || r0 > r1) return 0;
@@ -166,7 +196,7 @@ int ShadowMap::reached_nearer(int64_t col, int64_t row, int64_t reach, float d) 
       const uint64_t hit = reached[b] & window;
       if (hit == 0) continue;
       if (!(farthest[b] < d)) return -1;
-      count += std::popcount(hit);
+      count += bits_set(hit);
     }
   }
   return count;
@@ -209,7 +239,7 @@ float ShadowMap::ground_occlusion(V3 g) const {
   // light than the point are not: when the blocks say every texel the mesh
   // reached around here is nearer, the count needs no reading of the map.
   if (t.depth <= std::numeric_limits<float>::max()) {
-    if (const int nearer = reached_nearer(t.col, t.row, 4, t.depth); nearer >= 0) {
+    if (const int nearer = reached_nearer(t.col, t.row, GROUND_WINDOW, t.depth); nearer >= 0) {
       lit = 81 - nearer;
       return (1.0f - float(lit) / 81.0f) * 0.55f;
     }

@@ -27,6 +27,9 @@ struct Texel {
 // shadow can mostly be counted without reading the map itself.
 inline constexpr std::size_t SHADOW_BLOCK = 8;
 
+// How far the ground's shadow reaches around its texel: a window of 9 x 9.
+inline constexpr int64_t GROUND_WINDOW = 4;
+
 // Blocks a side of a map of `size` texels.
 constexpr std::size_t shadow_blocks(std::size_t size) { return (size + SHADOW_BLOCK - 1) / SHADOW_BLOCK; }
 

@@ -36,4 +36,7 @@ inline V3 normalize_or(V3 a, V3 fallback) {
   return {a.x / len, a.y / len, a.z / len};
 }
 
+// Up in the aircraft's world, for the cameras that look at it.
+inline constexpr V3 WORLD_UP{0.0f, 0.0f, 1.0f};
+
 }  // namespace ui::air3d

@@ -25,19 +25,21 @@ class Pool {
     for (std::thread& t : threads_) t.join();
   }
 
-  void run(std::size_t n, const std::function<void(std::size_t)>& task) {
+  void run(std::size_t n, const std::function<void(std::size_t)>& task, std::size_t threads) {
     std::unique_lock owner(owner_, std::try_to_lock);
-    if (!owner.owns_lock() || n <= 1) {
+    if (!owner.owns_lock() || n <= 1 || threads <= 1) {
       for (std::size_t i = 0; i < n; ++i) task(i);
       return;
     }
-    grow(std::min(n, MAX_WORKERS) - 1);
+    const std::size_t helpers = std::min({n, threads, MAX_WORKERS}) - 1;
+    grow(helpers);
     {
       std::lock_guard lock(m_);
       task_ = &task;
       next_ = 0;
       count_ = n;
       unfinished_ = n;
+      helpers_ = helpers;
     }
     wake_.notify_all();
     // The caller works too: with no thread started it simply does everything.
@@ -65,10 +67,11 @@ class Pool {
     }
   }
 
-  void loop() {
+  // Thread `index` of the pool (0 first) works on jobs that want that many helpers.
+  void loop(std::size_t index) {
     std::unique_lock lock(m_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || (task_ && next_ < count_); });
+      wake_.wait(lock, [&] { return stopping_ || (task_ && next_ < count_ && index < helpers_); });
       if (stopping_) return;
       work(lock);
     }
@@ -78,7 +81,7 @@ class Pool {
   void grow(std::size_t want) {
     while (started() < want) {
       try {
-        std::thread t([this] { loop(); });
+        std::thread t([this, index = started()] { loop(index); });
         std::lock_guard lock(m_);
         threads_.push_back(std::move(t));
       } catch (const std::system_error&) {
@@ -92,7 +95,7 @@ class Pool {
   std::condition_variable wake_, done_;
   std::vector<std::thread> threads_;
   const std::function<void(std::size_t)>* task_ = nullptr;
-  std::size_t next_ = 0, count_ = 0, unfinished_ = 0;
+  std::size_t next_ = 0, count_ = 0, unfinished_ = 0, helpers_ = 0;
   bool stopping_ = false;
 };
 
@@ -103,7 +106,9 @@ Pool& pool() {
 
 }  // namespace
 
-void run(std::size_t n, const std::function<void(std::size_t)>& task) { pool().run(n, task); }
+void run(std::size_t n, const std::function<void(std::size_t)>& task, std::size_t threads) {
+  pool().run(n, task, threads);
+}
 
 std::size_t threads_started() { return pool().started(); }
 

@@ -7,7 +7,7 @@
 namespace ui::hud {
 namespace {
 
-constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);
+constexpr Color32 SEGMENT_TRACK_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);
 constexpr Color32 TRACK_OUTLINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
 constexpr Color32 SEPARATOR = Color32::from_rgba_premultiplied(27, 51, 88, 204);
 constexpr Color32 HOVER_PILL = Color32::from_rgba_premultiplied(7, 17, 28, 31);
@@ -53,7 +53,7 @@ seg_detail::Outcome seg_detail::run(tk::Ui& ui, tk::Id id, std::size_t k, std::s
 
   if (paint) {
     const std::vector<ImVec2> track = chamfer(rect, q);
-    p.add(tk::convex_polygon(track, TRACK_FILL, tk::NO_STROKE));
+    p.add(tk::convex_polygon(track, SEGMENT_TRACK_FILL, tk::NO_STROKE));
     p.add(tk::closed_line(track, {1.0f, TRACK_OUTLINE}));
     const Rect P = Rect::from_xyxy(x0 + 2.0f + a * g, y0 + 2.0f, x0 + 2.0f + a * g + g, y1 - 2.0f);
     const std::vector<ImVec2> pill = chamfer(P, q - 1.5f);

@@ -1,4 +1,5 @@
 #include "ui/map/filter_bar.hpp"
+#include "ui/map/paint.hpp"
 
 #include <algorithm>
 
@@ -25,7 +26,6 @@ using tk::Color32;
 using tk::Rect;
 namespace theme = ui::theme;
 
-constexpr Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return Color32::from_rgba_premultiplied(r, g, b, a); }
 
 bool matches(const data::airports::AirportInfo& a, std::optional<uint8_t> continent,
              const std::optional<std::string>& country) {

@@ -35,7 +35,7 @@ constexpr std::string_view STATUS_NAMES[7] = {"Scheduled", "Boarding", "Departed
 
 bool contains(const std::vector<uint64_t>& v, uint64_t a) { return std::find(v.begin(), v.end(), a) != v.end(); }
 
-const engine::state::Flight* find_flight(const engine::state::GameState& game, uint32_t id) {
+const engine::state::Flight* hovered_flight(const engine::state::GameState& game, uint32_t id) {
   for (const engine::state::Flight& f : game.flights)
     if (f.id == id) return &f;
   for (const engine::state::Flight& f : game.flight_log)
@@ -109,7 +109,7 @@ std::optional<Card> airport_card(const engine::state::GameState& game, const Sce
 }
 
 std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t flight) {
-  const engine::state::Flight* fl = find_flight(game, flight);
+  const engine::state::Flight* fl = hovered_flight(game, flight);
   if (fl == nullptr) return std::nullopt;
   const engine::state::Aircraft* ac = nullptr;
   for (const engine::state::Aircraft& a : game.aircraft)

@@ -38,7 +38,6 @@ using tk::Color32;
 using tk::Rect;
 namespace theme = ui::theme;
 
-constexpr Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return Color32::from_rgba_premultiplied(r, g, b, a); }
 
 constexpr Color32 DIVIDER = rgba(31, 58, 99, 230);
 constexpr Color32 COORD_BLUE = Color32::from_rgb(137, 188, 241);

@@ -38,6 +38,10 @@ std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const M
 // placed label grown by 2 points.
 bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Rect>& placed);
 tk::Color32 label_colour(Kind kind, float alpha);
+// A colour of the map's chrome from its premultiplied channels.
+constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return tk::Color32::from_rgba_premultiplied(r, g, b, a);
+}
 
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const Frame& frame);

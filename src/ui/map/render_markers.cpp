@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -16,7 +17,7 @@ using tk::Color32;
 constexpr double TAU = 2.0 * std::numbers::pi;
 constexpr Color32 ORANGE = Color32::from_rgb(255, 138, 31);
 
-float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+using engine::num::clamp01;
 double frac(double v) { return v - std::floor(v); }
 
 // The colour at opacity a and as added light times k.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/map/view.hpp"
 
@@ -13,8 +14,8 @@ namespace {
 
 using tk::Color32;
 
-float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-Color32 add(Color32 c, float k) { return hud::additive(c, clamp01(k)); }
+using engine::num::clamp01;
+Color32 added(Color32 c, float k) { return hud::additive(c, clamp01(k)); }
 
 void polyline(const tk::Painter& p, const std::vector<ImVec2>& pts, float w, Color32 c) {
   p.add(tk::PathShape{pts, false, tk::TRANSPARENT, {w, c}});
@@ -64,8 +65,8 @@ int flow_lights(float length) {
 void paint_route(const tk::Painter& p, const std::vector<ImVec2>& P, tk::Color32 C, float e, double t, double seed) {
   if (P.size() < 2) return;
   const float g = clamp01(e);
-  polyline(p, P, 11.0f, add(C, 0.08f * g + 0.05f));
-  polyline(p, P, 4.0f, add(C, 0.18f * g + 0.12f));
+  polyline(p, P, 11.0f, added(C, 0.08f * g + 0.05f));
+  polyline(p, P, 4.0f, added(C, 0.18f * g + 0.12f));
   polyline(p, P, 2.0f, tk::tint(tk::lighten(C, 0.15f), clamp01(0.55f * g + 0.45f)));
   if (g > 0.8f) polyline(p, P, 0.7f, hud::additive(tk::WHITE, std::min(0.35f * g, 1.0f)));
 
@@ -86,8 +87,8 @@ void paint_route(const tk::Painter& p, const std::vector<ImVec2>& P, tk::Color32
     const ImVec2 head = point_at(P, lengths, pos).first;
     const ImVec2 tail = point_at(P, lengths, forward ? std::max(pos - 16.0f, 0.0f) : std::min(pos + 16.0f, L)).first;
     const float f = std::clamp(std::min(pos, L - pos) / 20.0f, 0.0f, 1.0f);
-    p.add(tk::line_segment(tail, head, {2.2f, add(D, 0.55f * f * g2)}));
-    p.add(tk::circle_filled(head, 4.5f, add(C, 0.22f * f * g2)));
+    p.add(tk::line_segment(tail, head, {2.2f, added(D, 0.55f * f * g2)}));
+    p.add(tk::circle_filled(head, 4.5f, added(C, 0.22f * f * g2)));
     p.add(tk::circle_filled(head, 1.4f, hud::additive(tk::WHITE, std::min(0.85f * f * g2, 1.0f))));
   }
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::array<uint8_t, 8> SIGNATURE = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr int COMPRESSION_LEVEL = 6;
 
-[[noreturn]] void fault(const char* message) {
+[[noreturn]] void png_fault(const char* message) {
   std::fprintf(stderr, "fatal: %s\n", message);
   std::abort();
 }
@@ -53,9 +53,9 @@ uint32_t crc_of(const CrcTable& table, std::span<const uint8_t> bytes) {
 
 void write_chunk(std::vector<uint8_t>& out, const CrcTable& table, std::string_view type,
                  std::span<const uint8_t> data) {
-  if (type.size() != 4) fault("png chunk type must be four letters");
+  if (type.size() != 4) png_fault("png chunk type must be four letters");
   // PNG caps a chunk's length at 2^31 - 1; a longer one no decoder accepts.
-  if (data.size() > 0x7FFFFFFFu) fault("png chunk data too long");
+  if (data.size() > 0x7FFFFFFFu) png_fault("png chunk data too long");
   put_u32(out, static_cast<uint32_t>(data.size()));
   const size_t type_at = out.size();
   for (char c : type) out.push_back(static_cast<uint8_t>(c));
@@ -69,7 +69,7 @@ std::vector<uint8_t> encode_png(uint32_t width, uint32_t height, std::span<const
   size_t expected = 0;
   if (__builtin_mul_overflow(size_t{width}, size_t{4}, &row_bytes) ||
       __builtin_mul_overflow(row_bytes, size_t{height}, &expected) || rgba.size() != expected)
-    fault("rgba length must be width*height*4");
+    png_fault("rgba length must be width*height*4");
   const CrcTable table = make_crc_table();
 
   // Each row: filter type 0, then the row's bytes as they are.
@@ -83,13 +83,13 @@ std::vector<uint8_t> encode_png(uint32_t width, uint32_t height, std::span<const
     }
   }
 
-  if (raw.size() > std::numeric_limits<uLong>::max()) fault("png image too large");
+  if (raw.size() > std::numeric_limits<uLong>::max()) png_fault("png image too large");
   uLongf packed_len = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packed_len);
   static const Bytef empty_source = 0;  // zlib wants a real pointer even for no input
   const int rc = compress2(packed.data(), &packed_len, raw.empty() ? &empty_source : raw.data(),
                            static_cast<uLong>(raw.size()), COMPRESSION_LEVEL);
-  if (rc != Z_OK) fault(rc == Z_MEM_ERROR ? "out of memory compressing png" : "zlib refused the png data");
+  if (rc != Z_OK) png_fault(rc == Z_MEM_ERROR ? "out of memory compressing png" : "zlib refused the png data");
   packed.resize(packed_len);
 
   std::vector<uint8_t> out;
@@ -122,7 +122,7 @@ std::expected<void, std::string> save_png(const std::filesystem::path& path, con
   }
 
   if (image.pixels.size() != size_t{image.width} * size_t{image.height})
-    fault("image pixel count must be width*height");
+    png_fault("image pixel count must be width*height");
   const std::vector<uint8_t> bytes = encode_png(image.width, image.height, image.to_bytes());
 
   // Write beside the target, then swap it in: an interrupted or failed write

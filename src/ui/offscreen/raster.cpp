@@ -19,7 +19,7 @@ namespace {
 // stable orientation; f32 epsilon.
 constexpr float MIN_AREA = 1.1920929e-7f;
 
-[[noreturn]] void fault(const char* message) {
+[[noreturn]] void raster_fault(const char* message) {
   std::fprintf(stderr, "fatal: %s\n", message);
   std::abort();
 }
@@ -69,7 +69,7 @@ struct Edge {
 };
 
 void check_count(size_t have, uint32_t width, uint32_t height, const char* what) {
-  if (have != size_t{width} * size_t{height}) fault(what);
+  if (have != size_t{width} * size_t{height}) raster_fault(what);
 }
 
 std::vector<Px> convert(const ColorImage& img) {
@@ -225,7 +225,7 @@ void Canvas::fill(const ClipRect& clip, const ImDrawVert& v0, const ImDrawVert& 
 
   const bool textured = texture != nullptr && texture->width != 0 && texture->height != 0;
   if (textured && texture->pixels.size() < size_t{texture->width} * size_t{texture->height})
-    fault("texture pixel count must be width*height");
+    raster_fault("texture pixel count must be width*height");
 
   const Edge edge_a(p.pos, q.pos);  // weight of A
   const Edge edge_p(q.pos, a.pos);  // weight of P
@@ -301,7 +301,7 @@ void draw(Canvas& canvas, const ImDrawData& frame, const TextureMap& textures) {
     const size_t idx_count = static_cast<size_t>(list->IdxBuffer.Size);
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
       if (cmd.UserCallback != nullptr) continue;
-      if (size_t{cmd.IdxOffset} + cmd.ElemCount > idx_count) fault("draw command reads past the index list");
+      if (size_t{cmd.IdxOffset} + cmd.ElemCount > idx_count) raster_fault("draw command reads past the index list");
       const auto found = textures.find(cmd.GetTexID());
       const Texture* texture = found == textures.end() ? nullptr : &found->second;
       const ClipRect clip{(cmd.ClipRect.x - origin.x) * scale.x, (cmd.ClipRect.y - origin.y) * scale.y,
@@ -311,7 +311,7 @@ void draw(Canvas& canvas, const ImDrawData& frame, const TextureMap& textures) {
         ImDrawVert v[3];
         for (int k = 0; k < 3; ++k) {
           const size_t vi = size_t{cmd.VtxOffset} + idx[t + k];
-          if (vi >= vtx_count) fault("mesh index past the vertex list");
+          if (vi >= vtx_count) raster_fault("mesh index past the vertex list");
           v[k] = list->VtxBuffer.Data[vi];
           if (!identity) {
             v[k].pos.x = (v[k].pos.x - origin.x) * scale.x;

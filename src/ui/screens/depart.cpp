@@ -21,10 +21,7 @@ using engine::state::GameState;
 using engine::state::Route;
 
 namespace {
-
-std::string_view iata(uint64_t row) {
-  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
-}
+using data::airports::iata_of;
 
 bool offered(std::span<const uint32_t> routes, uint32_t id) {
   return std::find(routes.begin(), routes.end(), id) != routes.end();
@@ -35,7 +32,7 @@ bool offered(std::span<const uint32_t> routes, uint32_t id) {
 std::string route_label(const GameState& game, uint32_t route_id) {
   const Route* r = game.route_by_id(route_id);
   if (r == nullptr) return {};
-  return fmt::format("{} – {}", iata(r->origin), iata(r->dest));
+  return fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest));
 }
 
 std::vector<uint32_t> offered_routes(const GameState& game, uint64_t base) {
@@ -68,7 +65,7 @@ void depart(GameState& game, UiState& state, uint32_t aircraft_id, uint32_t rout
     for (const engine::state::ScheduleEntry& e : game.schedules)
       if (e.id == *result && e.once_at) at = *e.once_at;
     const Route* r = game.route_by_id(route_id);
-    text = departure_text(reg, r ? iata(r->dest) : std::string_view(), at);
+    text = departure_text(reg, r ? iata_of(r->dest) : std::string_view(), at);
   }
   toast_result(state, std::move(result), std::move(text));
 }
@@ -78,7 +75,7 @@ void depart_row(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_i
   if (a == nullptr) return;
   const std::vector<uint32_t> routes = offered_routes(game, a->base);
   if (routes.empty()) {
-    ui.label(tk::RichText(fmt::format("Open a route from {} to send {} off.", iata(a->base), a->registration))
+    ui.label(tk::RichText(fmt::format("Open a route from {} to send {} off.", iata_of(a->base), a->registration))
                  .with_color(theme::TEXT_MUTED));
     return;
   }

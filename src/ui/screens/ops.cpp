@@ -59,10 +59,7 @@ constexpr std::array<hud::SegItem<Tab>, 4> TABS_PLAIN = {{{Tab::Departures, {}, 
                                                           {Tab::Planner, {}, "Planner"},
                                                           {Tab::Timeline, {}, "Timeline"},
                                                           {Tab::Log, {}, "Log"}}};
-
-std::string_view iata(uint64_t row) {
-  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
-}
+using data::airports::iata_of;
 
 const Aircraft* aircraft_of(const GameState& game, uint32_t id) {
   for (const Aircraft& a : game.aircraft)
@@ -318,7 +315,7 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   // The number has the 90 points up to the route, less a gap.
   const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(flight.number), 11.0f, 84.0f);
   ops_common::flap_text(p, L + 78.0f, C, flight.number, cell, 22.0f, 15.0f * cell / 11.0f, BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + 168.0f, C, fmt::format("{}-{}", iata(flight.origin), iata(flight.dest)), 11.0f, 22.0f,
+  ops_common::flap_text(p, L + 168.0f, C, fmt::format("{}-{}", iata_of(flight.origin), iata_of(flight.dest)), 11.0f, 22.0f,
                         15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
 
   // Aircraft.

@@ -29,10 +29,7 @@ namespace {
 
 constexpr Color32 RESULT_CYAN = Color32::from_rgb(53, 200, 224);
 constexpr Color32 NOTE_RED = Color32::from_rgb(243, 118, 114);
-
-std::string_view iata(uint64_t row) {
-  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
-}
+using data::airports::iata_of;
 
 tk::RichText text(std::string s, float size, const tk::FontFamily& family, Color32 colour) {
   tk::RichText t(std::move(s));
@@ -64,7 +61,7 @@ void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f) {
   const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(f.number), 10.0f, num.width());
   ops_common::flap_text(row.painter, num.min.x, num.center().y, f.number, cell, 20.0f, 14.0f * cell / 10.0f, BOARD_AMBER,
                         1.0f);
-  row.label(text(fmt::format("{} – {}", iata(f.origin), iata(f.dest)), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
+  row.label(text(fmt::format("{} – {}", iata_of(f.origin), iata_of(f.dest)), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
   row.label(caption(registration_of(game, f.aircraft_id), 11.5f, theme::TEXT_MUTED));
   const Rect chip = row.allocate_exact_size({96.0f, 22.0f}, tk::Sense::hover()).first;
   const StatusLook look = status_look(f.status);

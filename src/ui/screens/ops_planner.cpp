@@ -47,10 +47,7 @@ constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr Color32 REJECT_INK = Color32::from_rgb(245, 135, 132);
 constexpr Color32 DOT_OFF = Color32::from_rgba_premultiplied(17, 32, 55, 128);
-
-std::string_view iata(uint64_t row) {
-  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
-}
+using data::airports::iata_of;
 
 std::string hhmm(uint64_t minute) {
   const uint64_t m = minute % DAY;
@@ -441,7 +438,7 @@ std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, ui
         // The texts take what the controls on the right leave, and are cut there.
         const float controls = button_w + 10.0f + (weekly ? 133.0f + 10.0f : 0.0f);
         const float room = std::max(row.available_width() - controls - 10.0f, 40.0f);
-        const auto title = row.painter.layout_no_wrap(fmt::format("{} – {}", iata(route->origin), iata(route->dest)),
+        const auto title = row.painter.layout_no_wrap(fmt::format("{} – {}", iata_of(route->origin), iata_of(route->dest)),
                                                       {15.0f, theme::bold()}, theme::TEXT_PRIMARY);
         const auto sub = caps_galley(row.painter, schedule_subtitle(*e), 10.5f, theme::TEXT_MUTED);
         const float tw = std::min(room, std::max(title->size().x, sub->size().x));
@@ -526,7 +523,7 @@ std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, Planne
       const Route* r = game.route_by_id(id);
       if (r == nullptr) continue;
       const std::string km = fmt::format("{} km", engine::fmt_int(engine::num::round_i64(r->distance_km)));
-      if (ops_common::pill(row, fmt::format("{} – {}", iata(r->origin), iata(r->dest)), km, form.route == id,
+      if (ops_common::pill(row, fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)), km, form.route == id,
                            route_colour(id))
               .clicked)
         form.route = id;
@@ -634,8 +631,8 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
 
   panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
     rotation_bar(in, prep.plan ? &*prep.plan : nullptr, prep.dep_minute,
-                 route ? route_colour(route->id) : theme::ACCENT_BLUE, route ? iata(route->origin) : "---",
-                 route ? iata(route->dest) : "---", aircraft.registration);
+                 route ? route_colour(route->id) : theme::ACCENT_BLUE, route ? iata_of(route->origin) : "---",
+                 route ? iata_of(route->dest) : "---", aircraft.registration);
   });
   ui.add_space(8.0f);
 

@@ -34,10 +34,7 @@ namespace timeline_view {
 namespace {
 
 constexpr uint64_t DAY = engine::time::MINUTES_PER_DAY;
-
-std::string_view iata(uint64_t row) {
-  return row < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[std::size_t(row)].iata : std::string_view("???");
-}
+using data::airports::iata_of;
 
 }  // namespace
 
@@ -102,7 +99,7 @@ void note_route(std::vector<LegendEntry>& legend, const GameState& game, uint32_
     if (e.route_id == route_id) return;
   const engine::state::Route* r = game.route_by_id(route_id);
   if (r == nullptr) return;  // a closed route draws but is not listed
-  legend.push_back({route_id, fmt::format("{}–{}", iata(r->origin), iata(r->dest))});
+  legend.push_back({route_id, fmt::format("{}–{}", iata_of(r->origin), iata_of(r->dest))});
 }
 
 std::vector<LegendEntry> legend(const GameState& game) {
@@ -124,7 +121,7 @@ std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 
 BlockTip block_tip(const GameState& game, const WeekBlock& block) {
   BlockTip t;
   const engine::state::Route* r = game.route_by_id(block.route_id);
-  t.title = r ? fmt::format("{} – {}", iata(r->origin), iata(r->dest)) : std::string("?");
+  t.title = r ? fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)) : std::string("?");
   t.kind = block.kind == 0 ? "Outbound flight" : block.kind == 1 ? "Return flight" : "Turnaround";
   const uint32_t length = block.end > block.start ? block.end - block.start : 0;
   t.when = fmt::format("{} until {} ({})", week_min_to_text(block.start), week_min_to_text(block.end),

@@ -255,7 +255,7 @@ constexpr float BOX_MIN_W = 96.0f;  // "R 12345" with its grips
 constexpr float PER_FLIGHT_ONE_LINE_MIN_WIDTH = 460.0f;
 constexpr float BUTTONS_ONE_LINE_MIN_WIDTH = 560.0f;
 
-tk::RichText text(std::string s, float size, Color32 colour) {
+tk::RichText pricing_text(std::string s, float size, Color32 colour) {
   tk::RichText t(std::move(s));
   t.with_size(size).with_color(colour);
   return t;
@@ -276,13 +276,13 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
   const tk::RichText caption = hud::caps("Bookings at this price", 10.5f).with_color(theme::TEXT_MUTED);
   auto figures = [&](tk::Ui& line) {
     if (!estimate) {
-      line.label(text("buy an aircraft to preview", 12.5f, theme::TEXT_MUTED));
+      line.label(pricing_text("buy an aircraft to preview", 12.5f, theme::TEXT_MUTED));
       return;
     }
     const uint32_t booked = row_booked(*estimate, index);
     const float f = bookings_fraction(booked, capacity);
     hud::progress_bar(line, f, bookings_colour(f, row.colour), 150.0f, 9.0f);
-    line.label(text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), 13.0f, theme::TEXT_PRIMARY));
+    line.label(pricing_text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), 13.0f, theme::TEXT_PRIMARY));
   };
   // A narrow column gives the caption a line of its own.
   if (stacked) {
@@ -300,8 +300,8 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
 void per_flight_line(tk::Ui& ui, const RouteEstimate& estimate) {
   const PerFlight f = per_flight(estimate.econ);
   const tk::RichText caption = hud::caps("Per flight", 11.0f).with_color(theme::TEXT_MUTED);
-  const tk::RichText revenue = text(fmt::format("revenue {}", fm(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
-  const tk::RichText cost = text(fmt::format("cost {}", fm(f.cost)), 14.0f, theme::TEXT_MUTED);
+  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", fm(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
+  const tk::RichText cost = pricing_text(fmt::format("cost {}", fm(f.cost)), 14.0f, theme::TEXT_MUTED);
   const tk::RichText profit = tk::RichText(fmt::format("profit {}", signed_money(engine::num::round_i64(f.profit))))
                                   .with_size(15.0f)
                                   .with_family(theme::bold())

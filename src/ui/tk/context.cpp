@@ -126,6 +126,8 @@ TextureImage atlas_image(const Context& ctx) {
   t.width = atlas.TexWidth;
   t.height = atlas.TexHeight;
   t.pixels = reinterpret_cast<const uint8_t*>(atlas.TexPixelsRGBA32);
+  // ImGui keeps the alpha bake beside its RGBA copy; the arrows are drawn into it too.
+  if (t.pixels != nullptr) t.coverage = atlas.TexPixelsAlpha8;
   t.version = ctx.atlas_version;
   return t;
 }

@@ -36,6 +36,9 @@ struct TextureImage {
   int width = 0;
   int height = 0;
   const uint8_t* pixels = nullptr;  // width * height * 4 bytes, owned by the context
+  // The same atlas as one coverage byte a texel (c above), width * height
+  // bytes owned by the context; null when only the RGBA copy is at hand.
+  const uint8_t* coverage = nullptr;
   uint64_t version = 0;             // changes whenever the pixels change
 
   std::span<const uint8_t> bytes() const {

@@ -72,7 +72,11 @@ std::expected<GLuint, std::string> compile(GLenum kind, const char* source) {
 // ---------------------------------------------------------------------------
 // Textures.
 
-GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* rgba) {
+// One channel of texels read as (c, c, c, c): a quarter of the RGBA bytes to
+// convert, copy and keep for the same samples.
+constexpr GLint GREY_SWIZZLE[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+
+GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* texels, bool grey = false) {
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -83,7 +87,12 @@ GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* rgba) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (grey) {
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, GREY_SWIZZLE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GLsizei(width), GLsizei(height), 0, GL_RED, GL_UNSIGNED_BYTE, texels);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  }
   return name;
 }
 
@@ -263,18 +272,24 @@ void destroy_gl_renderer(GlRenderer& r) {
 // ---------------------------------------------------------------------------
 // Textures.
 
-void upload_atlas(GlRenderer& r, const TextureImage& atlas) {
+void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint8_t> made) {
   if (atlas.pixels == nullptr || atlas.width <= 0 || atlas.height <= 0) return;
   const auto it = r.textures.find(atlas.id);
   if (it != r.textures.end() && !it->second.freed && it->second.version == atlas.version && atlas.version != 0)
     return;
-  const std::vector<uint8_t> texels = atlas_texels(atlas.bytes());
+  // The coverage bytes when the atlas has them, else the RGBA copy.
+  const bool grey = atlas.coverage != nullptr;
+  const std::size_t count = std::size_t(atlas.width) * std::size_t(atlas.height);
+  const bool use_made = grey && made.size() == count;
+  std::vector<uint8_t> texels;
+  if (!use_made) texels = grey ? atlas_coverage_texels({atlas.coverage, count}) : atlas_texels(atlas.bytes());
+  const uint8_t* data = use_made ? made.data() : texels.data();
   // A fresh texture: the previous frame may still be reading the old one.
   GlTexture t;
   t.width = uint32_t(atlas.width);
   t.height = uint32_t(atlas.height);
   t.version = atlas.version;
-  t.name = new_texture(t.width, t.height, texels.data());
+  t.name = new_texture(t.width, t.height, data, grey);
   if (it != r.textures.end()) {
     retire(r, it->second.name);
     it->second = t;
@@ -408,6 +423,13 @@ std::vector<uint8_t> atlas_texels(std::span<const uint8_t> rgba) {
     const uint8_t a = table[rgba[i + 3]];
     out[i] = out[i + 1] = out[i + 2] = out[i + 3] = a;
   }
+  return out;
+}
+
+std::vector<uint8_t> atlas_coverage_texels(std::span<const uint8_t> coverage) {
+  const auto& table = coverage_table();
+  std::vector<uint8_t> out(coverage.size());
+  std::transform(coverage.begin(), coverage.end(), out.begin(), [&](uint8_t c) { return table[c]; });
   return out;
 }
 

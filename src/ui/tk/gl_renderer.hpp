@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "ui/tk/image.hpp"
-#include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::tk {
@@ -72,8 +71,10 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r);
 void destroy_gl_renderer(GlRenderer& r);
 
 // Uploads the atlas when its version differs from the copy held under its id
-// (a new GL texture each time; the old one is retired, not deleted).
-void upload_atlas(GlRenderer& r, const TextureImage& atlas);
+// (a new GL texture each time; the old one is retired, not deleted). `made`
+// may hold atlas_coverage_texels of the atlas's coverage, made ahead on
+// another thread; it is used when its size fits, else the texels are made here.
+void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint8_t> made = {});
 
 // Applies texture updates in order, as the rasterizer's apply_updates does:
 // a whole image replaces (or creates) the texture under its id, a patch is
@@ -101,6 +102,9 @@ ColorImage read_pixels(int width, int height);
 // The premultiplied white texels of a (c, c, c, c) atlas: each c replaced by
 // coverage_alpha(c / 255) in every channel.
 std::vector<uint8_t> atlas_texels(std::span<const uint8_t> rgba);
+// The same rule on one coverage byte a texel: the single channel the atlas is
+// uploaded as and sampled (c, c, c, c) from.
+std::vector<uint8_t> atlas_coverage_texels(std::span<const uint8_t> coverage);
 // Reverses the row order of packed RGBA rows.
 void flip_rows(std::vector<uint8_t>& rgba, int width, int height);
 // The orthographic projection of ImGui's display rectangle onto clip space,

@@ -1,5 +1,7 @@
 #include "ui/tk/input_queue.hpp"
 
+#include "ui/tk/geom.hpp"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -14,8 +16,6 @@ constexpr std::size_t KEY_COUNT = sizeof(ImGuiIO::KeysDown) / sizeof(bool);
 bool is_modifier(uint32_t key) { return key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER; }
 
 bool key_held(const ImGuiIO& io, int a, int b) { return io.KeysDown[a] || io.KeysDown[b]; }
-
-bool same_point(ImVec2 a, ImVec2 b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
 

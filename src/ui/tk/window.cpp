@@ -11,6 +11,7 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -233,6 +234,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
 struct EarlyFrame {
   FrameOutput out;
   Viewport vp;
+  std::vector<uint8_t> atlas_texels;  // its atlas as the renderer uploads it
   int width = 0;  // the screen it was laid out for, in points
   int height = 0;
 };
@@ -274,7 +276,11 @@ std::optional<EarlyFrame> lay_out_first_frame(Context& ctx, App& app, const Wind
       continue;
     }
     startup::mark("first frame: layout and painting");
-    return EarlyFrame{out, std::move(vp), w, h};
+    // The texels the window thread would otherwise make while it waits.
+    std::vector<uint8_t> texels;
+    if (out.atlas.coverage != nullptr)
+      texels = atlas_coverage_texels({out.atlas.coverage, std::size_t(out.atlas.width) * std::size_t(out.atlas.height)});
+    return EarlyFrame{out, std::move(vp), std::move(texels), w, h};
   }
 }
 
@@ -403,8 +409,10 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     const bool laid_out_early = early_frame && frames == 1 && early_frame->width == win_w &&
                                 early_frame->height == win_h && fb_w == win_w && fb_h == win_h;
     FrameOutput out;
+    std::vector<uint8_t> early_texels;
     if (laid_out_early) {
       out = early_frame->out;
+      early_texels = std::move(early_frame->atlas_texels);
       vp.commands = std::move(early_frame->vp.commands);
       // Textures of the application's own join on this thread: one more frame at once.
       wakeups.frames_due = std::max(wakeups.frames_due, 1);
@@ -436,7 +444,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     s.cursors.show(s.window, cursor_icon(ctx));
     if (frames == 1 && !laid_out_early) startup::mark("first frame: layout and painting");
 
-    upload_atlas(s.renderer, out.atlas);
+    upload_atlas(s.renderer, out.atlas, early_texels);
     if (frames == 1) startup::mark("first frame: atlas upload");
     render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
     bool shot_taken = false;

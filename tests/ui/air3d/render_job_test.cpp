@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,29 @@ TEST(Air3dJob, ToneCurve) {
   const std::vector<std::pair<float, uint8_t>> cases = {
       {0.0f, 0}, {-3.0f, 0}, {NAN, 0}, {0.5f, 179}, {1.0f, 237}, {1.0f / 0.82f, 255}, {5.0f, 255}, {INFINITY, 255}};
   for (const auto& [c, byte] : cases) EXPECT_EQ(air3d::tone_byte(c), byte) << c;
+}
+
+TEST(Air3dJob, ToneStepsGiveTheCurvesBytes) {
+  const air3d::ToneSteps& steps = air3d::ToneSteps::get();
+  const auto agree = [&](uint32_t bits) {
+    const float c = std::bit_cast<float>(bits);
+    return steps(c) == air3d::tone_byte(c);
+  };
+  // Floats of every sign, size and kind (NaNs and infinities too), strided.
+  for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 4093)
+    ASSERT_TRUE(agree(uint32_t(bits))) << std::bit_cast<float>(uint32_t(bits));
+  // Around each step, ulp by ulp, in the curve's own terms.
+  for (std::size_t k = 1; k < 256; ++k) {
+    const auto at = std::bit_cast<uint32_t>(steps.at[k]);
+    for (uint32_t y = at - 64; y < at + 64; ++y) {
+      const float v = std::bit_cast<float>(y);
+      unsigned want = 0;
+      while (want < 255 && steps.at[want + 1] <= v) ++want;
+      ASSERT_EQ(air3d::tone_encode(v), want) << "step " << k << " at " << v;
+    }
+  }
+  // Where the curve falls back by an ulp, the table still follows it.
+  EXPECT_EQ(steps(std::bit_cast<float>(0x3ed190bcu)), air3d::tone_byte(std::bit_cast<float>(0x3ed190bcu)));
 }
 
 TEST(Air3dJob, QualityModesSizeTheGrid) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -68,4 +70,24 @@ TEST(Air3dWorkers, TheCallerWaitsForSlowTasks) {
     done.fetch_add(1);
   });
   EXPECT_EQ(done.load(), 6);
+}
+
+TEST(Air3dWorkers, AJobKeepsToItsThreadCount) {
+  hits(16);  // threads to spare
+  for (const std::size_t threads : {1u, 2u, 3u}) {
+    std::mutex m;
+    std::set<std::thread::id> seen;
+    workers::run(
+        64,
+        [&](std::size_t) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          const std::lock_guard lock(m);
+          seen.insert(std::this_thread::get_id());
+        },
+        threads);
+    EXPECT_LE(seen.size(), threads) << threads;
+    if (threads == 1) {
+      EXPECT_EQ(*seen.begin(), std::this_thread::get_id());
+    }
+  }
 }

@@ -26,6 +26,26 @@ TEST(HeadlessContext, FrameHandsOutDrawDataAndAtlas) {
   EXPECT_EQ(again.draw_data->CmdListsCount, 0);
 }
 
+TEST(HeadlessContext, AtlasCoverageBytesAreTheAlphaOfItsRgbaTexels) {
+  // The window uploads the coverage bytes alone; they must be the RGBA copy's
+  // alpha texel for texel, glyphs, arrows and the white pixel alike.
+  auto ctx = tk::create_context();
+  const tk::FrameOutput out = tk::run_frame(*ctx, tk::headless::screen(320, 200), [](tk::Context& c) {
+    tk::layer_painter(c, tk::Layer::Background).rect_filled(tk::Rect::from_xyxy(0, 0, 10, 10), {}, tk::WHITE);
+  });
+  ASSERT_NE(out.atlas.pixels, nullptr);
+  ASSERT_NE(out.atlas.coverage, nullptr);
+  const auto rgba = out.atlas.bytes();
+  const std::size_t n = std::size_t(out.atlas.width) * std::size_t(out.atlas.height);
+  ASSERT_EQ(rgba.size(), n * 4);
+  std::size_t inked = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(out.atlas.coverage[i], rgba[4 * i + 3]) << "texel " << i;
+    inked += out.atlas.coverage[i] != 0;
+  }
+  EXPECT_GT(inked, 0u);
+}
+
 TEST(HeadlessContext, TimeAndRepaintRequests) {
   auto ctx = tk::create_context();
   tk::FrameInput in = tk::headless::screen();

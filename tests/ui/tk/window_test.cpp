@@ -99,6 +99,21 @@ TEST(GlRendererMath, AtlasTexelsUseTheRasterizersCoverageRule) {
   EXPECT_GT(texels[64 * 4], 64);  // the gamma lifts thin strokes
 }
 
+TEST(GlRendererMath, SingleChannelAtlasTexelsMatchTheRgbaOnes) {
+  // The atlas uploaded as one coverage byte a texel, read back as (c, c, c,
+  // c), must hold what the RGBA upload holds in each of its channels.
+  std::vector<uint8_t> coverage, rgba;
+  for (int c = 0; c < 256; ++c) {
+    coverage.push_back(uint8_t(c));
+    rgba.insert(rgba.end(), {uint8_t(c), uint8_t(c), uint8_t(c), uint8_t(c)});
+  }
+  const auto grey = atlas_coverage_texels(coverage);
+  const auto full = atlas_texels(rgba);
+  ASSERT_EQ(grey.size(), coverage.size());
+  for (std::size_t i = 0; i < grey.size(); ++i) ASSERT_EQ(grey[i], full[4 * i + 3]) << "coverage " << i;
+  EXPECT_TRUE(atlas_coverage_texels({}).empty());
+}
+
 TEST(WindowLoop, WaitTimeFollowsTheRepaintRequest) {
   struct Case {
     const char* name;
