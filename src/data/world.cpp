@@ -1,6 +1,7 @@
 #include "data/world.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -639,12 +640,19 @@ World parse(std::string_view text) {
   return world;
 }
 
+namespace {
+std::atomic<bool> g_world_ready{false};
+}  // namespace
+
 const World& world() {
   // A function-local static is built exactly once, even when several threads
   // ask at the same time; the others wait for it.
   static const World WORLD = parse(std::string_view(reinterpret_cast<const char*>(world_shapes_txt),
                                                     world_shapes_txt_size));
+  g_world_ready.store(true, std::memory_order_release);
   return WORLD;
 }
+
+bool world_ready() { return g_world_ready.load(std::memory_order_acquire); }
 
 }  // namespace data::world

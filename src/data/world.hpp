@@ -42,6 +42,8 @@ struct World {
 // The built-in world. The first call (from any thread) builds it; every call
 // returns the same object, which is never changed or freed.
 const World& world();
+// Whether world() is built, so a call would not wait for another thread.
+bool world_ready();
 
 // A world from a shape text. Never fails: bad lines and points add nothing.
 World parse(std::string_view text);

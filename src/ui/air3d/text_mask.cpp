@@ -46,7 +46,7 @@ paint::Mask mask(tk::Context& ctx, std::string_view text, float size) {
   const tk::Galley galley = tk::layout_uncached(ctx, std::move(job));
 
   const tk::TextureImage atlas = tk::atlas_image(ctx);
-  if (atlas.pixels == nullptr || atlas.width <= 0 || atlas.height <= 0) return paint::Mask::blank();
+  if (!atlas.has_texels()) return paint::Mask::blank();
   const float aw = float(atlas.width), ah = float(atlas.height);
 
   std::vector<Quad> quads;
@@ -85,7 +85,6 @@ paint::Mask mask(tk::Context& ctx, std::string_view text, float size) {
   const std::size_t h = engine::num::saturate<std::size_t>(double(size_of((max_y - min_y) * scale)) + 1.0);
   std::vector<float> buf(w * h, 0.0f);
 
-  const auto bytes = atlas.bytes();
   for (const Quad& q : quads) {
     const int64_t x0 = engine::num::round_i64(double((q.x - min_x) * scale));
     const int64_t y0 = engine::num::round_i64(double((q.y - min_y) * scale));
@@ -95,8 +94,7 @@ paint::Mask mask(tk::Context& ctx, std::string_view text, float size) {
       for (int tx = q.tx0; tx < q.tx1; ++tx) {
         const int64_t bx = x0 + (tx - q.tx0);
         if (bx < 0 || bx >= int64_t(w)) continue;
-        // The atlas is premultiplied white: alpha is the coverage.
-        const float cov = float(bytes[(std::size_t(ty) * std::size_t(atlas.width) + std::size_t(tx)) * 4 + 3]) / 255.0f;
+        const float cov = float(atlas.coverage_at(std::size_t(ty) * std::size_t(atlas.width) + std::size_t(tx))) / 255.0f;
         float& cell = buf[std::size_t(by) * w + std::size_t(bx)];
         cell = std::max(cell, cov);
       }

@@ -186,8 +186,9 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
     if (y >= y0 && y <= y1) painter.line_segment({x0, y}, {x1, y}, grid);
   }
 
-  // 6. Land dots, one mesh.
-  {
+  // 6. Land dots, one mesh. A frame laid out only for its font sizes does
+  // not wait for the world's shapes.
+  if (!(painter.ctx != nullptr && tk::sizing_pass(*painter.ctx) && !data::world::world_ready())) {
     const std::vector<PointF>& dots = land_dots();
     const float half = land_dot_half_size(w);
     tk::MeshShape mesh;

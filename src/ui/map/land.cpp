@@ -20,6 +20,7 @@ namespace ui::map {
 namespace {
 
 std::atomic<uint32_t> g_builds{0};
+std::atomic<bool> g_ready{false};
 
 uint8_t round_channel(float v) { return uint8_t(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
@@ -320,8 +321,11 @@ const Geo& geo() {
     tk::startup::mark("world shapes");
     return g;
   }();
+  g_ready.store(true, std::memory_order_release);
   return GEO;
 }
+
+bool geo_ready() { return g_ready.load(std::memory_order_acquire); }
 
 uint32_t geo_builds() { return g_builds.load(); }
 

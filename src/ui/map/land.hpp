@@ -53,6 +53,8 @@ Geo build_geo(const data::world::World& world);
 Geo build_geo();
 // The one cache, built on first use (from any thread).
 const Geo& geo();
+// Whether geo() is built, so a call would not wait.
+bool geo_ready();
 // How many times the cache has been built in this process (once, after the first geo()).
 uint32_t geo_builds();
 

@@ -177,7 +177,9 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   render::paint_ocean(p, f.map_rect);
   render::paint_ocean_texture(p, view, t);
   render::paint_graticule(p, view, f.zoom);
-  paint_land_layers(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)), map.land_cache);
+  // A frame laid out only for its font sizes does not wait for the world's shapes.
+  if (!tk::sizing_pass(ctx) || geo_ready())
+    paint_land_layers(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)), map.land_cache);
 
   // Routes, brighter at the airport in focus.
   if (map.show_routes) {

@@ -28,6 +28,7 @@ ImGuiContext* make_current(Context& ctx) {
 std::unique_ptr<Context> create_context(ContextOptions options) {
   auto ctx = std::make_unique<Context>();
   ctx->fonts.share = options.share_fonts;
+  ctx->fonts.rgba = options.rgba_atlas || options.share_fonts;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ctx->imgui = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx->imgui);
@@ -126,8 +127,9 @@ TextureImage atlas_image(const Context& ctx) {
   t.width = atlas.TexWidth;
   t.height = atlas.TexHeight;
   t.pixels = reinterpret_cast<const uint8_t*>(atlas.TexPixelsRGBA32);
-  // ImGui keeps the alpha bake beside its RGBA copy; the arrows are drawn into it too.
-  if (t.pixels != nullptr) t.coverage = atlas.TexPixelsAlpha8;
+  // ImGui keeps the alpha bake beside its RGBA copy; the arrows are drawn into
+  // it too. Without the copy, the alpha bake alone is the atlas once built.
+  if (t.pixels != nullptr || !ctx.fonts.rgba) t.coverage = atlas.TexPixelsAlpha8;
   t.version = ctx.atlas_version;
   return t;
 }
@@ -138,6 +140,8 @@ void set_atlas_texture_id(Context& ctx, ImTextureID id) {
 }
 
 double input_time(const Context& ctx) { return ctx.time; }
+
+bool sizing_pass(const Context& ctx) { return ctx.in_frame && ctx.sizing_pass; }
 
 void request_repaint(Context& ctx) { ctx.repaint_after = 0.0; }
 

@@ -35,7 +35,9 @@ struct TextureImage {
   ImTextureID id = nullptr;
   int width = 0;
   int height = 0;
-  const uint8_t* pixels = nullptr;  // width * height * 4 bytes, owned by the context
+  // width * height * 4 bytes, owned by the context; null when the context
+  // keeps no RGBA copy (ContextOptions::rgba_atlas).
+  const uint8_t* pixels = nullptr;
   // The same atlas as one coverage byte a texel (c above), width * height
   // bytes owned by the context; null when only the RGBA copy is at hand.
   const uint8_t* coverage = nullptr;
@@ -43,6 +45,13 @@ struct TextureImage {
 
   std::span<const uint8_t> bytes() const {
     return {pixels, pixels ? std::size_t(width) * std::size_t(height) * 4 : 0};
+  }
+  // Whether there are texels at all, in either form.
+  bool has_texels() const { return (pixels != nullptr || coverage != nullptr) && width > 0 && height > 0; }
+  // The coverage of texel i, from whichever form there is (0 without texels).
+  uint8_t coverage_at(std::size_t i) const {
+    if (coverage != nullptr) return coverage[i];
+    return pixels != nullptr ? pixels[4 * i + 3] : uint8_t(0);
   }
 };
 
@@ -64,6 +73,9 @@ struct Context {
   Rect screen_rect;
   double repaint_after = INF;  // seconds; requests of the current frame
   Rect panel_free;             // space not yet taken by docked panels (tk::panels)
+  // The frame is laid out only to learn the font sizes it draws and is never
+  // shown (see sizing_pass).
+  bool sizing_pass = false;
 
   // The cursor asked for through set_cursor_icon, in which frame, and what
   // ImGui was told then (a later request through ImGui overrides ours).
@@ -94,6 +106,10 @@ struct ContextOptions {
   // Atlases from the process-wide store (FontCache::share) instead of baked
   // for this context alone: for the many short-lived contexts of tests.
   bool share_fonts = false;
+  // Keep an RGBA copy of the atlas beside its coverage bytes. A renderer that
+  // uploads the coverage alone (the GL window's) does without: the copy is
+  // 8 MB of fresh memory to write at each bake. Shared atlases always keep it.
+  bool rgba_atlas = true;
 };
 
 // A context without a window: ImGui with no ini file, vertex offsets enabled,
@@ -138,6 +154,11 @@ void set_style(Context& ctx, Style s);
 void set_dark(Context& ctx, bool dark);
 
 double input_time(const Context& ctx);
+// Whether the current frame is one the window runner lays out before the
+// window is there, only to bake the font sizes it draws, and then throws
+// away: work the frame would wait for (and that does not choose sizes) can
+// be left out of it.
+bool sizing_pass(const Context& ctx);
 void request_repaint(Context& ctx);
 void request_repaint_after(Context& ctx, double seconds);
 

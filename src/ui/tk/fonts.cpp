@@ -372,6 +372,7 @@ void bake(ImFontAtlas& atlas, FontCache& fc) {
   }
   for (const FontCache::Baked& b : fc.baked)
     if (b.font != nullptr && b.font->DirtyLookupTables) b.font->BuildLookupTable();
+  if (!fc.rgba) return;
   // ImGui hands out white texels with the coverage in alpha; premultiplied,
   // every channel is the coverage.
   unsigned char* px = nullptr;

@@ -130,6 +130,8 @@ struct FontCache {
   // context that shared) gets that one's atlas, pixel for pixel what its own
   // bake would make. Set by create_context; tests make hundreds of contexts.
   bool share = false;
+  // Keep ImGui's RGBA copy of the atlas (ContextOptions::rgba_atlas).
+  bool rgba = true;
   std::shared_ptr<SharedAtlas> shared;  // the atlas the context draws with, when sharing
 };
 

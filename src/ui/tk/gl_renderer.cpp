@@ -273,7 +273,7 @@ void destroy_gl_renderer(GlRenderer& r) {
 // Textures.
 
 void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint8_t> made) {
-  if (atlas.pixels == nullptr || atlas.width <= 0 || atlas.height <= 0) return;
+  if (!atlas.has_texels()) return;
   const auto it = r.textures.find(atlas.id);
   if (it != r.textures.end() && !it->second.freed && it->second.version == atlas.version && atlas.version != 0)
     return;

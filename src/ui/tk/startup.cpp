@@ -13,6 +13,9 @@
 
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace ui::tk::startup {
 
@@ -24,7 +27,18 @@ struct Mark {
   std::string_view phase;
   double at;        // seconds since launch
   std::thread::id thread;
+  long faults;      // the thread's page faults so far, -1 when unknown
 };
+
+// Page faults of the calling thread: on some virtual machines a first touch
+// of a page costs ~10 us, so they explain much of a slow phase.
+long thread_faults() {
+#ifdef __linux__
+  rusage use{};
+  if (getrusage(RUSAGE_THREAD, &use) == 0) return use.ru_minflt + use.ru_majflt;
+#endif
+  return -1;
+}
 
 struct Log {
   std::mutex mutex;
@@ -84,7 +98,7 @@ void mark(std::string_view phase) {
     l.main_thread = std::this_thread::get_id();
   }
   const double at = l.launch_to_first_mark + std::chrono::duration<double>(now - l.first).count();
-  l.marks.push_back({phase, at, std::this_thread::get_id()});
+  l.marks.push_back({phase, at, std::this_thread::get_id(), thread_faults()});
 }
 
 void report() {
@@ -93,28 +107,41 @@ void report() {
   std::lock_guard lock(l.mutex);
   if (l.reported || l.marks.empty()) return;
   l.reported = true;
-  std::fprintf(stderr, "start-up (ms from launch; the kernel's start time is only good to 10 ms):\n");
+  std::fprintf(stderr, "start-up (ms from launch; the kernel's start time is only good to 10 ms; page faults of the phase):\n");
   // Phases of other threads (the start-up workers) run beside the main
   // thread's: each counts from the previous mark of its own thread, a
   // thread's first from the main thread's mark before it.
-  std::vector<std::pair<std::thread::id, double>> last;  // per thread: its previous mark
+  // The fault column counts the marking thread's page faults in the phase.
+  struct Lane {
+    std::thread::id thread;
+    double at;
+    long faults;
+  };
+  std::vector<Lane> last;  // per worker: its previous mark
   double prev_main = 0.0;
+  long faults_main = 0;
   for (const Mark& m : l.marks) {
     double prev = prev_main;
+    long prev_faults = faults_main;
     std::size_t lane = 0;
     if (m.thread != l.main_thread) {
-      auto it = std::find_if(last.begin(), last.end(), [&](const auto& e) { return e.first == m.thread; });
-      if (it == last.end()) it = last.insert(last.end(), {m.thread, prev_main});
-      prev = it->second;
-      it->second = m.at;
+      auto it = std::find_if(last.begin(), last.end(), [&](const Lane& e) { return e.thread == m.thread; });
+      if (it == last.end()) it = last.insert(last.end(), {m.thread, prev_main, 0});
+      prev = it->at;
+      prev_faults = it->faults;
+      it->at = m.at;
+      it->faults = m.faults;
       lane = std::size_t(it - last.begin()) + 1;
     } else {
       prev_main = m.at;
+      faults_main = m.faults;
     }
     char tag[40] = "";
     if (lane > 0) std::snprintf(tag, sizeof tag, "[worker %zu] ", lane);
-    std::fprintf(stderr, "  %8.1f  %+7.1f  %s%.*s\n", m.at * 1e3, (m.at - prev) * 1e3, tag, int(m.phase.size()),
-                 m.phase.data());
+    char faults[24] = "";
+    if (m.faults >= 0 && prev_faults >= 0) std::snprintf(faults, sizeof faults, "%6ld", m.faults - prev_faults);
+    std::fprintf(stderr, "  %8.1f  %+7.1f  %6s  %s%.*s\n", m.at * 1e3, (m.at - prev) * 1e3, faults, tag,
+                 int(m.phase.size()), m.phase.data());
   }
 }
 

@@ -9,19 +9,36 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "engine/num.hpp"
+#include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
 #include "ui/tk/startup.hpp"
 
 namespace ui::tk {
 
 namespace {
+
+// What the first frame's GL work takes from the window thread's heap, with
+// room to spare (about 40 MB at 1600 x 960 with a software driver).
+constexpr std::size_t WARM_HEAP_BYTES = std::size_t(40) << 20;
+
+// The GL renderer uploads the atlas's coverage bytes alone.
+constexpr ContextOptions WINDOW_CONTEXT{.rgba_atlas = false};
+
+[[maybe_unused]] bool gl_api_is(std::string_view name) {
+  const char* v = std::getenv("TARNWICK_GL");
+  return v != nullptr && std::string_view(v) == name;
+}
 
 // GLFW's description of its last error, or a fallback.
 std::string glfw_error(std::string_view fallback) {
@@ -196,7 +213,8 @@ std::expected<void, std::string> check_sizes(const WindowOptions& o) {
   return {};
 }
 
-std::expected<void, std::string> open_window(Session& s, std::string_view app_name, const WindowOptions& o) {
+std::expected<void, std::string> open_window(Session& s, std::string_view app_name, const WindowOptions& o,
+                                             std::optional<HeapWarmer>& warm) {
   if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
   s.glfw = true;
   startup::mark("GLFW");
@@ -215,7 +233,19 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   glfwWindowHintString(GLFW_X11_CLASS_NAME, app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_id.c_str());
 
-  s.window = glfwCreateWindow(to_pixels(o.inner_size.x), to_pixels(o.inner_size.y), title.c_str(), nullptr, nullptr);
+  const int w = to_pixels(o.inner_size.x), h = to_pixels(o.inner_size.y);
+#if defined(__linux__)
+  // On X11, EGL finds a config without GLX asking the server about each of
+  // its hundreds, and presents faster with a software driver. GLX stays the
+  // fallback for a system without a working EGL, and TARNWICK_GL=glx asks
+  // for it outright.
+  if (!gl_api_is("glx")) {
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    s.window = glfwCreateWindow(w, h, title.c_str(), nullptr, nullptr);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+  }
+#endif
+  if (s.window == nullptr) s.window = glfwCreateWindow(w, h, title.c_str(), nullptr, nullptr);
   if (s.window == nullptr)
     return std::unexpected(fmt::format("could not open an OpenGL 3.3 window: {}", glfw_error("refused")));
   if (o.min_inner_size)
@@ -224,6 +254,8 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   glfwMakeContextCurrent(s.window);
   glfwSwapInterval(o.vsync ? 1 : 0);
   startup::mark("window and GL context");
+  // The shaders and the first frame take their memory from here on.
+  warm.reset();
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
   startup::mark("GL renderer (shaders)");
@@ -255,8 +287,11 @@ std::optional<EarlyFrame> lay_out_first_frame(Context& ctx, App& app, const Wind
   const int w = to_pixels(o.inner_size.x), h = to_pixels(o.inner_size.y);
   const auto begun = std::chrono::steady_clock::now();
   // As in the loop below: a frame that asked for sizes the atlas lacks is
-  // laid out again once they are baked, a few times at most.
+  // laid out again once they are baked, a few times at most. The first is
+  // only for its sizes (the atlas holds one so far), so it need not wait for
+  // the rest of the start-up work, and it is never shown.
   for (int unshown = 0;; ++unshown) {
+    ctx.sizing_pass = unshown == 0;
     FrameInput input;
     input.screen_rect = Rect::from_xyxy(0.0f, 0.0f, float(w), float(h));
     input.dt = 1.0f / 60.0f;
@@ -271,7 +306,7 @@ std::optional<EarlyFrame> lay_out_first_frame(Context& ctx, App& app, const Wind
     begin_frame(ctx, input);
     app.update(ctx, vp);
     FrameOutput out = end_frame(ctx);
-    if (out.fonts_pending && unshown < 3) {
+    if (std::exchange(ctx.sizing_pass, false) || (out.fonts_pending && unshown < 3)) {
       startup::mark("first frame, held back for its font sizes");
       continue;
     }
@@ -287,7 +322,7 @@ std::optional<EarlyFrame> lay_out_first_frame(Context& ctx, App& app, const Wind
 Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out) {
   startup::mark("started");
   Prepared p;
-  p.ctx = create_context();
+  p.ctx = create_context(WINDOW_CONTEXT);
   startup::mark("GUI context");
   p.app = create ? create(*p.ctx) : App{};
   if (lay_out) p.first = lay_out_first_frame(*p.ctx, p.app, o);
@@ -309,13 +344,21 @@ std::optional<double> wait_time(double now, double last_frame_at, double repaint
 std::expected<void, std::string> run_native(std::string_view app_name, const WindowOptions& options,
                                             const AppCreator& create) {
   if (auto sizes = check_sizes(options); !sizes) return sizes;
+  // The driver's first frame reuses heap pages other threads wrote to while
+  // the window opened, rather than faulting fresh ones on this thread.
+  keep_large_blocks_on_heap();
+  // Only with cores to spare: the start-up workers and the display server
+  // need theirs while the window opens.
+  std::optional<HeapWarmer> warm;
+  if (const unsigned cores = std::min(std::thread::hardware_concurrency(), 7u); cores > 4)
+    warm.emplace(WARM_HEAP_BYTES, cores - 4);
   Session s;
   // The work that needs no window runs on a worker while the window and its
   // GL context are made; the future is joined before the session closes.
   std::future<Prepared> early;
   if (options.prepare_while_opening)
     early = std::async(std::launch::async, [&options, &create] { return prepare(options, create, true); });
-  if (auto opened = open_window(s, app_name, options); !opened) return opened;
+  if (auto opened = open_window(s, app_name, options, warm); !opened) return opened;
 
   Prepared prepared;
   if (early.valid()) {
@@ -323,7 +366,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     startup::mark("waited for the worker");
     s.ctx = std::move(prepared.ctx);
   } else {
-    s.ctx = create_context();
+    s.ctx = create_context(WINDOW_CONTEXT);
   }
   Context& ctx = *s.ctx;
   ImGuiContext* const outer_imgui = make_current(ctx);

@@ -6,7 +6,9 @@
 
 #include "ui/air3d/livery.hpp"
 #include "ui/air3d/material.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/offscreen/sheet.hpp"
+#include "ui/tk/context.hpp"
 
 namespace air3d = ui::air3d;
 using air3d::paint::Mask;
@@ -33,6 +35,19 @@ float row_max(const Mask& m, std::size_t r) {
 }
 
 }  // namespace
+
+TEST(Air3dTextMask, AContextWithoutTheRgbaAtlasGivesTheSameMasks) {
+  // The window's context keeps the atlas as coverage bytes alone.
+  auto grey = ui::tk::create_context({.rgba_atlas = false});
+  ui::theme::install(*grey);
+  (void)ui::tk::run_frame(*grey, ui::tk::FrameInput{}, [](ui::tk::Context&) {});
+  for (const std::string text : {"I", "VNT", "BLUE SKY AIR", "Ärø"}) {
+    const Mask want = mask(text);
+    const Mask got = air3d::text::mask(*grey, text, air3d::LIVERY_TEXT_SIZE);
+    ASSERT_GT(got.w, 1u) << text;
+    EXPECT_TRUE(got == want) << text;
+  }
+}
 
 TEST(Air3dTextMask, CropsToTheInk) {
   for (const std::string text : {"I", "W", "VNT", "BLUE SKY AIR", "Ärø"}) {

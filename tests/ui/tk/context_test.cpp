@@ -46,6 +46,40 @@ TEST(HeadlessContext, AtlasCoverageBytesAreTheAlphaOfItsRgbaTexels) {
   EXPECT_GT(inked, 0u);
 }
 
+TEST(HeadlessContext, ACoverageOnlyAtlasKeepsTheSameCoverageWithoutTheRgbaCopy) {
+  auto paint = [](tk::Context& c) {
+    tk::layer_painter(c, tk::Layer::Background).rect_filled(tk::Rect::from_xyxy(0, 0, 10, 10), {}, tk::WHITE);
+  };
+  auto rgba_ctx = tk::create_context();
+  auto grey_ctx = tk::create_context({.rgba_atlas = false});
+  const tk::FrameOutput rgba = tk::run_frame(*rgba_ctx, tk::headless::screen(320, 200), paint);
+  const tk::FrameOutput grey = tk::run_frame(*grey_ctx, tk::headless::screen(320, 200), paint);
+  EXPECT_EQ(grey.atlas.pixels, nullptr);
+  EXPECT_TRUE(grey.atlas.bytes().empty());
+  ASSERT_NE(grey.atlas.coverage, nullptr);
+  EXPECT_TRUE(grey.atlas.has_texels());
+  EXPECT_TRUE(grey.atlas_changed);
+  ASSERT_EQ(grey.atlas.width, rgba.atlas.width);
+  ASSERT_EQ(grey.atlas.height, rgba.atlas.height);
+  const std::size_t n = std::size_t(grey.atlas.width) * std::size_t(grey.atlas.height);
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(grey.atlas.coverage[i], rgba.atlas.coverage[i]) << "texel " << i;
+    ASSERT_EQ(grey.atlas.coverage_at(i), rgba.atlas.coverage_at(i)) << "texel " << i;
+  }
+  // Either form answers for the coverage, and no texels answer for none.
+  tk::TextureImage rgba_only = rgba.atlas;
+  rgba_only.coverage = nullptr;
+  for (std::size_t i = 0; i < n; i += 97) ASSERT_EQ(rgba_only.coverage_at(i), rgba.atlas.coverage[i]);
+  const tk::TextureImage none;
+  EXPECT_FALSE(none.has_texels());
+  EXPECT_EQ(none.coverage_at(5), 0);
+
+  // Contexts that share atlases keep the copy: the store serves any context.
+  auto shared = tk::create_context({.share_fonts = true, .rgba_atlas = false});
+  const tk::FrameOutput s = tk::run_frame(*shared, tk::headless::screen(320, 200), paint);
+  EXPECT_NE(s.atlas.pixels, nullptr);
+}
+
 TEST(HeadlessContext, TimeAndRepaintRequests) {
   auto ctx = tk::create_context();
   tk::FrameInput in = tk::headless::screen();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -439,6 +440,51 @@ TEST(WindowRunner, PreparedWhileOpeningShowsTheWorkersFirstFrame) {
   const auto missing = run_native("Halcyra Vantor", opts, [&](Context&) { return App{}; });
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().find("GLFW"), std::string::npos) << missing.error();
+}
+
+// The worker's first pass only learns the font sizes: what it paints (here
+// magenta over everything) never reaches the screen, and no later frame is one.
+TEST(WindowRunner, TheSizingPassIsNeverShown) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  opts.prepare_while_opening = true;
+  std::vector<std::pair<uint64_t, bool>> seen;  // frame, sizing pass
+  std::optional<ColorImage> shot;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+    theme::install(ctx, theme::Fonts::AsDrawn);
+    App app;
+    app.update = [&](Context& c, Viewport& vp) {
+      const bool sizing = sizing_pass(c);
+      seen.emplace_back(vp.frame_nr, sizing);
+      const Painter p = layer_painter(c, Layer::Background);
+      if (sizing) {
+        p.rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, Color32::from_rgb(255, 0, 255));
+      } else {
+        paint_scene(p);
+        // A size the atlas lacks at first, so the pass after is held back too.
+        p.text({10, 10}, Align2::left_top(), "Sized", FontId{23.0f, FontFamily::proportional()}, WHITE);
+      }
+      if (vp.frame_nr == 1 && !sizing) vp.send(ViewportCommand::Screenshot);
+      if (!vp.screenshots.empty()) {
+        shot = vp.screenshots.front();
+        vp.send(ViewportCommand::Close);
+      }
+      if (vp.frame_nr > 100) vp.send(ViewportCommand::Close);
+      request_repaint(c);
+    };
+    return app;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), std::make_pair(uint64_t(1), true));
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_FALSE(seen[i].second) << "pass " << i;
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const auto& s) { return s.second; }), 1);
+  ASSERT_TRUE(shot.has_value());
+  const std::vector<uint8_t> got = shot->to_bytes();
+  for (std::size_t p = 0; p < got.size(); p += 4)
+    ASSERT_FALSE(got[p] > 200 && got[p + 1] < 30 && got[p + 2] > 200) << "magenta at pixel " << p / 4;
 }
 
 // Every cursor, the two hands of our own included, is shown in turn, and
