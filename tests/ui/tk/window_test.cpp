@@ -225,6 +225,40 @@ TEST(WindowRunner, AMissingDisplayIsReportedAsText) {
   EXPECT_FALSE(created);
 }
 
+// Without a working EGL (here: no EGL driver to be found) the window still
+// opens, through GLX; asked for outright, GLX serves as well.
+TEST(WindowRunner, OpensThroughGlxWhenEglFailsOrGlxIsAskedFor) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  for (const char* how : {"no EGL driver", "TARNWICK_GL=glx"}) {
+    EnvGuard vendors("__EGL_VENDOR_LIBRARY_FILENAMES");
+    EnvGuard api("TARNWICK_GL");
+    if (std::string_view(how) == "no EGL driver") setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json", 1);
+    else setenv("TARNWICK_GL", "glx", 1);
+    WindowOptions opts;
+    opts.inner_size = {160, 120};
+    std::optional<ColorImage> shot;
+    const auto result = run_native("Halcyra Vantor", opts, [&](Context&) {
+      App app;
+      app.clear_color = {0.0f, 1.0f, 0.0f, 1.0f};
+      app.update = [&](Context& c, Viewport& vp) {
+        if (vp.frame_nr == 1) vp.send(ViewportCommand::Screenshot);
+        if (!vp.screenshots.empty()) {
+          shot = vp.screenshots.front();
+          vp.send(ViewportCommand::Close);
+        }
+        if (vp.frame_nr > 20) vp.send(ViewportCommand::Close);
+        request_repaint(c);
+      };
+      return app;
+    });
+    ASSERT_TRUE(result.has_value()) << how << ": " << result.error();
+    ASSERT_TRUE(shot.has_value()) << how;
+    const std::vector<uint8_t> px = shot->to_bytes();
+    ASSERT_GE(px.size(), 4u);
+    EXPECT_EQ(px[1], 255) << how;  // the clear colour reached the screen
+  }
+}
+
 // Sizes the platform cannot make are refused before it is even started: the
 // message is ours, not GLFW's, and no window or context is made.
 TEST(WindowRunner, SizesBeyondThePlatformAreRefusedUnopened) {
