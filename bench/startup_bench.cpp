@@ -3,7 +3,8 @@
 // TARNWICK_TIMING=1 for those). The font atlas as the window bakes it: every
 // size the screens use up front, against only the sizes the first frame of
 // the demo's map draws; the atlas's size in texels; the first frame itself;
-// the bake of every size on one thread against several.
+// the bake of every size on one thread against several; the atlas with its
+// RGBA copy against the coverage bytes alone, as the window keeps it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,10 +21,12 @@ namespace tk = ui::tk;
 // A fresh context themed one way, then the demo's first frame at 1600 x 960
 // and the rebuild of the atlas with whatever that frame asked for.
 struct FirstFrame {
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  std::unique_ptr<tk::Context> ctx;
   ui::App app;
 
-  explicit FirstFrame(ui::theme::Fonts fonts) { ui::theme::install(*ctx, fonts); }
+  FirstFrame(ui::theme::Fonts fonts, tk::ContextOptions options) : ctx(tk::create_context(options)) {
+    ui::theme::install(*ctx, fonts);
+  }
   void frame() {
     app.game = engine::setup::demo_game();
     app.ui.reset_for_game(*app.game);
@@ -39,10 +42,10 @@ struct FirstFrame {
   }
 };
 
-void run(benchmark::State& state, ui::theme::Fonts fonts) {
+void run(benchmark::State& state, ui::theme::Fonts fonts, tk::ContextOptions options = {}) {
   std::size_t texels = 0, baked = 0;
   for (auto _ : state) {
-    FirstFrame f(fonts);
+    FirstFrame f(fonts, options);
     f.frame();
     const tk::TextureImage atlas = tk::atlas_image(*f.ctx);
     texels = std::size_t(atlas.width) * std::size_t(atlas.height);
@@ -56,6 +59,10 @@ void BM_StartupFontsPreloaded(benchmark::State& s) { run(s, ui::theme::Fonts::Pr
 void BM_StartupFontsAsDrawn(benchmark::State& s) { run(s, ui::theme::Fonts::AsDrawn); }
 BENCHMARK(BM_StartupFontsPreloaded)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartupFontsAsDrawn)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_StartupFontsAsDrawnCoverageOnly(benchmark::State& s) {
+  run(s, ui::theme::Fonts::AsDrawn, {.rgba_atlas = false});
+}
+BENCHMARK(BM_StartupFontsAsDrawnCoverageOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The theme alone, one way and the other.
 void BM_StartupThemeInstallPreloaded(benchmark::State& s) {
