@@ -9,12 +9,8 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <thread>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
+#include "engine/cores.hpp"
 #include "engine/num.hpp"
 #include "ui/air3d/workers.hpp"
 
@@ -85,16 +81,7 @@ void Camera::fit(std::span<const V3> points, float width, float height, float ma
 
 // ---- workers ---------------------------------------------------------------
 
-std::size_t available_workers() {
-  std::size_t n = 0;
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) n = std::size_t(CPU_COUNT(&set));
-#endif
-  if (n == 0) n = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(n, 1, MAX_WORKERS);
-}
+std::size_t available_workers() { return std::clamp<std::size_t>(engine::cores::usable(), 1, MAX_WORKERS); }
 
 std::vector<std::pair<std::size_t, std::size_t>> split_rows(std::size_t rows, std::size_t workers) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;

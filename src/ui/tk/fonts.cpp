@@ -14,6 +14,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/cores.hpp"
 #include "engine/num.hpp"
 #include "ui/tk/context.hpp"
 
@@ -231,7 +232,7 @@ constexpr unsigned MAX_BAKE_WORKERS = 4;
 
 unsigned bake_workers(const FontCache& fc, std::size_t sizes) {
   unsigned n = fc.bake_workers;
-  if (n == 0) n = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_BAKE_WORKERS);
+  if (n == 0) n = std::clamp(engine::cores::usable(), 1u, MAX_BAKE_WORKERS);
   if (sizes < PARALLEL_MIN_SIZES) return 1;
   return unsigned(std::min<std::size_t>(n, sizes));
 }

@@ -13,12 +13,12 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/cores.hpp"
 #include "engine/num.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
@@ -347,11 +347,11 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   // The driver's first frame reuses heap pages other threads wrote to while
   // the window opened, rather than faulting fresh ones on this thread.
   keep_large_blocks_on_heap();
-  // Only with cores to spare: the start-up workers and the display server
-  // need theirs while the window opens.
+  // With the cores left over: the start-up workers and the display server
+  // need theirs while the window opens. On two cores it gains nothing.
   std::optional<HeapWarmer> warm;
-  if (const unsigned cores = std::min(std::thread::hardware_concurrency(), 7u); cores > 4)
-    warm.emplace(WARM_HEAP_BYTES, cores - 4);
+  if (const unsigned cores = std::min(engine::cores::usable(), 7u); cores >= 4)
+    warm.emplace(WARM_HEAP_BYTES, std::max(1u, cores - 4));
   Session s;
   // The work that needs no window runs on a worker while the window and its
   // GL context are made; the future is joined before the session closes.
