@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,24 @@ bool have_display() {
   return d != nullptr && *d != '\0';
 }
 
+// A frame's screenshot, once delivered, is kept and the window closed; a run
+// that never gets one still ends after `last_frame` frames.
+void keep_shot_and_close(Viewport& vp, std::optional<ColorImage>& shot, uint64_t last_frame = 100) {
+  if (!vp.screenshots.empty()) {
+    shot = vp.screenshots.front();
+    vp.send(ViewportCommand::Close);
+  }
+  if (vp.frame_nr > last_frame) vp.send(ViewportCommand::Close);
+}
+
+// The first magenta pixel (a clear colour or a paint that must not show), if any.
+std::optional<std::size_t> first_magenta(const ColorImage& shot) {
+  const std::vector<uint8_t> px = shot.to_bytes();
+  for (std::size_t i = 0; i + 3 < px.size(); i += 4)
+    if (px[i] > 200 && px[i + 1] < 30 && px[i + 2] > 200) return i / 4;
+  return std::nullopt;
+}
+
 // Restores an environment variable when the scope ends.
 struct EnvGuard {
   std::string name;
@@ -242,11 +261,7 @@ TEST(WindowRunner, OpensThroughGlxWhenEglFailsOrGlxIsAskedFor) {
       app.clear_color = {0.0f, 1.0f, 0.0f, 1.0f};
       app.update = [&](Context& c, Viewport& vp) {
         if (vp.frame_nr == 1) vp.send(ViewportCommand::Screenshot);
-        if (!vp.screenshots.empty()) {
-          shot = vp.screenshots.front();
-          vp.send(ViewportCommand::Close);
-        }
-        if (vp.frame_nr > 20) vp.send(ViewportCommand::Close);
+        keep_shot_and_close(vp, shot, 20);
         request_repaint(c);
       };
       return app;
@@ -322,11 +337,7 @@ TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
       // Frames come only when asked for: nothing else moves under Xvfb.
       request_repaint(c);
       if (vp.frame_nr == 4) vp.send(ViewportCommand::Screenshot);
-      if (!vp.screenshots.empty()) {
-        shot = vp.screenshots.front();
-        vp.send(ViewportCommand::Close);
-      }
-      if (vp.frame_nr > 100) vp.send(ViewportCommand::Close);
+      keep_shot_and_close(vp, shot);
     };
     app.save = [&] { saves++; };
     app.on_exit = [&] {
@@ -370,8 +381,7 @@ TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
   // Edges may round a pixel differently; a shifted or missing shape would not.
   EXPECT_LT(off_by_much, got.size() / 500) << "mean " << mean << " worst " << worst;
   // The clear colour must not show anywhere: the scene is opaque.
-  for (std::size_t i = 0; i < got.size(); i += 4)
-    ASSERT_FALSE(got[i] > 200 && got[i + 1] < 30 && got[i + 2] > 200) << "magenta at pixel " << i / 4;
+  EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
 TEST(WindowRunner, FreedTexturesOutliveTheFramesThatDrewThem) {
@@ -435,11 +445,7 @@ TEST(WindowRunner, PreparedWhileOpeningShowsTheWorkersFirstFrame) {
       seen.push_back({vp.frame_nr, vp.renderer != nullptr, std::this_thread::get_id() == here});
       paint_scene(layer_painter(c, Layer::Background));
       if (vp.frame_nr == 3) vp.send(ViewportCommand::Screenshot);
-      if (!vp.screenshots.empty()) {
-        shot = vp.screenshots.front();
-        vp.send(ViewportCommand::Close);
-      }
-      if (vp.frame_nr > 100) vp.send(ViewportCommand::Close);
+      keep_shot_and_close(vp, shot);
       request_repaint(c);
     };
     return app;
@@ -463,9 +469,7 @@ TEST(WindowRunner, PreparedWhileOpeningShowsTheWorkersFirstFrame) {
   }
   ASSERT_TRUE(shot.has_value());
   ASSERT_EQ(shot->width, 320u);
-  const std::vector<uint8_t> got = shot->to_bytes();
-  for (std::size_t p = 0; p < got.size(); p += 4)
-    ASSERT_FALSE(got[p] > 200 && got[p + 1] < 30 && got[p + 2] > 200) << "magenta at pixel " << p / 4;
+  EXPECT_EQ(first_magenta(*shot), std::nullopt);
 
   EnvGuard display("DISPLAY");
   EnvGuard wayland("WAYLAND_DISPLAY");
@@ -501,11 +505,7 @@ TEST(WindowRunner, TheSizingPassIsNeverShown) {
         p.text({10, 10}, Align2::left_top(), "Sized", FontId{23.0f, FontFamily::proportional()}, WHITE);
       }
       if (vp.frame_nr == 1 && !sizing) vp.send(ViewportCommand::Screenshot);
-      if (!vp.screenshots.empty()) {
-        shot = vp.screenshots.front();
-        vp.send(ViewportCommand::Close);
-      }
-      if (vp.frame_nr > 100) vp.send(ViewportCommand::Close);
+      keep_shot_and_close(vp, shot);
       request_repaint(c);
     };
     return app;
@@ -516,9 +516,7 @@ TEST(WindowRunner, TheSizingPassIsNeverShown) {
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_FALSE(seen[i].second) << "pass " << i;
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const auto& s) { return s.second; }), 1);
   ASSERT_TRUE(shot.has_value());
-  const std::vector<uint8_t> got = shot->to_bytes();
-  for (std::size_t p = 0; p < got.size(); p += 4)
-    ASSERT_FALSE(got[p] > 200 && got[p + 1] < 30 && got[p + 2] > 200) << "magenta at pixel " << p / 4;
+  EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
 // Every cursor, the two hands of our own included, is shown in turn, and
