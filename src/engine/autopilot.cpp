@@ -258,38 +258,49 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
 
   std::vector<uint32_t> candidates;
   for (const uint32_t id : ids) {
-    const Aircraft* a = g.aircraft_by_id(id);
-    if (!a || a->current_flight || a->maintenance || a->grounded || a->location != a->base) continue;
-    if (const auto next = g.next_departure(id); next && *next < g.minute + DISPATCH_WINDOW_MIN) continue;
-
-    candidates.clear();
-    for (const Route& r : g.routes)
-      if (r.origin == a->base && g.check_aircraft_for_route(id, r.id)) candidates.push_back(r.id);
-    if (candidates.empty()) continue;
-
-    uint32_t route_id = 0;
-    std::optional<uint32_t> last;
-    if (prefer_last_route) last = g.last_route_of(id);
-    if (last && std::find(candidates.begin(), candidates.end(), *last) != candidates.end()) {
-      route_id = *last;
-    } else {
-      uint64_t& cursor = cursors[id];
-      route_id = candidates[static_cast<std::size_t>(cursor % candidates.size())];
-      cursor += 1;
-    }
-
-    const Route* r = g.route_by_id(route_id);
-    const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
-    if (seats * flown_on(route_id) >= demand_on(*r)) continue;
-
-    const auto m = g.earliest_departure(id, route_id);
-    if (!m) continue;
-    const uint64_t tod = *m % time::MINUTES_PER_DAY;
-    if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) continue;
-    (void)g.add_entry(id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
+    const std::optional<uint32_t> route_id = dispatch_route(g, id, cursors, prefer_last_route, candidates);
+    if (!route_id) continue;
+    const Route* r = g.route_by_id(*route_id);
+    const uint32_t flown = flown_on(*route_id);
+    if (!dispatch_flight(g, id, *route_id, flown, demand_on(*r))) continue;
     flown_today.clear();  // the new flights count from here on
     demand_of.clear();
   }
+}
+
+std::optional<uint32_t> dispatch_route(const GameState& g, uint32_t aircraft_id, DispatchCursors& cursors,
+                                       bool prefer_last_route, std::vector<uint32_t>& scratch) {
+  const Aircraft* a = g.aircraft_by_id(aircraft_id);
+  if (!a || a->current_flight || a->maintenance || a->grounded || a->location != a->base) return std::nullopt;
+  if (const auto next = g.next_departure(aircraft_id); next && *next < g.minute + DISPATCH_WINDOW_MIN)
+    return std::nullopt;
+
+  std::vector<uint32_t>& candidates = scratch;
+  candidates.clear();
+  for (const Route& r : g.routes)
+    if (r.origin == a->base && g.check_aircraft_for_route(aircraft_id, r.id)) candidates.push_back(r.id);
+  if (candidates.empty()) return std::nullopt;
+
+  std::optional<uint32_t> last;
+  if (prefer_last_route) last = g.last_route_of(aircraft_id);
+  if (last && std::find(candidates.begin(), candidates.end(), *last) != candidates.end()) return *last;
+  uint64_t& cursor = cursors[aircraft_id];
+  const uint32_t route_id = candidates[static_cast<std::size_t>(cursor % candidates.size())];
+  cursor += 1;
+  return route_id;
+}
+
+bool dispatch_flight(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t flown, double demand) {
+  const Aircraft* a = g.aircraft_by_id(aircraft_id);
+  if (a == nullptr) return false;
+  const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
+  if (seats * flown >= demand) return false;
+  const auto m = g.earliest_departure(aircraft_id, route_id);
+  if (!m) return false;
+  const uint64_t tod = *m % time::MINUTES_PER_DAY;
+  if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) return false;
+  (void)g.add_entry(aircraft_id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
+  return true;
 }
 
 uint32_t rotations_today(const GameState& g, uint32_t route_id, uint64_t day) {

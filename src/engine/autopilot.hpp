@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/records.hpp"
 #include "engine/state.hpp"
@@ -68,6 +69,17 @@ void staff_up(state::GameState& g);
 // One pass over the fleet: an idle aircraft at its base gets a one-off
 // departure while its route's demand exceeds today's seats.
 void hand_dispatch(state::GameState& g, DispatchCursors& cursors, bool prefer_last_route);
+// The two steps of that pass for one aircraft. First the route it would fly:
+// none when it is away, busy, due out within DISPATCH_WINDOW_MIN or has no
+// route from its base; its last route when asked for and still open to it;
+// else the next of its candidates in turn (the cursor moves on). `scratch`
+// holds the candidates, kept between calls to spare allocations.
+std::optional<uint32_t> dispatch_route(const state::GameState& g, uint32_t aircraft_id, DispatchCursors& cursors,
+                                       bool prefer_last_route, std::vector<uint32_t>& scratch);
+// Then the flight: a one-off departure at its earliest slot within the
+// dispatch day, unless the route's `flown` rotations today already seat its
+// `demand`. Whether one was added.
+bool dispatch_flight(state::GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t flown, double demand);
 
 // Captured passengers a day between two airports: the smaller direction.
 double pair_demand(const state::GameState& g, uint64_t a, uint64_t b);

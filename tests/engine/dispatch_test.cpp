@@ -24,40 +24,19 @@ using engine::state::Aircraft;
 using engine::state::GameState;
 using engine::state::Route;
 
-// The dispatch as first written: every figure looked up when it is used.
+// The dispatch as first written: the same steps, every figure looked up when
+// it is used.
 void plain_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_route) {
   using namespace engine::sim;
-  constexpr std::array<bool, 7> NO_DAY = {};
   std::vector<uint32_t> ids;
   for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
   std::vector<uint32_t> candidates;
   for (const uint32_t id : ids) {
-    const Aircraft* a = g.aircraft_by_id(id);
-    if (!a || a->current_flight || a->maintenance || a->grounded || a->location != a->base) continue;
-    if (const auto next = g.next_departure(id); next && *next < g.minute + DISPATCH_WINDOW_MIN) continue;
-    candidates.clear();
-    for (const Route& r : g.routes)
-      if (r.origin == a->base && g.check_aircraft_for_route(id, r.id)) candidates.push_back(r.id);
-    if (candidates.empty()) continue;
-    uint32_t route_id = 0;
-    std::optional<uint32_t> last;
-    if (prefer_last_route) last = g.last_route_of(id);
-    if (last && std::find(candidates.begin(), candidates.end(), *last) != candidates.end()) {
-      route_id = *last;
-    } else {
-      uint64_t& cursor = cursors[id];
-      route_id = candidates[static_cast<std::size_t>(cursor % candidates.size())];
-      cursor += 1;
-    }
-    const Route* r = g.route_by_id(route_id);
-    const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
-    const uint32_t flown = rotations_today(g, route_id, g.minute / engine::time::MINUTES_PER_DAY);
-    if (seats * flown >= pair_demand(g, r->origin, r->dest)) continue;
-    const auto m = g.earliest_departure(id, route_id);
-    if (!m) continue;
-    const uint64_t tod = *m % engine::time::MINUTES_PER_DAY;
-    if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) continue;
-    (void)g.add_entry(id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
+    const std::optional<uint32_t> route_id = dispatch_route(g, id, cursors, prefer_last_route, candidates);
+    if (!route_id) continue;
+    const Route* r = g.route_by_id(*route_id);
+    (void)dispatch_flight(g, id, *route_id, rotations_today(g, *route_id, g.minute / engine::time::MINUTES_PER_DAY),
+                          pair_demand(g, r->origin, r->dest));
   }
 }
 
