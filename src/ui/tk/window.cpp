@@ -20,6 +20,7 @@
 
 #include "engine/cores.hpp"
 #include "engine/num.hpp"
+#include "ui/tk/frame_timing.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
 #include "ui/tk/startup.hpp"
@@ -402,6 +403,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   bool close = false;
   bool shown = false;  // a frame has reached the screen
   int unshown = 0;     // first frames held back for their fonts
+  const bool timing = startup::enabled();
+  FrameTimes times;
+  using TimingClock = std::chrono::steady_clock;
 
   while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
     // Sleep until a frame is due or input arrives.
@@ -413,6 +417,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     else glfwPollEvents();
     if (glfwWindowShouldClose(s.window) == GLFW_TRUE) break;
 
+    const auto build_start = TimingClock::now();
     const double now = glfwGetTime();
     const bool timer_due = repaint_after <= now - last_frame_at;
     if (!timer_due && wakeups.frames_due == 0 && delivered.empty() && wakeups.input.empty()) continue;
@@ -484,6 +489,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
       continue;
     }
     shown = true;
+    const auto build_end = TimingClock::now();
     s.cursors.show(s.window, cursor_icon(ctx));
     if (frames == 1 && !laid_out_early) startup::mark("first frame: layout and painting");
 
@@ -507,6 +513,11 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     if (frames == 1) {
       startup::mark("first frame: drawing and swap");
       startup::report();
+    } else if (timing) {
+      const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+      const std::string line =
+          times.add(frames, {ms(build_end - build_start), ms(TimingClock::now() - build_end)});
+      if (!line.empty()) fmt::print(stderr, "{}\n", line);
     }
 
     repaint_after = out.repaint_after;
@@ -516,6 +527,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     }
   }
 
+  if (const std::string line = times.finish(); timing && !line.empty()) fmt::print(stderr, "{}\n", line);
   if (app.save) app.save();
   if (app.on_exit) app.on_exit();
   return {};
