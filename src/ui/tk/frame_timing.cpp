@@ -1,6 +1,7 @@
 #include "ui/tk/frame_timing.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include <fmt/format.h>
 
@@ -16,20 +17,30 @@ double median(std::vector<double> values) {
   return (lower + upper) / 2.0;
 }
 
+double process_cpu_ms() {
+#if defined(__unix__) || defined(__APPLE__)
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0) return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+#endif
+  return -1.0;
+}
+
 std::string frame_times_line(uint64_t first_nr, const std::vector<FrameTimes::Frame>& frames) {
   if (frames.empty()) return {};
-  std::vector<double> whole, build, draw;
+  std::vector<double> whole, build, draw, cpu;
   double worst = 0.0;
   for (const FrameTimes::Frame& f : frames) {
     whole.push_back(f.total());
     build.push_back(f.build_ms);
     draw.push_back(f.draw_ms);
+    if (f.cpu_ms >= 0.0) cpu.push_back(f.cpu_ms);
     worst = std::max(worst, f.total());
   }
+  const std::string processor = cpu.size() == frames.size() ? fmt::format(", processor {:.1f} ms", median(cpu)) : "";
   return fmt::format(
-      "frames {}–{}: whole frame median {:.1f} ms, worst {:.1f} ms (build {:.2f} ms, drawing and swap {:.1f} ms, "
+      "frames {}–{}: whole frame median {:.1f} ms, worst {:.1f} ms (build {:.2f} ms, drawing and swap {:.1f} ms{}, "
       "medians)",
-      first_nr, first_nr + frames.size() - 1, median(whole), worst, median(build), median(draw));
+      first_nr, first_nr + frames.size() - 1, median(whole), worst, median(build), median(draw), processor);
 }
 
 std::string FrameTimes::add(uint64_t frame_nr, Frame f) {

@@ -3,8 +3,10 @@
 // (what a player waits for between two pictures, the driver's drawing
 // included) and prints, every FRAMES_PER_REPORT frames and once more at the
 // end, the median and the worst of the frames since the last line, with the
-// build's and the drawing's share. The first frame is start-up's (see
-// startup.hpp) and is left out.
+// build's and the drawing's share, and the processor time the process spent
+// on a frame, all its threads together (a software GL driver's included):
+// on a busy machine that moves less than the clock. The first frame is
+// start-up's (see startup.hpp) and is left out.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ struct FrameTimes {
   struct Frame {
     double build_ms = 0.0;  // the application's frame: layout and painting
     double draw_ms = 0.0;   // uploads, the GL drawing and the swap
+    double cpu_ms = -1.0;   // the process's processor time, all threads; < 0: unknown
     double total() const { return build_ms + draw_ms; }
   };
   std::vector<Frame> frames;  // since the last line
@@ -35,8 +38,12 @@ struct FrameTimes {
 // The median of the values (the mean of the middle two for an even count);
 // 0 for none.
 double median(std::vector<double> values);
-// "frames 2–61: whole frame median 12.4 ms, worst 20.1 ms (build 1.1 ms,
-// drawing and swap 11.3 ms, medians)".
+// The processor time of the whole process so far, in milliseconds, all
+// threads together; negative where the platform does not tell.
+double process_cpu_ms();
+// "frames 2–61: whole frame median 12.4 ms, worst 20.1 ms (build 1.10 ms,
+// drawing and swap 11.3 ms, processor 15.0 ms, medians)"; the processor
+// time is left out when unknown.
 std::string frame_times_line(uint64_t first_nr, const std::vector<FrameTimes::Frame>& frames);
 
 }  // namespace ui::tk

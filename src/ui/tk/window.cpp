@@ -418,6 +418,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     if (glfwWindowShouldClose(s.window) == GLFW_TRUE) break;
 
     const auto build_start = TimingClock::now();
+    const double cpu_start = timing ? process_cpu_ms() : 0.0;
     const double now = glfwGetTime();
     const bool timer_due = repaint_after <= now - last_frame_at;
     if (!timer_due && wakeups.frames_due == 0 && delivered.empty() && wakeups.input.empty()) continue;
@@ -515,8 +516,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
       startup::report();
     } else if (timing) {
       const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-      const std::string line =
-          times.add(frames, {ms(build_end - build_start), ms(TimingClock::now() - build_end)});
+      const double cpu_end = process_cpu_ms();
+      const std::string line = times.add(frames, {ms(build_end - build_start), ms(TimingClock::now() - build_end),
+                                                  cpu_start >= 0.0 && cpu_end >= 0.0 ? cpu_end - cpu_start : -1.0});
       if (!line.empty()) fmt::print(stderr, "{}\n", line);
     }
 
