@@ -217,6 +217,7 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   if (!(map_rect.max.y >= map_rect.min.y + 200.0f)) map_rect.max.y = map_rect.min.y + 200.0f;
   const tk::Response resp = ui.allocate_rect(map_rect, tk::Sense::click_and_drag());
   map.map_rect = map_rect;
+  map.painted_rect = map_rect.intersect(ui.painter.clip);
   const tk::Rect vr = view_rect(map_rect, map.panel_width);
   if (!map.view_set) first_frame_camera(map, game, facts, vr);
 

@@ -1,7 +1,9 @@
 #include "ui/map/paint.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 #include <numbers>
 #include <unordered_map>
 
@@ -15,6 +17,7 @@
 #include "ui/map/render_routes.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/tk/anim.hpp"
+#include "ui/tk/layer_cache.hpp"
 
 namespace ui::map {
 
@@ -107,6 +110,64 @@ void paint_labels(const tk::Painter& p, const MapUi& map, const Frame& f) {
   }
 }
 
+// The ocean with its dots, the grid, land, borders and coasts: what stands
+// still while the camera does, but for the dots' wave and the coasts'
+// pulse. Where the context caches layers they are painted only when the
+// camera, the window or the world changes, with the coasts at pulse 0; the
+// dots at sea are drawn over that picture, and the pulse goes over them as a
+// layer of its own, tinted each frame.
+void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const Frame& f) {
+  const View& view = f.view;
+  const float pulse = float(0.5 + 0.5 * std::sin(TAU * 0.15 * f.t));
+  // A frame laid out only for its font sizes does not wait for the world's shapes.
+  const bool land = !tk::sizing_pass(ctx) || geo_ready();
+  if (!tk::offscreen_layers(ctx)) {
+    render::paint_ocean(p, f.map_rect);
+    render::paint_ocean_texture(p, view, f.t);
+    render::paint_graticule(p, view, f.zoom);
+    if (land) paint_land_layers(p, view, f.zoom, pulse, map.land_cache);
+    return;
+  }
+  auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
+  const tk::Id key = tk::Id::make("map_still_key")
+                         .with(bits(view.centre.x))
+                         .with(bits(view.centre.y))
+                         .with(bits(view.scale))
+                         .with(bits(f.zoom))
+                         .with(bits(view.rect.min.x))
+                         .with(bits(view.rect.min.y))
+                         .with(bits(view.rect.max.x))
+                         .with(bits(view.rect.max.y))
+                         .with(land);
+  tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key, [&](const tk::Painter& layer) {
+    render::paint_ocean(layer, f.map_rect);
+    render::paint_graticule(layer, view, f.zoom);
+    if (land) paint_land_layers(layer, view, f.zoom, 0.0f, map.land_cache);
+  }, {.opaque = true});
+  // The ocean's dots lie under the land: over the cached picture only those
+  // out at sea are drawn.
+  OceanDots& dots = map.ocean_dots;
+  if (!dots.valid || dots.key != key) {
+    dots.points = render::ocean_dot_points(view);
+    if (land) {
+      std::vector<uint8_t> on_land;
+      mark_on_land(view, f.zoom, map.land_cache, dots.points, on_land);
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < dots.points.size(); ++i)
+        if (on_land[i] == 0) dots.points[kept++] = dots.points[i];
+      dots.points.resize(kept);
+    }
+    dots.key = key;
+    dots.valid = true;
+  }
+  render::paint_ocean_dots(p, dots.points, f.t);
+  if (land)
+    tk::cached_layer(
+        p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
+        [&](const tk::Painter& layer) { paint_coast_pulse(layer, view, f.zoom, map.land_cache); },
+        {.tint = coast_pulse_tint(pulse), .sparse = true});
+}
+
 }  // namespace
 
 float parked_angle(uint32_t n) {
@@ -174,12 +235,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
   const air3d::Brand brand = air3d::widgets::brand_of(game);
 
-  render::paint_ocean(p, f.map_rect);
-  render::paint_ocean_texture(p, view, t);
-  render::paint_graticule(p, view, f.zoom);
-  // A frame laid out only for its font sizes does not wait for the world's shapes.
-  if (!tk::sizing_pass(ctx) || geo_ready())
-    paint_land_layers(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)), map.land_cache);
+  paint_still_layers(p, ctx, map, f);
 
   // Routes, brighter at the airport in focus.
   if (map.show_routes) {

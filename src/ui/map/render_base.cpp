@@ -44,12 +44,12 @@ void paint_ocean(const tk::Painter& painter, const tk::Rect& r) {
   painter.add(hud::radial_gradient(c.x, c.y - 0.1f * r.height(), 0.95f * r.width(), 1.25f * r.height(), stops));
 }
 
-void paint_ocean_texture(const tk::Painter& painter, const View& view, double t) {
+std::vector<ImVec2> ocean_dot_points(const View& view) {
   const double b = std::exp2(std::round(std::log2(26.0 / view.scale)));
   const auto [wmin, wmax] = view.world_rect();
   const int64_t c0 = sat_floor(wmin.x / b), c1 = sat_ceil(wmax.x / b);
   const int64_t r0 = sat_floor(wmin.y / b), r1 = sat_ceil(wmax.y / b);
-  if (double(r1 - r0) * double(c1 - c0) > 20000.0) return;
+  if (double(r1 - r0) * double(c1 - c0) > 20000.0) return {};
   const ImVec2 rc = view.rect_centre();
   const tk::Rect& rect = view.rect;
 
@@ -64,34 +64,45 @@ void paint_ocean_texture(const tk::Painter& painter, const View& view, double t)
     const float y = float((double(j) * b - view.centre.y) * view.scale) + rc.y;
     if (y >= rect.min.y && y <= rect.max.y) ys.push_back(y);
   }
+  std::vector<ImVec2> points;
+  points.reserve(xs.size() * ys.size());
+  for (float y : ys)
+    for (float x : xs) points.emplace_back(x, y);
+  return points;
+}
+
+void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t) {
   RawMesh mesh(painter);
-  if (!mesh.ok() || xs.empty()) return;
+  if (!mesh.ok() || points.empty()) return;
   const float tt = float(t * 0.35);
   // Dots go out in batches that 16-bit indices reach.
   const std::size_t per = std::size_t(tk::MAX_VERTICES / 4);
-  std::size_t left = xs.size() * ys.size(), room = 0;
+  std::size_t left = points.size(), room = 0;
   uint32_t dot = 0;
-  for (float y : ys) {
-    for (float x : xs) {
-      if (room == 0) {
-        room = std::min(per, left);
-        left -= room;
-        mesh.begin(int(room * 4), int(room * 6));
-        dot = 0;
-      }
-      const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
-      const float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
-      const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
-      mesh.vtx({x - 1, y - 1}, c);
-      mesh.vtx({x + 1, y - 1}, c);
-      mesh.vtx({x + 1, y + 1}, c);
-      mesh.vtx({x - 1, y + 1}, c);
-      const uint32_t v = dot * 4;
-      for (uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) mesh.idx(i);
-      ++dot;
-      --room;
+  for (const ImVec2 p : points) {
+    const float x = p.x, y = p.y;
+    if (room == 0) {
+      room = std::min(per, left);
+      left -= room;
+      mesh.begin(int(room * 4), int(room * 6));
+      dot = 0;
     }
+    const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
+    const float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
+    const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
+    mesh.vtx({x - 1, y - 1}, c);
+    mesh.vtx({x + 1, y - 1}, c);
+    mesh.vtx({x + 1, y + 1}, c);
+    mesh.vtx({x - 1, y + 1}, c);
+    const uint32_t v = dot * 4;
+    for (uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) mesh.idx(i);
+    ++dot;
+    --room;
   }
+}
+
+void paint_ocean_texture(const tk::Painter& painter, const View& view, double t) {
+  paint_ocean_dots(painter, ocean_dot_points(view), t);
 }
 
 double graticule_step(float zoom) {

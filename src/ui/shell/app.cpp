@@ -250,7 +250,6 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
     return;
   }
 
-  hud::scene_background(tk::layer_painter(ctx, tk::Layer::Background), ctx.screen_rect, tk::input_time(ctx));
   if (game->paused) tk::request_repaint_after(ctx, PAUSED_REPAINT);
   if (std::exchange(ui.just_loaded, false)) {
     autosave_allowed = !screenshot.has_value();
@@ -261,6 +260,13 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   game->refresh_daily_tasks(engine::daily::local_day_number());
 
   show_shell(ctx);
+  // The backdrop lies under everything (the background layer is drawn
+  // first), so it is painted once the map has its rectangle: the map is
+  // opaque, and a software GL driver would otherwise fill the backdrop's
+  // layers under it for nothing.
+  tk::paint_around(tk::layer_painter(ctx, tk::Layer::Background), ui.map.painted_rect, [&](const tk::Painter& p) {
+    hud::scene_background(p, ctx.screen_rect, tk::input_time(ctx));
+  });
 
   if (auto reason = hud::take_locked_tap(ctx))
     notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));

@@ -324,6 +324,7 @@ Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out)
   startup::mark("started");
   Prepared p;
   p.ctx = create_context(WINDOW_CONTEXT);
+  enable_offscreen_layers(*p.ctx, true);
   startup::mark("GUI context");
   p.app = create ? create(*p.ctx) : App{};
   if (lay_out) p.first = lay_out_first_frame(*p.ctx, p.app, o);
@@ -368,6 +369,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     s.ctx = std::move(prepared.ctx);
   } else {
     s.ctx = create_context(WINDOW_CONTEXT);
+    enable_offscreen_layers(*s.ctx, true);
   }
   Context& ctx = *s.ctx;
   ImGuiContext* const outer_imgui = make_current(ctx);
@@ -496,7 +498,10 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
 
     upload_atlas(s.renderer, out.atlas, early_texels);
     if (frames == 1) startup::mark("first frame: atlas upload");
+    for (ImTextureID id : out.released) free_texture(s.renderer, id);
+    render_passes(s.renderer, out.passes);
     render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
+    passes_drawn(ctx, out);
     bool shot_taken = false;
     for (ViewportCommand c : vp.commands) {
       if (c == ViewportCommand::Screenshot && !shot_taken) {
