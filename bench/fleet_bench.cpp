@@ -2,7 +2,8 @@
 // pictures already rendered: the narrow layout of the 640-wide side panel at
 // 1600 x 960 (fold-out list open, so every card is drawn) and the wide layout
 // of the compact window at 1099 x 900; on the demo game, on the demo grown
-// for 60 days and on a fleet of 50 aircraft.
+// for 60 days, on a fleet of 50 aircraft and on the 160-aircraft airline of
+// bench_games.
 #include <benchmark/benchmark.h>
 
 #include "bench_frame.hpp"
@@ -108,5 +109,9 @@ BENCHMARK(BM_FleetNarrowFifty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideFifty)->Unit(benchmark::kMicrosecond);
+void BM_FleetNarrowBig160(benchmark::State& s) { run(s, bench_games::big(), NARROW); }
+void BM_FleetWideBig160(benchmark::State& s) { run(s, bench_games::big(), WIDE); }
+BENCHMARK(BM_FleetNarrowBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetWideBig160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The Routes screen headless (goal: its frame under 1 ms of CPU): the
 // screen's own show in a region of the side panel's content width, on the
-// demo game and on the demo grown for 60 days by the autopilot; an empty
+// demo game, on the demo grown for 60 days by the autopilot and on the
+// 160-aircraft airline of bench_games; an empty
 // headless frame as the floor those figures stand on; and the whole shell
 // frame with the Routes screen open in the side panel.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench_games.hpp"
 #include "engine/demo.hpp"
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
@@ -90,6 +92,12 @@ void BM_RoutesScreenGrown60d(benchmark::State& st) {
 }
 BENCHMARK(BM_RoutesScreenGrown60d)->Unit(benchmark::kMicrosecond);
 
+void BM_RoutesScreenBig160(benchmark::State& st) {
+  Screen s(bench_games::big());
+  run(st, s);
+}
+BENCHMARK(BM_RoutesScreenBig160)->Unit(benchmark::kMicrosecond);
+
 // The whole game window headless with the Routes screen in the side panel.
 void shell_frame(benchmark::State& st, GameState game) {
   std::unique_ptr<tk::Context> ctx = tk::create_context();
@@ -119,5 +127,8 @@ BENCHMARK(BM_RoutesShellFrameDemo)->Unit(benchmark::kMicrosecond);
 
 void BM_RoutesShellFrameGrown60d(benchmark::State& st) { shell_frame(st, grown_game()); }
 BENCHMARK(BM_RoutesShellFrameGrown60d)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutesShellFrameBig160(benchmark::State& st) { shell_frame(st, bench_games::big()); }
+BENCHMARK(BM_RoutesShellFrameBig160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "bench_games.hpp"
+
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/sim.hpp"
@@ -100,6 +102,12 @@ void BM_RoutesPlannerGrown60d(benchmark::State& st) {
   run(st, s);
 }
 BENCHMARK(BM_RoutesPlannerGrown60d)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutesPlannerBig160(benchmark::State& st) {
+  Screen s(bench_games::big(), width_of(st));
+  run(st, s);
+}
+BENCHMARK(BM_RoutesPlannerBig160)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A typed search: every airport's texts are lower-cased in every frame.
 void BM_RoutesPlannerGrown60dSearch(benchmark::State& st) {
