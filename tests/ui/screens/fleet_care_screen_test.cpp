@@ -16,6 +16,7 @@
 #include "engine/demo.hpp"
 #include "engine/format.hpp"
 #include "engine/maintenance.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/fleet.hpp"
 
 namespace {
@@ -69,6 +70,21 @@ ui::test::Widget button(Driver& d, std::string_view label) {
 void press(Driver& d, std::string_view label) {
   d.scroll_to(label, {.kind = Kind::Button});
   d.click(label, {.kind = Kind::Button});
+}
+
+// The texts of the open section, upper-cased, gathered while the wheel
+// turns its scroll body from the top to the bottom.
+// With a name, a picture of each step down (written when PNGs are asked for).
+std::vector<std::string> scan_section(Driver& d, std::string_view pictures = {}) {
+  const ui::tk::Rect selector = d.find("History", {.kind = Kind::Segment}).rect;
+  const ImVec2 body{selector.center().x, selector.max.y + 60.0f};
+  std::vector<std::string> seen;
+  for (int i = 0; i < 30; ++i) {
+    for (const std::string& t : d.texts()) seen.push_back(engine::text::to_upper(t));
+    if (!pictures.empty() && i < 6) d.png(fmt::format("{}_{:02}", pictures, i));
+    d.wheel(body, -1.0f);
+  }
+  return seen;
 }
 
 // ---- maintenance --------------------------------------------------------------------
@@ -256,13 +272,14 @@ TEST(FleetCare, UpgradeCardsShowTheirStates) {
 // ---- base and ownership ---------------------------------------------------------------------
 
 TEST(FleetCare, OneBaseReadsNoOtherBase) {
-  Driver d = Driver::demo();
-  open(d, d.game().aircraft.front().id, ui::fleet::SECTION_CARE);
-  d.scroll_to("Sell aircraft", {.kind = Kind::Button});
-  EXPECT_TRUE(d.sees_text(ui::fleet::NO_OTHER_BASE));
-  EXPECT_FALSE(d.has("Transfer", {.kind = Kind::Button, .hidden_ok = true}));
-  EXPECT_FALSE(d.has("Ferry home", {.kind = Kind::Button, .hidden_ok = true}));
-  d.png("care_narrow");
+  for (const ui::test::Options o : {ui::test::Options{}, WIDE}) {
+    Driver d = Driver::demo(o);
+    open(d, d.game().aircraft.front().id, ui::fleet::SECTION_CARE);
+    const std::vector<std::string> seen = scan_section(d, o.width < 1100 ? "care_wide" : "care_narrow");
+    EXPECT_THAT(seen, testing::Contains(engine::text::to_upper(ui::fleet::NO_OTHER_BASE))) << o.width;
+    EXPECT_FALSE(d.has("Transfer", {.kind = Kind::Button, .hidden_ok = true}));
+    EXPECT_FALSE(d.has("Ferry home", {.kind = Kind::Button, .hidden_ok = true}));
+  }
 }
 
 TEST(FleetCare, TransferToASecondBaseAndFerryHomeAnAircraftLeftAway) {
@@ -282,10 +299,12 @@ TEST(FleetCare, TransferToASecondBaseAndFerryHomeAnAircraftLeftAway) {
   EXPECT_EQ(d.ui().fleet.transfer_target, cpt) << "the shown default is remembered";
   d.click("Transfer", {.kind = Kind::Button});
   EXPECT_THAT(d.toasts(), ElementsAre("Transfer to CPT scheduled."));
-  EXPECT_EQ(d.game().aircraft_status(moved), 3) << "the ferry flight is boarding";
-  d.frame();
-  EXPECT_FALSE(button(d, "Sell aircraft").enabled) << "busy: every button off";
+  // Once the ferry boards the aircraft is busy: every button off.
+  for (int i = 0; i < 120 && !d.game().aircraft_by_id(moved)->current_flight; ++i) d.advance_minutes(1);
+  ASSERT_TRUE(d.game().aircraft_by_id(moved)->current_flight);
+  EXPECT_FALSE(button(d, "Sell aircraft").enabled);
   EXPECT_FALSE(button(d, "Transfer").enabled);
+  EXPECT_FALSE(button(d, "Inspection").enabled);
 
   d.ui().fleet.selected_aircraft = away;
   d.frame();
@@ -375,8 +394,10 @@ TEST(FleetSheetScreen, TheStatSheetShowsItsPanelsAndTheSchedules) {
     Driver d = Driver::demo(o);
     const uint32_t id = d.game().aircraft.front().id;
     open(d, id, ui::fleet::SECTION_STATS);
-    for (const std::string_view t : {"Performance", "Costs", "Condition", "Service record", "Assigned schedules"}) {
-      d.scroll_to(t, {.kind = Kind::Other, .hidden_ok = true});
+    // Every panel shows its figures on the way down the section.
+    const std::vector<std::string> seen = scan_section(d, o.width < 1100 ? "stats_wide" : "stats_narrow");
+    for (const std::string_view t : {"RANGE", "OPERATING / HOUR", "BEST ACHIEVABLE", "FLIGHT HOURS", "OWNED"}) {
+      EXPECT_THAT(seen, testing::Contains(std::string(t))) << o.width;
     }
     const ui::fleet::ScheduleSummary s = ui::fleet::schedule_summary(d.game(), id);
     EXPECT_TRUE(d.has(fmt::format("{} schedules", s.entries), {.kind = Kind::Chip, .hidden_ok = true})) << o.width;
@@ -388,10 +409,15 @@ TEST(FleetSheetScreen, TheStatSheetShowsItsPanelsAndTheSchedules) {
 }
 
 TEST(FleetSheetScreen, HistoryShowsTheLogAndTheLastFlightsOnceFlown) {
-  Driver d = Driver::demo();
-  const uint32_t id = d.game().aircraft.front().id;
-  open(d, id, ui::fleet::SECTION_HISTORY);
+  GameState g = demo();
+  const uint32_t fresh = add_idle(g);
+  Driver d = Driver::with_game(g);
+  open(d, fresh, ui::fleet::SECTION_HISTORY);
   EXPECT_TRUE(d.sees_text("No completed flights yet."));
+  EXPECT_FALSE(d.has("", {.kind = Kind::Row, .hidden_ok = true}));
+
+  const uint32_t id = d.game().aircraft.front().id;
+  d.ui().fleet.selected_aircraft = id;
   d.advance_minutes(2 * 24 * 60);
   d.frame();
   ASSERT_FALSE(ui::fleet::last_flights(d.game(), id).empty());
