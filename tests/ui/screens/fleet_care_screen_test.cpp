@@ -3,6 +3,7 @@
 // grounding, upgrades, transfers and ferries, the sale and return questions,
 // and what each section shows in the side panel and the compact window.
 #include "../driver.hpp"
+#include "fleet_fixtures.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -33,24 +34,11 @@ using testing::ElementsAre;
 // The compact window: the detail is wide there.
 constexpr ui::test::Options WIDE{.width = 1099, .height = 900};
 
-uint64_t airport(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using fleet_fixtures::add_idle;
+using fleet_fixtures::airport;
+using fleet_fixtures::open_everything;
 
-GameState demo() {
-  engine::rng::Rng rng = engine::rng::Rng::seeded(11);
-  return engine::setup::demo_game_with(rng);
-}
-
-void open_everything(GameState& g) {
-  g.airline.xp = 786'781;
-  g.research.levels.fill(3);
-  g.post(engine::state::TxCategory::OtherIncome, 2'000'000'000, "test capital");
-}
-
-uint32_t add_idle(GameState& g, std::string_view code = "AT76",
-                  engine::state::Ownership own = engine::state::Owned{}) {
-  const auto& type = data::aircraft::aircraft_type(code);
-  return g.add_new_aircraft(type, airport("JNB"), type.default_cabin, own);
-}
+GameState demo() { return fleet_fixtures::demo_game(11); }
 
 std::string reg(Driver& d, uint32_t id) { return d.game().aircraft_by_id(id)->registration; }
 

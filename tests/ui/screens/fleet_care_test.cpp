@@ -13,6 +13,7 @@
 #include "engine/num.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/fleet.hpp"
+#include "fleet_fixtures.hpp"
 
 namespace {
 
@@ -23,23 +24,11 @@ using engine::state::MaintKind;
 using engine::state::UpgradeKind;
 using namespace ui::fleet;
 
-uint64_t airport(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using fleet_fixtures::add_idle;
+using fleet_fixtures::airport;
+using fleet_fixtures::open_everything;
 
-GameState demo() {
-  engine::rng::Rng rng = engine::rng::Rng::seeded(7);
-  return engine::setup::demo_game_with(rng);
-}
-
-void open_everything(GameState& g) {
-  g.airline.xp = 786'781;
-  g.research.levels.fill(3);
-  g.post(engine::state::TxCategory::OtherIncome, 2'000'000'000, "test capital");
-}
-
-uint32_t add_idle(GameState& g, std::string_view code = "AT76") {
-  const auto& type = data::aircraft::aircraft_type(code);
-  return g.add_new_aircraft(type, airport("JNB"), type.default_cabin, engine::state::Owned{});
-}
+GameState demo() { return fleet_fixtures::demo_game(7); }
 
 MaintJob job(MaintKind kind, uint64_t start, uint64_t end) {
   MaintJob j;

@@ -12,6 +12,7 @@
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/fleet.hpp"
+#include "fleet_fixtures.hpp"
 
 namespace {
 
@@ -23,18 +24,10 @@ namespace theme = ui::theme;
 
 constexpr uint64_t YEAR = 525'600;  // minutes
 
-uint64_t airport(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using fleet_fixtures::add_idle;
+using fleet_fixtures::airport;
 
-GameState demo() {
-  engine::rng::Rng rng = engine::rng::Rng::seeded(7);
-  return engine::setup::demo_game_with(rng);
-}
-
-uint32_t add_idle(GameState& g, std::string_view code = "AT76",
-                  engine::state::Ownership own = engine::state::Owned{}) {
-  const auto& type = data::aircraft::aircraft_type(code);
-  return g.add_new_aircraft(type, airport("JNB"), type.default_cabin, own);
-}
+GameState demo() { return fleet_fixtures::demo_game(7); }
 
 std::vector<std::string_view> labels(const std::vector<BarRow>& rows) {
   std::vector<std::string_view> out;
