@@ -198,6 +198,57 @@ TEST(AirportsCards, SizeBadgeLightsOneBarPerSizeClass) {
   }
 }
 
+// ---- the hero ----
+
+TEST(AirportsHero, ChipsByWhatTheAirlineHasThere) {
+  using ui::theme::ACCENT_BLUE;
+  using ui::theme::ACCENT_ORANGE;
+  using ui::theme::GOLD;
+  using ui::theme::NEGATIVE_RED;
+  using ui::theme::POSITIVE_GREEN;
+  const GameState g = game_fixture::jnb_game();
+  const uint64_t lhr = row("LHR");
+  ASSERT_FALSE(g.airport_open(lhr));
+  struct Case {
+    const char* iata;
+    bool is_base;
+    std::vector<ap::ChipSpec> want;
+  };
+  const Case cases[] = {
+      // A base that routes also serve: the size and the pulsing base chip only.
+      {"JNB", true, {{"Mega Hub", ACCENT_ORANGE, false}, {"Your base", ACCENT_ORANGE, true}}},
+      {"CPT", false, {{"International Hub", GOLD, false}, {"Served", POSITIVE_GREEN, false}}},
+      {"HLA", false, {{"Domestic Airport", ap::size_colour(2), false}}},
+      {"GRJ", false, {{"Regional Airport", POSITIVE_GREEN, false}}},
+      {"LHR", false, {{"Mega Hub", ACCENT_ORANGE, false},
+                      {fmt::format("Level {}", g.airport_lock_level(lhr).value()), NEGATIVE_RED, false}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ap::hero_chips(g, row(c.iata), c.is_base), c.want) << c.iata;
+  EXPECT_EQ(ap::size_colour(3), ACCENT_BLUE);
+  EXPECT_EQ(ap::size_colour(2), ui::tk::Color32::from_rgb(60, 173, 180));
+  for (uint8_t odd : {0, 6, 255}) EXPECT_EQ(ap::size_colour(odd), POSITIVE_GREEN) << int(odd);
+  EXPECT_EQ(ap::airport_accent(1, true), ACCENT_ORANGE);
+  EXPECT_EQ(ap::airport_accent(1, false), POSITIVE_GREEN);
+}
+
+TEST(AirportsHero, FeesAndFactsBySizeClass) {
+  struct Case {
+    uint8_t size;
+    const char* label;
+    const char* pax;
+    const char* handling;
+  };
+  for (const Case c : {Case{5, "Mega Hub", "R 72", "R 5,200"}, Case{4, "International Hub", "R 58", "R 3,800"},
+                       Case{3, "Major Airport", "R 45", "R 2,600"}, Case{2, "Domestic Airport", "R 32", "R 1,600"},
+                       Case{1, "Regional Airport", "R 22", "R 900"}, Case{0, "Mega Hub", "R 0", "R 0"}}) {
+    EXPECT_EQ(ap::size_label(c.size), c.label);
+    EXPECT_EQ(ap::pax_fee_text(c.size), c.pax);
+    EXPECT_EQ(ap::handling_fee_text(c.size), c.handling);
+  }
+  EXPECT_EQ(ap::market_text(21.04), "21.0 M/yr");
+  EXPECT_EQ(ap::fact_line(row("JNB")), "Johannesburg, South Africa · FAOR · Africa · 4,420 m runway");
+}
+
 // ---- gate stands ----
 
 TEST(AirportsStands, CapAtFortyCutsFreeStandsFirst) {
