@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,18 @@
 #include "engine/format.hpp"
 #include "engine/holdings.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
-#include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -32,14 +35,65 @@
 
 namespace ui::airports {
 
+namespace {
+
+// ---- layout --------------------------------------------------------------------
+
+// The screen's two columns.
+constexpr float HEADER_GAP = 8.0f;
+constexpr float LEFT_MIN = 300.0f;
+constexpr float LEFT_MAX = 400.0f;
+constexpr float LEFT_SHARE = 0.3f;
+constexpr float HEADER_CHIP_GAP = 10.0f;
+
+// The directory.
+constexpr float DIRECTORY_GAP = 8.0f;
+constexpr float DIRECTORY_BOTTOM = 4.0f;      // left free under the panel
+constexpr float SCOPE_HEIGHT = 32.0f;
+constexpr float SCOPE_CAPTION_SIZE = 12.16f;  // the segment's caption size at height 32
+constexpr float SCOPE_PAD = 26.0f;            // a segment's room around its caption
+constexpr float EMPTY_SPACE = 20.0f;
+constexpr float EMPTY_ICON = 34.0f;
+
+// A card: fixed height, so the list draws only the cards in view.
+constexpr float CARD_GAP = 6.0f;
+constexpr float CARD_MARGIN_X = 12.0f;
+constexpr float CARD_MARGIN_Y = 6.0f;
+constexpr float CARD_ROW = 42.0f;
+constexpr float CARD_HEIGHT = CARD_ROW + 2.0f * CARD_MARGIN_Y;
+constexpr float CARD_CODE_SIZE = 23.0f;
+constexpr float CARD_TEXT_X = 58.0f;        // city and country, from the row's left
+constexpr float CARD_CITY_ROOM = 142.0f;    // the row less this is the city's width
+constexpr float CARD_CITY_SIZE = 14.5f;
+constexpr float CARD_CITY_TOP = -15.0f;     // from the row's centre
+constexpr float CARD_COUNTRY_Y = 9.0f;
+constexpr float CARD_BADGE_Y = -9.0f;
+constexpr float CARD_TAG_Y = 10.0f;
+constexpr float CARD_TAG_SIZE = 10.0f;
+constexpr float CARD_TAG_GAP = 8.0f;        // between the country and the tag
+
+// The size badge: the bars above the class.
+constexpr Color32 BADGE_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+
+// The detail.
+constexpr float BODY_END_SPACE = 6.0f;
+constexpr float HERO_NARROW_BELOW = 800.0f;
+constexpr float HERO_GAP = 18.0f;
+constexpr float HERO_CODE_SIZE = 54.0f;
+constexpr float HERO_NAME_SIZE = 19.0f;
+constexpr float HERO_LINE_GAP = 3.0f;
+constexpr float HERO_CHIP_GAP = 6.0f;
+constexpr float HERO_FIGURES_ROOM = 330.0f;  // the wide hero keeps this for its figures
+constexpr float HERO_FIGURE_GAP = 22.0f;
+constexpr float STAT_CAPTION_SIZE = 10.0f;
+constexpr float STAT_VALUE_SIZE = 17.0f;
+
 using data::airports::AIRPORT_COUNT;
 using data::airports::AIRPORTS;
 using data::airports::AirportInfo;
 using engine::state::GameState;
 
-namespace {
-
-constexpr Color32 DOMESTIC_TEAL = Color32::from_rgb(60, 173, 180);
+// ---- pure pieces -------------------------------------------------------------------
 
 const AirportInfo& row_of(uint64_t airport) { return AIRPORTS[static_cast<std::size_t>(airport)]; }
 
@@ -119,31 +173,11 @@ std::optional<uint8_t> continent_step(std::optional<uint8_t> current, int32_t st
   return uint8_t(next - 1);
 }
 
-Color32 size_colour(uint8_t size) {
-  switch (size) {
-    case 5: return theme::ACCENT_ORANGE;
-    case 4: return theme::GOLD;
-    case 3: return theme::ACCENT_BLUE;
-    case 2: return DOMESTIC_TEAL;
-    default: return theme::POSITIVE_GREEN;
-  }
-}
-
-Color32 airport_accent(uint8_t size, bool is_base) { return is_base ? theme::ACCENT_ORANGE : size_colour(size); }
-
-std::string_view size_label(uint8_t size) {
-  switch (size) {
-    case 1: return "Regional Airport";
-    case 2: return "Domestic Airport";
-    case 3: return "Major Airport";
-    case 4: return "International Hub";
-    default: return "Mega Hub";
-  }
+Color32 airport_accent(uint8_t size, bool is_base) {
+  return is_base ? theme::ACCENT_ORANGE : theme::airport_size_colour(size);
 }
 
 // ---- the directory ---------------------------------------------------------------
-
-std::string search_query(std::string_view search) { return engine::text::to_lower(engine::text::trim(search)); }
 
 bool matches_query(uint64_t airport, std::string_view query) {
   if (query.empty()) return true;
@@ -156,7 +190,7 @@ bool matches_query(uint64_t airport, std::string_view query) {
 
 std::vector<DirectoryRow> directory_rows(std::span<const uint64_t> served, std::span<const uint64_t> bases, Scope scope,
                                          std::optional<uint8_t> continent, std::string_view search) {
-  const std::string query = search_query(search);
+  const std::string query = engine::text::search_query(search);
   std::vector<DirectoryRow> rows;
   for (uint64_t i = 0; i < AIRPORT_COUNT; ++i) {
     const bool is_served = sorted_contains(served, i);
@@ -202,7 +236,7 @@ std::string fact_line(uint64_t airport) {
 std::vector<ChipSpec> hero_chips(const GameState& game, uint64_t airport, bool is_base) {
   const AirportInfo& a = row_of(airport);
   std::vector<ChipSpec> chips;
-  chips.push_back({std::string(size_label(a.size)), size_colour(a.size), false});
+  chips.push_back({std::string(engine::queries::airport_size_name(a.size)), theme::airport_size_colour(a.size), false});
   if (is_base) {
     chips.push_back({"Your base", theme::ACCENT_ORANGE, true});
     return chips;
@@ -225,7 +259,7 @@ std::size_t fee_row(uint8_t size) {
 }  // namespace
 
 std::string pax_fee_text(uint8_t size) {
-  return fmt::format("R {:.0f}", engine::economics::AIRPORT_FEE_PER_PAX[fee_row(size)]);
+  return engine::fmt_money_rounded(engine::economics::AIRPORT_FEE_PER_PAX[fee_row(size)]);
 }
 
 std::string handling_fee_text(uint8_t size) {
@@ -234,95 +268,9 @@ std::string handling_fee_text(uint8_t size) {
 
 std::string market_text(double pax_m) { return fmt::format("{:.1f} M/yr", pax_m); }
 
-// ---- drawing ---------------------------------------------------------------------------
+// ---- drawing ----------------------------------------------------------------------
 
 namespace {
-
-// The screen's two columns.
-constexpr float HEADER_GAP = 8.0f;
-constexpr float LEFT_MIN = 300.0f;
-constexpr float LEFT_MAX = 400.0f;
-constexpr float LEFT_SHARE = 0.3f;
-constexpr float COLUMN_GAP = 14.0f;
-constexpr float HEADER_CHIP_GAP = 10.0f;
-
-constexpr float PANEL_PADDING = 14.0f;
-
-// The directory.
-constexpr float DIRECTORY_GAP = 8.0f;
-constexpr float SCOPE_HEIGHT = 32.0f;
-constexpr float SCOPE_CAPTION_SIZE = 12.16f;  // the segment's caption size at height 32
-constexpr float SCOPE_PAD = 26.0f;            // a segment's room around its caption
-constexpr float SEARCH_FONT = 14.0f;
-constexpr float COUNT_SIZE = 12.0f;
-constexpr float EMPTY_SPACE = 20.0f;
-constexpr float EMPTY_ICON = 34.0f;
-
-// A card: fixed height, so the list draws only the cards in view.
-constexpr float CARD_GAP = 6.0f;
-constexpr float CARD_MARGIN_X = 12.0f;
-constexpr float CARD_MARGIN_Y = 6.0f;
-constexpr float CARD_ROW = 42.0f;
-constexpr float CARD_HEIGHT = CARD_ROW + 2.0f * CARD_MARGIN_Y;
-constexpr float CARD_CODE_SIZE = 23.0f;
-constexpr float CARD_TEXT_X = 58.0f;        // city and country, from the row's left
-constexpr float CARD_CITY_ROOM = 142.0f;    // the row less this is the city's width
-constexpr float CARD_CITY_SIZE = 14.5f;
-constexpr float CARD_CITY_TOP = -15.0f;     // from the row's centre
-constexpr float CARD_COUNTRY_SIZE = 12.0f;
-constexpr float CARD_COUNTRY_Y = 9.0f;
-constexpr float CARD_BADGE_Y = -9.0f;
-constexpr float CARD_TAG_Y = 10.0f;
-constexpr float CARD_TAG_SIZE = 10.0f;
-constexpr float CARD_TAG_GAP = 8.0f;        // between the country and the tag
-
-// The size badge.
-constexpr Color32 BADGE_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
-
-// The detail.
-constexpr float BODY_GAP = 10.0f;
-constexpr float BODY_END_SPACE = 6.0f;
-constexpr float HERO_NARROW_BELOW = 800.0f;
-constexpr float HERO_GAP = 18.0f;
-constexpr float HERO_CODE_SIZE = 54.0f;
-constexpr float HERO_NAME_SIZE = 19.0f;
-constexpr float HERO_FACT_SIZE = 13.0f;
-constexpr float HERO_LINE_GAP = 3.0f;
-constexpr float HERO_CHIP_GAP = 6.0f;
-constexpr float HERO_FIGURES_ROOM = 330.0f;  // the wide hero keeps this for its figures
-constexpr float HERO_FIGURE_GAP = 22.0f;
-constexpr float STAT_CAPTION_SIZE = 10.0f;
-constexpr float STAT_VALUE_SIZE = 17.0f;
-
-tk::RichText styled(std::string text, float size, const tk::FontFamily& family, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_family(family).with_color(colour);
-  return t;
-}
-
-tk::RichText plain(std::string text, float size, Color32 colour) {
-  return styled(std::move(text), size, tk::FontFamily::proportional(), colour);
-}
-
-hud::HudPanel panel_of(std::string_view title, Color32 accent, icons::OptionalIcon icon) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.padding = PANEL_PADDING;
-  p.icon = icon;
-  return p;
-}
-
-// One line of text at (x, y) by the anchor, cut with an ellipsis to `width`.
-void paint_cut(const tk::Painter& painter, ImVec2 at, tk::Align2 anchor, std::string_view text, const tk::FontId& font,
-               Color32 colour, float width) {
-  tk::LayoutJob job = tk::LayoutJob::simple(std::string(text), font, colour, std::max(width, 1.0f));
-  job.wrap.max_rows = 1;
-  job.wrap.break_anywhere = true;
-  const auto g = painter.layout_job(std::move(job));
-  const tk::Rect r = anchor.anchor_size(at, g->size());
-  painter.galley(r.min, g);
-}
 
 // ---- the directory ----
 
@@ -352,11 +300,12 @@ void empty_directory(tk::Ui& ui) {
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
     col.set_min_width(col.available_width());
     hud::icon(col, Icon::Airports, EMPTY_ICON, theme::TEXT_MUTED);
-    col.label(plain("No airports match", 14.0f, theme::TEXT_MUTED));
+    col.label(hud::regular_text("No airports match", theme::TYPE_BODY_SMALL, theme::TEXT_MUTED));
   });
 }
 
-// The cards of the rows; only those in view are drawn, the others keep their place.
+// The cards of the rows. Every card is CARD_HEIGHT high, so only those in
+// view are drawn; the others only keep their place.
 void card_list(tk::Ui& list, const std::vector<DirectoryRow>& rows, AirportsUi& a) {
   list.spacing.item_spacing.y = CARD_GAP;
   const float pitch = CARD_HEIGHT + CARD_GAP;
@@ -365,30 +314,30 @@ void card_list(tk::Ui& list, const std::vector<DirectoryRow>& rows, AirportsUi& 
   const tk::Rect clip = list.painter.clip;
   const auto index_at = [&](float y) {
     const float i = std::floor((y - top) / pitch);
-    return std::size_t(std::clamp(std::isfinite(i) ? i : 0.0f, 0.0f, float(rows.size())));
+    return std::size_t(std::clamp(std::isnan(i) ? 0.0f : i, 0.0f, float(rows.size())));
   };
   const std::size_t first = index_at(clip.min.y);
   const std::size_t last = std::max(first, std::min(index_at(clip.max.y) + 1, rows.size()));
-  const auto skip = [&](std::size_t from, std::size_t to) {
+  const auto keep_place = [&](std::size_t from, std::size_t to) {
     if (to <= from) return;
     const float y0 = top + pitch * float(from);
-    list.allocate_rect_space(tk::Rect::from_min_size({list.cursor.min.x, y0}, {width, pitch * float(to - from) - CARD_GAP}));
+    list.allocate_rect_space(
+        tk::Rect::from_min_size({list.cursor.min.x, y0}, {width, pitch * float(to - from) - CARD_GAP}));
   };
-  skip(0, first);
+  keep_place(0, first);
   for (std::size_t i = first; i < last; ++i) {
     const DirectoryRow& r = rows[i];
-    const bool selected = a.airports_selected == r.airport;
-    if (airport_card(list, r.airport, selected, r.is_base, r.is_served).clicked) a.airports_selected = r.airport;
+    if (airport_card(list, r.airport, a.airports_selected == r.airport, r.is_base, r.is_served).clicked)
+      a.airports_selected = r.airport;
   }
-  skip(last, rows.size());
+  keep_place(last, rows.size());
 }
 
 }  // namespace
 
 void size_badge(const tk::Painter& painter, float right, float centre_y, uint8_t size, Color32 colour) {
-  for (const BadgeBar& bar : badge_bars(right, centre_y, size)) {
+  for (const BadgeBar& bar : badge_bars(right, centre_y, size))
     painter.add(tk::convex_polygon({bar.corners.begin(), bar.corners.end()}, bar.lit ? colour : BADGE_UNLIT, {}));
-  }
 }
 
 tk::Response airport_card(tk::Ui& ui, uint64_t airport, bool selected, bool is_base, bool is_served) {
@@ -399,44 +348,47 @@ tk::Response airport_card(tk::Ui& ui, uint64_t airport, bool selected, bool is_b
   card.margin = {CARD_MARGIN_X, CARD_MARGIN_Y};
   card.min_size = {0.0f, CARD_HEIGHT};
   return card.show(ui, [&](tk::Ui& inner) {
-    const auto [row, resp] = inner.allocate_exact_size({inner.available_width(), CARD_ROW}, tk::Sense::hover());
-    (void)resp;
+    const tk::Rect row = inner.allocate_exact_size({inner.available_width(), CARD_ROW}, tk::Sense::hover()).first;
     if (!inner.is_rect_visible(row)) return;
     const tk::Painter& p = inner.painter;
     const float L = row.min.x, R = row.max.x, yc = row.center().y;
     p.text({L, yc}, tk::Align2::left_center(), a.iata, {CARD_CODE_SIZE, theme::bold()},
            selected ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY);
-    paint_cut(p, {L + CARD_TEXT_X, yc + CARD_CITY_TOP}, tk::Align2::left_top(), a.city,
-              {CARD_CITY_SIZE, theme::semibold()}, theme::TEXT_PRIMARY, row.width() - CARD_CITY_ROOM);
-    size_badge(p, R, yc + CARD_BADGE_Y, a.size, size_colour(a.size));
-    float tag_w = 0.0f;
+    // The card is one row of text high: a long city is cut with "…", never a
+    // second row over the country.
+    p.galley({L + CARD_TEXT_X, yc + CARD_CITY_TOP},
+             hud::fit_galley(p, a.city, {CARD_CITY_SIZE, theme::semibold()}, theme::TEXT_PRIMARY,
+                             row.width() - CARD_CITY_ROOM));
+    size_badge(p, R, yc + CARD_BADGE_Y, a.size, theme::airport_size_colour(a.size));
+    float tag_room = 0.0f;
     if (is_base || is_served) {
-      const std::string_view tag = is_base ? "Base" : "Served";
-      const tk::Rect t = hud::paint_caps(p, R, yc + CARD_TAG_Y, tk::Align2::right_center(), tag, CARD_TAG_SIZE,
-                                         theme::bold(), is_base ? theme::ACCENT_ORANGE : theme::POSITIVE_GREEN);
-      tag_w = t.width() + CARD_TAG_GAP;
+      const tk::Rect tag =
+          hud::paint_caps(p, R, yc + CARD_TAG_Y, tk::Align2::right_center(), is_base ? "Base" : "Served",
+                          CARD_TAG_SIZE, theme::bold(), is_base ? theme::ACCENT_ORANGE : theme::POSITIVE_GREEN);
+      tag_room = tag.width() + CARD_TAG_GAP;
     }
-    paint_cut(p, {L + CARD_TEXT_X, yc + CARD_COUNTRY_Y}, tk::Align2::left_center(), a.country,
-              {CARD_COUNTRY_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED,
-              row.width() - CARD_TEXT_X - tag_w);
+    const auto country = hud::fit_galley(p, a.country, {theme::TYPE_SMALL, tk::FontFamily::proportional()},
+                                         theme::TEXT_MUTED, row.width() - CARD_TEXT_X - tag_room);
+    p.galley(tk::Align2::left_center().anchor_size({L + CARD_TEXT_X, yc + CARD_COUNTRY_Y}, country->size()).min,
+             country);
   });
 }
 
 void directory(tk::Ui& ui, const GameState& game, UiState& state, float height) {
   AirportsUi& a = state.airports;
-  hud::HudPanel p = panel_of("Directory", theme::ACCENT_BLUE, Icon::WorldMap);
-  p.min_height = height - 4.0f;
+  hud::HudPanel p = hud::panel("Directory", theme::ACCENT_BLUE, Icon::WorldMap);
+  p.min_height = height - DIRECTORY_BOTTOM;
   p.show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing.y = DIRECTORY_GAP;
     scope_selector(body, a.airports_scope);
-    hud::text_field(body, a.airports_search, "Search city, name or code", body.available_width(), SEARCH_FONT,
-                    SEARCH_LIMIT);
+    hud::text_field(body, a.airports_search, "Search city, name or code", body.available_width(),
+                    theme::TYPE_BODY_SMALL, SEARCH_LIMIT);
     continent_chooser(body, a.airports_continent);
     const std::vector<uint64_t> served = game.served_airports();
     const std::vector<uint64_t> bases = game.bases();
     const std::vector<DirectoryRow> rows =
         directory_rows(served, bases, a.airports_scope, a.airports_continent, a.airports_search);
-    body.label(plain(count_line(rows.size()), COUNT_SIZE, theme::TEXT_MUTED));
+    body.label(hud::regular_text(count_line(rows.size()), theme::TYPE_SMALL, theme::TEXT_MUTED));
     if (rows.empty()) {
       empty_directory(body);
       return;
@@ -449,13 +401,8 @@ void directory(tk::Ui& ui, const GameState& game, UiState& state, float height) 
 // ---- the detail ----
 
 void stat(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour) {
-  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-    col.spacing.item_spacing.y = 0.0f;
-    tk::RichText caption = hud::caps(label, STAT_CAPTION_SIZE);
-    caption.with_color(theme::TEXT_MUTED);
-    col.label(caption);
-    col.label(styled(std::string(value), STAT_VALUE_SIZE, theme::bold(), colour));
-  });
+  hud::stat(ui, label, value, colour,
+            {.caption_size = STAT_CAPTION_SIZE, .value_size = STAT_VALUE_SIZE, .value_family = theme::bold(), .gap = 0.0f});
 }
 
 namespace {
@@ -494,21 +441,22 @@ void hero(tk::Ui& ui, const GameState& game, uint64_t airport, bool is_base) {
   const AirportInfo& a = row_of(airport);
   hud::HudPanel p;
   p.accent = airport_accent(a.size, is_base);
-  p.padding = PANEL_PADDING;
+  p.padding = theme::PANEL_PADDING;
   p.show(ui, [&](tk::Ui& body) {
     const bool narrow = body.available_width() < HERO_NARROW_BELOW;
     const float figures_w = hero_figures_width(body.painter, a, HERO_GAP);
-    bool figures_below = false;  // a column too narrow for them: under the whole row
+    // A column too narrow for the figures puts them under the whole row.
+    bool figures_below = false;
     body.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
       row.spacing.item_spacing.x = HERO_GAP;
-      row.label(styled(std::string(a.iata), HERO_CODE_SIZE, theme::bold(),
-                       is_base ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY));
+      row.label(hud::bold_text(std::string(a.iata), HERO_CODE_SIZE,
+                               is_base ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY));
       const float column_w = narrow ? row.available_width() : std::max(row.available_width() - HERO_FIGURES_ROOM, 0.0f);
       figures_below = narrow && figures_w > column_w;
       row.allocate_ui_with_layout({column_w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
         col.spacing.item_spacing.y = HERO_LINE_GAP;
-        col.label(styled(std::string(a.name), HERO_NAME_SIZE, theme::bold(), theme::TEXT_PRIMARY));
-        col.label(plain(fact_line(airport), HERO_FACT_SIZE, theme::TEXT_MUTED));
+        col.label(hud::bold_text(std::string(a.name), HERO_NAME_SIZE, theme::TEXT_PRIMARY));
+        col.label(hud::regular_text(fact_line(airport), theme::TYPE_LABEL, theme::TEXT_MUTED));
         col.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& chips) {
           chips.spacing.item_spacing = {HERO_CHIP_GAP, HERO_CHIP_GAP};
           for (const ChipSpec& c : hero_chips(game, airport, is_base)) hud::chip(chips, c.text, c.colour, c.live);
@@ -531,21 +479,20 @@ void hero(tk::Ui& ui, const GameState& game, uint64_t airport, bool is_base) {
 namespace {
 
 void locked_facilities(tk::Ui& ui) {
-  hud::HudPanel p = panel_of("Facilities", theme::TEXT_MUTED, Icon::Lock);
-  p.show(ui, [&](tk::Ui& body) {
-    body.label(plain("Establish a base here to build lounges, terminals, hangars and cargo terminals.", 13.0f,
-                     theme::TEXT_MUTED));
+  hud::panel("Facilities", theme::TEXT_MUTED, Icon::Lock).show(ui, [&](tk::Ui& body) {
+    body.label(hud::regular_text("Establish a base here to build lounges, terminals, hangars and cargo terminals.",
+                                 theme::TYPE_LABEL, theme::TEXT_MUTED));
   });
 }
 
 void detail_body(tk::Ui& ui, const GameState& game, uint64_t airport, AirportAction& action) {
-  ui.spacing.item_spacing.y = BODY_GAP;
+  ui.spacing.item_spacing.y = theme::PANEL_GAP;
   const engine::state::AirportHolding* h = game.holding(airport);
   const bool is_base = h != nullptr && h->is_base;
   hero(ui, game, airport, is_base);
   holdings(ui, game, airport, is_base, action);
   if (is_base) {
-    facilities(ui, game, airport, h != nullptr ? std::optional(*h) : std::nullopt, action);
+    facilities(ui, game, airport, std::optional(*h), action);
   } else {
     locked_facilities(ui);
   }
@@ -567,6 +514,7 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
       detail_body(body, game, airport, action);
     });
   });
+  // The panels only asked; the one operation runs now, after all of them.
   if (action.none()) return;
   toast_result(state, perform(game, airport, action), success_text(action, row_of(airport).iata));
 }
@@ -586,10 +534,10 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
 
   const ImVec2 avail = ui.available_size();
   const float left_w = std::min(LEFT_MAX, std::max(LEFT_MIN, LEFT_SHARE * avail.x));
-  const float right_w = std::max(avail.x - left_w - COLUMN_GAP, 0.0f);
+  const float right_w = std::max(avail.x - left_w - theme::COLUMN_GAP, 0.0f);
   const tk::Spacing spacing = ui.spacing;
   ui.allocate_ui_with_layout(avail, tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
-    row.spacing.item_spacing.x = COLUMN_GAP;
+    row.spacing.item_spacing.x = theme::COLUMN_GAP;
     row.allocate_ui_with_layout({left_w, avail.y}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& left) {
       left.spacing = spacing;
       left.set_min_width(left_w);

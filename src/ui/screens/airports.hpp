@@ -106,11 +106,7 @@ std::string_view continent_caption(std::optional<uint8_t> continent);
 // One carousel step through the ring of eight: all continents, then 0..6.
 std::optional<uint8_t> continent_step(std::optional<uint8_t> current, int32_t step);
 
-// Size class 5 orange, 4 gold, 3 blue, 2 teal, 1 and any other green.
-Color32 size_colour(uint8_t size);
-// "Regional Airport" .. "Mega Hub" (5 and any other value: "Mega Hub").
-std::string_view size_label(uint8_t size);
-// The accent of a card or hero: orange at a base, else the size colour.
+// The accent of a card or hero: orange at a base, else the size class colour.
 Color32 airport_accent(uint8_t size, bool is_base);
 
 // ---- the directory -------------------------------------------------------------
@@ -122,13 +118,11 @@ struct DirectoryRow {
   friend bool operator==(const DirectoryRow&, const DirectoryRow&) = default;
 };
 
-// The search text as matched: trimmed, lower-cased.
-std::string search_query(std::string_view search);
 // The query (already trimmed and lower-cased) occurs in the airport's IATA
 // code, city, name or country, any letter case; the ICAO code is not searched.
 bool matches_query(uint64_t airport, std::string_view query);
 // The listed airports in order: bases first, then larger size, then IATA
-// code. `served` is ascending; `bases` in any order.
+// code. `served` is ascending; `bases` in any order; the search as typed.
 std::vector<DirectoryRow> directory_rows(std::span<const uint64_t> served, std::span<const uint64_t> bases, Scope scope,
                                          std::optional<uint8_t> continent, std::string_view search);
 // "{} airports".

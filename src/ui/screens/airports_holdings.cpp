@@ -25,6 +25,7 @@
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_gauges.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/airports.hpp"
 #include "ui/tk/anim.hpp"
@@ -38,6 +39,58 @@ using engine::state::GameState;
 
 namespace {
 
+// ---- layout ---------------------------------------------------------------------
+
+constexpr float HOLDINGS_STACK_BELOW = 250.0f;  // narrower columns: the panels one below the other
+constexpr float ITEM_GAP = 8.0f;
+constexpr float CHIP_GAP = 8.0f;
+constexpr float CAPTION_SIZE = 10.0f;
+constexpr float SEPARATOR_SPACE = 6.0f;
+
+// Gate stands.
+constexpr float STAND_CUT = 5.0f;
+constexpr float STAND_ICON = 15.0f;
+constexpr float STAND_PLUS_SIZE = 14.0f;
+constexpr Color32 FREE_STAND = Color32::from_rgba_premultiplied(72, 82, 98, 128);
+
+// Weekday bars.
+constexpr float BARS_HEIGHT = 74.0f;
+constexpr float BARS_LABEL_ROOM = 16.0f;  // under the baseline
+constexpr float BAR_INSET = 5.0f;         // each side of a day's column
+constexpr float BAR_EASE = 0.5f;
+constexpr float HELD_OVERHANG = 2.0f;
+constexpr float DAY_LABEL_SIZE = 10.5f;
+constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(20, 38, 66, 153);
+
+// The base.
+constexpr float BASE_COST_SIZE = 17.0f;
+constexpr float GAUGE_SIZE = 56.0f;
+constexpr float GAUGE_LABEL_ROOM = 16.0f;  // the gauge's label under its dial
+constexpr float CAPACITY_SIZE = 26.0f;
+constexpr float REASON_ICON = 14.0f;
+constexpr float HANDLED_END_SPACE = 4.0f;
+
+// Facilities.
+constexpr float FACILITY_CARD_MIN = 250.0f;  // narrower: one card a row
+constexpr float FACILITY_GAP = 10.0f;
+constexpr float BADGE_SIZE = 34.0f;
+constexpr float BADGE_RADIUS = 18.0f;
+constexpr float BADGE_ICON_INSET = 8.0f;
+constexpr float NAME_SIZE = 17.0f;
+constexpr float EFFECT_SIZE = 12.5f;
+constexpr float PIPS_W = 66.0f;
+constexpr float PIPS_H = 14.0f;
+constexpr float PIP_RADIUS = 8.0f;
+constexpr std::array<float, 3> PIP_X = {8.0f, 30.0f, 52.0f};
+constexpr float ACTION_ROW_H = 40.0f;  // a button of normal size
+constexpr float COST_SIZE = 16.0f;
+constexpr float TO_LEVEL_SIZE = 11.5f;
+constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+
+constexpr std::array<Icon, engine::network::FACILITY_COUNT> FACILITY_ICONS = {Icon::Achievements, Icon::Market,
+                                                                              Icon::Wrench, Icon::Cargo};
+
+// The stand picture's grid.
 constexpr float STAND_PITCH_X = 30.0f;  // a stand and the gap to the next
 constexpr float STAND_PITCH_Y = 38.0f;
 constexpr float STAND_W = 26.0f;
@@ -207,88 +260,6 @@ FacilityView facility_view(const GameState& game, uint64_t airport, uint8_t faci
 
 namespace {
 
-constexpr float HOLDINGS_PADDING = 14.0f;
-constexpr float HOLDINGS_GAP = 10.0f;           // between the two panels
-constexpr float HOLDINGS_STACK_BELOW = 250.0f;  // narrower columns: the panels one below the other
-constexpr float ITEM_GAP = 8.0f;
-constexpr float CHIP_GAP = 8.0f;
-constexpr float CAPTION_SIZE = 10.0f;
-constexpr float NOTE_SIZE = 12.0f;
-constexpr float LINE_SIZE = 12.5f;
-constexpr float SEPARATOR_SPACE = 6.0f;
-
-// Gate stands.
-constexpr float STAND_CUT = 5.0f;
-constexpr float STAND_ICON = 15.0f;
-constexpr float STAND_PLUS_SIZE = 14.0f;
-constexpr Color32 FREE_STAND = Color32::from_rgba_premultiplied(72, 82, 98, 128);
-
-// Weekday bars.
-constexpr float BARS_HEIGHT = 74.0f;
-constexpr float BARS_LABEL_ROOM = 16.0f;  // under the baseline
-constexpr float BAR_INSET = 5.0f;         // each side of a day's column
-constexpr float BAR_EASE = 0.5f;
-constexpr float HELD_OVERHANG = 2.0f;
-constexpr float DAY_LABEL_SIZE = 10.5f;
-constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(20, 38, 66, 153);
-
-// The base.
-constexpr float BASE_COST_SIZE = 17.0f;
-constexpr float GAUGE_SIZE = 56.0f;
-constexpr float GAUGE_LABEL_ROOM = 16.0f;  // the gauge's label under its dial
-constexpr float CAPACITY_SIZE = 26.0f;
-constexpr float REASON_ICON = 14.0f;
-constexpr float HANDLED_END_SPACE = 4.0f;
-
-// Facilities.
-constexpr float FACILITY_CARD_MIN = 250.0f;  // narrower: one card a row
-constexpr float FACILITY_GAP = 10.0f;
-constexpr float BADGE_SIZE = 34.0f;
-constexpr float BADGE_RADIUS = 18.0f;
-constexpr float BADGE_ICON_INSET = 8.0f;
-constexpr float NAME_SIZE = 17.0f;
-constexpr float EFFECT_SIZE = 12.5f;
-constexpr float PIPS_W = 66.0f;
-constexpr float PIPS_H = 14.0f;
-constexpr float PIP_RADIUS = 8.0f;
-constexpr std::array<float, 3> PIP_X = {8.0f, 30.0f, 52.0f};
-constexpr float ACTION_ROW_H = 40.0f;  // a button of normal size
-constexpr float COST_SIZE = 16.0f;
-constexpr float TO_LEVEL_SIZE = 11.5f;
-constexpr Color32 UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
-
-constexpr std::array<Icon, engine::network::FACILITY_COUNT> FACILITY_ICONS = {Icon::Achievements, Icon::Market,
-                                                                              Icon::Wrench, Icon::Cargo};
-
-tk::RichText text_of(std::string text, float size, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_family(tk::FontFamily::proportional()).with_color(colour);
-  return t;
-}
-
-tk::RichText bold_of(std::string text, float size, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_family(theme::bold()).with_color(colour);
-  return t;
-}
-
-hud::HudPanel holding_panel(std::string_view title, Color32 accent, Icon icon) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.padding = HOLDINGS_PADDING;
-  p.icon = icon;
-  return p;
-}
-
-// A thin line across the column with room above and below.
-void separator(tk::Ui& ui, float space) {
-  const auto [r, resp] = ui.allocate_exact_size({ui.available_width(), space}, tk::Sense::hover());
-  (void)resp;
-  const float y = std::round(r.center().y) + 0.5f;
-  ui.painter.line_segment({r.min.x, y}, {r.max.x, y}, {1.0f, theme::with_alpha(theme::PANEL_BORDER, 0.8f)});
-}
-
 // Chips in a row that wraps when the column is narrow.
 void chip_row(tk::Ui& ui, const std::array<std::pair<std::string, Color32>, 3>& chips) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
@@ -300,25 +271,24 @@ void chip_row(tk::Ui& ui, const std::array<std::pair<std::string, Color32>, 3>& 
 // The caption on the left and the slot figures on the right, or one below the
 // other where both do not fit.
 void usage_caption(tk::Ui& ui, uint32_t held, uint32_t free) {
-  tk::RichText caption = hud::caps("Departures per weekday", CAPTION_SIZE);
-  caption.with_color(theme::TEXT_MUTED);
+  const tk::RichText caption = hud::caps("Departures per weekday", CAPTION_SIZE).with_color(theme::TEXT_MUTED);
   const std::string figures = fmt::format("{} slots held · {} available", held, free);
   const float caption_w = hud::caps_width(ui.painter, "Departures per weekday", CAPTION_SIZE, theme::semibold());
   const float figures_w =
-      ui.painter.layout_no_wrap(figures, {LINE_SIZE, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY)->size().x;
+      ui.painter.layout_no_wrap(figures, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY)->size().x;
   if (caption_w + ITEM_GAP + figures_w <= ui.available_width()) {
     ui.horizontal([&](tk::Ui& row) {
       row.label(caption);
-      row.right_to_left([&](tk::Ui& right) { right.label(text_of(figures, LINE_SIZE, theme::TEXT_PRIMARY)); });
+      row.right_to_left([&](tk::Ui& right) { right.label(hud::regular_text(figures, theme::TYPE_NOTE, theme::TEXT_PRIMARY)); });
     });
   } else {
     ui.label(caption);
-    ui.label(text_of(figures, LINE_SIZE, theme::TEXT_PRIMARY));
+    ui.label(hud::regular_text(figures, theme::TYPE_NOTE, theme::TEXT_PRIMARY));
   }
 }
 
 void gates_panel(tk::Ui& ui, const HoldingFigures& f) {
-  holding_panel("Gates and slots", theme::ACCENT_BLUE, Icon::Airports).show(ui, [&](tk::Ui& body) {
+  hud::panel("Gates and slots", theme::ACCENT_BLUE, Icon::Airports).show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing.y = ITEM_GAP;
     chip_row(body, {{{fmt::format("{} owned", f.owned), theme::POSITIVE_GREEN},
                      {fmt::format("{} leased", f.leased), theme::ACCENT_BLUE},
@@ -328,7 +298,7 @@ void gates_panel(tk::Ui& ui, const HoldingFigures& f) {
     usage_caption(body, f.slots_held, f.free_slots);
     slot_bars(body, f.usage, f.slots_held);
     if (f.served)
-      body.label(text_of(fmt::format("Slot price {} each", engine::fmt_money(f.slot_price)), NOTE_SIZE,
+      body.label(hud::regular_text(fmt::format("Slot price {} each", engine::fmt_money(f.slot_price)), theme::TYPE_SMALL,
                          theme::TEXT_MUTED));
   });
 }
@@ -356,21 +326,19 @@ void handled_row(tk::Ui& ui, const HoldingFigures& f, uint64_t airport) {
     row.allocate_ui_with_layout({row.available_width(), 0.0f}, tk::Layout::top_down(tk::Align::Center),
                                 [&](tk::Ui& col) {
       col.spacing.item_spacing.y = 2.0f;
-      tk::RichText caption = hud::caps("Capacity per day", CAPTION_SIZE);
-      caption.with_color(theme::TEXT_MUTED);
-      col.label(caption);
+      hud::caption(col, "Capacity per day", CAPTION_SIZE);
       hud::animated_number_ex(col, std::pair<std::string_view, uint64_t>("ap_cap", airport), double(f.capacity),
                               [](double v) { return engine::fmt_int(engine::num::round_i64(v)); },
                               hud::NumberStyle{theme::bold(), CAPACITY_SIZE, theme::TEXT_PRIMARY, false});
-      col.label(text_of(fmt::format("Costs {}/day", engine::fmt_money(f.daily_costs)), NOTE_SIZE, theme::TEXT_MUTED));
-      col.label(text_of(fmt::format("Upkeep {}/day", engine::fmt_money(f.upkeep)), NOTE_SIZE, theme::TEXT_MUTED));
+      col.label(hud::regular_text(fmt::format("Costs {}/day", engine::fmt_money(f.daily_costs)), theme::TYPE_SMALL, theme::TEXT_MUTED));
+      col.label(hud::regular_text(fmt::format("Upkeep {}/day", engine::fmt_money(f.upkeep)), theme::TYPE_SMALL, theme::TEXT_MUTED));
     });
   });
 }
 
 void base_actions(tk::Ui& ui, const GameState& game, uint64_t airport, const HoldingFigures& f,
                   AirportAction& action) {
-  holding_panel("Base actions", theme::ACCENT_ORANGE, Icon::Rocket).show(ui, [&](tk::Ui& body) {
+  hud::panel("Base actions", theme::ACCENT_ORANGE, Icon::Rocket).show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing = {ITEM_GAP, ITEM_GAP};
     const float half = (body.available_width() - ITEM_GAP) * 0.5f;
     body.horizontal([&](tk::Ui& row) {
@@ -384,15 +352,15 @@ void base_actions(tk::Ui& ui, const GameState& game, uint64_t airport, const Hol
       lease.on_hover_text(fmt::format("{} per day", engine::fmt_money_full(f.lease_per_day)));
       if (lease.clicked) action = AirportAction::of(AirportAction::Tag::LeaseGate);
     });
-    body.label(text_of(fmt::format("Gate {} · lease {}/day", engine::fmt_money(f.gate_price),
+    body.label(hud::regular_text(fmt::format("Gate {} · lease {}/day", engine::fmt_money(f.gate_price),
                                    engine::fmt_money(f.lease_per_day)),
-                       NOTE_SIZE, theme::TEXT_MUTED));
+                       theme::TYPE_SMALL, theme::TEXT_MUTED));
     if (small_button("Release leased gate", hud::STYLE_SECONDARY, Icon::ArrowDown, body.available_width(), f.leased > 0)
             .show(body)
             .clicked)
       action = AirportAction::of(AirportAction::Tag::ReleaseGate);
     slot_buttons(body, game, airport, half, action);
-    separator(body, SEPARATOR_SPACE);
+    hud::separator(body, SEPARATOR_SPACE);
     handled_row(body, f, airport);
     body.add_space(HANDLED_END_SPACE);
   });
@@ -403,19 +371,19 @@ void reason_row(tk::Ui& ui, std::string_view reason) {
     row.spacing.item_spacing.x = 6.0f;
     hud::icon(row, Icon::Lock, REASON_ICON, theme::NEGATIVE_RED);
     row.allocate_ui_with_layout({row.available_width(), 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& t) {
-      t.label(text_of(std::string(reason), LINE_SIZE, theme::NEGATIVE_RED));
+      t.label(hud::regular_text(std::string(reason), theme::TYPE_NOTE, theme::NEGATIVE_RED));
     });
   });
 }
 
 void base_and_slots(tk::Ui& ui, const GameState& game, uint64_t airport, const HoldingFigures& f,
                     AirportAction& action) {
-  holding_panel("Base and slots", theme::ACCENT_ORANGE, Icon::Rocket).show(ui, [&](tk::Ui& body) {
+  hud::panel("Base and slots", theme::ACCENT_ORANGE, Icon::Rocket).show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing = {ITEM_GAP, ITEM_GAP};
-    body.label(bold_of(fmt::format("Base cost {}", engine::fmt_money_full(f.base_cost)), BASE_COST_SIZE,
+    body.label(hud::bold_text(fmt::format("Base cost {}", engine::fmt_money_full(f.base_cost)), BASE_COST_SIZE,
                        theme::ACCENT_ORANGE));
-    body.label(text_of(fmt::format("Includes 1 gate and 10 slots · {}/{} bases used", f.bases, f.max_bases),
-                       LINE_SIZE, theme::TEXT_MUTED));
+    body.label(hud::regular_text(fmt::format("Includes 1 gate and 10 slots · {}/{} bases used", f.bases, f.max_bases),
+                       theme::TYPE_NOTE, theme::TEXT_MUTED));
     const BaseOffer offer = base_offer(game, airport);
     hud::GameButton establish;
     establish.label = "Establish base";
@@ -426,8 +394,8 @@ void base_and_slots(tk::Ui& ui, const GameState& game, uint64_t airport, const H
     if (establish.show(body).clicked) action = AirportAction::of(AirportAction::Tag::EstablishBase);
     if (!offer.enabled) reason_row(body, offer.reason);
     if (f.served) {
-      separator(body, SEPARATOR_SPACE);
-      body.label(text_of("Departure slots here are bought separately from a base.", NOTE_SIZE, theme::TEXT_MUTED));
+      hud::separator(body, SEPARATOR_SPACE);
+      body.label(hud::regular_text("Departure slots here are bought separately from a base.", theme::TYPE_SMALL, theme::TEXT_MUTED));
       slot_buttons(body, game, airport, (body.available_width() - ITEM_GAP) * 0.5f, action);
     }
   });
@@ -451,7 +419,7 @@ void paint_hexagon_badge(const tk::Painter& p, const tk::Rect& cell, uint8_t fac
   p.add(tk::convex_polygon(hud::hexagon(c.x, c.y, BADGE_RADIUS), hud::tint(theme::ACCENT_ORANGE, 0.2f),
                            {1.5f, theme::ACCENT_ORANGE}));
   icons::paint_icon(p, cell.shrink(BADGE_ICON_INSET), FACILITY_ICONS[facility % FACILITY_ICONS.size()],
-                    hud::lighten(theme::ACCENT_ORANGE, 0.3f));
+                    theme::ORANGE_LIGHT);
 }
 
 void level_pips(tk::Ui& ui, uint8_t level) {
@@ -461,7 +429,7 @@ void level_pips(tk::Ui& ui, uint8_t level) {
   for (std::size_t n = 0; n < PIP_X.size(); ++n) {
     const bool lit = level >= n + 1;
     ui.painter.add(tk::convex_polygon(hud::hexagon(r.min.x + PIP_X[n], r.center().y, PIP_RADIUS),
-                                      lit ? hud::tint(theme::POSITIVE_GREEN, 0.9f) : UNLIT,
+                                      lit ? hud::tint(theme::POSITIVE_GREEN, 0.9f) : PIP_UNLIT,
                                       {1.0f, lit ? theme::POSITIVE_GREEN : theme::PANEL_BORDER}));
   }
 }
@@ -474,13 +442,13 @@ void holdings(tk::Ui& ui, const GameState& game, uint64_t airport, bool is_base,
     if (is_base) base_actions(col, game, airport, f, action);
     else base_and_slots(col, game, airport, f, action);
   };
-  if ((ui.available_width() - HOLDINGS_GAP) * 0.5f < HOLDINGS_STACK_BELOW) {
+  if ((ui.available_width() - theme::PANEL_GAP) * 0.5f < HOLDINGS_STACK_BELOW) {
     gates_panel(ui, f);
     right(ui);
     return;
   }
   ui.scope([&](tk::Ui& s) {
-    s.spacing.item_spacing.x = HOLDINGS_GAP;
+    s.spacing.item_spacing.x = theme::PANEL_GAP;
     s.columns(2, [&](std::span<tk::Ui> c) {
       gates_panel(c[0], f);
       right(c[1]);
@@ -541,7 +509,7 @@ void slot_buttons(tk::Ui& ui, const GameState& game, uint64_t airport, float wid
 
 void facilities(tk::Ui& ui, const GameState& game, uint64_t airport, const std::optional<AirportHolding>& holding,
                 AirportAction& action) {
-  holding_panel("Facilities", theme::ACCENT_ORANGE, Icon::Wrench).show(ui, [&](tk::Ui& body) {
+  hud::panel("Facilities", theme::ACCENT_ORANGE, Icon::Wrench).show(ui, [&](tk::Ui& body) {
     const auto card = [&](tk::Ui& col, uint8_t facility) {
       facility_card(col, game, airport, facility, facility_level_of(holding, facility), action);
     };
@@ -577,10 +545,10 @@ void facility_card(tk::Ui& ui, const GameState& game, uint64_t airport, uint8_t 
       const auto [cell, cell_resp] = row.allocate_exact_size({BADGE_SIZE, BADGE_SIZE}, tk::Sense::hover());
       (void)cell_resp;
       if (row.is_rect_visible(cell)) paint_hexagon_badge(row.painter, cell, facility);
-      row.label(bold_of(std::string(name), NAME_SIZE, theme::TEXT_PRIMARY));
+      row.label(hud::bold_text(std::string(name), NAME_SIZE, theme::TEXT_PRIMARY));
       row.right_to_left([&](tk::Ui& right) { level_pips(right, level); });
     });
-    inner.label(text_of(std::string(facility_effect(facility)), EFFECT_SIZE, theme::TEXT_MUTED));
+    inner.label(hud::regular_text(std::string(facility_effect(facility)), EFFECT_SIZE, theme::TEXT_MUTED));
     inner.allocate_ui_with_layout({inner.available_width(), ACTION_ROW_H}, tk::Layout::left_to_right(tk::Align::Center),
                                   [&](tk::Ui& row) {
       row.spacing.item_spacing.x = ITEM_GAP;
@@ -598,8 +566,8 @@ void facility_card(tk::Ui& ui, const GameState& game, uint64_t airport, uint8_t 
       if (resp.clicked) action = AirportAction::upgrade(facility);
       row.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
         col.spacing.item_spacing.y = 0.0f;
-        col.label(bold_of(v.cost_text, COST_SIZE, v.affordable ? theme::TEXT_PRIMARY : theme::NEGATIVE_RED));
-        col.label(text_of(v.to_level, TO_LEVEL_SIZE, theme::TEXT_MUTED));
+        col.label(hud::bold_text(v.cost_text, COST_SIZE, v.affordable ? theme::TEXT_PRIMARY : theme::NEGATIVE_RED));
+        col.label(hud::regular_text(v.to_level, TO_LEVEL_SIZE, theme::TEXT_MUTED));
       });
     });
   });

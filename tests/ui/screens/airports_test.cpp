@@ -16,6 +16,7 @@
 #include "engine/format.hpp"
 #include "engine/holdings.hpp"
 #include "engine/progression.hpp"
+#include "engine/queries.hpp"
 #include "engine/research.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
@@ -218,15 +219,15 @@ TEST(AirportsHero, ChipsByWhatTheAirlineHasThere) {
       // A base that routes also serve: the size and the pulsing base chip only.
       {"JNB", true, {{"Mega Hub", ACCENT_ORANGE, false}, {"Your base", ACCENT_ORANGE, true}}},
       {"CPT", false, {{"International Hub", GOLD, false}, {"Served", POSITIVE_GREEN, false}}},
-      {"HLA", false, {{"Domestic Airport", ap::size_colour(2), false}}},
+      {"HLA", false, {{"Domestic Airport", ui::theme::airport_size_colour(2), false}}},
       {"GRJ", false, {{"Regional Airport", POSITIVE_GREEN, false}}},
       {"LHR", false, {{"Mega Hub", ACCENT_ORANGE, false},
                       {fmt::format("Level {}", g.airport_lock_level(lhr).value()), NEGATIVE_RED, false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(ap::hero_chips(g, row(c.iata), c.is_base), c.want) << c.iata;
-  EXPECT_EQ(ap::size_colour(3), ACCENT_BLUE);
-  EXPECT_EQ(ap::size_colour(2), ui::tk::Color32::from_rgb(60, 173, 180));
-  for (uint8_t odd : {0, 6, 255}) EXPECT_EQ(ap::size_colour(odd), POSITIVE_GREEN) << int(odd);
+  EXPECT_EQ(ui::theme::airport_size_colour(3), ACCENT_BLUE);
+  EXPECT_EQ(ui::theme::airport_size_colour(2), ui::tk::Color32::from_rgb(60, 173, 180));
+  for (uint8_t odd : {0, 6, 255}) EXPECT_EQ(ui::theme::airport_size_colour(odd), POSITIVE_GREEN) << int(odd);
   EXPECT_EQ(ap::airport_accent(1, true), ACCENT_ORANGE);
   EXPECT_EQ(ap::airport_accent(1, false), POSITIVE_GREEN);
 }
@@ -241,7 +242,7 @@ TEST(AirportsHero, FeesAndFactsBySizeClass) {
   for (const Case c : {Case{5, "Mega Hub", "R 72", "R 5,200"}, Case{4, "International Hub", "R 58", "R 3,800"},
                        Case{3, "Major Airport", "R 45", "R 2,600"}, Case{2, "Domestic Airport", "R 32", "R 1,600"},
                        Case{1, "Regional Airport", "R 22", "R 900"}, Case{0, "Mega Hub", "R 0", "R 0"}}) {
-    EXPECT_EQ(ap::size_label(c.size), c.label);
+    EXPECT_EQ(engine::queries::airport_size_name(c.size), c.label);
     EXPECT_EQ(ap::pax_fee_text(c.size), c.pax);
     EXPECT_EQ(ap::handling_fee_text(c.size), c.handling);
   }
