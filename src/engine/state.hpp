@@ -173,6 +173,11 @@ struct GameState {
   // Every minute: finishes the jobs that are due.
   void process_maintenance();
   std::expected<void, std::string> set_grounded(uint32_t aircraft_id, bool grounded);
+  // Whether the aircraft stands at one of the bases.
+  bool at_a_base(uint32_t aircraft_id) const;
+  // Where checks may be ordered: at a base, or anywhere for an aircraft that
+  // is grounded or below the grounding condition. False for an unknown id.
+  bool may_service_here(uint32_t aircraft_id) const;
   double max_condition(uint32_t aircraft_id) const;
   // An engine::maintenance::AircraftStatus value.
   uint8_t aircraft_status(uint32_t aircraft_id) const;
@@ -282,6 +287,8 @@ struct GameState {
   uint32_t next_base_level() const;
   int64_t facility_cost(uint64_t airport, uint8_t facility) const;  // 0 at the top level
   uint32_t handling_capacity(uint64_t airport) const;                // passengers a day
+  // Passengers handled at a base today; 0 for another day's count or without a holding.
+  uint32_t handled_today(uint64_t airport) const;
   // Departures per weekday (Monday first) the recurring entries need there.
   std::array<uint32_t, 7> slot_usage(uint64_t airport) const;
   uint32_t one_off_usage(uint64_t airport, uint32_t day) const;
@@ -492,6 +499,7 @@ struct GameState {
   // Closing figures of the day; creates its report when the day had none.
   void snapshot_day_report(uint32_t day);
   int64_t gate_lease_cost(uint64_t airport) const;  // 0 without a holding
+  static int64_t gate_lease_per_day(uint64_t airport);  // one leased gate; 0 for an unknown row
   int64_t facility_upkeep(uint64_t airport) const;  // 0 without a holding
   int64_t airport_daily_costs(uint64_t airport) const;
 
