@@ -1,8 +1,10 @@
-// The headless frame loop of the screen benchmarks that draw aircraft
-// pictures: a themed context with its texture store, the frame clock, the
-// picture pump after each frame as the window runs it, and the wait until
-// every picture is rendered.
+// The headless frame loops of the screen benchmarks: with aircraft pictures
+// (a themed context with its texture store, the frame clock, the picture pump
+// after each frame as the window runs it, and the wait until every picture is
+// rendered) and without (a region drawn into each frame).
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/offscreen/raster.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace bench_games {
 
@@ -53,5 +56,47 @@ struct PictureFrames {
     for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
   }
 };
+
+// The headless frame loop of a screen benchmark without pictures: a themed
+// context and its clock, and a region of the given size at a fixed place of
+// a 1600 x 960 screen that each frame draws into.
+struct RegionFrames {
+  std::unique_ptr<ui::tk::Context> ctx = ui::tk::create_context();
+  ui::tk::Rect area;
+  double time = 0.0;
+
+  RegionFrames(float width, float height) : area(ui::tk::Rect::from_min_size({20, 60}, {width, height})) {
+    ui::theme::install(*ctx);
+  }
+  RegionFrames(const RegionFrames&) = delete;
+  RegionFrames& operator=(const RegionFrames&) = delete;
+
+  template <class Draw>
+  ui::tk::FrameOutput run(Draw&& draw) {
+    ui::tk::FrameInput in;
+    in.screen_rect = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
+    in.time = time;
+    time += 1.0 / 60.0;
+    return ui::tk::run_frame(*ctx, in, [&](ui::tk::Context& c) {
+      ui::tk::Ui ui =
+          ui::tk::root_ui(c, ui::tk::Id::make("bench_region"), area, ui::tk::layer_painter(c, ui::tk::Layer::Foreground));
+      draw(ui);
+    });
+  }
+};
+
+// Times `frame` (returning the frame's output) after 60 frames that bake the
+// fonts and settle the animations; reports the last frame's vertex count.
+template <class Frame>
+void measure_frames(benchmark::State& st, Frame&& frame) {
+  for (int i = 0; i < 60; ++i) frame();
+  std::size_t vertices = 0;
+  for (auto _ : st) {
+    const ui::tk::FrameOutput out = frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  st.counters["vertices"] = double(vertices);
+}
 
 }  // namespace bench_games

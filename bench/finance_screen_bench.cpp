@@ -1,8 +1,9 @@
 // The finance screen headless (goal: under 1 ms of CPU a frame).
 //
-// - The screen's own frame on each tab, in a region as wide as the side
+// - The screen's own frame on the Overview, in a region as wide as the side
 //   panel gives it at 1600 x 960 (1040) and at its narrowest (640), on the
-//   demo and on the demo strategy's airline grown for 60 days.
+//   demo and on the demo strategy's airline grown for 60 days; and the
+//   whole window's frame with the screen open (0 the demo, 1 grown).
 // - The ledger at 25,000 entries with one posting a frame (the clock
 //   running), with and without a search; and one full rescan with a search,
 //   which a filter change costs.
@@ -11,15 +12,77 @@
 #include <memory>
 #include <string>
 
+#include "bench_frame.hpp"
 #include "bench_games.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/finance_board.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace {
 
+namespace tk = ui::tk;
 using engine::state::GameState;
 using engine::state::TxCategory;
+using ui::finance::Tab;
+
+constexpr float HEIGHT = 860.0f;  // the side panel's content at 1600 x 960
+
+// The screen's own frame in a region as wide as the side panel gives it.
+struct Screen {
+  bench_games::RegionFrames frames;
+  GameState game;
+  ui::UiState state;
+
+  Screen(const GameState& g, float width, Tab tab) : frames(width, HEIGHT), game(g) {
+    state.finance.tab = tab;
+    state.finance.opened = true;
+  }
+  tk::FrameOutput frame() {
+    return frames.run([&](tk::Ui& ui) { ui::finance::show(ui, game, state); });
+  }
+};
+
+void run(benchmark::State& st, Screen& s) { bench_games::measure_frames(st, [&] { return s.frame(); }); }
+
+void BM_FinanceOverviewDemo(benchmark::State& st) {
+  Screen s(bench_games::demo(), float(st.range(0)), Tab::Overview);
+  run(st, s);
+}
+BENCHMARK(BM_FinanceOverviewDemo)->Arg(1040)->Arg(640)->Unit(benchmark::kMicrosecond);
+
+void BM_FinanceOverviewGrown60d(benchmark::State& st) {
+  Screen s(bench_games::grown(), float(st.range(0)), Tab::Overview);
+  run(st, s);
+}
+BENCHMARK(BM_FinanceOverviewGrown60d)->Arg(1040)->Arg(640)->Unit(benchmark::kMicrosecond);
+
+// The whole window's frame with the finance screen open in the side panel.
+void BM_FinanceShellFrame(benchmark::State& st) {
+  auto ctx = tk::create_context();
+  ui::theme::install(*ctx);
+  ui::App app;
+  app.game = st.range(0) == 0 ? bench_games::demo() : bench_games::grown();
+  app.ui.reset_for_game(*app.game);
+  app.game->paused = true;
+  app.game->settings.autosave = false;  // the bench must not write the player's saves
+  app.ui.panel.current = ui::PanelKind::screen(ui::Screen::Finance);
+  tk::FrameInput in;
+  in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
+  double time = 0.0;
+  bench_games::measure_frames(st, [&] {
+    in.time = time;
+    time += 1.0 / 60.0;
+    tk::Viewport vp;
+    vp.inner_size = ImVec2(1600, 960);
+    return tk::run_frame(*ctx, in, [&](tk::Context& c) { app.update(c, vp); });
+  });
+}
+BENCHMARK(BM_FinanceShellFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A game whose ledger holds exactly `n` entries of the kinds a running
 // airline posts, with descriptions of the usual length: plain ASCII as the

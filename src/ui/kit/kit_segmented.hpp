@@ -102,13 +102,15 @@ tk::Response segmented_ex(tk::Ui& ui, const Src& id_source, T& current, std::ini
                       height, accent);
 }
 
-// Plain (value, label) pairs at height 32, automatic width, accent blue.
+// Plain (value, label) pairs at this height, automatic width, accent blue.
+inline constexpr float SEGMENTED_HEIGHT = 32.0f;
 template <typename T, typename Src>
 tk::Response segmented(tk::Ui& ui, const Src& id_source, T& current, std::span<const std::pair<T, std::string_view>> pairs) {
   std::vector<SegItem<T>> items;
   items.reserve(pairs.size());
   for (const auto& [value, label] : pairs) items.push_back({value, {}, label});
-  return segmented_ex(ui, id_source, current, std::span<const SegItem<T>>(items), 0.0f, 32.0f, theme::ACCENT_BLUE);
+  return segmented_ex(ui, id_source, current, std::span<const SegItem<T>>(items), 0.0f, SEGMENTED_HEIGHT,
+                      theme::ACCENT_BLUE);
 }
 
 template <typename T, typename Src>

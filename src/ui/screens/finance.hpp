@@ -18,7 +18,9 @@
 
 #include "engine/finance.hpp"
 #include "engine/records.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/finance_board.hpp"
+#include "ui/tk/id.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -101,10 +103,25 @@ Tab tab_for_word(std::string_view word);
 // taken (leaving none) and chosen from; on the first visit to a game the
 // reports start on the last completed period (the current one on day 0).
 void start_visit(FinanceUi& fin, uint64_t minute, std::optional<std::string>& tab_request);
+// How the tab selector sits in the header, given the room beside the title
+// and the automatic segment widths with and without icons: with icons,
+// captions alone, captions in narrower segments (never narrower than a
+// caption with 12 points to spare), or in a row of its own under the
+// header where even those would run into the title.
+struct TabFit {
+  bool icons = true;
+  float segment_width = 0.0f;  // 0: automatic
+  bool own_row = false;
+  bool operator==(const TabFit&) const = default;
+};
+TabFit tab_fit(float room, float auto_with_icons, float auto_plain);
 // The left column of the Reports tab for the width w of its scroll area.
 float reports_left_width(float w);
 // The left column of the Loans tab for the available width W.
 float loans_left_width(float w);
+// The scroll area of the Overview or Reports body: one per tab, so each
+// keeps its own position.
+tk::Id body_scroll_id(Tab tab);
 // The repayment dialog's text for a balance.
 std::string repay_body(int64_t balance);
 
@@ -176,9 +193,8 @@ struct ExpenseItem {
   bool operator==(const ExpenseItem&) const = default;
 };
 inline constexpr std::array<tk::Color32, 8> EXPENSE_PALETTE = {
-    tk::Color32::from_rgb(255, 138, 31), tk::Color32::from_rgb(59, 143, 232),  tk::Color32::from_rgb(245, 192, 74),
-    tk::Color32::from_rgb(167, 139, 250), tk::Color32::from_rgb(79, 195, 247), tk::Color32::from_rgb(244, 114, 182),
-    tk::Color32::from_rgb(60, 203, 127), tk::Color32::from_rgb(240, 84, 79),
+    theme::ACCENT_ORANGE, theme::ACCENT_BLUE, theme::GOLD, theme::LAVENDER,
+    theme::SKY,           theme::PINK,        theme::POSITIVE_GREEN, theme::NEGATIVE_RED,
 };
 // The operating costs of the period, largest first (equal ones in category order).
 std::vector<ExpenseItem> expense_items(const PeriodReport& report);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
@@ -119,8 +118,6 @@ bool filter_active(const LedgerView& view) {
   return view.kind != KindFilter::All || view.category.has_value() || !view.search.empty();
 }
 
-std::string needle_of(std::string_view search) { return engine::text::to_lower(engine::text::trim(search)); }
-
 namespace {
 
 bool is_ascii(std::string_view s) {
@@ -185,7 +182,7 @@ void LedgerView::refresh(const GameState& game) {
   const std::vector<Transaction>& entries = game.ledger.entries;
   RefreshKey key{game.ledger.next_id, entries.size(), kind, category, search};
   if (refresh_key && *refresh_key == key) return;
-  const std::string needle = needle_of(search);
+  const std::string needle = engine::text::search_query(search);
   if (refresh_key && only_new_postings(*refresh_key, key)) {
     // While the clock runs this is nearly every frame: only the new entries
     // are tested, and their matches go in front.
@@ -229,10 +226,8 @@ std::size_t carousel_step(std::size_t position, int step) {
 // ---- row texts ----
 
 std::string date_time_text(uint64_t minute) {
-  const std::string date = engine::time::date_string(minute);
-  // The weekday and its space are left out: the column is narrow.
-  const std::string_view day = date.size() > 4 ? std::string_view(date).substr(4) : std::string_view(date);
-  return fmt::format("{} {}", day, engine::time::time_string(minute));
+  // The weekday is left out: the column is narrow.
+  return fmt::format("{} {}", engine::time::short_date_string(minute), engine::time::time_string(minute));
 }
 
 std::string shown_description(std::string_view d) {
@@ -267,8 +262,7 @@ std::string aircraft_cell(const GameState& game, std::optional<uint32_t> aircraf
 std::string route_cell(const GameState& game, std::optional<uint32_t> route_id) {
   if (!route_id) return {};
   const engine::state::Route* r = game.route_by_id(*route_id);
-  if (r == nullptr) return {};
-  return fmt::format("{}-{}", data::airports::iata_of(r->origin), data::airports::iata_of(r->dest));
+  return r != nullptr ? engine::route_code(r->origin, r->dest) : std::string();
 }
 
 // ---- the footer ----

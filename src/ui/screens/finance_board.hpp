@@ -117,10 +117,9 @@ struct LedgerView {
 
 // Whether any filter narrows the list (a search of spaces counts).
 bool filter_active(const LedgerView& view);
-// The search as it is matched: trimmed and lower-cased.
-std::string needle_of(std::string_view search);
-// Whether the entry passes kind, category and needle (the description first,
-// then the category's label).
+// Whether the entry passes kind, category and needle (the search as
+// engine::text::search_query makes it; the description is tried first, then
+// the category's label).
 bool entry_matches(const engine::state::Transaction& entry, KindFilter kind, std::optional<TxCategory> category,
                    std::string_view needle);
 // Positions from `from` to the last entry that pass, newest first.

@@ -5,10 +5,39 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include <fmt/format.h>
+
+#include "engine/format.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/kit_text.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/color.hpp"
+#include "ui/tk/painter.hpp"
+#include "ui/tk/pointer.hpp"
+#include "ui/tk/probe.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace ui::finance_charts {
+
+namespace {
+
+// The plot's ink and the read-out box's.
+constexpr Color32 PLOT_FILL = Color32::from_rgba_premultiplied(3, 9, 24, 217);
+constexpr Color32 READOUT_FILL = Color32::from_rgba_premultiplied(10, 21, 46, 245);
+
+constexpr float AXIS_LABEL_SIZE = 11.0f;
+constexpr float READOUT_TEXT_SIZE = 12.5f;
+constexpr float EMPTY_TEXT_SIZE = 14.0f;
+constexpr float HBAR_LABEL_SIZE = 13.5f;
+constexpr float HBAR_VALUE_SIZE = 14.0f;
+constexpr float LINE_FILL_OPACITY = 0.26f;
+constexpr float SPARK_FILL_OPACITY = 0.30f;
+
+tk::FontId regular(float size) { return {size, tk::FontFamily::proportional()}; }
+
+}  // namespace
 
 // ---- scales ----
 
@@ -103,6 +132,30 @@ tk::Align label_anchor(std::size_t i, std::size_t n) {
   return tk::Align::Center;
 }
 
+LabelSpan label_span(std::size_t position, float x, float width, tk::Align anchor) {
+  switch (anchor) {
+    case tk::Align::Min: return {position, x, x + width};
+    case tk::Align::Max: return {position, x - width, x};
+    case tk::Align::Center: break;
+  }
+  return {position, x - 0.5f * width, x + 0.5f * width};
+}
+
+std::vector<std::size_t> fitting_labels(std::span<const LabelSpan> spans) {
+  const auto apart = [](const LabelSpan& a, const LabelSpan& b) { return a.right + LABEL_GAP <= b.left; };
+  std::vector<std::size_t> out;
+  if (spans.empty()) return out;
+  if (spans.size() == 1) return {spans.front().position};
+  const LabelSpan& first = spans.front();
+  const LabelSpan& last = spans.back();
+  if (!apart(first, last)) return {last.position};
+  out.push_back(first.position);
+  for (std::size_t i = 1; i + 1 < spans.size(); ++i)
+    if (apart(first, spans[i]) && apart(spans[i], last)) out.push_back(spans[i].position);
+  out.push_back(last.position);
+  return out;
+}
+
 std::optional<std::size_t> line_hover_index(ImVec2 pointer, const Rect& plot, std::size_t n) {
   if (n == 0) return std::nullopt;
   const bool inside = pointer.y >= plot.min.y && pointer.y <= plot.max.y && pointer.x >= plot.min.x - HOVER_MARGIN &&
@@ -168,6 +221,227 @@ float hbars_track_end(float x0, float row_right) { return std::max(x0 + 20.0f, r
 float hbars_length(float x0, float x1, double value, double top) {
   const double len = static_cast<double>(x1 - x0) * value / top;
   return std::isnan(len) ? 4.0f : static_cast<float>(std::max(4.0, len));
+}
+
+// ---- painters ----
+
+void frame(const tk::Painter& painter, const Rect& rect) {
+  const std::vector<ImVec2> outline = hud::chamfer(rect, FRAME_CUT);
+  painter.add(tk::convex_polygon(outline, PLOT_FILL, {1.0f, hud::tint(theme::PANEL_BORDER, 0.8f)}));
+}
+
+void axis_grid(const tk::Painter& painter, const Rect& plot, double lo, double hi) {
+  for (int k = 0; k < GRID_LINES; ++k) {
+    const double t = static_cast<double>(k) / static_cast<double>(GRID_LINES - 1);
+    const float y = plot.max.y - static_cast<float>(t) * plot.height();
+    const Color32 line = hud::tint(theme::PANEL_BORDER, k == 0 ? 0.9f : 0.35f);
+    painter.line_segment({plot.min.x, y}, {plot.max.x, y}, {1.0f, line});
+    painter.text({plot.min.x - 8.0f, y}, tk::Align2::right_center(), engine::fmt_money_rounded(lo + t * (hi - lo)),
+                 regular(AXIS_LABEL_SIZE), theme::TEXT_MUTED);
+  }
+}
+
+void fill_under(const tk::Painter& painter, std::span<const ImVec2> points, float floor_y, Color32 colour,
+                float opacity) {
+  tk::MeshShape mesh = fill_under_mesh(points, floor_y, colour, opacity);
+  if (!mesh.is_empty()) painter.add(std::move(mesh));
+}
+
+void glow_line(const tk::Painter& painter, std::vector<ImVec2> points, Color32 colour) {
+  if (points.empty()) return;
+  if (points.size() == 1) {
+    painter.circle_filled(points.front(), 3.0f, colour);
+    return;
+  }
+  painter.add(tk::line(points, {10.0f, hud::additive(colour, 0.07f)}));
+  painter.add(tk::line(points, {5.2f, hud::additive(colour, 0.16f)}));
+  painter.add(tk::line(std::move(points), {2.0f, colour}));
+}
+
+void tooltip(const tk::Painter& painter, const Rect& plot, float x, std::span<const ReadoutRow> rows) {
+  const Rect box = readout_rect(plot, x, rows.size());
+  painter.add(tk::convex_polygon(hud::chamfer(box, 5.0f), READOUT_FILL, {1.0f, theme::PANEL_BORDER}));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ImVec2 at(box.min.x + 9.0f, box.min.y + 13.0f + READOUT_PITCH * static_cast<float>(i));
+    painter.text(at, tk::Align2::left_center(), rows[i].text, regular(READOUT_TEXT_SIZE), rows[i].colour);
+  }
+}
+
+// ---- charts ----
+
+namespace {
+
+// The chart's rectangle with its frame drawn; none when it is out of view.
+struct Framed {
+  Rect rect;
+  Rect plot;
+  tk::Painter painter;
+  std::optional<ImVec2> pointer;  // while the chart is hovered
+};
+
+std::optional<Framed> begin_chart(tk::Ui& ui, float width, float height, std::string_view kind) {
+  auto [rect, response] = ui.allocate_exact_size({std::max(width, 0.0f), std::max(height, 0.0f)}, tk::Sense::hover());
+  tk::probe::widget(ui, tk::probe::Kind::Other, kind, response);
+  if (!ui.is_rect_visible(rect)) return std::nullopt;
+  Framed f{rect, plot_rect(rect), ui.painter.with_clip_rect(rect), std::nullopt};
+  frame(f.painter, rect);
+  if (response.hovered) f.pointer = tk::pointer_pos(*ui.ctx);
+  return f;
+}
+
+void no_data(const Framed& f) {
+  f.painter.text(f.rect.center(), tk::Align2::center_center(), "No data yet", regular(EMPTY_TEXT_SIZE),
+                 theme::TEXT_MUTED);
+}
+
+// The x labels at their positions; a label that would touch another is left
+// out (a narrow chart of long dates).
+void x_labels(const Framed& f, std::size_t n, std::span<const std::string> labels, const auto& x_of) {
+  const tk::FontId font = regular(AXIS_LABEL_SIZE);
+  std::vector<LabelSpan> spans;
+  std::vector<std::shared_ptr<const tk::Galley>> galleys(n > 0 ? 3 : 0);
+  for (std::size_t i : label_positions(n)) {
+    if (i >= labels.size()) continue;
+    const auto g = f.painter.layout_no_wrap(labels[i], font, theme::TEXT_MUTED);
+    spans.push_back(label_span(i, x_of(i), g->size().x, label_anchor(i, n)));
+    galleys[spans.size() - 1] = g;
+  }
+  const std::vector<std::size_t> keep = fitting_labels(spans);
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    if (std::find(keep.begin(), keep.end(), spans[k].position) == keep.end()) continue;
+    f.painter.galley({spans[k].left, f.plot.max.y + X_LABEL_GAP}, galleys[k]);
+  }
+}
+
+std::string label_at(std::span<const std::string> labels, std::size_t i) {
+  return i < labels.size() ? labels[i] : std::string();
+}
+
+}  // namespace
+
+void line_chart(tk::Ui& ui, float width, float height, std::span<const Series> series,
+                std::span<const std::string> labels) {
+  const std::optional<Framed> f = begin_chart(ui, width, height, "line chart");
+  if (!f) return;
+  std::size_t n = 0;
+  for (const Series& s : series) n = std::max(n, s.values.size());
+  if (n == 0 || !plot_drawable(f->plot)) {
+    no_data(*f);
+    return;
+  }
+  const Scale scale = framed_scale(series);
+  axis_grid(f->painter, f->plot, scale.lo, scale.hi);
+
+  std::vector<std::vector<ImVec2>> points(series.size());
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    points[k].reserve(series[k].values.size());
+    for (std::size_t i = 0; i < series[k].values.size(); ++i) {
+      const double v = series[k].values[i];
+      // A value that is no number has no place on the chart; the line joins its neighbours.
+      if (!std::isfinite(v)) continue;
+      points[k].push_back({point_x(f->plot, i, n), scale.y(v, f->plot.max.y, f->plot.height())});
+    }
+  }
+  for (std::size_t k = 0; k < series.size(); ++k)
+    if (series[k].fill) fill_under(f->painter, points[k], f->plot.max.y, series[k].colour, LINE_FILL_OPACITY);
+  for (std::size_t k = 0; k < series.size(); ++k) glow_line(f->painter, points[k], series[k].colour);
+  x_labels(*f, n, labels, [&](std::size_t i) { return point_x(f->plot, i, n); });
+
+  if (!f->pointer) return;
+  const std::optional<std::size_t> hit = line_hover_index(*f->pointer, f->plot, n);
+  if (!hit) return;
+  const float x = point_x(f->plot, *hit, n);
+  f->painter.line_segment({x, f->plot.min.y}, {x, f->plot.max.y}, {1.0f, hud::tint(theme::TEXT_PRIMARY, 0.35f)});
+  std::vector<ReadoutRow> rows = {{label_at(labels, *hit), theme::TEXT_MUTED}};
+  for (const Series& s : series) {
+    if (*hit >= s.values.size() || !std::isfinite(s.values[*hit])) continue;
+    const ImVec2 at(x, scale.y(s.values[*hit], f->plot.max.y, f->plot.height()));
+    f->painter.circle_filled(at, 4.5f, s.colour);
+    f->painter.circle_stroke(at, 7.0f, {1.0f, hud::tint(s.colour, 0.5f)});
+    rows.push_back({fmt::format("{}  {}", s.name, engine::fmt_money_rounded(s.values[*hit])), s.colour});
+  }
+  tooltip(f->painter, f->plot, x, rows);
+}
+
+void bar_chart(tk::Ui& ui, float width, float height, std::span<const double> values,
+               std::span<const std::string> labels) {
+  const std::optional<Framed> f = begin_chart(ui, width, height, "bar chart");
+  if (!f) return;
+  const std::size_t n = values.size();
+  if (n == 0 || !plot_drawable(f->plot)) {
+    no_data(*f);
+    return;
+  }
+  const Scale scale = framed_scale(values);
+  axis_grid(f->painter, f->plot, scale.lo, scale.hi);
+  const float y0 = scale.y(0.0, f->plot.max.y, f->plot.height());
+  f->painter.line_segment({f->plot.min.x, y0}, {f->plot.max.x, y0}, {1.2f, hud::tint(theme::TEXT_MUTED, 0.6f)});
+
+  const float slot = f->plot.width() / static_cast<float>(n);
+  // The hovered bar, or n for none.
+  const std::size_t hit = f->pointer ? bar_hover_index(*f->pointer, f->plot, n).value_or(n) : n;
+  const auto centre = [&](std::size_t i) { return f->plot.min.x + (static_cast<float>(i) + 0.5f) * slot; };
+  const float half = 0.5f * bar_width(slot);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(values[i])) continue;
+    const Color32 colour = values[i] >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED;
+    const BarSpan span = bar_span(scale.y(values[i], f->plot.max.y, f->plot.height()), y0);
+    const Rect bar = Rect::from_xyxy(centre(i) - half, span.top, centre(i) + half, span.bottom);
+    const bool lit = hit == i;
+    f->painter.add(tk::RectShape{bar, tk::CornerRadius::same(4.2f), hud::additive(colour, lit ? 0.45f : 0.22f), {}, 12.0f});
+    f->painter.rect_filled(bar, tk::CornerRadius::same(2.0f), lit ? hud::lighten(colour, 0.25f) : colour);
+  }
+  x_labels(*f, n, labels, centre);
+
+  if (hit >= n || !std::isfinite(values[hit])) return;
+  const Color32 colour = values[hit] >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED;
+  const std::vector<ReadoutRow> rows = {{label_at(labels, hit), theme::TEXT_MUTED},
+                                        {engine::fmt_money_rounded(values[hit]), colour}};
+  tooltip(f->painter, f->plot, centre(hit), rows);
+}
+
+void hbars(tk::Ui& ui, std::span<const HBar> items) {
+  if (items.empty()) return;
+  const double top = hbars_top(items);
+  const float w = ui.available_width();
+  const float lw = hbars_label_width(w);
+  for (const HBar& item : items) {
+    auto [row, response] = ui.allocate_exact_size({w, HBAR_ROW_HEIGHT}, tk::Sense::hover());
+    if (!ui.is_rect_visible(row)) continue;
+    const tk::Painter& p = ui.painter;
+    const float cy = row.center().y;
+    if (response.hovered) p.rect_filled(row, tk::CornerRadius::same(3.0f), hud::tint(item.colour, 0.08f));
+    // A long label is cut before the track rather than run into it.
+    const auto label = hud::fit_galley(p, item.label, regular(HBAR_LABEL_SIZE), theme::TEXT_PRIMARY, lw - 12.0f);
+    p.galley({row.min.x + 6.0f, cy - 0.5f * label->size().y}, label);
+    const float x0 = row.min.x + lw;
+    const float x1 = hbars_track_end(x0, row.max.x);
+    p.add(tk::convex_polygon(hud::chamfer(Rect::from_xyxy(x0, cy - 5.0f, x1, cy + 5.0f), 3.0f),
+                             tk::Color32::from_black_alpha(89), tk::NO_STROKE));
+    const float b = hbars_length(x0, x1, item.value, top);
+    const Rect bar = Rect::from_xyxy(x0, cy - 5.0f, x0 + b, cy + 5.0f);
+    p.add(tk::RectShape{bar, tk::CornerRadius::same(3.15f), hud::additive(item.colour, 0.25f), {}, 9.0f});
+    p.add(hud::gradient_poly(hud::chamfer(bar, 3.0f), hud::tint(item.colour, 0.55f), item.colour, true));
+    p.text({row.max.x - 4.0f, cy}, tk::Align2::right_center(), engine::fmt_money_rounded(item.value),
+           {HBAR_VALUE_SIZE, theme::semibold()}, theme::TEXT_PRIMARY);
+  }
+}
+
+void sparkline(const tk::Painter& painter, const Rect& rect, std::span<const double> values, Color32 colour) {
+  if (values.empty()) return;
+  const Scale scale = spark_scale(values);
+  std::vector<ImVec2> points;
+  points.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) continue;
+    points.push_back({spark_x(rect, i, values.size()), scale.y(values[i], rect.max.y, rect.height())});
+  }
+  if (points.empty()) return;
+  fill_under(painter, points, rect.max.y, colour, SPARK_FILL_OPACITY);
+  const ImVec2 last = points.back();
+  glow_line(painter, std::move(points), colour);
+  painter.circle_filled(last, 6.0f, hud::additive(colour, 0.25f));
+  painter.circle_filled(last, 3.2f, hud::lighten(colour, 0.3f));
 }
 
 }  // namespace ui::finance_charts

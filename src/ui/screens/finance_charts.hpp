@@ -110,6 +110,19 @@ float spark_x(const Rect& box, std::size_t i, std::size_t n);
 std::vector<std::size_t> label_positions(std::size_t n);
 // How the label at position i of n is anchored horizontally.
 tk::Align label_anchor(std::size_t i, std::size_t n);
+// Where a label of this width anchored at x lies horizontally.
+struct LabelSpan {
+  std::size_t position = 0;
+  float left = 0.0f;
+  float right = 0.0f;
+  bool operator==(const LabelSpan&) const = default;
+};
+LabelSpan label_span(std::size_t position, float x, float width, tk::Align anchor);
+// The labels (spans in position order) that can be drawn without touching:
+// both ends unless they would touch each other (then the right, most recent
+// one alone), the middle one only where it touches neither end.
+std::vector<std::size_t> fitting_labels(std::span<const LabelSpan> spans);
+inline constexpr float LABEL_GAP = 8.0f;  // at least this between two x labels
 // The position a pointer picks in a line chart (up to 10 points beside the
 // plot, never above or below it); none outside or without positions.
 std::optional<std::size_t> line_hover_index(ImVec2 pointer, const Rect& plot, std::size_t n);

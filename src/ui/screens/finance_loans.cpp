@@ -11,6 +11,8 @@
 #include "engine/num.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/finance.hpp"
+#include "ui/shell/toasts.hpp"
+#include "ui/shell/ui_state.hpp"
 
 namespace ui::finance {
 
@@ -55,7 +57,7 @@ PreviewTexts preview_texts(const Quote& q, uint32_t term, int64_t amount) {
   return {fmt::format("{} / day", engine::fmt_money_full(q.daily_payment)),
           fmt::format("{} days · total ≈ {} · interest ≈ {}", term, engine::fmt_money(total),
                       engine::fmt_money(interest)),
-          fmt::format("{:.1f}% APR", q.annual_rate * 100.0)};
+          fmt::format("{} APR", engine::fmt_percent(q.annual_rate * 100.0, 1))};
 }
 
 uint32_t days_left(const Loan& loan) { return engine::num::sub_sat(loan.term_days, loan.days_paid); }
@@ -66,14 +68,29 @@ double repaid_fraction(const Loan& loan) {
 }
 
 std::string loan_line(const Loan& loan) {
-  const std::string date = engine::time::date_string(uint64_t{loan.taken_day} * engine::time::MINUTES_PER_DAY);
-  // The weekday and its space are left out.
-  const std::string_view day = date.size() > 4 ? std::string_view(date).substr(4) : std::string_view(date);
-  return fmt::format("{:.1f}% APR · taken {}", loan.annual_rate * 100.0, day);
+  return fmt::format("{} APR · taken {}", engine::fmt_percent(loan.annual_rate * 100.0, 1),
+                     engine::time::short_date_string(uint64_t{loan.taken_day} * engine::time::MINUTES_PER_DAY));
 }
 
 std::string repaid_line(const Loan& loan) {
-  return fmt::format("{:.0f}% repaid of {}", repaid_fraction(loan) * 100.0, engine::fmt_money(loan.principal));
+  return fmt::format("{} repaid of {}", engine::fmt_share(repaid_fraction(loan)), engine::fmt_money(loan.principal));
+}
+
+// ---- the actions ----
+
+void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
+  FinanceUi& fin = state.finance;
+  for (const Act& act : acts) {
+    if (const auto* take = std::get_if<Act::TakeLoan>(&act.v)) {
+      const auto taken = game.take_loan(take->amount, take->term);
+      // A refusal keeps the form as it was; after a loan the console starts
+      // again from a quarter of the smaller credit.
+      if (toast_result(state, taken, fmt::format("Loan of {} approved", engine::fmt_money(take->amount))))
+        fin.loan_amount = 0.0;
+    } else if (const auto* ask = std::get_if<Act::AskRepay>(&act.v)) {
+      fin.pending_repay = ask->loan_id;
+    }
+  }
 }
 
 }  // namespace ui::finance

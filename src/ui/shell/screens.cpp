@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/state.hpp"
+#include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
@@ -32,6 +33,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
   switch (screen) {
     case Screen::Fleet: fleet::show(ui, game, state); return;
     case Screen::Routes: routes::show(ui, game, state); return;
+    case Screen::Finance: finance::show(ui, game, state); return;
     case Screen::Ops: ops::show(ui, game, state); return;
     default: break;
   }

@@ -10,6 +10,7 @@
 
 #include "data/airports.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/kit/theme.hpp"
 
 namespace fb = ui::finance_board;
@@ -178,12 +179,10 @@ TEST(FinanceLedgerMatch, KindCategoryAndSearchCombine) {
 
 TEST(FinanceLedgerMatch, DescriptionIsTriedBeforeTheLabelAndBothLowerCased) {
   const Transaction t = tx(TxCategory::Maintenance, -10, "A-Check ÉCOLE");
-  EXPECT_TRUE(fb::entry_matches(t, KindFilter::All, std::nullopt, fb::needle_of("école")));
-  EXPECT_TRUE(fb::entry_matches(t, KindFilter::All, std::nullopt, fb::needle_of("a-CHECK")));
-  EXPECT_TRUE(fb::entry_matches(t, KindFilter::All, std::nullopt, fb::needle_of("MAINT")));
-  EXPECT_FALSE(fb::entry_matches(t, KindFilter::Revenue, std::nullopt, fb::needle_of("maint")));
-  EXPECT_EQ(fb::needle_of("\u00a0 Straße \u3000"), "straße");  // Unicode blanks trimmed
-  EXPECT_EQ(fb::needle_of("ẞ"), "ß");
+  EXPECT_TRUE(fb::entry_matches(t, KindFilter::All, std::nullopt, engine::text::search_query("école")));
+  EXPECT_TRUE(fb::entry_matches(t, KindFilter::All, std::nullopt, engine::text::search_query("a-CHECK")));
+  EXPECT_TRUE(fb::entry_matches(t, KindFilter::All, std::nullopt, engine::text::search_query("MAINT")));
+  EXPECT_FALSE(fb::entry_matches(t, KindFilter::Revenue, std::nullopt, engine::text::search_query("maint")));
 }
 
 TEST(FinanceLedgerMatch, NewPostingsAloneGoInFrontAndMatchAFullScan) {

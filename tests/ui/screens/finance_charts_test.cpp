@@ -110,6 +110,27 @@ TEST(FinanceChartsLabels, AnchoredLeftCentreRight) {
   EXPECT_EQ(fc::label_anchor(29, 30), Align::Max);
 }
 
+TEST(FinanceChartsLabels, LabelsThatWouldTouchAreLeftOut) {
+  EXPECT_EQ(fc::label_span(3, 100.0f, 40.0f, Align::Min), (fc::LabelSpan{3, 100.0f, 140.0f}));
+  EXPECT_EQ(fc::label_span(3, 100.0f, 40.0f, Align::Max), (fc::LabelSpan{3, 60.0f, 100.0f}));
+  EXPECT_EQ(fc::label_span(3, 100.0f, 40.0f, Align::Center), (fc::LabelSpan{3, 80.0f, 120.0f}));
+  struct Case {
+    std::vector<fc::LabelSpan> spans;
+    std::vector<std::size_t> kept;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}},
+      {{{0, 0, 50}}, {0}},
+      {{{0, 0, 90}, {15, 160, 250}, {29, 310, 400}}, {0, 15, 29}},  // wide: all three
+      {{{0, 0, 90}, {15, 95, 185}, {29, 310, 400}}, {0, 29}},       // the middle touches the first
+      {{{0, 0, 90}, {15, 160, 250}, {29, 255, 400}}, {0, 29}},      // ... or the last
+      {{{0, 0, 90}, {15, 40, 130}, {29, 60, 150}}, {29}},           // the ends touch: the newest alone
+      {{{0, 0, 90}, {1, 98, 190}}, {0, 1}},                         // 8 apart is enough
+      {{{0, 0, 90}, {1, 97, 190}}, {1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fc::fitting_labels(c.spans), c.kept) << c.spans.size();
+}
+
 TEST(FinanceChartsLabels, PointXSpreadsOrCentres) {
   EXPECT_FLOAT_EQ(fc::point_x(PLOT, 0, 1), 300.0f);
   EXPECT_FLOAT_EQ(fc::point_x(PLOT, 0, 5), 100.0f);

@@ -124,6 +124,24 @@ TEST(FinanceFrame, ForgettingAGameRearmsTheOffsetOnlyAndDropsItsIds) {
   EXPECT_EQ(request, "loans");
 }
 
+TEST(FinanceFrame, TabsFitBesideTheTitleOrTakeTheirOwnRow) {
+  struct Case {
+    float room;
+    fin::TabFit fit;
+  };
+  // Segments of 130 with icons, 110 captions alone (84 of caption).
+  const std::vector<Case> cases = {
+      {524.0f, {true, 0.0f, false}},    // 4 x 130 + 4
+      {523.0f, {false, 0.0f, false}},   // captions alone
+      {444.0f, {false, 0.0f, false}},   // 4 x 110 + 4
+      {440.0f, {false, 109.0f, false}}, // narrowed
+      {388.0f, {false, 96.0f, false}},  // 84 + 12: the narrowest
+      {387.0f, {false, 0.0f, true}},    // under the header
+      {0.0f, {false, 0.0f, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fin::tab_fit(c.room, 130.0f, 110.0f), c.fit) << c.room;
+}
+
 TEST(FinanceFrame, ColumnWidths) {
   EXPECT_FLOAT_EQ(fin::reports_left_width(1000.0f), 580.0f);
   EXPECT_FLOAT_EQ(fin::reports_left_width(612.0f), 332.0f);  // w - 280 wins
