@@ -1,11 +1,12 @@
-// The headless frame loops of the screen benchmarks: with aircraft pictures
-// (a themed context with its texture store, the frame clock, the picture pump
-// after each frame as the window runs it, and the wait until every picture is
-// rendered) and without (a region drawn into each frame).
+// The headless frame loops of the screen benchmarks: ScreenFrames runs a
+// screen in a rectangle of a themed context; PictureFrames adds the texture
+// store, the picture pump after each frame as the window runs it, and the
+// wait until every picture is rendered.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "ui/air3d/cache.hpp"
@@ -16,6 +17,44 @@
 #include "ui/tk/ui.hpp"
 
 namespace bench_games {
+
+// A themed context and the frame clock (1/60 s a frame) on a 1600 x 960 screen.
+struct ScreenFrames {
+  std::unique_ptr<ui::tk::Context> ctx = ui::tk::create_context();
+  double time = 0.0;
+
+  ScreenFrames() { ui::theme::install(*ctx); }
+  ScreenFrames(const ScreenFrames&) = delete;
+  ScreenFrames& operator=(const ScreenFrames&) = delete;
+
+  // One frame: `draw(ui)` in a top-down region over `area` of the foreground layer.
+  template <class Draw>
+  ui::tk::FrameOutput frame(const ui::tk::Rect& area, Draw&& draw) {
+    ui::tk::FrameInput in;
+    in.screen_rect = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
+    in.time = time;
+    time += 1.0 / 60.0;
+    return ui::tk::run_frame(*ctx, in, [&](ui::tk::Context& c) {
+      ui::tk::Ui ui = ui::tk::root_ui(c, ui::tk::Id::make("screen_bench"), area,
+                                      ui::tk::layer_painter(c, ui::tk::Layer::Foreground));
+      draw(ui);
+    });
+  }
+};
+
+// Times `frame()` after 30 untimed frames (fonts baked, animations settled)
+// and reports the last frame's vertex count.
+template <class Frame>
+void time_frames(benchmark::State& st, Frame&& frame) {
+  for (int i = 0; i < 30; ++i) frame();
+  std::size_t vertices = 0;
+  for (auto _ : st) {
+    const ui::tk::FrameOutput out = frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  st.counters["vertices"] = double(vertices);
+}
 
 struct PictureFrames {
   ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it
@@ -56,47 +95,5 @@ struct PictureFrames {
     for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
   }
 };
-
-// The headless frame loop of a screen benchmark without pictures: a themed
-// context and its clock, and a region of the given size at a fixed place of
-// a 1600 x 960 screen that each frame draws into.
-struct RegionFrames {
-  std::unique_ptr<ui::tk::Context> ctx = ui::tk::create_context();
-  ui::tk::Rect area;
-  double time = 0.0;
-
-  RegionFrames(float width, float height) : area(ui::tk::Rect::from_min_size({20, 60}, {width, height})) {
-    ui::theme::install(*ctx);
-  }
-  RegionFrames(const RegionFrames&) = delete;
-  RegionFrames& operator=(const RegionFrames&) = delete;
-
-  template <class Draw>
-  ui::tk::FrameOutput run(Draw&& draw) {
-    ui::tk::FrameInput in;
-    in.screen_rect = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
-    in.time = time;
-    time += 1.0 / 60.0;
-    return ui::tk::run_frame(*ctx, in, [&](ui::tk::Context& c) {
-      ui::tk::Ui ui =
-          ui::tk::root_ui(c, ui::tk::Id::make("bench_region"), area, ui::tk::layer_painter(c, ui::tk::Layer::Foreground));
-      draw(ui);
-    });
-  }
-};
-
-// Times `frame` (returning the frame's output) after 60 frames that bake the
-// fonts and settle the animations; reports the last frame's vertex count.
-template <class Frame>
-void measure_frames(benchmark::State& st, Frame&& frame) {
-  for (int i = 0; i < 60; ++i) frame();
-  std::size_t vertices = 0;
-  for (auto _ : st) {
-    const ui::tk::FrameOutput out = frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
-  st.counters["vertices"] = double(vertices);
-}
 
 }  // namespace bench_games

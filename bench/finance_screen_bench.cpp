@@ -34,20 +34,21 @@ constexpr float HEIGHT = 860.0f;  // the side panel's content at 1600 x 960
 
 // The screen's own frame in a region as wide as the side panel gives it.
 struct Screen {
-  bench_games::RegionFrames frames;
+  bench_games::ScreenFrames frames;
   GameState game;
   ui::UiState state;
+  tk::Rect area;
 
-  Screen(const GameState& g, float width, Tab tab) : frames(width, HEIGHT), game(g) {
+  Screen(const GameState& g, float width, Tab tab) : game(g), area(tk::Rect::from_min_size({20, 60}, {width, HEIGHT})) {
     state.finance.tab = tab;
     state.finance.opened = true;
   }
   tk::FrameOutput frame() {
-    return frames.run([&](tk::Ui& ui) { ui::finance::show(ui, game, state); });
+    return frames.frame(area, [&](tk::Ui& ui) { ui::finance::show(ui, game, state); });
   }
 };
 
-void run(benchmark::State& st, Screen& s) { bench_games::measure_frames(st, [&] { return s.frame(); }); }
+void run(benchmark::State& st, Screen& s) { bench_games::time_frames(st, [&] { return s.frame(); }); }
 
 void BM_FinanceOverviewDemo(benchmark::State& st) {
   Screen s(bench_games::demo(), float(st.range(0)), Tab::Overview);
@@ -74,7 +75,7 @@ void BM_FinanceShellFrame(benchmark::State& st) {
   tk::FrameInput in;
   in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
   double time = 0.0;
-  bench_games::measure_frames(st, [&] {
+  bench_games::time_frames(st, [&] {
     in.time = time;
     time += 1.0 / 60.0;
     tk::Viewport vp;

@@ -21,6 +21,7 @@
 #include "ui/tk/fonts.hpp"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -63,6 +64,7 @@ inline constexpr Color32 NIGHT = Color32::from_rgb(2, 7, 20);              // th
 inline constexpr Color32 LAVENDER = Color32::from_rgb(167, 139, 250);      // chart series, expense bars
 inline constexpr Color32 SKY = Color32::from_rgb(79, 195, 247);            // registrations in tables, expense bars
 inline constexpr Color32 PINK = Color32::from_rgb(244, 114, 182);          // chart series, expense bars
+inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // domestic airports (size class 2)
 
 // The seat classes in cabin order (economy, business, first): the letter and
 // name every screen shows and the one colour each class has everywhere.
@@ -80,6 +82,18 @@ inline constexpr std::array<SeatClassLook, 3> SEAT_CLASSES = {{
 // Green for a profit (zero included), red for a loss. A value that is no
 // number counts as a loss: an unknown result must not look like a gain.
 constexpr Color32 profit_colour(double profit) { return profit >= 0.0 ? POSITIVE_GREEN : NEGATIVE_RED; }
+
+// An airport's size class (1 to 5) as a colour: 5 orange, 4 gold, 3 blue,
+// 2 teal, 1 and any other class green.
+constexpr Color32 airport_size_colour(uint8_t size) {
+  switch (size) {
+    case 5: return ACCENT_ORANGE;
+    case 4: return GOLD;
+    case 3: return ACCENT_BLUE;
+    case 2: return TEAL;
+    default: return POSITIVE_GREEN;
+  }
+}
 
 // The type scale: the sizes text is set in, in points. A screen whose layout
 // names another size keeps it, and adds it to the preload table.
