@@ -9,8 +9,8 @@
 #include "engine/state.hpp"
 #include "ui/kit/celebration.hpp"
 #include "ui/shell/dock.hpp"
-#include "ui/shell/floating.hpp"
 #include "ui/shell/topbar.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_frames.hpp"
@@ -220,10 +220,10 @@ void show_toasts(tk::Context& ctx, UiState& ui, const tk::Rect& area) {
     const Toast& t = ui.toasts[k];
     // Older toasts above the area wait under the newer ones' column.
     if (rects[k].min.y < area.min.y) continue;
-    const floating::LayerSpec spec{base.with(uint64_t(k)), rects[k], floating::Order::Foreground,
+    const tk::floating::LayerSpec spec{base.with(uint64_t(k)), rects[k], tk::floating::Order::Foreground,
                                    toast_motion(t).opacity, 24.0f};
     const std::shared_ptr<const tk::Galley> body = body_galley(ctx, t);
-    const tk::Response r = floating::layer(ctx, spec, [&](tk::Ui& layer_ui) { return draw_toast(layer_ui, t, rects[k], body); });
+    const tk::Response r = tk::floating::layer(ctx, spec, [&](tk::Ui& layer_ui) { return draw_toast(layer_ui, t, rects[k], body); });
     hovered[k] = r.hovered;
     if (r.clicked && !clicked) clicked = k;
   }
