@@ -478,6 +478,7 @@ TEST(PlannerTab, TheAddButtonIsInViewWithoutScrollingAtBothSizes) {
       EXPECT_TRUE(b.clip.contains_rect(b.rect)) << "cut off by its scroll area";
       EXPECT_LE(b.rect.max.y, o.height) << "below the window";
       EXPECT_TRUE(b.enabled) << "a valid plan";
+      d.png(fmt::format("{}_{}", int(o.width), one_off ? "one_off" : "weekly"));
       d.click(label, {.kind = Kind::Button});
       EXPECT_EQ(d.game().schedules.size(), 1u);
     }

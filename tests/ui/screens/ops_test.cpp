@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -536,6 +538,10 @@ TEST(OpsBoard, EveryStatusChipStaysInsideTheBoardAtEveryWidth) {
           return;
         }
         EXPECT_GT(c.left, ops::bookings_offset(cols)) << width;
+        // Up to 999 minutes the board's least width has room for the minutes.
+        if (f.status == FlightStatus::Delayed && f.delay_min != 0 && f.delay_min <= 999) {
+          EXPECT_EQ(c.caption, fmt::format("Delayed {}m", f.delay_min)) << width;
+        }
       }
     }
   });
