@@ -21,6 +21,8 @@
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "x11_events.hpp"
 // GLFW's native-access functions; its header would also want the XRandR
 // headers, which the window tests need nothing of.
 extern "C" {
@@ -33,45 +35,15 @@ namespace {
 
 #if TW_HAVE_X11
 
-bool have_display() {
-  const char* d = std::getenv("DISPLAY");
-  return d != nullptr && *d != '\0';
-}
+using x11_test::have_display;
 
-// Sends an event to the window the way the X server delivers a key or
-// button to it, on GLFW's own connection; flushed at once.
+// On GLFW's own connection.
 void send_key(GLFWwindow* w, KeySym sym, bool press) {
-  Display* dpy = glfwGetX11Display();
-  XEvent e{};
-  e.xkey.type = press ? KeyPress : KeyRelease;
-  e.xkey.display = dpy;
-  e.xkey.window = glfwGetX11Window(w);
-  e.xkey.root = DefaultRootWindow(dpy);
-  e.xkey.subwindow = None;
-  e.xkey.time = CurrentTime;
-  e.xkey.same_screen = True;
-  e.xkey.keycode = XKeysymToKeycode(dpy, sym);
-  XSendEvent(dpy, e.xkey.window, True, press ? KeyPressMask : KeyReleaseMask, &e);
-  XSync(dpy, False);
+  x11_test::send_key(glfwGetX11Display(), glfwGetX11Window(w), sym, press);
 }
 
 void send_button(GLFWwindow* w, int x, int y, bool press) {
-  Display* dpy = glfwGetX11Display();
-  XEvent e{};
-  e.xbutton.type = press ? ButtonPress : ButtonRelease;
-  e.xbutton.display = dpy;
-  e.xbutton.window = glfwGetX11Window(w);
-  e.xbutton.root = DefaultRootWindow(dpy);
-  e.xbutton.time = CurrentTime;
-  e.xbutton.x = x;
-  e.xbutton.y = y;
-  e.xbutton.same_screen = True;
-  e.xbutton.button = Button1;
-  if (!press) e.xbutton.state = Button1Mask;
-  // The window reads the pointer from the server at a button event.
-  XWarpPointer(dpy, None, e.xbutton.window, 0, 0, 0, 0, x, y);
-  XSendEvent(dpy, e.xbutton.window, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
-  XSync(dpy, False);
+  x11_test::send_button(glfwGetX11Display(), glfwGetX11Window(w), x, y, press);
 }
 
 // The demo game, paused, in a window of its own; `act` runs after each frame

@@ -22,9 +22,7 @@
 #include "../../game_binary.hpp"
 #include "engine/save_slots.hpp"
 
-#if TW_HAVE_X11
-#include <X11/Xlib.h>
-#endif
+#include "x11_events.hpp"
 
 extern char** environ;
 
@@ -35,10 +33,7 @@ using namespace std::chrono_literals;
 
 #if TW_HAVE_X11
 
-bool have_display() {
-  const char* d = std::getenv("DISPLAY");
-  return d != nullptr && *d != '\0';
-}
+using x11_test::have_display;
 
 // A top-level window named so, or none.
 std::optional<Window> find_window(Display* dpy, const char* name) {
@@ -57,23 +52,10 @@ std::optional<Window> find_window(Display* dpy, const char* name) {
   return found;
 }
 
-// A click as the X server delivers it to the window, the pointer moved there first.
+// A click: pressed and let go 30 ms apart.
 void click(Display* dpy, Window w, int x, int y) {
-  XWarpPointer(dpy, None, w, 0, 0, 0, 0, x, y);
   for (const bool press : {true, false}) {
-    XEvent e{};
-    e.xbutton.type = press ? ButtonPress : ButtonRelease;
-    e.xbutton.display = dpy;
-    e.xbutton.window = w;
-    e.xbutton.root = DefaultRootWindow(dpy);
-    e.xbutton.time = CurrentTime;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.same_screen = True;
-    e.xbutton.button = Button1;
-    if (!press) e.xbutton.state = Button1Mask;
-    XSendEvent(dpy, w, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
-    XSync(dpy, False);
+    x11_test::send_button(dpy, w, x, y, press);
     std::this_thread::sleep_for(30ms);
   }
 }
