@@ -23,6 +23,7 @@
 #include "ui/tk/frame_timing.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
+#include "ui/tk/quit_signals.hpp"
 #include "ui/tk/startup.hpp"
 
 namespace ui::tk {
@@ -198,7 +199,10 @@ struct Session {
       glfwDestroyWindow(window);
     }
     ctx.reset();
-    if (glfw) glfwTerminate();
+    if (glfw) {
+      quit_signals::set_waker(nullptr);
+      glfwTerminate();
+    }
   }
 };
 
@@ -218,6 +222,8 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
                                              std::optional<HeapWarmer>& warm) {
   if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
   s.glfw = true;
+  // A quit signal wakes a loop that waits for input.
+  quit_signals::set_waker([] { glfwPostEmptyEvent(); });
   startup::mark("GLFW");
 
   const std::string title = o.title.empty() ? std::string(app_name) : o.title;
@@ -409,7 +415,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   FrameTimes times;
   using TimingClock = std::chrono::steady_clock;
 
-  while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
+  // A quit signal ends the loop as the close button does, after the frame
+  // under way.
+  while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE && !quit_signals::requested()) {
     // Sleep until a frame is due or input arrives.
     const double before = glfwGetTime();
     const bool due_now = wakeups.frames_due > 0 || !delivered.empty() || !wakeups.input.empty();
@@ -417,7 +425,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     if (!wait) glfwWaitEvents();
     else if (*wait > 0.0) glfwWaitEventsTimeout(*wait);
     else glfwPollEvents();
-    if (glfwWindowShouldClose(s.window) == GLFW_TRUE) break;
+    if (glfwWindowShouldClose(s.window) == GLFW_TRUE || quit_signals::requested()) break;
 
     const auto build_start = TimingClock::now();
     const double cpu_start = timing ? process_cpu_ms() : 0.0;
