@@ -236,7 +236,7 @@ uint64_t actions_section(tk::Ui& ui, const GameState& game, const data::airports
   }
   const std::string_view from = data::airports::iata_of(f.origin);
   if (routes::plan::is_flown(game, f.origin, airport)) {
-    hud::chip(ui, fmt::format("Route {} – {} active", from, a.iata), theme::POSITIVE_GREEN, true);
+    hud::chip(ui, fmt::format("Route {} active", engine::route_label(from, a.iata)), theme::POSITIVE_GREEN, true);
     ui.add_space(2.0f);
     if (wide_button(ui, "View routes", Icon::Routes, hud::STYLE_BLUE)) out.push_back(GoTo{Screen::Routes});
   } else {

@@ -64,8 +64,7 @@ double card_progress(const engine::state::Flight& fl, uint64_t minute) {
 }
 
 std::string card_eta(const engine::state::Flight& fl) {
-  const uint64_t m = (fl.sched_dep + fl.delay_min + fl.block_min) % 1440;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
+  return engine::time::time_string(fl.sched_dep + fl.delay_min + fl.block_min);
 }
 
 std::optional<Card> origin_card(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport) {
@@ -116,7 +115,7 @@ std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t
     if (a.id == fl->aircraft_id) ac = &a;
   const auto& air = game.airline.color;
   Card c{Color32::from_rgb(air[0], air[1], air[2]), fl->number, {}};
-  c.lines.emplace_back(fmt::format("{} – {}", data::airports::iata_of(fl->origin), data::airports::iata_of(fl->dest)),
+  c.lines.emplace_back(engine::route_label(fl->origin, fl->dest),
                        LIGHT_BLUE);
   std::string second;
   if (ac != nullptr) second = fmt::format("{} · {}", ac->registration, data::aircraft::aircraft_type(ac->type_id).name);
@@ -130,7 +129,7 @@ std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t
 std::optional<Card> route_card(const engine::state::GameState& game, const Frame& f, std::size_t route) {
   if (route >= f.routes.size()) return std::nullopt;
   const RouteVis& rv = f.routes[route];
-  Card c{rv.colour, fmt::format("{} – {}", data::airports::iata_of(rv.origin), data::airports::iata_of(rv.dest)), {}};
+  Card c{rv.colour, engine::route_label(rv.origin, rv.dest), {}};
   double km = 0.0;
   for (const engine::state::Route& r : game.routes)
     if (r.id == rv.id) km = r.distance_km;

@@ -62,8 +62,6 @@ std::string load_factor_text(const engine::state::RouteStats& stats);
 // Registrations of the aircraft scheduled on the route, byte-sorted and
 // unique, missing aircraft skipped; "None" when there is none.
 std::string scheduled_registrations(const engine::state::GameState& game, uint32_t route_id);
-// "HH:MM" of the time of day of a game minute.
-std::string time_of_day_text(uint64_t minute);
 
 // The route with this id.
 void route_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
@@ -82,10 +80,6 @@ float segment_heading(const std::array<ImVec2, 33>& points, std::size_t k);
 // the origin first, then the cheapest type, then the lowest id.
 const engine::state::Aircraft* cheapest_capable(const engine::state::GameState& game, uint64_t origin,
                                                 uint64_t target);
-// What the preview's profit tile is coloured: green from 0 up, red below or NaN.
-tk::Color32 profit_colour(double profit);
-// "{}h {:02}m" of a number of minutes (rounded, held to 0..u32 max).
-std::string block_time_text(double minutes);
 
 // One airport's code and city, the code glowing in the accent.
 void endpoint(tk::Ui& ui, uint64_t airport, tk::Color32 accent);

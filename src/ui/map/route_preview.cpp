@@ -74,12 +74,6 @@ const Aircraft* cheapest_capable(const GameState& game, uint64_t origin, uint64_
   return best;
 }
 
-Color32 profit_colour(double profit) { return profit >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED; }
-
-std::string block_time_text(double minutes) {
-  const uint32_t m = engine::num::round_u32(std::isnan(minutes) ? 0.0 : minutes);
-  return fmt::format("{}h {:02}m", m / 60, m % 60);
-}
 
 // ---- drawing ----
 
@@ -89,7 +83,6 @@ constexpr float ENDPOINT_CODE = 30.0f;
 constexpr float ENDPOINT_CITY = 12.0f;
 
 std::string kilometres(double n) { return fmt::format("{} km", engine::fmt_int(engine::num::round_i64(n))); }
-std::string money(double n) { return engine::fmt_money(engine::num::round_i64(n)); }
 std::string no_aircraft(double) { return "No aircraft"; }
 std::string dash(double) { return "–"; }
 
@@ -154,7 +147,7 @@ void chosen_aircraft(tk::Ui& ui, const GameState& game, const Aircraft& a, uint6
   const double cost = e.fuel + e.landing + e.airport + e.crew + e.maintenance + e.operations;
   ui.horizontal([&](tk::Ui& row) {
     const auto figure = [&](double v, Color32 c) {
-      row.label(tk::RichText(money(v)).with_size(13.0f).with_family(theme::semibold()).with_color(c));
+      row.label(tk::RichText(engine::fmt_money_rounded(v)).with_size(13.0f).with_family(theme::semibold()).with_color(c));
     };
     row.label(hud::caps("Revenue", 9.5f).with_color(theme::TEXT_MUTED));
     figure(revenue, theme::POSITIVE_GREEN);
@@ -211,17 +204,17 @@ void route_preview(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
     stat_tile_ex(col[0], {"pv_dist", origin, target}, Icon::Routes, "Distance", distance, orange, text, kilometres);
     if (est) {
       stat_tile_ex(col[1], {"pv_block", origin, target}, Icon::Clock, "Block time", double(est->block_min), orange,
-                   text, block_time_text);
+                   text, engine::fmt_duration_rounded);
     } else {
       stat_tile_ex(col[1], {"pv_block", origin, target}, Icon::Clock, "Block time", 0.0, orange, text, no_aircraft);
     }
     stat_tile_ex(col[0], {"pv_fee", origin, target}, Icon::Finance, "Route fee",
-                 double(engine::network::route_fee(target)), orange, text, money);
+                 double(engine::network::route_fee(target)), orange, text, engine::fmt_money_rounded);
     if (est) {
       const double profit = est->econ.revenue() - est->econ.costs();
-      const Color32 accent = profit_colour(profit);
+      const Color32 accent = theme::profit_colour(profit);
       stat_tile_ex(col[1], {"pv_profit", origin, target}, Icon::Stats, "Profit / flight", profit, accent,
-                   hud::lighten(accent, 0.15f), money);
+                   hud::lighten(accent, 0.15f), engine::fmt_money_rounded);
     } else {
       stat_tile_ex(col[1], {"pv_profit", origin, target}, Icon::Stats, "Profit / flight", 0.0, theme::TEXT_MUTED,
                    theme::TEXT_MUTED, dash);
@@ -233,8 +226,7 @@ void route_preview(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
     chosen_aircraft(ui, game, *chosen, origin, *est);
   } else {
     hint(ui, Icon::Warning, theme::GOLD,
-         fmt::format("No aircraft in your fleet has the range or runway for {} – {}.", iata_of(origin),
-                     iata_of(target)));
+         fmt::format("No aircraft in your fleet has the range or runway for {}.", engine::route_label(origin, target)));
   }
 
   section(ui, Icon::Market, "Market demand · pax/day", orange);

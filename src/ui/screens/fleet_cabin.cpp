@@ -235,7 +235,7 @@ RevenueBasis revenue_basis(const engine::state::GameState& game, uint32_t aircra
   const std::vector<const engine::state::ScheduleEntry*> entries = game.schedules_for(aircraft_id);
   if (!entries.empty()) {
     if (const engine::state::Route* r = game.route_by_id(entries.front()->route_id)) {
-      return {r->prices.pax, fmt::format("{} - {} fares", iata_of(r->origin), iata_of(r->dest))};
+      return {r->prices.pax, fmt::format("{} fares", engine::route_label_hyphen(r->origin, r->dest))};
     }
   }
   return {};
@@ -323,7 +323,7 @@ void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& e
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 22.0f;
     stat(row, "Seats", fmt::format("{} Y · {} J · {} F", edit.y, edit.j, edit.f), theme::TEXT_PRIMARY);
-    stat(row, "Revenue potential / flight", engine::fmt_money(engine::num::round_i64(new_potential)),
+    stat(row, "Revenue potential / flight", engine::fmt_money_rounded(new_potential),
          theme::POSITIVE_GREEN);
     stat(row, "Change", change.text, change.colour);
     stat(row, "Refit cost", engine::fmt_money_full(refit), refit < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);

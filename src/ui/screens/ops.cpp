@@ -217,12 +217,6 @@ float board_min_width(const BoardColumns& cols) { return bookings_offset(cols) +
 
 float board_min_width(bool wide) { return board_min_width(all_columns(wide)); }
 
-std::string clock_text(uint64_t minute) {
-  const uint64_t m = minute % engine::time::MINUTES_PER_DAY;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
-}
-
-std::string block_text(uint32_t minutes) { return fmt::format("{}h {:02}m", minutes / 60, minutes % 60); }
 
 DayTexts day_texts(uint64_t sched_dep, uint64_t game_minute) {
   // "Fri 01 Jan 2027": weekday, day, month, year.
@@ -270,9 +264,8 @@ std::string chip_label(const Flight& flight) {
 float chip_width(float caption_width, bool live) { return caption_width + (live ? 40.0f : 30.0f); }
 
 std::string week_min_to_text(uint32_t week_minute) {
-  static constexpr std::array<std::string_view, 7> DAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  const uint32_t m = week_minute % engine::time::MINUTES_PER_DAY;
-  return fmt::format("{} {:02}:{:02}", DAYS[(week_minute / engine::time::MINUTES_PER_DAY) % 7], m / 60, m % 60);
+  return fmt::format("{} {}", engine::time::weekday_name(week_minute / engine::time::MINUTES_PER_DAY),
+                     engine::time::time_string(week_minute));
 }
 
 // ---- drawing: the board ----
@@ -315,7 +308,7 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   // The number has the 90 points up to the route, less a gap.
   const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(flight.number), 11.0f, 84.0f);
   ops_common::flap_text(p, L + 78.0f, C, flight.number, cell, 22.0f, 15.0f * cell / 11.0f, BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + 168.0f, C, fmt::format("{}-{}", iata_of(flight.origin), iata_of(flight.dest)), 11.0f, 22.0f,
+  ops_common::flap_text(p, L + 168.0f, C, engine::route_code(flight.origin, flight.dest), 11.0f, 22.0f,
                         15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
 
   // Aircraft.
@@ -330,15 +323,15 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   const TimeOffsets t = time_offsets(cols);
   const uint64_t est = flight.sched_dep + flight.delay_min;
   if (cols.sched)
-    ops_common::flap_text(p, L + t.sched, C, clock_text(flight.sched_dep), 12.0f, 22.0f, 15.0f,
+    ops_common::flap_text(p, L + t.sched, C, engine::time::time_string(flight.sched_dep), 12.0f, 22.0f, 15.0f,
                           delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + t.est, C, clock_text(est), 12.0f, 22.0f, 15.0f,
+  ops_common::flap_text(p, L + t.est, C, engine::time::time_string(est), 12.0f, 22.0f, 15.0f,
                         delayed ? theme::ACCENT_ORANGE : BOARD_AMBER, progress);
   if (cols.eta)
-    ops_common::flap_text(p, L + t.eta, C, clock_text(est + flight.block_min), 12.0f, 22.0f, 15.0f,
+    ops_common::flap_text(p, L + t.eta, C, engine::time::time_string(est + flight.block_min), 12.0f, 22.0f, 15.0f,
                           tk::scale(BOARD_AMBER, 0.8f), 1.0f);
   if (cols.block)
-    p.text({L + t.block, C}, tk::Align2::left_center(), block_text(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
+    p.text({L + t.block, C}, tk::Align2::left_center(), engine::fmt_duration(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
 
   // Bookings.
   const float B = t.bookings;

@@ -167,10 +167,6 @@ float board_min_width(bool wide);
 // Whether every tab's caption fits beside its icon in a segment this wide.
 bool tab_icons_fit(const tk::Painter& painter, float segment_width);
 
-// "HH:MM" of a minute's time of day.
-std::string clock_text(uint64_t minute);
-// "{}h {:02}m".
-std::string block_text(uint32_t minutes);
 // The day column's two lines: "Fri 01", then "TODAY" or "JAN".
 struct DayTexts {
   std::string top;

@@ -15,6 +15,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -99,7 +100,7 @@ void note_route(std::vector<LegendEntry>& legend, const GameState& game, uint32_
     if (e.route_id == route_id) return;
   const engine::state::Route* r = game.route_by_id(route_id);
   if (r == nullptr) return;  // a closed route draws but is not listed
-  legend.push_back({route_id, fmt::format("{}–{}", iata_of(r->origin), iata_of(r->dest))});
+  legend.push_back({route_id, engine::route_label_tight(r->origin, r->dest)});
 }
 
 std::vector<LegendEntry> legend(const GameState& game) {
@@ -121,11 +122,11 @@ std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 
 BlockTip block_tip(const GameState& game, const WeekBlock& block) {
   BlockTip t;
   const engine::state::Route* r = game.route_by_id(block.route_id);
-  t.title = r ? fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)) : std::string("?");
+  t.title = r ? engine::route_label(r->origin, r->dest) : std::string("?");
   t.kind = block.kind == 0 ? "Outbound flight" : block.kind == 1 ? "Return flight" : "Turnaround";
   const uint32_t length = block.end > block.start ? block.end - block.start : 0;
   t.when = fmt::format("{} until {} ({})", week_min_to_text(block.start), week_min_to_text(block.end),
-                       block_text(length));
+                       engine::fmt_duration(length));
   return t;
 }
 

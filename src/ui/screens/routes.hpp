@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/cabin.hpp"
+#include "engine/format.hpp"
 #include "engine/records.hpp"
 #include "ui/tk/color.hpp"
 
@@ -83,10 +84,9 @@ std::vector<std::string_view> owned_types(std::span<const engine::state::Aircraf
 // The largest cabin among aircraft of exactly this type (the later one on a
 // tie); all zero when none has it.
 engine::state::Cabin cabin_for(std::span<const engine::state::Aircraft> fleet, std::string_view code);
-// Money text of an amount rounded to whole units (NaN as 0, saturating).
-std::string fm(double amount);
-// "+" before a gain; a loss keeps the formatter's minus; zero has no sign.
-std::string signed_money(int64_t amount);
+// "+" before a gain; a loss keeps the formatter's minus; zero has no sign:
+// the routes screens' name for engine::fmt_money_signed.
+inline std::string signed_money(int64_t amount) { return engine::fmt_money_signed(amount); }
 
 // ---- the route list ----
 

@@ -56,9 +56,9 @@ std::string competitor_badge(uint32_t count) { return fmt::format("{} competitor
 
 std::string flights_figure(double shown) { return engine::fmt_int(engine::num::trunc_to<int64_t>(shown)); }
 
-std::string profit_figure(double shown) { return signed_money(engine::num::round_i64(shown)); }
+std::string profit_figure(double shown) { return engine::fmt_money_signed_rounded(shown); }
 
-std::string revenue_figure(double shown) { return fm(shown); }
+std::string revenue_figure(double shown) { return engine::fmt_money_rounded(shown); }
 
 std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room) {
   const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, 11.0f, theme::semibold()); };
@@ -76,7 +76,6 @@ namespace {
 
 std::string grouped(uint64_t v) { return engine::fmt_int(engine::num::saturate<int64_t>(double(v))); }
 
-std::string percent(double fraction) { return fmt::format("{}%", engine::num::round_i64(fraction * 100.0)); }
 
 }  // namespace
 
@@ -95,10 +94,10 @@ std::vector<StatLine> stat_lines(const RouteStats& stats, std::optional<double> 
   lines.push_back(
       {"On time / late / cancelled", fmt::format("{} / {} / {}", stats.on_time, stats.delayed, stats.cancelled)});
   if (on_time_rate) {
-    lines.push_back({"On-time rate", percent(*on_time_rate),
+    lines.push_back({"On-time rate", engine::fmt_share(*on_time_rate),
                      *on_time_rate >= 0.8 ? theme::POSITIVE_GREEN : theme::GOLD});
   }
-  lines.push_back({"Popularity", percent(popularity)});
+  lines.push_back({"Popularity", engine::fmt_share(popularity)});
   return lines;
 }
 
@@ -109,13 +108,13 @@ std::string schedule_line(std::string_view type_name, std::size_t count) {
 std::string seats_line(const RouteEstimate& estimate, const Cabin& cabin, double revenue) {
   const uint64_t booked = uint64_t{estimate.pax[0]} + estimate.pax[1] + estimate.pax[2];
   const uint64_t seats = uint64_t{cabin.y} + cabin.j + cabin.f;
-  return fmt::format("{}/{} seats · rev {}", booked, seats, fm(revenue));
+  return fmt::format("{}/{} seats · rev {}", booked, seats, engine::fmt_money_rounded(revenue));
 }
 
 std::string close_label(const GameState& game, uint32_t route_id) {
   const Route* r = game.route_by_id(route_id);
   if (r == nullptr) return {};
-  return fmt::format("{} - {}", airport_code(r->origin), airport_code(r->dest));
+  return engine::route_label_hyphen(r->origin, r->dest);
 }
 
 // ---- drawing ----
@@ -219,8 +218,8 @@ void flight_plan(tk::Ui& ui, const Frame& f) {
 void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& dir) {
   panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
     const Route& r = f.route;
-    const std::string out = fmt::format("{} - {}", airport_code(r.origin), airport_code(r.dest));
-    const std::string back = fmt::format("{} - {}", airport_code(r.dest), airport_code(r.origin));
+    const std::string out = engine::route_label_hyphen(r.origin, r.dest);
+    const std::string back = engine::route_label_hyphen(r.dest, r.origin);
     const std::array<std::pair<uint8_t, std::string_view>, 2> items = {{{uint8_t{0}, out}, {uint8_t{1}, back}}};
     body.horizontal([&](tk::Ui& line) {
       hud::segmented(line, "route_dir", dir, std::span<const std::pair<uint8_t, std::string_view>>(items));
@@ -267,7 +266,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
       col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
     });
   };
-  const std::string per_flight_text = fmt::format("{} / flight", signed_money(engine::num::round_i64(money.profit)));
+  const std::string per_flight_text = fmt::format("{} / flight", engine::fmt_money_signed_rounded(money.profit));
   const std::string seats_text = seats_line(est, a.cabin, money.revenue);
   auto earns = [&](tk::Ui& right) {
     // The block is as wide as its longer line, so it stands flush right.
@@ -276,7 +275,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
     right.allocate_ui_with_layout(ImVec2(std::min(w + 1.0f, right.available_width()), 0.0f),
                                   tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
                                     col.spacing.item_spacing.y = 0.0f;
-                                    col.label(bold(per_flight_text, 15.0f, profit_colour(money.profit)));
+                                    col.label(bold(per_flight_text, 15.0f, theme::profit_colour(money.profit)));
                                     col.label(text(seats_text, 12.5f, theme::TEXT_MUTED));
                                   });
   };

@@ -167,8 +167,6 @@ struct PerFlight {
   double profit = 0.0;
 };
 PerFlight per_flight(const FlightEconomics& econ);
-// Green for a gain or nothing, red for a loss.
-tk::Color32 profit_colour(double profit);
 
 // The four rows and, with an estimate, the per-flight line; writes the
 // player's changes into `edit`.

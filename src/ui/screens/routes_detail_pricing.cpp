@@ -221,7 +221,7 @@ Color32 bookings_colour(float fraction, Color32 row_colour) {
 
 std::string bookings_text(uint32_t booked, uint32_t capacity, double revenue) {
   if (capacity == 0) return "no capacity";
-  return fmt::format("{}/{} · {}", engine::fmt_int(int64_t{booked}), engine::fmt_int(int64_t{capacity}), fm(revenue));
+  return fmt::format("{}/{} · {}", engine::fmt_int(int64_t{booked}), engine::fmt_int(int64_t{capacity}), engine::fmt_money_rounded(revenue));
 }
 
 uint32_t row_booked(const RouteEstimate& estimate, std::size_t index) {
@@ -240,7 +240,6 @@ PerFlight per_flight(const FlightEconomics& econ) {
   return f;
 }
 
-Color32 profit_colour(double profit) { return profit < 0.0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN; }
 
 // ---- drawing ----
 
@@ -300,12 +299,12 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
 void per_flight_line(tk::Ui& ui, const RouteEstimate& estimate) {
   const PerFlight f = per_flight(estimate.econ);
   const tk::RichText caption = hud::caps("Per flight", 11.0f).with_color(theme::TEXT_MUTED);
-  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", fm(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
-  const tk::RichText cost = pricing_text(fmt::format("cost {}", fm(f.cost)), 14.0f, theme::TEXT_MUTED);
-  const tk::RichText profit = tk::RichText(fmt::format("profit {}", signed_money(engine::num::round_i64(f.profit))))
+  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", engine::fmt_money_rounded(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
+  const tk::RichText cost = pricing_text(fmt::format("cost {}", engine::fmt_money_rounded(f.cost)), 14.0f, theme::TEXT_MUTED);
+  const tk::RichText profit = tk::RichText(fmt::format("profit {}", engine::fmt_money_signed_rounded(f.profit)))
                                   .with_size(15.0f)
                                   .with_family(theme::bold())
-                                  .with_color(profit_colour(f.profit));
+                                  .with_color(theme::profit_colour(f.profit));
   if (ui.available_width() < PER_FLIGHT_ONE_LINE_MIN_WIDTH) {
     ui.label(caption);
     ui.horizontal([&](tk::Ui& line) {

@@ -165,14 +165,13 @@ std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
   const double costs = e.fuel + e.landing + e.airport + e.crew + e.maintenance + e.operations;
   const double revenue = e.ticket[0] + e.ticket[1] + e.ticket[2] + e.ancillary + e.cargo;
   const double profit = revenue - costs;
-  const auto whole = [](double x) { return engine::num::round_i64(x); };
   return {
       {"Competitors", fmt::format("{}", est.competitors), theme::TEXT_PRIMARY},
-      {"Landing fee", engine::fmt_money(whole(e.landing)), theme::TEXT_PRIMARY},
-      {"Airport fees", engine::fmt_money(whole(e.airport)), theme::TEXT_PRIMARY},
-      {"Operating cost / flight", engine::fmt_money(whole(costs)), theme::TEXT_PRIMARY},
-      {"Est. revenue / flight", engine::fmt_money(whole(revenue)), theme::POSITIVE_GREEN},
-      {"Est. profit / flight", signed_money(whole(profit)), profit < 0.0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN},
+      {"Landing fee", engine::fmt_money_rounded(e.landing), theme::TEXT_PRIMARY},
+      {"Airport fees", engine::fmt_money_rounded(e.airport), theme::TEXT_PRIMARY},
+      {"Operating cost / flight", engine::fmt_money_rounded(costs), theme::TEXT_PRIMARY},
+      {"Est. revenue / flight", engine::fmt_money_rounded(revenue), theme::POSITIVE_GREEN},
+      {"Est. profit / flight", engine::fmt_money_signed_rounded(profit), theme::profit_colour(profit)},
       {"Est. cargo", fmt::format("{} kg", engine::fmt_int(est.cargo_kg)), theme::TEXT_PRIMARY},
       {"Route fee", engine::fmt_money_full(cost), theme::ACCENT_ORANGE},
   };
@@ -181,7 +180,7 @@ std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
 std::string open_label(int64_t cost) { return fmt::format("Open route  {}", engine::fmt_money_full(cost)); }
 
 std::string opened_text(uint64_t origin, uint64_t dest) {
-  return fmt::format("Route {} - {} opened.", airport_code(origin), airport_code(dest));
+  return fmt::format("Route {} opened.", engine::route_label_hyphen(origin, dest));
 }
 
 // ---- drawing ----

@@ -138,14 +138,14 @@ const DifficultyLook& difficulty_look(uint8_t difficulty) {
 std::array<std::string, 4> difficulty_values(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
   return {fmt::format("{:.0f}", f.reputation), fmt::format("×{:.2f}", f.demand_factor),
-          fmt::format("×{:.2f}", f.fee_factor), fmt::format("{:.0f}%", f.loan_rate * 100.0)};
+          fmt::format("×{:.2f}", f.fee_factor), engine::fmt_share(f.loan_rate)};
 }
 
 std::string difficulty_hover(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
-  return fmt::format("{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {:.0f}%, first aircraft {}",
+  return fmt::format("{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {}, first aircraft {}",
                      difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor,
-                     f.loan_rate * 100.0, data::aircraft::aircraft_type(f.starter).name);
+                     engine::fmt_share(f.loan_rate), data::aircraft::aircraft_type(f.starter).name);
 }
 
 std::string airport_line(uint64_t row) {

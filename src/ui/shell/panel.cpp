@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -154,8 +155,7 @@ std::string title(PanelKind kind, const engine::state::GameState& game) {
       if (r == nullptr || r->origin >= data::airports::AIRPORT_COUNT || r->dest >= data::airports::AIRPORT_COUNT) {
         return "Route";
       }
-      return fmt::format("{} – {}", data::airports::AIRPORTS[static_cast<std::size_t>(r->origin)].iata,
-                         data::airports::AIRPORTS[static_cast<std::size_t>(r->dest)].iata);
+      return engine::route_label(r->origin, r->dest);
     }
     case PanelTag::Aircraft: {
       const engine::state::Aircraft* a =

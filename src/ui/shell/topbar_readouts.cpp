@@ -264,7 +264,7 @@ float cash_width(const tk::Painter& p, const GameState& game) {
 
 Rect cash(tk::Ui& row, const GameState& game) {
   const auto [shown, flash] = hud::tween_number(*row.ctx, cash_id(), static_cast<double>(game.cash));
-  const std::string shown_text = engine::fmt_money(engine::num::round_i64(shown));
+  const std::string shown_text = engine::fmt_money_rounded(shown);
   const tk::FontId font{CASH_SIZE, theme::bold()};
   const tk::Painter& p = row.painter;
   tk::Response r = block(row, std::max(cash_width(p, game), text_width(p, shown_text, font) + 4.0f));

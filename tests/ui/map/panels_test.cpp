@@ -182,13 +182,6 @@ TEST(MapPanelsFigures, OriginFollowsTheRememberedBase) {
   }
 }
 
-TEST(MapPanelsColours, ProfitColourAtZeroAndNaN) {
-  EXPECT_EQ(panels::profit_colour(0.0), ui::theme::POSITIVE_GREEN);
-  EXPECT_EQ(panels::profit_colour(12.5), ui::theme::POSITIVE_GREEN);
-  EXPECT_EQ(panels::profit_colour(-0.01), ui::theme::NEGATIVE_RED);
-  EXPECT_EQ(panels::profit_colour(std::nan("")), ui::theme::NEGATIVE_RED);
-}
-
 TEST(MapPanelsColours, AirportAccentOrder) {
   GameState g = demo();
   const uint64_t jnb = row("JNB"), cpt = row("CPT"), plz = row("PLZ"), lhr = row("LHR");
@@ -272,20 +265,19 @@ TEST(MapPanelsSheets, ScheduledRegistrationsSortedUniqueMissingSkipped) {
   EXPECT_EQ(panels::scheduled_registrations(g, 9), "None");
 }
 
-TEST(MapPanelsSheets, NextDepartureShowsTheTimeOfDayOnly) {
+// The sheet's and the preview's texts are engine/format's: the cases the
+// map's own copies were tested with, now held against the one home.
+TEST(MapPanelsSheets, NextDepartureAndBlockTimeTexts) {
   const struct {
     uint64_t minute;
     const char* text;
-  } cases[] = {{0, "00:00"}, {2905, "00:25"}, {1439, "23:59"}, {1440 * 9 + 605, "10:05"}};
-  for (const auto& c : cases) EXPECT_EQ(panels::time_of_day_text(c.minute), c.text);
-}
-
-TEST(MapPanelsSheets, BlockTimeText) {
+  } clocks[] = {{0, "00:00"}, {2905, "00:25"}, {1439, "23:59"}, {1440 * 9 + 605, "10:05"}};
+  for (const auto& c : clocks) EXPECT_EQ(engine::time::time_string(c.minute), c.text);
   const struct {
     double minutes;
     const char* text;
-  } cases[] = {{0, "0h 00m"}, {65, "1h 05m"}, {179.5, "3h 00m"}, {-5, "0h 00m"}, {std::nan(""), "0h 00m"}};
-  for (const auto& c : cases) EXPECT_EQ(panels::block_time_text(c.minutes), c.text);
+  } blocks[] = {{0, "0h 00m"}, {65, "1h 05m"}, {179.5, "3h 00m"}, {-5, "0h 00m"}, {std::nan(""), "0h 00m"}};
+  for (const auto& c : blocks) EXPECT_EQ(engine::fmt_duration_rounded(c.minutes), c.text);
 }
 
 TEST(MapPanelsGeometry, PanelWidthAndScrollHeight) {

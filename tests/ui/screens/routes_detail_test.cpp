@@ -202,9 +202,6 @@ TEST(RoutePricing, PerFlightSumsAndTheirColour) {
   EXPECT_DOUBLE_EQ(f.revenue, 1850.25);
   EXPECT_DOUBLE_EQ(f.cost, 1300.0);
   EXPECT_DOUBLE_EQ(f.profit, 550.25);
-  EXPECT_EQ(rt::profit_colour(0.0), th::POSITIVE_GREEN);
-  EXPECT_EQ(rt::profit_colour(-0.01), th::NEGATIVE_RED);
-  EXPECT_EQ(rt::profit_colour(0.01), th::POSITIVE_GREEN);
 }
 
 TEST(RouteStatistics, LinesAndTheirTexts) {
