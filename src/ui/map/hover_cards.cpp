@@ -9,6 +9,7 @@
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
@@ -30,30 +31,11 @@ constexpr Color32 LIGHT_GREEN = Color32::from_rgb(99, 213, 153);
 constexpr Color32 LIGHT_RED = Color32::from_rgb(245, 135, 132);
 constexpr Color32 LIGHT_BLUE = Color32::from_rgb(137, 188, 241);
 
-constexpr std::string_view STATUS_NAMES[7] = {"Scheduled", "Boarding", "Departed", "In flight",
-                                              "Landed",    "Delayed",  "Cancelled"};
 
 bool contains(const std::vector<uint64_t>& v, uint64_t a) { return std::find(v.begin(), v.end(), a) != v.end(); }
 
-const engine::state::Flight* hovered_flight(const engine::state::GameState& game, uint32_t id) {
-  for (const engine::state::Flight& f : game.flights)
-    if (f.id == id) return &f;
-  for (const engine::state::Flight& f : game.flight_log)
-    if (f.id == id) return &f;
-  return nullptr;
-}
 
 }  // namespace
-
-std::string_view airport_size_name(uint8_t size) {
-  switch (size) {
-    case 1: return "Regional Airport";
-    case 2: return "Domestic Airport";
-    case 3: return "Major Airport";
-    case 4: return "International Hub";
-    default: return "Mega Hub";
-  }
-}
 
 double card_progress(const engine::state::Flight& fl, uint64_t minute) {
   const bool flying = fl.status == FlightStatus::Departed || fl.status == FlightStatus::InFlight;
@@ -95,7 +77,7 @@ std::optional<Card> airport_card(const engine::state::GameState& game, const Sce
   const Color32 accent = panels::airport_accent(game, airport);
   Card c{accent, fmt::format("{} · {}", a.iata, a.name), {}};
   c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
-  c.lines.emplace_back(fmt::format("{} · size {}", airport_size_name(a.size), a.size), hud::lighten(accent, 0.3f));
+  c.lines.emplace_back(fmt::format("{} · size {}", engine::queries::airport_size_name(a.size), a.size), hud::lighten(accent, 0.3f));
   if (contains(facts.bases, airport)) {
     c.lines.emplace_back("Your base", LIGHT_ORANGE);
   } else if (std::binary_search(facts.served.begin(), facts.served.end(), airport)) {
@@ -108,7 +90,7 @@ std::optional<Card> airport_card(const engine::state::GameState& game, const Sce
 }
 
 std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t flight) {
-  const engine::state::Flight* fl = hovered_flight(game, flight);
+  const engine::state::Flight* fl = game.flight_by_id(flight);
   if (fl == nullptr) return std::nullopt;
   const engine::state::Aircraft* ac = nullptr;
   for (const engine::state::Aircraft& a : game.aircraft)
@@ -120,8 +102,8 @@ std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t
   std::string second;
   if (ac != nullptr) second = fmt::format("{} · {}", ac->registration, data::aircraft::aircraft_type(ac->type_id).name);
   c.lines.emplace_back(std::move(second), theme::TEXT_MUTED);
-  const std::size_t s = std::min<std::size_t>(std::size_t(fl->status), 6);
-  c.lines.emplace_back(fmt::format("{} · {:.0f}% · ETA {}", STATUS_NAMES[s], card_progress(*fl, game.minute), card_eta(*fl)),
+  c.lines.emplace_back(fmt::format("{} · {} · ETA {}", engine::queries::flight_status_label(fl->status),
+                                   engine::fmt_percent(card_progress(*fl, game.minute)), card_eta(*fl)),
                        LIGHT_GREEN);
   return c;
 }

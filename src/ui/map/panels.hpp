@@ -33,7 +33,6 @@ tk::Color32 airport_accent(const engine::state::GameState& game, uint64_t airpor
 // ---- the airport view ----
 
 // "Regional Airport" … "Mega Hub" by size class.
-std::string_view size_class_label(uint8_t size);
 // Free capacity at an airport: max(0, floor((1 - occupancy) x capacity) - held).
 int64_t free_capacity(double occupancy, uint32_t capacity, uint64_t held);
 // Slots and gates of a size class (0 for class 0).

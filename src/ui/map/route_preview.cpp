@@ -15,6 +15,7 @@
 #include "engine/geo.hpp"
 #include "engine/network.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -178,7 +179,7 @@ void route_preview(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
   std::optional<GameState::RouteEstimate> est;
   if (chosen != nullptr) {
     est = game.route_estimate(origin, target, chosen->type_id, chosen->cabin,
-                              routes::plan::guide_fares(origin, target));
+                              engine::queries::guide_fares(origin, target));
   }
   const double distance = engine::geo::airport_distance_km(origin, target);
   const Color32 orange = theme::ACCENT_ORANGE;

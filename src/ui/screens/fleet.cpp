@@ -38,15 +38,21 @@ float stage_height(float width, float height) {
 // ---- looks ----------------------------------------------------------------
 
 StatusLook status_look(uint8_t status) {
-  static constexpr std::array<StatusLook, 6> LOOKS = {{
-      {"Available", theme::POSITIVE_GREEN, false},
-      {"Assigned", theme::ACCENT_BLUE, false},
-      {"Boarding", theme::GOLD, true},
-      {"In flight", theme::ACCENT_ORANGE, true},
-      {"Maintenance", theme::GOLD, true},
-      {"Grounded", theme::NEGATIVE_RED, false},
+  // The engine's words; the colour and the pulse are the hangar's.
+  struct Look {
+    tk::Color32 colour;
+    bool live;
+  };
+  static constexpr std::array<Look, 6> LOOKS = {{
+      {theme::POSITIVE_GREEN, false},  // available
+      {theme::ACCENT_BLUE, false},     // assigned
+      {theme::GOLD, true},             // boarding
+      {theme::ACCENT_ORANGE, true},    // in flight
+      {theme::GOLD, true},             // maintenance
+      {theme::NEGATIVE_RED, false},    // grounded
   }};
-  return status < LOOKS.size() ? LOOKS[status] : LOOKS[0];
+  const Look& look = status < LOOKS.size() ? LOOKS[status] : LOOKS[0];
+  return {engine::maintenance::status_label(status), look.colour, look.live};
 }
 
 StatusLook ownership_look(const engine::state::Ownership& ownership) {

@@ -74,7 +74,6 @@ GridSize grid_size(float width) {
   return {n, std::floor((width - float(n - 1) * CARD_GAP) / float(n)) - 1.0f};
 }
 
-std::string search_query(std::string_view search) { return engine::text::to_lower(engine::text::trim(search)); }
 
 bool matches_search(const AircraftType& type, std::string_view query) {
   if (query.empty()) return true;
@@ -97,7 +96,7 @@ SortKey sort_key(const GameState& game, const AircraftType& type, uint32_t level
 uint32_t airline_level(const GameState& game) { return game.airline_level(); }
 
 std::vector<const AircraftType*> market_list(const GameState& game, const FleetUi& fleet) {
-  const std::string query = search_query(fleet.market_search);
+  const std::string query = engine::text::search_query(fleet.market_search);
   const int64_t cash = game.cash;
   std::vector<const AircraftType*> rows;
   rows.reserve(data::aircraft::AIRCRAFT_TYPES.size());

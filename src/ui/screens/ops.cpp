@@ -12,6 +12,7 @@
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
 #include "engine/format.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
@@ -88,15 +89,15 @@ void take_launch_tab(OpsUi& ops, std::optional<std::string>& request) {
 
 StatusLook status_look(FlightStatus status) {
   switch (status) {
-    case FlightStatus::Scheduled: return {theme::TEXT_MUTED, false, "Scheduled"};
-    case FlightStatus::Boarding: return {theme::GOLD, true, "Boarding"};
-    case FlightStatus::Departed: return {DEPARTED_CYAN, false, "Departed"};
-    case FlightStatus::InFlight: return {theme::ACCENT_BLUE, true, "In flight"};
-    case FlightStatus::Landed: return {theme::POSITIVE_GREEN, false, "Landed"};
-    case FlightStatus::Delayed: return {theme::ACCENT_ORANGE, false, "Delayed"};
-    case FlightStatus::Cancelled: return {theme::NEGATIVE_RED, false, "Cancelled"};
+    case FlightStatus::Scheduled: return {theme::TEXT_MUTED, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::Boarding: return {theme::GOLD, true, engine::queries::flight_status_label(status)};
+    case FlightStatus::Departed: return {theme::CYAN, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::InFlight: return {theme::ACCENT_BLUE, true, engine::queries::flight_status_label(status)};
+    case FlightStatus::Landed: return {theme::POSITIVE_GREEN, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::Delayed: return {theme::ACCENT_ORANGE, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::Cancelled: return {theme::NEGATIVE_RED, false, engine::queries::flight_status_label(status)};
   }
-  return {theme::TEXT_MUTED, false, "Scheduled"};
+  return {theme::TEXT_MUTED, false, engine::queries::flight_status_label(FlightStatus::Scheduled)};
 }
 
 // ---- the status memory ----

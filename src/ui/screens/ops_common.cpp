@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/num.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -23,7 +24,7 @@ constexpr Color32 FLAP_UPPER = Color32::from_rgb(18, 25, 44);
 constexpr Color32 FLAP_EDGE = Color32::from_rgb(36, 46, 72);
 constexpr Color32 DAY_ON_OUTLINE = Color32::from_rgb(255, 185, 121);
 
-float clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
+using engine::num::clamp01;
 
 Color32 half_bright(Color32 c) {
   return Color32::from_rgb(tk::channel(c.r / 2.0), tk::channel(c.g / 2.0), tk::channel(c.b / 2.0));

@@ -14,6 +14,7 @@
 #include "engine/geo.hpp"
 #include "engine/network.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -56,13 +57,6 @@ bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }
 
 // ---- choosers ----
 
-std::vector<std::pair<uint64_t, std::string_view>> base_code_options(std::span<const uint64_t> rows) {
-  std::vector<std::pair<uint64_t, std::string_view>> out;
-  out.reserve(rows.size());
-  for (const uint64_t row : rows) out.emplace_back(row, airport_code(row));
-  return out;
-}
-
 std::vector<std::pair<std::string_view, std::string_view>> type_options(std::span<const std::string_view> codes) {
   std::vector<std::pair<std::string_view, std::string_view>> out;
   out.reserve(codes.size());
@@ -71,8 +65,6 @@ std::vector<std::pair<std::string_view, std::string_view>> type_options(std::spa
 }
 
 // ---- the destination list ----
-
-std::string search_query(std::string_view search) { return engine::text::to_lower(engine::text::trim(search)); }
 
 bool airport_matches(uint64_t row, std::string_view query) {
   if (query.empty()) return true;
@@ -85,7 +77,7 @@ bool airport_matches(uint64_t row, std::string_view query) {
 }
 
 Candidates candidates(uint64_t origin, std::string_view search, std::size_t cap) {
-  const std::string query = search_query(search);
+  const std::string query = engine::text::search_query(search);
   Candidates out;
   for (uint64_t row = 0; row < AIRPORT_COUNT; ++row) {
     if (row == origin || !airport_matches(row, query)) continue;
@@ -101,12 +93,6 @@ Candidates candidates(uint64_t origin, std::string_view search, std::size_t cap)
 std::string more_line(std::size_t total, std::size_t cap) {
   if (total <= cap) return {};
   return fmt::format("{} more. Refine the search.", total - cap);
-}
-
-bool is_flown(const GameState& game, uint64_t origin, uint64_t dest) {
-  return std::any_of(game.routes.begin(), game.routes.end(), [&](const Route& r) {
-    return (r.origin == origin && r.dest == dest) || (r.origin == dest && r.dest == origin);
-  });
 }
 
 std::optional<uint64_t> default_destination(const GameState& game, uint64_t origin) {
@@ -145,19 +131,9 @@ int64_t open_cost(uint64_t dest) {
   return engine::network::route_fee_for_size(airport(dest).size);
 }
 
-Prices guide_fares(uint64_t origin, uint64_t dest) {
-  const double distance = engine::geo::airport_distance_km(origin, dest);
-  const auto guide =
-      engine::demand::price_guide(origin, dest, distance, engine::demand::competitors(origin, dest, 0));
-  Prices p;
-  for (std::size_t c = 0; c < p.pax.size(); ++c) p.pax[c] = std::round(guide.base[c]);
-  p.cargo = std::round(guide.cargo * 100.0) / 100.0;
-  return p;
-}
-
 GameState::RouteEstimate estimate(const GameState& game, uint64_t origin, uint64_t dest, std::string_view type_code) {
   const engine::state::Cabin cabin = cabin_for(game.aircraft, type_code);
-  return game.route_estimate(origin, dest, type_code, cabin, guide_fares(origin, dest));
+  return game.route_estimate(origin, dest, type_code, cabin, engine::queries::guide_fares(origin, dest));
 }
 
 std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
@@ -248,7 +224,7 @@ void origin_row(tk::Ui& ui, const std::vector<uint64_t>& bases, RoutesUi& r) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& line) {
     row_caption(line, "Origin base");
     uint64_t origin = r.route_plan_origin.value_or(bases.front());
-    const auto options = base_code_options(bases);
+    const auto options = engine::queries::base_code_options(bases);
     choose<uint64_t>(line, "plan_origin", origin, std::span<const std::pair<uint64_t, std::string_view>>(options));
     r.route_plan_origin = origin;
   });
@@ -308,7 +284,7 @@ float marks_width(tk::Ui& ui, const Candidate& c, bool flown, bool blocked) {
 void destination_row(tk::Ui& ui, const GameState& game, uint64_t origin, const Candidate& c, RoutesUi& r) {
   const AirportInfo& a = airport(c.row);
   const bool selected = r.route_plan_dest == c.row;
-  const bool flown = is_flown(game, origin, c.row);
+  const bool flown = engine::queries::is_flown(game, origin, c.row);
   std::optional<std::string> block_reason;
   if (!flown) {
     if (auto valid = game.validate_route(origin, c.row); !valid) block_reason = std::move(valid.error());

@@ -8,6 +8,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
+#include "engine/queries.hpp"
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/crest.hpp"
@@ -36,6 +37,10 @@ using data::airports::AIRPORTS;
 using engine::state::GameState;
 using tk::Color32;
 using tk::Rect;
+
+namespace {
+constexpr Color32 DOMESTIC_TEAL = Color32::from_rgb(60, 173, 180);  // a domestic airport's card
+}  // namespace
 
 // ---- rules ----------------------------------------------------------------
 
@@ -116,14 +121,11 @@ SwatchColours swatch_colours(std::array<uint8_t, 3> rgb) {
 }
 
 SizeLook size_look(uint8_t size) {
-  static constexpr std::array<SizeLook, 5> LOOKS = {{
-      {"Regional Airport", theme::POSITIVE_GREEN},
-      {"Domestic Airport", Color32::from_rgb(60, 173, 180)},
-      {"Major Airport", theme::ACCENT_BLUE},
-      {"International Hub", theme::GOLD},
-      {"Mega Hub", theme::ACCENT_ORANGE},
-  }};
-  return LOOKS[std::clamp<std::size_t>(size, 1, 5) - 1];
+  // By size class 1 to 5; the names are the engine's.
+  static constexpr std::array<Color32, 5> COLOURS = {theme::POSITIVE_GREEN, DOMESTIC_TEAL, theme::ACCENT_BLUE, theme::GOLD,
+                                                     theme::ACCENT_ORANGE};
+  const uint8_t s = std::clamp<uint8_t>(size, 1, 5);
+  return {engine::queries::airport_size_name(s), COLOURS[s - 1]};
 }
 
 const DifficultyLook& difficulty_look(uint8_t difficulty) {

@@ -11,6 +11,7 @@
 
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
+#include "engine/queries.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "engine/rng.hpp"
@@ -234,8 +235,8 @@ TEST(MapHoverCards, CardTexts) {
   const auto base_card = map::airport_card(g, facts, jnb).value();
   EXPECT_EQ(base_card.lines.back().first, "Your base");
   EXPECT_EQ(map::airport_card(g, facts, cpt)->lines.back().first, "Served by your airline");
-  EXPECT_EQ(map::airport_size_name(5), "Mega Hub");
-  EXPECT_EQ(map::airport_size_name(1), "Regional Airport");
+  EXPECT_EQ(engine::queries::airport_size_name(5), "Mega Hub");
+  EXPECT_EQ(engine::queries::airport_size_name(1), "Regional Airport");
 }
 
 TEST(MapHoverCards, ProgressAndEta) {

@@ -9,6 +9,7 @@
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/holdings.hpp"
+#include "engine/queries.hpp"
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
@@ -142,7 +143,7 @@ TEST(MapPanelsFigures, SizeClassTables) {
     EXPECT_EQ(panels::gate_capacity(c.size), c.gates);
     EXPECT_EQ(panels::landing_fee(c.size), c.fee);
     EXPECT_EQ(panels::base_price(c.size), c.base);
-    EXPECT_EQ(panels::size_class_label(c.size), c.label);
+    EXPECT_EQ(engine::queries::airport_size_name(c.size), c.label);
   }
 }
 
