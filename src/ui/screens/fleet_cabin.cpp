@@ -18,21 +18,10 @@
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_inputs.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/shape.hpp"
 #include "ui/tk/ui.hpp"
-
-namespace ui::fleet {
-
-void stat(tk::Ui& ui, std::string_view label, std::string_view value, tk::Color32 colour) {
-  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-    col.spacing.item_spacing.y = 1.0f;
-    col.label(hud::caps(label, 10.5f).with_color(theme::TEXT_MUTED));
-    col.label(tk::RichText(value).with_size(16.0f).with_family(theme::semibold()).with_color(colour));
-  });
-}
-
-}  // namespace ui::fleet
 
 namespace ui::fleet::cabin {
 
@@ -322,12 +311,11 @@ void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& e
 
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 22.0f;
-    stat(row, "Seats", fmt::format("{} Y · {} J · {} F", edit.y, edit.j, edit.f), theme::TEXT_PRIMARY);
-    stat(row, "Revenue potential / flight", engine::fmt_money_rounded(new_potential),
-         theme::POSITIVE_GREEN);
-    stat(row, "Change", change.text, change.colour);
-    stat(row, "Refit cost", engine::fmt_money_full(refit), refit < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);
-    stat(row, "Downtime", cabin::downtime_text(), theme::TEXT_PRIMARY);
+    hud::stat(row, "Seats", fmt::format("{} Y · {} J · {} F", edit.y, edit.j, edit.f), theme::TEXT_PRIMARY);
+    hud::stat(row, "Revenue potential / flight", engine::fmt_money_rounded(new_potential), theme::POSITIVE_GREEN);
+    hud::stat(row, "Change", change.text, change.colour);
+    hud::stat(row, "Refit cost", engine::fmt_money_full(refit), refit < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);
+    hud::stat(row, "Downtime", cabin::downtime_text(), theme::TEXT_PRIMARY);
   });
   ui.label(tk::RichText(fmt::format("Potential uses {}.", basis.text)).with_size(12.0f).with_color(theme::TEXT_MUTED));
   ui.add_space(6.0f);
@@ -368,7 +356,7 @@ void cabin_panel(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& ed
                  uint32_t aircraft_id, const Cabin& current, const engine::state::Aircraft& aircraft, bool busy,
                  std::vector<Act>& acts) {
   if (type.is_freighter()) {
-    const hud::HudPanel panel{.title = "Cargo hold", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Cargo};
+    const hud::HudPanel panel{.title = "Cargo hold", .accent = theme::ACCENT_ORANGE, .icon = Icon::Cargo};
     panel.show(ui, [&](tk::Ui& in) {
       cabin::paint_fuselage(in, type, aircraft.cabin, 110.0f);
       in.label(tk::RichText("Freighters carry no passenger seats.").with_color(theme::TEXT_MUTED));
@@ -376,7 +364,7 @@ void cabin_panel(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& ed
     return;
   }
   const hud::HudPanel panel{
-      .title = "Cabin configurator", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Market};
+      .title = "Cabin configurator", .accent = theme::ACCENT_ORANGE, .icon = Icon::Market};
   panel.show(ui, [&](tk::Ui& in) { configurator(in, type, edit, game, aircraft_id, current, aircraft, busy, acts); });
 }
 

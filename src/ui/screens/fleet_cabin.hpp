@@ -27,9 +27,6 @@ struct Ui;
 
 namespace ui::fleet {
 
-// One figure tile: a caption above its value in the given colour.
-void stat(tk::Ui& ui, std::string_view label, std::string_view value, tk::Color32 colour);
-
 // The Cabin section's panel: the "Cargo hold" of a freighter, else the
 // configurator. An ordered refit is queued into `acts`; the panel itself
 // changes nothing in the game.

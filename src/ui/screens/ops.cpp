@@ -464,7 +464,6 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
 
   const double now = tk::input_time(*ui.ctx);
   hud::HudPanel panel;
-  panel.padding = 14.0f;
   switch (ops.tab) {
     case Tab::Planner:
       ops_planner::show(ui, game, state);  // draws its own panels

@@ -143,10 +143,6 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
   return resp;
 }
 
-tk::Response label(tk::Ui& ui, std::string_view text) {
-  return ui.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
-}
-
 // ---- painters ----
 
 void hatch(const tk::Painter& painter, const Rect& rect, Color32 colour, float spacing) {

@@ -23,6 +23,7 @@
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/game_widgets/depart.hpp"
 #include "ui/screens/ops.hpp"
@@ -59,15 +60,11 @@ std::string_view first_char(std::string_view s) {
   return s.substr(0, n);
 }
 
-// A caption of the form: 11-point muted capitals, then 2 points.
-void caption(tk::Ui& ui, std::string_view text) {
-  ui.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
-  ui.add_space(2.0f);
-}
-
+// A caption of the form: 4 points, 11-point muted capitals, then 2 points.
 void section(tk::Ui& ui, std::string_view text) {
   ui.add_space(4.0f);
-  caption(ui, text);
+  hud::caption(ui, text);
+  ui.add_space(2.0f);
 }
 
 // A wrapping row of pills, 6 points apart both ways.
@@ -77,15 +74,6 @@ void pill_row(tk::Ui& ui, F&& add) {
     row.spacing.item_spacing = {6.0f, 6.0f};
     add(row);
   });
-}
-
-hud::HudPanel panel(std::string_view title, Color32 accent, Icon icon) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.padding = 14.0f;
-  p.icon = icon;
-  return p;
 }
 
 }  // namespace
@@ -307,29 +295,13 @@ void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Col
 
 namespace {
 
-// Two galleys stacked, caption over value, in one allocated cell (so a
-// wrapping row wraps the figure as a whole).
-Rect stacked(tk::Ui& ui, const std::shared_ptr<const tk::Galley>& upper, const std::shared_ptr<const tk::Galley>& lower) {
-  const ImVec2 a = upper->size(), b = lower->size();
-  const Rect r = ui.allocate_exact_size({std::max(a.x, b.x), a.y + b.y}, tk::Sense::hover()).first;
-  if (ui.is_rect_visible(r)) {
-    ui.painter.galley(r.min, upper);
-    ui.painter.galley({r.min.x, r.min.y + a.y}, lower);
-  }
-  return r;
-}
-
-std::shared_ptr<const tk::Galley> caps_galley(const tk::Painter& p, std::string_view text, float size, Color32 ink) {
-  return p.layout_job(hud::spaced_job(engine::text::to_upper(text), size, theme::semibold(), ink, hud::CAPS_SPACING * size));
+// The economics' figures: a small caption right over a large bold value.
+void figure(tk::Ui& ui, std::string_view caption_text, std::string_view value) {
+  hud::stat(ui, caption_text, value, theme::TEXT_PRIMARY,
+            {.caption_size = theme::TYPE_CAPTION_SMALL, .value_size = 21.0f, .value_family = theme::bold(), .gap = 0.0f});
 }
 
 }  // namespace
-
-void stat(tk::Ui& ui, std::string_view caption_text, std::string_view value) {
-  const tk::Painter& p = ui.painter;
-  stacked(ui, caps_galley(p, caption_text, 10.5f, theme::TEXT_MUTED),
-          p.layout_no_wrap(std::string(value), {21.0f, theme::bold()}, theme::TEXT_PRIMARY));
-}
 
 void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
                const Validation& validation) {
@@ -347,15 +319,15 @@ void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const
 
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {26.0f, 8.0f};
-    stat(row, "Occupancy", plan ? engine::fmt_duration(plan->rotation_min) : std::string("-"));
-    stat(row, "Crew needed", fmt::format("{} + {}", type.pilots, engine::flights::cabin_crew_needed(*a)));
-    stat(row, "Est. out", pax(out));
-    stat(row, "Est. back", pax(back));
+    figure(row, "Occupancy", plan ? engine::fmt_duration(plan->rotation_min) : std::string("-"));
+    figure(row, "Crew needed", fmt::format("{} + {}", type.pilots, engine::flights::cabin_crew_needed(*a)));
+    figure(row, "Est. out", pax(out));
+    figure(row, "Est. back", pax(back));
     // The profit figure glides between rotations; its cell is sized for the
     // caption and the figure's final text.
     const hud::NumberStyle style{theme::bold(), 26.0f, theme::profit_colour(profit),
                                  false};
-    const auto cap = caps_galley(row.painter, "Profit per rotation", 10.5f, theme::TEXT_MUTED);
+    const auto cap = hud::caps_galley(row.painter, "Profit per rotation", theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
     const auto fig = row.painter.layout_no_wrap(engine::fmt_money_rounded(profit), {style.size, style.family}, style.colour);
     const Rect cell = row.allocate_exact_size({std::max(cap->size().x, fig->size().x), cap->size().y + fig->size().y},
                                               tk::Sense::hover())
@@ -430,7 +402,7 @@ std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, ui
         const float room = std::max(row.available_width() - controls - 10.0f, 40.0f);
         const auto title = row.painter.layout_no_wrap(engine::route_label(route->origin, route->dest),
                                                       {15.0f, theme::bold()}, theme::TEXT_PRIMARY);
-        const auto sub = caps_galley(row.painter, schedule_subtitle(*e), 10.5f, theme::TEXT_MUTED);
+        const auto sub = hud::caps_galley(row.painter, schedule_subtitle(*e), theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
         const float tw = std::min(room, std::max(title->size().x, sub->size().x));
         const Rect texts = row.allocate_exact_size({tw, title->size().y + sub->size().y}, tk::Sense::hover()).first;
         if (row.is_rect_visible(texts)) {
@@ -609,7 +581,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
     ui.add_space(6.0f);
   }
   if (game.aircraft.empty()) {
-    panel("Rotation builder", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+    hud::panel("Rotation builder", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
       in.label(hud::caps("Buy or lease an aircraft to build a timetable", 14.0f).with_color(theme::TEXT_MUTED));
     });
     return std::nullopt;
@@ -619,7 +591,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
   const Aircraft& aircraft = *game.aircraft_by_id(*form.aircraft);
   const Route* route = form.route ? game.route_by_id(*form.route) : nullptr;
 
-  panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+  hud::panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
     rotation_bar(in, prep.plan ? &*prep.plan : nullptr, prep.dep_minute,
                  route ? route_colour(route->id) : theme::ACCENT_BLUE, route ? iata_of(route->origin) : "---",
                  route ? iata_of(route->dest) : "---", aircraft.registration);
@@ -638,7 +610,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
                              [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 14.0f;
     row.allocate_ui_with_layout(ImVec2(left_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-      panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
+      hud::panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
         const auto form_body = [&](tk::Ui& s) {
           if (auto a = configure(s, game, form, prep.routes, prep.validation)) action = a;
         };
@@ -651,12 +623,12 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
       });
     });
     row.allocate_ui_with_layout(ImVec2(right_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-      panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
+      hud::panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
         economics(in, game, form, prep.plan, prep.validation);
       });
       col.add_space(8.0f);
       const float h2 = std::max(col.available_size().y, 120.0f);
-      panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
+      hud::panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
         const auto list_body = [&](tk::Ui& s) {
           if (auto a = schedule_list(s, game, aircraft.id)) action = a;
         };

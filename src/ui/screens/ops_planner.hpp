@@ -138,7 +138,6 @@ std::string form_clock(const PlannerForm& form);
 
 void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, tk::Color32 route_colour,
                   std::string_view origin, std::string_view dest, std::string_view registration);
-void stat(tk::Ui& ui, std::string_view caption, std::string_view value);
 void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
                const Validation& validation);
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);

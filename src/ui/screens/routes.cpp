@@ -313,7 +313,6 @@ void route_list(tk::Ui& ui, const GameState& game, UiState& state) {
   hud::HudPanel panel;
   panel.title = "Route network";
   panel.accent = theme::ACCENT_BLUE;
-  panel.padding = 14.0f;
   panel.icon = Icon::Routes;
   panel = panel.with_badge(fmt::format("{}", game.routes.size()), theme::ACCENT_BLUE);
   panel.show(ui, [&](tk::Ui& body) {

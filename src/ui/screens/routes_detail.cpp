@@ -29,7 +29,7 @@
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
-#include "ui/map/filter_bar.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
 #include "ui/shell/dialog.hpp"
@@ -62,8 +62,7 @@ std::string revenue_figure(double shown) { return engine::fmt_money_rounded(show
 
 std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room) {
   const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, 11.0f, theme::semibold()); };
-  if (measure(label) <= room) return std::string(label);
-  return map::shorten_value(label, room, measure);
+  return hud::fit_to(label, room, measure);
 }
 
 Color32 gauge_colour(float fraction) {
@@ -121,7 +120,6 @@ std::string close_label(const GameState& game, uint32_t route_id) {
 
 namespace {
 
-constexpr float PANEL_PADDING = 14.0f;
 constexpr float PANEL_GAP = 10.0f;
 constexpr float HERO_HEIGHT = 140.0f;
 constexpr float GAUGE_SIZE = 74.0f;
@@ -136,25 +134,11 @@ tk::RichText text(std::string s, float size, Color32 colour) {
   return t;
 }
 
-tk::RichText bold(std::string s, float size, Color32 colour) {
-  tk::RichText t(std::move(s));
-  t.with_size(size).with_family(theme::bold()).with_color(colour);
-  return t;
-}
 
 art::End end_of(uint64_t row) {
   if (row >= data::airports::AIRPORT_COUNT) return {"???", ""};
   const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(row)];
   return {a.iata, a.city};
-}
-
-hud::HudPanel panel(std::string_view title, Color32 accent, Icon icon) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.padding = PANEL_PADDING;
-  p.icon = icon;
-  return p;
 }
 
 // What the detail works out once per frame before any panel is drawn.
@@ -173,7 +157,7 @@ struct Frame {
 
 void flight_plan(tk::Ui& ui, const Frame& f) {
   const hud::HudPanel p =
-      panel("Flight plan", f.accent, Icon::Routes).with_badge(competitor_badge(f.competitors), theme::GOLD);
+      hud::panel("Flight plan", f.accent, Icon::Routes).with_badge(competitor_badge(f.competitors), theme::GOLD);
   p.show(ui, [&](tk::Ui& body) {
     const std::optional<uint32_t> block = f.estimate ? std::optional(f.estimate->block_min) : std::nullopt;
     art::route_hero(body, end_of(f.route.origin), end_of(f.route.dest), f.route.distance_km, block, f.accent,
@@ -216,7 +200,7 @@ void flight_plan(tk::Ui& ui, const Frame& f) {
 }
 
 void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& dir) {
-  panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
+  hud::panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
     const Route& r = f.route;
     const std::string out = engine::route_label_hyphen(r.origin, r.dest);
     const std::string back = engine::route_label_hyphen(r.dest, r.origin);
@@ -243,7 +227,7 @@ void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& di
 }
 
 void statistics_panel(tk::Ui& ui, const GameState& game, const Frame& f) {
-  panel("Route statistics", theme::ACCENT_BLUE, Icon::Stats).show(ui, [&](tk::Ui& body) {
+  hud::panel("Route statistics", theme::ACCENT_BLUE, Icon::Stats).show(ui, [&](tk::Ui& body) {
     for (const StatLine& l : stat_lines(f.route.stats, game.route_on_time_rate(f.route.id), f.route.popularity)) {
       stat_line(body, l.label, l.value, l.colour);
     }
@@ -262,7 +246,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
     hud::icon(line, Icon::Fleet, 18.0f, theme::ACCENT_BLUE);
     line.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 0.0f;
-      col.label(bold(a.registration, 16.0f, theme::TEXT_PRIMARY));
+      col.label(hud::bold_text(a.registration, 16.0f, theme::TEXT_PRIMARY));
       col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
     });
   };
@@ -275,7 +259,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
     right.allocate_ui_with_layout(ImVec2(std::min(w + 1.0f, right.available_width()), 0.0f),
                                   tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
                                     col.spacing.item_spacing.y = 0.0f;
-                                    col.label(bold(per_flight_text, 15.0f, theme::profit_colour(money.profit)));
+                                    col.label(hud::bold_text(per_flight_text, 15.0f, theme::profit_colour(money.profit)));
                                     col.label(text(seats_text, 12.5f, theme::TEXT_MUTED));
                                   });
   };
@@ -294,7 +278,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
 }
 
 void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::optional<Screen>& nav) {
-  const hud::HudPanel p = panel("Assigned aircraft", theme::ACCENT_BLUE, Icon::Fleet)
+  const hud::HudPanel p = hud::panel("Assigned aircraft", theme::ACCENT_BLUE, Icon::Fleet)
                               .with_badge(fmt::format("{}", f.assigned.size()), theme::ACCENT_BLUE);
   p.show(ui, [&](tk::Ui& body) {
     if (f.assigned.empty()) {
@@ -319,7 +303,7 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::opti
 }
 
 void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_to_close) {
-  panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
+  hud::panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
     const tk::RichText note = text("Removes schedules and unflown flights.", 14.0f, theme::TEXT_MUTED);
     auto button = [&](tk::Ui& right) {
       if (hud::game_button(right, "Close route", Icon::Trash, hud::STYLE_DANGER).clicked) route_to_close = route_id;
@@ -340,10 +324,7 @@ void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_t
 }  // namespace
 
 void stat_line(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour) {
-  ui.horizontal([&](tk::Ui& line) {
-    line.label(hud::caps(label, 11.0f).with_color(theme::TEXT_MUTED));
-    line.right_to_left([&](tk::Ui& right) { right.label(bold(std::string(value), 15.0f, colour)); });
-  });
+  hud::key_value(ui, label, value, colour);
 }
 
 void detail(tk::Ui& ui, GameState& game, UiState& state) {

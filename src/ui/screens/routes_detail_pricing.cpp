@@ -377,7 +377,6 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
   hud::HudPanel panel;
   panel.title = "Pricing editor";
   panel.accent = theme::ACCENT_ORANGE;
-  panel.padding = 14.0f;
   panel.icon = Icon::Finance;
   panel.show(ui, [&](tk::Ui& body) {
     Prices working = frame_edit;

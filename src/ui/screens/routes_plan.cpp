@@ -25,6 +25,7 @@
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
@@ -174,11 +175,6 @@ tk::RichText text_in(std::string text, Color32 colour, float size = 0.0f) {
   return t;
 }
 
-tk::RichText bold(std::string text, float size, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_family(theme::bold()).with_color(colour);
-  return t;
-}
 
 // The width of the text laid out on one line.
 float text_width(tk::Ui& ui, const tk::RichText& text) {
@@ -217,7 +213,7 @@ bool choose(tk::Ui& line, std::string_view id, T& current, std::span<const std::
 // A caption beside a selector, centred on the selector's height.
 void row_caption(tk::Ui& line, std::string_view text) {
   line.allocate_ui_with_layout(ImVec2(0.0f, SELECTOR_HEIGHT), tk::Layout::left_to_right(tk::Align::Center),
-                               [&](tk::Ui& cell) { label(cell, text); });
+                               [&](tk::Ui& cell) { hud::caption(cell, text); });
 }
 
 void origin_row(tk::Ui& ui, const std::vector<uint64_t>& bases, RoutesUi& r) {
@@ -254,7 +250,6 @@ void mission_setup(tk::Ui& ui, const std::vector<uint64_t>& bases, const std::ve
   panel.title = "Mission setup";
   panel.accent = theme::ACCENT_ORANGE;
   panel.icon = Icon::Rocket;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing.y = 4.0f;
     origin_row(body, bases, r);
@@ -294,7 +289,7 @@ void destination_row(tk::Ui& ui, const GameState& game, uint64_t origin, const C
     const tk::RichText place = text_in(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
     bool place_below = false;
     cell.horizontal([&](tk::Ui& line) {
-      const tk::RichText code = bold(std::string(a.iata), 17.0f, blocked ? theme::TEXT_MUTED : theme::TEXT_PRIMARY);
+      const tk::RichText code = hud::bold_text(std::string(a.iata), 17.0f, blocked ? theme::TEXT_MUTED : theme::TEXT_PRIMARY);
       line.label(code);
       // The place takes what the marks leave; in a narrow column it gets a line of its own.
       const float room = line.available_width() - marks_width(line, c, flown, blocked) - 2.0f * line.spacing.item_spacing.x;
@@ -313,7 +308,6 @@ void destination_panel(tk::Ui& ui, const GameState& game, uint64_t origin, Route
   panel.title = "Destination";
   panel.accent = theme::ACCENT_BLUE;
   panel.icon = Icon::Airports;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     const float w = std::min(body.available_width(), SEARCH_MAX_WIDTH);
     hud::text_field(body, r.route_plan_search, "Search city, airport or IATA", w, 15.0f, SEARCH_LIMIT);
@@ -333,11 +327,11 @@ void destination_panel(tk::Ui& ui, const GameState& game, uint64_t origin, Route
 
 void figures_column(tk::Ui& ui, const std::vector<Figure>& figs) {
   ui.spacing.item_spacing.y = 3.0f;
-  for (const Figure& f : figs) row(ui, f.key, f.value, f.colour);
+  for (const Figure& f : figs) hud::key_value(ui, f.key, f.value, f.colour);
 }
 
 void demand_column(tk::Ui& ui, const GameState::RouteEstimate& est) {
-  label(ui, "Market demand per day (Y / J / F)");
+  hud::caption(ui, "Market demand per day (Y / J / F)");
   const art::Bar bars[] = {
       {"Y", "", est.market[0], est.captured[0], theme::ACCENT_BLUE},
       {"J", "", est.market[1], est.captured[1], theme::ACCENT_ORANGE},
@@ -353,7 +347,6 @@ void brief_panel(tk::Ui& ui, uint64_t o, uint64_t d, bool invalid,
   panel.title = "Mission brief";
   panel.accent = invalid ? theme::NEGATIVE_RED : theme::ACCENT_ORANGE;
   panel.icon = Icon::Routes;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     const AirportInfo& from = airport(o);
     const AirportInfo& to = airport(d);
@@ -423,7 +416,6 @@ void placeholder(tk::Ui& ui) {
   panel.title = "Mission brief";
   panel.accent = theme::TEXT_MUTED;
   panel.icon = Icon::Info;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     body.set_min_width(body.available_width());
     body.label(text_in("Pick a destination to see the flight plan.", theme::TEXT_MUTED));
@@ -444,32 +436,6 @@ void brief_and_open(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uin
 }
 
 }  // namespace
-
-void label(tk::Ui& ui, std::string_view text) {
-  tk::RichText t = hud::caps(text, 11.0f);
-  t.with_color(theme::TEXT_MUTED);
-  ui.label(t);
-}
-
-void row(tk::Ui& ui, std::string_view key, std::string_view value, Color32 colour) {
-  const tk::RichText caption = [&] {
-    tk::RichText t = hud::caps(key, 11.0f);
-    t.with_color(theme::TEXT_MUTED);
-    return t;
-  }();
-  const tk::RichText figure = bold(std::string(value), 15.0f, colour);
-  const float need = text_width(ui, caption) + ui.spacing.item_spacing.x + text_width(ui, figure);
-  if (need > ui.available_width()) {
-    // Too narrow for both on one line: the value goes under its caption.
-    ui.label(caption);
-    ui.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& cells) { cells.label(figure); });
-    return;
-  }
-  ui.horizontal([&](tk::Ui& line) {
-    line.label(caption);
-    line.right_to_left([&](tk::Ui& cells) { cells.label(figure); });
-  });
-}
 
 void planner(tk::Ui& ui, GameState& game, UiState& state) {
   RoutesUi& r = state.routes;

@@ -94,11 +94,6 @@ std::string opened_text(uint64_t origin, uint64_t dest);     // "Route ABC - DEF
 
 // ---- drawing ----
 
-// A caption of the planner: upper-cased, size 11, muted.
-void label(tk::Ui& ui, std::string_view text);
-// One line of the figures: the caption on the left, the value on the right
-// (on a line of its own when both do not fit).
-void row(tk::Ui& ui, std::string_view key, std::string_view value, tk::Color32 colour);
 
 // The whole planner, drawn into the Routes screen's right column.
 void planner(tk::Ui& ui, engine::state::GameState& game, UiState& state);

@@ -14,6 +14,7 @@
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/scene.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
@@ -133,7 +134,7 @@ void size_pips(const tk::Painter& painter, float right_x, float centre_y, uint8_
 }
 
 void field_label(tk::Ui& ui, std::string_view text) {
-  ui.label(hud::caps(text, 10.5f).with_color(theme::TEXT_MUTED));
+  hud::caption(ui, text, theme::TYPE_CAPTION_SMALL);
 }
 
 void spaced_text(const tk::Painter& painter, float x, float y, std::string_view text, const tk::FontId& font,
@@ -168,24 +169,6 @@ void paint_hero(const tk::Painter& painter, const Rect& area, double time, const
 
 namespace {
 
-// One line cut to the space left with an ellipsis: a card is as wide as
-// its column allows, and a long airline or slot name must not spill out of it.
-void elided_line(tk::Ui& ui, const std::string& text, const tk::FontId& font, Color32 colour,
-                 float letter_spacing = 0.0f) {
-  tk::LayoutJob job;
-  tk::TextFormat format;
-  format.font = font;
-  format.extra_letter_spacing = letter_spacing;
-  format.color = colour;
-  job.append(text, 0.0f, format);
-  job.wrap.max_width = std::max(ui.available_width(), 1.0f);
-  job.wrap.max_rows = 1;
-  job.wrap.break_anywhere = true;
-  const auto g = ui.painter.layout_job(std::move(job));
-  const Rect r = ui.allocate_exact_size(g->size(), tk::Sense::hover()).first;
-  if (ui.is_rect_visible(r)) ui.painter.galley(r.min, g);
-}
-
 // One card's content: crest, slot title, airline name, date and cash.
 void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
   ui.horizontal([&](tk::Ui& row) {
@@ -193,11 +176,13 @@ void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
     hud::crest(row, initials(save.airline_name), theme::ACCENT_BLUE, 46.0f);
     row.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 2.0f;
-      elided_line(col, engine::text::to_upper(slot_title(save.slot)), {10.0f, theme::semibold()}, theme::ACCENT_ORANGE,
-                  hud::CAPS_SPACING * 10.0f);
-      elided_line(col, save.airline_name, {16.0f, theme::bold()}, theme::TEXT_PRIMARY);
-      elided_line(col, fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)),
-                  {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+      // Each line cut to the card with an ellipsis: a card is as wide as its
+      // column allows, and a long airline or slot name must not spill out.
+      hud::fit_text(col, engine::text::to_upper(slot_title(save.slot)), {10.0f, theme::semibold()}, theme::ACCENT_ORANGE,
+                    hud::CAPS_SPACING * 10.0f);
+      hud::fit_text(col, save.airline_name, {16.0f, theme::bold()}, theme::TEXT_PRIMARY);
+      hud::fit_text(col, fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)),
+                    {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     });
   });
 }

@@ -19,6 +19,7 @@
 #include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_inputs.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/screens/setup.hpp"
@@ -214,10 +215,8 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
            selected ? theme::ACCENT_ORANGE : Color32::from_rgb(255, 150, 53));
     // One row, cut with an ellipsis: a second row would run into the city
     // line below it (the hover text has the whole name).
-    tk::LayoutJob name = tk::LayoutJob::simple(std::string(a.name), {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,
-                                               std::max(x1 - x0 - 66.0f - 128.0f, 1.0f));
-    name.wrap.max_rows = 1;
-    p.galley({x0 + 66.0f, y - 17.0f}, p.layout_job(std::move(name)));
+    p.galley({x0 + 66.0f, y - 17.0f}, hud::fit_galley(p, a.name, {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,
+                                                      x1 - x0 - 66.0f - 128.0f));
     p.text({x0 + 66.0f, y + 10.0f}, tk::Align2::left_center(), airport_line(row),
            {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     size_pips(p, x1, y - 8.0f, a.size, k);
@@ -390,14 +389,14 @@ void form(tk::Ui& ui, UiState& state) {
   ui.spacing.item_spacing.y = 12.0f;
 
   bool enter = false;
-  hud::HudPanel{.title = "Airline identity", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Staff}
+  hud::HudPanel{.title = "Airline identity", .accent = theme::ACCENT_ORANGE, .icon = Icon::Staff}
       .show(ui, [&](tk::Ui& p) { enter = identity(p, s); });
   s.enter_pressed = enter;
 
-  hud::HudPanel{.title = "Home base", .accent = theme::ACCENT_BLUE, .padding = 14.0f, .icon = Icon::Airports}
+  hud::HudPanel{.title = "Home base", .accent = theme::ACCENT_BLUE, .icon = Icon::Airports}
       .show(ui, [&](tk::Ui& p) { home_base(p, s); });
 
-  hud::HudPanel{.title = "Difficulty", .accent = difficulty_look(s.difficulty).accent, .padding = 14.0f,
+  hud::HudPanel{.title = "Difficulty", .accent = difficulty_look(s.difficulty).accent,
                 .icon = Icon::Gauge}
       .show(ui, [&](tk::Ui& p) {
         const air3d::Brand brand = s.brand();

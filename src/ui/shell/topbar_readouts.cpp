@@ -19,6 +19,7 @@
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/kit_gauges.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/topbar.hpp"
 #include "ui/shell/topbar_detail.hpp"
@@ -62,20 +63,6 @@ float text_width(const tk::Painter& p, std::string_view text, const tk::FontId& 
 
 // ---- identity ----
 
-std::string fit_name(const tk::Painter& painter, std::string_view name, float limit) {
-  const std::string upper = engine::text::to_upper(name);
-  const tk::FontFamily bold = theme::bold();
-  if (hud::caps_width(painter, upper, NAME_SIZE, bold) <= limit) return upper;
-  std::size_t n = engine::text::char_count(upper);
-  while (n > 3) {
-    --n;
-    const std::string_view kept = engine::text::trim_end(engine::text::take_chars(upper, n));
-    std::string tried = fmt::format("{}…", kept);
-    if (hud::caps_width(painter, tried, NAME_SIZE, bold) <= limit) return tried;
-  }
-  return std::string(engine::text::take_chars(upper, n));
-}
-
 HomeAirport home_airport(const GameState& game) {
   const uint64_t row = game.airline.home_airport;
   if (row >= data::airports::AIRPORT_COUNT) return {};
@@ -101,7 +88,7 @@ struct NameBlock {
 
 NameBlock name_block(const tk::Painter& p, const GameState& game, float name_limit) {
   NameBlock b;
-  b.name = fit_name(p, game.airline.name, std::max(name_limit, MIN_NAME_LIMIT));
+  b.name = hud::fit_caps(p, game.airline.name, NAME_SIZE, theme::bold(), std::max(name_limit, MIN_NAME_LIMIT));
   b.sub = fmt::format("{} · {}", game.airline.code, home_airport(game).iata);
   const float name_w = hud::caps_width(p, b.name, NAME_SIZE, theme::bold());
   const float sub_w = hud::caps_width(p, b.sub, SUB_SIZE, theme::semibold());

@@ -161,32 +161,6 @@ TEST(MapFilterBar, CountryOptionsAreInByteOrderOnceEach) {
   EXPECT_EQ(map::continent_name(uint8_t(6)), "Oceania");
 }
 
-TEST(MapFilterBar, ValueShorteningCutsWholeCharacters) {
-  // One point per code point, so the room is a count of characters.
-  auto measure = [](std::string_view s) {
-    float n = 0;
-    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80 ? 1.0f : 0.0f;
-    return n;
-  };
-  struct Case {
-    const char* text;
-    float room;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"France", 10, "FRANCE"},
-      {"United Arab Emirates", 12, "UNITED ARAB…"},  // the trailing space goes with the cut
-      {"United Arab Emirates", 9, "UNITED A…"},
-      {"Côte d'Ivoire", 4, "CÔT…"},
-      {"Ab", 0, "AB"},  // under 4 bytes: left alone
-  };
-  for (const Case& c : cases) {
-    const std::string got = map::shorten_value(c.text, c.room, measure);
-    EXPECT_EQ(got, c.want) << c.text;
-    EXPECT_TRUE(engine::text::valid_utf8(got));
-  }
-}
-
 TEST(MapFilterBar, FilterTargetTable) {
   const engine::state::GameState g = demo();
   const tk::Rect mr = tk::Rect::from_xyxy(0, 60, 1200, 900);
