@@ -22,7 +22,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/map/blocks.hpp"
 #include "ui/map/panels.hpp"
-#include "ui/screens/routes_plan.hpp"
 
 namespace ui::map::panels {
 
@@ -149,7 +148,7 @@ void chips(tk::Ui& ui, const GameState& game, const data::airports::AirportInfo&
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 6.0f;
     row.spacing.item_spacing.y = 6.0f;
-    hud::chip(row, fmt::format("{} / {}", a.iata, a.icao), tk::Color32::from_rgb(98, 165, 237), false);
+    hud::chip(row, fmt::format("{} / {}", a.iata, a.icao), theme::BLUE_SKY, false);
     if (f.is_base) hud::chip(row, "Base", theme::ACCENT_ORANGE, true);
     else if (f.is_served) hud::chip(row, "Served", theme::ACCENT_BLUE, false);
     else if (!f.is_locked) hud::chip(row, "Open to you", theme::POSITIVE_GREEN, false);

@@ -148,7 +148,7 @@ bool option_row(tk::Ui& ui, std::pair<std::string_view, std::string_view> key, s
 void filter_bar(tk::Ui& ui, const engine::state::GameState& game, MapUi& map, const Rect& map_rect) {
   tk::Context& ctx = *ui.ctx;
   const float W = map_rect.width();
-  hud::icon(ui, icons::Icon(42), 16.0f, Color32::from_rgb(118, 177, 239));
+  hud::icon(ui, icons::Icon(42), 16.0f, theme::BLUE_ICON);
 
   if (std::exchange(map.continent_open_request, false)) tk::open_popup(ctx, ui.id.with("map_continent"));
 

@@ -26,10 +26,6 @@ using engine::state::FlightStatus;
 using tk::Color32;
 namespace theme = ui::theme;
 
-constexpr Color32 LIGHT_ORANGE = Color32::from_rgb(255, 173, 98);
-constexpr Color32 LIGHT_GREEN = Color32::from_rgb(99, 213, 153);
-constexpr Color32 LIGHT_RED = Color32::from_rgb(245, 135, 132);
-constexpr Color32 LIGHT_BLUE = Color32::from_rgb(137, 188, 241);
 
 
 bool contains(const std::vector<uint64_t>& v, uint64_t a) { return std::find(v.begin(), v.end(), a) != v.end(); }
@@ -54,7 +50,7 @@ std::optional<Card> origin_card(const engine::state::GameState& game, const Scen
   if (airport >= AIRPORTS.size()) return std::nullopt;
   const auto& a = AIRPORTS[airport];
   Card c{theme::ACCENT_ORANGE, fmt::format("{} · {}", a.iata, a.city), {}};
-  if (contains(facts.bases, airport)) c.lines.emplace_back("Click to set as origin", LIGHT_GREEN);
+  if (contains(facts.bases, airport)) c.lines.emplace_back("Click to set as origin", theme::GREEN_LIGHT);
   else c.lines.emplace_back("Not a base", hud::lighten(theme::NEGATIVE_RED, 0.3f));
   return c;
 }
@@ -65,9 +61,9 @@ std::optional<Card> target_card(const engine::state::GameState& game, uint64_t o
   Card c{theme::ACCENT_ORANGE, std::string(a.iata), {}};
   c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
   const int64_t km = engine::num::round_i64(engine::geo::airport_distance_km(origin, airport));
-  c.lines.emplace_back(fmt::format("{} km from {}", engine::fmt_int(km), AIRPORTS[origin].iata), LIGHT_ORANGE);
-  if (auto ok = game.validate_route(origin, airport); ok) c.lines.emplace_back("Click to lock target", LIGHT_GREEN);
-  else c.lines.emplace_back(ok.error(), LIGHT_RED);
+  c.lines.emplace_back(fmt::format("{} km from {}", engine::fmt_int(km), AIRPORTS[origin].iata), theme::ORANGE_LIGHT);
+  if (auto ok = game.validate_route(origin, airport); ok) c.lines.emplace_back("Click to lock target", theme::GREEN_LIGHT);
+  else c.lines.emplace_back(ok.error(), theme::RED_LIGHT);
   return c;
 }
 
@@ -79,7 +75,7 @@ std::optional<Card> airport_card(const engine::state::GameState& game, const Sce
   c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
   c.lines.emplace_back(fmt::format("{} · size {}", engine::queries::airport_size_name(a.size), a.size), hud::lighten(accent, 0.3f));
   if (contains(facts.bases, airport)) {
-    c.lines.emplace_back("Your base", LIGHT_ORANGE);
+    c.lines.emplace_back("Your base", theme::ORANGE_LIGHT);
   } else if (std::binary_search(facts.served.begin(), facts.served.end(), airport)) {
     c.lines.emplace_back("Served by your airline", hud::lighten(theme::ACCENT_BLUE, 0.4f));
   } else if (airport != facts.home) {
@@ -98,13 +94,13 @@ std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t
   const auto& air = game.airline.color;
   Card c{Color32::from_rgb(air[0], air[1], air[2]), fl->number, {}};
   c.lines.emplace_back(engine::route_label(fl->origin, fl->dest),
-                       LIGHT_BLUE);
+                       theme::BLUE_LIGHT);
   std::string second;
   if (ac != nullptr) second = fmt::format("{} · {}", ac->registration, data::aircraft::aircraft_type(ac->type_id).name);
   c.lines.emplace_back(std::move(second), theme::TEXT_MUTED);
   c.lines.emplace_back(fmt::format("{} · {} · ETA {}", engine::queries::flight_status_label(fl->status),
                                    engine::fmt_percent(card_progress(*fl, game.minute)), card_eta(*fl)),
-                       LIGHT_GREEN);
+                       theme::GREEN_LIGHT);
   return c;
 }
 

@@ -102,6 +102,9 @@ inline constexpr float SIDE_FOOTER_HEIGHT = 84.0f;
 inline constexpr float SIDE_APPEAR_SECONDS = 0.22f;
 // 340 on a map at least 1150 wide, else 310.
 float side_panel_width(float map_width);
+// What the map keeps clear of its right edge for that panel when it frames
+// airports: the panel and its 12-point margin.
+float side_panel_inset(float map_width);
 // The scroll area's height in a panel of this height.
 float side_scroll_height(float panel_height);
 // The panel's resting rectangle over the map.
@@ -115,14 +118,14 @@ struct SidePlace {
   bool covers_band = false;
 };
 inline constexpr float SIDE_MIN_BELOW_BAND = 200.0f;
-SidePlace side_panel_place(const tk::Rect& map_rect, bool compact, float banner_bottom);
+SidePlace side_panel_place(const tk::Rect& map_rect, const std::optional<tk::Rect>& floating_dock, float banner_bottom);
 // Whether the preview panel takes the top band on this map.
-bool side_panel_covers_band(const tk::Rect& map_rect, bool compact);
+bool side_panel_covers_band(const tk::Rect& map_rect, const std::optional<tk::Rect>& floating_dock);
 
 // Draws the "Route preview" panel when the planner is active with origin and
 // target, over the map's right edge in a layer of its own; the footer's
 // actions go to `actions` and the panel's rectangle to `overlays`.
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
-                    bool compact, std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
+                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
 
 }  // namespace ui::map::panels

@@ -107,7 +107,7 @@ std::optional<Camera> marker_nudge(const MapUi& map, const tk::Rect& map_rect, c
 
 std::optional<Camera> planner_view(uint64_t origin, uint64_t target, const tk::Rect& view) {
   const uint64_t pair[2] = {origin, target};
-  return fit_view(pair, view, view.width() < 1150.0f ? 322.0f : 352.0f, 6.0f);
+  return fit_view(pair, view, panels::side_panel_inset(view.width()), 6.0f);
 }
 
 std::optional<Camera> fly_to_view(std::span<const uint64_t> airports, const tk::Rect& view, float panel_width) {

@@ -24,7 +24,6 @@
 #include "ui/map/panels.hpp"
 #include "ui/map/render_routes.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
-#include "ui/screens/routes_plan.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::map::panels {
@@ -35,6 +34,7 @@ using engine::state::Aircraft;
 using engine::state::GameState;
 using icons::Icon;
 using tk::Color32;
+constexpr Color32 ENDPOINT_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);  // added light
 
 // ---- pure pieces ----
 
@@ -115,7 +115,7 @@ void arc_cell(tk::Ui& ui, const GameState& game, float width) {
   render::paint_plane(ui.painter, pts[k].x, pts[k].y, segment_heading(pts, k), 7.0f, tk::WHITE,
                       Color32::from_rgb(c[0], c[1], c[2]), 1.0f);
   for (const ImVec2 at : {start, end}) {
-    ui.painter.circle_filled(at, 6.0f, Color32::from_rgba_premultiplied(64, 35, 8, 0));
+    ui.painter.circle_filled(at, 6.0f, ENDPOINT_GLOW);
     ui.painter.circle_filled(at, 3.0f, theme::ACCENT_ORANGE);
   }
 }

@@ -45,10 +45,11 @@ ImVec2 mirror(ImVec2 p, float cy) { return {p.x, 2.0f * cy - p.y}; }
 
 }  // namespace
 
+// The letters, names and colours are the theme's seat classes.
 const std::array<SeatClass, 3> CLASSES = {{
-    {"Y", "Economy", theme::ACCENT_BLUE, 5, 1},
-    {"J", "Business", theme::ACCENT_ORANGE, 1, 2},
-    {"F", "First", FIRST_PURPLE, 1, 3},
+    {theme::SEAT_CLASSES[0].letter, theme::SEAT_CLASSES[0].name, theme::SEAT_CLASSES[0].colour, 5, 1},
+    {theme::SEAT_CLASSES[1].letter, theme::SEAT_CLASSES[1].name, theme::SEAT_CLASSES[1].colour, 1, 2},
+    {theme::SEAT_CLASSES[2].letter, theme::SEAT_CLASSES[2].name, theme::SEAT_CLASSES[2].colour, 1, 3},
 }};
 
 uint32_t class_max(uint32_t max_seats, std::size_t cls) {

@@ -43,8 +43,6 @@ using engine::state::Cabin;
 
 // ---- seat classes -----------------------------------------------------------
 
-inline constexpr tk::Color32 FIRST_PURPLE = tk::Color32::from_rgb(181, 128, 255);
-
 struct SeatClass {
   std::string_view letter;
   std::string_view caption;

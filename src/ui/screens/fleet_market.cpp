@@ -34,6 +34,7 @@ namespace {
 using data::aircraft::Category;
 using data::aircraft::Manufacturer;
 using engine::state::NoteLevel;
+constexpr tk::Color32 LOCK_SHADE = tk::Color32::from_black_alpha(204);  // over a type not unlocked yet
 
 // The still camera of the cards and the dialog.
 constexpr air3d::PictureView SHOWROOM_VIEW{38.0f, 9.0f, true};
@@ -58,7 +59,7 @@ void paint_lock_badge(const tk::Painter& p, ImVec2 c, uint32_t required) {
                             {cx + 50.0f, cy + 14.0f},
                             {cx - 56.0f, cy + 14.0f},
                             {cx - 56.0f, cy - 8.0f}},
-                           tk::Color32::from_black_alpha(204), tk::Stroke{1.0f, theme::GOLD}));
+                           LOCK_SHADE, tk::Stroke{1.0f, theme::GOLD}));
   icons::paint_icon(p, tk::Rect::from_center_size({cx - 40.0f, cy}, {16.0f, 16.0f}), Icon::Lock, theme::GOLD);
   hud::paint_caps(p, cx + 8.0f, cy, tk::Align2::center_center(), fmt::format("Level {}", required), 12.0f,
                   theme::bold(), theme::GOLD);

@@ -48,7 +48,6 @@ using tk::Rect;
 
 namespace {
 
-constexpr Color32 DEPARTED_CYAN = Color32::from_rgb(53, 200, 224);
 constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
 constexpr float TAB_HEIGHT = 36.0f;
 

@@ -27,7 +27,7 @@ using tk::Rect;
 
 namespace {
 
-constexpr Color32 RESULT_CYAN = Color32::from_rgb(53, 200, 224);
+constexpr Color32 RESULT_CYAN = theme::CYAN;
 constexpr Color32 NOTE_RED = Color32::from_rgb(243, 118, 114);
 using data::airports::iata_of;
 

@@ -47,7 +47,7 @@ namespace {
 
 constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr Color32 REJECT_INK = Color32::from_rgb(245, 135, 132);
+constexpr Color32 REJECT_INK = theme::RED_LIGHT;
 constexpr Color32 DOT_OFF = Color32::from_rgba_premultiplied(17, 32, 55, 128);
 using data::airports::iata_of;
 

@@ -24,6 +24,7 @@
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
@@ -148,7 +149,7 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr std::array<std::string_view, 7> DAY_NAMES = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr Color32 TODAY_INK = Color32::from_rgb(255, 185, 121);
+constexpr Color32 TODAY_INK = theme::ORANGE_PALE;
 
 struct Week {
   float left = 0.0f;   // x of Monday 00:00
@@ -255,7 +256,8 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& 
   }
 
   if (resp.hovered && !tk::any_popup_open(*ui.ctx)) {
-    if (const auto hit = hit_block(hover, ui.ctx->imgui->IO.MousePos)) block_tooltip(*ui.ctx, game, blocks[*hit]);
+    if (const std::optional<ImVec2> at = tk::pointer_pos(*ui.ctx))
+      if (const auto hit = hit_block(hover, *at)) block_tooltip(*ui.ctx, game, blocks[*hit]);
   }
 }
 

@@ -109,7 +109,7 @@ std::string_view airport_code(uint64_t row);
 tk::Color32 profit_accent(int64_t profit_7d);
 // The load bar's colour: green above 0.75, gold above 0.5, else red.
 tk::Color32 load_colour(float fraction);
-// "{:.0}%" of the load factor, or "--" before any seat has flown.
+// The load factor in whole percent (engine::fmt_share), or "--" before any seat has flown.
 std::string load_text(std::optional<double> load_factor);
 // "ABC – DEF".
 std::string card_title(const engine::state::Route& route);

@@ -216,9 +216,9 @@ void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& di
     const double cargo = game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo);
     const double cargo_market = engine::demand::cargo_base(r.origin, r.dest, r.distance_km);
     const std::array<art::Bar, 4> bars = {{
-        {"Y", "", market[0], captured[0], theme::ACCENT_BLUE},
-        {"J", "", market[1], captured[1], theme::ACCENT_ORANGE},
-        {"F", "", market[2], captured[2], FIRST_COLOUR},
+        {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], theme::SEAT_CLASSES[0].colour},
+        {std::string(theme::SEAT_CLASSES[1].letter), "", market[1], captured[1], theme::SEAT_CLASSES[1].colour},
+        {std::string(theme::SEAT_CLASSES[2].letter), "", market[2], captured[2], theme::SEAT_CLASSES[2].colour},
         {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
     }};
     art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);

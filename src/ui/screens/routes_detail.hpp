@@ -111,7 +111,6 @@ inline constexpr PricingAction PRICING_NONE = 255;
 
 inline constexpr std::size_t PRICE_ROWS = 4;
 inline constexpr std::size_t CARGO_ROW = 3;
-inline constexpr tk::Color32 FIRST_COLOUR = tk::Color32::from_rgb(185, 140, 255);
 
 // Unsaved only past half a unit on a fare or half a cent on cargo.
 bool prices_differ(const Prices& a, const Prices& b);

@@ -164,7 +164,6 @@ std::string opened_text(uint64_t origin, uint64_t dest) {
 
 namespace {
 
-constexpr Color32 FIRST_CLASS_VIOLET = Color32::from_rgb(185, 140, 255);
 constexpr float NOTE_MIN_WIDTH = 180.0f;  // the open note moves under the button below this
 constexpr float SELECTOR_HEIGHT = 32.0f;  // the kit's segmented selector
 
@@ -333,9 +332,9 @@ void figures_column(tk::Ui& ui, const std::vector<Figure>& figs) {
 void demand_column(tk::Ui& ui, const GameState::RouteEstimate& est) {
   hud::caption(ui, "Market demand per day (Y / J / F)");
   const art::Bar bars[] = {
-      {"Y", "", est.market[0], est.captured[0], theme::ACCENT_BLUE},
-      {"J", "", est.market[1], est.captured[1], theme::ACCENT_ORANGE},
-      {"F", "", est.market[2], est.captured[2], FIRST_CLASS_VIOLET},
+      {std::string(theme::SEAT_CLASSES[0].letter), "", est.market[0], est.captured[0], theme::SEAT_CLASSES[0].colour},
+      {std::string(theme::SEAT_CLASSES[1].letter), "", est.market[1], est.captured[1], theme::SEAT_CLASSES[1].colour},
+      {std::string(theme::SEAT_CLASSES[2].letter), "", est.market[2], est.captured[2], theme::SEAT_CLASSES[2].colour},
   };
   art::demand_bars(ui, bars, 150.0f);
 }

@@ -57,6 +57,11 @@ using engine::state::GameState;
 using tk::Color32;
 using tk::Rect;
 
+namespace {
+constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(20, 38, 66, 153);      // a size pip not lit
+constexpr Color32 TAGLINE_LIGHT = Color32::from_rgba_premultiplied(179, 194, 217, 0);  // added light
+}  // namespace
+
 // ---- geometry -------------------------------------------------------------
 
 StartLayout start_layout(const Rect& area) {
@@ -115,7 +120,6 @@ std::string slot_title(std::string_view slot) {
 // ---- painting helpers -----------------------------------------------------
 
 std::vector<tk::Shape> size_pip_shapes(float right_x, float centre_y, uint8_t size, Color32 colour) {
-  static constexpr Color32 UNLIT = Color32::from_rgba_premultiplied(20, 38, 66, 153);
   std::vector<tk::Shape> out;
   out.reserve(5);
   for (int i = 0; i < 5; ++i) {
@@ -124,7 +128,7 @@ std::vector<tk::Shape> size_pip_shapes(float right_x, float centre_y, uint8_t si
                                       {x0 + 10.0f, centre_y - 5.0f},
                                       {x0 + 7.0f, centre_y + 5.0f},
                                       {x0, centre_y + 5.0f}},
-                                     i < int(size) ? colour : UNLIT, tk::NO_STROKE));
+                                     i < int(size) ? colour : PIP_UNLIT, tk::NO_STROKE));
   }
   return out;
 }
@@ -162,7 +166,7 @@ void paint_hero(const tk::Painter& painter, const Rect& area, double time, const
   spaced_text(painter, p.x + 46.0f, p.y - 6.0f, "HALCYRA", {46.0f, theme::bold()}, tk::WHITE, 5.0f);
   spaced_text(painter, p.x + 49.0f, p.y + 50.0f, "VANTOR", {23.0f, theme::bold()}, theme::ACCENT_ORANGE, 17.0f);
   painter.text({p.x + 48.0f, p.y + 92.0f}, tk::Align2::left_top(), "Build an airline. Own the skies.",
-               {18.0f, tk::FontFamily::proportional()}, Color32::from_rgba_premultiplied(179, 194, 217, 0));
+               {18.0f, tk::FontFamily::proportional()}, TAGLINE_LIGHT);
 }
 
 // ---- continue cards -------------------------------------------------------

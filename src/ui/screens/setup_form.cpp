@@ -40,7 +40,9 @@ using tk::Color32;
 using tk::Rect;
 
 namespace {
-constexpr Color32 DOMESTIC_TEAL = Color32::from_rgb(60, 173, 180);  // a domestic airport's card
+constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 153);  // the chosen livery's ring
+constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
+constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
 }  // namespace
 
 // ---- rules ----------------------------------------------------------------
@@ -122,11 +124,8 @@ SwatchColours swatch_colours(std::array<uint8_t, 3> rgb) {
 }
 
 SizeLook size_look(uint8_t size) {
-  // By size class 1 to 5; the names are the engine's.
-  static constexpr std::array<Color32, 5> COLOURS = {theme::POSITIVE_GREEN, DOMESTIC_TEAL, theme::ACCENT_BLUE, theme::GOLD,
-                                                     theme::ACCENT_ORANGE};
   const uint8_t s = std::clamp<uint8_t>(size, 1, 5);
-  return {engine::queries::airport_size_name(s), COLOURS[s - 1]};
+  return {engine::queries::airport_size_name(s), theme::airport_size_colour(s)};
 }
 
 const DifficultyLook& difficulty_look(uint8_t difficulty) {
@@ -190,7 +189,7 @@ tk::Response swatch(tk::Ui& ui, std::array<uint8_t, 3> rgb, bool selected, float
     p.add(hud::gradient_poly(hexagon_points(c, radius), k.top, k.bottom, false));
     if (selected) p.add(tk::closed_line(hexagon_points(c, 14.0f), {2.0f, tk::WHITE}));
     else if (r.hovered)
-      p.add(tk::closed_line(hexagon_points(c, 13.0f), {1.5f, Color32::from_rgba_premultiplied(153, 153, 153, 153)}));
+      p.add(tk::closed_line(hexagon_points(c, 13.0f), {1.5f, SWATCH_RING}));
   }
   if (r.hovered) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::PointingHand);
   tk::probe::widget(ui, tk::probe::Kind::Button, hex_of(rgb), r, {.selected = selected});
@@ -212,7 +211,7 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
     const tk::Painter& p = inner.painter;
     const float x0 = rr.min.x, x1 = rr.max.x, y = rr.center().y;
     p.text({x0, y}, tk::Align2::left_center(), a.iata, {24.0f, theme::bold()},
-           selected ? theme::ACCENT_ORANGE : Color32::from_rgb(255, 150, 53));
+           selected ? theme::ACCENT_ORANGE : CODE_ORANGE);
     // One row, cut with an ellipsis: a second row would run into the city
     // line below it (the hover text has the whole name).
     p.galley({x0 + 66.0f, y - 17.0f}, hud::fit_galley(p, a.name, {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,
@@ -223,7 +222,7 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
     if (isolated_row) {
       hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), "Too isolated", 9.5f, theme::semibold(),
                       theme::NEGATIVE_RED);
-      p.rect_filled(rr.expand2({14.0f, 7.0f}), tk::CornerRadius{}, Color32::from_black_alpha(110));
+      p.rect_filled(rr.expand2({14.0f, 7.0f}), tk::CornerRadius{}, ISOLATED_SHADE);
     } else {
       hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), size_look(a.size).label, 9.5f, theme::semibold(), k);
     }

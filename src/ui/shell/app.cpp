@@ -19,6 +19,7 @@
 #include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "ui/air3d/cache.hpp"
+#include "ui/map/overlays.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -77,7 +78,8 @@ uint64_t clock_minutes_due(double& carry, uint8_t speed, float dt) {
 }
 
 std::array<float, 4> App::clear_color() {
-  return {APP_BACKGROUND.r / 255.0f, APP_BACKGROUND.g / 255.0f, APP_BACKGROUND.b / 255.0f, 1.0f};
+  constexpr tk::Color32 k = theme::APP_BACKGROUND;
+  return {k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, 1.0f};
 }
 
 void App::autosave_now() {
@@ -184,9 +186,10 @@ void App::show_shell(tk::Context& ctx) {
   tk::Rect central = tk::panels::available(ctx);
   tk::panels::central(ctx, tk::Id::make("tw_central"), {}, [&](tk::Ui& u) {
     central = u.max_rect;
+    ui.map.floating_dock = ui.compact ? std::optional<tk::Rect>(dock::floating_rect(central)) : std::nullopt;
     map::show(u, g, ui);
   });
-  if (central.width() >= 661.0f || ui.compact) hq_cards::show(ctx, g, central, ui.compact);
+  if (map::wide_map(central.width(), ui.compact)) hq_cards::show(ctx, g, central, ui.compact);
   panel::show_compact(ctx, g, ui, central);
 
   update_dock_badges(g, ui);
@@ -235,7 +238,7 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
 
   if (!game) {
     std::optional<GameState> started;
-    tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = APP_BACKGROUND},
+    tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = theme::APP_BACKGROUND},
                         [&](tk::Ui& u) { started = setup::show(u, ui); });
     pump_air3d(ctx);
     notifications::show_toasts(ctx, ui);

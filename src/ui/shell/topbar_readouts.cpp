@@ -22,7 +22,7 @@
 #include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/topbar.hpp"
-#include "ui/shell/topbar_detail.hpp"
+#include "ui/shell/topbar_private.hpp"
 
 namespace ui::topbar {
 
@@ -36,6 +36,7 @@ constexpr float SUB_SIZE = 11.0f;
 constexpr float CAPTION_SIZE = 10.5f;
 constexpr float MIN_NAME_LIMIT = 80.0f;
 constexpr float CASH_SIZE = 25.0f;
+constexpr Color32 BADGE_OUTLINE = Color32::from_rgb(246, 152, 149);  // the unread badge's edge
 
 }  // namespace
 
@@ -352,7 +353,7 @@ Rect bell(tk::Ui& row, const GameState& game, UiState& ui) {
     const float a = badge_pulse(tk::input_time(*row.ctx));
     p.add(tk::RectShape{br, tk::CornerRadius::same(3.5f), hud::additive(theme::NEGATIVE_RED, a), {}, 10.0f});
     p.add(tk::convex_polygon(hud::chamfer(br, 4.0f), theme::NEGATIVE_RED,
-                             {1.0f, Color32::from_rgb(246, 152, 149)}));
+                             {1.0f, BADGE_OUTLINE}));
     p.text(br.center(), tk::Align2::center_center(), text, {11.5f, theme::bold()}, tk::WHITE);
     tk::request_repaint_after(*row.ctx, 0.04);
   }

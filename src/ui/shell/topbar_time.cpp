@@ -16,7 +16,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/topbar.hpp"
-#include "ui/shell/topbar_detail.hpp"
+#include "ui/shell/topbar_private.hpp"
 
 namespace ui::topbar {
 
