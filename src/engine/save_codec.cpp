@@ -71,18 +71,20 @@ std::string unknown_variant(std::string_view text, std::span<const std::string_v
 constexpr std::string_view FEWER_IN_ARRAY = "fewer elements in array";
 
 // ---------------------------------------------------------------------------
-// Compact writer pieces.
+// Compact writer pieces. Every append gives a length: built by Clang over
+// libstdc++ in C++23 mode, the append of a pointer pair copies the whole
+// buffer each time, which made writing a large save quadratic.
 
 void put_u64(std::string& out, uint64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void put_i64(std::string& out, int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 // Shortest text that reads back to the same double. A whole value keeps a
@@ -93,7 +95,7 @@ void put_f64(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0.0;
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
   if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) out += ".0";
 }
 
