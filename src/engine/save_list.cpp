@@ -293,7 +293,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     const fs::file_time_type mtime = entry.last_write_time(mec);
     const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
     if (mec || sec) continue;
-    if (size > MAX_SAVE_BYTES) continue;  // too large to load: never opened
+    if (size > save_size_limit()) continue;  // too large to load: never opened
     const auto modified = to_system_time(mtime);
     const std::string key = path.string();
 
@@ -312,7 +312,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     g_file_reads.fetch_add(1, std::memory_order_relaxed);
     std::expected<Header, std::string> header = std::unexpected(std::string());
     try {
-      auto bytes = platform::read_file(path, MAX_SAVE_BYTES);
+      auto bytes = platform::read_file(path, save_size_limit());
       if (!bytes || !text::valid_utf8(*bytes)) continue;
       header = header_of(*bytes);
     } catch (const std::bad_alloc&) {

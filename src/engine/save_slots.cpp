@@ -1,5 +1,6 @@
 #include "engine/save_slots.hpp"
 
+#include <atomic>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -15,6 +16,8 @@
 namespace engine::save {
 namespace {
 
+std::atomic<uint64_t> g_size_limit{MAX_SAVE_BYTES};
+
 SaveStepHook g_step_hook = nullptr;
 void* g_step_user = nullptr;
 LoadStepHook g_load_hook = nullptr;
@@ -29,6 +32,12 @@ bool step_done(SaveStep step) { return g_step_hook == nullptr || g_step_hook(ste
 
 std::string finish_failed(std::string_view why) {
   return fmt::format("Could not finish writing the save file: {}", why);
+}
+
+// Whole MiB, rounded up: a file a byte over the limit must not read as equal to it.
+uint64_t mib_up(uint64_t bytes) {
+  constexpr uint64_t MIB = uint64_t{1} << 20;
+  return bytes / MIB + (bytes % MIB != 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -57,6 +66,12 @@ std::filesystem::path temp_path(const std::filesystem::path& slot_file) {
   std::filesystem::path tmp = slot_file;
   tmp.replace_extension(".json.tmp");
   return tmp;
+}
+
+uint64_t save_size_limit() { return g_size_limit.load(std::memory_order_relaxed); }
+
+void set_save_size_limit(uint64_t bytes) {
+  g_size_limit.store(bytes == 0 ? MAX_SAVE_BYTES : bytes, std::memory_order_relaxed);
 }
 
 void set_save_step_hook(SaveStepHook hook, void* user) {
@@ -91,6 +106,11 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
   } catch (const std::exception& e) {  // only running out of memory can get here
     return std::unexpected(fmt::format("Could not serialise the game: {}", e.what()));
   }
+  // A file the loader would refuse must not replace a save it accepts.
+  if (const uint64_t limit = save_size_limit(); bytes.size() > limit)
+    return std::unexpected(fmt::format("Could not serialise the game: the save would be {} MiB, more than the {} MiB a "
+                                       "save may have.",
+                                       mib_up(bytes.size()), mib_up(limit)));
 
   // The slot file keeps the previous save until the rename; the temporary
   // file is complete and on the disk before it replaces anything.
@@ -140,14 +160,14 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   // Refused by its size before a byte is read.
   std::error_code ec;
   const uint64_t size = std::filesystem::file_size(*file, ec);
-  if (!ec && size > MAX_SAVE_BYTES) {
-    constexpr uint64_t MIB = uint64_t{1} << 20;
+  const uint64_t limit = save_size_limit();
+  if (!ec && size > limit) {
     return std::unexpected(fmt::format("Save '{}' could not be loaded: the file is {} MiB, more than the {} MiB a "
                                        "save may have.",
-                                       slot, size / MIB + (size % MIB != 0 ? 1 : 0), MAX_SAVE_BYTES / MIB));
+                                       slot, mib_up(size), mib_up(limit)));
   }
   try {
-    auto text = platform::read_file(*file, MAX_SAVE_BYTES);
+    auto text = platform::read_file(*file, limit);
     if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
     load_step(LoadStep::FileRead);
     return load_text(*text, slot);
