@@ -314,12 +314,12 @@ constexpr Shape KEEP_ALL{Shape::Form::Tree, {}, {}, &KEEP_ALL};
 class TreeBuilder {
  public:
   TreeBuilder(Tree& tree, std::size_t text_size, const Shape& root) : t_(tree), root_(root) {
-    // Roughly what a save needs, so that the arrays seldom move; a larger
-    // text is mostly left out or grows the arrays as it goes.
-    const std::size_t expected = std::min<std::size_t>(text_size, std::size_t{32} << 20);
-    t_.nodes.reserve(expected / 12 + 16);
-    t_.members.reserve(expected / 16 + 16);
-    t_.items.reserve(expected / 48 + 16);
+    // A little more than a save of this size needs, so that the arrays never
+    // move: a move copies them and holds both copies at once. What is never
+    // filled (a text mostly left out) stays address space, never memory.
+    t_.nodes.reserve(text_size / 10 + 16);
+    t_.members.reserve(text_size / 14 + 16);
+    t_.items.reserve(text_size / 40 + 16);
   }
 
   bool null() { return scalar(Node{}); }
