@@ -322,7 +322,9 @@ void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& e
   ui.add_space(6.0f);
 
   const bool changed = edit != current;
-  const bool valid = engine::fleet::cabin_units(edit) <= type.max_seats;
+  // Over capacity shows in the capacity row; a layout without seats gets its note below.
+  const bool valid = engine::fleet::validate_cabin(type.code, edit).has_value();
+  const bool no_seats = engine::fleet::cabin_units(edit) == 0;
   const bool away = aircraft.location != aircraft.base;
   std::optional<std::string> locked;
   if (auto open = game.require(engine::design::Feature::CustomCabin); !open) locked = std::move(open.error());
@@ -343,6 +345,10 @@ void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& e
                     .with_color(theme::ACCENT_ORANGE));
     } else if (busy) {
       row.label(tk::RichText("Aircraft is in maintenance.").with_size(12.5f).with_color(theme::ACCENT_ORANGE));
+    } else if (no_seats) {
+      row.label(tk::RichText(std::string(engine::fleet::NO_SEATS_MESSAGE))
+                    .with_size(12.5f)
+                    .with_color(theme::ACCENT_ORANGE));
     }
   });
   if (locked) {

@@ -93,6 +93,8 @@ void App::handle_screenshot(tk::Context& ctx, tk::Viewport& vp) {
   if (!screenshot) return;
   ++frames;
   tk::request_repaint(ctx);
+  // The start screen's cards are in the picture, however long the list took.
+  if (frames + 1 == SCREENSHOT_FRAME) setup::await_saves(ui.setup);
   if (frames == SCREENSHOT_FRAME && !shot_requested) {
     shot_requested = true;
     vp.send(tk::ViewportCommand::Screenshot);
