@@ -83,6 +83,8 @@ std::string fmt_percent(double percent) {
 
 std::string fmt_share(double fraction) { return fmt_percent(fraction * 100.0); }
 
+std::string fmt_share_price(double price) { return fmt::format("R {:.2f}", std::isfinite(price) ? price : 0.0); }
+
 std::string fmt_duration(uint32_t minutes) {
   return fmt::format("{}h {:02}m", minutes / 60, minutes % 60);
 }

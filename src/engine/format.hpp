@@ -52,6 +52,8 @@ std::string fmt_money_signed_rounded(double money);
 std::string fmt_percent(double percent);
 // The same of a fraction (0.42 gives "42%").
 std::string fmt_share(double fraction);
+// A share price to the cent: "R 12.35" (a value that is no number reads 0).
+std::string fmt_share_price(double price);
 
 // "{h}h {mm}m"; hours are not wrapped at 24.
 std::string fmt_duration(uint32_t minutes);

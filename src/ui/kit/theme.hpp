@@ -62,6 +62,8 @@ inline constexpr Color32 SLATE = Color32::from_rgb(99, 108, 121);          // lo
 inline constexpr Color32 MIST = Color32::from_rgb(180, 196, 220);          // plain airports, quiet lines
 inline constexpr Color32 NIGHT = Color32::from_rgb(2, 7, 20);              // the map's deepest sea
 inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // domestic airports (size class 2)
+inline constexpr Color32 SILVER = Color32::from_rgb(198, 210, 224);        // second place (gold is first)
+inline constexpr Color32 BRONZE = Color32::from_rgb(208, 138, 78);         // third place
 
 // The seat classes in cabin order (economy, business, first): the letter and
 // name every screen shows and the one colour each class has everywhere.
