@@ -113,6 +113,10 @@ const ImVec2 CLASS_NAME_CELL{70.0f, 16.0f};
 constexpr float CLASS_TEXT_SIZE = 12.0f;
 constexpr float CLASS_ROW_BAR_HEIGHT = 8.0f;
 
+// The title band, and the height of the plain selectors in it.
+constexpr std::string_view TITLE = "Airline Statistics";
+constexpr float RANGE_HEIGHT = 32.0f;
+
 // The leaderboards' header row.
 constexpr float BOARD_TAB_HEIGHT = 32.0f;
 constexpr float BOARD_GAP = 4.0f;
@@ -126,12 +130,6 @@ constexpr std::array<Choice, 3> RANGE_ITEMS = {
     {{0, "14 days"}, {1, "30 days"}, {2, "All"}}};
 constexpr std::array<Choice, 3> SORT_ITEMS = {
     {{0, "Profit"}, {1, "Revenue"}, {2, "Volume"}}};
-
-uint64_t total_pax(const engine::state::Stats& s) {
-  uint64_t t = 0;
-  for (const uint64_t p : s.pax) t = engine::num::add_sat(t, p);
-  return t;
-}
 
 int64_t whole(double v) { return engine::num::trunc_to<int64_t>(v); }
 
@@ -170,6 +168,12 @@ std::string money_text(double v) { return engine::fmt_money(whole(v)); }
 std::string percent_text(double v) { return engine::fmt_percent(v); }
 std::string tenths_text(double v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0); }
 
+uint64_t passengers(const std::array<uint64_t, engine::state::CLASS_COUNT>& pax) {
+  uint64_t t = 0;
+  for (const uint64_t p : pax) t = engine::num::add_sat(t, p);
+  return t;
+}
+
 std::string route_name(uint64_t origin, uint64_t dest) { return engine::route_label_hyphen(origin, dest); }
 
 // ---- figures ------------------------------------------------------------------------
@@ -177,7 +181,7 @@ std::string route_name(uint64_t origin, uint64_t dest) { return engine::route_la
 std::array<Kpi, 6> kpis(const engine::state::Stats& s) {
   return {{
       {"Flights", double(s.flights), Icon::Fleet, theme::ACCENT_BLUE, whole_text},
-      {"Passengers", double(total_pax(s)), Icon::Market, theme::ACCENT_ORANGE, whole_text},
+      {"Passengers", double(passengers(s.pax)), Icon::Market, theme::ACCENT_ORANGE, whole_text},
       {"Cargo (t)", double(s.cargo_kg) / 1000.0, Icon::Cargo, theme::GOLD, whole_text},
       {"Distance (km)", s.distance_km, Icon::WorldMap, theme::ACCENT_BLUE, whole_text},
       {"Lifetime revenue", double(s.revenue), Icon::Finance, theme::POSITIVE_GREEN, money_text},
@@ -278,7 +282,7 @@ Punctuality punctuality(const engine::state::Stats& s) {
 }
 
 std::array<ClassShare, 3> class_split(const engine::state::Stats& s) {
-  const uint64_t total = total_pax(s);
+  const uint64_t total = passengers(s.pax);
   std::array<ClassShare, 3> out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i] = {theme::SEAT_CLASSES[i].name, s.pax[i], total > 0 ? float(double(s.pax[i]) / double(total)) : 0.0f,
@@ -426,7 +430,18 @@ Frame gather(const GameState& game, const StatsUi& sel, float height) {
   return f;
 }
 
-void range_selector(tk::Ui& slot, uint8_t& range) { hud::segmented(slot, "stats_range", range, std::span<const Choice>(RANGE_ITEMS)); }
+void range_selector(tk::Ui& slot, uint8_t& range) {
+  hud::segmented(slot, "stats_range", range, std::span<const Choice>(RANGE_ITEMS));
+}
+
+// Whether the range selector fits in the title band beside the title.
+bool range_in_band(const tk::Ui& ui) {
+  std::array<hud::SegView, RANGE_ITEMS.size()> views{};
+  for (std::size_t i = 0; i < RANGE_ITEMS.size(); ++i) views[i] = {{}, RANGE_ITEMS[i].second};
+  const float width = float(views.size()) * hud::segment_auto_width(ui.painter, views, RANGE_HEIGHT);
+  return hud::header_slot_fits(ui.painter, ui.available_width(), TITLE, width,
+                               hud::header_detail::in_side_panel(*ui.ctx));
+}
 
 void kpi_tiles(tk::Ui& ui, const std::array<Kpi, 6>& tiles) {
   const float avail = ui.available_width();
@@ -570,8 +585,13 @@ void leaderboards(tk::Ui& ui, const Frame& f, StatsUi& sel) {
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   StatsUi& sel = state.stats;
   state.tab_request.reset();  // the screen has no tabs to open at launch
-  hud::screen_header(ui, Icon::Stats, "Airline Statistics", "Records hall · lifetime totals · leaderboards",
-                     [&](tk::Ui& slot) { range_selector(slot, sel.range); });
+  const bool in_band = range_in_band(ui);
+  hud::screen_header(ui, Icon::Stats, TITLE, "Records hall · lifetime totals · leaderboards", [&](tk::Ui& slot) {
+    if (in_band) range_selector(slot, sel.range);
+  });
+  if (!in_band) {
+    ui.horizontal([&](tk::Ui& row) { row.right_to_left([&](tk::Ui& right) { range_selector(right, sel.range); }); });
+  }
   ui.add_space(HEADER_GAP);
   const Frame f = gather(game, sel, measured_height(ui.available_size().y, ui.ctx->screen_rect.max.y, ui.cursor.min.y));
   kpi_tiles(ui, f.tiles);

@@ -69,19 +69,13 @@ constexpr std::array<std::string_view, 3> AIRCRAFT_HEADINGS = {"Profit", "Revenu
 // A value that is no number sorts below every number.
 double sort_value(double v) { return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v; }
 
-uint64_t sum(const std::array<uint64_t, engine::state::CLASS_COUNT>& pax) {
-  uint64_t total = 0;
-  for (const uint64_t p : pax) total = engine::num::add_sat(total, p);
-  return total;
-}
-
 }  // namespace
 
 // ---- rows -------------------------------------------------------------------------
 
 Row route_board_row(const Route& route) {
   const engine::state::RouteStats& s = route.stats;
-  const uint64_t pax = sum(s.pax);
+  const uint64_t pax = passengers(s.pax);
   const int64_t profit = engine::num::sub_sat_i64(s.revenue, s.costs);
   const double load = s.seats_flown > 0 ? double(pax) / double(s.seats_flown) * 100.0 : 0.0;
   const uint64_t decided = uint64_t{s.on_time} + s.delayed;
