@@ -6,12 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
+#include "engine/sim.hpp"
 #include "engine/text.hpp"
 #include "ui/screens/stats.hpp"
 
@@ -54,6 +56,26 @@ std::optional<ui::tk::Rect> text_rect(const Driver& d, std::string_view text) {
     if (t.text == text && t.visible.is_positive()) return t.rect;
   }
   return std::nullopt;
+}
+
+// The texts of the last frame in drawing order (a row scrolled out of view
+// draws none).
+std::vector<std::string> drawn(const Driver& d) {
+  std::vector<std::string> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts) out.push_back(t.text);
+  return out;
+}
+
+// Whether the names were drawn, in this order.
+testing::AssertionResult drawn_in_order(const Driver& d, const std::vector<std::string>& names) {
+  const std::vector<std::string> texts = drawn(d);
+  auto from = texts.begin();
+  for (const std::string& n : names) {
+    const auto at = std::find(from, texts.end(), n);
+    if (at == texts.end()) return testing::AssertionFailure() << n << " not drawn after the one before";
+    from = at + 1;
+  }
+  return testing::AssertionSuccess();
 }
 
 // Points the pointer at the chart's plot, at its left edge, and returns the
@@ -114,9 +136,14 @@ TEST(StatsScreen, TheBoardTabAndSortChangeTheTableAndTheSortSurvivesATabSwitch) 
   EXPECT_EQ(d.ui().stats.board_sort, 1);
   EXPECT_TRUE(d.find("Revenue", {.kind = Kind::Segment}).selected);
   EXPECT_TRUE(d.sees_text("HOURS"));
-  for (const engine::state::Aircraft& a : d.game().aircraft) {
-    EXPECT_TRUE(d.has(a.registration, {.kind = Kind::Row, .hidden_ok = true})) << a.registration;
-  }
+  // Ranked by lifetime revenue, largest first.
+  std::vector<const engine::state::Aircraft*> fleet;
+  for (const engine::state::Aircraft& a : d.game().aircraft) fleet.push_back(&a);
+  std::stable_sort(fleet.begin(), fleet.end(),
+                   [](const auto* a, const auto* b) { return a->total_revenue > b->total_revenue; });
+  std::vector<std::string> ranked;
+  for (const auto* a : fleet) ranked.push_back(a->registration);
+  EXPECT_TRUE(drawn_in_order(d, ranked));
   d.png("aircraft");
 
   d.click("Routes", {.kind = Kind::Segment});
@@ -143,6 +170,30 @@ TEST(StatsScreen, AFreshGameShowsEmptyChartsAndAnEmptyBoard) {
     EXPECT_TRUE(d.sees_text("Collecting data...")) << o.width;
     EXPECT_TRUE(d.sees_text("NOTHING FLOWN YET")) << o.width;
     d.png(o.width < 1100 ? "fresh_compact" : "fresh");
+  }
+}
+
+TEST(StatsScreen, TheGrownGameRanksEveryRouteAndAircraftInBothLayouts) {
+  engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
+  for (int d = 0; d < 60; ++d) run.play_day();
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(run.game, o);
+    open_stats(d);
+    d.click("All", {.kind = Kind::Segment});
+    const std::vector<ui::stats::Row> routes = ui::stats::route_rows(d.game());
+    std::vector<std::string> ranked;
+    for (const std::size_t i : ui::stats::board_order(routes, 0)) ranked.push_back(routes[i].title);
+    // The leaders stand at the top of the table.
+    ASSERT_GT(ranked.size(), 3u);
+    ranked.resize(3);
+    EXPECT_TRUE(drawn_in_order(d, ranked)) << o.width;
+    d.png(o.width < 1100 ? "grown_compact" : "grown");
+    d.click("Aircraft", {.kind = Kind::Segment});
+    const std::vector<ui::stats::Row> fleet = ui::stats::aircraft_rows(d.game());
+    ranked.clear();
+    for (const std::size_t i : ui::stats::board_order(fleet, 0)) ranked.push_back(fleet[i].title);
+    ranked.resize(std::min<std::size_t>(ranked.size(), 3));
+    EXPECT_TRUE(drawn_in_order(d, ranked)) << o.width;
   }
 }
 
