@@ -46,6 +46,10 @@ constexpr float RANK_TEXT_SIZE = 12.5f;
 constexpr float PODIUM_FILL = 0.3f;  // ranks 1 to 3
 constexpr float FIELD_FILL = 0.1f;   // the rest
 const ImVec2 NAME_CELL{250.0f, 34.0f};
+// Where the row is too narrow for every cell (the side panel once the
+// table's scroll bar shows), the name cell gives way down to this, so that
+// no figure is cut off at the right; its texts are cut to fit instead.
+constexpr float NAME_MIN_WIDTH = 150.0f;
 constexpr float TITLE_SIZE = 15.0f;
 constexpr float SUB_SIZE = 11.5f;
 constexpr float BAR_MIN_WIDTH = 40.0f;
@@ -188,9 +192,10 @@ void rank_badge(tk::Ui& ui, std::size_t position) {
                   tk::FontId{RANK_TEXT_SIZE, theme::bold()}, c);
 }
 
-void name_block(tk::Ui& ui, const Row& row) {
-  ui.allocate_ui_with_layout(NAME_CELL, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
-    cell.set_min_size(NAME_CELL);
+void name_block(tk::Ui& ui, const Row& row, float width) {
+  const ImVec2 size{width, NAME_CELL.y};
+  ui.allocate_ui_with_layout(size, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
+    cell.set_min_size(size);
     cell.spacing.item_spacing.y = 0.0f;
     hud::fit_text(cell, row.title, tk::FontId{TITLE_SIZE, theme::bold()}, theme::TEXT_PRIMARY);
     hud::fit_text(cell, row.sub, tk::FontId{SUB_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
@@ -211,7 +216,10 @@ void board_line(tk::Ui& ui, const Row& row, std::size_t position, std::size_t ke
   hud::board_row(ui, std::pair<std::string_view, uint64_t>("stats_row", row.id), false, [&](tk::Ui& cells) {
     cells.horizontal([&](tk::Ui& line) {
       rank_badge(line, position);
-      name_block(line, row);
+      // What the narrowest bar and the three figures take after the name.
+      const float gap = line.spacing.item_spacing.x;
+      const float after = gap + BAR_MIN_WIDTH + 3.0f * (gap + column);
+      name_block(line, row, std::clamp(line.available_width() - gap - after, NAME_MIN_WIDTH, NAME_CELL.x));
       const double v = row.values[key];
       const float bar = std::max(BAR_MIN_WIDTH, line.available_width() - 3.0f * column - BAR_ROOM);
       hud::progress_bar(line, float(std::abs(v) / scale), v < 0.0 ? theme::NEGATIVE_RED : theme::ACCENT_BLUE, bar,

@@ -188,6 +188,11 @@ TEST(StatsScreen, TheGrownGameRanksEveryRouteAndAircraftInBothLayouts) {
     ranked.resize(3);
     EXPECT_TRUE(drawn_in_order(d, ranked)) << o.width;
     d.png(o.width < 1100 ? "grown_compact" : "grown");
+    // Nothing is cut off at a side: the table's scroll bar leaves every
+    // figure of a row in view.
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (t.visible.is_positive()) EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " " << o.width;
+    }
     d.click("Aircraft", {.kind = Kind::Segment});
     const std::vector<ui::stats::Row> fleet = ui::stats::aircraft_rows(d.game());
     ranked.clear();
