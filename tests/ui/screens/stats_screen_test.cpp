@@ -191,7 +191,9 @@ TEST(StatsScreen, TheGrownGameRanksEveryRouteAndAircraftInBothLayouts) {
     // Nothing is cut off at a side: the table's scroll bar leaves every
     // figure of a row in view.
     for (const ui::tk::probe::Text& t : d.probe().texts) {
-      if (t.visible.is_positive()) EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " " << o.width;
+      if (t.visible.is_positive()) {
+        EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " " << o.width;
+      }
     }
     d.click("Aircraft", {.kind = Kind::Segment});
     const std::vector<ui::stats::Row> fleet = ui::stats::aircraft_rows(d.game());
