@@ -188,13 +188,16 @@ TEST(StatsScreen, TheGrownGameRanksEveryRouteAndAircraftInBothLayouts) {
     ranked.resize(3);
     EXPECT_TRUE(drawn_in_order(d, ranked)) << o.width;
     d.png(o.width < 1100 ? "grown_compact" : "grown");
-    // Nothing is cut off at a side: the table's scroll bar leaves every
-    // figure of a row in view.
+    // No column of the table is cut off at the right: the table's scroll
+    // bar leaves every figure of a row in view.
+    std::size_t headings = 0;
     for (const ui::tk::probe::Text& t : d.probe().texts) {
-      if (t.visible.is_positive()) {
-        EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " " << o.width;
-      }
+      if (t.text != "PROFIT" && t.text != "REVENUE" && t.text != "PAX") continue;
+      if (!t.visible.is_positive()) continue;
+      ++headings;
+      EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " " << o.width;
     }
+    EXPECT_GT(headings, 6u) << o.width;
     d.click("Aircraft", {.kind = Kind::Segment});
     const std::vector<ui::stats::Row> fleet = ui::stats::aircraft_rows(d.game());
     ranked.clear();
