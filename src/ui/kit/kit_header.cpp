@@ -48,6 +48,15 @@ void header_detail::paint_badge_and_title(tk::Ui& band, Icon icon, std::string_v
   }
 }
 
+bool header_slot_fits(const tk::Painter& painter, float width, std::string_view title, float slot_width,
+                      bool in_side_panel) {
+  // The badge (46) and its gap (6), the title and its 8 points of air, and
+  // the band's spacing after the badge, the gap and the title (8 each).
+  const float band = 46.0f + 6.0f + caps_width(painter, title, 26.0f, theme::bold()) + 8.0f + 3.0f * 8.0f;
+  const float close = in_side_panel ? header_detail::SIDE_PANEL_CLOSE_ROOM : 0.0f;
+  return band + slot_width + close <= width;
+}
+
 void header_detail::finish(tk::Ui& ui, const Rect& band) {
   const float x0 = band.min.x, x1 = band.max.x, y = band.max.y + 2.0f;
   if (ui.is_visible()) {
