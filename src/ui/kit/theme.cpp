@@ -131,7 +131,7 @@ const PreloadRow PRELOAD[] = {
     {"shell, map, fleet, routes, ops, setup", Face::Regular, {9, 11.5f, 13.5f}},
     {"shell, map, fleet, routes, ops, setup", Face::SemiBold, {8.5f, 12.5f, 13.5f, 14.5f, 16, 16.5f, 17}},
     {"shell, map, fleet, routes, ops, setup", Face::Bold,
-     {6.5f, 7.5f, 9, 9.5f, 11, 11.5f, 13.5f, 14.5f, 16, 17.5f, 19, 20.5f, 21, 23, 24, 25, 26, 30, 40, 46, 64}},
+     {6.5f, 7.5f, 9, 9.5f, 11, 11.5f, 13.5f, 14.5f, 16, 17.5f, 19, 20.5f, 21, 22.5f, 23, 24, 25, 26, 30, 40, 46, 64}},
     // The screens still to come: each fills its own rows.
     {"hq", Face::Bold, {}},
     {"stats", Face::Bold, {}},
@@ -141,7 +141,7 @@ const PreloadRow PRELOAD[] = {
     {"airports", Face::Bold, {54}},
     {"finance", Face::Regular, {11, 12.5f, 13, 13.5f, 14, 15, 16}},
     {"finance", Face::SemiBold, {10.5f, 11, 11.5f, 12, 13, 14, 14.5f, 15, 16, 20}},
-    {"finance", Face::Bold, {16, 20, 21, 24, 26, 28, 30, 34, 36, 46}},
+    {"finance", Face::Bold, {8, 16, 20, 21, 24, 26, 28, 30, 34, 36, 46}},
     {"finance", Face::Mono, {12, 12.5f, 14}},
     {"market", Face::Bold, {}},
     {"settings", Face::Bold, {}},
