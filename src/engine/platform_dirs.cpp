@@ -1,6 +1,8 @@
 #include "engine/platform_dirs.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -135,6 +137,11 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
 // MOVEFILE_WRITE_THROUGH already flushed the folder entry.
 std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
 
+std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (_wremove(path.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
 #else
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes) {
@@ -212,6 +219,11 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
   return {};
 }
 
+std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (::remove(path.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
 std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   int dfd = -1;
@@ -250,6 +262,18 @@ std::expected<bool, std::string> create_folders_synced(const std::filesystem::pa
   for (auto it = missing.rbegin(); it != missing.rend(); ++it)
     if (auto s = sync_folder(it->parent_path()); !s) return std::unexpected(s.error());
   return !missing.empty();
+}
+
+std::chrono::system_clock::time_point system_time(std::filesystem::file_time_type t) {
+  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+  return std::max(sys, std::chrono::system_clock::time_point{});
+}
+
+std::optional<std::chrono::system_clock::time_point> modified_time(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_time_type t = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return system_time(t);
 }
 
 }  // namespace engine::platform
