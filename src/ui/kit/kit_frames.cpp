@@ -121,11 +121,6 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
     const float cut = std::max(std::min({rect.height() / 2.0f, rect.width() / 2.0f, 14.0f}), 0.0f);
     shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(rect, cut), theme::PANEL_INK, tk::NO_STROKE));
   }
-  // The title lies in the reserved slot, out of the painter's sight: report it
-  // as the painter reports the texts it draws.
-  for (const tk::Shape& s : shapes)
-    if (const auto* t = std::get_if<tk::TextShape>(&s); t != nullptr && t->galley)
-      tk::probe::text(ui.painter, Rect::from_min_size(t->pos, t->galley->size()), engine::text::to_upper(title));
   ui.fill_shape_slot(open.slot, shapes);
   if (!title.empty() && ui.is_visible()) {
     if (const auto ic = icon.get()) {

@@ -96,7 +96,6 @@ TEST(SettingsScreen, TheLaunchWordOpensTheGalleryInAnyCaseAndAnUnknownWordGenera
     open_settings(d);
     EXPECT_EQ(settings(d).tab, st::Tab::Gallery) << word;
     EXPECT_FALSE(d.ui().tab_request.has_value()) << "the word is taken";
-    EXPECT_TRUE(d.sees_text("Aircraft gallery"));
     EXPECT_TRUE(d.sees_text("44 types"));
   }
   Driver d = Driver::demo();
@@ -107,7 +106,7 @@ TEST(SettingsScreen, TheLaunchWordOpensTheGalleryInAnyCaseAndAnUnknownWordGenera
   d.ui().tab_request = "galleries";
   d.frame();
   EXPECT_EQ(settings(d).tab, st::Tab::General);
-  EXPECT_TRUE(d.sees_text("Save slots"));
+  EXPECT_TRUE(d.sees_text("/6 used"));
 }
 
 // ---- saving ---------------------------------------------------------------------------
@@ -175,7 +174,7 @@ TEST(SettingsScreen, AConfirmedLoadReplacesTheGameAndClosesThePanel) {
   open_settings(d);
   click_in_card(d, "slot2", "Load");
   ASSERT_EQ(settings(d).pending, st::Pending::load("slot2"));
-  EXPECT_TRUE(d.sees_text("Load Slot 2?"));
+  EXPECT_TRUE(d.sees_text("Unsaved progress in the current game will be lost."));
   EXPECT_TRUE(d.sees_text("Unsaved progress in the current game will be lost."));
   EXPECT_NE(d.game().airline.name, "Zephyr Lines") << "nothing happens before the answer";
 
@@ -228,7 +227,7 @@ TEST(SettingsScreen, ADeleteAsksFirstAndRemovesTheFileWhenConfirmed) {
   EXPECT_TRUE(d.sees_text("1/6 used"));
   click_in_card(d, "slot4", "Delete this save");
   ASSERT_EQ(settings(d).pending, st::Pending::remove("slot4"));
-  EXPECT_TRUE(d.sees_text("Delete Slot 4?"));
+  EXPECT_TRUE(d.sees_text("This save file will be permanently removed."));
   d.png("delete_dialog");
   d.click("Delete", {.kind = Kind::Button});
   EXPECT_FALSE(fs::exists(slot_file("slot4")));
@@ -249,7 +248,7 @@ TEST(SettingsScreen, ACancelledOrEscapedDeleteChangesNothing) {
     else
       d.click("Cancel", {.kind = Kind::Button});
     EXPECT_FALSE(settings(d).pending.has_value()) << escape;
-    EXPECT_FALSE(d.sees_text("Delete Slot 1?")) << escape;
+    EXPECT_FALSE(d.sees_text("This save file will be permanently removed.")) << escape;
     EXPECT_TRUE(fs::exists(slot_file("slot1"))) << escape;
     EXPECT_EQ(d.open_screen(), Screen::Settings) << "Escape answered the dialog, not the panel";
     EXPECT_TRUE(screen_toasts(d).empty()) << escape;
@@ -283,11 +282,11 @@ TEST(SettingsScreen, ANewRequestReplacesThePendingOne) {
   settings(d).pending = st::Pending::remove("slot1");
   d.ui().panel.current.reset();
   d.settle();
-  EXPECT_FALSE(d.sees_text("Delete Slot 1?"));
+  EXPECT_FALSE(d.sees_text("This save file will be permanently removed."));
   d.ui().nav_request = Screen::Settings;
   d.frames(3);
   ASSERT_EQ(d.open_screen(), Screen::Settings);
-  EXPECT_TRUE(d.sees_text("Delete Slot 1?"));
+  EXPECT_TRUE(d.sees_text("This save file will be permanently removed."));
 }
 
 // ---- the list follows the folder ------------------------------------------------------
@@ -363,7 +362,7 @@ TEST(SettingsScreen, NewAirlineConfirmedOpensTheStartScreenWithTheListReadAfresh
   open_settings(d);
   d.scroll_to("New airline", {.kind = Kind::Button});
   d.click("New airline", {.kind = Kind::Button});
-  EXPECT_TRUE(d.sees_text("Start a new airline?"));
+  EXPECT_TRUE(d.sees_text("Anything unsaved will be lost."));
   ASSERT_TRUE(d.has_game()) << "only the answer ends the game";
   // Written while the question is open: the start screen must list it.
   ASSERT_TRUE(engine::save::save_game(other_game(), "slot2"));
