@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -139,6 +140,11 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
 // MOVEFILE_WRITE_THROUGH already flushed the folder entry.
 std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
 
+std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (_wremove(path.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
 #else
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes) {
@@ -217,6 +223,11 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
 
 std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
+std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (::remove(path.c_str()) != 0) return std::unexpected(describe(errno));
   return {};
 }
 
@@ -347,6 +358,18 @@ std::expected<bool, std::string> create_folders_synced(const std::filesystem::pa
   for (auto it = missing.rbegin(); it != missing.rend(); ++it)
     if (auto s = sync_folder(it->parent_path()); !s) return std::unexpected(s.error());
   return !missing.empty();
+}
+
+std::chrono::system_clock::time_point system_time(std::filesystem::file_time_type t) {
+  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+  return std::max(sys, std::chrono::system_clock::time_point{});
+}
+
+std::optional<std::chrono::system_clock::time_point> modified_time(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_time_type t = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return system_time(t);
 }
 
 }  // namespace engine::platform

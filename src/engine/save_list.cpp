@@ -273,12 +273,6 @@ HeaderCache& header_cache() {
 
 std::atomic<uint64_t> g_file_reads{0};
 
-std::chrono::system_clock::time_point to_system_time(std::filesystem::file_time_type t) {
-  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-      std::chrono::file_clock::to_sys(t));
-  return std::max(sys, std::chrono::system_clock::time_point{});
-}
-
 // The UTF-8 text of a path part; none when it is not valid UTF-8.
 std::optional<std::string> utf8_of(const std::filesystem::path& p) {
   try {
@@ -329,7 +323,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
     if (mec || sec) continue;
     if (size > save_size_limit()) continue;  // too large to load: never opened
-    const auto modified = to_system_time(mtime);
+    const auto modified = platform::system_time(mtime);
     const std::string key = path.string();
 
     {

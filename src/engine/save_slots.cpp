@@ -262,4 +262,23 @@ std::expected<state::GameState, std::string> load_game(std::string_view slot) {
   return load_game_from(save_dir(), slot);
 }
 
+// ---------------------------------------------------------------------------
+// Slots
+
+std::string slot_title(std::string_view slot) {
+  if (slot == AUTOSAVE_SLOT) return "Autosave";
+  if (slot.starts_with("slot")) return fmt::format("Slot {}", slot.substr(4));
+  return std::string(slot);
+}
+
+std::expected<void, std::string> delete_save_in(const std::filesystem::path& folder, std::string_view slot) {
+  auto file = slot_path(folder, slot);
+  if (!file) return std::unexpected(std::move(file.error()));
+  if (auto removed = platform::remove_file(*file); !removed)
+    return std::unexpected(fmt::format("Could not delete save '{}': {}", slot, removed.error()));
+  return {};
+}
+
+std::expected<void, std::string> delete_save(std::string_view slot) { return delete_save_in(save_dir(), slot); }
+
 }  // namespace engine::save

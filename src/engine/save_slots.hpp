@@ -37,6 +37,10 @@ void set_save_size_limit(uint64_t bytes);
 // The slots the interface offers.
 inline constexpr std::string_view AUTOSAVE_SLOT = "autosave";
 
+// The title a slot is shown under: "Autosave", "Slot 3" for "slot3", any
+// other name as it is (the tests are exact and case-sensitive).
+std::string slot_title(std::string_view slot);
+
 // "tarnwick/saves" under the user's configuration folder, or under the
 // working directory when the system names none. Creates nothing.
 std::filesystem::path save_dir();
@@ -73,6 +77,13 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
                                               std::string_view slot);
 std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
                                                             std::string_view slot);
+
+// Removes the slot's file from save_dir(): the slot-name message of
+// slot_path, or "Could not delete save '{}': {}" with the slot name and the
+// system's text when the file cannot be removed (a file that is not there
+// included).
+std::expected<void, std::string> delete_save(std::string_view slot);
+std::expected<void, std::string> delete_save_in(const std::filesystem::path& folder, std::string_view slot);
 
 // A loader that runs out of memory anywhere ends with a message built here,
 // never with an abort.

@@ -20,9 +20,11 @@
 
 #include "engine/records.hpp"
 #include "engine/save_list.hpp"
+#include "engine/save_slots.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "ui/air3d/livery.hpp"
+#include "ui/kit/crest.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/geom.hpp"
@@ -107,11 +109,10 @@ void await_saves(SetupUi& s);
 
 // ---- texts ------------------------------------------------------------------
 
-// The crest letters of an airline name: the first letters of its first
-// three words, or the first three characters of a one-word name, upper-cased.
-std::string initials(std::string_view name);
-// "Autosave", "Slot 3" for "slot3", else the slot name itself.
-std::string slot_title(std::string_view slot);
+// The crest letters of an airline name and the title of a save slot, shared
+// with the settings screen from their homes in the kit and the engine.
+using hud::initials;
+using engine::save::slot_title;
 
 // ---- the form's rules -------------------------------------------------------
 

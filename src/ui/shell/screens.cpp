@@ -9,6 +9,7 @@
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
+#include "ui/screens/settings.hpp"
 #include "ui/screens/stats.hpp"
 
 namespace ui {
@@ -39,6 +40,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Ops: ops::show(ui, game, state); return;
     case Screen::Airports: airports::show(ui, game, state); return;
     case Screen::Stats: stats::show(ui, game, state); return;
+    case Screen::Settings: settings::show(ui, game, state); return;
     default: break;
   }
   // A screen that does not understand a launch tab yet takes the request, so
