@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/format.hpp"
 #include "engine/num.hpp"
@@ -80,6 +81,35 @@ std::string reputation_text(double reputation) { return fmt::format("{}", engine
 
 std::string reputation_tooltip(double reputation) {
   return fmt::format("Reputation {:.1f} / 100", engine::num::finite_or(reputation, 0.0));
+}
+
+Series build_series(const GameState& game, uint32_t days_back) {
+  Series s;
+  const uint64_t today = game.minute / 1440;
+  const double live_price = double(game.valuation()) / 10'000'000.0;
+  double running = live_price;
+  for (uint32_t k = days_back + 1; k-- > 0;) {
+    const GameState::PeriodReport r = game.period_report(GameState::PeriodKind::Daily, k);
+    if (r.label == "No data") continue;
+    const int64_t revenue = r.revenue();
+    const int64_t opex = r.operating_expenses();
+    // Idle days lead nothing in, and an idle today would drag the lines to 0.
+    if (revenue == 0 && opex == 0 && (k == 0 || s.days.empty())) continue;
+    const uint32_t day = uint32_t(today - k);
+    if (k == 0) {
+      running = live_price;
+    } else {
+      const auto stored = std::find_if(game.reports.begin(), game.reports.end(),
+                                       [&](const engine::state::DayReport& d) { return d.day == day; });
+      if (stored != game.reports.end()) running = stored->share_price;
+    }
+    s.days.push_back(day);
+    s.revenue.push_back(double(revenue));
+    s.opex.push_back(double(opex));
+    s.profit.push_back(double(r.operating_profit()));
+    s.price.push_back(running);
+  }
+  return s;
 }
 
 }  // namespace ui::hq

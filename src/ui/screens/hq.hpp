@@ -255,6 +255,24 @@ std::string delay_text(const Flight& f);
 // with a block time.
 float ticker_progress(const GameState& game, const Flight& f);
 
+// ---- financial overview ----
+
+// The charts' days, oldest first: revenue, operating expenses (positive),
+// operating profit and share price of each.
+struct Series {
+  std::vector<uint32_t> days;
+  std::vector<double> revenue;
+  std::vector<double> opex;
+  std::vector<double> profit;
+  std::vector<double> price;
+  std::size_t size() const { return days.size(); }
+};
+// The last `days_back` days and today. Days before the game's first are
+// skipped, and so are idle days before the first active one and an idle
+// today; a past day's price is its report's, else the previous day's, and
+// today's the live valuation's.
+Series build_series(const GameState& game, uint32_t days_back);
+
 // ---- drawing (hq.cpp, hq_figures.cpp, hq_panels.cpp) ----
 
 void kpi_rows(tk::Ui& ui, UiState& state, std::vector<Kpi> list, std::size_t per_row, float height);
