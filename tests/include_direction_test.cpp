@@ -41,8 +41,9 @@ const std::map<std::string, std::set<std::string>>& allowed() {
     t["ui/air3d"] = {"engine", "data", "ui/tk", "ui/kit"};
     t["ui/pictures"] = {"engine", "data", "ui/tk", "ui/kit", "ui/air3d"};
     t["ui/offscreen"] = {"engine", "data", "ui/tk", "ui/kit", "ui/air3d", "ui/pictures"};
-    const std::set<std::string> top = {"engine",      "data",     "ui/tk",    "ui/kit",     "ui/air3d",
-                                       "ui/pictures", "ui/offscreen", "ui/shell", "ui/map", "ui/screens"};
+    const std::set<std::string> top = {"engine",       "data",     "ui/tk",  "ui/kit",     "ui/air3d",        "ui/pictures",
+                                       "ui/offscreen", "ui/shell", "ui/map", "ui/screens", "ui/game_widgets"};
+    t["ui/game_widgets"] = {"engine", "data", "ui/tk", "ui/kit", "ui/air3d", "ui/pictures", "ui/shell"};
     t["ui/shell"] = top;
     t["ui/map"] = top;
     t["ui/screens"] = top;

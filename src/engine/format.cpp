@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
+#include "data/airports.hpp"
+#include "engine/num.hpp"
+
 namespace engine {
 
 namespace {
@@ -62,8 +67,52 @@ std::string fmt_money_full(int64_t money) {
   return to_string(buf);
 }
 
+std::string fmt_money_rounded(double money) { return fmt_money(num::round_i64(money)); }
+
+std::string fmt_money_signed(int64_t money) {
+  return money > 0 ? fmt::format("+{}", fmt_money(money)) : fmt_money(money);
+}
+
+std::string fmt_money_signed_rounded(double money) { return fmt_money_signed(num::round_i64(money)); }
+
+std::string fmt_percent(double percent) {
+  // round_i64 rounds half away from zero and turns NaN into 0; an i64 has no
+  // negative zero, so -0.4 reads "0%".
+  return fmt::format("{}%", num::round_i64(percent));
+}
+
+std::string fmt_share(double fraction) { return fmt_percent(fraction * 100.0); }
+
 std::string fmt_duration(uint32_t minutes) {
   return fmt::format("{}h {:02}m", minutes / 60, minutes % 60);
+}
+
+std::string fmt_duration_rounded(double minutes) { return fmt_duration(num::round_u32(minutes)); }
+
+namespace {
+std::string joined(std::string_view a, std::string_view separator, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + separator.size() + b.size());
+  out.append(a).append(separator).append(b);
+  return out;
+}
+}  // namespace
+
+std::string route_label(std::string_view origin, std::string_view dest) { return joined(origin, " – ", dest); }
+std::string route_label(uint64_t origin_row, uint64_t dest_row) {
+  return route_label(data::airports::iata_of(origin_row), data::airports::iata_of(dest_row));
+}
+std::string route_label_hyphen(std::string_view origin, std::string_view dest) { return joined(origin, " - ", dest); }
+std::string route_label_hyphen(uint64_t origin_row, uint64_t dest_row) {
+  return route_label_hyphen(data::airports::iata_of(origin_row), data::airports::iata_of(dest_row));
+}
+std::string route_label_tight(std::string_view origin, std::string_view dest) { return joined(origin, "–", dest); }
+std::string route_label_tight(uint64_t origin_row, uint64_t dest_row) {
+  return route_label_tight(data::airports::iata_of(origin_row), data::airports::iata_of(dest_row));
+}
+std::string route_code(std::string_view origin, std::string_view dest) { return joined(origin, "-", dest); }
+std::string route_code(uint64_t origin_row, uint64_t dest_row) {
+  return route_code(data::airports::iata_of(origin_row), data::airports::iata_of(dest_row));
 }
 
 }  // namespace engine
@@ -125,6 +174,10 @@ std::string date_string(uint64_t minute) {
 std::string time_string(uint64_t minute) {
   const uint64_t m = minute % MINUTES_PER_DAY;
   return fmt::format("{:02}:{:02}", m / 60, m % 60);
+}
+
+std::string date_time_string(uint64_t minute) {
+  return fmt::format("{} · {}", date_string(minute), time_string(minute));
 }
 
 }  // namespace engine::time

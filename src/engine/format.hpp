@@ -1,5 +1,20 @@
-// Texts of numbers, money, durations, dates and clock times, shared by the
-// engine's messages and every screen. Each call returns a new string.
+// Texts of numbers, money, percentages, durations, dates, clock times and
+// route labels, shared by the engine's messages and every screen. Each call
+// returns a new string. A screen never writes its own copy of one of these:
+//
+//   need                                   call
+//   "1,234"                                fmt_int
+//   "R 12.3K" of whole money / of a double fmt_money / fmt_money_rounded
+//   "R 1,234" exact (messages, prices)     fmt_money_full
+//   "+R 12.3K" (gains signed, zero bare)   fmt_money_signed / fmt_money_signed_rounded
+//   "42%" (half away from zero)            fmt_percent (of a percentage) / fmt_share (of a fraction)
+//   "2h 05m"                               fmt_duration / fmt_duration_rounded
+//   "06:30" of a game minute               time::time_string
+//   "Fri 01 Jan 2027"                      time::date_string
+//   "JNB – CPT" (titles, cards, rows)      route_label
+//   "JNB - CPT" (fleet, messages)          route_label_hyphen
+//   "JNB–CPT" (timeline legend)            route_label_tight
+//   "JNB-CPT" (boards, ledger, fees)       route_code
 #pragma once
 
 #include <array>
@@ -22,8 +37,37 @@ std::string fmt_money(int64_t money);
 // Exact money text for messages, prices and the ledger: "R 1,234" / "-R 1,234".
 std::string fmt_money_full(int64_t money);
 
+// The short money text of an amount that is not whole yet (an estimate, an
+// animated figure): rounded half away from zero, held to the i64 range, NaN 0.
+std::string fmt_money_rounded(double money);
+
+// The short money text with "+" before a gain; a loss keeps its "-" and zero
+// has no sign: "+R 12.3K", "R 0", "-R 950".
+std::string fmt_money_signed(int64_t money);
+std::string fmt_money_signed_rounded(double money);
+
+// "{}%" of a percentage rounded half away from zero ("12.5" gives "13%");
+// NaN gives "0%" and a value that rounds to zero never shows "-0%".
+std::string fmt_percent(double percent);
+// The same of a fraction (0.42 gives "42%").
+std::string fmt_share(double fraction);
+
 // "{h}h {mm}m"; hours are not wrapped at 24.
 std::string fmt_duration(uint32_t minutes);
+// The same of minutes not whole yet: rounded half away from zero, NaN and
+// negatives 0, held to the u32 range.
+std::string fmt_duration_rounded(double minutes);
+
+// Route labels from two IATA codes, or from two airport rows (a row outside
+// the table reads "???"). Each spelling is the one its screens print.
+std::string route_label(std::string_view origin, std::string_view dest);         // "JNB – CPT"
+std::string route_label(uint64_t origin_row, uint64_t dest_row);
+std::string route_label_hyphen(std::string_view origin, std::string_view dest);  // "JNB - CPT"
+std::string route_label_hyphen(uint64_t origin_row, uint64_t dest_row);
+std::string route_label_tight(std::string_view origin, std::string_view dest);   // "JNB–CPT"
+std::string route_label_tight(uint64_t origin_row, uint64_t dest_row);
+std::string route_code(std::string_view origin, std::string_view dest);          // "JNB-CPT"
+std::string route_code(uint64_t origin_row, uint64_t dest_row);
 
 }  // namespace engine
 
@@ -57,5 +101,8 @@ std::string date_string(uint64_t minute);
 
 // "HH:MM" of the minute of day.
 std::string time_string(uint64_t minute);
+
+// "Fri 01 Jan 2027 · 06:30": the date and the clock of a minute.
+std::string date_time_string(uint64_t minute);
 
 }  // namespace engine::time

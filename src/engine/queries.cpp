@@ -7,7 +7,10 @@
 #include <cmath>
 
 #include "data/aircraft.hpp"
+#include "data/airports.hpp"
 #include "engine/campaigns.hpp"
+#include "engine/demand.hpp"
+#include "engine/geo.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
 #include "engine/research.hpp"
@@ -17,6 +20,43 @@ namespace engine::queries {
 double gain_scale(double reputation) {
   if (reputation < 50.0) return 1.0 + (50.0 - reputation) * 6.0 / 50.0;
   return std::max((100.0 - reputation) / 50.0, 0.05);
+}
+
+std::vector<std::pair<uint64_t, std::string_view>> base_code_options(std::span<const uint64_t> rows) {
+  std::vector<std::pair<uint64_t, std::string_view>> out;
+  out.reserve(rows.size());
+  for (const uint64_t row : rows) out.emplace_back(row, data::airports::iata_of(row));
+  return out;
+}
+
+bool is_flown(const state::GameState& game, uint64_t origin, uint64_t dest) {
+  return std::any_of(game.routes.begin(), game.routes.end(), [&](const state::Route& r) {
+    return (r.origin == origin && r.dest == dest) || (r.origin == dest && r.dest == origin);
+  });
+}
+
+state::Prices guide_fares(uint64_t origin, uint64_t dest) {
+  const double distance = geo::airport_distance_km(origin, dest);
+  const auto guide = demand::price_guide(origin, dest, distance, demand::competitors(origin, dest, 0));
+  state::Prices p;
+  for (std::size_t c = 0; c < p.pax.size(); ++c) p.pax[c] = std::round(guide.base[c]);
+  p.cargo = std::round(guide.cargo * 100.0) / 100.0;
+  return p;
+}
+
+std::string_view flight_status_label(state::FlightStatus status) {
+  const auto i = static_cast<std::size_t>(status);
+  return i < FLIGHT_STATUS_LABELS.size() ? FLIGHT_STATUS_LABELS[i] : FLIGHT_STATUS_LABELS[0];
+}
+
+std::string_view airport_size_name(uint8_t size) {
+  switch (size) {
+    case 1: return "Regional Airport";
+    case 2: return "Domestic Airport";
+    case 3: return "Major Airport";
+    case 4: return "International Hub";
+    default: return "Mega Hub";
+  }
 }
 
 }  // namespace engine::queries

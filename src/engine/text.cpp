@@ -245,4 +245,6 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
+std::string search_query(std::string_view s) { return to_lower(trim(s)); }
+
 }  // namespace engine::text

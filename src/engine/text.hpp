@@ -41,6 +41,10 @@ std::string to_upper(std::string_view s);
 // and a capital sigma ending a word becomes "ς". Malformed bytes stay.
 std::string to_lower(std::string_view s);
 
+// A search box's text as it is matched: Unicode white space trimmed at both
+// ends, then lower-cased ("  Cape " gives "cape").
+std::string search_query(std::string_view s);
+
 // ASCII letters only; other bytes unchanged.
 std::string ascii_lower(std::string_view s);
 std::string ascii_upper(std::string_view s);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/airports.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -149,6 +151,91 @@ TEST(FormatTime, ClockOfMinuteOfDay) {
       {1'445, "00:05"}, {600, "10:00"},      {std::numeric_limits<uint64_t>::max(), "12:15"},
   };
   for (auto [m, want] : cases) EXPECT_EQ(engine::time::time_string(m), want) << m;
+}
+
+TEST(FormatTime, DateAndClockTogether) {
+  EXPECT_EQ(engine::time::date_time_string(0), "Fri 01 Jan 2027 · 00:00");
+  EXPECT_EQ(engine::time::date_time_string(3 * DAY + 6 * 60 + 5), "Mon 04 Jan 2027 · 06:05");
+}
+
+// Money of a value that is not whole yet: the figure a player reads is the
+// one the ledger would book, so halves go away from zero, like engine::num.
+TEST(FormatMoney, RoundedAndSigned) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double INF = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    const char* rounded;
+    const char* signed_rounded;
+  };
+  const Case cases[] = {
+      {0.0, "R 0", "R 0"},
+      {-0.0, "R 0", "R 0"},
+      {0.4, "R 0", "R 0"},
+      {0.5, "R 1", "+R 1"},
+      {-0.5, "-R 1", "-R 1"},
+      {-0.4, "R 0", "R 0"},
+      {2.5, "R 3", "+R 3"},
+      {9'999.5, "R 10.0K", "+R 10.0K"},
+      {12'345.0, "R 12.3K", "+R 12.3K"},
+      {-1'500'000.2, "-R 1.50M", "-R 1.50M"},
+      {NaN, "R 0", "R 0"},
+      {INF, "R 9223372036.85B", "+R 9223372036.85B"},
+      {-INF, "-R 9223372036.85B", "-R 9223372036.85B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(engine::fmt_money_rounded(c.value), c.rounded);
+    EXPECT_EQ(engine::fmt_money_signed_rounded(c.value), c.signed_rounded);
+  }
+  const std::pair<int64_t, const char*> whole[] = {
+      {0, "R 0"}, {1, "+R 1"}, {-1, "-R 1"}, {784'300, "+R 784.3K"}, {-12'345, "-R 12.3K"}, {I64_MIN, "-R 9223372036.85B"},
+  };
+  for (auto [v, want] : whole) EXPECT_EQ(engine::fmt_money_signed(v), want) << v;
+}
+
+// One rounding rule for every percentage on screen: half away from zero,
+// where "{:.0f}" would round an exact half to the even digit.
+TEST(FormatPercent, HalvesAwayFromZero) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0%"},   {0.5, "1%"},     {1.5, "2%"},    {2.5, "3%"},     {12.5, "13%"},  {98.49, "98%"},
+      {99.5, "100%"}, {100.0, "100%"}, {150.0, "150%"}, {-0.4, "0%"}, {-0.5, "-1%"}, {-12.5, "-13%"},
+      {NaN, "0%"},
+  };
+  for (auto [v, want] : cases) EXPECT_EQ(engine::fmt_percent(v), want) << v;
+  const std::pair<double, const char*> shares[] = {
+      {0.0, "0%"}, {0.125, "13%"}, {0.42, "42%"}, {0.985, "99%"}, {1.0, "100%"}, {NaN, "0%"},
+  };
+  for (auto [v, want] : shares) EXPECT_EQ(engine::fmt_share(v), want) << v;
+}
+
+TEST(FormatDuration, RoundedMinutes) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0h 00m"}, {124.5, "2h 05m"}, {124.4, "2h 04m"}, {-30.0, "0h 00m"}, {NaN, "0h 00m"},
+      {1e12, "71582788h 15m"},
+  };
+  for (auto [v, want] : cases) EXPECT_EQ(engine::fmt_duration_rounded(v), want) << v;
+}
+
+// The four spellings of a route the screens print, from codes and from rows.
+TEST(FormatRoute, EachSpellingFromCodesAndRows) {
+  EXPECT_EQ(engine::route_label("JNB", "CPT"), "JNB – CPT");
+  EXPECT_EQ(engine::route_label_hyphen("JNB", "CPT"), "JNB - CPT");
+  EXPECT_EQ(engine::route_label_tight("JNB", "CPT"), "JNB–CPT");
+  EXPECT_EQ(engine::route_code("JNB", "CPT"), "JNB-CPT");
+  EXPECT_EQ(engine::route_label("---", "---"), "--- – ---");
+
+  const uint64_t jnb = *data::airports::airport_index("JNB");
+  const uint64_t cpt = *data::airports::airport_index("CPT");
+  EXPECT_EQ(engine::route_label(jnb, cpt), "JNB – CPT");
+  EXPECT_EQ(engine::route_label_hyphen(cpt, jnb), "CPT - JNB");
+  EXPECT_EQ(engine::route_label_tight(jnb, cpt), "JNB–CPT");
+  EXPECT_EQ(engine::route_code(jnb, cpt), "JNB-CPT");
+  // A stale row from a damaged save never reads past the table.
+  EXPECT_EQ(engine::route_label(jnb, uint64_t{100'000}), "JNB – ???");
+  EXPECT_EQ(engine::route_code(UINT64_MAX, cpt), "?\?\?-CPT");
 }
 
 }  // namespace

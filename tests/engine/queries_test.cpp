@@ -277,3 +277,56 @@ TEST(AutoMaintThreshold, KeptWithinZeroToEighty) {
 }
 
 }  // namespace
+
+// ---- the lookups the screens ask for ----
+
+namespace {
+
+TEST(QueriesLookups, BaseCodeOptionsKeepTheGivenOrder) {
+  const std::vector<uint64_t> bases = {row("CPT"), row("JNB"), row("DUR"), uint64_t{9'999}};
+  const auto options = engine::queries::base_code_options(bases);
+  const std::vector<std::pair<uint64_t, std::string_view>> want = {
+      {row("CPT"), "CPT"}, {row("JNB"), "JNB"}, {row("DUR"), "DUR"}, {9'999, "???"}};
+  EXPECT_EQ(options, want);
+  EXPECT_TRUE(engine::queries::base_code_options({}).empty());
+}
+
+TEST(QueriesLookups, AFlownPairCountsEitherWay) {
+  GameState g;
+  Route& r = add_route(g);  // JNB - CPT
+  struct Case {
+    const char* a;
+    const char* b;
+    bool flown;
+  };
+  const Case cases[] = {{"JNB", "CPT", true}, {"CPT", "JNB", true}, {"JNB", "DUR", false}, {"CPT", "CPT", false}};
+  for (const Case& c : cases) EXPECT_EQ(engine::queries::is_flown(g, row(c.a), row(c.b)), c.flown) << c.a << c.b;
+  g.routes.clear();
+  EXPECT_FALSE(engine::queries::is_flown(g, r.origin, r.dest));
+}
+
+TEST(QueriesLookups, GuideFaresAreWholeAndCargoToTheCent) {
+  for (const auto& [a, b] : {std::pair("JNB", "DUR"), std::pair("JNB", "LHR"), std::pair("CPT", "SYD")}) {
+    const engine::state::Prices p = engine::queries::guide_fares(row(a), row(b));
+    for (const double fare : p.pax) EXPECT_EQ(fare, std::round(fare)) << a << b;
+    EXPECT_EQ(p.cargo, std::round(p.cargo * 100.0) / 100.0) << a << b;
+    EXPECT_GT(p.pax[0], 0.0);
+    // Business above economy, first above business: the guide's order.
+    EXPECT_GT(p.pax[1], p.pax[0]);
+    EXPECT_GT(p.pax[2], p.pax[1]);
+  }
+}
+
+TEST(QueriesLookups, StatusAndSizeNames) {
+  const std::pair<FlightStatus, const char*> statuses[] = {
+      {FlightStatus::Scheduled, "Scheduled"}, {FlightStatus::Boarding, "Boarding"},  {FlightStatus::Departed, "Departed"},
+      {FlightStatus::InFlight, "In flight"},  {FlightStatus::Landed, "Landed"},      {FlightStatus::Delayed, "Delayed"},
+      {FlightStatus::Cancelled, "Cancelled"}, {FlightStatus(200), "Scheduled"},
+  };
+  for (auto [s, want] : statuses) EXPECT_EQ(engine::queries::flight_status_label(s), want);
+  const std::pair<uint8_t, const char*> sizes[] = {{1, "Regional Airport"}, {2, "Domestic Airport"}, {3, "Major Airport"},
+                                                   {4, "International Hub"}, {5, "Mega Hub"},       {0, "Mega Hub"}};
+  for (auto [s, want] : sizes) EXPECT_EQ(engine::queries::airport_size_name(s), want) << int(s);
+}
+
+}  // namespace

@@ -84,3 +84,10 @@ TEST(Text, TakesCodePoints) {
   EXPECT_EQ(text::take_chars("\u00dfab", 2), "\u00dfa");
   EXPECT_EQ(text::take_chars("ab", 5), "ab");
 }
+
+TEST(Text, SearchQueryIsTrimmedAndLowerCased) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  Cape Town ", "cape town"}, {"JNB", "jnb"}, {"\u00a0S\u00c3O\t", "s\u00e3o"}, {"", ""}, {" \n ", ""},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(text::search_query(in), want) << in;
+}

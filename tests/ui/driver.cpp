@@ -25,23 +25,6 @@
 namespace ui::test {
 namespace {
 
-// Every size the shell and the screens draw beyond the theme's (the top bar's
-// figures, headers, badges, the map's labels, the celebration), found by
-// running the tests: one atlas with all of them serves every driver of the
-// process, where sizes met one test at a time made a new atlas for each mix.
-std::span<const tk::FontId> extra_fonts() {
-  static const std::vector<tk::FontId> fonts = [] {
-    std::vector<tk::FontId> out;
-    for (float s : {6.5f, 7.5f, 9.0f, 9.5f, 11.0f, 11.5f, 13.5f, 14.5f, 16.0f, 17.5f, 19.0f, 20.5f, 21.0f, 23.0f, 24.0f,
-                    25.0f, 26.0f, 30.0f, 40.0f, 46.0f, 64.0f})
-      out.push_back({s, theme::bold()});
-    for (float s : {8.5f, 12.5f, 13.5f, 14.5f, 16.0f, 16.5f, 17.0f}) out.push_back({s, theme::semibold()});
-    for (float s : {9.0f, 11.5f, 13.5f}) out.push_back({s, tk::FontFamily::proportional()});
-    return out;
-  }();
-  return fonts;
-}
-
 namespace fs = std::filesystem;
 
 constexpr uint64_t RNG_SEED = 0x5eed'd71e'0000'0019ull;
@@ -164,12 +147,9 @@ Driver::Driver(std::optional<engine::state::GameState> game, Options o, const fs
   // Every driver of the binary bakes the same few atlases: the first bakes
   // each, the others take it from the store.
   ctx_ = tk::create_context({.share_fonts = true});
-  // With the theme's sizes, the few more the shell and screens draw (the top
-  // bar's figures, headers, badges), all baked in the theme's one build of
-  // the atlas: else the first frames rebuild the whole atlas once for each
-  // size they meet. (Asked for under the theme's faces, before it installs.)
-  tk::set_fonts(*ctx_, theme::font_definitions());
-  for (const tk::FontId& f : extra_fonts()) tk::preload_font(*ctx_, f);
+  // The theme bakes every size the shell and the screens draw in its one
+  // build of the atlas: else the first frames rebuild the whole atlas once
+  // for each size they meet.
   theme::install(*ctx_);
   tk::probe::enable(*ctx_, true);
   textures_ = std::make_unique<app_icon::TextureMap>();

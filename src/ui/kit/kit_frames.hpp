@@ -71,6 +71,16 @@ struct HudPanel {
   tk::Response panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) const;
 };
 
+// A titled panel with the common padding, its icon (if any) left of the title.
+inline HudPanel panel(std::string_view title, Color32 accent, icons::OptionalIcon icon = {}) {
+  HudPanel p;
+  p.title = title;
+  p.accent = accent;
+  p.padding = theme::PANEL_PADDING;
+  p.icon = icon;
+  return p;
+}
+
 // The background shapes of a panel in painting order; hover 0..1. The painter
 // only lays out the title.
 std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& rect, Color32 accent, float hover,

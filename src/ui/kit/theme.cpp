@@ -1,5 +1,7 @@
 #include "ui/kit/theme.hpp"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 extern const unsigned char font_barlow_regular_ttf[];
@@ -55,10 +57,10 @@ constexpr Color32 rgb(uint8_t r, uint8_t g, uint8_t b) { return Color32::from_rg
 tk::Style style() {
   tk::Style s = tk::default_style(true);
   s.text_styles = {
-      {TextStyle::Heading, {22.0f, bold()}},
-      {TextStyle::Body, {15.0f, FontFamily::proportional()}},
-      {TextStyle::Button, {15.0f, semibold()}},
-      {TextStyle::Small, {12.0f, FontFamily::proportional()}},
+      {TextStyle::Heading, {TYPE_HEADING, bold()}},
+      {TextStyle::Body, {TYPE_BODY, FontFamily::proportional()}},
+      {TextStyle::Button, {TYPE_BODY, semibold()}},
+      {TextStyle::Small, {TYPE_SMALL, FontFamily::proportional()}},
       {TextStyle::Monospace, {14.0f, FontFamily::monospace()}},
   };
 
@@ -107,20 +109,72 @@ tk::Style style() {
   return s;
 }
 
+namespace {
+
+enum class Face : uint8_t { Regular, SemiBold, Bold, Mono };
+
+struct PreloadRow {
+  std::string_view who;  // what draws these sizes
+  Face face;
+  std::initializer_list<float> sizes;
+};
+
+// The sizes baked up front, one row per part of the interface. A screen adds
+// its sizes to its own row (the preload test names any size it draws that is
+// missing), so screens built side by side edit different lines. Repeats
+// across rows are fine.
+const PreloadRow PRELOAD[] = {
+    {"text styles, kit", Face::Regular, {10, 11, 12, 13, 14, 15, 16, 18}},
+    {"text styles, kit", Face::SemiBold, {9.5f, 10, 10.5f, 11, 11.5f, 12, 13, 14, 15, 18, 20}},
+    {"text styles, kit", Face::Bold, {8.5f, 10, 10.5f, 12, 12.5f, 13, 14, 15, 17, 18, 20, 22, 28}},
+    {"text styles, kit", Face::Mono, {14}},
+    {"shell, map, fleet, routes, ops, setup", Face::Regular, {9, 11.5f, 13.5f}},
+    {"shell, map, fleet, routes, ops, setup", Face::SemiBold, {8.5f, 12.5f, 13.5f, 14.5f, 16, 16.5f, 17}},
+    {"shell, map, fleet, routes, ops, setup", Face::Bold,
+     {6.5f, 7.5f, 9, 9.5f, 11, 11.5f, 13.5f, 14.5f, 16, 17.5f, 19, 20.5f, 21, 23, 24, 25, 26, 30, 40, 46, 64}},
+    // The screens still to come: each fills its own rows.
+    {"hq", Face::Bold, {}},
+    {"stats", Face::Bold, {}},
+    {"achievements", Face::Bold, {}},
+    {"dailytasks", Face::Bold, {}},
+    {"airports", Face::Bold, {}},
+    {"finance", Face::Bold, {}},
+    {"market", Face::Bold, {}},
+    {"settings", Face::Bold, {}},
+    {"research", Face::Bold, {}},
+    {"staff", Face::Bold, {}},
+    {"fleet care", Face::Bold, {}},
+};
+
+FontFamily family_of(Face f) {
+  switch (f) {
+    case Face::SemiBold: return semibold();
+    case Face::Bold: return bold();
+    case Face::Mono: return FontFamily::monospace();
+    case Face::Regular: break;
+  }
+  return FontFamily::proportional();
+}
+
+}  // namespace
+
 std::span<const tk::FontId> preloaded_fonts() {
-  // The sizes the screens set text in, per family.
   static const std::vector<tk::FontId> fonts = [] {
     std::vector<tk::FontId> out;
-    auto add = [&](const FontFamily& f, std::initializer_list<float> sizes) {
-      for (float s : sizes) out.push_back({s, f});
-    };
-    add(FontFamily::proportional(), {10, 11, 12, 13, 14, 15, 16, 18});
-    add(semibold(), {9.5f, 10, 10.5f, 11, 11.5f, 12, 13, 14, 15, 18, 20});
-    add(bold(), {8.5f, 10, 10.5f, 12, 12.5f, 13, 14, 15, 17, 18, 20, 22, 28});
-    add(FontFamily::monospace(), {14});
+    for (const PreloadRow& row : PRELOAD)
+      for (const float size : row.sizes) {
+        const tk::FontId id{tk::font_size_key(size), family_of(row.face)};
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+      }
     return out;
   }();
   return fonts;
+}
+
+bool is_preloaded(const tk::FontId& font) {
+  const tk::FontId key{tk::font_size_key(font.size), font.family};
+  const std::span<const tk::FontId> all = preloaded_fonts();
+  return std::find(all.begin(), all.end(), key) != all.end();
 }
 
 void install(tk::Context& ctx, Fonts fonts) {

@@ -1,11 +1,26 @@
 // The game's look: palette, the Barlow faces and families, text styles,
 // spacing and widget visuals, installed into a toolkit context.
+//
+// Every colour, size and panel spacing a screen needs comes from here; a
+// screen never spells a colour again (a test scans for literals):
+//
+//   need                                        name
+//   the ten palette colours                     TEXT_PRIMARY … APP_BACKGROUND
+//   lighter / deeper tints of them              the secondary palette (ORANGE_LIGHT, RED_LIGHT, CYAN …)
+//   a seat class's letter, name and colour      SEAT_CLASSES (economy, business, first)
+//   green for a profit, red for a loss          profit_colour (NaN counts as a loss)
+//   a translucent or mixed colour               with_alpha, mix (and hud::tint, lighten, darken)
+//   a text size                                 the type scale (TYPE_CAPTION, TYPE_BODY …)
+//   a panel's padding, the gap between panels   PANEL_PADDING, PANEL_GAP, COLUMN_GAP
+//   the Barlow families                         bold(), semibold()
+//   a size baked up front for exact pictures    preloaded_fonts (add a new size to its table)
 #pragma once
 
 #include "ui/tk/color.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/fonts.hpp"
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -24,6 +39,64 @@ inline constexpr Color32 GOLD = Color32::from_rgb(245, 192, 74);
 inline constexpr Color32 PANEL_INK = Color32::from_rgb(7, 17, 37);
 inline constexpr Color32 PANEL_BORDER = Color32::from_rgb(34, 64, 110);
 inline constexpr Color32 APP_BACKGROUND = Color32::from_rgb(8, 20, 43);
+
+// The secondary palette: the tints the painters and screens share, named
+// once. All opaque.
+inline constexpr Color32 ORANGE_LIGHT = Color32::from_rgb(255, 173, 98);   // bases, hover-card titles, selection
+inline constexpr Color32 ORANGE_PALE = Color32::from_rgb(255, 185, 121);   // a lit day pill's outline, "today"
+inline constexpr Color32 ORANGE_SOFT = Color32::from_rgb(255, 161, 76);    // the top of orange gradients
+inline constexpr Color32 ORANGE_DEEP = Color32::from_rgb(191, 104, 23);    // the bottom of orange gradients
+inline constexpr Color32 ORANGE_CREAM = Color32::from_rgb(255, 191, 132);  // the light end of knobs
+inline constexpr Color32 AMBER = Color32::from_rgb(255, 184, 48);          // the departures board's figures
+inline constexpr Color32 GREEN_LIGHT = Color32::from_rgb(99, 213, 153);    // gains on dark cards
+inline constexpr Color32 RED_LIGHT = Color32::from_rgb(245, 135, 132);     // notices and refusals to read, not alarms
+inline constexpr Color32 BLUE_LIGHT = Color32::from_rgb(137, 188, 241);    // coordinates, light blue card lines
+inline constexpr Color32 BLUE_SKY = Color32::from_rgb(98, 165, 237);       // code chips, fixed markers
+inline constexpr Color32 BLUE_SOFT = Color32::from_rgb(108, 171, 238);     // served airports, secondary outlines
+inline constexpr Color32 BLUE_ICON = Color32::from_rgb(118, 177, 239);     // chevrons and small control icons
+inline constexpr Color32 FRAME_BLUE = Color32::from_rgb(47, 104, 171);     // the side panel's frame, the dock's tab
+inline constexpr Color32 CYAN = Color32::from_rgb(53, 200, 224);           // departed flights, results
+inline constexpr Color32 PURPLE = Color32::from_rgb(181, 128, 255);        // first class
+inline constexpr Color32 SLATE = Color32::from_rgb(99, 108, 121);          // locked, out of reach
+inline constexpr Color32 MIST = Color32::from_rgb(180, 196, 220);          // plain airports, quiet lines
+inline constexpr Color32 NIGHT = Color32::from_rgb(2, 7, 20);              // the map's deepest sea
+
+// The seat classes in cabin order (economy, business, first): the letter and
+// name every screen shows and the one colour each class has everywhere.
+struct SeatClassLook {
+  std::string_view letter;
+  std::string_view name;
+  Color32 colour;
+};
+inline constexpr std::array<SeatClassLook, 3> SEAT_CLASSES = {{
+    {"Y", "Economy", ACCENT_BLUE},
+    {"J", "Business", ACCENT_ORANGE},
+    {"F", "First", PURPLE},
+}};
+
+// Green for a profit (zero included), red for a loss. A value that is no
+// number counts as a loss: an unknown result must not look like a gain.
+constexpr Color32 profit_colour(double profit) { return profit >= 0.0 ? POSITIVE_GREEN : NEGATIVE_RED; }
+
+// The type scale: the sizes text is set in, in points. A screen whose layout
+// names another size keeps it, and adds it to the preload table.
+inline constexpr float TYPE_TAG = 9.5f;            // small caps tags on cards ("TOO ISOLATED")
+inline constexpr float TYPE_CAPTION_SMALL = 10.5f; // captions over a figure (hud::stat)
+inline constexpr float TYPE_CAPTION = 11.0f;       // captions of fields and rows (hud::caption)
+inline constexpr float TYPE_SMALL = 12.0f;         // the small text style
+inline constexpr float TYPE_NOTE = 12.5f;          // muted second lines, tooltips
+inline constexpr float TYPE_LABEL = 13.0f;         // compact rows
+inline constexpr float TYPE_BODY_SMALL = 14.0f;    // fields and lists
+inline constexpr float TYPE_BODY = 15.0f;          // the body style; values of key-value rows in bold
+inline constexpr float TYPE_VALUE = 16.0f;         // values under a caption (hud::stat)
+inline constexpr float TYPE_HEADING = 22.0f;       // the heading style
+inline constexpr float TYPE_FIGURE = 28.0f;        // animated figures
+
+// Panel spacing: a HudPanel's padding, the space between panels stacked in
+// a column, and between columns side by side.
+inline constexpr float PANEL_PADDING = 14.0f;
+inline constexpr float PANEL_GAP = 10.0f;
+inline constexpr float COLUMN_GAP = 14.0f;
 
 // Face keys, which are also the names of the two named families.
 inline constexpr std::string_view FACE_REGULAR = "Barlow-Regular";
@@ -53,7 +126,11 @@ Color32 mix(Color32 a, Color32 b, float t);
 tk::FontDefinitions font_definitions();
 // The style install gives the dark theme.
 tk::Style style();
-// Sizes baked up front so the screens' text is exact from the first frame.
+// Sizes baked up front so the screens' text is exact from the first frame:
+// every size the shell, the map, the screens and the kit draw (a test lays
+// them all out and names any size missing here).
 std::span<const tk::FontId> preloaded_fonts();
+// Whether a size is in that list (sizes compare by their baked key).
+bool is_preloaded(const tk::FontId& font);
 
 }  // namespace ui::theme

@@ -20,7 +20,7 @@
 #include "ui/map/planner.hpp"
 #include "ui/map/render_markers.hpp"
 #include "ui/shell/dock.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/cursor.hpp"
@@ -55,7 +55,7 @@ Rect strip(tk::Context& ctx, tk::Id id, const Rect& area, tk::Layout layout, ImV
   const tk::Id bg_id = id.with("bg");
   const Rect last = tk::temp_get<Rect>(ctx, bg_id).value_or(first_guess.value_or(area).expand2(margin));
   Rect bg = Rect::nothing();
-  floating::layer(ctx, {.id = id, .rect = last, .order = floating::Order::Foreground}, [&](tk::Ui& lu) {
+  tk::floating::layer(ctx, {.id = id, .rect = last, .order = tk::floating::Order::Foreground}, [&](tk::Ui& lu) {
     lu.painter.clip = clip;
     const tk::ShapeSlot slot = lu.reserve_shape_slot();
     tk::Ui c = lu.child_with_id(area, layout, id.with("content"));

@@ -17,7 +17,7 @@
 #include "ui/map/panels.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/style.hpp"
-#include "ui/screens/depart.hpp"
+#include "ui/game_widgets/depart.hpp"
 
 namespace ui::map::panels {
 

@@ -13,7 +13,7 @@
 #include "ui/map/overlays.hpp"
 #include "ui/map/panels.hpp"
 #include "ui/shell/dock.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/scroll.hpp"
@@ -134,7 +134,7 @@ void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapU
   const tk::Rect layer_rect = tk::Rect::from_min_size(slid.min, {width, std::clamp(last_h, 1.0f, rest.height())});
   const uint64_t origin = *map.planner_origin, target = *map.planner_target;
 
-  const tk::Rect panel_rect = floating::layer(
+  const tk::Rect panel_rect = tk::floating::layer(
       ctx, {.id = layer_id(), .rect = layer_rect, .opacity = a < 1.0f ? e : 1.0f, .paint_margin = 52.0f},
       [&](tk::Ui& layer) {
         layer.painter = layer.painter.with_clip_rect(clip);

@@ -14,7 +14,7 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
-#include "ui/screens/depart.hpp"
+#include "ui/game_widgets/depart.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_cabin.hpp"
 #include "ui/screens/fleet_stage.hpp"

@@ -23,7 +23,7 @@
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/screens/depart.hpp"
+#include "ui/game_widgets/depart.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/shell/toasts.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/theme.hpp"
@@ -46,7 +46,7 @@ ModalOpen modal_begin(tk::Context& ctx, const ModalSpec& spec) {
   // It stacks above every foreground layer, also those begun later in the
   // frame (toasts, the floating dock, overlay cards), and below the panel
   // begun right after it.
-  floating::layer(ctx, {backdrop_id(spec.id), screen, floating::Order::Tooltip, 1.0f, 0.0f}, [&](tk::Ui& ui) {
+  tk::floating::layer(ctx, {backdrop_id(spec.id), screen, tk::floating::Order::Tooltip, 1.0f, 0.0f}, [&](tk::Ui& ui) {
     ui.allocate_rect(screen, tk::Sense::click_and_drag());
     ui.painter.rect_filled(screen, {}, tk::Color32::from_black_alpha(BACKDROP_ALPHA));
   });
@@ -61,7 +61,7 @@ ModalOpen modal_begin(tk::Context& ctx, const ModalSpec& spec) {
   const float height = last ? last->height() : FIRST_GUESS_HEIGHT;
   open.centre = ImVec2(screen.center().x, screen.center().y - spec.rise);
   const tk::Rect rect = tk::Rect::from_center_size(open.centre, {spec.width, height});
-  open.layer = floating::layer_begin(ctx, {layer_id(spec.id), rect, floating::Order::Tooltip, 1.0f, 40.0f});
+  open.layer = tk::floating::layer_begin(ctx, {layer_id(spec.id), rect, tk::floating::Order::Tooltip, 1.0f, 40.0f});
   if (!open.placed) open.layer.ui.set_invisible();
   return open;
 }
@@ -73,7 +73,7 @@ bool modal_end(tk::Context& ctx, ModalOpen& open) {
   const std::optional<tk::Rect> last = dialog_rect(ctx, open.id);
   if (!last || std::fabs(last->height() - laid_out) > 0.01f) tk::request_repaint(ctx);
   tk::temp_insert(ctx, rect_memory(open.id), placed);
-  floating::layer_end(ctx, open.layer);
+  tk::floating::layer_end(ctx, open.layer);
 
   // Pop-ups inside the dialog (a combo box) took their Escape already.
   const bool escape = tk::key_pressed(ctx, tk::Key::Escape);

@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "ui/kit/icons.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/geom.hpp"
@@ -57,7 +57,7 @@ struct ModalShown<void> {
 };
 
 struct ModalOpen {
-  floating::LayerOpen layer;
+  tk::floating::LayerOpen layer;
   ImVec2 centre{0, 0};
   std::string_view id;
   float width = DIALOG_WIDTH;

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/state.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/theme.hpp"
@@ -247,8 +247,8 @@ void show_bar(tk::Context& ctx, UiState& state) {
 
 void show(tk::Context& ctx, UiState& state, const tk::Rect& central) {
   // The glow of the highlighted button and the hover lift spill a little past the frame.
-  const floating::LayerSpec spec{.id = floating_id(), .rect = floating_rect(central), .paint_margin = 16.0f};
-  floating::layer(ctx, spec, [&](tk::Ui& ui) { floating_contents(ui, state); });
+  const tk::floating::LayerSpec spec{.id = floating_id(), .rect = floating_rect(central), .paint_margin = 16.0f};
+  tk::floating::layer(ctx, spec, [&](tk::Ui& ui) { floating_contents(ui, state); });
 }
 
 }  // namespace ui::dock

@@ -9,7 +9,7 @@
 
 #include "data/airports.hpp"
 #include "engine/state.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -53,7 +53,7 @@ bool screen_close_button(tk::Context& ctx, const Rect& content, const Rect& clip
   const Rect visible = area.intersect(clip);
   if (!visible.is_positive()) return false;
   // The margin lets the button's shadow and hover glow show; the panel still clips them.
-  return floating::layer(ctx, {.id = close_layer_id(), .rect = visible, .paint_margin = 12.0f}, [&](tk::Ui& ui) {
+  return tk::floating::layer(ctx, {.id = close_layer_id(), .rect = visible, .paint_margin = 12.0f}, [&](tk::Ui& ui) {
     ui.painter = ui.painter.with_clip_rect(clip);
     tk::Ui cell = ui.child(area, tk::Layout::top_down(tk::Align::Min));
     return close_button().show(cell).on_hover_text("Close (Esc)").clicked;
@@ -255,7 +255,7 @@ void show_compact(tk::Context& ctx, engine::state::GameState& game, UiState& sta
   const Rect rect = compact_rect(central);
   if (!rect.is_positive()) return;
 
-  floating::layer(ctx, {.id = kind_id("compact_panel", kind), .rect = rect}, [&](tk::Ui& ui) {
+  tk::floating::layer(ctx, {.id = kind_id("compact_panel", kind), .rect = rect}, [&](tk::Ui& ui) {
     ui.painter = ui.painter.with_clip_rect(rect);
     const tk::CornerRadius round = tk::CornerRadius::same(6.0f);
     ui.painter.rect_filled(rect, round, FRAME_FILL);

@@ -8,7 +8,7 @@
 #include "engine/num.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/celebration.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_frames.hpp"
@@ -206,10 +206,10 @@ void show_toasts(tk::Context& ctx, UiState& ui) {
 
   for (std::size_t k = n; k-- > 0;) {
     const Toast& t = ui.toasts[k];
-    const floating::LayerSpec spec{base.with(uint64_t(k)), rects[k], floating::Order::Foreground,
+    const tk::floating::LayerSpec spec{base.with(uint64_t(k)), rects[k], tk::floating::Order::Foreground,
                                    toast_motion(t).opacity, 24.0f};
     const std::shared_ptr<const tk::Galley> body = body_galley(ctx, t);
-    const tk::Response r = floating::layer(ctx, spec, [&](tk::Ui& layer_ui) { return draw_toast(layer_ui, t, rects[k], body); });
+    const tk::Response r = tk::floating::layer(ctx, spec, [&](tk::Ui& layer_ui) { return draw_toast(layer_ui, t, rects[k], body); });
     hovered[k] = r.hovered;
     if (r.clicked && !clicked) clicked = k;
   }

@@ -13,7 +13,7 @@
 
 #include "data/airports.hpp"
 #include "engine/format.hpp"
-#include "ui/screens/depart.hpp"
+#include "ui/game_widgets/depart.hpp"
 #include "ui/screens/ops.hpp"
 
 namespace {

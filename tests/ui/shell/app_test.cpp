@@ -20,7 +20,7 @@
 #include "../tk/headless.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/dock.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/shell/topbar.hpp"
@@ -532,7 +532,7 @@ TEST(AppShell, LockedTapsOfTheStartScreenDoNotReachTheNextGame) {
     in.pointer = at.center();
     in.primary_down = down;
     tk::run_frame(*s.ctx, in, [&](tk::Context& ctx) {
-      ui::floating::layer(ctx, {.id = tk::Id::make("locked_here"), .rect = at}, [&](tk::Ui& l) {
+      ui::tk::floating::layer(ctx, {.id = tk::Id::make("locked_here"), .rect = at}, [&](tk::Ui& l) {
         ui::hud::GameButton b;
         b.label = "Locked";
         b.locked = std::string("Reach level 9 first.");

@@ -8,7 +8,7 @@
 
 #include "../kit_harness.hpp"
 #include "ui/offscreen/app_icon.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/offscreen/png.hpp"
 #include "ui/kit/theme.hpp"
@@ -43,7 +43,7 @@ struct DialogRig {
       if (open) result = ui::dialogs::confirm(*ui.ctx, "close_route", "Close route", body, "OK", danger);
       after_clicked = false;
       if (layer_after) {
-        after_clicked = ui::floating::layer(*ui.ctx, {.id = tk::Id::make("later_layer"), .rect = h.screen},
+        after_clicked = ui::tk::floating::layer(*ui.ctx, {.id = tk::Id::make("later_layer"), .rect = h.screen},
                                             [&](tk::Ui& l) { return l.allocate_rect(h.screen, tk::Sense::clicks()).clicked; });
       }
     });
@@ -205,7 +205,7 @@ TEST(ConfirmDialogGallery, WritesPng) {
       ui::hud::game_button(ui, "Sell aircraft", ui::Icon::Trash, ui::hud::STYLE_DANGER);
       ui::dialogs::confirm(*ui.ctx, "sell", "Sell aircraft", "Sell ZS-VNA for R 41.2M? Its rotations are cancelled.",
                            "Sell", true);
-      ui::floating::layer(*ui.ctx, {.id = tk::Id::make("late"), .rect = tk::Rect::from_xyxy(600, 420, 880, 500)},
+      ui::tk::floating::layer(*ui.ctx, {.id = tk::Id::make("late"), .rect = tk::Rect::from_xyxy(600, 420, 880, 500)},
                           [&](tk::Ui& l) { l.painter.rect_filled(l.max_rect, tk::CornerRadius::same(6.0f), ui::theme::GOLD); });
     });
     ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));

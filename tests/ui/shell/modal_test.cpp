@@ -15,7 +15,7 @@
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/png.hpp"
 #include "ui/shell/dialog.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/tk/keys.hpp"
 #include "ui/tk/popup.hpp"
 
@@ -57,7 +57,7 @@ struct ModalRig {
         });
       }
       // A toast drawn later in the frame: under the backdrop all the same.
-      toast_clicked = ui::floating::layer(ctx, {.id = tk::Id::make("toast"), .rect = Rect::from_xyxy(1000, 600, 1260, 700)},
+      toast_clicked = ui::tk::floating::layer(ctx, {.id = tk::Id::make("toast"), .rect = Rect::from_xyxy(1000, 600, 1260, 700)},
                                           [](tk::Ui& l) { return l.allocate_rect(l.max_rect, tk::Sense::clicks()).clicked; });
     });
   }
@@ -166,7 +166,7 @@ TEST(ModalFrameGallery, WritesPng) {
   auto body = [&](tk::Ui& ui) {
     tk::Context& ctx = *ui.ctx;
     ui.painter.rect_filled(ui.max_rect, {}, ui::theme::APP_BACKGROUND);
-    ui::floating::layer(ctx, {.id = tk::Id::make("dock"), .rect = Rect::from_xyxy(0, 0, 80, float(H))}, [](tk::Ui& d) {
+    ui::tk::floating::layer(ctx, {.id = tk::Id::make("dock"), .rect = Rect::from_xyxy(0, 0, 80, float(H))}, [](tk::Ui& d) {
       d.painter.rect_filled(d.max_rect, {}, ui::theme::PANEL_INK);
       for (int i = 0; i < 6; ++i)
         hud::GameButton{.label = "", .style = hud::STYLE_SECONDARY, .icon = ui::Icon(i)}.show(d);
@@ -184,7 +184,7 @@ TEST(ModalFrameGallery, WritesPng) {
             });
           });
     });
-    ui::floating::layer(ctx, {.id = tk::Id::make("toast"), .rect = Rect::from_xyxy(720, 530, 980, 600)}, [](tk::Ui& l) {
+    ui::tk::floating::layer(ctx, {.id = tk::Id::make("toast"), .rect = Rect::from_xyxy(720, 530, 980, 600)}, [](tk::Ui& l) {
       l.painter.rect_filled(l.max_rect, tk::CornerRadius::same(4), ui::theme::POSITIVE_GREEN);
       l.painter.text(l.max_rect.center(), tk::Align2::center_center(), "Route opened", {14, ui::theme::bold()}, tk::WHITE);
     });

@@ -30,13 +30,13 @@ TEST(FontCache, SizeKeysAreHalfPoints) {
 
 TEST(FontCache, NewSizeIsBakedByTheNextFrame) {
   auto ctx = tk::headless::themed_context();
-  const tk::FontId odd{19.0f, ui::theme::bold()};
+  const tk::FontId odd{33.0f, ui::theme::bold()};  // a size no screen draws
   tk::FrameOutput out = tk::run_frame(*ctx, tk::headless::screen(), [&](tk::Context& c) {
     const tk::ResolvedFont f = tk::resolve_font(c, odd);
-    // Not baked yet: the nearest Bold size (18 or 20) stands in, scaled to 19.
+    // Not baked yet: the nearest baked Bold size stands in, scaled to 33.
     EXPECT_FALSE(f.exact);
     ASSERT_NE(f.font, nullptr);
-    EXPECT_NEAR(f.row_height, 19.0f * 1.2f, 0.01f);
+    EXPECT_NEAR(f.row_height, 33.0f * 1.2f, 0.01f);
     EXPECT_NE(f.scale, 1.0f);
   });
   EXPECT_TRUE(out.fonts_pending);

@@ -13,7 +13,7 @@
 
 #include "../kit_harness.hpp"
 #include "ui/offscreen/app_icon.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/tk/image.hpp"
 #include "ui/offscreen/png.hpp"
 #include "ui/kit/theme.hpp"
@@ -287,7 +287,7 @@ struct ClickRig {
       background_clicked = root.allocate_rect(h.screen, tk::Sense::clicks()).clicked;
       layer_clicked = false;
       auto layer = [&] {
-        ui::floating::layer(ctx, {.id = Id::make("toast"), .rect = Rect::from_xyxy(1050, 90, 1250, 200)},
+        ui::tk::floating::layer(ctx, {.id = Id::make("toast"), .rect = Rect::from_xyxy(1050, 90, 1250, 200)},
                             [&](tk::Ui& ui) { layer_clicked = ui.allocate_rect(ui.max_rect, tk::Sense::clicks()).clicked; });
       };
       panels::central(ctx, Id::make("central"), {}, [&](tk::Ui& ui) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 #include "ui/tk/panels.hpp"
 
 namespace tk = ui::tk;
@@ -85,7 +85,7 @@ struct Rig {
                          [&](tk::Ui& ui) { content(ui); });
           break;
         case Host::FloatingLayer:
-          ui::floating::layer(ctx, {.id = Id::make("layer"), .rect = REGION}, [&](tk::Ui& ui) { content(ui); });
+          ui::tk::floating::layer(ctx, {.id = Id::make("layer"), .rect = REGION}, [&](tk::Ui& ui) { content(ui); });
           break;
         case Host::ScreenLayer: {
           tk::Ui ui = root.child(REGION, tk::Layout::top_down(tk::Align::Min));

@@ -10,7 +10,7 @@
 #include "ui/tk/context.hpp"
 #include "ui/tk/ui.hpp"
 
-namespace ui::floating {
+namespace ui::tk::floating {
 
 // Stacking: foreground layers lie over the screens; tooltip layers over
 // foreground ones (a modal question stays above the toasts).
@@ -45,4 +45,4 @@ decltype(auto) layer(tk::Context& ctx, const LayerSpec& spec, F&& add_contents) 
   return std::forward<F>(add_contents)(open.ui);
 }
 
-}  // namespace ui::floating
+}  // namespace ui::tk::floating

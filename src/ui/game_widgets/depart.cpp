@@ -1,4 +1,4 @@
-#include "ui/screens/depart.hpp"
+#include "ui/game_widgets/depart.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/floating.hpp"
+#include "ui/tk/floating.hpp"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace ui::floating {
+namespace ui::tk::floating {
 namespace {
 
 constexpr ImGuiWindowFlags LAYER_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
@@ -71,4 +71,4 @@ void layer_end(tk::Context& ctx, LayerOpen& open) {
   if (prev != nullptr && prev != ctx.imgui) ImGui::SetCurrentContext(prev);
 }
 
-}  // namespace ui::floating
+}  // namespace ui::tk::floating
