@@ -7,12 +7,17 @@
 #include "engine/finance.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/tk/floating.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace ui::hq_cards {
 
 using engine::state::FlightStatus;
 using engine::state::GameState;
+using tk::Color32;
 
 namespace {
 
@@ -22,6 +27,14 @@ constexpr float CARD_GAP = 6.0f;
 const ImVec2 FULL_SIZE{176.0f, 50.0f};
 const ImVec2 COMPACT_SIZE{132.0f, 40.0f};
 constexpr float CUT = 6.0f;
+constexpr Color32 CARD_FILL = Color32::from_rgba_premultiplied(13, 27, 54, 224);
+constexpr float TEXT_LEFT = 10.0f;
+constexpr float TITLE_Y = 11.0f;
+constexpr float TITLE_SIZE = 9.0f;
+constexpr float VALUE_Y = 32.0f;
+constexpr float VALUE_SIZE = 17.0f;
+constexpr float VALUE_Y_COMPACT = 27.0f;
+constexpr float VALUE_SIZE_COMPACT = 15.0f;
 
 }  // namespace
 
@@ -65,11 +78,32 @@ tk::Color32 outline_colour(tk::Color32 accent) {
 
 float corner_cut(const tk::Rect& r) { return std::max(0.0f, std::min({r.height() * 0.5f, r.width() * 0.5f, CUT})); }
 
+namespace {
+
+void paint_card(const tk::Painter& p, const tk::Rect& r, const Card& card, bool compact) {
+  p.add(tk::PathShape{hud::chamfer(r, corner_cut(r)), true, CARD_FILL, {1.0f, outline_colour(card.accent)}});
+  hud::paint_caps(p, r.min.x + TEXT_LEFT, r.min.y + TITLE_Y, tk::Align2::left_center(), card.title, TITLE_SIZE,
+                  theme::semibold(), theme::TEXT_MUTED);
+  p.text({r.min.x + TEXT_LEFT, r.min.y + (compact ? VALUE_Y_COMPACT : VALUE_Y)}, tk::Align2::left_center(), card.value,
+         {compact ? VALUE_SIZE_COMPACT : VALUE_SIZE, theme::bold()}, theme::TEXT_PRIMARY);
+}
+
+}  // namespace
+
 void show(tk::Context& ctx, const GameState& game, const tk::Rect& central, bool compact) {
-  (void)ctx;
-  (void)game;
-  (void)central;
-  (void)compact;
+  const bool stack = stacked(central, compact);
+  const ImVec2 origin = area_origin(central);
+  const std::array<tk::Rect, 3> rects = card_rects(origin, stack, compact);
+  const tk::Rect area = rects[0].union_with(rects[2]);
+  const std::array<Card, 3> texts = cards(game);
+  const tk::floating::LayerSpec spec{.id = tk::Id::make("hq_cards"), .rect = area};
+  tk::floating::layer(ctx, spec, [&](tk::Ui& ui) {
+    // Each card is allocated where the stacked or row layout puts it.
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      ui.allocate_rect_space(rects[i]);
+      if (ui.is_rect_visible(rects[i])) paint_card(ui.painter, rects[i], texts[i], compact && !stack);
+    }
+  });
 }
 
 }  // namespace ui::hq_cards

@@ -11,8 +11,15 @@
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_figures.hpp"
+#include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace ui::hq {
 
@@ -21,7 +28,7 @@ using PeriodKind = GameState::PeriodKind;
 
 // ---- formatters ----
 
-std::string money_figure(double v) { return engine::fmt_money(engine::num::round_i64(v)); }
+std::string money_figure(double v) { return engine::fmt_money_rounded(v); }
 
 std::string share_figure(double v) { return fmt::format("R {:.2f}", engine::num::finite_or(v, 0.0)); }
 
@@ -53,9 +60,6 @@ const DayReport* yesterday_report(const GameState& game) {
 
 // Whether a day had any revenue or operating cost.
 bool has_data(const GameState::PeriodReport& r) { return r.revenue() != 0 || r.operating_expenses() != 0; }
-
-// Placeholder until the shared percent text lands.
-std::string percent_text(double fraction) { return fmt::format("{}%", engine::num::round_i64(fraction * 100.0)); }
 
 uint64_t airborne_count(const GameState& game) {
   uint64_t n = 0;
@@ -142,6 +146,85 @@ std::string figures_button_label(bool all_figures, std::size_t rest_count) {
 
 float figure_size(float tile_width) { return tile_width >= BIG_FIGURE_MIN_WIDTH ? 25.0f : 21.0f; }
 
+// ---- tiles ----
+
+namespace {
+
+constexpr float ROW_GAP = 8.0f;              // between tiles of a row
+const ImVec2 TILE_MARGIN{12.0f, 7.0f};
+constexpr float TILE_ICON = 13.0f;
+constexpr float TILE_ARROW = 12.0f;
+constexpr float TILE_CAPTION = 10.0f;
+constexpr float TILE_TREND_TEXT = 11.0f;
+constexpr float TILE_SUB = 11.0f;
+constexpr float TILE_HEADER_GAP = 5.0f;
+
+// The tile's header: icon, caption and, at the right, the trend.
+void tile_header(tk::Ui& ui, const Kpi& kpi, float tile_w) {
+  ui.horizontal([&](tk::Ui& row) {
+    row.spacing.item_spacing.x = TILE_HEADER_GAP;
+    hud::icon(row, kpi.icon, TILE_ICON, kpi.accent);
+    // The caption gives way to the trend: a narrow tile cuts it short.
+    float trend_w = 0.0f;
+    std::shared_ptr<const tk::Galley> trend_text;
+    if (kpi.trend) {
+      trend_w = TILE_ARROW + TILE_HEADER_GAP;
+      if (tile_w >= TREND_TEXT_MIN_WIDTH) {
+        trend_text = row.painter.layout_no_wrap(kpi.trend->text, {TILE_TREND_TEXT, theme::semibold()},
+                                                trend_colour(*kpi.trend));
+        trend_w += trend_text->size().x + TILE_HEADER_GAP;
+      }
+    }
+    const float room = std::max(row.available_width() - trend_w, 0.0f);
+    row.label(hud::caps(hud::fit_caps(row.painter, kpi.label, TILE_CAPTION, theme::semibold(), room), TILE_CAPTION)
+                  .with_color(theme::TEXT_MUTED));
+    if (!kpi.trend) return;
+    const Color32 colour = trend_colour(*kpi.trend);
+    row.right_to_left([&](tk::Ui& right) {
+      right.spacing.item_spacing.x = TILE_HEADER_GAP;
+      if (trend_text) {
+        const tk::Rect r = right.allocate_exact_size(trend_text->size(), tk::Sense::hover()).first;
+        if (right.is_rect_visible(r)) right.painter.galley(r.min, trend_text);
+      }
+      hud::icon(right, trend_icon(*kpi.trend), TILE_ARROW, colour).on_hover_text(kpi.trend->text);
+    });
+  });
+}
+
+}  // namespace
+
+void kpi_tile(tk::Ui& ui, float width, float height, Kpi kpi, UiState& state) {
+  ui.allocate_ui_with_layout(ImVec2(width, height), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
+    hud::HudCard card = hud::HudCard::make(kpi.key);
+    card.accent = kpi.accent;
+    card.margin = TILE_MARGIN;
+    card.min_size = {width, height};
+    const tk::Response r = card.show(cell, [&](tk::Ui& inner) {
+      inner.spacing.item_spacing.y = 1.0f;
+      inner.set_min_width(width - 2.0f * TILE_MARGIN.x);
+      tile_header(inner, kpi, width);
+      const hud::NumberStyle style{theme::bold(), figure_size(width), theme::TEXT_PRIMARY, true};
+      hud::animated_number_ex(inner, std::pair<std::string_view, std::string_view>("hq", kpi.key), kpi.value,
+                              kpi.format, style);
+      hud::fit_text(inner, kpi.sub, {TILE_SUB, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+    });
+    if (r.clicked) state.nav_request = kpi.screen;
+  });
+}
+
+void kpi_rows(tk::Ui& ui, UiState& state, std::vector<Kpi> list, std::size_t per_row, float height) {
+  if (list.empty()) return;
+  per_row = std::max<std::size_t>(per_row, 1);
+  const float w = tile_width(ui.available_width(), per_row);
+  for (std::size_t first = 0; first < list.size(); first += per_row) {
+    ui.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
+      row.spacing.item_spacing.x = ROW_GAP;
+      for (std::size_t i = first; i < std::min(first + per_row, list.size()); ++i)
+        kpi_tile(row, w, height, std::move(list[i]), state);
+    });
+  }
+}
+
 // ---- operations strip ----
 
 std::array<StripItem, 6> strip_items(const GameState& game) {
@@ -151,7 +234,7 @@ std::array<StripItem, 6> strip_items(const GameState& game) {
   const auto rate = [](std::string_view label, std::optional<double> v) {
     StripItem s{"--", label, std::nullopt, theme::POSITIVE_GREEN};
     if (v) {
-      s.value = percent_text(*v);
+      s.value = engine::fmt_share(*v);
       s.bar = engine::num::clamp01(float(*v));
     }
     return s;
@@ -179,6 +262,55 @@ StripGeometry strip_geometry(const tk::Rect& strip) {
   g.pitch = (strip.max.x - 16.0f - g.x0 - g.clock) / 6.0f;
   g.bar = std::max(g.pitch - 24.0f, 30.0f);
   return g;
+}
+
+namespace {
+
+constexpr Color32 STRIP_DIVIDER = Color32::from_rgba_premultiplied(20, 38, 66, 153);
+constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr float STRIP_ICON = 16.0f;
+constexpr float CLOCK_TITLE = 13.0f;
+constexpr float CLOCK_TIME = 10.0f;
+constexpr float STRIP_LABEL = 10.0f;
+constexpr float STRIP_VALUE = 20.0f;
+constexpr float BAR_HEIGHT = 5.0f;
+constexpr float BAR_GLOW_BLUR = 6.0f;
+
+void paint_strip_item(const tk::Painter& p, const StripGeometry& g, float x, float label_room, const StripItem& item) {
+  p.line_segment({x - 6.0f, g.top + 6.0f}, {x - 6.0f, g.bottom - 6.0f}, {1.0f, STRIP_DIVIDER});
+  const std::string label = hud::fit_caps(p, item.label, STRIP_LABEL, theme::semibold(), label_room);
+  hud::paint_caps(p, x + 4.0f, g.top + 7.0f, tk::Align2::left_center(), label, STRIP_LABEL, theme::semibold(),
+                  theme::TEXT_MUTED);
+  p.text({x + 4.0f, g.top + 25.0f}, tk::Align2::left_center(), item.value, {STRIP_VALUE, theme::bold()},
+         strip_value_colour(item.value));
+  if (!item.bar) return;
+  const float y0 = g.bottom - 6.0f;
+  const float f = engine::num::clamp01(*item.bar);
+  const tk::Rect track = tk::Rect::from_xyxy(x + 4.0f, y0, x + 4.0f + g.bar, y0 + BAR_HEIGHT);
+  const tk::Rect lit = tk::Rect::from_xyxy(x + 4.0f, y0, x + 4.0f + f * g.bar, y0 + BAR_HEIGHT);
+  p.rect_filled(track, tk::CornerRadius::same(2.0f), BAR_TRACK);
+  p.add(tk::RectShape{lit, tk::CornerRadius::same(2.1f), hud::additive(item.bar_colour, 0.25f), {}, BAR_GLOW_BLUR});
+  p.rect_filled(lit, tk::CornerRadius::same(2.0f), item.bar_colour);
+}
+
+}  // namespace
+
+void ops_strip(tk::Ui& ui, const GameState& game, float height) {
+  const tk::Rect r = ui.allocate_exact_size({ui.available_width(), height}, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(r)) return;
+  const tk::Painter& p = ui.painter;
+  for (const tk::Shape& s : hud::panel_shapes(p, r, theme::ACCENT_ORANGE, 0.0f, {{}, hud::TITLE_NO_HEADER})) p.add(s);
+  const StripGeometry g = strip_geometry(r);
+  icons::paint_icon(p, tk::Rect::from_center_size({g.x0 + 8.0f, g.middle - 8.0f}, {STRIP_ICON, STRIP_ICON}),
+                    Icon::Clock, theme::ACCENT_ORANGE);
+  hud::paint_caps(p, g.x0 + 24.0f, g.middle - 8.0f, tk::Align2::left_center(), "Today", CLOCK_TITLE, theme::bold(),
+                  theme::TEXT_PRIMARY);
+  hud::paint_caps(p, g.x0 + 24.0f, g.middle + 9.0f, tk::Align2::left_center(), engine::time::time_string(game.minute),
+                  CLOCK_TIME, theme::semibold(), theme::TEXT_MUTED);
+  // A label stops short of the next column's divider.
+  const float label_room = std::max(g.pitch - 10.0f, 1.0f);
+  const std::array<StripItem, 6> items = strip_items(game);
+  for (std::size_t i = 0; i < items.size(); ++i) paint_strip_item(p, g, g.column(i), label_room, items[i]);
 }
 
 }  // namespace ui::hq

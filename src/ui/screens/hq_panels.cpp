@@ -5,12 +5,23 @@
 
 #include <algorithm>
 
-#include "engine/flights.hpp"
+#include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_gauges.hpp"
+#include "ui/kit/kit_header.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/screens/hq_detail.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/probe.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace ui::hq {
 
@@ -150,6 +161,227 @@ std::string delay_text(const Flight& f) {
 
 float ticker_progress(const GameState& game, const Flight& f) {
   return float(game.flight_progress(f.id).value_or(0.0));
+}
+
+// ---- drawing ----
+
+namespace {
+
+constexpr float LIST_ICON = 13.0f;
+constexpr float ROW_GAP = 5.0f;
+constexpr float EMPTY_TEXT = 13.0f;
+constexpr float EVENT_TITLE = 13.0f;
+constexpr float EVENT_TIME = 12.0f;
+constexpr float EVENT_TEXT = 11.0f;
+constexpr float EVENT_BAR = 5.0f;
+constexpr float NOTE_TITLE = 12.5f;
+constexpr float NOTE_AGE = 10.5f;
+constexpr float NOTE_TEXT = 11.0f;
+constexpr float UNREAD_CELL = 8.0f;
+constexpr float UNREAD_DOT = 3.0f;
+constexpr float CHIP_CELL_W = 96.0f;
+constexpr float CHIP_CELL_H = 20.0f;
+constexpr float BOARD_ROW_H = 32.0f;   // the route over the flight number
+constexpr float ROUTE_TEXT = 14.0f;
+constexpr float NUMBER_TEXT = 10.5f;
+constexpr float PAX_TEXT = 12.0f;
+constexpr float TICKER_BAR_W = 54.0f;
+constexpr float TICKER_BAR_H = 6.0f;
+constexpr float EMPTY_BOARD_DROP = 0.3f;  // of the body's height, above the empty board's line
+
+tk::RichText plain(std::string text, float size, Color32 colour) {
+  tk::RichText t(std::move(text));
+  t.with_size(size).with_color(colour);
+  return t;
+}
+
+// A row of one list card: icon on the left, then `right` from the right edge,
+// then `title` cut to the room left between them.
+template <typename Right>
+void card_head(tk::Ui& ui, Icon icon, Color32 colour, const std::string& title, float title_size,
+               Color32 title_colour, Right&& right) {
+  ui.horizontal([&](tk::Ui& row) {
+    row.spacing.item_spacing.x = ROW_GAP;
+    hud::icon(row, icon, LIST_ICON, colour);
+    row.right_to_left([&](tk::Ui& rest) {
+      rest.spacing.item_spacing.x = ROW_GAP;
+      right(rest);
+      rest.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& left) {
+        hud::fit_text(left, title, {title_size, theme::semibold()}, title_colour);
+      });
+    });
+  });
+}
+
+void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
+  const Color32 colour = event_colour(e.kind);
+  const EventTiming timing = event_timing(e, now);
+  hud::HudCard card = hud::HudCard::make(std::pair<std::string_view, uint32_t>("hq_event", e.id));
+  card.accent = colour;
+  card.margin = {10.0f, 6.0f};
+  card.clickable = false;
+  card.show(ui, [&](tk::Ui& inner) {
+    inner.spacing.item_spacing.y = 3.0f;
+    card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
+      right.label(hud::semibold_text(time_left_text(timing.remaining), EVENT_TIME, colour));
+    });
+    if (!compact) inner.label(plain(e.description, EVENT_TEXT, theme::TEXT_MUTED));
+    hud::progress_bar(inner, timing.fraction, colour, inner.available_width(), EVENT_BAR);
+  });
+}
+
+void note_card(tk::Ui& ui, const engine::state::Notification& n, uint64_t now, bool compact) {
+  const Color32 colour = note_colour(n.level);
+  hud::HudCard card = hud::HudCard::make(std::pair<std::string_view, uint32_t>("hq_note", n.id));
+  card.accent = colour;
+  card.margin = {10.0f, 5.0f};
+  card.clickable = false;
+  card.show(ui, [&](tk::Ui& inner) {
+    inner.spacing.item_spacing.y = 1.0f;
+    card_head(inner, note_icon(n.level), colour, n.title, NOTE_TITLE, n.read ? theme::TEXT_MUTED : theme::TEXT_PRIMARY,
+              [&](tk::Ui& right) {
+                right.label(plain(ago_text(now, n.time), NOTE_AGE, theme::TEXT_MUTED));
+                if (n.read) return;
+                const tk::Rect cell = right.allocate_exact_size({UNREAD_CELL, UNREAD_CELL}, tk::Sense::hover()).first;
+                if (right.is_rect_visible(cell))
+                  right.painter.circle_filled(cell.center(), UNREAD_DOT, unread_dot_colour(n.level));
+              });
+    if (!compact) inner.label(plain(n.text, NOTE_TEXT, theme::TEXT_MUTED));
+  });
+}
+
+// A top-down, left-aligned block of two lines as wide as the wider of them,
+// placed from the right edge of a right-to-left row.
+template <typename F>
+void right_block(tk::Ui& ui, float width, float gap, F&& lines) {
+  ui.with_layout_sized(ImVec2(width, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+    col.spacing.item_spacing.y = gap;
+    lines(col);
+  });
+}
+
+float text_width(const tk::Painter& p, std::string text, float size) {
+  return p.layout_no_wrap(std::move(text), {size, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x;
+}
+
+// The right end of a board row, by the flight's status.
+void ticker_figure(tk::Ui& ui, const GameState& game, const Flight& f) {
+  switch (f.status) {
+    case FlightStatus::Departed:
+    case FlightStatus::InFlight: {
+      const std::string eta = fmt::format("ETA {}", arrival_clock(f));
+      const float w = std::max(TICKER_BAR_W, text_width(ui.painter, eta, NUMBER_TEXT));
+      right_block(ui, w, 2.0f, [&](tk::Ui& col) {
+        hud::progress_bar(col, ticker_progress(game, f), theme::ACCENT_BLUE, TICKER_BAR_W, TICKER_BAR_H);
+        col.label(plain(eta, NUMBER_TEXT, theme::TEXT_MUTED));
+      });
+      return;
+    }
+    case FlightStatus::Landed: {
+      const std::string pax = pax_text(f);
+      const std::string delay = delay_text(f);
+      const float w = std::max(text_width(ui.painter, pax, PAX_TEXT), text_width(ui.painter, delay, NUMBER_TEXT));
+      right_block(ui, w, 0.0f, [&](tk::Ui& col) {
+        col.label(plain(pax, PAX_TEXT, theme::TEXT_PRIMARY));
+        col.label(plain(delay, NUMBER_TEXT, f.delay_min > 0 ? theme::GOLD : theme::TEXT_MUTED));
+      });
+      return;
+    }
+    default:
+      ui.label(hud::semibold_text(departure_clock(f), EVENT_TITLE, theme::TEXT_PRIMARY));
+      return;
+  }
+}
+
+bool ticker_row(tk::Ui& ui, const GameState& game, const Flight& f) {
+  const StatusLook look = ticker_status_look(f.status);
+  const auto row = hud::board_row(ui, std::pair<std::string_view, uint32_t>("hq_flight", f.id), false, [&](tk::Ui& in) {
+    in.with_layout_sized(ImVec2(in.available_width(), BOARD_ROW_H), tk::Layout::left_to_right(tk::Align::Center),
+                         [&](tk::Ui& cells) {
+                           cells.spacing.item_spacing.x = 8.0f;
+                           cells.with_layout_sized(ImVec2(CHIP_CELL_W, CHIP_CELL_H),
+                                                   tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& c) {
+                                                     hud::chip(c, engine::queries::flight_status_label(f.status),
+                                                               look.colour, look.live);
+                                                   });
+                           cells.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+                             col.spacing.item_spacing.y = 0.0f;
+                             col.label(hud::bold_text(engine::route_label_hyphen(f.origin, f.dest), ROUTE_TEXT,
+                                                      theme::TEXT_PRIMARY));
+                             col.label(plain(f.number, NUMBER_TEXT, theme::TEXT_MUTED));
+                           });
+                           cells.right_to_left([&](tk::Ui& right) { ticker_figure(right, game, f); });
+                         });
+  });
+  // A reader of the frame finds the row by its flight number.
+  if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, row.response.id)) w->label = f.number;
+  return row.response.clicked;
+}
+
+}  // namespace
+
+void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact) {
+  hud::HudPanel p = hq_panel("Active events", theme::GOLD, Icon::Bolt, height);
+  if (!game.events.empty()) p = p.with_badge(fmt::format("{}", game.events.size()), theme::GOLD);
+  fixed_panel(ui, p, height, [&](tk::Ui& body) {
+    if (game.events.empty()) {
+      body.label(plain("No active events. Skies are calm.", EMPTY_TEXT, theme::TEXT_MUTED));
+      return;
+    }
+    capped_scroll(body, "hq_events", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
+      list.spacing.item_spacing.y = 5.0f;
+      for (const ActiveEvent& e : game.events) event_card(list, e, game.minute, compact);
+    });
+  });
+}
+
+void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, float height, bool compact) {
+  const std::size_t unread = unread_count(game);
+  hud::HudPanel p = hq_panel("Notifications", theme::ACCENT_BLUE, Icon::Bell, height);
+  if (unread > 0) p = p.with_badge(fmt::format("{} new", unread), theme::ACCENT_ORANGE);
+  bool open_all = false;
+  fixed_panel(ui, p, height, [&](tk::Ui& body) {
+    if (game.notifications.empty()) {
+      body.label(plain("All quiet. Nothing to report.", EMPTY_TEXT, theme::TEXT_MUTED));
+      return;
+    }
+    capped_scroll(body, "hq_notes", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
+      list.spacing.item_spacing.y = 4.0f;
+      const std::size_t n = std::min(NOTES_SHOWN, game.notifications.size());
+      for (std::size_t i = 0; i < n; ++i) note_card(list, game.notifications[i], game.minute, compact);
+      list.add_space(2.0f);
+      hud::GameButton all;
+      all.label = "All notifications";
+      all.small = true;
+      all.style = hud::STYLE_BLUE;
+      all.icon = Icon::Bell;
+      if (all.show(list).clicked) open_all = true;
+    });
+  });
+  if (open_all) state.notifications_open = true;
+}
+
+void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height) {
+  const TickerRows t = ticker_rows(game);
+  hud::HudPanel p = hq_panel("Flight activity", theme::ACCENT_BLUE, Icon::Fleet, height);
+  if (t.live > 0) p = p.with_badge(fmt::format("{} live", t.live), theme::POSITIVE_GREEN);
+  bool clicked = false;
+  fixed_panel(ui, p, height, [&](tk::Ui& body) {
+    if (t.rows.empty()) {
+      body.add_space(EMPTY_BOARD_DROP * (height - HQ_PANEL_CHROME));
+      body.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& centred) {
+        centred.label(plain("No flights yet. Schedule aircraft to see departures here.", theme::TYPE_BODY,
+                            theme::TEXT_MUTED));
+      });
+      return;
+    }
+    capped_scroll(body, "hq_ticker", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
+      list.spacing.item_spacing.y = 1.0f;
+      for (const Flight* f : t.rows)
+        if (ticker_row(list, game, *f)) clicked = true;
+    });
+  });
+  if (clicked) state.nav_request = Screen::Ops;
 }
 
 }  // namespace ui::hq

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../kit_harness.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/hq_cards.hpp"
+#include "ui/screens/hq_detail.hpp"
 
 namespace hq = ui::hq;
 namespace theme = ui::theme;
@@ -519,6 +521,36 @@ TEST(HqPanels, CappedScrollHeight) {
   EXPECT_EQ(hq::capped_scroll_cap(226.0f), 224.0f);
   EXPECT_EQ(hq::capped_scroll_cap(22.0f), 20.0f);
   EXPECT_EQ(hq::capped_scroll_cap(-50.0f), 20.0f);
+}
+
+// The area takes its content's height up to the cap, and never less room
+// than 20 points; the content's height counts, not the room offered.
+TEST(HqPanels, CappedScrollTakesOnlyWhatItsContentNeeds) {
+  struct Case {
+    float max_height;
+    float content;
+    float want;
+  };
+  const Case cases[] = {
+      {200, 50, 50},    // short content: its own height
+      {200, 500, 198},  // long content: the cap, the rest scrolls
+      {10, 500, 20},    // a tiny panel still leaves 20
+      {10, 5, 5},
+  };
+  for (const Case& c : cases) {
+    kit_test::Harness h;
+    float used = -1.0f;
+    for (int i = 0; i < 3; ++i) {  // the area learns its content's size a frame later
+      h.frame([&](ui::tk::Ui& ui) {
+        const float top = ui.available_rect_before_wrap().min.y;
+        hq::capped_scroll(ui, "hq_test_list", c.max_height, [&](ui::tk::Ui& list) {
+          list.allocate_exact_size({100, c.content}, ui::tk::Sense::hover());
+        });
+        used = ui.used_rect().max.y - top;
+      });
+    }
+    EXPECT_FLOAT_EQ(used, c.want) << c.max_height << " " << c.content;
+  }
 }
 
 // ---- flight activity ----
