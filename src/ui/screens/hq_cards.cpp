@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/finance.hpp"
+#include "engine/flights.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
@@ -15,7 +16,6 @@
 
 namespace ui::hq_cards {
 
-using engine::state::FlightStatus;
 using engine::state::GameState;
 using tk::Color32;
 
@@ -41,9 +41,7 @@ constexpr float VALUE_SIZE_COMPACT = 15.0f;
 std::array<Card, 3> cards(const GameState& game) {
   const GameState::PeriodReport today = game.period_report(GameState::PeriodKind::Daily, 0);
   const int64_t profit = today.operating_profit();
-  uint64_t airborne = 0;
-  for (const engine::state::Flight& f : game.flights)
-    if (f.status == FlightStatus::Departed || f.status == FlightStatus::InFlight) ++airborne;
+  const uint64_t airborne = engine::flights::airborne_count(game);
   return {{
       {"Profit today", engine::fmt_money(profit), profit < 0 ? theme::NEGATIVE_RED : theme::ACCENT_ORANGE},
       {"Flights today", engine::fmt_int(int64_t{today.flights}), theme::ACCENT_BLUE},

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/finance.hpp"
+#include "engine/flights.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
@@ -61,13 +62,6 @@ const DayReport* yesterday_report(const GameState& game) {
 // Whether a day had any revenue or operating cost.
 bool has_data(const GameState::PeriodReport& r) { return r.revenue() != 0 || r.operating_expenses() != 0; }
 
-uint64_t airborne_count(const GameState& game) {
-  uint64_t n = 0;
-  for (const Flight& f : game.flights)
-    if (f.status == engine::state::FlightStatus::Departed || f.status == engine::state::FlightStatus::InFlight) ++n;
-  return n;
-}
-
 }  // namespace
 
 std::vector<Kpi> kpis(const GameState& game) {
@@ -116,7 +110,7 @@ std::vector<Kpi> kpis(const GameState& game) {
                  day_trend(yprofit, before.operating_profit()),
                  yprofit < 0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN, Icon::Bolt, Screen::Finance});
   out.push_back({"aircraft", "Aircraft", double(game.aircraft.size()), count_figure,
-                 fmt::format("{} airborne - {} leased", airborne_count(game), leased), std::nullopt,
+                 fmt::format("{} airborne - {} leased", engine::flights::airborne_count(game), leased), std::nullopt,
                  theme::ACCENT_BLUE, Icon::Fleet, Screen::Fleet});
   out.push_back({"routes", "Active routes", double(game.routes.size()), count_figure,
                  fmt::format("{} scheduled departures", game.schedules.size()), std::nullopt, theme::ACCENT_ORANGE,

@@ -75,8 +75,7 @@ Vec3 arc_vector(double lat_a, double lon_a, double lat_b, double lon_b, double s
     lon = std::atan2(yc, x);
   }
   const float lift = float(1.0 + ARC_LIFT * std::sin(std::numbers::pi * s));
-  const Vec3 u = unit_vector(lat, lon);
-  return {u.x * lift, u.y * lift, u.z * lift};
+  return unit_vector(lat, lon) * lift;
 }
 
 Projected arc_point(const GlobeView& v, uint64_t airport_a, uint64_t airport_b, double s) {

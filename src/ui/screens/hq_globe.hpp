@@ -14,6 +14,7 @@
 
 #include "data/world.hpp"
 #include "engine/state.hpp"
+#include "ui/air3d/v3.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/painter.hpp"
@@ -22,12 +23,7 @@ namespace ui::hq_globe {
 
 // A point on (or, lifted, above) the unit sphere: x right, y up, z toward
 // the viewer before rotation.
-struct Vec3 {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-  bool operator==(const Vec3&) const = default;
-};
+using Vec3 = air3d::V3;
 using Ring = std::vector<Vec3>;
 
 // The projection of one frame.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "data/airports.hpp"
+#include "engine/flights.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/queries.hpp"
@@ -29,6 +30,7 @@ using engine::state::ActiveEvent;
 using engine::state::EventKind;
 using engine::state::FlightStatus;
 using engine::state::NoteLevel;
+using engine::flights::departure;
 
 // ---- pure pieces ----
 
@@ -102,10 +104,6 @@ bool is_live(FlightStatus s) {
          s == FlightStatus::Delayed;
 }
 
-bool is_finished(FlightStatus s) { return s == FlightStatus::Landed || s == FlightStatus::Cancelled; }
-
-// The effective departure, held at the top of the range for absurd saves.
-uint64_t departs(const Flight& f) { return engine::num::add_sat<uint64_t>(f.sched_dep, f.delay_min); }
 
 }  // namespace
 
@@ -115,11 +113,11 @@ TickerRows ticker_rows(const GameState& game) {
   std::vector<const Flight*> done;
   for (const Flight& f : game.flights) {
     if (is_live(f.status)) live.push_back(&f);
-    else if (is_finished(f.status)) done.push_back(&f);
+    else if (engine::flights::is_finished(f.status)) done.push_back(&f);
   }
   for (const Flight& f : game.flight_log) done.push_back(&f);
-  std::stable_sort(live.begin(), live.end(), [](const Flight* a, const Flight* b) { return departs(*a) < departs(*b); });
-  std::stable_sort(done.begin(), done.end(), [](const Flight* a, const Flight* b) { return departs(*a) > departs(*b); });
+  std::stable_sort(live.begin(), live.end(), [](const Flight* a, const Flight* b) { return departure(*a) < departure(*b); });
+  std::stable_sort(done.begin(), done.end(), [](const Flight* a, const Flight* b) { return departure(*a) > departure(*b); });
   out.live = live.size();
   out.rows = std::move(live);
   for (const Flight* f : done) {
@@ -143,10 +141,10 @@ StatusLook ticker_status_look(FlightStatus status) {
   return {theme::TEXT_MUTED, false};
 }
 
-std::string departure_clock(const Flight& f) { return engine::time::time_string(departs(f)); }
+std::string departure_clock(const Flight& f) { return engine::time::time_string(departure(f)); }
 
 std::string arrival_clock(const Flight& f) {
-  return engine::time::time_string(engine::num::add_sat<uint64_t>(departs(f), f.block_min));
+  return engine::time::time_string(engine::num::add_sat<uint64_t>(departure(f), f.block_min));
 }
 
 std::string pax_text(const Flight& f) {
