@@ -23,7 +23,6 @@ const Rect BAND = Rect::from_xyxy(0, 100, 1040, 278);  // 178 high
 
 uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
 
-double length(gl::Vec3 v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z); }
 
 }  // namespace
 
@@ -72,9 +71,8 @@ TEST(HqGlobe, ArcPointEndsAndMiddle) {
   EXPECT_NEAR(b.z, ub.z, 1e-6);
   // The middle is lifted by 16 % and as far from both ends.
   const gl::Vec3 m = gl::arc_vector(la, lo_a, lb, lo_b, 0.5);
-  EXPECT_NEAR(length(m), 1.16, 1e-5);
-  const auto dot = [](gl::Vec3 p, gl::Vec3 q) { return double(p.x) * q.x + double(p.y) * q.y + double(p.z) * q.z; };
-  EXPECT_NEAR(dot(m, ua), dot(m, ub), 1e-5);
+  EXPECT_NEAR(ui::air3d::length(m), 1.16, 1e-5);
+  EXPECT_NEAR(ui::air3d::dot(m, ua), ui::air3d::dot(m, ub), 1e-5);
   // A zero-length arc stays at its airport, lifted.
   const gl::Vec3 z = gl::arc_vector(la, lo_a, la, lo_a, 0.5);
   EXPECT_NEAR(z.x, ua.x * 1.16f, 1e-5);
