@@ -1,9 +1,12 @@
-// The headless frame loop of the screen benchmarks that draw aircraft
-// pictures: a themed context with its texture store, the frame clock, the
-// picture pump after each frame as the window runs it, and the wait until
-// every picture is rendered.
+// The headless frame loops of the screen benchmarks: ScreenFrames runs a
+// screen in a rectangle of a themed context; PictureFrames adds the texture
+// store, the picture pump after each frame as the window runs it, and the
+// wait until every picture is rendered.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <memory>
 
 #include "ui/air3d/cache.hpp"
@@ -11,8 +14,47 @@
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/offscreen/raster.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace bench_games {
+
+// A themed context and the frame clock (1/60 s a frame) on a 1600 x 960 screen.
+struct ScreenFrames {
+  std::unique_ptr<ui::tk::Context> ctx = ui::tk::create_context();
+  double time = 0.0;
+
+  ScreenFrames() { ui::theme::install(*ctx); }
+  ScreenFrames(const ScreenFrames&) = delete;
+  ScreenFrames& operator=(const ScreenFrames&) = delete;
+
+  // One frame: `draw(ui)` in a top-down region over `area` of the foreground layer.
+  template <class Draw>
+  ui::tk::FrameOutput frame(const ui::tk::Rect& area, Draw&& draw) {
+    ui::tk::FrameInput in;
+    in.screen_rect = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
+    in.time = time;
+    time += 1.0 / 60.0;
+    return ui::tk::run_frame(*ctx, in, [&](ui::tk::Context& c) {
+      ui::tk::Ui ui = ui::tk::root_ui(c, ui::tk::Id::make("screen_bench"), area,
+                                      ui::tk::layer_painter(c, ui::tk::Layer::Foreground));
+      draw(ui);
+    });
+  }
+};
+
+// Times `frame()` after 30 untimed frames (fonts baked, animations settled)
+// and reports the last frame's vertex count.
+template <class Frame>
+void time_frames(benchmark::State& st, Frame&& frame) {
+  for (int i = 0; i < 30; ++i) frame();
+  std::size_t vertices = 0;
+  for (auto _ : st) {
+    const ui::tk::FrameOutput out = frame();
+    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
+    benchmark::DoNotOptimize(out.draw_data);
+  }
+  st.counters["vertices"] = double(vertices);
+}
 
 struct PictureFrames {
   ui::app_icon::TextureMap textures;  // outlives the context's cache, which releases into it

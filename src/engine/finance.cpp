@@ -113,11 +113,15 @@ int64_t GameState::PeriodReport::cash_flow() const { return sum_cats(cats.data()
 // Daily finance
 // ---------------------------------------------------------------------------
 
+int64_t GameState::gate_lease_per_day(uint64_t airport) {
+  if (airport >= data::airports::AIRPORT_COUNT) return 0;
+  return network::airport_figures(airport).gate_price / finance::GATE_LEASE_DAYS;
+}
+
 int64_t GameState::gate_lease_cost(uint64_t airport) const {
   const AirportHolding* h = holding(airport);
-  if (!h || airport >= data::airports::AIRPORT_COUNT) return 0;
-  const int64_t per_gate = network::airport_figures(airport).gate_price / finance::GATE_LEASE_DAYS;
-  return num::mul_sat_i64(per_gate, h->gates_leased);
+  if (!h) return 0;
+  return num::mul_sat_i64(gate_lease_per_day(airport), h->gates_leased);
 }
 
 int64_t GameState::facility_upkeep(uint64_t airport) const {

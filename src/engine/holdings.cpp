@@ -40,6 +40,16 @@ uint32_t base_steps(uint64_t xp) {
 
 }  // namespace
 
+uint8_t facility_level(const state::AirportHolding& h, uint8_t facility) {
+  switch (facility) {
+    case 0: return h.lounge;
+    case 1: return h.terminal;
+    case 2: return h.hangar;
+    case 3: return h.cargo_terminal;
+    default: return 0;
+  }
+}
+
 uint32_t max_bases_for_xp(uint64_t xp) { return 1 + base_steps(xp); }
 
 uint32_t next_base_level_for_xp(uint64_t xp) { return 3 * (base_steps(xp) + 1); }
@@ -74,14 +84,7 @@ uint8_t& facility_level(AirportHolding& h, uint8_t facility) {
   }
 }
 
-uint8_t facility_level(const AirportHolding& h, uint8_t facility) {
-  switch (facility) {
-    case 0: return h.lounge;
-    case 1: return h.terminal;
-    case 2: return h.hangar;
-    default: return h.cargo_terminal;
-  }
-}
+using network::facility_level;
 
 using research::level_of;
 
@@ -127,6 +130,12 @@ uint32_t GameState::handling_capacity(uint64_t airport) const {
   if (const AirportHolding* h = holding(airport)) per_day *= h->terminal + 1.0;
   double research_gain = 1.0 + 0.2 * level_of(research, ResearchArea::Facilities);
   return num::round_u32(research_gain * per_day);
+}
+
+uint32_t GameState::handled_today(uint64_t airport) const {
+  const AirportHolding* h = holding(airport);
+  if (!h || h->handled_day != minute / time::MINUTES_PER_DAY) return 0;
+  return h->handled_pax;
 }
 
 std::array<uint32_t, 7> GameState::slot_usage(uint64_t airport) const {

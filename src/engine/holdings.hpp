@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace engine::state {
+struct AirportHolding;
+}
+
 namespace engine::network {
 
 // What an airport of a size class (1 to 5) offers and costs.
@@ -38,6 +42,9 @@ inline constexpr std::size_t FACILITY_COUNT = 4;
 inline constexpr uint8_t MAX_FACILITY_LEVEL = 3;
 inline constexpr std::array<std::string_view, FACILITY_COUNT> FACILITY_NAMES = {"Lounge", "Terminal", "Hangar",
                                                                                "Cargo terminal"};
+// A facility's level in the holding: lounge, terminal, hangar, cargo terminal
+// by index; 0 for any other index.
+uint8_t facility_level(const state::AirportHolding& holding, uint8_t facility);
 inline constexpr std::array<int64_t, FACILITY_COUNT> FACILITY_BASE_COSTS = {2'000'000, 4'000'000, 5'000'000,
                                                                             3'000'000};
 

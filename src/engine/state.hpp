@@ -269,6 +269,8 @@ struct GameState {
   uint32_t next_base_level() const;
   int64_t facility_cost(uint64_t airport, uint8_t facility) const;  // 0 at the top level
   uint32_t handling_capacity(uint64_t airport) const;                // passengers a day
+  // Passengers handled at a base today; 0 for another day's count or without a holding.
+  uint32_t handled_today(uint64_t airport) const;
   // Departures per weekday (Monday first) the recurring entries need there.
   std::array<uint32_t, 7> slot_usage(uint64_t airport) const;
   uint32_t one_off_usage(uint64_t airport, uint32_t day) const;
@@ -479,6 +481,7 @@ struct GameState {
   // Closing figures of the day; creates its report when the day had none.
   void snapshot_day_report(uint32_t day);
   int64_t gate_lease_cost(uint64_t airport) const;  // 0 without a holding
+  static int64_t gate_lease_per_day(uint64_t airport);  // one leased gate; 0 for an unknown row
   int64_t facility_upkeep(uint64_t airport) const;  // 0 without a holding
   int64_t airport_daily_costs(uint64_t airport) const;
 

@@ -156,6 +156,7 @@ TEST(AirportCosts, GateLeaseByAirportSize) {
     h.gates_owned = 5;  // owned gates cost nothing a day
     h.investment = 2'000'000;
     EXPECT_EQ(g.gate_lease_cost(a), 3 * cost);
+    EXPECT_EQ(GameState::gate_lease_per_day(a), cost);
     EXPECT_EQ(g.facility_upkeep(a), 1'000);
     EXPECT_EQ(g.airport_daily_costs(a), 3 * cost + 1'000);
   }
@@ -169,6 +170,7 @@ TEST(AirportCosts, NothingWithoutAHoldingOrForARowOutsideTheTable) {
   const uint64_t bad = data::airports::AIRPORT_COUNT + 5;
   g.holding_mut_or_insert(bad).gates_leased = 4;
   EXPECT_EQ(g.gate_lease_cost(bad), 0);
+  EXPECT_EQ(GameState::gate_lease_per_day(bad), 0);
 }
 
 // ---------------------------------------------------------------------------

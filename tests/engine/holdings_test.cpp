@@ -170,6 +170,29 @@ TEST(HoldingsFigures, HandlingCapacity) {
   EXPECT_EQ(g.handling_capacity(row("CPT")), 4'000u);
 }
 
+TEST(HoldingsFigures, HandledTodayCountsOnlyTodaysPassengers) {
+  GameState g = airline(1, 0);
+  const uint64_t jnb = row("JNB");
+  const uint32_t today = uint32_t(g.minute / 1440);
+  EXPECT_EQ(g.handled_today(row("CPT")), 0u);  // no holding
+  AirportHolding& h = *g.holding(jnb);
+  h.handled_day = today;
+  h.handled_pax = 3'100;
+  EXPECT_EQ(g.handled_today(jnb), 3'100u);
+  g.minute += 1440;  // the count belongs to yesterday now
+  EXPECT_EQ(g.handled_today(jnb), 0u);
+}
+
+TEST(HoldingsFigures, FacilityLevelsByIndex) {
+  AirportHolding h;
+  h.lounge = 1;
+  h.terminal = 2;
+  h.hangar = 3;
+  h.cargo_terminal = 0;
+  const uint8_t want[] = {1, 2, 3, 0, 0, 0};
+  for (uint8_t f = 0; f < 6; ++f) EXPECT_EQ(engine::network::facility_level(h, f), want[f]) << int(f);
+}
+
 // ---------------------------------------------------------------------------
 // Refusals: the message, and nothing changed
 // ---------------------------------------------------------------------------

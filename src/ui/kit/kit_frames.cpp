@@ -1,6 +1,7 @@
 #include "ui/kit/kit_frames.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -74,6 +75,14 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
   out.push_back(tk::line({{x1 - 9.0f, y0}, {x1, y0}, {x1, y0 + 9.0f}}, tick));
   out.push_back(tk::line({{x0, y1 - 9.0f}, {x0, y1}, {x0 + 9.0f, y1}}, tick));
   return out;
+}
+
+void separator(tk::Ui& ui, float space) {
+  const Rect r = ui.allocate_exact_size({ui.available_width(), std::max(space, 1.0f)}, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(r)) return;
+  // On the pixel's centre, so the 1-point line stays sharp.
+  const float y = std::floor(r.center().y) + 0.5f;
+  ui.painter.line_segment({r.min.x, y}, {r.max.x, y}, {1.0f, theme::PANEL_BORDER});
 }
 
 void paint_panel(const tk::Painter& painter, const Rect& rect, Color32 accent, PanelTitle title) {

@@ -81,6 +81,10 @@ inline HudPanel panel(std::string_view title, Color32 accent, icons::OptionalIco
   return p;
 }
 
+// A thin line across the region with room above and below it: `space`
+// points high in all, the line in the middle.
+void separator(tk::Ui& ui, float space);
+
 // The background shapes of a panel in painting order; hover 0..1. The painter
 // only lays out the title.
 std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& rect, Color32 accent, float hover,

@@ -34,6 +34,12 @@ tk::RichText semibold_text(std::string text, float size, tk::Color32 colour) {
   return t;
 }
 
+tk::RichText regular_text(std::string text, float size, tk::Color32 colour) {
+  tk::RichText t(std::move(text));
+  t.with_size(size).with_family(tk::FontFamily::proportional()).with_color(colour);
+  return t;
+}
+
 tk::Response caption(tk::Ui& ui, std::string_view text, float size, tk::Color32 colour) {
   return ui.label(caps(text, size).with_color(colour));
 }

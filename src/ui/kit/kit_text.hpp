@@ -5,7 +5,7 @@
 //   a caption over a figure, as one cell           stat
 //   a caption left and its value right, one row    key_value (the value moves under it when both do not fit)
 //   a muted key and a plain value (map panels)     widgets::kv_row (kit_gauges.hpp)
-//   text in the bold / semibold face               bold_text, semibold_text
+//   text in the bold / semibold / regular face     bold_text, semibold_text, regular_text
 //   one row of text cut to its room with "…"       fit_text (allocates), fit_galley (paints where told)
 //   a caption's text cut to a width with "…"       fit_caps (measured as painted), fit_to (any measure)
 //   a titled panel with the common padding         panel (kit_frames.hpp)
@@ -33,6 +33,8 @@ namespace ui::hud {
 // Rich text in "Barlow-Bold" / "Barlow-SemiBold" at a size and colour.
 tk::RichText bold_text(std::string text, float size, tk::Color32 colour);
 tk::RichText semibold_text(std::string text, float size, tk::Color32 colour);
+// The same in the regular face (the proportional family).
+tk::RichText regular_text(std::string text, float size, tk::Color32 colour);
 
 // An upper-cased, letter-spaced caption (hud::caps) in its colour, as a label.
 tk::Response caption(tk::Ui& ui, std::string_view text, float size = theme::TYPE_CAPTION,

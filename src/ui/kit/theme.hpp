@@ -21,6 +21,7 @@
 #include "ui/tk/fonts.hpp"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -60,6 +61,7 @@ inline constexpr Color32 PURPLE = Color32::from_rgb(181, 128, 255);        // fi
 inline constexpr Color32 SLATE = Color32::from_rgb(99, 108, 121);          // locked, out of reach
 inline constexpr Color32 MIST = Color32::from_rgb(180, 196, 220);          // plain airports, quiet lines
 inline constexpr Color32 NIGHT = Color32::from_rgb(2, 7, 20);              // the map's deepest sea
+inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // domestic airports (size class 2)
 
 // The seat classes in cabin order (economy, business, first): the letter and
 // name every screen shows and the one colour each class has everywhere.
@@ -77,6 +79,18 @@ inline constexpr std::array<SeatClassLook, 3> SEAT_CLASSES = {{
 // Green for a profit (zero included), red for a loss. A value that is no
 // number counts as a loss: an unknown result must not look like a gain.
 constexpr Color32 profit_colour(double profit) { return profit >= 0.0 ? POSITIVE_GREEN : NEGATIVE_RED; }
+
+// An airport's size class (1 to 5) as a colour: 5 orange, 4 gold, 3 blue,
+// 2 teal, 1 and any other class green.
+constexpr Color32 airport_size_colour(uint8_t size) {
+  switch (size) {
+    case 5: return ACCENT_ORANGE;
+    case 4: return GOLD;
+    case 3: return ACCENT_BLUE;
+    case 2: return TEAL;
+    default: return POSITIVE_GREEN;
+  }
+}
 
 // The type scale: the sizes text is set in, in points. A screen whose layout
 // names another size keeps it, and adds it to the preload table.

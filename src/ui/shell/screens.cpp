@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/state.hpp"
+#include "ui/screens/airports.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/screens/ops.hpp"
@@ -35,6 +36,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Fleet: fleet::show(ui, game, state); return;
     case Screen::Routes: routes::show(ui, game, state); return;
     case Screen::Ops: ops::show(ui, game, state); return;
+    case Screen::Airports: airports::show(ui, game, state); return;
     default: break;
   }
   // A screen that does not understand a launch tab yet takes the request, so

@@ -57,6 +57,7 @@ void UiState::forget_game_ids() {
   map.forget_game();
   fleet.forget_game();
   routes.forget_game();
+  airports.forget_game();
   ops.forget_game();
   finance.forget_game();
   settings.forget_game();

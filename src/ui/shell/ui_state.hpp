@@ -18,6 +18,7 @@
 #include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/map/map.hpp"
+#include "ui/screens/airports.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
@@ -85,6 +86,7 @@ struct UiState {
   MapUi map;
   FleetUi fleet;
   RoutesUi routes;
+  AirportsUi airports;
   OpsUi ops;
   FinanceUi finance;
   SettingsUi settings;

@@ -234,3 +234,23 @@ TEST(HudCardShow, DeselectingFadesTheSelectionOut) {
     EXPECT_EQ(out.repaint_after == 0.0, w > 0.0f);
   }
 }
+
+namespace {
+
+TEST(Separator, TakesItsSpaceAcrossTheRegion) {
+  Harness h;
+  Rect used;
+  float next_y = 0.0f;
+  h.frame([&](tk::Ui& ui) {
+    tk::Ui col = ui.child(Rect::from_min_size({20, 30}, {240, 200}), tk::Layout::top_down(tk::Align::Min));
+    col.spacing.item_spacing.y = 0.0f;
+    hud::separator(col, 6.0f);
+    used = col.used_rect();
+    next_y = col.cursor.min.y;
+  });
+  EXPECT_FLOAT_EQ(used.width(), 240.0f);
+  EXPECT_FLOAT_EQ(used.height(), 6.0f);
+  EXPECT_FLOAT_EQ(next_y, 36.0f);
+}
+
+}  // namespace

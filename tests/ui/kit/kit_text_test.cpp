@@ -154,4 +154,14 @@ TEST(KitCaption, UpperCasedMutedByDefault) {
               0.5f);
 }
 
+TEST(KitText, FacesOfTheRichTextMakers) {
+  const tk::RichText r = hud::regular_text("Gate", 12.5f, theme::TEXT_MUTED);
+  EXPECT_EQ(r.text, "Gate");
+  EXPECT_EQ(r.size, 12.5f);
+  EXPECT_EQ(r.family, tk::FontFamily::proportional());
+  EXPECT_EQ(r.color, theme::TEXT_MUTED);
+  EXPECT_EQ(hud::bold_text("A", 10.0f, theme::GOLD).family, theme::bold());
+  EXPECT_EQ(hud::semibold_text("A", 10.0f, theme::GOLD).family, theme::semibold());
+}
+
 }  // namespace
