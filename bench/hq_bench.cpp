@@ -5,16 +5,13 @@
 // activity board sorts every frame. And the three overlay cards alone.
 #include <benchmark/benchmark.h>
 
+#include "bench_frame.hpp"
 #include "bench_games.hpp"
-
-#include <memory>
-
 #include "engine/state.hpp"
-#include "ui/kit/theme.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/screens/hq_cards.hpp"
+#include "ui/shell/panel.hpp"
 #include "ui/shell/ui_state.hpp"
-#include "ui/tk/context.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -26,53 +23,28 @@ using engine::state::GameState;
 using bench_games::demo;
 using bench_games::grown;
 
-struct Layout {
-  float width, height;
-  tk::Rect body;  // where the side panel (or compact window) puts a screen's body
-};
-// The side panel at 1600 x 960: 640 wide less its margins.
-const Layout PANEL{1600, 960, tk::Rect::from_xyxy(972, 132, 1588, 900)};
-// The compact window at 1099 x 900.
-const Layout COMPACT{1099, 900, tk::Rect::from_xyxy(16, 120, 1083, 825)};
+// The side panel's content at 1600 x 960: its width less the margins, the
+// window's height less the top bar and dock; the narrow layout.
+const tk::Rect PANEL = tk::Rect::from_min_size({960, 70}, {ui::panel::PANEL_WIDTH - 2.0f * ui::panel::MARGIN, 820.0f});
+// The compact window's body, about 1065 wide: the wide layout.
+const tk::Rect COMPACT = tk::Rect::from_xyxy(16, 120, 1083, 825);
 
-struct HqFrame {
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
-  GameState game;
-  ui::UiState st;
-  tk::FrameInput in;
-  Layout layout;
-  double time = 0.0;
-
-  HqFrame(const GameState& g, const Layout& l, uint8_t tab) : game(g), layout(l) {
-    ui::theme::install(*ctx);
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, l.width, l.height);
-    st.hq.tab = tab;
-    for (int i = 0; i < 30; ++i) frame();  // fonts baked, animations settled
-  }
-  tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
-      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_panel"), layout.body, tk::layer_painter(c, tk::Layer::Foreground));
-      const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
-                                   .auto_shrink_height = false};
-      tk::scroll_area(root, tk::Id::make("bench_body"), opts, [&](tk::Ui& body) { ui::hq::show(body, game, st); });
+// The screen in the scroll body the shell gives every screen.
+void run(benchmark::State& st, const GameState& g, const tk::Rect& area, uint8_t tab) {
+  bench_games::ScreenFrames frames;
+  GameState game = g;
+  ui::UiState state;
+  state.hq.tab = tab;
+  const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
+                               .auto_shrink_height = false};
+  bench_games::time_frames(st, [&] {
+    return frames.frame(area, [&](tk::Ui& ui) {
+      tk::scroll_area(ui, tk::Id::make("bench_body"), opts, [&](tk::Ui& body) { ui::hq::show(body, game, state); });
     });
-  }
-};
-
-void run(benchmark::State& state, const GameState& g, const Layout& l, uint8_t tab) {
-  HqFrame f(g, l, tab);
-  std::size_t vertices = 0;
-  for (auto _ : state) {
-    const tk::FrameOutput out = f.frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
-  state.counters["routes"] = double(f.game.routes.size());
-  state.counters["live"] = double(f.game.flights.size());
-  state.counters["log"] = double(f.game.flight_log.size());
-  state.counters["vertices"] = double(vertices);
+  });
+  st.counters["routes"] = double(game.routes.size());
+  st.counters["live"] = double(game.flights.size());
+  st.counters["log"] = double(game.flight_log.size());
 }
 
 using ui::hq::TAB_FLIGHTS;
@@ -92,24 +64,17 @@ BENCHMARK(BM_HqWideDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HqWideGrown60)->Unit(benchmark::kMicrosecond);
 
 // The cards over the map alone: stacked beside the side panel, and in a row
-// in the compact window.
-void cards(benchmark::State& state, const GameState& g, const tk::Rect& central, bool compact, float w, float h) {
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
-  ui::theme::install(*ctx);
-  tk::FrameInput in;
-  in.screen_rect = tk::Rect::from_xyxy(0, 0, w, h);
-  double time = 0.0;
-  const auto frame = [&] {
-    in.time = time;
-    time += in.dt;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) { ui::hq_cards::show(c, g, central, compact); });
-  };
-  for (int i = 0; i < 10; ++i) frame();
-  for (auto _ : state) benchmark::DoNotOptimize(frame().draw_data);
+// as the compact window has them.
+void cards(benchmark::State& st, const tk::Rect& central, bool compact) {
+  bench_games::ScreenFrames frames;
+  const GameState& game = grown();
+  bench_games::time_frames(st, [&] {
+    return frames.frame(central, [&](tk::Ui& ui) { ui::hq_cards::show(*ui.ctx, game, central, compact); });
+  });
 }
 
-void BM_HqCardsStacked(benchmark::State& s) { cards(s, grown(), tk::Rect::from_xyxy(0, 74, 960, 900), false, 1600, 960); }
-void BM_HqCardsCompactRow(benchmark::State& s) { cards(s, grown(), tk::Rect::from_xyxy(0, 74, 1099, 830), true, 1099, 900); }
+void BM_HqCardsStacked(benchmark::State& s) { cards(s, tk::Rect::from_xyxy(0, 74, 960, 900), false); }
+void BM_HqCardsCompactRow(benchmark::State& s) { cards(s, tk::Rect::from_xyxy(0, 74, 1099, 830), true); }
 BENCHMARK(BM_HqCardsStacked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HqCardsCompactRow)->Unit(benchmark::kMicrosecond);
 

@@ -144,7 +144,7 @@ float figure_size(float tile_width) { return tile_width >= BIG_FIGURE_MIN_WIDTH 
 
 namespace {
 
-constexpr float ROW_GAP = 8.0f;              // between tiles of a row
+constexpr float TILE_GAP = 8.0f;              // between tiles of a row
 const ImVec2 TILE_MARGIN{12.0f, 7.0f};
 constexpr float TILE_ICON = 13.0f;
 constexpr float TILE_ARROW = 12.0f;
@@ -212,7 +212,7 @@ void kpi_rows(tk::Ui& ui, UiState& state, std::vector<Kpi> list, std::size_t per
   const float w = tile_width(ui.available_width(), per_row);
   for (std::size_t first = 0; first < list.size(); first += per_row) {
     ui.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
-      row.spacing.item_spacing.x = ROW_GAP;
+      row.spacing.item_spacing.x = TILE_GAP;
       for (std::size_t i = first; i < std::min(first + per_row, list.size()); ++i)
         kpi_tile(row, w, height, std::move(list[i]), state);
     });

@@ -166,7 +166,7 @@ float ticker_progress(const GameState& game, const Flight& f) {
 namespace {
 
 constexpr float LIST_ICON = 13.0f;
-constexpr float ROW_GAP = 5.0f;
+constexpr float LIST_ROW_GAP = 5.0f;
 constexpr float EMPTY_TEXT = 13.0f;
 constexpr float EVENT_TITLE = 13.0f;
 constexpr float EVENT_TIME = 12.0f;
@@ -199,10 +199,10 @@ template <typename Right>
 void card_head(tk::Ui& ui, Icon icon, Color32 colour, const std::string& title, float title_size,
                Color32 title_colour, Right&& right) {
   ui.horizontal([&](tk::Ui& row) {
-    row.spacing.item_spacing.x = ROW_GAP;
+    row.spacing.item_spacing.x = LIST_ROW_GAP;
     hud::icon(row, icon, LIST_ICON, colour);
     row.right_to_left([&](tk::Ui& rest) {
-      rest.spacing.item_spacing.x = ROW_GAP;
+      rest.spacing.item_spacing.x = LIST_ROW_GAP;
       right(rest);
       rest.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& left) {
         hud::fit_text(left, title, {title_size, theme::semibold()}, title_colour);
