@@ -198,12 +198,6 @@ Hero hero_of(const GameState& game) {
   return h;
 }
 
-tk::RichText plain_text(std::string text, float size, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_color(colour);
-  return t;
-}
-
 // The three chips; the home airport's gives way when the row is narrow.
 void chip_row(tk::Ui& ui, const Hero& h) {
   ui.horizontal([&](tk::Ui& row) {
@@ -237,7 +231,7 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
                                 hud::caption(col, "Headquarters", HERO_CAPTION);
                                 hud::fit_text(col, h.name, {NAME_WIDE, theme::bold()}, theme::TEXT_PRIMARY);
                                 chip_row(col, h);
-                                col.label(plain_text(h.date, DATE_TEXT, theme::TEXT_MUTED));
+                                col.label(hud::regular_text(h.date, DATE_TEXT, theme::TEXT_MUTED));
                               });
   hud::level_ring(row, h.level.level, h.level.progress, std::min(height - 40.0f, LEVEL_RING_MAX));
   row.allocate_ui_with_layout(ImVec2(LEVEL_COL_W, inner_h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
@@ -245,7 +239,7 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
     col.add_space(std::max(0.0f, (inner_h - LEVEL_COL_H) * 0.5f));
     hud::caption(col, fmt::format("Level {}", h.level.level), LEVEL_CAPTION, theme::TEXT_PRIMARY);
     hud::progress_bar(col, h.level.progress, theme::ACCENT_ORANGE, LEVEL_BAR.x, LEVEL_BAR.y);
-    col.label(plain_text(xp_text(h.xp, h.level, MAX_LEVEL_WIDE), XP_TEXT, theme::TEXT_MUTED));
+    col.label(hud::regular_text(xp_text(h.xp, h.level, MAX_LEVEL_WIDE), XP_TEXT, theme::TEXT_MUTED));
   });
   hud::radial_gauge_text(row, float(h.reputation / 100.0), reputation_text(h.reputation), "Reputation",
                          reputation_colour(h.reputation), std::min(height - 36.0f, GAUGE_MAX))

@@ -22,10 +22,7 @@ inline constexpr float HQ_PANEL_CHROME = 34.0f + 2.0f * HQ_PANEL_PADDING;
 // A titled panel of the headquarters with its padding and no chamfer, at
 // least `height` high, over the width left.
 inline hud::HudPanel hq_panel(std::string_view title, Color32 accent, Icon icon, float height) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.icon = icon;
+  hud::HudPanel p = hud::panel(title, accent, icon);
   p.padding = HQ_PANEL_PADDING;
   p.min_height = height;
   return p;

@@ -187,12 +187,6 @@ constexpr float TICKER_BAR_W = 54.0f;
 constexpr float TICKER_BAR_H = 6.0f;
 constexpr float EMPTY_BOARD_DROP = 0.3f;  // of the body's height, above the empty board's line
 
-tk::RichText plain(std::string text, float size, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_color(colour);
-  return t;
-}
-
 // A row of one list card: icon on the left, then `right` from the right edge,
 // then `title` cut to the room left between them.
 template <typename Right>
@@ -223,7 +217,7 @@ void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
     card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
       right.label(hud::semibold_text(time_left_text(timing.remaining), EVENT_TIME, colour));
     });
-    if (!compact) inner.label(plain(e.description, EVENT_TEXT, theme::TEXT_MUTED));
+    if (!compact) inner.label(hud::regular_text(e.description, EVENT_TEXT, theme::TEXT_MUTED));
     hud::progress_bar(inner, timing.fraction, colour, inner.available_width(), EVENT_BAR);
   });
 }
@@ -238,13 +232,13 @@ void note_card(tk::Ui& ui, const engine::state::Notification& n, uint64_t now, b
     inner.spacing.item_spacing.y = 1.0f;
     card_head(inner, note_icon(n.level), colour, n.title, NOTE_TITLE, n.read ? theme::TEXT_MUTED : theme::TEXT_PRIMARY,
               [&](tk::Ui& right) {
-                right.label(plain(ago_text(now, n.time), NOTE_AGE, theme::TEXT_MUTED));
+                right.label(hud::regular_text(ago_text(now, n.time), NOTE_AGE, theme::TEXT_MUTED));
                 if (n.read) return;
                 const tk::Rect cell = right.allocate_exact_size({UNREAD_CELL, UNREAD_CELL}, tk::Sense::hover()).first;
                 if (right.is_rect_visible(cell))
                   right.painter.circle_filled(cell.center(), UNREAD_DOT, unread_dot_colour(n.level));
               });
-    if (!compact) inner.label(plain(n.text, NOTE_TEXT, theme::TEXT_MUTED));
+    if (!compact) inner.label(hud::regular_text(n.text, NOTE_TEXT, theme::TEXT_MUTED));
   });
 }
 
@@ -271,7 +265,7 @@ void ticker_figure(tk::Ui& ui, const GameState& game, const Flight& f) {
       const float w = std::max(TICKER_BAR_W, text_width(ui.painter, eta, NUMBER_TEXT));
       right_block(ui, w, 2.0f, [&](tk::Ui& col) {
         hud::progress_bar(col, ticker_progress(game, f), theme::ACCENT_BLUE, TICKER_BAR_W, TICKER_BAR_H);
-        col.label(plain(eta, NUMBER_TEXT, theme::TEXT_MUTED));
+        col.label(hud::regular_text(eta, NUMBER_TEXT, theme::TEXT_MUTED));
       });
       return;
     }
@@ -280,8 +274,8 @@ void ticker_figure(tk::Ui& ui, const GameState& game, const Flight& f) {
       const std::string delay = delay_text(f);
       const float w = std::max(text_width(ui.painter, pax, PAX_TEXT), text_width(ui.painter, delay, NUMBER_TEXT));
       right_block(ui, w, 0.0f, [&](tk::Ui& col) {
-        col.label(plain(pax, PAX_TEXT, theme::TEXT_PRIMARY));
-        col.label(plain(delay, NUMBER_TEXT, f.delay_min > 0 ? theme::GOLD : theme::TEXT_MUTED));
+        col.label(hud::regular_text(pax, PAX_TEXT, theme::TEXT_PRIMARY));
+        col.label(hud::regular_text(delay, NUMBER_TEXT, f.delay_min > 0 ? theme::GOLD : theme::TEXT_MUTED));
       });
       return;
     }
@@ -306,7 +300,7 @@ bool ticker_row(tk::Ui& ui, const GameState& game, const Flight& f) {
                              col.spacing.item_spacing.y = 0.0f;
                              col.label(hud::bold_text(engine::route_label_hyphen(f.origin, f.dest), ROUTE_TEXT,
                                                       theme::TEXT_PRIMARY));
-                             col.label(plain(f.number, NUMBER_TEXT, theme::TEXT_MUTED));
+                             col.label(hud::regular_text(f.number, NUMBER_TEXT, theme::TEXT_MUTED));
                            });
                            cells.right_to_left([&](tk::Ui& right) { ticker_figure(right, game, f); });
                          });
@@ -323,7 +317,7 @@ void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact)
   if (!game.events.empty()) p = p.with_badge(fmt::format("{}", game.events.size()), theme::GOLD);
   fixed_panel(ui, p, height, [&](tk::Ui& body) {
     if (game.events.empty()) {
-      body.label(plain("No active events. Skies are calm.", EMPTY_TEXT, theme::TEXT_MUTED));
+      body.label(hud::regular_text("No active events. Skies are calm.", EMPTY_TEXT, theme::TEXT_MUTED));
       return;
     }
     capped_scroll(body, "hq_events", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
@@ -340,7 +334,7 @@ void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, floa
   bool open_all = false;
   fixed_panel(ui, p, height, [&](tk::Ui& body) {
     if (game.notifications.empty()) {
-      body.label(plain("All quiet. Nothing to report.", EMPTY_TEXT, theme::TEXT_MUTED));
+      body.label(hud::regular_text("All quiet. Nothing to report.", EMPTY_TEXT, theme::TEXT_MUTED));
       return;
     }
     capped_scroll(body, "hq_notes", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
@@ -368,7 +362,7 @@ void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height) {
     if (t.rows.empty()) {
       body.add_space(EMPTY_BOARD_DROP * (height - HQ_PANEL_CHROME));
       body.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& centred) {
-        centred.label(plain("No flights yet. Schedule aircraft to see departures here.", theme::TYPE_BODY,
+        centred.label(hud::regular_text("No flights yet. Schedule aircraft to see departures here.", theme::TYPE_BODY,
                             theme::TEXT_MUTED));
       });
       return;
