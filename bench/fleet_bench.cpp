@@ -2,13 +2,17 @@
 // pictures already rendered: the narrow layout of the 640-wide side panel at
 // 1600 x 960 (fold-out list open, so every card is drawn) and the wide layout
 // of the compact window at 1099 x 900; on the demo game, on the demo grown
-// for 60 days and on a fleet of 50 aircraft.
+// for 60 days and on a fleet of 50 aircraft. Then the frame of each section
+// of the aircraft detail (list folded away), narrow and wide, on the demo and
+// on the grown game with a full flight log.
 #include <benchmark/benchmark.h>
 
 #include "bench_frame.hpp"
 #include "bench_games.hpp"
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -54,6 +58,22 @@ const GameState& fifty() {
   return g;
 }
 
+// The grown game with its flight log topped up to the cap, so the History's
+// scan of the archive runs as long as it ever does.
+const GameState& grown_full_log() {
+  static const GameState g = [] {
+    GameState c = grown();
+    const std::deque<engine::state::Flight> flown = c.flight_log;
+    for (std::size_t i = 0; c.flight_log.size() < engine::state::MAX_FLIGHT_LOG && !flown.empty(); ++i) {
+      engine::state::Flight f = flown[i % flown.size()];
+      f.id = c.next_id++;
+      c.flight_log.push_back(std::move(f));
+    }
+    return c;
+  }();
+  return g;
+}
+
 struct Layout {
   float width, height;
   tk::Rect body;  // where the side panel (or compact window) puts a screen's body
@@ -68,8 +88,11 @@ struct FleetFrame : bench_games::PictureFrames {
   ui::UiState st;
   Layout layout;
 
-  FleetFrame(const GameState& g, const Layout& l) : PictureFrames(l.width, l.height), game(g), layout(l) {
-    st.fleet.fleet_list_open = true;
+  FleetFrame(const GameState& g, const Layout& l, std::optional<uint8_t> section = std::nullopt)
+      : PictureFrames(l.width, l.height), game(g), layout(l) {
+    // The hangar benchmarks draw every card; a section's, the detail alone.
+    st.fleet.fleet_list_open = !section.has_value();
+    if (section) st.fleet.detail_section = *section;
     settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
@@ -83,8 +106,9 @@ struct FleetFrame : bench_games::PictureFrames {
   }
 };
 
-void run(benchmark::State& state, const GameState& g, const Layout& l) {
-  FleetFrame f(g, l);
+void run(benchmark::State& state, const GameState& g, const Layout& l,
+         std::optional<uint8_t> section = std::nullopt) {
+  FleetFrame f(g, l, section);
   std::size_t vertices = 0;
   for (auto _ : state) {
     const tk::FrameOutput out = f.frame();
@@ -108,5 +132,18 @@ BENCHMARK(BM_FleetNarrowFifty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideFifty)->Unit(benchmark::kMicrosecond);
+
+// One detail section: args (section, wide, grown).
+void BM_FleetSection(benchmark::State& s) {
+  const auto section = uint8_t(s.range(0));
+  const Layout& layout = s.range(1) != 0 ? WIDE : NARROW;
+  const GameState& game = s.range(2) != 0 ? grown_full_log() : demo();
+  s.SetLabel(fmt::format("{} {} {}", ui::fleet::section_label(section, false), s.range(1) != 0 ? "wide" : "narrow",
+                         s.range(2) != 0 ? "grown60" : "demo"));
+  run(s, game, layout, section);
+}
+BENCHMARK(BM_FleetSection)
+    ->ArgsProduct({{ui::fleet::SECTION_STATS, ui::fleet::SECTION_CARE, ui::fleet::SECTION_HISTORY}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

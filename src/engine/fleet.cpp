@@ -46,6 +46,11 @@ std::expected<void, std::string> validate_cabin(std::string_view type_code, cons
   return {};
 }
 
+bool upgrade_offered(const AircraftType& type, UpgradeKind k) {
+  if (k == UpgradeKind::Winglets) return type.category != data::aircraft::Category::Turboprop && type.size_class != 1;
+  return !type.is_freighter();
+}
+
 bool has_upgrade(const Upgrades& u, UpgradeKind k) {
   switch (k) {
     case UpgradeKind::Winglets: return u.winglets;
@@ -304,10 +309,9 @@ std::expected<void, std::string> GameState::install_upgrade(uint32_t aircraft_id
   if (!a) return refuse("Aircraft not found.");
   const AircraftType& t = ac_type(*a);
   const fleet::UpgradeInfo& info = fleet::upgrade_info(kind);
-  if (kind == UpgradeKind::Winglets) {
-    if (t.category == Category::Turboprop || t.size_class == 1)
+  if (!fleet::upgrade_offered(t, kind)) {
+    if (kind == UpgradeKind::Winglets)
       return refuse(fmt::format("Winglets are only available for jets, not the {}.", t.name));
-  } else if (t.is_freighter()) {
     return refuse(fmt::format("{} only make sense on passenger aircraft, not the {}.", info.label, t.name));
   }
   if (fleet::has_upgrade(a->upgrades, kind))

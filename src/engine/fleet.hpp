@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/aircraft.hpp"
 #include "engine/records.hpp"
 
 namespace engine::fleet {
@@ -45,6 +46,10 @@ inline const UpgradeInfo& upgrade_info(state::UpgradeKind k) {
 }
 
 inline std::string_view upgrade_label(state::UpgradeKind k) { return upgrade_info(k).label; }
+
+// Whether the type can take the upgrade at all: winglets need a jet that is
+// not of size class 1, Wi-Fi and premium seats a passenger type.
+bool upgrade_offered(const data::aircraft::AircraftType& type, state::UpgradeKind k);
 
 // Whether the aircraft carries the upgrade.
 bool has_upgrade(const state::Upgrades& u, state::UpgradeKind k);

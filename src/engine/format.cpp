@@ -115,6 +115,12 @@ std::string route_code(uint64_t origin_row, uint64_t dest_row) {
   return route_code(data::airports::iata_of(origin_row), data::airports::iata_of(dest_row));
 }
 
+std::string airport_city_label(uint64_t row) {
+  if (row >= data::airports::AIRPORT_COUNT) return "???";
+  const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(row)];
+  return fmt::format("{} · {}", a.iata, a.city);
+}
+
 }  // namespace engine
 
 namespace engine::time {

@@ -15,6 +15,7 @@
 //   "JNB - CPT" (fleet, messages)          route_label_hyphen
 //   "JNB–CPT" (timeline legend)            route_label_tight
 //   "JNB-CPT" (boards, ledger, fees)       route_code
+//   "JNB · Johannesburg" (an airport)      airport_city_label
 #pragma once
 
 #include <array>
@@ -68,6 +69,10 @@ std::string route_label_tight(std::string_view origin, std::string_view dest);  
 std::string route_label_tight(uint64_t origin_row, uint64_t dest_row);
 std::string route_code(std::string_view origin, std::string_view dest);          // "JNB-CPT"
 std::string route_code(uint64_t origin_row, uint64_t dest_row);
+
+// An airport by its code and city, "JNB · Johannesburg"; a row outside the
+// table reads "???".
+std::string airport_city_label(uint64_t row);
 
 }  // namespace engine
 

@@ -35,7 +35,7 @@ uint8_t hangar_at(const GameState& g, const Aircraft& a) {
   return std::min(h->hangar, MAX_HANGAR);
 }
 
-bool at_a_base(const GameState& g, const Aircraft& a) {
+bool stands_at_base(const GameState& g, const Aircraft& a) {
   const AirportHolding* h = g.holding(a.location);
   return h && h->is_base;
 }
@@ -55,7 +55,7 @@ int64_t GameState::maintenance_cost(uint32_t aircraft_id, MaintKind kind) const 
   if (!a || kind == MaintKind::CabinRefit || kind == MaintKind::Upgrade) return 0;
   const maintenance::KindInfo& info = kind_info(kind);
   const double discount = info.hangar_discount ? 0.15 * hangar_at(*this, *a) : 0.0;
-  const double away = at_a_base(*this, *a) ? 1.0 : 1.5;
+  const double away = stands_at_base(*this, *a) ? 1.0 : 1.5;
   const double price = static_cast<double>(ac_type(*a).price);
   return num::round_i64(away * ((1.0 - discount) * (info.cost_factor * price)));
 }
@@ -78,6 +78,17 @@ uint32_t GameState::maintenance_duration_with(uint32_t aircraft_id, MaintKind ki
 
 uint32_t GameState::maintenance_duration(uint32_t aircraft_id, MaintKind kind) const {
   return maintenance_duration_with(aircraft_id, kind, rng::thread_rng());
+}
+
+bool GameState::at_a_base(uint32_t aircraft_id) const {
+  const Aircraft* a = aircraft_by_id(aircraft_id);
+  return a != nullptr && stands_at_base(*this, *a);
+}
+
+bool GameState::may_service_here(uint32_t aircraft_id) const {
+  const Aircraft* a = aircraft_by_id(aircraft_id);
+  if (a == nullptr) return false;
+  return stands_at_base(*this, *a) || a->grounded || a->condition < maintenance::GROUNDING_CONDITION;
 }
 
 double GameState::max_condition(uint32_t aircraft_id) const {
@@ -108,8 +119,7 @@ std::expected<void, std::string> GameState::start_maintenance(uint32_t aircraft_
   if (a->maintenance) return refuse(fmt::format("{} is already in maintenance.", a->registration));
   if (a->current_flight)
     return refuse(fmt::format("{} is boarding or flying and cannot enter maintenance.", a->registration));
-  const bool needs_repair = a->grounded || a->condition < maintenance::GROUNDING_CONDITION;
-  if (!at_a_base(*this, *a) && !needs_repair)
+  if (!may_service_here(aircraft_id))
     return refuse(fmt::format(
         "{} can only be serviced at one of your bases (an aircraft that is grounded or below 20% can be repaired "
         "anywhere).",
@@ -219,7 +229,7 @@ void GameState::check_auto_maintenance(uint32_t aircraft_id) {
   if (!a) return;
   if (!(a->auto_maint_threshold > 0.0) || !(a->condition < a->auto_maint_threshold) || a->maintenance) return;
 
-  if (at_a_base(*this, *a) && !a->current_flight) {
+  if (stands_at_base(*this, *a) && !a->current_flight) {
     std::optional<uint64_t> next;
     for (const Flight& f : flights) {
       if (f.aircraft_id != aircraft_id) continue;

@@ -160,6 +160,11 @@ struct GameState {
   // Every minute: finishes the jobs that are due.
   void process_maintenance();
   std::expected<void, std::string> set_grounded(uint32_t aircraft_id, bool grounded);
+  // Whether the aircraft stands at one of the bases.
+  bool at_a_base(uint32_t aircraft_id) const;
+  // Where checks may be ordered: at a base, or anywhere for an aircraft that
+  // is grounded or below the grounding condition. False for an unknown id.
+  bool may_service_here(uint32_t aircraft_id) const;
   double max_condition(uint32_t aircraft_id) const;
   // An engine::maintenance::AircraftStatus value.
   uint8_t aircraft_status(uint32_t aircraft_id) const;

@@ -146,6 +146,7 @@ const PreloadRow PRELOAD[] = {
     {"settings", Face::Bold, {}},
     {"research", Face::Bold, {}},
     {"staff", Face::Bold, {}},
+    {"fleet care", Face::Regular, {12.5f}},
     {"fleet care", Face::Bold, {}},
 };
 

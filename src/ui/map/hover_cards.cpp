@@ -71,8 +71,7 @@ std::string card_eta(const engine::state::Flight& fl) {
 std::optional<Card> origin_card(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport) {
   (void)game;
   if (airport >= AIRPORTS.size()) return std::nullopt;
-  const auto& a = AIRPORTS[airport];
-  Card c{theme::ACCENT_ORANGE, fmt::format("{} · {}", a.iata, a.city), {}};
+  Card c{theme::ACCENT_ORANGE, engine::airport_city_label(airport), {}};
   if (contains(facts.bases, airport)) c.lines.emplace_back("Click to set as origin", LIGHT_GREEN);
   else c.lines.emplace_back("Not a base", hud::lighten(theme::NEGATIVE_RED, 0.3f));
   return c;

@@ -48,7 +48,7 @@ constexpr float HEADER_CHIP_GAP = 10.0f;
 
 // The directory.
 constexpr float DIRECTORY_GAP = 8.0f;
-constexpr float DIRECTORY_BOTTOM = 4.0f;      // left free under the panel
+constexpr float DIRECTORY_BOTTOM = 4.0f;  // left free under the panel
 constexpr float SCOPE_HEIGHT = 32.0f;
 constexpr float SCOPE_CAPTION_SIZE = 12.16f;  // the segment's caption size at height 32
 constexpr float SCOPE_PAD = 26.0f;            // a segment's room around its caption
@@ -62,15 +62,15 @@ constexpr float CARD_MARGIN_Y = 6.0f;
 constexpr float CARD_ROW = 42.0f;
 constexpr float CARD_HEIGHT = CARD_ROW + 2.0f * CARD_MARGIN_Y;
 constexpr float CARD_CODE_SIZE = 23.0f;
-constexpr float CARD_TEXT_X = 58.0f;        // city and country, from the row's left
-constexpr float CARD_CITY_ROOM = 142.0f;    // the row less this is the city's width
+constexpr float CARD_TEXT_X = 58.0f;      // city and country, from the row's left
+constexpr float CARD_CITY_ROOM = 142.0f;  // the row less this is the city's width
 constexpr float CARD_CITY_SIZE = 14.5f;
-constexpr float CARD_CITY_TOP = -15.0f;     // from the row's centre
+constexpr float CARD_CITY_TOP = -15.0f;  // from the row's centre
 constexpr float CARD_COUNTRY_Y = 9.0f;
 constexpr float CARD_BADGE_Y = -9.0f;
 constexpr float CARD_TAG_Y = 10.0f;
 constexpr float CARD_TAG_SIZE = 10.0f;
-constexpr float CARD_TAG_GAP = 8.0f;        // between the country and the tag
+constexpr float CARD_TAG_GAP = 8.0f;  // between the country and the tag
 
 // The size badge: the bars above the class.
 constexpr Color32 BADGE_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
@@ -89,8 +89,8 @@ constexpr float STAT_CAPTION_SIZE = 10.0f;
 constexpr float STAT_VALUE_SIZE = 17.0f;
 
 using data::airports::AIRPORT_COUNT;
-using data::airports::AIRPORTS;
 using data::airports::AirportInfo;
+using data::airports::AIRPORTS;
 using engine::state::GameState;
 
 // ---- pure pieces -------------------------------------------------------------------
@@ -124,13 +124,20 @@ bool sorted_contains(std::span<const uint64_t> sorted, uint64_t v) {
 std::expected<void, std::string> perform(GameState& game, uint64_t airport, const AirportAction& action) {
   using Tag = AirportAction::Tag;
   switch (action.tag) {
-    case Tag::EstablishBase: return game.establish_base(airport);
-    case Tag::BuyGate: return game.buy_gate(airport);
-    case Tag::LeaseGate: return game.lease_gate(airport);
-    case Tag::ReleaseGate: return game.release_gate(airport);
-    case Tag::BuySlots: return game.buy_slots(airport, action.count);
-    case Tag::UpgradeFacility: return game.upgrade_facility(airport, action.facility);
-    case Tag::None: break;
+    case Tag::EstablishBase:
+      return game.establish_base(airport);
+    case Tag::BuyGate:
+      return game.buy_gate(airport);
+    case Tag::LeaseGate:
+      return game.lease_gate(airport);
+    case Tag::ReleaseGate:
+      return game.release_gate(airport);
+    case Tag::BuySlots:
+      return game.buy_slots(airport, action.count);
+    case Tag::UpgradeFacility:
+      return game.upgrade_facility(airport, action.facility);
+    case Tag::None:
+      break;
   }
   return {};
 }
@@ -138,18 +145,24 @@ std::expected<void, std::string> perform(GameState& game, uint64_t airport, cons
 std::string success_text(const AirportAction& action, std::string_view iata) {
   using Tag = AirportAction::Tag;
   switch (action.tag) {
-    case Tag::EstablishBase: return fmt::format("Base established at {}.", iata);
-    case Tag::BuyGate: return fmt::format("Gate bought at {}.", iata);
-    case Tag::LeaseGate: return fmt::format("Gate leased at {}.", iata);
-    case Tag::ReleaseGate: return fmt::format("Gate released at {}.", iata);
-    case Tag::BuySlots: return fmt::format("{} slots bought at {}.", action.count, iata);
+    case Tag::EstablishBase:
+      return fmt::format("Base established at {}.", iata);
+    case Tag::BuyGate:
+      return fmt::format("Gate bought at {}.", iata);
+    case Tag::LeaseGate:
+      return fmt::format("Gate leased at {}.", iata);
+    case Tag::ReleaseGate:
+      return fmt::format("Gate released at {}.", iata);
+    case Tag::BuySlots:
+      return fmt::format("{} slots bought at {}.", action.count, iata);
     case Tag::UpgradeFacility: {
       const std::string_view name = action.facility < engine::network::FACILITY_COUNT
                                         ? engine::network::FACILITY_NAMES[action.facility]
                                         : std::string_view("Facility");
       return fmt::format("{} upgraded at {}.", name, iata);
     }
-    case Tag::None: break;
+    case Tag::None:
+      break;
   }
   return {};
 }
@@ -191,11 +204,13 @@ bool matches_query(uint64_t airport, std::string_view query) {
 std::vector<DirectoryRow> directory_rows(std::span<const uint64_t> served, std::span<const uint64_t> bases, Scope scope,
                                          std::optional<uint8_t> continent, std::string_view search) {
   const std::string query = engine::text::search_query(search);
+  // A continent the table does not have reads as every continent, as its caption does.
+  const int wanted = continent && *continent < data::airports::CONTINENTS.size() ? int(*continent) : -1;
   std::vector<DirectoryRow> rows;
   for (uint64_t i = 0; i < AIRPORT_COUNT; ++i) {
     const bool is_served = sorted_contains(served, i);
     if (scope != Scope::All && !is_served) continue;
-    if (continent && row_of(i).continent != *continent) continue;
+    if (wanted >= 0 && row_of(i).continent != wanted) continue;
     if (!matches_query(i, query)) continue;
     const bool is_base = std::find(bases.begin(), bases.end(), i) != bases.end();
     rows.push_back({i, is_base, is_served});
@@ -284,10 +299,10 @@ void header_chips(tk::Ui& slot, std::size_t bases, uint32_t max_bases, std::size
 void scope_selector(tk::Ui& ui, Scope& scope) {
   const float widest = std::max(hud::caps_width(ui.painter, "My network", SCOPE_CAPTION_SIZE, theme::bold()),
                                 hud::caps_width(ui.painter, "All airports", SCOPE_CAPTION_SIZE, theme::bold()));
-  hud::segmented_ex(ui, "ap_scope", scope,
-                    {hud::SegItem<Scope>{Scope::MyNetwork, {}, "My network"},
-                     hud::SegItem<Scope>{Scope::All, {}, "All airports"}},
-                    widest + SCOPE_PAD, SCOPE_HEIGHT, theme::ACCENT_BLUE);
+  hud::segmented_ex(
+      ui, "ap_scope", scope,
+      {hud::SegItem<Scope>{Scope::MyNetwork, {}, "My network"}, hud::SegItem<Scope>{Scope::All, {}, "All airports"}},
+      widest + SCOPE_PAD, SCOPE_HEIGHT, theme::ACCENT_BLUE);
 }
 
 void continent_chooser(tk::Ui& ui, std::optional<uint8_t>& continent) {
@@ -356,15 +371,14 @@ tk::Response airport_card(tk::Ui& ui, uint64_t airport, bool selected, bool is_b
            selected ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY);
     // The card is one row of text high: a long city is cut with "…", never a
     // second row over the country.
-    p.galley({L + CARD_TEXT_X, yc + CARD_CITY_TOP},
-             hud::fit_galley(p, a.city, {CARD_CITY_SIZE, theme::semibold()}, theme::TEXT_PRIMARY,
-                             row.width() - CARD_CITY_ROOM));
+    p.galley({L + CARD_TEXT_X, yc + CARD_CITY_TOP}, hud::fit_galley(p, a.city, {CARD_CITY_SIZE, theme::semibold()},
+                                                                    theme::TEXT_PRIMARY, row.width() - CARD_CITY_ROOM));
     size_badge(p, R, yc + CARD_BADGE_Y, a.size, theme::airport_size_colour(a.size));
     float tag_room = 0.0f;
     if (is_base || is_served) {
       const tk::Rect tag =
-          hud::paint_caps(p, R, yc + CARD_TAG_Y, tk::Align2::right_center(), is_base ? "Base" : "Served",
-                          CARD_TAG_SIZE, theme::bold(), is_base ? theme::ACCENT_ORANGE : theme::POSITIVE_GREEN);
+          hud::paint_caps(p, R, yc + CARD_TAG_Y, tk::Align2::right_center(), is_base ? "Base" : "Served", CARD_TAG_SIZE,
+                          theme::bold(), is_base ? theme::ACCENT_ORANGE : theme::POSITIVE_GREEN);
       tag_room = tag.width() + CARD_TAG_GAP;
     }
     const auto country = hud::fit_galley(p, a.country, {theme::TYPE_SMALL, tk::FontFamily::proportional()},
@@ -401,8 +415,9 @@ void directory(tk::Ui& ui, const GameState& game, UiState& state, float height) 
 // ---- the detail ----
 
 void stat(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour) {
-  hud::stat(ui, label, value, colour,
-            {.caption_size = STAT_CAPTION_SIZE, .value_size = STAT_VALUE_SIZE, .value_family = theme::bold(), .gap = 0.0f});
+  hud::stat(
+      ui, label, value, colour,
+      {.caption_size = STAT_CAPTION_SIZE, .value_size = STAT_VALUE_SIZE, .value_family = theme::bold(), .gap = 0.0f});
 }
 
 namespace {
@@ -430,9 +445,9 @@ void hero_figure_row(tk::Ui& ui, const AirportInfo& a, float figures_w) {
   const bool fits = figures_w <= ui.available_width();
   ui.with_layout(fits ? tk::Layout::left_to_right(tk::Align::Min) : tk::Layout::top_down(tk::Align::Min),
                  [&](tk::Ui& figures) {
-    figures.spacing.item_spacing = {HERO_GAP, HERO_LINE_GAP};
-    hero_figures(figures, a);
-  });
+                   figures.spacing.item_spacing = {HERO_GAP, HERO_LINE_GAP};
+                   hero_figures(figures, a);
+                 });
 }
 
 }  // namespace
@@ -449,8 +464,8 @@ void hero(tk::Ui& ui, const GameState& game, uint64_t airport, bool is_base) {
     bool figures_below = false;
     body.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
       row.spacing.item_spacing.x = HERO_GAP;
-      row.label(hud::bold_text(std::string(a.iata), HERO_CODE_SIZE,
-                               is_base ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY));
+      row.label(
+          hud::bold_text(std::string(a.iata), HERO_CODE_SIZE, is_base ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY));
       const float column_w = narrow ? row.available_width() : std::max(row.available_width() - HERO_FIGURES_ROOM, 0.0f);
       figures_below = narrow && figures_w > column_w;
       row.allocate_ui_with_layout({column_w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {

@@ -154,8 +154,9 @@ StandLayout stand_layout(uint32_t owned, uint32_t leased, uint32_t free, ImVec2 
   for (uint32_t i = 0; i < shown; ++i) {
     const float x = origin.x + STAND_PITCH_X * float(i % out.per_row);
     const float y = origin.y + STAND_PITCH_Y * float(i / out.per_row) + STAND_TOP;
-    const StandKind kind = i < owned ? StandKind::Owned : uint64_t{i} < uint64_t{owned} + leased ? StandKind::Leased
-                                                                                               : StandKind::Free;
+    const StandKind kind = i < owned                                ? StandKind::Owned
+                           : uint64_t{i} < uint64_t{owned} + leased ? StandKind::Leased
+                                                                    : StandKind::Free;
     out.stands.push_back({tk::Rect::from_min_size({x, y}, {STAND_W, STAND_H}), kind});
   }
   return out;
@@ -275,11 +276,14 @@ void usage_caption(tk::Ui& ui, uint32_t held, uint32_t free) {
   const std::string figures = fmt::format("{} slots held · {} available", held, free);
   const float caption_w = hud::caps_width(ui.painter, "Departures per weekday", CAPTION_SIZE, theme::semibold());
   const float figures_w =
-      ui.painter.layout_no_wrap(figures, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY)->size().x;
+      ui.painter.layout_no_wrap(figures, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY)
+          ->size()
+          .x;
   if (caption_w + ITEM_GAP + figures_w <= ui.available_width()) {
     ui.horizontal([&](tk::Ui& row) {
       row.label(caption);
-      row.right_to_left([&](tk::Ui& right) { right.label(hud::regular_text(figures, theme::TYPE_NOTE, theme::TEXT_PRIMARY)); });
+      row.right_to_left(
+          [&](tk::Ui& right) { right.label(hud::regular_text(figures, theme::TYPE_NOTE, theme::TEXT_PRIMARY)); });
     });
   } else {
     ui.label(caption);
@@ -298,8 +302,8 @@ void gates_panel(tk::Ui& ui, const HoldingFigures& f) {
     usage_caption(body, f.slots_held, f.free_slots);
     slot_bars(body, f.usage, f.slots_held);
     if (f.served)
-      body.label(hud::regular_text(fmt::format("Slot price {} each", engine::fmt_money(f.slot_price)), theme::TYPE_SMALL,
-                         theme::TEXT_MUTED));
+      body.label(hud::regular_text(fmt::format("Slot price {} each", engine::fmt_money(f.slot_price)),
+                                   theme::TYPE_SMALL, theme::TEXT_MUTED));
   });
 }
 
@@ -316,45 +320,47 @@ hud::GameButton small_button(std::string_view label, uint8_t style, Icon icon, f
 
 void handled_row(tk::Ui& ui, const HoldingFigures& f, uint64_t airport) {
   const float w = ui.available_width();
-  ui.allocate_ui_with_layout({w, GAUGE_SIZE + GAUGE_LABEL_ROOM}, tk::Layout::left_to_right(tk::Align::Center),
-                             [&](tk::Ui& row) {
-    row.spacing.item_spacing.x = ITEM_GAP;
-    const float fraction = float(double(f.handled_today) / double(std::max(f.capacity, 1u)));
-    const Color32 colour = f.handled_today > f.capacity ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN;
-    hud::radial_gauge_text(row, std::min(fraction, 1.0f), engine::fmt_int(int64_t{f.handled_today}), "Handled",
-                           colour, GAUGE_SIZE);
-    row.allocate_ui_with_layout({row.available_width(), 0.0f}, tk::Layout::top_down(tk::Align::Center),
-                                [&](tk::Ui& col) {
-      col.spacing.item_spacing.y = 2.0f;
-      hud::caption(col, "Capacity per day", CAPTION_SIZE);
-      hud::animated_number_ex(col, std::pair<std::string_view, uint64_t>("ap_cap", airport), double(f.capacity),
-                              [](double v) { return engine::fmt_int(engine::num::round_i64(v)); },
-                              hud::NumberStyle{theme::bold(), CAPACITY_SIZE, theme::TEXT_PRIMARY, false});
-      col.label(hud::regular_text(fmt::format("Costs {}/day", engine::fmt_money(f.daily_costs)), theme::TYPE_SMALL, theme::TEXT_MUTED));
-      col.label(hud::regular_text(fmt::format("Upkeep {}/day", engine::fmt_money(f.upkeep)), theme::TYPE_SMALL, theme::TEXT_MUTED));
-    });
-  });
+  ui.allocate_ui_with_layout(
+      {w, GAUGE_SIZE + GAUGE_LABEL_ROOM}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+        row.spacing.item_spacing.x = ITEM_GAP;
+        const float fraction = float(double(f.handled_today) / double(std::max(f.capacity, 1u)));
+        const Color32 colour = f.handled_today > f.capacity ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN;
+        hud::radial_gauge_text(row, std::min(fraction, 1.0f), engine::fmt_int(int64_t{f.handled_today}), "Handled",
+                               colour, GAUGE_SIZE);
+        row.allocate_ui_with_layout(
+            {row.available_width(), 0.0f}, tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
+              col.spacing.item_spacing.y = 2.0f;
+              hud::caption(col, "Capacity per day", CAPTION_SIZE);
+              hud::animated_number_ex(
+                  col, std::pair<std::string_view, uint64_t>("ap_cap", airport), double(f.capacity),
+                  [](double v) { return engine::fmt_int(engine::num::round_i64(v)); },
+                  hud::NumberStyle{theme::bold(), CAPACITY_SIZE, theme::TEXT_PRIMARY, false});
+              col.label(hud::regular_text(fmt::format("Costs {}/day", engine::fmt_money(f.daily_costs)),
+                                          theme::TYPE_SMALL, theme::TEXT_MUTED));
+              col.label(hud::regular_text(fmt::format("Upkeep {}/day", engine::fmt_money(f.upkeep)), theme::TYPE_SMALL,
+                                          theme::TEXT_MUTED));
+            });
+      });
 }
 
-void base_actions(tk::Ui& ui, const GameState& game, uint64_t airport, const HoldingFigures& f,
-                  AirportAction& action) {
+void base_actions(tk::Ui& ui, const GameState& game, uint64_t airport, const HoldingFigures& f, AirportAction& action) {
   hud::panel("Base actions", theme::ACCENT_ORANGE, Icon::Rocket).show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing = {ITEM_GAP, ITEM_GAP};
     const float half = (body.available_width() - ITEM_GAP) * 0.5f;
     body.horizontal([&](tk::Ui& row) {
       row.spacing.item_spacing.x = ITEM_GAP;
-      tk::Response buy = small_button("Buy gate", hud::STYLE_PRIMARY, Icon::Plus, half,
-                                      f.free_gates > 0 && game.cash >= f.gate_price)
-                             .show(row);
+      tk::Response buy =
+          small_button("Buy gate", hud::STYLE_PRIMARY, Icon::Plus, half, f.free_gates > 0 && game.cash >= f.gate_price)
+              .show(row);
       buy.on_hover_text(engine::fmt_money_full(f.gate_price));
       if (buy.clicked) action = AirportAction::of(AirportAction::Tag::BuyGate);
       tk::Response lease = small_button("Lease gate", hud::STYLE_BLUE, Icon::Clock, half, f.free_gates > 0).show(row);
       lease.on_hover_text(fmt::format("{} per day", engine::fmt_money_full(f.lease_per_day)));
       if (lease.clicked) action = AirportAction::of(AirportAction::Tag::LeaseGate);
     });
-    body.label(hud::regular_text(fmt::format("Gate {} · lease {}/day", engine::fmt_money(f.gate_price),
-                                   engine::fmt_money(f.lease_per_day)),
-                       theme::TYPE_SMALL, theme::TEXT_MUTED));
+    body.label(hud::regular_text(
+        fmt::format("Gate {} · lease {}/day", engine::fmt_money(f.gate_price), engine::fmt_money(f.lease_per_day)),
+        theme::TYPE_SMALL, theme::TEXT_MUTED));
     if (small_button("Release leased gate", hud::STYLE_SECONDARY, Icon::ArrowDown, body.available_width(), f.leased > 0)
             .show(body)
             .clicked)
@@ -381,9 +387,9 @@ void base_and_slots(tk::Ui& ui, const GameState& game, uint64_t airport, const H
   hud::panel("Base and slots", theme::ACCENT_ORANGE, Icon::Rocket).show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing = {ITEM_GAP, ITEM_GAP};
     body.label(hud::bold_text(fmt::format("Base cost {}", engine::fmt_money_full(f.base_cost)), BASE_COST_SIZE,
-                       theme::ACCENT_ORANGE));
+                              theme::ACCENT_ORANGE));
     body.label(hud::regular_text(fmt::format("Includes 1 gate and 10 slots · {}/{} bases used", f.bases, f.max_bases),
-                       theme::TYPE_NOTE, theme::TEXT_MUTED));
+                                 theme::TYPE_NOTE, theme::TEXT_MUTED));
     const BaseOffer offer = base_offer(game, airport);
     hud::GameButton establish;
     establish.label = "Establish base";
@@ -395,7 +401,8 @@ void base_and_slots(tk::Ui& ui, const GameState& game, uint64_t airport, const H
     if (!offer.enabled) reason_row(body, offer.reason);
     if (f.served) {
       hud::separator(body, SEPARATOR_SPACE);
-      body.label(hud::regular_text("Departure slots here are bought separately from a base.", theme::TYPE_SMALL, theme::TEXT_MUTED));
+      body.label(hud::regular_text("Departure slots here are bought separately from a base.", theme::TYPE_SMALL,
+                                   theme::TEXT_MUTED));
       slot_buttons(body, game, airport, (body.available_width() - ITEM_GAP) * 0.5f, action);
     }
   });
@@ -439,8 +446,10 @@ void level_pips(tk::Ui& ui, uint8_t level) {
 void holdings(tk::Ui& ui, const GameState& game, uint64_t airport, bool is_base, AirportAction& action) {
   const HoldingFigures f = holding_figures(game, airport, is_base);
   const auto right = [&](tk::Ui& col) {
-    if (is_base) base_actions(col, game, airport, f, action);
-    else base_and_slots(col, game, airport, f, action);
+    if (is_base)
+      base_actions(col, game, airport, f, action);
+    else
+      base_and_slots(col, game, airport, f, action);
   };
   if ((ui.available_width() - theme::PANEL_GAP) * 0.5f < HOLDINGS_STACK_BELOW) {
     gates_panel(ui, f);
@@ -533,43 +542,44 @@ void facility_card(tk::Ui& ui, const GameState& game, uint64_t airport, uint8_t 
   if (airport >= data::airports::AIRPORT_COUNT || facility >= engine::network::FACILITY_COUNT) return;
   const FacilityView v = facility_view(game, airport, facility, level);
   const std::string_view name = engine::network::FACILITY_NAMES[facility];
-  hud::HudCard card = hud::HudCard::make(std::tuple<std::string_view, uint64_t, std::string_view>("ap_facility", airport, name));
+  hud::HudCard card =
+      hud::HudCard::make(std::tuple<std::string_view, uint64_t, std::string_view>("ap_facility", airport, name));
   card.margin = {12.0f, 10.0f};
   card.accent = v.at_max ? theme::POSITIVE_GREEN : theme::ACCENT_ORANGE;
   card.clickable = false;
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 5.0f;
-    inner.allocate_ui_with_layout({inner.available_width(), BADGE_SIZE}, tk::Layout::left_to_right(tk::Align::Center),
-                                  [&](tk::Ui& row) {
-      row.spacing.item_spacing.x = ITEM_GAP;
-      const auto [cell, cell_resp] = row.allocate_exact_size({BADGE_SIZE, BADGE_SIZE}, tk::Sense::hover());
-      (void)cell_resp;
-      if (row.is_rect_visible(cell)) paint_hexagon_badge(row.painter, cell, facility);
-      row.label(hud::bold_text(std::string(name), NAME_SIZE, theme::TEXT_PRIMARY));
-      row.right_to_left([&](tk::Ui& right) { level_pips(right, level); });
-    });
+    inner.allocate_ui_with_layout(
+        {inner.available_width(), BADGE_SIZE}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+          row.spacing.item_spacing.x = ITEM_GAP;
+          const auto [cell, cell_resp] = row.allocate_exact_size({BADGE_SIZE, BADGE_SIZE}, tk::Sense::hover());
+          (void)cell_resp;
+          if (row.is_rect_visible(cell)) paint_hexagon_badge(row.painter, cell, facility);
+          row.label(hud::bold_text(std::string(name), NAME_SIZE, theme::TEXT_PRIMARY));
+          row.right_to_left([&](tk::Ui& right) { level_pips(right, level); });
+        });
     inner.label(hud::regular_text(std::string(facility_effect(facility)), EFFECT_SIZE, theme::TEXT_MUTED));
-    inner.allocate_ui_with_layout({inner.available_width(), ACTION_ROW_H}, tk::Layout::left_to_right(tk::Align::Center),
-                                  [&](tk::Ui& row) {
-      row.spacing.item_spacing.x = ITEM_GAP;
-      if (v.at_max) {
-        hud::chip(row, "Max level", theme::POSITIVE_GREEN, false);
-        return;
-      }
-      hud::GameButton up;
-      up.label = "Upgrade";
-      up.icon = Icon::ArrowUp;
-      up.style = hud::STYLE_PRIMARY;
-      up.enabled = v.affordable;
-      tk::Response resp = up.show(row);
-      resp.on_hover_text(v.hover);
-      if (resp.clicked) action = AirportAction::upgrade(facility);
-      row.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
-        col.spacing.item_spacing.y = 0.0f;
-        col.label(hud::bold_text(v.cost_text, COST_SIZE, v.affordable ? theme::TEXT_PRIMARY : theme::NEGATIVE_RED));
-        col.label(hud::regular_text(v.to_level, TO_LEVEL_SIZE, theme::TEXT_MUTED));
-      });
-    });
+    inner.allocate_ui_with_layout(
+        {inner.available_width(), ACTION_ROW_H}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+          row.spacing.item_spacing.x = ITEM_GAP;
+          if (v.at_max) {
+            hud::chip(row, "Max level", theme::POSITIVE_GREEN, false);
+            return;
+          }
+          hud::GameButton up;
+          up.label = "Upgrade";
+          up.icon = Icon::ArrowUp;
+          up.style = hud::STYLE_PRIMARY;
+          up.enabled = v.affordable;
+          tk::Response resp = up.show(row);
+          resp.on_hover_text(v.hover);
+          if (resp.clicked) action = AirportAction::upgrade(facility);
+          row.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
+            col.spacing.item_spacing.y = 0.0f;
+            col.label(hud::bold_text(v.cost_text, COST_SIZE, v.affordable ? theme::TEXT_PRIMARY : theme::NEGATIVE_RED));
+            col.label(hud::regular_text(v.to_level, TO_LEVEL_SIZE, theme::TEXT_MUTED));
+          });
+        });
   });
 }
 

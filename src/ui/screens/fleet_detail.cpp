@@ -11,6 +11,7 @@
 #include "engine/maintenance.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
@@ -31,6 +32,9 @@ namespace {
 using engine::state::Aircraft;
 using engine::state::GameState;
 using engine::state::NoteLevel;
+
+// Between the stat sheet's two columns.
+constexpr float SHEET_COLUMNS_GAP = 12.0f;
 
 // Chips pulse at about 30 frames a second.
 constexpr double LIVE_REPAINT = 0.033;
@@ -60,12 +64,34 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
                   theme::semibold(), away ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
 }
 
+// The Stat sheet: its columns side by side when the body is wide enough,
+// else one under the other, then the assigned schedules.
+void stat_sheet(tk::Ui& ui, const GameState& game, const Aircraft& a) {
+  const float avail = ui.available_width();
+  const bool side_by_side = avail > WIDE_MIN_WIDTH;
+  const float column_w = side_by_side ? (avail - SHEET_COLUMNS_GAP) / 2.0f : avail;
+  const tk::Layout layout =
+      side_by_side ? tk::Layout::left_to_right(tk::Align::Min) : tk::Layout::top_down(tk::Align::Min);
+  ui.with_layout(layout, [&](tk::Ui& area) { specs(area, column_w, GameState::ac_type(a), a, game, a.id); });
+  hud::panel("Assigned schedules", theme::ACCENT_BLUE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+    schedules_summary(in, game, a.id);
+  });
+}
+
 // The chosen section's panels, which queue their actions into `acts`.
 void section_body(tk::Ui& ui, const GameState& game, FleetUi& fleet, uint32_t aircraft_id, std::vector<Act>& acts) {
   ui.spacing.item_spacing.y = 10.0f;
   const Aircraft* a = game.aircraft_by_id(aircraft_id);
   if (a != nullptr) {
     switch (fleet.detail_section) {
+      case SECTION_STATS: stat_sheet(ui, game, *a); break;
+      case SECTION_CARE:
+        // In this order, so their actions apply in this order too.
+        maintenance_panel(ui, *a, game, a->id, acts);
+        upgrades_panel(ui, GameState::ac_type(*a), *a, a->id, game, acts);
+        care_panel(ui, *a, game, a->id, acts, fleet.transfer_target, fleet.fleet_confirm);
+        break;
+      case SECTION_HISTORY: history(ui, game, *a, a->id); break;
       case SECTION_CABIN: {
         const data::aircraft::AircraftType& type = GameState::ac_type(*a);
         engine::state::Cabin working = working_cabin(fleet, *a);

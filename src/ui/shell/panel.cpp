@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -145,8 +146,7 @@ std::string title(PanelKind kind, const engine::state::GameState& game) {
     }
     case PanelTag::Airport: {
       if (kind.payload >= data::airports::AIRPORT_COUNT) return "Airport";
-      const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(kind.payload)];
-      return fmt::format("{} · {}", a.iata, a.city);
+      return engine::airport_city_label(kind.payload);
     }
     case PanelTag::Route: {
       const engine::state::Route* r =

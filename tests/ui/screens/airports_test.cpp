@@ -138,6 +138,8 @@ TEST(AirportsDirectory, ContinentAndScopeNarrowTogether) {
     total += rows.size();
   }
   EXPECT_EQ(total, data::airports::AIRPORT_COUNT);
+  // A stray continent index lists every continent, as the carousel's caption says.
+  EXPECT_EQ(ap::directory_rows(served, bases, Scope::All, uint8_t{7}, "").size(), data::airports::AIRPORT_COUNT);
 }
 
 // ---- the continent ring ----

@@ -3,6 +3,7 @@
 // lease-return questions, queued actions, turning the stage, and a game
 // change under a pending question.
 #include "../driver.hpp"
+#include "fleet_fixtures.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,17 +35,10 @@ using testing::ElementsAre;
 // The compact window: the fleet screen there is wide (list beside detail).
 constexpr ui::test::Options WIDE{.width = 1099, .height = 900};
 
-uint64_t airport(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using fleet_fixtures::add_idle;
+using fleet_fixtures::airport;
 
-GameState demo() {
-  engine::rng::Rng rng = engine::rng::Rng::seeded(11);
-  return engine::setup::demo_game_with(rng);
-}
-
-uint32_t add_idle(GameState& g, engine::state::Ownership own = engine::state::Owned{}) {
-  const auto& type = data::aircraft::aircraft_type("AT76");
-  return g.add_new_aircraft(type, airport("JNB"), type.default_cabin, own);
-}
+GameState demo() { return fleet_fixtures::demo_game(11); }
 
 std::string reg(Driver& d, uint32_t id) { return d.game().aircraft_by_id(id)->registration; }
 

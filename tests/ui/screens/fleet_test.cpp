@@ -14,6 +14,7 @@
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/fleet.hpp"
+#include "fleet_fixtures.hpp"
 #include "ui/screens/fleet_stage.hpp"
 #include "ui/shell/ui_state.hpp"
 
@@ -28,25 +29,11 @@ using ui::FleetUi;
 using namespace ui::fleet;
 namespace theme = ui::theme;
 
-// Level 20, every research area at 3, and money: every feature open.
-void open_everything(GameState& g) {
-  g.airline.xp = 786'781;
-  g.research.levels.fill(3);
-  g.post(engine::state::TxCategory::OtherIncome, 2'000'000'000, "test capital");
-}
+using fleet_fixtures::add_idle;
+using fleet_fixtures::airport;
+using fleet_fixtures::open_everything;
 
-uint64_t airport(std::string_view iata) { return data::airports::airport_index(iata).value(); }
-
-GameState demo() {
-  engine::rng::Rng rng = engine::rng::Rng::seeded(7);
-  return engine::setup::demo_game_with(rng);
-}
-
-// An idle owned aircraft at JNB with nothing scheduled; returns its id.
-uint32_t add_idle(GameState& g, std::string_view code = "AT76") {
-  const auto& type = data::aircraft::aircraft_type(code);
-  return g.add_new_aircraft(type, airport("JNB"), type.default_cabin, engine::state::Owned{});
-}
+GameState demo() { return fleet_fixtures::demo_game(7); }
 
 std::vector<std::string> toast_texts(const ui::UiState& s) {
   std::vector<std::string> out;
