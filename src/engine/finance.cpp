@@ -81,10 +81,7 @@ uint32_t today_of(uint64_t minute) {
 }
 
 // "04 Jan 2027"
-std::string short_date(uint64_t day) {
-  const time::CivilDate d = time::civil_from_day(day);
-  return fmt::format("{:02} {} {}", d.day, time::month_name(d.month), d.year);
-}
+std::string short_date(uint64_t day) { return time::short_date_string(day * MINUTES_PER_DAY); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/airports.hpp"
@@ -82,6 +83,23 @@ std::string fmt_percent(double percent) {
 }
 
 std::string fmt_share(double fraction) { return fmt_percent(fraction * 100.0); }
+
+std::string fmt_percent(double percent, int decimals) {
+  const int d = std::clamp(decimals, 0, 6);
+  if (d == 0) return fmt_percent(percent);
+  const double scale = std::pow(10.0, d);
+  // Rounded to whole units of the last decimal first, so that halves go away
+  // from zero as they do without decimals; "{:.1f}" would round an exact
+  // half to the even digit.
+  double units = std::round(percent * scale);
+  if (!std::isfinite(units) || units == 0.0) units = 0.0;
+  return fmt::format("{:.{}f}%", units / scale, d);
+}
+
+std::string fmt_share_price(double price) {
+  const double cents = std::round(price * 100.0);
+  return fmt::format("R {:.2f}", std::isfinite(cents) && cents != 0.0 ? cents / 100.0 : 0.0);
+}
 
 std::string fmt_duration(uint32_t minutes) {
   return fmt::format("{}h {:02}m", minutes / 60, minutes % 60);
@@ -180,6 +198,11 @@ std::string date_string(uint64_t minute) {
 std::string time_string(uint64_t minute) {
   const uint64_t m = minute % MINUTES_PER_DAY;
   return fmt::format("{:02}:{:02}", m / 60, m % 60);
+}
+
+std::string short_date_string(uint64_t minute) {
+  const CivilDate d = civil_from_day(minute / MINUTES_PER_DAY);
+  return fmt::format("{:02} {} {}", d.day, month_name(d.month), d.year);
 }
 
 std::string date_time_string(uint64_t minute) {

@@ -8,9 +8,12 @@
 //   "R 1,234" exact (messages, prices)     fmt_money_full
 //   "+R 12.3K" (gains signed, zero bare)   fmt_money_signed / fmt_money_signed_rounded
 //   "42%" (half away from zero)            fmt_percent (of a percentage) / fmt_share (of a fraction)
+//   "12.5%" with decimals                  fmt_percent(percent, decimals)
+//   "R 12.34" (a share price)              fmt_share_price
 //   "2h 05m"                               fmt_duration / fmt_duration_rounded
 //   "06:30" of a game minute               time::time_string
 //   "Fri 01 Jan 2027"                      time::date_string
+//   "01 Jan 2027" (no weekday)             time::short_date_string
 //   "JNB – CPT" (titles, cards, rows)      route_label
 //   "JNB - CPT" (fleet, messages)          route_label_hyphen
 //   "JNB–CPT" (timeline legend)            route_label_tight
@@ -52,6 +55,12 @@ std::string fmt_money_signed_rounded(double money);
 std::string fmt_percent(double percent);
 // The same of a fraction (0.42 gives "42%").
 std::string fmt_share(double fraction);
+// A percentage with a number of decimals (0 to 6), also rounded half away
+// from zero: 12.25 with one gives "12.3%"; "-0.0%" is never written.
+std::string fmt_percent(double percent, int decimals);
+
+// A share price with its cents: "R 12.34" (NaN gives "R 0.00").
+std::string fmt_share_price(double price);
 
 // "{h}h {mm}m"; hours are not wrapped at 24.
 std::string fmt_duration(uint32_t minutes);
@@ -106,6 +115,9 @@ std::string date_string(uint64_t minute);
 
 // "HH:MM" of the minute of day.
 std::string time_string(uint64_t minute);
+
+// "01 Jan 2027": the date without its weekday.
+std::string short_date_string(uint64_t minute);
 
 // "Fri 01 Jan 2027 · 06:30": the date and the clock of a minute.
 std::string date_time_string(uint64_t minute);

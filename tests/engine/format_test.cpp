@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <string>
 
 namespace {
@@ -153,6 +154,12 @@ TEST(FormatTime, ClockOfMinuteOfDay) {
   for (auto [m, want] : cases) EXPECT_EQ(engine::time::time_string(m), want) << m;
 }
 
+TEST(FormatTime, ShortDateLeavesOutTheWeekday) {
+  EXPECT_EQ(engine::time::short_date_string(0), "01 Jan 2027");
+  EXPECT_EQ(engine::time::short_date_string(72 * DAY + 425), "14 Mar 2027");
+  EXPECT_EQ(engine::time::short_date_string(365 * DAY), "01 Jan 2028");
+}
+
 TEST(FormatTime, DateAndClockTogether) {
   EXPECT_EQ(engine::time::date_time_string(0), "Fri 01 Jan 2027 · 00:00");
   EXPECT_EQ(engine::time::date_time_string(3 * DAY + 6 * 60 + 5), "Mon 04 Jan 2027 · 06:05");
@@ -208,6 +215,24 @@ TEST(FormatPercent, HalvesAwayFromZero) {
       {0.0, "0%"}, {0.125, "13%"}, {0.42, "42%"}, {0.985, "99%"}, {1.0, "100%"}, {NaN, "0%"},
   };
   for (auto [v, want] : shares) EXPECT_EQ(engine::fmt_share(v), want) << v;
+}
+
+TEST(FormatPercent, DecimalsHalveAwayFromZeroToo) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::tuple<double, int, const char*> cases[] = {
+      {12.25, 1, "12.3%"},  {9.0, 1, "9.0%"},      {-12.25, 1, "-12.3%"}, {-0.04, 1, "0.0%"},
+      {0.004, 2, "0.00%"},  {10.125, 2, "10.13%"}, {100.0, 2, "100.00%"}, {NaN, 1, "0.0%"},
+      {12.5, 0, "13%"},     {1.5, -3, "2%"},       {33.333333, 9, "33.333333%"},
+  };
+  for (auto [v, d, want] : cases) EXPECT_EQ(engine::fmt_percent(v, d), want) << v << " " << d;
+}
+
+TEST(FormatShare, PriceWithCents) {
+  EXPECT_EQ(engine::fmt_share_price(30.0), "R 30.00");
+  EXPECT_EQ(engine::fmt_share_price(12.345), "R 12.35");
+  EXPECT_EQ(engine::fmt_share_price(0.004), "R 0.00");
+  EXPECT_EQ(engine::fmt_share_price(-0.004), "R 0.00");
+  EXPECT_EQ(engine::fmt_share_price(std::numeric_limits<double>::quiet_NaN()), "R 0.00");
 }
 
 TEST(FormatDuration, RoundedMinutes) {

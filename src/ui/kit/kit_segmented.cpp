@@ -47,7 +47,10 @@ seg_detail::Outcome seg_detail::run(tk::Ui& ui, tk::Id id, std::size_t k, std::s
   out.response = R;
   const float x0 = rect.min.x, y0 = rect.min.y, y1 = rect.max.y;
   const float cy = (y0 + y1) / 2.0f;
-  const float a = tk::animate_value(*ui.ctx, id.with("seg_x"), float(k), 0.18f);
+  // Without a chosen item the pill is not drawn and keeps its place, so it
+  // slides in from there once a value of this selector is chosen again.
+  const bool chosen = k < n;
+  const float a = chosen ? tk::animate_value(*ui.ctx, id.with("seg_x"), float(k), 0.18f) : 0.0f;
   const bool paint = ui.is_rect_visible(rect);
   const tk::Painter& p = ui.painter;
 
@@ -55,6 +58,8 @@ seg_detail::Outcome seg_detail::run(tk::Ui& ui, tk::Id id, std::size_t k, std::s
     const std::vector<ImVec2> track = chamfer(rect, q);
     p.add(tk::convex_polygon(track, SEGMENT_TRACK_FILL, tk::NO_STROKE));
     p.add(tk::closed_line(track, {1.0f, TRACK_OUTLINE}));
+  }
+  if (paint && chosen) {
     const Rect P = Rect::from_xyxy(x0 + 2.0f + a * g, y0 + 2.0f, x0 + 2.0f + a * g + g, y1 - 2.0f);
     const std::vector<ImVec2> pill = chamfer(P, q - 1.5f);
     p.add(glow(P.shrink(2.0f), A, 0.3f, 12.0f));

@@ -48,9 +48,33 @@ struct Outcome {
   tk::Response response;
   std::optional<std::size_t> clicked;  // the segment clicked this frame
 };
-// Lays out, senses and paints a selector whose selected index is `selected`.
+// Lays out, senses and paints a selector whose selected index is `selected`
+// (none chosen, and no pill, when it is past the last item).
 Outcome run(tk::Ui& ui, tk::Id id, std::size_t selected, std::span<const SegView> items, float segment_width,
             float height, Color32 accent);
+}  // namespace seg_detail
+
+namespace seg_detail {
+// Runs a selector bound to `current`; a value that is none of the items
+// shows the first item as chosen, or nothing when `unmatched_shows_none`.
+template <typename T>
+tk::Response bound(tk::Ui& ui, tk::Id id, T& current, std::span<const SegItem<T>> items, float segment_width,
+                   float height, Color32 accent, bool unmatched_shows_none) {
+  std::vector<SegView> views;
+  views.reserve(items.size());
+  std::size_t selected = items.size();
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    views.push_back({items[j].icon, items[j].label});
+    if (selected == items.size() && items[j].value == current) selected = j;
+  }
+  if (selected == items.size() && !unmatched_shows_none) selected = 0;
+  Outcome out = run(ui, id, selected, views, segment_width, height, accent);
+  if (out.clicked && !(items[*out.clicked].value == current)) {
+    current = items[*out.clicked].value;
+    out.response.mark_changed();
+  }
+  return out.response;
+}
 }  // namespace seg_detail
 
 // Picks one value of the items. A segment width of 0 or less is automatic.
@@ -59,20 +83,16 @@ Outcome run(tk::Ui& ui, tk::Id id, std::size_t selected, std::span<const SegView
 template <typename T, typename Src>
 tk::Response segmented_ex(tk::Ui& ui, const Src& id_source, T& current, std::span<const SegItem<T>> items,
                           float segment_width, float height, Color32 accent) {
-  std::vector<SegView> views;
-  views.reserve(items.size());
-  std::size_t selected = items.size();
-  for (std::size_t j = 0; j < items.size(); ++j) {
-    views.push_back({items[j].icon, items[j].label});
-    if (selected == items.size() && items[j].value == current) selected = j;
-  }
-  if (selected == items.size()) selected = 0;
-  seg_detail::Outcome out = seg_detail::run(ui, ui.id.with(id_source), selected, views, segment_width, height, accent);
-  if (out.clicked && !(items[*out.clicked].value == current)) {
-    current = items[*out.clicked].value;
-    out.response.mark_changed();
-  }
-  return out.response;
+  return seg_detail::bound(ui, ui.id.with(id_source), current, items, segment_width, height, accent, false);
+}
+
+// One row of a choice laid out over several selectors bound to the same
+// value: while the value is none of this row's items, no segment is chosen
+// and no pill is drawn. Otherwise as segmented_ex.
+template <typename T, typename Src>
+tk::Response segmented_part(tk::Ui& ui, const Src& id_source, T& current, std::span<const SegItem<T>> items,
+                            float segment_width, float height, Color32 accent) {
+  return seg_detail::bound(ui, ui.id.with(id_source), current, items, segment_width, height, accent, true);
 }
 
 template <typename T, typename Src>
@@ -82,13 +102,15 @@ tk::Response segmented_ex(tk::Ui& ui, const Src& id_source, T& current, std::ini
                       height, accent);
 }
 
-// Plain (value, label) pairs at height 32, automatic width, accent blue.
+// Plain (value, label) pairs at this height, automatic width, accent blue.
+inline constexpr float SEGMENTED_HEIGHT = 32.0f;
 template <typename T, typename Src>
 tk::Response segmented(tk::Ui& ui, const Src& id_source, T& current, std::span<const std::pair<T, std::string_view>> pairs) {
   std::vector<SegItem<T>> items;
   items.reserve(pairs.size());
   for (const auto& [value, label] : pairs) items.push_back({value, {}, label});
-  return segmented_ex(ui, id_source, current, std::span<const SegItem<T>>(items), 0.0f, 32.0f, theme::ACCENT_BLUE);
+  return segmented_ex(ui, id_source, current, std::span<const SegItem<T>>(items), 0.0f, SEGMENTED_HEIGHT,
+                      theme::ACCENT_BLUE);
 }
 
 template <typename T, typename Src>

@@ -61,6 +61,9 @@ inline constexpr Color32 PURPLE = Color32::from_rgb(181, 128, 255);        // fi
 inline constexpr Color32 SLATE = Color32::from_rgb(99, 108, 121);          // locked, out of reach
 inline constexpr Color32 MIST = Color32::from_rgb(180, 196, 220);          // plain airports, quiet lines
 inline constexpr Color32 NIGHT = Color32::from_rgb(2, 7, 20);              // the map's deepest sea
+inline constexpr Color32 LAVENDER = Color32::from_rgb(167, 139, 250);      // chart series, expense bars
+inline constexpr Color32 SKY = Color32::from_rgb(79, 195, 247);            // registrations in tables, expense bars
+inline constexpr Color32 PINK = Color32::from_rgb(244, 114, 182);          // chart series, expense bars
 inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // domestic airports (size class 2)
 
 // The seat classes in cabin order (economy, business, first): the letter and

@@ -5,6 +5,7 @@
 
 #include "engine/state.hpp"
 #include "ui/screens/airports.hpp"
+#include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/screens/ops.hpp"
@@ -35,6 +36,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Hq: hq::show(ui, game, state); return;
     case Screen::Fleet: fleet::show(ui, game, state); return;
     case Screen::Routes: routes::show(ui, game, state); return;
+    case Screen::Finance: finance::show(ui, game, state); return;
     case Screen::Ops: ops::show(ui, game, state); return;
     case Screen::Airports: airports::show(ui, game, state); return;
     default: break;

@@ -28,12 +28,13 @@ float pill(tk::Context& ctx, std::string_view source, float target) {
   return tk::animate_value(ctx, tk::Id::make("kit").with(source).with("seg_x"), target, 0.18f);
 }
 
-// The segments (of width g from x0) whose left edge has a separator drawn in the list.
-std::set<int> separators(const ImDrawList& list, float x0, float g, int n) {
+// The segments (of width g from x0) whose left edge has a separator drawn in
+// the list (between the heights y0 and y1, when given).
+std::set<int> separators(const ImDrawList& list, float x0, float g, int n, float y0 = -tk::INF, float y1 = tk::INF) {
   const tk::Color32 sep = tk::Color32::from_rgba_premultiplied(27, 51, 88, 204);
   std::set<int> found;
   for (const ImDrawVert& v : list.VtxBuffer) {
-    if (!(tk::Color32::from_im(v.col) == sep)) continue;
+    if (!(tk::Color32::from_im(v.col) == sep) || v.pos.y < y0 || v.pos.y > y1) continue;
     for (int j = 0; j < n; ++j) {
       if (std::abs(v.pos.x - (x0 + g * float(j))) < 1.5f) found.insert(j);
     }
@@ -195,4 +196,32 @@ TEST(SegmentedPaint, HoveredSegmentShowsTheHandCursor) {
   EXPECT_EQ(tk::cursor_icon(*h.ctx), tk::CursorIcon::PointingHand);
   h.at({r.rect.max.x + 50, r.rect.center().y}, false, body);
   EXPECT_EQ(tk::cursor_icon(*h.ctx), tk::CursorIcon::Default);
+}
+
+TEST(SegmentedPart, TwoRowsBoundToOneValueShowOnePill) {
+  Harness h;
+  int term = 365;
+  const std::vector<hud::SegItem<int>> first = {{30, {}, "30"}, {90, {}, "90"}, {180, {}, "180"}};
+  const std::vector<hud::SegItem<int>> second = {{365, {}, "365"}, {1095, {}, "1095"}, {1825, {}, "1825"}};
+  tk::Response a, b;
+  auto body = [&](tk::Ui& ui) {
+    a = hud::segmented_part(ui, "row_a", term, std::span(first), 50, 32, ui::theme::ACCENT_ORANGE);
+    b = hud::segmented_part(ui, "row_b", term, std::span(second), 50, 32, ui::theme::ACCENT_ORANGE);
+  };
+  h.frame(body);
+  // The first row holds none of the value: no segment is chosen, so every
+  // inner edge has its separator.
+  EXPECT_EQ(separators(*h.list, a.rect.min.x + 2, 50, 3, a.rect.min.y, a.rect.max.y), (std::set<int>{1, 2}));
+  EXPECT_EQ(separators(*h.list, b.rect.min.x + 2, 50, 3, b.rect.min.y, b.rect.max.y), (std::set<int>{2}));
+  // A click in the first row moves the value there; the second row lets go.
+  h.click({a.rect.min.x + 2 + 1.5f * 50, a.rect.center().y}, body);
+  EXPECT_EQ(term, 90);
+  EXPECT_TRUE(a.changed);
+  h.frame(body);
+  EXPECT_EQ(separators(*h.list, b.rect.min.x + 2, 50, 3, b.rect.min.y, b.rect.max.y), (std::set<int>{1, 2}));
+  EXPECT_EQ(separators(*h.list, a.rect.min.x + 2, 50, 3, a.rect.min.y, a.rect.max.y), (std::set<int>{}));
+  // An unmatched value in segmented_ex still shows its first segment.
+  int other = 5;
+  h.frame([&](tk::Ui& ui) { a = hud::segmented_ex(ui, "row_c", other, std::span(first), 50, 32, ui::theme::ACCENT_ORANGE); });
+  EXPECT_EQ(separators(*h.list, a.rect.min.x + 2, 50, 3, a.rect.min.y, a.rect.max.y), (std::set<int>{2}));
 }

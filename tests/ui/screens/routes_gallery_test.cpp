@@ -5,20 +5,15 @@
 // zero market and a capture above its market.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../tk/headless.hpp"
+#include "../gallery.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/offscreen/app_icon.hpp"
-#include "ui/offscreen/png.hpp"
-#include "ui/offscreen/raster.hpp"
 #include "ui/screens/routes_art.hpp"
-#include "ui/tk/image.hpp"
 
 namespace art = ui::routes::art;
 namespace hud = ui::hud;
@@ -31,11 +26,7 @@ namespace {
 constexpr uint32_t W = 1280;
 constexpr uint32_t H = 1240;
 
-struct Scene {
-  std::string caption;
-  Rect area;
-  std::function<void(tk::Ui&)> draw;
-};
+using gallery::Scene;
 
 std::vector<Scene> scenes() {
   const art::End jnb{"JNB", "Johannesburg"}, cpt{"CPT", "Cape Town"}, lhr{"LHR", "London"},
@@ -92,41 +83,6 @@ std::vector<Scene> scenes() {
 }  // namespace
 
 TEST(RoutesGallery, BandsBarsArcsAndBadges) {
-  auto ctx = tk::headless::themed_context();
-  ui::app_icon::TextureMap textures;
-  std::vector<uint8_t> picture(std::size_t(W) * H * 4, 0);
-  double time = 10.0;
-  for (const Scene& scene : scenes()) {
-    tk::FrameOutput out;
-    for (int frame = 0; frame < 4; ++frame) {
-      tk::FrameInput in;
-      in.screen_rect = Rect::from_xyxy(0, 0, W, H);
-      in.time = time;
-      in.dt = 1.0f / 60.0f;
-      in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
-      time += 1.0 / 60.0;
-      out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
-        tk::layer_painter(c, tk::Layer::Background).rect_filled(scene.area, {}, theme::APP_BACKGROUND);
-        const tk::Painter p = tk::layer_painter(c, tk::Layer::Foreground).with_clip_rect(scene.area);
-        hud::paint_caps(p, scene.area.min.x + 20, scene.area.min.y + 6, tk::Align2::left_top(), scene.caption, 9,
-                        theme::semibold(), theme::TEXT_MUTED);
-        tk::Ui root = tk::root_ui(c, tk::Id::make(scene.caption), scene.area, p);
-        tk::Ui ui = root.child(scene.area.shrink2({20, 14}).translate({0, 12}), tk::Layout::top_down(tk::Align::Min));
-        scene.draw(ui);
-      });
-      ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
-    }
-    EXPECT_FALSE(out.fonts_pending) << scene.caption;
-    const auto rgba = ui::app_icon::rasterize_frame(W, H, *out.draw_data, textures);
-    for (uint32_t y = uint32_t(scene.area.min.y); y < uint32_t(scene.area.max.y); ++y) {
-      const std::size_t row = (std::size_t(y) * W + uint32_t(scene.area.min.x)) * 4;
-      const std::size_t n = std::size_t(scene.area.width()) * 4;
-      std::copy(rgba.begin() + std::ptrdiff_t(row), rgba.begin() + std::ptrdiff_t(row + n),
-                picture.begin() + std::ptrdiff_t(row));
-    }
-  }
-  std::filesystem::create_directories("gallery");
-  const auto saved = ui::png::save_png("gallery/routes.png", ui::ColorImage::from_rgba(W, H, picture));
-  ASSERT_TRUE(saved) << saved.error();
+  gallery::write("gallery/routes.png", W, H, scenes());
   EXPECT_TRUE(std::filesystem::exists("gallery/routes.png"));
 }

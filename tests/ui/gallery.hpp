@@ -1,0 +1,85 @@
+// Headless galleries for people to look at: scenes, each a captioned area of
+// one picture, drawn by a few frames of their own and written together as a
+// PNG (relative to the working directory, the build folder under ctest).
+//
+//   std::vector<gallery::Scene> scenes = {{"Band 616 wide", Rect::from_xyxy(0, 0, 640, 200),
+//                                          [](tk::Ui& ui) { art::route_hero(ui, ...); }}};
+//   gallery::write("gallery/routes.png", 1280, 1240, scenes);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tk/headless.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/offscreen/raster.hpp"
+#include "ui/tk/image.hpp"
+
+namespace gallery {
+
+struct Scene {
+  std::string caption;  // painted small at the area's top left
+  ui::tk::Rect area;
+  std::function<void(ui::tk::Ui&)> draw;  // into the area inset 20 x 14, below the caption
+  std::optional<ImVec2> pointer = std::nullopt;  // where the pointer rests; none: outside the window
+};
+
+// Draws every scene (four frames each, so fonts are baked and hover shows)
+// and writes the picture. Fails the test when a scene's fonts were not baked
+// up front or the file cannot be written.
+inline void write(const std::filesystem::path& file, uint32_t width, uint32_t height, const std::vector<Scene>& scenes) {
+  namespace tk = ui::tk;
+  namespace theme = ui::theme;
+  auto ctx = tk::headless::themed_context();
+  ui::app_icon::TextureMap textures;
+  std::vector<uint8_t> picture(std::size_t(width) * height * 4, 0);
+  double time = 10.0;
+  uint64_t n = 0;
+  for (const Scene& scene : scenes) {
+    tk::FrameOutput out;
+    for (int frame = 0; frame < 4; ++frame) {
+      tk::FrameInput in;
+      in.screen_rect = tk::Rect::from_xyxy(0, 0, float(width), float(height));
+      in.time = time;
+      in.dt = 1.0f / 60.0f;
+      in.pointer = scene.pointer.value_or(ImVec2(-FLT_MAX, -FLT_MAX));
+      time += 1.0 / 60.0;
+      out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
+        tk::layer_painter(c, tk::Layer::Background).rect_filled(scene.area, {}, theme::APP_BACKGROUND);
+        const tk::Painter p = tk::layer_painter(c, tk::Layer::Foreground).with_clip_rect(scene.area);
+        ui::hud::paint_caps(p, scene.area.min.x + 20, scene.area.min.y + 6, tk::Align2::left_top(), scene.caption, 9,
+                            theme::semibold(), theme::TEXT_MUTED);
+        tk::Ui root = tk::root_ui(c, tk::Id::make("gallery_scene").with(n), scene.area, p);
+        tk::Ui ui = root.child(scene.area.shrink2({20, 14}).translate({0, 12}), tk::Layout::top_down(tk::Align::Min));
+        scene.draw(ui);
+      });
+      ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+    }
+    ++n;
+    EXPECT_FALSE(out.fonts_pending) << scene.caption;
+    const auto rgba = ui::app_icon::rasterize_frame(width, height, *out.draw_data, textures);
+    const uint32_t x0 = uint32_t(std::max(scene.area.min.x, 0.0f));
+    const uint32_t x1 = std::min(uint32_t(std::max(scene.area.max.x, 0.0f)), width);
+    for (uint32_t y = uint32_t(std::max(scene.area.min.y, 0.0f)); y < std::min(uint32_t(scene.area.max.y), height); ++y) {
+      const std::size_t row = (std::size_t(y) * width + x0) * 4;
+      const std::size_t count = std::size_t(x1 - x0) * 4;
+      std::copy(rgba.begin() + std::ptrdiff_t(row), rgba.begin() + std::ptrdiff_t(row + count),
+                picture.begin() + std::ptrdiff_t(row));
+    }
+  }
+  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path());
+  const auto saved = ui::png::save_png(file, ui::ColorImage::from_rgba(width, height, picture));
+  ASSERT_TRUE(saved) << saved.error();
+}
+
+}  // namespace gallery
