@@ -2,7 +2,8 @@
 // the narrow layout in the 640-wide side panel at 1600 x 960 (each of its
 // three tabs) and the wide layout in the compact window at 1099 x 900; on
 // the demo game and on the demo grown for 60 days, whose full flight log the
-// activity board sorts every frame. And the three overlay cards alone.
+// activity board sorts every frame. The globe's paint alone, the charts'
+// series builder alone, and the three overlay cards alone.
 #include <benchmark/benchmark.h>
 
 #include "bench_frame.hpp"
@@ -10,6 +11,7 @@
 #include "engine/state.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/screens/hq_cards.hpp"
+#include "ui/screens/hq_globe.hpp"
 #include "ui/shell/panel.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/scroll.hpp"
@@ -77,5 +79,32 @@ void BM_HqCardsStacked(benchmark::State& s) { cards(s, tk::Rect::from_xyxy(0, 74
 void BM_HqCardsCompactRow(benchmark::State& s) { cards(s, tk::Rect::from_xyxy(0, 74, 1099, 830), true); }
 BENCHMARK(BM_HqCardsStacked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HqCardsCompactRow)->Unit(benchmark::kMicrosecond);
+
+// The globe alone in the wide band of the compact window: the coast set
+// projected and stroked twice, every route's arc and every airborne flight.
+void globe(benchmark::State& st, const GameState& game) {
+  bench_games::ScreenFrames frames;
+  const tk::Rect band = tk::Rect::from_min_size({COMPACT.min.x, COMPACT.min.y}, {COMPACT.width(), 178.0f});
+  bench_games::time_frames(st, [&] {
+    return frames.frame(COMPACT, [&](tk::Ui& ui) {
+      ui::hq_globe::paint(ui.painter.with_clip_rect(band.shrink(1.0f)), band, game, frames.time);
+    });
+  });
+  st.counters["coast_rings"] = double(ui::hq_globe::coasts().size());
+}
+void BM_HqGlobeDemo(benchmark::State& s) { globe(s, demo()); }
+void BM_HqGlobeGrown60(benchmark::State& s) { globe(s, grown()); }
+BENCHMARK(BM_HqGlobeDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HqGlobeGrown60)->Unit(benchmark::kMicrosecond);
+
+// The charts' series: up to 31 day reports and a valuation.
+void BM_HqSeries30Grown60(benchmark::State& st) {
+  const GameState& game = grown();
+  for (auto _ : st) {
+    ui::hq::Series s = ui::hq::build_series(game, ui::hq::range_days(ui::hq::RANGE_30D));
+    benchmark::DoNotOptimize(s.days.data());
+  }
+}
+BENCHMARK(BM_HqSeries30Grown60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

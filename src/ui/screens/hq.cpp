@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/screens/hq_charts.hpp"
 #include "ui/screens/hq_detail.hpp"
+#include "ui/screens/hq_globe.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -167,6 +170,14 @@ constexpr float NARROW_PANEL_H = 280.0f;
 constexpr float PANEL_ROW_GAP = 8.0f;
 constexpr float TICKER_SHARE = 0.31f;
 constexpr float CHARTS_SHARE = 0.38f;
+// The financial overview: two charts share what the header row and the
+// caption between them leave.
+constexpr float CHARTS_CHROME = 66.0f;
+constexpr float CHART_MIN_H = 40.0f;
+constexpr float CHARTS_GAP = 4.0f;
+constexpr float CHART_CAPTION = 10.5f;
+constexpr std::array<std::pair<uint8_t, std::string_view>, 3> RANGE_ITEMS = {
+    {{RANGE_7D, "7D"}, {RANGE_14D, "14D"}, {RANGE_30D, "30D"}}};
 
 // What the hero bands show, worked out once a frame.
 struct Hero {
@@ -219,7 +230,7 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
   if (!ui.is_rect_visible(band)) return;
   for (const tk::Shape& s : hud::panel_shapes(ui.painter, band, theme::ACCENT_BLUE, 0.0f, {{}, hud::TITLE_NO_HEADER}))
     ui.painter.add(s);
-  (void)game;  // the globe comes with the charts
+  hq_globe::paint(ui.painter.with_clip_rect(band.shrink(1.0f)), band, game, tk::input_time(*ui.ctx));
   tk::Ui row = ui.child(band.shrink2(HERO_INSET), tk::Layout::left_to_right(tk::Align::Center));
   row.spacing.item_spacing.x = HERO_GAP;
   const float inner_h = row.max_rect.height();
@@ -319,12 +330,26 @@ void side_column(tk::Ui& ui, const GameState& game, UiState& state, float height
   notifications_panel(ui, game, state, s.notes, s.compact);
 }
 
-// The charts come with their own issue; until then the panel is an empty frame.
 void charts_panel(tk::Ui& ui, const GameState& game, UiState& state, float height) {
-  (void)game;
-  (void)state;
+  // Built before the selector is drawn: a new range shows from the next frame.
+  const Series s = build_series(game, range_days(state.hq.range));
+  const std::array<hq_charts::Line, 2> lines = {
+      {{"Revenue", theme::ACCENT_BLUE, s.revenue}, {"Op. expenses", theme::ACCENT_ORANGE, s.opex}}};
+  const float chart_h = std::max((height - HQ_PANEL_CHROME - CHARTS_CHROME) * 0.5f, CHART_MIN_H);
   fixed_panel(ui, hq_panel("Financial overview", theme::ACCENT_ORANGE, Icon::Stats, height), height,
-              [](tk::Ui&) {});
+              [&](tk::Ui& body) {
+                body.spacing.item_spacing.y = CHARTS_GAP;
+                body.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+                  hud::caption(row, "Revenue vs expenses", CHART_CAPTION);
+                  row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& right) {
+                    hud::segmented(right, "hq_range", state.hq.range,
+                                   std::span<const std::pair<uint8_t, std::string_view>>(RANGE_ITEMS));
+                  });
+                });
+                hq_charts::two_line_chart(body, chart_h, s.days, lines, true);
+                hud::caption(body, "Share price and daily profit", CHART_CAPTION);
+                hq_charts::price_profit_chart(body, chart_h, s.days, s.profit, s.price);
+              });
 }
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {

@@ -3,14 +3,16 @@
 // the flight activity, financial overview, events and notifications panels.
 //
 // Two layouts by the width the screen gets: the wide one (900 points and
-// more: the compact window) shows every tile and the three panels side by
-// side; the narrow one (the 640-wide side panel) shows four tiles with a
-// button for the rest and one panel under three tabs.
+// more: the compact window) turns a globe of the network in its band and
+// shows every tile and the three panels side by side; the narrow one (the
+// 640-wide side panel) shows four tiles with a button for the rest and one
+// panel under three tabs.
 //
 // Files: hq.cpp (the screen's layout, the hero bands and `show`),
 // hq_figures.cpp (the key figures and the operations strip), hq_panels.cpp
-// (events, notifications, the flight activity board and their scroll area)
-// and hq_cards.{hpp,cpp} (the read-out cards over the map).
+// (events, notifications, the flight activity board and their scroll area),
+// hq_globe.{hpp,cpp} (the band's globe), hq_charts.{hpp,cpp} (the financial
+// overview's charts) and hq_cards.{hpp,cpp} (the read-out cards over the map).
 #pragma once
 
 #include <array>

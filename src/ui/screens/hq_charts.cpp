@@ -6,10 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <limits>
+#include <numbers>
 
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/context.hpp"
+#include "ui/tk/pointer.hpp"
+#include "ui/tk/probe.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace ui::hq_charts {
 
@@ -23,6 +32,18 @@ constexpr double LINE_HEADROOM = 1.12;
 constexpr double PROFIT_HEADROOM = 1.15;
 constexpr double LOSS_HEADROOM = 1.1;
 constexpr float PRICE_INSET = 6.0f;     // the price line keeps off the plot's top and bottom
+// The painting. A colour of alpha 0 adds light.
+constexpr Color32 CHART_SHARE_PRICE = Color32::from_rgb(255, 150, 53);
+const Color32 CHART_LABEL_INK = hud::tint(theme::TEXT_MUTED, 0.8f);
+const Color32 CHART_BASE_GRID_INK = hud::tint(theme::PANEL_BORDER, 0.7f);
+const Color32 CHART_GRID_INK = hud::tint(theme::PANEL_BORDER, 0.35f);
+const Color32 CHART_HOVER_INK = hud::tint(theme::TEXT_MUTED, 0.6f);
+constexpr float CHART_CLIP_GROW = 6.0f;
+constexpr float CHART_GRID_LABEL_SIZE = 10.0f;
+constexpr float CHART_LEGEND_SIZE = 10.0f;
+constexpr float CHART_COLLECTING_SIZE = 13.0f;
+constexpr float CHART_PULSE_HZ = 0.9f;
+constexpr tk::DashPattern CHART_LAST_DAY_DASH{.dash = 4.0f, .gap = 3.0f};
 
 std::string money_of(double v) { return engine::fmt_money(engine::num::trunc_to<int64_t>(v)); }
 
@@ -171,6 +192,193 @@ tk::MeshShape area_mesh(std::span<const ImVec2> points, float baseline_y, Color3
     m.add_triangle(ia, ibb, iab);
   }
   return m;
+}
+
+namespace {
+
+// 0..1, breathing at the pulse's rate.
+float chart_pulse(double t) { return float(0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * CHART_PULSE_HZ * t)); }
+
+// The grid of an axis from `low` over `span`, with its money labels.
+void chart_grid(const tk::Painter& painter, const Plot& p, double low, double span) {
+  const tk::FontId font{CHART_GRID_LABEL_SIZE, tk::FontFamily::proportional()};
+  for (const float f : GRID_FRACTIONS) {
+    const float y = grid_y(p, f);
+    painter.line_segment({p.left, y}, {p.right, y}, {1.0f, f == 0.0f ? CHART_BASE_GRID_INK : CHART_GRID_INK});
+    painter.text({p.left + 2.0f, y - 2.0f}, {tk::Align::Min, tk::Align::Max}, grid_label(low, span, f), font,
+                 CHART_LABEL_INK);
+  }
+}
+
+// The hovered day's vertical line.
+void chart_hover_line(const tk::Painter& painter, const Plot& p, float x) {
+  painter.line_segment({x, p.top}, {x, p.bottom}, {1.0f, CHART_HOVER_INK});
+}
+
+// The chart's rectangle, its clipped painter and its response; none when
+// the rectangle is off screen.
+struct ChartFrame {
+  tk::Response response;
+  tk::Painter painter;
+  Plot plot;
+};
+std::optional<ChartFrame> chart_frame(tk::Ui& ui, float height, std::span<const LegendItem> items) {
+  const auto [rect, response] = ui.allocate_exact_size({ui.available_width(), height}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return std::nullopt;
+  ChartFrame f{response, ui.painter.with_clip_rect(rect.expand(CHART_CLIP_GROW)), plot_area(rect)};
+  legend(f.painter, rect.min.y, rect.max.x, items);
+  return f;
+}
+
+// One day's value of a series; a missing day reads 0.
+double chart_value(std::span<const double> values, std::size_t i) { return i < values.size() ? values[i] : 0.0; }
+
+// Tells tests which day the pointer picked (the value) and whether the
+// last point pulses (selected); attaches the read-out to the chart.
+void chart_report(tk::Ui& ui, const ChartFrame& f, std::string_view name, std::optional<std::size_t> hovered,
+                  bool pulse, const std::string& tooltip) {
+  const std::string day = hovered ? fmt::format("{}", *hovered) : std::string();
+  tk::probe::widget(ui, tk::probe::Kind::Other, name, f.response, {.selected = pulse, .value = day});
+  if (hovered) {
+    tk::Response r = f.response;
+    r.on_hover_text(tooltip);
+  }
+}
+
+void chart_collecting(const tk::Painter& painter, const tk::Rect& rect) {
+  painter.text(rect.center(), tk::Align2::center_center(), COLLECTING,
+               {CHART_COLLECTING_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+}
+
+}  // namespace
+
+void area(const tk::Painter& painter, std::span<const ImVec2> points, float baseline_y, Color32 colour) {
+  tk::MeshShape m = area_mesh(points, baseline_y, colour);
+  if (!m.is_empty()) painter.add(std::move(m));
+}
+
+void legend(const tk::Painter& painter, float top, float right, std::span<const LegendItem> items) {
+  float x = right - 6.0f;
+  const float y = top + 9.0f;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const tk::Rect caption =
+        hud::paint_caps(painter, x, y, tk::Align2::right_center(), it->name, CHART_LEGEND_SIZE, theme::semibold(),
+                        theme::TEXT_MUTED);
+    const ImVec2 dot{caption.min.x - 8.0f, y};
+    painter.circle_filled(dot, 3.5f, it->colour);
+    painter.circle_filled(dot, 7.0f, hud::additive(it->colour, 0.12f));
+    x = caption.min.x - 24.0f;
+  }
+}
+
+void glow_line(const tk::Painter& painter, std::vector<ImVec2> points, Color32 colour, bool dashed_last) {
+  if (points.size() < 2) return;
+  painter.add(tk::line(points, {9.0f, hud::additive(colour, 0.06f)}));
+  painter.add(tk::line(points, {5.0f, hud::additive(colour, 0.1f)}));
+  const bool dashed = dashed_last && points.size() >= 3;
+  if (!dashed) {
+    painter.add(tk::line(std::move(points), {2.0f, hud::lighten(colour, 0.1f)}));
+    return;
+  }
+  const std::array<ImVec2, 2> last = {points[points.size() - 2], points.back()};
+  points.pop_back();
+  painter.add(tk::line(std::move(points), {2.0f, hud::lighten(colour, 0.1f)}));
+  painter.dashed_line(last, {2.0f, hud::tint(colour, 0.8f)}, CHART_LAST_DAY_DASH);
+}
+
+void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, std::span<const Line> lines,
+                    bool dashed_today) {
+  constexpr std::string_view name = TWO_LINE_CHART;
+  const std::vector<LegendItem> items = legend_items(lines);
+  const std::optional<ChartFrame> f = chart_frame(ui, height, items);
+  if (!f) return;
+  const std::size_t n = days.size();
+  if (n < 2) {
+    chart_collecting(f->painter, f->response.rect);
+    return chart_report(ui, *f, name, std::nullopt, false, {});
+  }
+  const Plot& p = f->plot;
+  const double top = line_axis_top(lines);
+  chart_grid(f->painter, p, 0.0, top);
+  std::vector<ImVec2> first_points;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    std::vector<ImVec2> pts;
+    pts.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) pts.push_back(line_point(p, i, n, chart_value(lines[l].values, i), top));
+    if (l == 0) {
+      area(f->painter, pts, p.bottom, lines[l].colour);
+      first_points = pts;
+    }
+    glow_line(f->painter, std::move(pts), lines[l].colour, dashed_today);
+  }
+  const std::optional<ImVec2> pointer = f->response.hovered ? tk::pointer_pos(*ui.ctx) : std::nullopt;
+  const std::optional<std::size_t> hovered = pointer ? line_hover_index(p, *pointer, n) : std::nullopt;
+  std::string tooltip;
+  if (hovered) {
+    const std::size_t i = *hovered;
+    chart_hover_line(f->painter, p, line_x(p, i, n));
+    for (const Line& l : lines) {
+      const ImVec2 at = line_point(p, i, n, chart_value(l.values, i), top);
+      f->painter.circle_filled(at, 9.0f, hud::additive(l.colour, 0.2f));
+      f->painter.circle_filled(at, 3.5f, l.colour);
+    }
+    tooltip = line_tooltip(engine::time::date_string(uint64_t{days[i]} * 1440), lines, i);
+  }
+  // The last point breathes, but not while a day is read out.
+  const bool pulse = !hovered && dashed_today && !first_points.empty();
+  if (pulse) {
+    const float radius = 6.0f + 4.0f * chart_pulse(tk::input_time(*ui.ctx));
+    f->painter.circle_filled(first_points.back(), radius, hud::additive(lines[0].colour, 0.18f));
+  }
+  chart_report(ui, *f, name, hovered, pulse, tooltip);
+}
+
+void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, std::span<const double> profits,
+                        std::span<const double> prices) {
+  constexpr std::string_view name = PRICE_PROFIT_CHART;
+  const std::array<LegendItem, 2> items = {
+      {{"Share price", CHART_SHARE_PRICE}, {"Daily profit", theme::POSITIVE_GREEN}}};
+  const std::optional<ChartFrame> f = chart_frame(ui, height, items);
+  if (!f) return;
+  const std::size_t n = days.size();
+  if (n < 2) {
+    chart_collecting(f->painter, f->response.rect);
+    return chart_report(ui, *f, name, std::nullopt, false, {});
+  }
+  const Plot& p = f->plot;
+  const Axis profit = profit_axis(profits);
+  chart_grid(f->painter, p, profit.low, profit.span);
+  for (std::size_t j = 0; j < profits.size() && j < n; ++j) {
+    const Color32 c = profits[j] >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED;
+    const tk::Rect bar = bar_rect(p, profit, j, n, profits[j]);
+    f->painter.add(tk::RectShape{bar, tk::CornerRadius::same(2.8f), hud::additive(c, 0.1f), {}, 8.0f});
+    f->painter.rect_filled(bar, tk::CornerRadius::same(1.5f), hud::tint(c, 0.55f));
+    f->painter.rect_filled(tk::Rect::from_xyxy(bar.min.x, bar.min.y, bar.max.x, bar.min.y + 2.0f),
+                           tk::CornerRadius::same(1.0f), hud::lighten(c, 0.25f));
+  }
+  const Axis price = price_axis(prices);
+  std::vector<ImVec2> pts;
+  pts.reserve(n);
+  for (std::size_t k = 0; k < prices.size() && k < n; ++k) pts.push_back(slot_point(p, k, n, prices[k], price));
+  area(f->painter, pts, p.bottom, CHART_SHARE_PRICE);
+  if (!pts.empty()) {
+    const ImVec2 last = pts.back();
+    glow_line(f->painter, std::move(pts), CHART_SHARE_PRICE, false);
+    const float q = std::clamp(0.2f + 0.15f * chart_pulse(tk::input_time(*ui.ctx)), 0.0f, 1.0f);
+    f->painter.circle_filled(last, 8.0f, hud::additive(CHART_SHARE_PRICE, q));
+    f->painter.circle_filled(last, 3.2f, tk::WHITE);
+  }
+  const std::optional<ImVec2> pointer = f->response.hovered ? tk::pointer_pos(*ui.ctx) : std::nullopt;
+  const std::optional<std::size_t> hovered = pointer ? bar_hover_index(p, *pointer, n) : std::nullopt;
+  std::string tooltip;
+  if (hovered) {
+    const std::size_t i = *hovered;
+    chart_hover_line(f->painter, p, p.left + (float(i) + 0.5f) * slot_width(p, n));
+    if (i < prices.size()) f->painter.circle_filled(slot_point(p, i, n, prices[i], price), 4.0f, CHART_SHARE_PRICE);
+    tooltip = price_tooltip(engine::time::date_string(uint64_t{days[i]} * 1440), chart_value(prices, i),
+                            chart_value(profits, i));
+  }
+  chart_report(ui, *f, name, hovered, !prices.empty(), tooltip);
 }
 
 }  // namespace ui::hq_charts

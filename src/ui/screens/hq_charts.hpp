@@ -104,6 +104,11 @@ std::string price_tooltip(std::string_view heading, double price, double profit)
 
 inline constexpr std::string_view COLLECTING = "Collecting flight data...";
 
+// The names the charts report themselves under to tests, with the hovered
+// day's index as their value and selected while their last point pulses.
+inline constexpr std::string_view TWO_LINE_CHART = "Revenue vs expenses chart";
+inline constexpr std::string_view PRICE_PROFIT_CHART = "Share price and daily profit chart";
+
 // ---- painters ----
 
 // Gradient fill under a polyline down to the baseline.
