@@ -235,11 +235,12 @@ double chart_value(std::span<const double> values, std::size_t i) { return i < v
 
 // Tells tests which day the pointer picked (the value) and whether the
 // last point pulses (selected); attaches the read-out to the chart.
-void chart_report(tk::Ui& ui, const ChartFrame& f, std::string_view name, std::optional<std::size_t> hovered,
-                  bool pulse, const std::string& tooltip) {
-  const std::string day = hovered ? fmt::format("{}", *hovered) : std::string();
-  tk::probe::widget(ui, tk::probe::Kind::Other, name, f.response, {.selected = pulse, .value = day});
-  if (hovered) {
+// An empty tooltip: no day is read out.
+void chart_report(tk::Ui& ui, const ChartFrame& f, std::string_view name, std::size_t day, bool pulse,
+                  const std::string& tooltip) {
+  const std::string value = tooltip.empty() ? std::string() : fmt::format("{}", day);
+  tk::probe::widget(ui, tk::probe::Kind::Other, name, f.response, {.selected = pulse, .value = value});
+  if (!tooltip.empty()) {
     tk::Response r = f.response;
     r.on_hover_text(tooltip);
   }
@@ -295,7 +296,7 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
   const std::size_t n = days.size();
   if (n < 2) {
     chart_collecting(f->painter, f->response.rect);
-    return chart_report(ui, *f, name, std::nullopt, false, {});
+    return chart_report(ui, *f, name, 0, false, {});
   }
   const Plot& p = f->plot;
   const double top = line_axis_top(lines);
@@ -312,10 +313,16 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
     glow_line(f->painter, std::move(pts), lines[l].colour, dashed_today);
   }
   const std::optional<ImVec2> pointer = f->response.hovered ? tk::pointer_pos(*ui.ctx) : std::nullopt;
-  const std::optional<std::size_t> hovered = pointer ? line_hover_index(p, *pointer, n) : std::nullopt;
+  std::size_t i = 0;
+  bool hovered = false;
+  if (pointer) {
+    if (const std::optional<std::size_t> at = line_hover_index(p, *pointer, n)) {
+      hovered = true;
+      i = *at;
+    }
+  }
   std::string tooltip;
   if (hovered) {
-    const std::size_t i = *hovered;
     chart_hover_line(f->painter, p, line_x(p, i, n));
     for (const Line& l : lines) {
       const ImVec2 at = line_point(p, i, n, chart_value(l.values, i), top);
@@ -330,7 +337,7 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
     const float radius = 6.0f + 4.0f * chart_pulse(tk::input_time(*ui.ctx));
     f->painter.circle_filled(first_points.back(), radius, hud::additive(lines[0].colour, 0.18f));
   }
-  chart_report(ui, *f, name, hovered, pulse, tooltip);
+  chart_report(ui, *f, name, i, pulse, tooltip);
 }
 
 void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, std::span<const double> profits,
@@ -343,7 +350,7 @@ void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days
   const std::size_t n = days.size();
   if (n < 2) {
     chart_collecting(f->painter, f->response.rect);
-    return chart_report(ui, *f, name, std::nullopt, false, {});
+    return chart_report(ui, *f, name, 0, false, {});
   }
   const Plot& p = f->plot;
   const Axis profit = profit_axis(profits);
@@ -369,16 +376,22 @@ void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days
     f->painter.circle_filled(last, 3.2f, tk::WHITE);
   }
   const std::optional<ImVec2> pointer = f->response.hovered ? tk::pointer_pos(*ui.ctx) : std::nullopt;
-  const std::optional<std::size_t> hovered = pointer ? bar_hover_index(p, *pointer, n) : std::nullopt;
+  std::size_t i = 0;
+  bool hovered = false;
+  if (pointer) {
+    if (const std::optional<std::size_t> at = bar_hover_index(p, *pointer, n)) {
+      hovered = true;
+      i = *at;
+    }
+  }
   std::string tooltip;
   if (hovered) {
-    const std::size_t i = *hovered;
     chart_hover_line(f->painter, p, p.left + (float(i) + 0.5f) * slot_width(p, n));
     if (i < prices.size()) f->painter.circle_filled(slot_point(p, i, n, prices[i], price), 4.0f, CHART_SHARE_PRICE);
     tooltip = price_tooltip(engine::time::date_string(uint64_t{days[i]} * 1440), chart_value(prices, i),
                             chart_value(profits, i));
   }
-  chart_report(ui, *f, name, hovered, !prices.empty(), tooltip);
+  chart_report(ui, *f, name, i, !prices.empty(), tooltip);
 }
 
 }  // namespace ui::hq_charts
