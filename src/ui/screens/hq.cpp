@@ -339,9 +339,9 @@ void charts_panel(tk::Ui& ui, const GameState& game, UiState& state, float heigh
   fixed_panel(ui, hq_panel("Financial overview", theme::ACCENT_ORANGE, Icon::Stats, height), height,
               [&](tk::Ui& body) {
                 body.spacing.item_spacing.y = CHARTS_GAP;
-                body.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+                body.horizontal([&](tk::Ui& row) {
                   hud::caption(row, "Revenue vs expenses", CHART_CAPTION);
-                  row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& right) {
+                  row.right_to_left([&](tk::Ui& right) {
                     hud::segmented(right, "hq_range", state.hq.range,
                                    std::span<const std::pair<uint8_t, std::string_view>>(RANGE_ITEMS));
                   });
