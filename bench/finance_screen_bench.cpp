@@ -125,4 +125,39 @@ void BM_LedgerFullRescanWithSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_LedgerFullRescanWithSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The Reports tab on a month of the grown game.
+void BM_FinanceReportsMonthlyGrown60d(benchmark::State& st) {
+  Screen s(bench_games::grown(), float(st.range(0)), Tab::Reports);
+  s.state.finance.period = engine::finance::PeriodKind::Monthly;
+  run(st, s);
+}
+BENCHMARK(BM_FinanceReportsMonthlyGrown60d)->Arg(1040)->Arg(640)->Unit(benchmark::kMicrosecond);
+
+// The Loans tab with two running loans.
+void BM_FinanceLoansGrown60d(benchmark::State& st) {
+  GameState g = bench_games::grown();
+  (void)g.take_loan(1'000'000, 90);
+  (void)g.take_loan(400'000, 1'095);
+  Screen s(g, float(st.range(0)), Tab::Loans);
+  run(st, s);
+}
+BENCHMARK(BM_FinanceLoansGrown60d)->Arg(1040)->Arg(640)->Unit(benchmark::kMicrosecond);
+
+// The Ledger tab at 25,000 entries with one posting a frame, as while the
+// clock runs; with and without a search. The game folds its oldest 5,000
+// entries once it holds more than 25,000, as it does in play: one full
+// rescan every 5,000 frames.
+void BM_FinanceLedgerPostingEachFrame(benchmark::State& st) {
+  Screen s(ledger_game(25'000), 1040.0f, Tab::Ledger);
+  if (st.range(0) != 0) s.state.finance.ledger.search = "fuel";
+  s.frame();
+  uint64_t n = 0;
+  bench_games::time_frames(st, [&] {
+    s.game.post(TxCategory::Fuel, -1'000, "Fuel uplift HV" + std::to_string(n++ % 900));
+    return s.frame();
+  });
+  st.counters["rows"] = double(s.state.finance.ledger.rows.size());
+}
+BENCHMARK(BM_FinanceLedgerPostingEachFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

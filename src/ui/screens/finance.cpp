@@ -105,13 +105,24 @@ constexpr float CHIP_TEXT_SIZE = 11.0f;
 // ---- the period bar and the reports ----
 constexpr float PERIOD_SPACING = 10.0f;
 constexpr float PERIOD_BOX_WIDTH = 230.0f;
+constexpr float PERIOD_ROW_GAP = 6.0f;   // when the bar takes two rows
+constexpr float SEG_TRACK = 4.0f;        // a selector's width beyond its segments
+constexpr float LIVE_CHIP_EXTRA = 9.0f;  // a live chip's ringing dot
+constexpr float PERIOD_BOX_CUT = 9.0f;
 constexpr float PERIOD_BOX_HEIGHT = 40.0f;
 constexpr float PERIOD_LABEL_SIZE = 16.0f;
 constexpr Color32 PERIOD_BOX_FILL = Color32::from_rgba_premultiplied(4, 10, 26, 235);
 constexpr float REPORTS_GAP = 12.0f;
+constexpr float REPORTS_MIN_HEIGHT = 10.0f;
+constexpr float REPORTS_PANEL_GAP = 8.0f;
+constexpr float EMPTY_NOTE_SPACE = 20.0f;
+constexpr float OPS_CHIP_GAP_X = 8.0f;
+constexpr float OPS_CHIP_GAP_Y = 6.0f;
+constexpr float OPS_MARGIN_SPACE = 8.0f;
 constexpr float MARGIN_BAR_HEIGHT = 14.0f;
 constexpr uint32_t MARGIN_BAR_CELLS = 20;
 constexpr float EMPTY_NOTE_SIZE = 14.0f;
+constexpr float LEDGER_FILTER_SPACE = 4.0f;
 
 uint32_t today_of(const GameState& game) {
   return static_cast<uint32_t>(std::min<uint64_t>(game.minute / engine::time::MINUTES_PER_DAY, UINT32_MAX));
@@ -142,13 +153,12 @@ void start_visit(FinanceUi& fin, uint64_t minute, std::optional<std::string>& ta
 }
 
 TabFit tab_fit(float room, float auto_with_icons, float auto_plain) {
-  constexpr float TRACK = 4.0f;     // the selector's width beyond its segments
   constexpr float PADDING = 26.0f;  // of an automatic segment around its caption
   constexpr float SPARE = 12.0f;    // the least a narrowed segment keeps around its caption
   const float n = static_cast<float>(TABS.size());
-  if (n * auto_with_icons + TRACK <= room) return {true, 0.0f, false};
-  if (n * auto_plain + TRACK <= room) return {false, 0.0f, false};
-  const float narrowed = (room - TRACK) / n;
+  if (n * auto_with_icons + SEG_TRACK <= room) return {true, 0.0f, false};
+  if (n * auto_plain + SEG_TRACK <= room) return {false, 0.0f, false};
+  const float narrowed = (room - SEG_TRACK) / n;
   if (narrowed >= auto_plain - PADDING + SPARE) return {false, narrowed, false};
   return {false, 0.0f, true};
 }
@@ -285,12 +295,6 @@ std::array<OpsChip, 6> ops_chips(const PeriodReport& r) {
 
 namespace {
 
-tk::RichText text(std::string s, float size, Color32 colour) {
-  tk::RichText t(std::move(s));
-  t.with_size(size).with_color(colour);
-  return t;
-}
-
 std::string money(double v) { return engine::fmt_money_rounded(v); }
 
 // A caption cut to a KPI tile's room, so that a narrow tile never runs its
@@ -400,7 +404,7 @@ void share_column(tk::Ui& col, const GameState& game, std::span<const double> se
   });
   if (const std::optional<Delta> delta = share_delta(price, series)) delta_chip(col, delta->text, delta->up, delta->flat);
   spark_box(col, SHARE_SPARK_HEIGHT, series, theme::POSITIVE_GREEN);
-  col.label(text(fmt::format("Company value {}", engine::fmt_money(game.valuation())), COMPANY_VALUE_SIZE,
+  col.label(hud::regular_text(fmt::format("Company value {}", engine::fmt_money(game.valuation())), COMPANY_VALUE_SIZE,
                  theme::TEXT_MUTED));
 }
 
@@ -516,15 +520,143 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
 // ---- the period bar ----
 
 void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const GameState& game) {
-  ui.spacing.item_spacing.x = PERIOD_SPACING;
   static constexpr std::array<std::pair<PeriodKind, std::string_view>, 3> KINDS = {{
       {PeriodKind::Daily, engine::finance::PERIOD_KIND_LABELS[0]},
       {PeriodKind::Weekly, engine::finance::PERIOD_KIND_LABELS[1]},
       {PeriodKind::Monthly, engine::finance::PERIOD_KIND_LABELS[2]},
   }};
-  hud::segmented(ui, "fin_period", fin.period, std::span<const std::pair<PeriodKind, std::string_view>>(KINDS));
-  fin.period_offset = period_probe(fin.period, kind_at_start, fin.period_offset).offset;
-  ui.label(text(game.period_report(fin.period, fin.period_offset).label, PERIOD_LABEL_SIZE, theme::TEXT_PRIMARY));
+  std::array<hud::SegView, 3> kind_views{};
+  for (std::size_t i = 0; i < KINDS.size(); ++i) kind_views[i] = {{}, KINDS[i].second};
+  const float kinds_w = 3.0f * hud::segment_auto_width(ui.painter, kind_views, hud::SEGMENTED_HEIGHT) + SEG_TRACK;
+
+  hud::GameButton chevron;
+  chevron.style = hud::STYLE_BLUE;
+  chevron.icon = Icon::ChevronLeft;
+  hud::GameButton latest;
+  latest.label = "Latest";
+  latest.small = true;
+  latest.style = hud::STYLE_SECONDARY;
+  const float tail_w =
+      std::max(latest.width(ui.painter), hud::chip_size(ui.painter, "In progress").x + LIVE_CHIP_EXTRA);
+  const float steps_w = 2.0f * chevron.width(ui.painter) + PERIOD_BOX_WIDTH + tail_w + 3.0f * PERIOD_SPACING;
+  // One row, or the chevrons and the period under the kinds where the panel
+  // is too narrow for both.
+  const bool one_row = kinds_w + PERIOD_SPACING + steps_w <= ui.available_width();
+  const auto row_of = [&](auto&& add) {
+    ui.allocate_ui_with_layout({ui.available_width(), PERIOD_BOX_HEIGHT}, tk::Layout::left_to_right(tk::Align::Center),
+                               [&](tk::Ui& row) {
+                                 row.spacing.item_spacing.x = PERIOD_SPACING;
+                                 add(row);
+                               });
+  };
+  const auto kinds = [&](tk::Ui& row) {
+    hud::segmented(row, "fin_period", fin.period, std::span<const std::pair<PeriodKind, std::string_view>>(KINDS));
+  };
+  // Runs after the kinds, so that a kind picked this frame starts again on
+  // its period in progress at once.
+  const auto steps = [&](tk::Ui& row) {
+    const Probe probe = period_probe(fin.period, kind_at_start, fin.period_offset);
+    fin.period_offset = probe.offset;
+    chevron.enabled = probe.probe != probe.offset &&
+                      game.period_report(fin.period, probe.probe).label != engine::finance::NO_DATA;
+    if (chevron.show(row).clicked) ++fin.period_offset;
+
+    auto [box, unused] = row.allocate_exact_size({PERIOD_BOX_WIDTH, PERIOD_BOX_HEIGHT}, tk::Sense::hover());
+    (void)unused;
+    if (row.is_rect_visible(box)) {
+      row.painter.add(tk::convex_polygon(hud::chamfer(box, PERIOD_BOX_CUT), PERIOD_BOX_FILL,
+                                         {1.0f, hud::tint(theme::PANEL_BORDER, 0.9f)}));
+      const auto label = hud::fit_galley(row.painter, game.period_report(fin.period, fin.period_offset).label,
+                                         {PERIOD_LABEL_SIZE, theme::semibold()}, theme::TEXT_PRIMARY,
+                                         box.width() - 2.0f * PERIOD_BOX_CUT);
+      row.painter.galley({box.center().x - 0.5f * label->size().x, box.center().y - 0.5f * label->size().y}, label);
+    }
+
+    chevron.icon = Icon::ChevronRight;
+    chevron.enabled = fin.period_offset != 0;
+    if (chevron.show(row).clicked && fin.period_offset > 0) --fin.period_offset;
+
+    if (fin.period_offset != 0) {
+      if (latest.show(row).clicked) fin.period_offset = 0;
+    } else {
+      hud::chip(row, "In progress", theme::POSITIVE_GREEN, true);
+    }
+  };
+  if (one_row) {
+    row_of([&](tk::Ui& row) {
+      kinds(row);
+      steps(row);
+    });
+    return;
+  }
+  row_of(kinds);
+  ui.add_space(PERIOD_ROW_GAP);
+  row_of(steps);
+}
+
+// ---- the reports ----
+
+namespace {
+
+void expense_breakdown(tk::Ui& ui, const PeriodReport& report) {
+  hud::panel("Expense breakdown", theme::NEGATIVE_RED, Icon::Stats).show(ui, [&](tk::Ui& body) {
+    const std::vector<ExpenseItem> items = expense_items(report);
+    if (items.empty()) {
+      body.add_space(EMPTY_NOTE_SPACE);
+      body.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {
+        c.label(hud::regular_text("No expenses in this period.", EMPTY_NOTE_SIZE, theme::TEXT_MUTED));
+      });
+      body.add_space(EMPTY_NOTE_SPACE);
+      return;
+    }
+    std::vector<finance_charts::HBar> bars;
+    bars.reserve(items.size());
+    for (const ExpenseItem& it : items) bars.push_back({std::string(it.label), it.amount, it.colour});
+    finance_charts::hbars(body, bars);
+  });
+}
+
+void operations(tk::Ui& ui, const PeriodReport& report) {
+  hud::panel("Operations", theme::ACCENT_BLUE, Icon::Fleet).show(ui, [&](tk::Ui& body) {
+    body.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
+      row.spacing.item_spacing = {OPS_CHIP_GAP_X, OPS_CHIP_GAP_Y};
+      for (const OpsChip& c : ops_chips(report)) hud::chip(row, c.text, c.colour, false);
+    });
+    const double margin = report.operating_margin();
+    body.add_space(OPS_MARGIN_SPACE);
+    hud::caption(body, fmt::format("Operating margin {}", engine::fmt_percent(margin * 100.0, 1)),
+                 theme::TYPE_CAPTION, theme::TEXT_MUTED);
+    hud::segmented_bar_sized(body, static_cast<float>(std::clamp(margin, 0.0, 1.0)), MARGIN_BAR_CELLS,
+                             margin >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED, body.available_width(),
+                             MARGIN_BAR_HEIGHT);
+  });
+}
+
+}  // namespace
+
+void reports(tk::Ui& ui, const PeriodReport& report, float left_width) {
+  ui.horizontal_top([&](tk::Ui& row) {
+    row.spacing.item_spacing.x = REPORTS_GAP;
+    row.allocate_ui_with_layout({std::max(left_width, 0.0f), REPORTS_MIN_HEIGHT}, tk::Layout::top_down(tk::Align::Min),
+                                [&](tk::Ui& left) {
+      hud::panel(fmt::format("Income statement · {}", report.label), theme::ACCENT_ORANGE, Icon::Operations)
+          .show(left, [&](tk::Ui& body) { finance_board::income_statement(body, report); });
+    });
+    row.allocate_ui_with_layout({std::max(row.available_width(), 0.0f), REPORTS_MIN_HEIGHT},
+                                tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& right) {
+      expense_breakdown(right, report);
+      right.add_space(REPORTS_PANEL_GAP);
+      operations(right, report);
+    });
+  });
+}
+
+// ---- the ledger ----
+
+void ledger_tab(tk::Ui& ui, finance_board::LedgerView& view, const GameState& game) {
+  finance_board::ledger_filters(ui, view);
+  ui.add_space(LEDGER_FILTER_SPACE);
+  finance_board::ledger_board(ui, game, view);
 }
 
 // ---- the screen ----
@@ -561,7 +693,7 @@ void header(tk::Ui& ui, FinanceUi& fin) {
 
 void overview_or_reports(tk::Ui& ui, GameState& game, FinanceUi& fin) {
   const PeriodKind kind_at_start = fin.period;
-  ui.horizontal([&](tk::Ui& row) { period_bar(row, fin, kind_at_start, game); });
+  period_bar(ui, fin, kind_at_start, game);
   ui.add_space(BELOW_PERIOD_BAR);
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
   tk::scroll_area(ui, body_scroll_id(fin.tab), opts, [&](tk::Ui& body) {
@@ -569,26 +701,26 @@ void overview_or_reports(tk::Ui& ui, GameState& game, FinanceUi& fin) {
       overview(body, fin, game);
       return;
     }
-    hud::panel(fmt::format("Income statement · {}", game.period_report(fin.period, fin.period_offset).label),
-               theme::ACCENT_ORANGE, Icon::Operations)
-        .show(body, [](tk::Ui&) {});
+    reports(body, game.period_report(fin.period, fin.period_offset), reports_left_width(body.available_width()));
   });
 }
 
 void tab_body(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin, std::vector<Act>& acts) {
-  (void)state;
-  (void)acts;
   switch (fin.tab) {
     case Tab::Overview:
     case Tab::Reports:
       overview_or_reports(ui, game, fin);
       return;
     case Tab::Ledger:
-      hud::panel("Ledger", theme::ACCENT_BLUE, Icon::Operations).show(ui, [](tk::Ui&) {});
+      hud::panel("Ledger", theme::ACCENT_BLUE, Icon::Operations).show(ui, [&](tk::Ui& body) {
+        ledger_tab(body, fin.ledger, game);
+      });
       return;
-    case Tab::Loans:
-      hud::panel("Bank console", theme::ACCENT_ORANGE, Icon::Finance).show(ui, [](tk::Ui&) {});
+    case Tab::Loans: {
+      const float w = ui.available_width();
+      loans_tab(ui, loans_left_width(w), ui.available_size().y, game, state, fin, acts);
       return;
+    }
   }
 }
 

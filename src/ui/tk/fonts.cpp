@@ -483,6 +483,7 @@ const ImWchar* glyph_ranges() {
       0x20A0, 0x20BF,  // currency signs (€ ₹ ₩ …), where a face has them
       0x2190, 0x2193,  // arrows ← ↑ → ↓
       0x2212, 0x2212,  // minus sign
+      0x2248, 0x2248,  // ≈
       0x2264, 0x2265,  // ≤ ≥
       0xFFFD, 0xFFFD,  // replacement character, where a face has it
       0,
