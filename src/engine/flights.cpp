@@ -100,6 +100,11 @@ void archive_flights(GameState& game, const std::function<bool(const Flight&)>& 
   if (game.flight_log.size() > state::MAX_FLIGHT_LOG) game.flight_log.resize(state::MAX_FLIGHT_LOG);
 }
 
+uint64_t airborne_count(const state::GameState& game) {
+  return uint64_t(std::count_if(game.flights.begin(), game.flights.end(),
+                                [](const state::Flight& f) { return is_airborne(f.status); }));
+}
+
 }  // namespace engine::flights
 
 namespace engine::state {

@@ -7,6 +7,7 @@
 #include "ui/screens/airports.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
+#include "ui/screens/hq.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
@@ -34,6 +35,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     }
   }
   switch (screen) {
+    case Screen::Hq: hq::show(ui, game, state); return;
     case Screen::Fleet: fleet::show(ui, game, state); return;
     case Screen::Routes: routes::show(ui, game, state); return;
     case Screen::Finance: finance::show(ui, game, state); return;
