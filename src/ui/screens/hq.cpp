@@ -198,9 +198,7 @@ Hero hero_of(const GameState& game) {
   h.code = a.code;
   h.colour = Color32::from_rgb(a.color[0], a.color[1], a.color[2]);
   h.name = a.name;
-  const std::string_view city =
-      a.home_airport < data::airports::AIRPORT_COUNT ? data::airports::AIRPORTS[a.home_airport].city : "";
-  h.home = fmt::format("{} - {}", data::airports::iata_of(a.home_airport), city);
+  h.home = engine::airport_city_label_hyphen(a.home_airport);
   h.difficulty = engine::state::DIFFICULTY_NAMES[std::min<std::size_t>(std::size_t(a.difficulty), 2)];
   h.date = engine::time::date_string(game.minute);
   h.level = level_progress(a.xp);
