@@ -230,6 +230,16 @@ std::optional<ChartFrame> chart_frame(tk::Ui& ui, float height, std::span<const 
   return f;
 }
 
+// The day under the pointer while the chart is hovered, by the chart's own
+// rule of which day a position picks.
+std::optional<std::size_t> hovered_day(tk::Ui& ui, const ChartFrame& f,
+                                       std::optional<std::size_t> (*pick)(const Plot&, ImVec2, std::size_t),
+                                       std::size_t n) {
+  if (!f.response.hovered) return std::nullopt;
+  const std::optional<ImVec2> pointer = tk::pointer_pos(*ui.ctx);
+  return pointer ? pick(f.plot, *pointer, n) : std::nullopt;
+}
+
 // One day's value of a series; a missing day reads 0.
 double chart_value(std::span<const double> values, std::size_t i) { return i < values.size() ? values[i] : 0.0; }
 
@@ -312,15 +322,9 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
     }
     glow_line(f->painter, std::move(pts), lines[l].colour, dashed_today);
   }
-  const std::optional<ImVec2> pointer = f->response.hovered ? tk::pointer_pos(*ui.ctx) : std::nullopt;
-  std::size_t i = 0;
-  bool hovered = false;
-  if (pointer) {
-    if (const std::optional<std::size_t> at = line_hover_index(p, *pointer, n)) {
-      hovered = true;
-      i = *at;
-    }
-  }
+  const std::optional<std::size_t> day = hovered_day(ui, *f, line_hover_index, n);
+  const bool hovered = day.has_value();
+  const std::size_t i = day.value_or(0);
   std::string tooltip;
   if (hovered) {
     chart_hover_line(f->painter, p, line_x(p, i, n));
@@ -375,15 +379,9 @@ void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days
     f->painter.circle_filled(last, 8.0f, hud::additive(CHART_SHARE_PRICE, q));
     f->painter.circle_filled(last, 3.2f, tk::WHITE);
   }
-  const std::optional<ImVec2> pointer = f->response.hovered ? tk::pointer_pos(*ui.ctx) : std::nullopt;
-  std::size_t i = 0;
-  bool hovered = false;
-  if (pointer) {
-    if (const std::optional<std::size_t> at = bar_hover_index(p, *pointer, n)) {
-      hovered = true;
-      i = *at;
-    }
-  }
+  const std::optional<std::size_t> day = hovered_day(ui, *f, bar_hover_index, n);
+  const bool hovered = day.has_value();
+  const std::size_t i = day.value_or(0);
   std::string tooltip;
   if (hovered) {
     chart_hover_line(f->painter, p, p.left + (float(i) + 0.5f) * slot_width(p, n));
