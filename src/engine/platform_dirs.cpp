@@ -1,6 +1,8 @@
 #include "engine/platform_dirs.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -138,6 +140,11 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
 // MOVEFILE_WRITE_THROUGH already flushed the folder entry.
 std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
 
+std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (_wremove(path.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
 #else
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes) {
@@ -158,11 +165,14 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       ::close(fd);
       return std::unexpected(describe(EFBIG));
     }
-    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    // One byte more than the file: its end is found without growing the text.
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size) + 1);
   }
-  char buf[1 << 16];
+  // Read straight into the text: a large save is copied once, not twice.
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == out.size()) out.resize(std::max(out.capacity(), used + (std::size_t{1} << 16)));
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -170,13 +180,14 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       return std::unexpected(describe(err));
     }
     if (n == 0) break;
+    used += static_cast<std::size_t>(n);
     // The file may have grown since it was measured.
-    if (out.size() + static_cast<uint64_t>(n) > max_bytes) {
+    if (used > max_bytes) {
       ::close(fd);
       return std::unexpected(describe(EFBIG));
     }
-    out.append(buf, static_cast<std::size_t>(n));
   }
+  out.resize(used);
   ::close(fd);
   return out;
 }
@@ -212,6 +223,11 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
 
 std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(describe(errno));
+  return {};
+}
+
+std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (::remove(path.c_str()) != 0) return std::unexpected(describe(errno));
   return {};
 }
 
@@ -342,6 +358,18 @@ std::expected<bool, std::string> create_folders_synced(const std::filesystem::pa
   for (auto it = missing.rbegin(); it != missing.rend(); ++it)
     if (auto s = sync_folder(it->parent_path()); !s) return std::unexpected(s.error());
   return !missing.empty();
+}
+
+std::chrono::system_clock::time_point system_time(std::filesystem::file_time_type t) {
+  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+  return std::max(sys, std::chrono::system_clock::time_point{});
+}
+
+std::optional<std::chrono::system_clock::time_point> modified_time(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_time_type t = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return system_time(t);
 }
 
 }  // namespace engine::platform

@@ -32,6 +32,18 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
 // Moves `from` over `to` in one step; an existing `to` is replaced.
 std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Removes one file. Unlike std::filesystem::remove, a file that is not there
+// is a failure, with the system's text for it ("No such file or directory").
+std::expected<void, std::string> remove_file(const std::filesystem::path& path);
+
+// A file time as the system clock reads it; times before 1970 are held at 1970.
+std::chrono::system_clock::time_point system_time(std::filesystem::file_time_type t);
+
+// The modification time of a file or folder, as the system clock reads it
+// (times before 1970 held at 1970); none when the system cannot tell (no
+// such folder, no permission). One metadata query.
+std::optional<std::chrono::system_clock::time_point> modified_time(const std::filesystem::path& path);
+
 // Creates the folder with every missing parent, then flushes each new
 // folder's entry in its parent to the disk, so that a power cut cannot take
 // away the folder a later save lives in. True when something was created.

@@ -22,13 +22,24 @@
 
 namespace engine::save {
 
-// The largest slot file that is read. The game's own saves stay far below
-// it; reading a larger file (whose value tree costs many times its size)
-// could exhaust the memory. The save list skips such files unopened.
+// The largest slot file that is read or written. The game's own saves stay
+// far below it; reading a larger file could exhaust the memory. The save
+// list skips such files unopened, and a game that would save more is not
+// saved: its file could never be loaded again.
 inline constexpr uint64_t MAX_SAVE_BYTES = uint64_t{256} << 20;
+
+// The limit in force: MAX_SAVE_BYTES, unless a test set another.
+uint64_t save_size_limit();
+// Test seam: a smaller limit, so that saves at the limit need not be large.
+// 0 restores MAX_SAVE_BYTES.
+void set_save_size_limit(uint64_t bytes);
 
 // The slots the interface offers.
 inline constexpr std::string_view AUTOSAVE_SLOT = "autosave";
+
+// The title a slot is shown under: "Autosave", "Slot 3" for "slot3", any
+// other name as it is (the tests are exact and case-sensitive).
+std::string slot_title(std::string_view slot);
 
 // "tarnwick/saves" under the user's configuration folder, or under the
 // working directory when the system names none. Creates nothing.
@@ -66,6 +77,13 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
                                               std::string_view slot);
 std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
                                                             std::string_view slot);
+
+// Removes the slot's file from save_dir(): the slot-name message of
+// slot_path, or "Could not delete save '{}': {}" with the slot name and the
+// system's text when the file cannot be removed (a file that is not there
+// included).
+std::expected<void, std::string> delete_save(std::string_view slot);
+std::expected<void, std::string> delete_save_in(const std::filesystem::path& folder, std::string_view slot);
 
 // A loader that runs out of memory anywhere ends with a message built here,
 // never with an abort.

@@ -11,6 +11,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/flights.hpp"
+#include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
 #include "engine/staff.hpp"
@@ -169,8 +170,8 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
     }
     if (conflict) {
       const Route& other = *route_by_id(e.route_id);
-      return reject(fmt::format("{} overlaps {}{} ({} - {}).", ac.registration, airline.code,
-                                schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest)));
+      return reject(fmt::format("{} overlaps {}{} ({}).", ac.registration, airline.code,
+                                schedule::flight_number_base(e), route_label_hyphen(other.origin, other.dest)));
     }
   }
 
@@ -457,8 +458,8 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       case Kind::Overlap: {
         const ScheduleEntry& e = *others[r.index].entry;
         const Route& other = *route_by_id(e.route_id);
-        return fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
-                           schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
+        return fmt::format("{} overlaps {}{} ({}).", ac->registration, airline.code,
+                           schedule::flight_number_base(e), route_label_hyphen(other.origin, other.dest));
       }
       case Kind::AfterOverlap: return *after_overlap;
       case Kind::Slot: {

@@ -16,6 +16,31 @@ constexpr tk::Color32 INNER_EDGE = tk::Color32::from_additive_luminance(89);
 
 }  // namespace
 
+std::string initials(std::string_view name) {
+  // Words: runs of code points that are not white space.
+  std::vector<std::string_view> words;
+  std::size_t i = 0, start = std::string_view::npos;
+  while (i < name.size()) {
+    const std::size_t at = i;
+    const char32_t cp = engine::text::next_code_point(name, i);
+    if (engine::text::is_white_space(cp)) {
+      if (start != std::string_view::npos) words.push_back(name.substr(start, at - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+  }
+  if (start != std::string_view::npos) words.push_back(name.substr(start));
+
+  std::string picked;
+  if (words.size() < 2) {
+    picked = std::string(engine::text::take_chars(name, 3));
+  } else {
+    for (std::size_t w = 0; w < words.size() && w < 3; ++w) picked += engine::text::take_chars(words[w], 1);
+  }
+  return engine::text::to_upper(picked);
+}
+
 std::string crest_label(std::string_view code) {
   return engine::text::to_upper(engine::text::take_chars(engine::text::trim(code), 3));
 }

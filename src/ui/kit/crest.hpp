@@ -14,6 +14,10 @@
 
 namespace ui::hud {
 
+// The crest letters of an airline name (saves show a name, not a code): the
+// first letters of its first three words, or the first three characters of a
+// one-word name (spaces included), upper-cased.
+std::string initials(std::string_view name);
 // The letters a crest shows: the code trimmed, cut to its first three
 // characters, then upper-cased (which may lengthen it: "ß" becomes "SS").
 std::string crest_label(std::string_view code);

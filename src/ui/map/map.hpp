@@ -59,6 +59,9 @@ struct MapUi {
   float panel_width = 0.0f;  // width the shell's side panel took this frame
   tk::Rect map_rect;         // the map's rectangle in the last frame
   tk::Rect painted_rect;     // ... cut to its panel: what its opaque ocean covers
+  // Where the compact layout's floating dock lies over the map this frame;
+  // none in the normal layout. The shell sets it before the map draws.
+  std::optional<tk::Rect> floating_dock;
   bool show_routes = true;
   bool show_aircraft = true;
   bool show_labels = true;

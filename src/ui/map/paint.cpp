@@ -27,8 +27,14 @@ using data::airports::AIRPORTS;
 using engine::state::FlightStatus;
 using tk::Color32;
 
-constexpr Color32 ORANGE = Color32::from_rgb(255, 138, 31);
+constexpr Color32 ORANGE = theme::ACCENT_ORANGE;
 constexpr double TAU = 2.0 * std::numbers::pi;
+constexpr Color32 OTHER_PLANE = Color32::from_rgb(182, 195, 217);  // aircraft of no route shown
+constexpr Color32 LEGEND_LOCKED = Color32::from_rgb(86, 98, 118);
+constexpr Color32 LEGEND_AIRPORT = Color32::from_rgb(186, 190, 198);
+constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
+constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
+constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
 ImVec2 nearest_copy(const View& view, PointD w) {
@@ -75,7 +81,7 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
       if (auto sprite = air3d::widgets::map_sprite(ctx, type, brand))
         render::paint_plane_3d(p, at.x, at.y, heading, 6.0f, *sprite, airline, alpha);
       else
-        render::paint_plane(p, at.x, at.y, heading, 6.0f, Color32::from_rgb(182, 195, 217), airline, alpha);
+        render::paint_plane(p, at.x, at.y, heading, 6.0f, OTHER_PLANE, airline, alpha);
     }
   }
 }
@@ -219,10 +225,10 @@ bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Re
 tk::Color32 label_colour(Kind kind, float alpha) {
   Color32 c;
   switch (kind) {
-    case Kind::Locked: c = Color32::from_rgb(86, 98, 118); break;
-    case Kind::Airport: c = Color32::from_rgb(186, 190, 198); break;
-    case Kind::Served: c = Color32::from_rgb(147, 193, 242); break;
-    case Kind::Base: c = Color32::from_rgb(255, 173, 98); break;
+    case Kind::Locked: c = LEGEND_LOCKED; break;
+    case Kind::Airport: c = LEGEND_AIRPORT; break;
+    case Kind::Served: c = LEGEND_SERVED; break;
+    case Kind::Base: c = theme::ORANGE_LIGHT; break;
   }
   return tk::scale(c, std::clamp(alpha, 0.5f, 1.0f));
 }
@@ -287,7 +293,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
       if (m.airport == *map.selected) render::paint_lock_brackets(p, m.pos.x, m.pos.y, m.radius, accent, t, appear);
   }
 
-  for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, Color32::from_rgb(200, 228, 255), 0.75f);
+  for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, CONTRAIL, 0.75f);
   const float size = std::clamp(7.0f + 1.4f * std::log2(f.zoom), 7.0f, 12.0f);
   for (const PlaneVis& pv : f.planes) {
     const bool hot = f.hover.flight == pv.flight;
@@ -311,7 +317,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     }
     if (map.planner_target && arc_end) render::paint_reticle(p, f.map_rect, arc_end->x, arc_end->y, ORANGE, t, true);
     if (f.hovered && f.pointer) {
-      const Color32 soft = Color32::from_rgb(255, 161, 76);
+      const Color32 soft = theme::ORANGE_SOFT;
       if (f.hover.marker) {
         const ImVec2 at = f.markers[*f.hover.marker].pos;
         render::paint_reticle(p, f.map_rect, at.x, at.y, soft, t, true);
@@ -320,7 +326,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
       }
     }
   }
-  render::paint_frame(p, f.map_rect, f.planner_active ? ORANGE : Color32::from_rgb(79, 154, 234));
+  render::paint_frame(p, f.map_rect, f.planner_active ? ORANGE : FRAME_IDLE);
 }
 
 }  // namespace ui::map

@@ -34,12 +34,18 @@ double wrap_lon(double lon) {
 
 tk::FontId label_font() { return {9.5f, theme::semibold()}; }
 constexpr Color32 LABEL{60, 68, 82, 107};
+constexpr Color32 SEA_GLOW = Color32::from_rgb(8, 28, 62);
+constexpr Color32 MERIDIAN_MAJOR{6, 18, 26, 28};  // added light
+constexpr Color32 GRID_MINOR{4, 12, 17, 19};
+constexpr Color32 EQUATOR{9, 24, 37, 41};
+constexpr Color32 VIGNETTE_EDGE = Color32::from_black_alpha(128);
+constexpr Color32 EDGE_SHADE = Color32::from_black_alpha(89);
 
 }  // namespace
 
 void paint_ocean(const tk::Painter& painter, const tk::Rect& r) {
-  painter.rect_filled(r, {}, Color32::from_rgb(2, 7, 20));
-  const auto stops = hud::smooth_rings(Color32::from_rgb(8, 28, 62), Color32::from_rgb(2, 7, 20), 0.0f, 1.0f, 18);
+  painter.rect_filled(r, {}, theme::NIGHT);
+  const auto stops = hud::smooth_rings(SEA_GLOW, theme::NIGHT, 0.0f, 1.0f, 18);
   const ImVec2 c = r.center();
   painter.add(hud::radial_gradient(c.x, c.y - 0.1f * r.height(), 0.95f * r.width(), 1.25f * r.height(), stops));
 }
@@ -130,10 +136,10 @@ tk::Color32 meridian_colour(double lon) {
   const double m = wrap_lon(lon);
   const double r = std::fmod(std::abs(m), 30.0);
   const bool major = r < 1e-6 || 30.0 - r < 1e-6;
-  return major ? Color32{6, 18, 26, 28} : Color32{4, 12, 17, 19};
+  return major ? MERIDIAN_MAJOR : GRID_MINOR;
 }
 
-tk::Color32 parallel_colour(double lat) { return lat == 0.0 ? Color32{9, 24, 37, 41} : Color32{4, 12, 17, 19}; }
+tk::Color32 parallel_colour(double lat) { return lat == 0.0 ? EQUATOR : GRID_MINOR; }
 
 void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
   const double step = graticule_step(zoom);
@@ -163,11 +169,11 @@ void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
 }
 
 void paint_vignette(const tk::Painter& painter, const tk::Rect& r) {
-  const auto stops = hud::smooth_rings(tk::TRANSPARENT, Color32::from_black_alpha(128), 0.45f, 0.9f, 12);
+  const auto stops = hud::smooth_rings(tk::TRANSPARENT, VIGNETTE_EDGE, 0.45f, 0.9f, 12);
   const ImVec2 c = r.center();
   painter.add(hud::radial_gradient(c.x, c.y, 0.81f * r.width(), 0.81f * r.height(), stops));
   painter.add(tk::gradient_rect(tk::Rect::from_xyxy(r.min.x, r.min.y, r.max.x, r.min.y + 70.0f),
-                                {{0.0f, Color32::from_black_alpha(89)}, {1.0f, tk::TRANSPARENT}}, false));
+                                {{0.0f, EDGE_SHADE}, {1.0f, tk::TRANSPARENT}}, false));
 }
 
 void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 accent) {
@@ -177,7 +183,7 @@ void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 acce
   painter.rect_stroke(r, {}, {1.0f, tk::scale(m, 0.95f)});
 
   constexpr float ARM = 26.0f;
-  const Color32 fixed = Color32::from_rgb(98, 165, 237);
+  const Color32 fixed = theme::BLUE_SKY;
   struct Bracket {
     ImVec2 a, corner, b;
     Color32 colour;

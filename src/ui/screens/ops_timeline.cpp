@@ -17,6 +17,7 @@
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
 #include "engine/research.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -26,6 +27,7 @@
 #include "ui/screens/ops_common.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
@@ -102,7 +104,7 @@ void note_route(std::vector<LegendEntry>& legend, const GameState& game, uint32_
     if (e.route_id == route_id) return;
   const engine::state::Route* r = game.route_by_id(route_id);
   if (r == nullptr) return;  // a closed route draws but is not listed
-  legend.push_back({route_id, fmt::format("{}–{}", iata_of(r->origin), iata_of(r->dest))});
+  legend.push_back({route_id, engine::route_label_tight(r->origin, r->dest)});
 }
 
 std::vector<LegendEntry> legend(const GameState& game) {
@@ -177,11 +179,11 @@ std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 
 BlockTip block_tip(const GameState& game, const WeekBlock& block) {
   BlockTip t;
   const engine::state::Route* r = game.route_by_id(block.route_id);
-  t.title = r ? fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)) : std::string("?");
+  t.title = r ? engine::route_label(r->origin, r->dest) : std::string("?");
   t.kind = block.kind == 0 ? "Outbound flight" : block.kind == 1 ? "Return flight" : "Turnaround";
   const uint32_t length = block.end > block.start ? block.end - block.start : 0;
   t.when = fmt::format("{} until {} ({})", week_min_to_text(block.start), week_min_to_text(block.end),
-                       block_text(length));
+                       engine::fmt_duration(length));
   return t;
 }
 
@@ -203,7 +205,7 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr std::array<std::string_view, 7> DAY_NAMES = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr Color32 TODAY_INK = Color32::from_rgb(255, 185, 121);
+constexpr Color32 TODAY_INK = theme::ORANGE_PALE;
 
 struct Week {
   float left = 0.0f;   // x of Monday 00:00
@@ -308,7 +310,8 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const std::v
   }
 
   if (resp.hovered && !tk::any_popup_open(*ui.ctx)) {
-    if (const auto hit = hit_block(hover, ui.ctx->imgui->IO.MousePos)) block_tooltip(*ui.ctx, game, blocks[*hit]);
+    if (const std::optional<ImVec2> at = tk::pointer_pos(*ui.ctx))
+      if (const auto hit = hit_block(hover, *at)) block_tooltip(*ui.ctx, game, blocks[*hit]);
   }
 }
 

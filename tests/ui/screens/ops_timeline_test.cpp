@@ -340,10 +340,10 @@ TEST(TimelineTooltip, APieceAcrossSundayMidnightShowsItsOwnTimes) {
   const Drawn first = draw(g, 1200, 700, middle(blocks.front()));
   EXPECT_TRUE(first.has("JNB – CPT"));
   EXPECT_TRUE(first.has(fmt::format("Mon 00:00 until {} ({})", ui::ops::week_min_to_text(blocks.front().end),
-                                    ui::ops::block_text(blocks.front().end))));
+                                    engine::fmt_duration(blocks.front().end))));
   const Drawn last = draw(g, 1200, 700, middle(blocks.back()));
   EXPECT_TRUE(last.has(fmt::format("{} until Mon 00:00 ({})", ui::ops::week_min_to_text(blocks.back().start),
-                                   ui::ops::block_text(10080 - blocks.back().start))));
+                                   engine::fmt_duration(10080 - blocks.back().start))));
   // Away from every block: no tooltip.
   const Drawn none = draw(g, 1200, 700, ImVec2(700, cy));
   EXPECT_FALSE(none.has("JNB – CPT"));

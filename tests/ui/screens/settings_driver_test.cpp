@@ -1,0 +1,438 @@
+// The settings screen driven as a player drives it: the launch word, saving
+// into a slot (and a save that fails), loading and deleting with their
+// confirmations, the list following the save folder, the two switches, the
+// save folder's copy button and starting over; in the side panel and in the
+// compact window.
+#include "../driver.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/save_list.hpp"
+#include "engine/save_slots.hpp"
+#include "engine/setup.hpp"
+#include "engine/state.hpp"
+#include "ui/screens/settings.hpp"
+#include "ui/tk/clipboard.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace st = ui::settings;
+using engine::state::GameState;
+using engine::state::NoteLevel;
+using ui::Screen;
+using ui::test::Driver;
+using ui::test::Find;
+using ui::test::Kind;
+using ui::test::Options;
+using ui::test::Widget;
+
+constexpr Options COMPACT{.width = 1099, .height = 900};
+
+ui::SettingsUi& settings(Driver& d) { return d.ui().settings; }
+
+fs::path slot_file(std::string_view slot) { return engine::save::save_dir() / fmt::format("{}.json", slot); }
+
+// Opens the screen on an empty folder: the demo's first frame wrote the
+// autosave, which the list then drops.
+void open_settings(Driver& d) {
+  d.click("Settings");
+  ASSERT_EQ(d.open_screen(), Screen::Settings);
+  std::error_code ec;
+  fs::remove(slot_file("autosave"), ec);
+  d.frame();
+}
+
+// A game that is not the demo's, to tell a loaded game from the running one.
+GameState other_game(std::string name = "Zephyr Lines") {
+  GameState::NewGameConfig c;
+  c.name = std::move(name);
+  c.code = "ZPH";
+  c.home_airport = 0;
+  return GameState::new_game(c);
+}
+
+// The card of a slot, scrolled into view.
+Widget card(Driver& d, std::string_view slot) {
+  const std::string title = engine::save::slot_title(slot);
+  d.scroll_to(title, {.kind = Kind::Card});
+  return d.find(title, {.kind = Kind::Card});
+}
+
+// Clicks a button of a slot's card, by its label or hover text.
+void click_in_card(Driver& d, std::string_view slot, std::string_view label) {
+  const Widget c = card(d, slot);
+  d.click(label, {.kind = Kind::Button, .within = c.rect});
+}
+
+// The screen's own toasts (the game's notifications carry a title).
+std::vector<std::pair<NoteLevel, std::string>> screen_toasts(Driver& d) {
+  std::vector<std::pair<NoteLevel, std::string>> out;
+  for (const ui::Toast& t : d.ui().toasts)
+    if (t.title.empty()) out.emplace_back(t.level, t.text);
+  return out;
+}
+
+bool has_toast(Driver& d, NoteLevel level, std::string_view text) {
+  for (const auto& [l, t] : screen_toasts(d))
+    if (l == level && t == text) return true;
+  return false;
+}
+
+// ---- the launch word ----------------------------------------------------------------
+
+TEST(SettingsScreen, TheLaunchWordOpensTheGalleryInAnyCaseAndAnUnknownWordGeneral) {
+  for (const char* word : {"gallery", "Gallery", "GALLERY"}) {
+    Driver d = Driver::demo();
+    d.ui().tab_request = word;
+    open_settings(d);
+    EXPECT_EQ(settings(d).tab, st::Tab::Gallery) << word;
+    EXPECT_FALSE(d.ui().tab_request.has_value()) << "the word is taken";
+    EXPECT_TRUE(d.sees_text("44 types"));
+  }
+  Driver d = Driver::demo();
+  open_settings(d);
+  d.click("Gallery", {.kind = Kind::Segment});
+  ASSERT_EQ(settings(d).tab, st::Tab::Gallery);
+  // A word read on a later frame still counts, and an unknown one opens General.
+  d.ui().tab_request = "galleries";
+  d.frame();
+  EXPECT_EQ(settings(d).tab, st::Tab::General);
+  EXPECT_TRUE(d.sees_text("/6 used"));
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+TEST(SettingsScreen, SaveWritesAtOnceAndTheCardFillsOnTheNextFrame) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  EXPECT_TRUE(d.sees_text("0/6 used"));
+  EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = card(d, "slot1").rect}).enabled);
+
+  click_in_card(d, "slot1", "Save");
+  EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Game saved to Slot 1.")) << "toasts: " << d.toasts().size();
+  ASSERT_TRUE(fs::exists(slot_file("slot1")));
+  EXPECT_TRUE(d.sees_text("1/6 used"));
+  const Widget filled = card(d, "slot1");
+  EXPECT_TRUE(d.find("Load", {.kind = Kind::Button, .within = filled.rect}).enabled);
+  EXPECT_TRUE(d.sees_text(d.game().airline.name));
+  EXPECT_TRUE(d.sees_text("Just now"));
+
+  click_in_card(d, "slot3", "Save");
+  EXPECT_TRUE(d.sees_text("2/6 used"));
+  d.png("two_saves");
+
+  // Saving over a slot asks nothing and says so again.
+  click_in_card(d, "slot1", "Save");
+  EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Game saved to Slot 1."));
+  EXPECT_TRUE(d.sees_text("2/6 used"));
+  EXPECT_FALSE(settings(d).pending.has_value());
+}
+
+TEST(SettingsScreen, TheAutosaveCardHasNoSaveButtonAndSaysWhenItIsWritten) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  const Widget autosave = card(d, "autosave");
+  EXPECT_FALSE(d.has("Save", {.kind = Kind::Button, .within = autosave.rect}));
+  EXPECT_TRUE(d.sees_text("Written every game day"));
+  EXPECT_EQ(d.find_all("Save", {.kind = Kind::Button, .hidden_ok = true}).size(), 5u);
+}
+
+TEST(SettingsScreen, AFailingSaveShowsTheEnginesMessageAsAWarning) {
+  Driver d = Driver::demo();
+  // A plain file where the save folder should be.
+  // (The demo's first frame wrote the autosave into a real one: gone first.)
+  fs::remove_all(engine::save::save_dir());
+  fs::create_directories(engine::save::save_dir().parent_path());
+  std::ofstream(engine::save::save_dir()) << "not a folder";
+  const auto failed = engine::save::save_game(d.game(), "slot2");
+  ASSERT_FALSE(failed);
+  const std::string message = failed.error();
+  ASSERT_TRUE(message.starts_with("Could not create the save folder: ")) << message;
+
+  open_settings(d);
+  click_in_card(d, "slot2", "Save");
+  EXPECT_TRUE(has_toast(d, NoteLevel::Warning, message));
+  EXPECT_TRUE(d.sees_text("0/6 used"));
+  EXPECT_TRUE(settings(d).saves.empty());
+}
+
+// ---- loading --------------------------------------------------------------------------
+
+TEST(SettingsScreen, AConfirmedLoadReplacesTheGameAndClosesThePanel) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot2"));
+  d.app().autosave_allowed = false;
+  open_settings(d);
+  click_in_card(d, "slot2", "Load");
+  ASSERT_EQ(settings(d).pending, st::Pending::load("slot2"));
+  EXPECT_TRUE(d.sees_text("Unsaved progress in the current game will be lost."));
+  EXPECT_TRUE(d.sees_text("Unsaved progress in the current game will be lost."));
+  EXPECT_NE(d.game().airline.name, "Zephyr Lines") << "nothing happens before the answer";
+
+  d.click("Load game", {.kind = Kind::Button});
+  EXPECT_EQ(d.game().airline.name, "Zephyr Lines");
+  EXPECT_EQ(d.open_screen(), std::nullopt) << "the map of the loaded game shows";
+  EXPECT_FALSE(d.ui().panel.current.has_value());
+  EXPECT_FALSE(settings(d).pending.has_value());
+  EXPECT_TRUE(d.app().autosave_allowed) << "the shell saw the just-loaded flag";
+  EXPECT_FALSE(d.ui().just_loaded) << "and cleared it";
+  EXPECT_EQ(screen_toasts(d), (std::vector<std::pair<NoteLevel, std::string>>{{NoteLevel::Success, "Loaded Slot 2."}}))
+      << "the toast survives the reset that empties the toasts";
+}
+
+TEST(SettingsScreen, ALoadedGameAsksForNoSpeedItsGatesRefuse) {
+  Driver d = Driver::demo();
+  GameState g = other_game();
+  g.speed = 8;  // a fresh airline has not unlocked 8x
+  ASSERT_FALSE(g.set_speed(8));
+  ASSERT_TRUE(engine::save::save_game(g, "slot1"));
+  open_settings(d);
+  click_in_card(d, "slot1", "Load");
+  d.click("Load game", {.kind = Kind::Button});
+  ASSERT_EQ(d.game().airline.name, "Zephyr Lines");
+  EXPECT_LE(d.game().speed, 2) << "halved until the gates accept it";
+}
+
+TEST(SettingsScreen, ASaveThatBecameUnreadableGivesADangerToastAndKeepsTheGame) {
+  Driver d = Driver::demo();
+  const std::string running = d.game().airline.name;
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
+  open_settings(d);
+  click_in_card(d, "slot3", "Load");
+  // Rewritten in place while the question is open: the folder's time stays,
+  // so the card still offers it.
+  { std::ofstream(slot_file("slot3"), std::ios::trunc) << "{ not json"; }
+  const std::string message = engine::save::load_game("slot3").error();
+  d.click("Load game", {.kind = Kind::Button});
+  EXPECT_EQ(d.game().airline.name, running);
+  EXPECT_EQ(d.open_screen(), Screen::Settings);
+  EXPECT_TRUE(has_toast(d, NoteLevel::Danger, message)) << message;
+}
+
+// ---- deleting -------------------------------------------------------------------------
+
+TEST(SettingsScreen, ADeleteAsksFirstAndRemovesTheFileWhenConfirmed) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(engine::save::save_game(d.game(), "slot4"));
+  open_settings(d);
+  EXPECT_TRUE(d.sees_text("1/6 used"));
+  click_in_card(d, "slot4", "Delete this save");
+  ASSERT_EQ(settings(d).pending, st::Pending::remove("slot4"));
+  EXPECT_TRUE(d.sees_text("This save file will be permanently removed."));
+  d.png("delete_dialog");
+  d.click("Delete", {.kind = Kind::Button});
+  EXPECT_FALSE(fs::exists(slot_file("slot4")));
+  EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Deleted Slot 4."));
+  EXPECT_TRUE(d.sees_text("0/6 used"));
+  EXPECT_EQ(d.open_screen(), Screen::Settings);
+}
+
+TEST(SettingsScreen, ACancelledOrEscapedDeleteChangesNothing) {
+  for (const bool escape : {false, true}) {
+    Driver d = Driver::demo();
+    ASSERT_TRUE(engine::save::save_game(d.game(), "slot1"));
+    open_settings(d);
+    click_in_card(d, "slot1", "Delete this save");
+    ASSERT_TRUE(settings(d).pending.has_value());
+    if (escape)
+      d.press(ui::tk::Key::Escape);
+    else
+      d.click("Cancel", {.kind = Kind::Button});
+    EXPECT_FALSE(settings(d).pending.has_value()) << escape;
+    EXPECT_FALSE(d.sees_text("This save file will be permanently removed.")) << escape;
+    EXPECT_TRUE(fs::exists(slot_file("slot1"))) << escape;
+    EXPECT_EQ(d.open_screen(), Screen::Settings) << "Escape answered the dialog, not the panel";
+    EXPECT_TRUE(screen_toasts(d).empty()) << escape;
+  }
+}
+
+TEST(SettingsScreen, DeletingAFileAlreadyGoneWarnsWithTheStoredSlotName) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(engine::save::save_game(d.game(), "slot5"));
+  open_settings(d);
+  click_in_card(d, "slot5", "Delete this save");
+  fs::remove(slot_file("slot5"));
+  d.frame();
+  d.click("Delete", {.kind = Kind::Button});
+  EXPECT_TRUE(has_toast(d, NoteLevel::Warning,
+                        "Could not delete save 'slot5': " + std::generic_category().message(ENOENT)));
+  EXPECT_TRUE(settings(d).saves.empty()) << "the list is read again";
+  EXPECT_TRUE(d.sees_text("0/6 used"));
+}
+
+TEST(SettingsScreen, ANewRequestReplacesThePendingOne) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  settings(d).pending = st::Pending::remove("slot2");
+  d.frames(2);  // the dialog sizes itself on its first frame
+  d.click("Cancel", {.kind = Kind::Button});
+  click_in_card(d, "slot1", "Save");
+  click_in_card(d, "slot1", "Load");
+  EXPECT_EQ(settings(d).pending, st::Pending::load("slot1"));
+  // A pending question stays while the screen is closed and is asked again.
+  settings(d).pending = st::Pending::remove("slot1");
+  d.ui().panel.current.reset();
+  d.settle();
+  EXPECT_FALSE(d.sees_text("This save file will be permanently removed."));
+  d.ui().nav_request = Screen::Settings;
+  d.frames(3);
+  ASSERT_EQ(d.open_screen(), Screen::Settings);
+  EXPECT_TRUE(d.sees_text("This save file will be permanently removed."));
+}
+
+// ---- the list follows the folder ------------------------------------------------------
+
+TEST(SettingsScreen, TheListFollowsTheFolderAndAStillFolderReadsNoHeader) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  EXPECT_TRUE(d.sees_text("0/6 used"));
+
+  // Written behind the screen's back (as the shell's autosave does).
+  ASSERT_TRUE(engine::save::save_game(other_game(), "autosave"));
+  d.frame();
+  EXPECT_TRUE(d.sees_text("1/6 used"));
+  EXPECT_TRUE(d.sees_text("Zephyr Lines"));
+
+  const uint64_t reads = engine::save::header_file_reads();
+  const std::size_t listed = settings(d).saves.size();
+  d.frames(20);
+  EXPECT_EQ(engine::save::header_file_reads(), reads) << "an unchanged folder is not listed";
+  EXPECT_EQ(settings(d).saves.size(), listed);
+
+  // A file copied in by hand is listed but shows nowhere.
+  fs::copy_file(slot_file("autosave"), slot_file("extra"));
+  d.frame();
+  EXPECT_EQ(settings(d).saves.size(), 2u);
+  EXPECT_TRUE(d.sees_text("1/6 used"));
+  EXPECT_FALSE(d.sees_text("extra"));
+}
+
+// ---- options and the folder ------------------------------------------------------------
+
+TEST(SettingsScreen, TheSwitchesFlipTheGamesSettings) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  const bool autosave = d.game().settings.autosave;
+  const bool alerts = d.game().settings.flight_movement_notes;
+  d.scroll_to("", {.kind = Kind::Toggle, .caption = "Daily"});
+  d.click("", {.kind = Kind::Toggle, .caption = "Daily"});
+  EXPECT_EQ(d.game().settings.autosave, !autosave);
+  EXPECT_EQ(d.game().settings.flight_movement_notes, alerts);
+  d.scroll_to("", {.kind = Kind::Toggle, .caption = "Departures & landings"});
+  d.click("", {.kind = Kind::Toggle, .caption = "Departures & landings"});
+  EXPECT_EQ(d.game().settings.flight_movement_notes, !alerts);
+  EXPECT_EQ(d.find("", {.kind = Kind::Toggle, .caption = "Daily"}).selected, !autosave);
+}
+
+TEST(SettingsScreen, CopyPathPutsTheWholePathOnTheClipboard) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  d.scroll_to("Copy path", {.kind = Kind::Button});
+  d.click("Copy path", {.kind = Kind::Button});
+  EXPECT_EQ(ui::tk::clipboard_text(d.ctx()), engine::save::save_dir().string());
+  EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Save folder path copied."));
+}
+
+TEST(SettingsScreen, ACopyTheClipboardRefusesIsAWarningNotASuccess) {
+  Driver d = Driver::demo();
+  // A clipboard that takes nothing (no owner, a platform error).
+  ImGuiIO& io = d.ctx().imgui->IO;
+  io.SetClipboardTextFn = [](void*, const char*) {};
+  io.GetClipboardTextFn = [](void*) -> const char* { return ""; };
+  open_settings(d);
+  d.scroll_to("Copy path", {.kind = Kind::Button});
+  d.click("Copy path", {.kind = Kind::Button});
+  EXPECT_FALSE(has_toast(d, NoteLevel::Success, "Save folder path copied."));
+  EXPECT_TRUE(has_toast(d, NoteLevel::Warning, "The save folder path could not be copied."));
+}
+
+// ---- starting over ----------------------------------------------------------------------
+
+TEST(SettingsScreen, NewAirlineConfirmedOpensTheStartScreenWithTheListReadAfresh) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  d.scroll_to("New airline", {.kind = Kind::Button});
+  d.click("New airline", {.kind = Kind::Button});
+  EXPECT_TRUE(d.sees_text("Anything unsaved will be lost."));
+  ASSERT_TRUE(d.has_game()) << "only the answer ends the game";
+  // Written while the question is open: the start screen must list it.
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot2"));
+  d.click("New game", {.kind = Kind::Button});
+  EXPECT_FALSE(d.has_game());
+  EXPECT_TRUE(d.sees_text("Build an airline. Own the skies."));
+  EXPECT_TRUE(d.has("Slot 2", {.kind = Kind::Card}));
+}
+
+// ---- both layouts -------------------------------------------------------------------------
+
+// Every text of the screen lies inside the panel it is drawn in, and no two
+// texts of a panel overlap (option titles under their switch, the speed row
+// over its keycaps).
+void expect_tidy(Driver& d, const char* layout) {
+  const std::vector<Widget> toggles = {d.find("", {.kind = Kind::Toggle, .caption = "Daily", .hidden_ok = true}),
+                                       d.find("", {.kind = Kind::Toggle, .caption = "Departures & landings",
+                                                   .hidden_ok = true})};
+  // The screen's texts: from its title to the start-over row (the map's
+  // labels, drawn elsewhere in the frame, are not the screen's).
+  const std::vector<ui::tk::probe::Text>& all = d.probe().texts;
+  std::size_t first = all.size(), last = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (first == all.size() && all[i].text == "SETTINGS") first = i;
+    std::string lower = all[i].text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("new airline") != std::string::npos) last = i;
+  }
+  ASSERT_LT(first, last) << layout;
+  const std::vector<ui::tk::probe::Text> texts(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last) + 1);
+  for (const ui::tk::probe::Text& t : texts) {
+    if (!t.visible.is_positive()) continue;
+    // A switch's own "On" / "Off" lies inside it; nothing else may reach it.
+    for (const Widget& w : toggles)
+      if (!w.rect.contains_rect(t.rect)) {
+        EXPECT_FALSE(t.rect.shrink(0.5f).intersects(w.rect)) << '"' << t.text << "\" under a switch, " << layout;
+      }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      if (!texts[i].visible.is_positive() || !texts[j].visible.is_positive()) continue;
+      // A button paints its label twice (its glow, then the label) in one place.
+      if (texts[i].text == texts[j].text && std::abs(texts[i].rect.center().x - texts[j].rect.center().x) < 3.0f &&
+          std::abs(texts[i].rect.center().y - texts[j].rect.center().y) < 3.0f)
+        continue;
+      EXPECT_FALSE(texts[i].rect.shrink(1.0f).intersects(texts[j].rect.shrink(1.0f)))
+          << '"' << texts[i].text << "\" and \"" << texts[j].text << "\", " << layout;
+    }
+}
+
+TEST(SettingsScreen, BothLayoutsKeepTheirTextsApart) {
+  for (const bool compact : {false, true}) {
+    const Options o = compact ? Options{.width = 1099, .height = 2000} : Options{.width = 1600, .height = 2000};
+    Driver d = Driver::demo(o);
+    ASSERT_TRUE(engine::save::save_game(other_game("A Remarkably Long Airline Name Indeed"), "slot1"));
+    open_settings(d);
+    d.settle();
+    expect_tidy(d, compact ? "compact" : "side panel");
+    d.png(compact ? "compact" : "side_panel");
+  }
+}
+
+TEST(SettingsScreen, TheCompactWindowShowsTheColumnsSideBySide) {
+  Driver d = Driver::demo(COMPACT);
+  open_settings(d);
+  const Widget slots = card(d, "slot1");
+  d.scroll_to("", {.kind = Kind::Toggle, .caption = "Daily"});
+  const Widget toggle = d.find("", {.kind = Kind::Toggle, .caption = "Daily"});
+  EXPECT_GT(toggle.rect.min.x, slots.rect.max.x) << "the right column lies beside the slots";
+  d.png("compact_top");
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The settings screen's rules as tables: the launch word, the folder stamp,
+// the dialog texts, the columns, the slot grid and its count, the ages on
+// the cards, the option colours and the keycaps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../engine/save_fixture.hpp"
+#include "engine/save_list.hpp"
+#include "ui/screens/settings.hpp"
+#include "ui/kit/theme.hpp"
+
+namespace {
+
+namespace st = ui::settings;
+using engine::save::SaveInfo;
+using std::chrono::seconds;
+using st::Pending;
+
+TEST(SettingsRules, TheLaunchWordGalleryInAnyCaseElseGeneral) {
+  struct Case {
+    const char* word;
+    st::Tab tab;
+  };
+  for (const Case& c : {Case{"gallery", st::Tab::Gallery}, Case{"Gallery", st::Tab::Gallery},
+                        Case{"GALLERY", st::Tab::Gallery}, Case{"gAlLeRy", st::Tab::Gallery},
+                        Case{"galleries", st::Tab::General}, Case{"", st::Tab::General},
+                        Case{" gallery", st::Tab::General}, Case{"general", st::Tab::General},
+                        Case{"galler", st::Tab::General}})
+    EXPECT_EQ(st::tab_for_word(c.word), c.tab) << '"' << c.word << '"';
+}
+
+TEST(SettingsRules, AStampDiffersWhenOneSideIsMissingOrTheTimesDiffer) {
+  const st::FileTime t1{seconds(1'000)};
+  const st::FileTime t2{seconds(1'001)};
+  struct Case {
+    std::optional<st::FileTime> stored, now;
+    bool differs;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt, false}, Case{std::nullopt, t1, true},
+                        Case{t1, std::nullopt, true}, Case{t1, t1, false}, Case{t1, t2, true}})
+    EXPECT_EQ(st::stamp_differs(c.stored, c.now), c.differs);
+}
+
+class SettingsStamp : public save_test::ConfigHomeTest {};
+
+TEST_F(SettingsStamp, NoneWithoutAFolderThenTheFoldersTime) {
+  EXPECT_EQ(st::dir_stamp(), std::nullopt);
+  std::filesystem::create_directories(saves());
+  EXPECT_NE(st::dir_stamp(), std::nullopt);
+
+  // The first refresh lists an empty folder and stamps it; without a folder
+  // it lists nothing and stores no stamp.
+  ui::SettingsUi s;
+  s.refresh();
+  EXPECT_TRUE(s.saves_loaded);
+  EXPECT_TRUE(s.saves.empty());
+  EXPECT_EQ(s.stamp, st::dir_stamp());
+  std::filesystem::remove_all(saves());
+  s.refresh();
+  EXPECT_EQ(s.stamp, std::nullopt);
+}
+
+TEST(SettingsRules, EachRequestHasItsDialog) {
+  struct Case {
+    Pending request;
+    st::ConfirmText text;
+  };
+  const std::vector<Case> cases = {
+      {Pending::load("slot2"), {"Load Slot 2?", "Unsaved progress in the current game will be lost.", "Load game", false}},
+      {Pending::load("autosave"),
+       {"Load Autosave?", "Unsaved progress in the current game will be lost.", "Load game", false}},
+      {Pending::remove("slot5"), {"Delete Slot 5?", "This save file will be permanently removed.", "Delete", true}},
+      {Pending::new_game(),
+       {"Start a new airline?",
+        "Your current game is autosaved first when autosave is on. Anything unsaved will be lost.", "New game", true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(st::confirm_text(c.request), c.text) << c.text.title;
+}
+
+TEST(SettingsRules, TwoColumnsSplitTheWidthOrStackWhenTheRightIsTooNarrow) {
+  struct Case {
+    float width;
+    st::Columns want;
+  };
+  // 1041: (1041 - 16) * 0.62 = 635.5, floored; the right column keeps the rest.
+  // 806: 790 * 0.62 = 489.8 -> 489, right 301; 803: right 300; 802: right 299 -> stacked.
+  for (const Case& c : {Case{1041.0f, {635.0f, 390.0f, false}}, Case{806.0f, {489.0f, 301.0f, false}},
+                        Case{803.0f, {487.0f, 300.0f, false}}, Case{802.0f, {802.0f, 802.0f, true}},
+                        Case{606.0f, {606.0f, 606.0f, true}}, Case{0.0f, {0.0f, 0.0f, true}}})
+    EXPECT_EQ(st::column_widths(c.width), c.want) << c.width;
+}
+
+TEST(SettingsRules, TheSlotGridHasThreeColumnsOnlyAbove720) {
+  struct Case {
+    float width;
+    st::SlotGrid want;
+  };
+  for (const Case& c : {Case{720.0f, {2, 354.0f}}, Case{720.5f, {3, 232.0f}}, Case{721.0f, {3, 232.0f}},
+                        Case{578.0f, {2, 283.0f}}, Case{579.0f, {2, 283.0f}}, Case{900.0f, {3, 292.0f}},
+                        Case{5.0f, {2, 0.0f}}})
+    EXPECT_EQ(st::slot_grid_layout(c.width), c.want) << c.width;
+}
+
+TEST(SettingsRules, TheBadgeCountsEachOfTheSixSlotsOnce) {
+  auto save = [](const char* slot) { return SaveInfo{slot, "Air", "Fri 01 Jan 2027", 0, {}}; };
+  struct Case {
+    std::vector<SaveInfo> saves;
+    std::size_t used;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0},
+      {{save("autosave")}, 1},
+      {{save("slot1"), save("slot3"), save("slot5")}, 3},
+      {{save("extra"), save("slot6"), save("Slot1"), save("slot1.json")}, 0},  // other files count nothing
+      {{save("slot2"), save("slot2")}, 1},                                     // a name counts once
+      {{save("autosave"), save("slot1"), save("slot2"), save("slot3"), save("slot4"), save("slot5"), save("x")}, 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(st::slots_used(c.saves), c.used) << c.saves.size();
+  EXPECT_EQ(st::slots_badge(0), "0/6 used");
+  EXPECT_EQ(st::slots_badge(6), "6/6 used");
+}
+
+TEST(SettingsRules, CardAccentsByState) {
+  EXPECT_EQ(st::slot_accent(true, false), ui::theme::POSITIVE_GREEN);
+  EXPECT_EQ(st::slot_accent(true, true), ui::theme::POSITIVE_GREEN);
+  EXPECT_EQ(st::slot_accent(false, false), ui::theme::PANEL_BORDER);
+  EXPECT_EQ(st::slot_accent(false, true), ui::theme::ACCENT_BLUE);
+}
+
+TEST(SettingsRules, AnAgeIsFlooredAndAFutureTimeIsJustNow) {
+  const st::FileTime now{seconds(10'000'000)};
+  struct Case {
+    int64_t age;
+    const char* text;
+  };
+  for (const Case& c : {Case{-86'400, "Just now"}, Case{-1, "Just now"}, Case{0, "Just now"}, Case{59, "Just now"},
+                        Case{60, "1 min ago"}, Case{119, "1 min ago"}, Case{3'599, "59 min ago"},
+                        Case{3'600, "1 h ago"}, Case{86'399, "23 h ago"}, Case{86'400, "1 d ago"},
+                        Case{9 * 86'400 + 86'399, "9 d ago"}})
+    EXPECT_EQ(st::time_ago(now - seconds(c.age), now), c.text) << c.age;
+  // Parts of a second are floored too.
+  EXPECT_EQ(st::time_ago(now - std::chrono::milliseconds(59'999), now), "Just now");
+  EXPECT_EQ(st::time_ago(now - std::chrono::milliseconds(60'001), now), "1 min ago");
+}
+
+TEST(SettingsRules, OptionRowsAreGreenWhenOnAndMutedWhenOff) {
+  const st::OptionLook on = st::option_look(true);
+  EXPECT_EQ(on.colour, ui::theme::POSITIVE_GREEN);
+  // (60, 203, 127): x 0.25 at alpha 64, x 0.06 at 15, x 0.7 at 179, 20 % toward white.
+  EXPECT_EQ(on.fill_top, ui::tk::Color32::from_rgba_premultiplied(15, 51, 32, 64));
+  EXPECT_EQ(on.fill_bottom, ui::tk::Color32::from_rgba_premultiplied(4, 12, 8, 15));
+  EXPECT_EQ(on.outline, ui::tk::Color32::from_rgba_premultiplied(42, 142, 89, 179));
+  EXPECT_EQ(on.icon, ui::tk::Color32::from_rgb(99, 213, 153));
+  const st::OptionLook off = st::option_look(false);
+  EXPECT_EQ(off.colour, ui::theme::TEXT_MUTED);
+  EXPECT_EQ(off.icon, ui::tk::Color32::from_rgb(165, 181, 208));
+}
+
+TEST(SettingsRules, AKeycapIsItsLabelPlus18AndNeverUnder32) {
+  struct Case {
+    float label, cap;
+  };
+  for (const Case& c : {Case{0.0f, 32.0f}, Case{7.5f, 32.0f}, Case{14.0f, 32.0f}, Case{14.5f, 32.5f},
+                        Case{41.0f, 59.0f}})
+    EXPECT_FLOAT_EQ(st::keycap_width(c.label), c.cap) << c.label;
+}
+
+TEST(SettingsRules, TheCachedListIsLookedUpByExactSlotName) {
+  ui::SettingsUi s;
+  s.saves = {{"slot2", "Second", "d", 1, {}}, {"Slot2", "Other", "d", 2, {}}, {"slot2", "Third", "d", 3, {}}};
+  ASSERT_NE(s.info("slot2"), nullptr);
+  EXPECT_EQ(s.info("slot2")->airline_name, "Second") << "the first entry";
+  EXPECT_EQ(s.info("slot3"), nullptr);
+  EXPECT_EQ(s.info("SLOT2"), nullptr);
+}
+
+}  // namespace
