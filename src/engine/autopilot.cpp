@@ -8,7 +8,6 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -228,10 +227,13 @@ void staff_up(GameState& g) {
 namespace {
 
 // Whether an aircraft may take a one-off now: at its base, free, and not
-// due out within the dispatch window.
-bool free_at_base(const GameState& g, const Aircraft& a, std::optional<uint64_t> next_departure) {
+// due out within the dispatch window. The next departure is asked for only
+// when the rest allows.
+template <typename NextDeparture>
+bool free_at_base(const GameState& g, const Aircraft& a, NextDeparture&& next_departure) {
   if (a.current_flight || a.maintenance || a.grounded || a.location != a.base) return false;
-  return !(next_departure && *next_departure < g.minute + DISPATCH_WINDOW_MIN);
+  const std::optional<uint64_t> next = next_departure();
+  return !(next && *next < g.minute + DISPATCH_WINDOW_MIN);
 }
 
 // The route among the candidates: the last one when preferred and open to
@@ -263,18 +265,23 @@ bool one_off_flight(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint3
   return true;
 }
 
-// What a dispatch pass reads of the game, worked out once and kept until it
-// adds a flight: every aircraft's next departure and last route, each
-// route's rotations today and demand, whether a type may fly a pair of
-// airports, and the schedule's facts the departure search reads. Asked for
-// aircraft by aircraft, each of these walks the flights, the routes or the
-// schedule again, and a big airline's pass would grow with its square.
+// What a dispatch pass reads of the game, worked out once: every aircraft's
+// next departure and last route, the routes from each airport, each route's
+// rotations today and demand, whether a type may fly a route, and the
+// schedule's facts the departure search reads. Asked for aircraft by
+// aircraft, each of these walks the flights, the routes or the schedule
+// again, and a big airline's pass would grow with its square. Adding a
+// one-off changes only the schedule and the flights: the routes, the demand
+// and what a type may fly stay as they were.
 struct PassView {
   std::optional<std::unordered_map<uint32_t, uint64_t>> next_departures;
   std::optional<std::unordered_map<uint32_t, uint32_t>> last_routes;
   std::optional<std::unordered_map<uint32_t, uint32_t>> flown;
+  std::optional<std::unordered_map<uint64_t, std::vector<const Route*>>> routes_at;
   std::unordered_map<uint32_t, double> demand;
-  std::map<std::tuple<std::string, uint64_t, uint64_t>, bool> type_fits;
+  // Keyed by the type's place in the catalogue (one past it for a code the
+  // catalogue lacks) and the route.
+  std::unordered_map<uint64_t, bool> type_fits;
   std::optional<GameState::ScheduleFacts> schedule;
   // Aircraft whose next departure and last route are asked of the game
   // afresh: those a flight was added for since the maps were made.
@@ -290,9 +297,7 @@ struct PassView {
       forget();
       return;
     }
-    demand.clear();
-    type_fits.clear();
-    schedule.reset();
+    if (schedule) schedule->count(g, entries_before);
     for (std::size_t i = flights_before; i < g.flights.size(); ++i) {
       const Flight& f = g.flights[i];
       stale.insert(f.aircraft_id);
@@ -334,12 +339,25 @@ struct PassView {
     if (it != demand.end()) return it->second;
     return demand.emplace(r.id, pair_demand(g, r.origin, r.dest)).first->second;
   }
+  // The routes starting at an airport, in the game's order.
+  const std::vector<const Route*>& routes_from(const GameState& g, uint64_t airport) {
+    static const std::vector<const Route*> NONE;
+    if (!routes_at) {
+      routes_at.emplace();
+      for (const Route& r : g.routes) (*routes_at)[r.origin].push_back(&r);
+    }
+    const auto it = routes_at->find(airport);
+    return it == routes_at->end() ? NONE : it->second;
+  }
   // check_aircraft_for_route's acceptance, the type's part worked out once
-  // per type and pair of airports.
+  // per type and route.
   bool flies(const GameState& g, const Aircraft& a, const Route& r) {
     if (r.origin != a.base || a.grounded) return false;
     if (!GameState::ac_type(a).is_freighter() && cabin_seats(a.cabin) == 0) return false;
-    const auto key = std::tuple(a.type_id, r.origin, r.dest);
+    const data::aircraft::AircraftType* t = data::aircraft::try_aircraft_type(a.type_id);
+    const auto place = static_cast<uint64_t>(t ? t - data::aircraft::AIRCRAFT_TYPES.data()
+                                                : std::ptrdiff_t{data::aircraft::AIRCRAFT_TYPE_COUNT});
+    const uint64_t key = place << 32 | r.id;
     const auto it = type_fits.find(key);
     if (it != type_fits.end()) return it->second;
     return type_fits.emplace(key, g.check_type_for_pair(a.type_id, r.origin, r.dest).has_value()).first->second;
@@ -361,10 +379,10 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
   std::vector<uint32_t> candidates;
   for (const uint32_t id : ids) {
     const Aircraft* a = g.aircraft_by_id(id);
-    if (!a || !free_at_base(g, *a, view.next_departure(g, id))) continue;
+    if (!a || !free_at_base(g, *a, [&] { return view.next_departure(g, id); })) continue;
     candidates.clear();
-    for (const Route& r : g.routes)
-      if (view.flies(g, *a, r)) candidates.push_back(r.id);
+    for (const Route* r : view.routes_from(g, a->base))
+      if (view.flies(g, *a, *r)) candidates.push_back(r->id);
     if (candidates.empty()) continue;
     const std::optional<uint32_t> last = prefer_last_route ? view.last_route(g, id) : std::nullopt;
     const uint32_t route_id = choose_route(candidates, last, cursors, id);
@@ -382,7 +400,7 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
 std::optional<uint32_t> dispatch_route(const GameState& g, uint32_t aircraft_id, DispatchCursors& cursors,
                                        bool prefer_last_route, std::vector<uint32_t>& scratch) {
   const Aircraft* a = g.aircraft_by_id(aircraft_id);
-  if (!a || !free_at_base(g, *a, g.next_departure(aircraft_id))) return std::nullopt;
+  if (!a || !free_at_base(g, *a, [&] { return g.next_departure(aircraft_id); })) return std::nullopt;
   std::vector<uint32_t>& candidates = scratch;
   candidates.clear();
   for (const Route& r : g.routes)

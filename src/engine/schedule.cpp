@@ -288,29 +288,31 @@ std::expected<uint32_t, std::string> GameState::add_one_off(uint32_t aircraft_id
 GameState::ScheduleFacts GameState::schedule_facts() const {
   ScheduleFacts f;
   f.offsets.reserve(schedules.size());
-  for (std::size_t n = 0; n < schedules.size(); ++n) {
-    const ScheduleEntry& e = schedules[n];
-    f.offsets.push_back(rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
-    f.entries_of[e.aircraft_id].push_back(n);
-    const Route* r = route_by_id(e.route_id);
-    const auto& offsets = f.offsets.back();
-    if (!r || !offsets) continue;
-    // Counted as slot_usage and one_off_usage count them.
-    if (e.once_at) {
-      f.one_off_days[r->origin].push_back(*e.once_at / time::MINUTES_PER_DAY);
-      f.one_off_days[r->dest].push_back((*e.once_at + offsets->first) / time::MINUTES_PER_DAY);
-      continue;
-    }
-    const uint64_t return_shift = (uint64_t{offsets->first} + e.dep_minute) / time::MINUTES_PER_DAY;
-    std::array<uint32_t, 7>& from = f.usage[r->origin];
-    std::array<uint32_t, 7>& to = f.usage[r->dest];
-    for (std::size_t d = 0; d < from.size(); ++d) {
-      if (!e.days[d]) continue;
-      from[d] += 1;
-      to[(d + return_shift) % 7] += 1;
-    }
-  }
+  for (std::size_t n = 0; n < schedules.size(); ++n) f.count(*this, n);
   return f;
+}
+
+void GameState::ScheduleFacts::count(const GameState& g, std::size_t n) {
+  const ScheduleEntry& e = g.schedules[n];
+  offsets.push_back(g.rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
+  entries_of[e.aircraft_id].push_back(n);
+  const Route* r = g.route_by_id(e.route_id);
+  const auto& offset = offsets.back();
+  if (!r || !offset) return;
+  // Counted as slot_usage and one_off_usage count them.
+  if (e.once_at) {
+    one_off_days[r->origin].push_back(*e.once_at / time::MINUTES_PER_DAY);
+    one_off_days[r->dest].push_back((*e.once_at + offset->first) / time::MINUTES_PER_DAY);
+    return;
+  }
+  const uint64_t return_shift = (uint64_t{offset->first} + e.dep_minute) / time::MINUTES_PER_DAY;
+  std::array<uint32_t, 7>& from = usage[r->origin];
+  std::array<uint32_t, 7>& to = usage[r->dest];
+  for (std::size_t d = 0; d < from.size(); ++d) {
+    if (!e.days[d]) continue;
+    from[d] += 1;
+    to[(d + return_shift) % 7] += 1;
+  }
 }
 
 std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {

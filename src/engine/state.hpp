@@ -603,6 +603,10 @@ struct GameState {
     std::unordered_map<uint32_t, std::vector<std::size_t>> entries_of;
     std::unordered_map<uint64_t, std::array<uint32_t, 7>> usage;
     std::unordered_map<uint64_t, std::vector<uint64_t>> one_off_days;
+    // Counts the entry at `n`; entries are counted in list order, so a
+    // search that has just appended one brings the facts up to date by
+    // counting the newest.
+    void count(const GameState& g, std::size_t n);
   };
   ScheduleFacts schedule_facts() const;
   std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id,
