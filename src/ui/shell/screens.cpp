@@ -8,6 +8,7 @@
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/screens/market.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
@@ -42,6 +43,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Ops: ops::show(ui, game, state); return;
     case Screen::Airports: airports::show(ui, game, state); return;
     case Screen::Stats: stats::show(ui, game, state); return;
+    case Screen::Market: market::show(ui, game, state); return;
     case Screen::Settings: settings::show(ui, game, state); return;
     default: break;
   }
