@@ -11,6 +11,7 @@
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
+#include "ui/screens/staff.hpp"
 #include "ui/screens/stats.hpp"
 
 namespace ui {
@@ -43,6 +44,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Airports: airports::show(ui, game, state); return;
     case Screen::Stats: stats::show(ui, game, state); return;
     case Screen::Settings: settings::show(ui, game, state); return;
+    case Screen::Staff: staff::show(ui, game, state); return;
     default: break;
   }
   // A screen that does not understand a launch tab yet takes the request, so
