@@ -9,6 +9,7 @@
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/screens/ops.hpp"
+#include "ui/screens/research.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
 #include "ui/screens/staff.hpp"
@@ -44,6 +45,7 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Airports: airports::show(ui, game, state); return;
     case Screen::Stats: stats::show(ui, game, state); return;
     case Screen::Settings: settings::show(ui, game, state); return;
+    case Screen::Research: research::show(ui, game, state); return;
     case Screen::Staff: staff::show(ui, game, state); return;
     default: break;
   }
