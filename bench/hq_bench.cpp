@@ -81,7 +81,8 @@ BENCHMARK(BM_HqCardsStacked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HqCardsCompactRow)->Unit(benchmark::kMicrosecond);
 
 // The globe alone in the wide band of the compact window: the coast set
-// projected and stroked twice, every route's arc and every airborne flight.
+// thinned for its size, projected and stroked twice, every route's arc and
+// every airborne flight.
 void globe(benchmark::State& st, const GameState& game) {
   bench_games::ScreenFrames frames;
   const tk::Rect band = tk::Rect::from_min_size({COMPACT.min.x, COMPACT.min.y}, {COMPACT.width(), 178.0f});
@@ -90,7 +91,11 @@ void globe(benchmark::State& st, const GameState& game) {
       ui::hq_globe::paint(ui.painter.with_clip_rect(band.shrink(1.0f)), band, game, frames.time);
     });
   });
-  st.counters["coast_rings"] = double(ui::hq_globe::coasts().size());
+  const float radius = ui::hq_globe::view(band, 0.0, 0.0).radius;
+  std::size_t points = 0;
+  for (const ui::hq_globe::Ring& r : ui::hq_globe::coasts_for_radius(radius)) points += r.size();
+  st.counters["coast_rings"] = double(ui::hq_globe::coasts_for_radius(radius).size());
+  st.counters["coast_points"] = double(points);
 }
 void BM_HqGlobeDemo(benchmark::State& s) { globe(s, demo()); }
 void BM_HqGlobeGrown60(benchmark::State& s) { globe(s, grown()); }

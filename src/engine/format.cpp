@@ -84,6 +84,8 @@ std::string fmt_percent(double percent) {
 
 std::string fmt_share(double fraction) { return fmt_percent(fraction * 100.0); }
 
+std::string fmt_percent_signed(double percent) { return fmt::format("{:+}%", num::round_i64(percent)); }
+
 std::string fmt_percent(double percent, int decimals) {
   const int d = std::clamp(decimals, 0, 6);
   if (d == 0) return fmt_percent(percent);

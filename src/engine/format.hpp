@@ -9,6 +9,7 @@
 //   "+R 12.3K" (gains signed, zero bare)   fmt_money_signed / fmt_money_signed_rounded
 //   "42%" (half away from zero)            fmt_percent (of a percentage) / fmt_share (of a fraction)
 //   "12.5%" with decimals                  fmt_percent(percent, decimals)
+//   "+6%" (a change, zero "+0%")           fmt_percent_signed
 //   "R 12.34" (a share price)              fmt_share_price
 //   "2h 05m"                               fmt_duration / fmt_duration_rounded
 //   "06:30" of a game minute               time::time_string
@@ -56,6 +57,9 @@ std::string fmt_money_signed_rounded(double money);
 std::string fmt_percent(double percent);
 // The same of a fraction (0.42 gives "42%").
 std::string fmt_share(double fraction);
+// A percentage change rounded the same way, always signed: "+6%", "+0%",
+// "-3%" (NaN gives "+0%").
+std::string fmt_percent_signed(double percent);
 // A percentage with a number of decimals (0 to 6), also rounded half away
 // from zero: 12.25 with one gives "12.3%"; "-0.0%" is never written.
 std::string fmt_percent(double percent, int decimals);

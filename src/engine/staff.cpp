@@ -162,6 +162,12 @@ double GameState::coverage(uint8_t group) const {
   return static_cast<double>(staff.groups[group].count) / static_cast<double>(need);
 }
 
+uint32_t GameState::crew_on_duty(uint8_t group) const {
+  const auto which = static_cast<Group>(group);
+  if (which != Group::Pilots && which != Group::CabinCrew) return 0;
+  return clamp_u32(on_duty(staff, minute, which));
+}
+
 std::pair<uint32_t, uint32_t> GameState::available_crew() const {
   const uint64_t pilots = num::sub_sat<uint64_t>(staff.groups[staff::group_index(Group::Pilots)].count,
                                                  on_duty(staff, minute, Group::Pilots));

@@ -23,6 +23,7 @@ inline constexpr uint8_t group_index(Group g) { return static_cast<uint8_t>(g); 
 struct GroupRates {
   std::string_view name;        // "Pilots", as messages write it
   std::string_view lower_name;  // "pilots", for messages that name the group mid-sentence
+  std::string_view lower_one;   // "pilot": one person of the group, mid-sentence
   int64_t hiring_fee;
   int64_t severance;
   int64_t training;
@@ -30,11 +31,11 @@ struct GroupRates {
 };
 
 inline constexpr std::array<GroupRates, state::STAFF_GROUP_COUNT> GROUPS = {{
-    {"Pilots", "pilots", 33'000, 99'000, 16'500, 3'300},
-    {"Cabin crew", "cabin crew", 9'500, 28'500, 4'750, 950},
-    {"Engineers", "engineers", 16'000, 48'000, 8'000, 1'600},
-    {"Ground staff", "ground staff", 6'500, 19'500, 3'250, 650},
-    {"Management", "management", 28'000, 84'000, 14'000, 2'800},
+    {"Pilots", "pilots", "pilot", 33'000, 99'000, 16'500, 3'300},
+    {"Cabin crew", "cabin crew", "cabin crew", 9'500, 28'500, 4'750, 950},
+    {"Engineers", "engineers", "engineer", 16'000, 48'000, 8'000, 1'600},
+    {"Ground staff", "ground staff", "ground staff", 6'500, 19'500, 3'250, 650},
+    {"Management", "management", "management", 28'000, 84'000, 14'000, 2'800},
 }};
 
 // A course lasts a week and adds this much experience, up to 100.
@@ -54,6 +55,14 @@ inline const GroupRates* rates(uint8_t group) {
 inline std::string_view group_name(uint8_t group) {
   const GroupRates* r = rates(group);
   return r ? r->name : std::string_view{};
+}
+
+// "pilots", or "pilot" for a count of one: the group mid-sentence after a
+// number; empty for an unknown index.
+inline std::string_view counted_name(uint8_t group, uint64_t count) {
+  const GroupRates* r = rates(group);
+  if (!r) return {};
+  return count == 1 ? r->lower_one : r->lower_name;
 }
 
 // Engineers one aircraft of the type needs: 4 for wide-bodies, jumbos and

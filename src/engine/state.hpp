@@ -193,6 +193,9 @@ struct GameState {
   uint32_t required_staff(uint8_t group) const;
   // count / required, 1.0 when nothing is required; not capped.
   double coverage(uint8_t group) const;
+  // People of a group on crew duties that run past now: pilots and cabin
+  // crew only (the other groups fly no duties, so 0); saturates at u32.
+  uint32_t crew_on_duty(uint8_t group) const;
   // (pilots, cabin crew) not on duty now.
   std::pair<uint32_t, uint32_t> available_crew() const;
   void assign_crew(uint32_t pilots, uint32_t cabin, uint64_t until);

@@ -217,6 +217,16 @@ TEST(FormatPercent, HalvesAwayFromZero) {
   for (auto [v, want] : shares) EXPECT_EQ(engine::fmt_share(v), want) << v;
 }
 
+// A change always carries its sign, zero included: "+0%" reads as "no boost".
+TEST(FormatPercent, SignedChangeKeepsThePlusOnZero) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "+0%"}, {-0.0, "+0%"}, {-0.4, "+0%"}, {6.000000000000001, "+6%"}, {17.5, "+18%"},
+      {-2.5, "-3%"}, {NaN, "+0%"},
+  };
+  for (auto [v, want] : cases) EXPECT_EQ(engine::fmt_percent_signed(v), want) << v;
+}
+
 TEST(FormatPercent, DecimalsHalveAwayFromZeroToo) {
   const double NaN = std::numeric_limits<double>::quiet_NaN();
   const std::tuple<double, int, const char*> cases[] = {

@@ -362,9 +362,25 @@ TEST(StaffCrew, DutiesEndingNowAreFree) {
   set_count(g, CABIN, 6);
   g.staff.duties = {CrewDuty{g.minute, 2, 2}, CrewDuty{g.minute + 1, 3, 4}, CrewDuty{g.minute + 90, 4, 4}};
   EXPECT_EQ(g.available_crew(), std::make_pair(1u, 0u)) << "never below zero";
+  EXPECT_EQ(g.crew_on_duty(PILOTS), 7u);
+  EXPECT_EQ(g.crew_on_duty(CABIN), 8u) << "more on duty than employed is still counted";
+  for (const uint8_t ground : {ENGINEERS, GROUND, MANAGEMENT, uint8_t{9}}) EXPECT_EQ(g.crew_on_duty(ground), 0u);
 
   g.minute += 1;
   EXPECT_EQ(g.available_crew(), std::make_pair(4u, 2u));
+  EXPECT_EQ(g.crew_on_duty(PILOTS), 4u);
+}
+
+TEST(StaffNames, CountedNameIsSingularForOne) {
+  struct Case {
+    uint8_t group;
+    uint64_t count;
+    std::string_view want;
+  };
+  for (const Case& c : {Case{PILOTS, 1, "pilot"}, Case{PILOTS, 0, "pilots"}, Case{PILOTS, 5, "pilots"},
+                        Case{ENGINEERS, 1, "engineer"}, Case{ENGINEERS, 10, "engineers"}, Case{CABIN, 1, "cabin crew"},
+                        Case{GROUND, 1, "ground staff"}, Case{MANAGEMENT, 1, "management"}, Case{7, 1, ""}})
+    EXPECT_EQ(engine::staff::counted_name(c.group, c.count), c.want) << int(c.group) << " x" << c.count;
 }
 
 TEST(StaffCrew, AssignDropsExpiredDutiesAndAppends) {

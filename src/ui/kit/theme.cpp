@@ -150,7 +150,7 @@ const PreloadRow PRELOAD[] = {
     {"settings", Face::Bold, {16.5f}},
     {"settings", Face::Mono, {12.5f}},
     {"research", Face::Bold, {}},
-    {"staff", Face::Bold, {}},
+    {"staff", Face::Bold, {15.5f, 32}},
     {"fleet care", Face::Regular, {12.5f}},
     {"fleet care", Face::Bold, {}},
 };

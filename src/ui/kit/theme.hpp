@@ -67,6 +67,7 @@ inline constexpr Color32 PINK = Color32::from_rgb(244, 114, 182);          // ch
 inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // domestic airports (size class 2)
 inline constexpr Color32 SILVER = Color32::from_rgb(198, 210, 224);        // second place (gold is first)
 inline constexpr Color32 BRONZE = Color32::from_rgb(208, 138, 78);         // third place
+inline constexpr Color32 MAUVE = Color32::from_rgb(140, 116, 163);         // management on the staff screen
 
 // The seat classes in cabin order (economy, business, first): the letter and
 // name every screen shows and the one colour each class has everywhere.

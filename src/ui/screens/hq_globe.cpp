@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -185,6 +186,107 @@ const std::vector<Ring>& coasts() {
   return C;
 }
 
+namespace {
+
+// The distance from p to the segment from a to b.
+float segment_distance(Vec3 p, Vec3 a, Vec3 b) {
+  const Vec3 ab = b - a;
+  const float len2 = air3d::dot(ab, ab);
+  const float f = len2 > 0.0f ? std::clamp(air3d::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return air3d::length(p - (a + ab * f));
+}
+
+// Marks the points between `first` and `last` that the line from one to the
+// other cannot stand for within the tolerance (Douglas-Peucker, without
+// recursion so a long ring cannot run the stack out).
+void keep_needed(std::span<const Vec3> ring, std::size_t first, std::size_t last, float tolerance,
+                 std::vector<char>& keep) {
+  std::vector<std::pair<std::size_t, std::size_t>> todo{{first, last}};
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    float worst = tolerance;
+    std::size_t at = 0;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const float d = segment_distance(ring[i], ring[a], ring[b]);
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
+    }
+    if (at == 0) continue;
+    keep[at] = 1;
+    todo.emplace_back(a, at);
+    todo.emplace_back(at, b);
+  }
+}
+
+}  // namespace
+
+Ring simplify_ring(std::span<const Vec3> ring, float tolerance, float min_size) {
+  if (ring.empty()) return {};
+  Vec3 lo = ring.front(), hi = ring.front();
+  for (const Vec3& p : ring) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  if (!(air3d::length(hi - lo) >= min_size)) return {};
+  // A closed ring starts and ends on one point: split it at the point
+  // farthest from there and thin both halves.
+  const std::size_t last = ring.size() - 1;
+  std::size_t far = 0;
+  float far_d = -1.0f;
+  for (std::size_t i = 1; i < last; ++i) {
+    const float d = air3d::length(ring[i] - ring[0]);
+    if (d > far_d) {
+      far_d = d;
+      far = i;
+    }
+  }
+  std::vector<char> keep(ring.size(), 0);
+  keep[0] = keep[last] = keep[far] = 1;
+  keep_needed(ring, 0, far, tolerance, keep);
+  keep_needed(ring, far, last, tolerance, keep);
+  Ring out;
+  for (std::size_t i = 0; i < ring.size(); ++i)
+    if (keep[i] != 0) out.push_back(ring[i]);
+  return out;
+}
+
+namespace {
+
+float step_scale(int k) { return COAST_SCALE_FIRST * std::pow(std::numbers::sqrt2_v<float>, float(k)); }
+
+// The step of the smallest scale at least as large as the radius; -1 past the largest.
+int coast_step(float radius) {
+  for (int k = 0; k < COAST_SCALES; ++k)
+    if (!(radius > step_scale(k))) return k;
+  return -1;
+}
+
+}  // namespace
+
+float coast_scale(float radius) {
+  const int k = coast_step(radius);
+  return k < 0 ? 0.0f : step_scale(k);
+}
+
+const std::vector<Ring>& coasts_for_radius(float radius) {
+  const int k = coast_step(radius);
+  if (k < 0) return coasts();
+  static std::array<std::once_flag, COAST_SCALES> built;
+  static std::array<std::vector<Ring>, COAST_SCALES> sets;
+  std::call_once(built[std::size_t(k)], [k] {
+    const float scale = step_scale(k);
+    std::vector<Ring>& out = sets[std::size_t(k)];
+    for (const Ring& ring : coasts()) {
+      Ring r = simplify_ring(ring, COAST_TOLERANCE / scale, COAST_MIN_SIZE / scale);
+      if (!r.empty()) out.push_back(std::move(r));
+    }
+  });
+  return sets[std::size_t(k)];
+}
+
 std::vector<uint64_t> route_airports(const GameState& game) {
   std::vector<uint64_t> out;
   out.reserve(game.routes.size() * 2);
@@ -212,7 +314,7 @@ void globe_coasts(const tk::Painter& painter, const GlobeView& v) {
   const Rotation rot(v);
   std::vector<ImVec2> run;
   std::vector<std::vector<ImVec2>> runs;
-  for (const Ring& ring : coasts()) {
+  for (const Ring& ring : coasts_for_radius(v.radius)) {
     runs.clear();
     globe_runs(rot, ring, run, [&](std::span<const ImVec2> r) { runs.emplace_back(r.begin(), r.end()); });
     for (const std::vector<ImVec2>& r : runs) painter.add(tk::line(r, {2.4f, GLOBE_COAST_GLOW}));

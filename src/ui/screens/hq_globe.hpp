@@ -5,7 +5,8 @@
 //
 // Everything but the coast set is worked out from the game and the input
 // time every frame; the coast set is converted to unit vectors once per
-// process, at half the world's resolution.
+// process, at half the world's resolution, and thinned once per scale to what
+// a globe of that size can show.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,28 @@ std::vector<std::vector<ImVec2>> visible_runs(const GlobeView& v, std::span<cons
 Ring coast_ring(std::span<const data::world::PointF> ring);
 // The globe's coast set, built once on first use (safe from any thread).
 const std::vector<Ring>& coasts();
+
+// A closed ring keeping only the points needed for every point left out to
+// lie within `tolerance` (on the unit sphere) of the line between the kept
+// points around it; the first point stays, so the ring stays closed. Empty
+// when the whole ring fits in a box whose diagonal is below `min_size`.
+Ring simplify_ring(std::span<const Vec3> ring, float tolerance, float min_size);
+
+// How finely the globe draws its coasts, in points on screen: a coast may
+// move by at most COAST_TOLERANCE, and rings smaller than COAST_MIN_SIZE are
+// left out.
+inline constexpr float COAST_TOLERANCE = 0.35f;
+inline constexpr float COAST_MIN_SIZE = 0.5f;
+// The radii the thinned sets are built for: COAST_SCALE_FIRST, then each
+// sqrt(2) larger.
+inline constexpr float COAST_SCALE_FIRST = 64.0f;
+inline constexpr int COAST_SCALES = 11;
+// The radius of the thinned set a globe of this radius draws: the smallest
+// scale at least as large; 0 past the largest (the full set).
+float coast_scale(float radius);
+// The coast set thinned for a globe of this radius (points), built once per
+// scale on first use (safe from any thread); the full set past the largest.
+const std::vector<Ring>& coasts_for_radius(float radius);
 
 // Both ends of every route in route order, duplicates kept.
 std::vector<uint64_t> route_airports(const engine::state::GameState& game);

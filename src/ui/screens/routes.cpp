@@ -19,7 +19,7 @@
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"

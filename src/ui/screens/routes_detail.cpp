@@ -31,7 +31,7 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/kit_text.hpp"
 #include "ui/screens/routes.hpp"
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"

@@ -28,7 +28,7 @@
 #include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"

@@ -8,9 +8,12 @@
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/screens/market.hpp"
 #include "ui/screens/ops.hpp"
+#include "ui/screens/research.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
+#include "ui/screens/staff.hpp"
 #include "ui/screens/stats.hpp"
 
 namespace ui {
@@ -42,7 +45,10 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Ops: ops::show(ui, game, state); return;
     case Screen::Airports: airports::show(ui, game, state); return;
     case Screen::Stats: stats::show(ui, game, state); return;
+    case Screen::Market: market::show(ui, game, state); return;
     case Screen::Settings: settings::show(ui, game, state); return;
+    case Screen::Research: research::show(ui, game, state); return;
+    case Screen::Staff: staff::show(ui, game, state); return;
     default: break;
   }
   // A screen that does not understand a launch tab yet takes the request, so

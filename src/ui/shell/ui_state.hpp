@@ -22,6 +22,7 @@
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/screens/market.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
@@ -93,6 +94,7 @@ struct UiState {
   SetupUi setup;
   HqUi hq;
   StatsUi stats;
+  MarketUi market;
   std::optional<uint8_t> research_area;  // the research screen's selected area
 
   // A fresh state as start-up builds it, holding the launch tab request.

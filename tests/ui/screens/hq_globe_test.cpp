@@ -133,6 +133,122 @@ TEST(HqGlobe, CoastRingsAtHalfResolutionClosed) {
   }
 }
 
+namespace {
+
+// The distance from p to the nearest point of the polyline.
+float polyline_distance(gl::Vec3 p, const gl::Ring& line) {
+  float best = ui::air3d::length(p - line.front());
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const gl::Vec3 ab = line[i] - line[i - 1];
+    const float len2 = ui::air3d::dot(ab, ab);
+    const float f = len2 > 0 ? std::clamp(ui::air3d::dot(p - line[i - 1], ab) / len2, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, ui::air3d::length(p - (line[i - 1] + ab * f)));
+  }
+  return best;
+}
+
+// A closed ring of n points round a circle of `size` radians about (lat, 0),
+// its radius wobbling by `wobble` radians `waves` times round.
+gl::Ring circle(double lat, double size, std::size_t n, double wobble = 0.0, int waves = 0) {
+  gl::Ring r;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = 2.0 * std::numbers::pi * double(i) / double(n);
+    const double rad = size + wobble * std::sin(waves * a);
+    r.push_back(gl::unit_vector(lat + rad * std::sin(a), rad * std::cos(a)));
+  }
+  r.push_back(r.front());
+  return r;
+}
+
+}  // namespace
+
+TEST(HqGlobe, CoastThinningKeepsRingsClosedAndWithinTolerance) {
+  constexpr float TOL = 0.002f;  // about a third of a point on a globe of radius 170
+  struct Case {
+    const char* what;
+    gl::Ring ring;
+    bool dropped;
+    std::size_t at_most;  // points kept, the closing one included
+    std::size_t at_least;
+  };
+  gl::Ring square;  // many points along four straight-ish edges of a small square
+  for (int side = 0; side < 4; ++side)
+    for (int k = 0; k < 25; ++k) {
+      const double f = k / 25.0 * 0.2;
+      const double lat[] = {f, 0.2, 0.2 - f, 0.0};
+      const double lon[] = {0.0, f, 0.2, 0.2 - f};
+      square.push_back(gl::unit_vector(lat[side] * 0.01, lon[side] * 0.01));
+    }
+  square.push_back(square.front());
+  const Case cases[] = {
+      {"a speck smaller than the limit", circle(0.3, 0.0004, 40), true, 0, 0},
+      {"a tiny square of many points", square, true, 0, 0},
+      {"a smooth large circle", circle(0.3, 0.4, 400), false, 60, 8},
+      {"wobbles under the tolerance", circle(-0.5, 0.3, 600, 0.0005, 40), false, 60, 8},
+      {"wobbles over the tolerance", circle(-0.5, 0.3, 600, 0.01, 40), false, 601, 80},
+      {"a ring just large enough", circle(0.0, 0.0025, 12), false, 13, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const gl::Ring out = gl::simplify_ring(c.ring, TOL, 0.004f);
+    if (c.dropped) {
+      EXPECT_TRUE(out.empty());
+      continue;
+    }
+    ASSERT_GE(out.size(), c.at_least);
+    EXPECT_LE(out.size(), c.at_most);
+    EXPECT_LE(out.size(), c.ring.size());
+    EXPECT_EQ(out.front(), c.ring.front());
+    EXPECT_EQ(out.back(), out.front());
+    // Only points of the ring, in its order, and every point left out lies
+    // within the tolerance of the thinned line.
+    std::size_t at = 0;
+    for (const gl::Vec3& p : out) {
+      while (at < c.ring.size() && !(c.ring[at] == p)) ++at;
+      ASSERT_LT(at, c.ring.size());
+    }
+    float worst = 0;
+    for (const gl::Vec3& p : c.ring) worst = std::max(worst, polyline_distance(p, out));
+    EXPECT_LE(worst, TOL * 1.001f);
+  }
+  EXPECT_TRUE(gl::simplify_ring({}, TOL, 0.004f).empty());
+}
+
+TEST(HqGlobe, CoastSetsPerScale) {
+  struct Case {
+    float radius;
+    float scale;
+  };
+  const float s2 = std::numbers::sqrt2_v<float>;
+  const Case cases[] = {
+      {0.0f, 64.0f},   {50.0f, 64.0f},        {64.0f, 64.0f},           {64.5f, 64.0f * s2},
+      {102.6f, 128.0f}, {169.1f, 128.0f * s2}, {5000.0f, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(gl::coast_scale(c.radius), c.scale, 1e-3) << c.radius;
+
+  const std::vector<gl::Ring>& full = gl::coasts();
+  const auto points = [](const std::vector<gl::Ring>& set) {
+    std::size_t n = 0;
+    for (const gl::Ring& r : set) n += r.size();
+    return n;
+  };
+  EXPECT_EQ(&gl::coasts_for_radius(5000.0f), &full);  // past the largest scale: everything
+  std::size_t previous = 0;
+  for (const float radius : {100.0f, 169.1f, 400.0f}) {
+    SCOPED_TRACE(radius);
+    const std::vector<gl::Ring>& set = gl::coasts_for_radius(radius);
+    EXPECT_EQ(&set, &gl::coasts_for_radius(radius));  // built once
+    EXPECT_LT(set.size(), full.size());               // specks left out
+    EXPECT_LT(points(set), points(full));
+    EXPECT_GT(points(set), previous);  // a larger globe keeps more
+    previous = points(set);
+    for (const gl::Ring& r : set) {
+      ASSERT_GE(r.size(), 3u);
+      EXPECT_EQ(r.back(), r.front());
+    }
+  }
+}
+
 TEST(HqGlobe, AirportsOfTheNetwork) {
   GameState g;
   g.airline.home_airport = row("JNB");

@@ -1,6 +1,6 @@
 // The route pictures' geometry and texts: the curve, the band's bow, ends
 // and label, and the demand bars' fraction, columns and figures.
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 
 #include <gtest/gtest.h>
 

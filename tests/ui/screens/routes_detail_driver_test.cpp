@@ -16,7 +16,7 @@
 #include "engine/state.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/screens/routes.hpp"
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/routes_detail.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/shell/dialog.hpp"

@@ -11,7 +11,7 @@
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/dash.hpp"

@@ -13,7 +13,7 @@
 #include "../gallery.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 
 namespace art = ui::routes::art;
 namespace hud = ui::hud;

@@ -1,4 +1,4 @@
-#include "ui/screens/routes_art.hpp"
+#include "ui/game_widgets/route_art.hpp"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,148 @@
+// The Research & Development screen: the painted technology tree (the R&D
+// core, eight areas of three tiers), the selected area with its effect, its
+// start button and three tier cards, and the running project's ring.
+//
+// Files: research.cpp (the frame, the area panel, the tier cards, the active
+// project) and research_tree.cpp (the tree, the ring and their geometry).
+// The selection lives in UiState::research_area; the screen keeps nothing
+// else between frames but the toolkit's animations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/records.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/tk/color.hpp"
+#include "ui/tk/geom.hpp"
+
+namespace engine::state {
+struct GameState;
+}
+
+namespace ui {
+struct UiState;
+namespace tk {
+struct Ui;
+struct Painter;
+}  // namespace tk
+}  // namespace ui
+
+namespace ui::research {
+
+inline constexpr uint8_t AREA_COUNT = uint8_t(engine::state::RESEARCH_AREA_COUNT);
+inline constexpr uint8_t TIER_COUNT = 3;
+
+// ---- the areas -----------------------------------------------------------------
+
+Icon area_icon(uint8_t area);
+std::string_view area_name(uint8_t area);    // "Fuel Efficiency" …
+std::string_view area_effect(uint8_t area);  // what each level does
+// The stored selection as the screen reads it: none (255) or anything past
+// the last area reads as 0.
+uint8_t selected_area(std::optional<uint8_t> stored);
+
+// ---- the running project -----------------------------------------------------------
+
+// Fraction done of the running project, 0 when none runs.
+double fraction_done(const engine::state::GameState& game);
+// "1d 0h left" from a day up, else "23h 59m left"; the end before now counts
+// as nothing left.
+std::string remaining_text(uint64_t now, uint64_t end);
+// The same for the running project; empty when none runs.
+std::string remaining_text(const engine::state::GameState& game);
+// The header chip: "Operations · 2d 4h left", or empty when the lab is idle.
+std::string header_chip_text(const engine::state::GameState& game);
+
+// ---- tier cards ----------------------------------------------------------------------
+
+enum class TierState : uint8_t { Researching, Unlocked, Next, Locked };
+TierState tier_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
+
+struct TierLook {
+  std::string_view chip;
+  tk::Color32 colour;
+  bool live = false;
+  std::string_view status;
+  bool emphasis = false;
+};
+const TierLook& tier_look(TierState s);
+
+// ---- the frame's measures --------------------------------------------------------------
+
+// Below 800 the tree's areas would overlap and the tier cards spill into the
+// next panel; below this the third tier's cost no longer fits its card. The
+// screen lays out at least this wide and the side panel's body scrolls sideways.
+inline constexpr float MIN_LAYOUT_WIDTH = 880.0f;
+float layout_width(float available);
+// The tree's height for the height left under the header: 220 to 400.
+float tree_height(float available_height);
+
+struct LowerRow {
+  float left = 0.0f;   // the area panel
+  float right = 0.0f;  // "Active project"
+};
+LowerRow lower_row(float width);
+// Inside the area panel (content width w): the effect column and each tier card.
+float effect_column_width(float inner_width);
+float tier_card_width(float inner_width);
+// Whether a tier card this wide shows a chip of this width.
+bool tier_chip_fits(float card_width, float chip_width);
+
+// ---- the tree's geometry --------------------------------------------------------------
+
+struct TreeGeometry {
+  tk::Rect rect;
+  ImVec2 core{0, 0};
+  float row_a = 0.0f;  // upper row's y
+  float row_b = 0.0f;  // lower row's y
+  float pitch = 0.0f;  // between columns
+};
+TreeGeometry tree_geometry(const tk::Rect& rect);
+// Left edge of the area's column.
+float column_x(const TreeGeometry& g, uint8_t area);
+ImVec2 node_pos(const TreeGeometry& g, uint8_t area);
+// Tier 1 to 3.
+ImVec2 tier_pos(const TreeGeometry& g, uint8_t area, uint8_t tier);
+
+struct Link {
+  ImVec2 from{0, 0};
+  ImVec2 to{0, 0};
+  bool lit = false;
+};
+// The link that runs into an area from the trunk (column 0) or from its left
+// neighbour: lit in column 0, further on only when both have a tier.
+Link incoming_link(const TreeGeometry& g, const engine::state::ResearchState& r, uint8_t area);
+// The links node → tier 1, tier 1 → 2, tier 2 → 3 (j = 1..3): lit once tier j is done.
+bool tier_link_lit(uint8_t level, uint8_t j);
+
+// A tier node's look on the tree, decided in this order.
+enum class NodeState : uint8_t { Researching, Next, Locked, Done };
+NodeState node_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
+
+// ---- the ring --------------------------------------------------------------------------
+
+inline constexpr std::size_t RING_POINTS = 73;
+// The arc's end angle in degrees (clockwise from three o'clock), just short
+// of a full turn at 1.
+float ring_end_angle(float fraction);
+// The arc's points from twelve o'clock; none at 0.001 or less.
+std::vector<ImVec2> ring_points(float cx, float cy, float radius, float fraction);
+
+// The pulses' shape: 0.5 + 0.5 sin(2 pi hz t), 0..1.
+float wave(double hz, double t);
+
+// ---- drawing ------------------------------------------------------------------------------
+
+void paint_tree(tk::Ui& ui, const engine::state::GameState& game, uint8_t& selection, float width, float height);
+void ring(const tk::Painter& painter, float cx, float cy, float radius, float width, float fraction, double time);
+void ring_hero(tk::Ui& ui, const engine::state::GameState& game, float size);
+void tier_card(tk::Ui& ui, const engine::state::GameState& game, uint8_t area, uint8_t tier, float width);
+
+void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+
+}  // namespace ui::research

@@ -1,0 +1,318 @@
+// The Passenger Market screen driven as the player drives it: the base
+// selector, the board's rows and "Plan route", the radar's rivals, and the
+// launch of a campaign through its confirmation.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../driver.hpp"
+#include "data/airports.hpp"
+#include "engine/campaigns.hpp"
+#include "engine/demand.hpp"
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/state.hpp"
+#include "ui/screens/market.hpp"
+
+namespace {
+
+using engine::state::CampaignKind;
+using engine::state::GameState;
+using ui::test::Driver;
+using ui::test::Find;
+using ui::test::Kind;
+
+const ui::test::Options COMPACT{.width = 1099.0f, .height = 900.0f};
+
+const GameState& grown() {
+  static const GameState g = [] {
+    engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
+    for (int d = 0; d < 60; ++d) run.play_day();
+    return run.game;
+  }();
+  return g;
+}
+
+GameState demo() {
+  engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+  return engine::setup::demo_game_with(rng);
+}
+
+// A base at the row (held directly: the screen only reads the holdings).
+void add_base(GameState& g, uint64_t row) {
+  engine::state::AirportHolding h;
+  h.airport = row;
+  h.is_base = true;
+  h.gates_owned = 1;
+  g.holdings.push_back(h);
+}
+
+// A second base at the largest airport that is not one yet.
+uint64_t second_base_row(const GameState& g) {
+  const std::vector<uint64_t> bases = g.bases();
+  uint64_t best = 0;
+  double pax = -1.0;
+  for (uint64_t r = 0; r < data::airports::AIRPORT_COUNT; ++r) {
+    if (std::find(bases.begin(), bases.end(), r) != bases.end()) continue;
+    if (data::airports::AIRPORTS[r].pax_m > pax) {
+      pax = data::airports::AIRPORTS[r].pax_m;
+      best = r;
+    }
+  }
+  return best;
+}
+
+void open_market(Driver& d) {
+  d.click("Market");
+  ASSERT_EQ(d.open_screen(), ui::Screen::Market);
+}
+
+std::string row_label(std::size_t rank) { return fmt::format("{:02}", rank); }
+
+// The texts drawn inside a widget's rectangle.
+std::vector<std::string> texts_in(const Driver& d, const ui::tk::Rect& rect) {
+  std::vector<std::string> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (rect.contains(t.rect.center())) out.push_back(t.text);
+  return out;
+}
+
+// Whether a text was drawn in the last frame, in view or scrolled away.
+bool drawn(const Driver& d, std::string_view text) {
+  const auto& texts = d.probe().texts;
+  return std::any_of(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) { return t.text == text; });
+}
+
+TEST(PassengerMarketScreen, ListsTheTopDestinationsBesideTheRadarInBothLayouts) {
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_market(d);
+    const uint64_t origin = d.game().bases().front();
+    EXPECT_EQ(d.ui().market.market_origin, origin) << o.width;
+    const std::vector<ui::market::Dest> list = ui::market::destination_list(d.game(), origin);
+    EXPECT_EQ(d.ui().market.market_dest, list.front().row) << "the top destination is selected";
+    EXPECT_TRUE(d.sees_text("Daily demand by class")) << o.width;
+    EXPECT_TRUE(d.sees_text("passengers per day, all classes")) << o.width;
+    EXPECT_TRUE(d.find(row_label(1), {.kind = Kind::Row}).selected) << o.width;
+    EXPECT_EQ(d.find_all(row_label(20), {.kind = Kind::Row, .hidden_ok = true}).size(), 1u) << o.width;
+    d.png(o.width < 1100 ? "demo_compact" : "demo");
+  }
+}
+
+TEST(PassengerMarketScreen, WithoutABaseNothingIsDrawnAndNothingSelected) {
+  GameState g = demo();
+  g.holdings.clear();
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    d.ui().market.market_origin = 3;
+    d.ui().market.market_dest = 4;
+    open_market(d);
+    EXPECT_EQ(d.ui().market.market_origin, std::nullopt);
+    EXPECT_EQ(d.ui().market.market_dest, std::nullopt);
+    EXPECT_FALSE(d.sees_text("Daily demand by class"));
+    EXPECT_FALSE(d.has(row_label(1), {.kind = Kind::Row, .hidden_ok = true}));
+    EXPECT_FALSE(d.has("Launch", {.hidden_ok = true}));
+    d.png(o.width < 1100 ? "empty_compact" : "empty");
+  }
+}
+
+TEST(PassengerMarketScreen, AnotherBaseClearsTheDestinationAndSelectsItsTopOne) {
+  GameState g = grown();
+  const uint64_t second = second_base_row(g);
+  add_base(g, second);
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    open_market(d);
+    d.scroll_to(row_label(3), {.kind = Kind::Row});
+    d.click(row_label(3), {.kind = Kind::Row});
+    ASSERT_NE(d.ui().market.market_dest, std::nullopt);
+    d.click(data::airports::iata_of(second), {.kind = Kind::Segment});
+    EXPECT_EQ(d.ui().market.market_origin, second) << o.width;
+    const std::vector<ui::market::Dest> list = ui::market::destination_list(d.game(), second);
+    EXPECT_EQ(d.ui().market.market_dest, list.front().row) << o.width;
+  }
+}
+
+TEST(PassengerMarketScreen, AClickedRowStaysSelectedAsTheListIsRebuilt) {
+  Driver d = Driver::with_game(grown());
+  open_market(d);
+  const uint64_t origin = *d.ui().market.market_origin;
+  const uint64_t third = ui::market::destination_list(d.game(), origin)[2].row;
+  d.scroll_to(row_label(3), {.kind = Kind::Row});
+  d.click(row_label(3), {.kind = Kind::Row});
+  EXPECT_EQ(d.ui().market.market_dest, third);
+  EXPECT_TRUE(d.find(row_label(3), {.kind = Kind::Row}).selected);
+  d.advance_minutes(3 * engine::state::MINUTES_PER_DAY);  // other days, other demand
+  d.settle();
+  EXPECT_EQ(d.ui().market.market_dest, third);
+  EXPECT_TRUE(d.sees_text(fmt::format("{}", data::airports::iata_of(third))));
+}
+
+TEST(PassengerMarketScreen, PlanRouteOpensThePlannerOnThePair) {
+  Driver d = Driver::with_game(grown());
+  open_market(d);
+  const uint64_t origin = *d.ui().market.market_origin;
+  // The first row the airline does not fly yet.
+  const std::vector<ui::market::Dest> list = ui::market::destination_list(d.game(), origin);
+  const auto open = std::find_if(list.begin(), list.end(), [&](const ui::market::Dest& x) {
+    return !d.game().find_route(origin, x.row);
+  });
+  ASSERT_NE(open, list.end());
+  d.ui().routes.route_plan_type_picked = true;
+  const std::string label = row_label(std::size_t(open - list.begin()) + 1);
+  d.scroll_to(label, {.kind = Kind::Row});
+  d.click("Plan route", {.within = d.find(label, {.kind = Kind::Row}).rect});
+  EXPECT_EQ(d.open_screen(), ui::Screen::Routes);
+  EXPECT_EQ(d.ui().routes.route_plan_origin, origin);
+  EXPECT_EQ(d.ui().routes.route_plan_dest, open->row);
+  EXPECT_TRUE(d.ui().routes.route_planner_open);
+  EXPECT_FALSE(d.ui().routes.route_plan_type_picked) << "the planner starts from the fleet's first type";
+  EXPECT_TRUE(d.sees_text(std::string(data::airports::AIRPORTS[open->row].city)));
+}
+
+TEST(PassengerMarketScreen, APairFlownFromTheDestinationShowsFlown) {
+  GameState g = demo();
+  const uint64_t origin = g.bases().front();
+  const uint64_t top = ui::market::destination_list(g, origin).front().row;
+  if (!g.find_route(origin, top)) g.create_route(top, origin, false);  // opened from the other end
+  Driver d = Driver::with_game(g);
+  open_market(d);
+  const ui::tk::Rect row = d.find(row_label(1), {.kind = Kind::Row}).rect;
+  const std::vector<std::string> texts = texts_in(d, row);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "FLOWN"), texts.end());
+  EXPECT_TRUE(d.find_all("Plan route", {.within = row}).empty());
+}
+
+TEST(PassengerMarketScreen, BoardAndRadarCountTheSameRivals) {
+  GameState g = demo();
+  const uint64_t origin = g.bases().front();
+  const uint64_t top = ui::market::destination_list(g, origin).front().row;
+  std::optional<uint32_t> id = g.find_route(origin, top);
+  if (!id) id = g.create_route(top, origin, false);
+  // A change that moves the count away from the pair's own.
+  const uint32_t plain = engine::demand::competitors(origin, top, 0);
+  g.route_by_id(*id)->competitor_delta = plain >= 4 ? -3 : 3;
+  const uint32_t n = ui::market::rivals(g, origin, top);
+  ASSERT_NE(n, plain);
+  Driver d = Driver::with_game(g);
+  open_market(d);
+  EXPECT_TRUE(d.sees_text(fmt::format("{} competitors", n)));
+  const std::vector<std::string> texts = texts_in(d, d.find(row_label(1), {.kind = Kind::Row}).rect);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), ui::market::rivals_text(n)), texts.end());
+}
+
+// ---- campaigns ----
+
+GameState campaign_game(int64_t cash) {
+  GameState g = demo();
+  g.campaigns.clear();
+  g.cash = cash;
+  return g;
+}
+
+void to_campaigns(Driver& d) {
+  open_market(d);
+  d.scroll_to("Launch", {.index = 0, .disabled_ok = true});
+}
+
+// A card's "Launch", scrolled into view first.
+void click_launch(Driver& d, std::size_t card) {
+  d.scroll_to("Launch", {.index = card});
+  d.click("Launch", {.index = card});
+}
+
+// The dialog's confirm button: drawn last.
+Find dialog_button(const Driver& d, std::string_view label) {
+  return {.index = d.find_all(label).size() - 1};
+}
+
+TEST(PassengerMarketLaunch, LaunchConfirmStartsTheCampaign) {
+  Driver d = Driver::with_game(campaign_game(50'000'000));
+  to_campaigns(d);
+  click_launch(d, 0);
+  EXPECT_EQ(d.ui().market.market_campaign, CampaignKind::Regional);
+  EXPECT_TRUE(d.sees_text("Launch the Regional campaign for R 400,000 (7 days)?"));
+  d.click("Launch", dialog_button(d, "Launch"));
+  EXPECT_EQ(d.ui().market.market_campaign, std::nullopt);
+  ASSERT_TRUE(d.game().active_campaign(CampaignKind::Regional));
+  const std::vector<std::string> toasts = d.toasts();
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Regional campaign launched."), toasts.end());
+  EXPECT_TRUE(d.sees_text("Active"));
+  EXPECT_TRUE(d.sees_text(ui::market::campaign_badge(d.game())));
+  EXPECT_TRUE(d.sees_text("7 days left"));
+  EXPECT_EQ(d.find_all("Launch", {.hidden_ok = true}).size(), 2u) << "a running kind offers no launch";
+  d.png("launched");
+}
+
+TEST(PassengerMarketLaunch, CancelAndEscapeLaunchNothing) {
+  for (const bool escape : {false, true}) {
+    Driver d = Driver::with_game(campaign_game(50'000'000));
+    to_campaigns(d);
+    const int64_t cash = d.game().cash;
+    click_launch(d, 1);
+    EXPECT_EQ(d.ui().market.market_campaign, CampaignKind::National);
+    if (escape) d.press(ui::tk::Key::Escape);
+    else d.click("Cancel");
+    EXPECT_EQ(d.ui().market.market_campaign, std::nullopt) << escape;
+    EXPECT_TRUE(d.game().campaigns.empty()) << escape;
+    EXPECT_EQ(d.game().cash, cash);
+  }
+}
+
+TEST(PassengerMarketLaunch, CashSpentMeanwhileGivesTheEnginesRefusal) {
+  const int64_t cost = engine::campaigns::campaign_info(CampaignKind::Global).cost;
+  Driver d = Driver::with_game(campaign_game(cost));
+  to_campaigns(d);
+  click_launch(d, 2);
+  ASSERT_EQ(d.ui().market.market_campaign, CampaignKind::Global);
+  d.game().cash = cost - 1;
+  const std::string refusal = d.game().ensure_cash(cost).error();
+  d.click("Launch", dialog_button(d, "Launch"));
+  EXPECT_TRUE(d.game().campaigns.empty());
+  ASSERT_FALSE(d.ui().toasts.empty());
+  EXPECT_EQ(d.ui().toasts.back().text, refusal);
+  EXPECT_EQ(d.ui().toasts.back().level, engine::state::NoteLevel::Warning);
+}
+
+TEST(PassengerMarketLaunch, LaunchNeedsTheWholeCost) {
+  const int64_t cost = engine::campaigns::campaign_info(CampaignKind::Regional).cost;
+  Driver poor = Driver::with_game(campaign_game(cost - 1));
+  to_campaigns(poor);
+  EXPECT_FALSE(poor.find("Launch", {.index = 0}).enabled);
+  poor.click("Launch", {.index = 0, .disabled_ok = true});
+  EXPECT_EQ(poor.ui().market.market_campaign, std::nullopt);
+  Driver exact = Driver::with_game(campaign_game(cost));
+  to_campaigns(exact);
+  EXPECT_TRUE(exact.find("Launch", {.index = 0}).enabled);
+}
+
+TEST(PassengerMarketScreen, GrownGameWithASecondBaseACampaignAndAnEvent) {
+  GameState g = grown();
+  add_base(g, second_base_row(g));
+  g.cash = std::max<int64_t>(g.cash, 10'000'000);
+  ASSERT_TRUE(g.start_campaign(CampaignKind::National));
+  engine::state::ActiveEvent e;
+  e.id = g.next_id++;
+  e.kind = engine::state::EventKind::DemandSurge;
+  e.title = "Demand surge";
+  e.description = "Travel demand is up across Africa.";
+  e.start = g.minute;
+  e.end = g.minute + 2 * engine::state::MINUTES_PER_DAY;
+  g.events.push_back(e);
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    open_market(d);
+    EXPECT_TRUE(drawn(d, "2 days left")) << "the event";
+    EXPECT_TRUE(drawn(d, "10 days left")) << "the campaign";
+    d.png(o.width < 1100 ? "grown_compact" : "grown");
+    d.scroll_to("Launch", {.index = 0});
+    d.png(o.width < 1100 ? "grown_compact_campaigns" : "grown_campaigns");
+  }
+}
+
+}  // namespace
