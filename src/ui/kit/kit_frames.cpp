@@ -15,6 +15,8 @@ constexpr float HEADER_HEIGHT = 34.0f;
 constexpr float TITLE_SIZE = 13.0f;
 constexpr float TITLE_SPACING = 1.82f;
 constexpr float BADGE_SIZE = 11.0f;
+constexpr float TITLE_LEFT = 16.0f;       // from the panel's left edge
+constexpr float TITLE_LEFT_ICON = 42.0f;  // past the header icon
 constexpr Color32 PANEL_BODY_TOP = Color32::from_rgba_premultiplied(14, 32, 67, 224);
 constexpr Color32 PANEL_BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 224);
 constexpr Color32 PANEL_SHEEN_MID = Color32::from_rgba_premultiplied(20, 38, 66, 153);
@@ -61,10 +63,10 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
                                     std::vector<ColorStop>{{0.0f, hud::tint(accent, 0.65f)},
                                      {0.35f, PANEL_SHEEN_MID},
                                      {1.0f, PANEL_SHEEN_END}}));
-    float title_x = x0 + 16.0f;
+    float title_x = x0 + TITLE_LEFT;
     if (is_icon(title.icon)) {
       out.emplace_back(glow(header_icon_rect(x0, y0).shrink(3.0f), accent, 0.35f, 10.0f));
-      title_x = x0 + 42.0f;
+      title_x = x0 + TITLE_LEFT_ICON;
     }
     auto g = painter.layout_job(
         spaced_job(engine::text::to_upper(title.text), TITLE_SIZE, theme::semibold(), theme::TEXT_PRIMARY, TITLE_SPACING));
@@ -128,6 +130,13 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
     shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(rect, cut), theme::PANEL_INK, tk::NO_STROKE));
   }
   ui.fill_shape_slot(open.slot, shapes);
+  // The title is painted among the frame's shapes, past the painter's text
+  // report: say it here, over the header band, for the tests' probe.
+  if (!title.empty() && tk::probe::enabled(*ui.ctx) && ui.is_visible()) {
+    const float left = x + (icon.get() ? TITLE_LEFT_ICON : TITLE_LEFT);
+    tk::probe::text(ui.painter, Rect::from_xyxy(left, y, x + open.outer_width, y + HEADER_HEIGHT),
+                    engine::text::to_upper(title));
+  }
   if (!title.empty() && ui.is_visible()) {
     if (const auto ic = icon.get()) {
       icons::paint_icon(ui.painter, header_icon_rect(x, y), *ic, hud::lighten(accent, 0.15f));
