@@ -130,13 +130,6 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
     shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(rect, cut), theme::PANEL_INK, tk::NO_STROKE));
   }
   ui.fill_shape_slot(open.slot, shapes);
-  // The title is painted among the frame's shapes, past the painter's text
-  // report: say it here, over the header band, for the tests' probe.
-  if (!title.empty() && tk::probe::enabled(*ui.ctx) && ui.is_visible()) {
-    const float left = x + (icon.get() ? TITLE_LEFT_ICON : TITLE_LEFT);
-    tk::probe::text(ui.painter, Rect::from_xyxy(left, y, x + open.outer_width, y + HEADER_HEIGHT),
-                    engine::text::to_upper(title));
-  }
   if (!title.empty() && ui.is_visible()) {
     if (const auto ic = icon.get()) {
       icons::paint_icon(ui.painter, header_icon_rect(x, y), *ic, hud::lighten(accent, 0.15f));
@@ -147,6 +140,13 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
       paint_chip(ui.painter, Rect::from_xyxy(right - bw, y + 7.0f, right, y + 27.0f), *badge, badge_color, false, 0.0);
     }
   }
+  // The title is one of the frame's shapes, which the painter's text report
+  // never sees: report it for the tests' probe, last, so the labels of rows
+  // and cards and the texts around the panel keep their order.
+  if (tk::probe::enabled(*ui.ctx) && ui.is_visible())
+    for (const tk::Shape& s : shapes)
+      if (const auto* t = std::get_if<tk::TextShape>(&s))
+        tk::probe::text(ui.painter, t->galley->rect.translate(t->pos), t->galley->job.text);
   return resp;
 }
 
