@@ -91,7 +91,7 @@ void globe(benchmark::State& st, const GameState& game) {
       ui::hq_globe::paint(ui.painter.with_clip_rect(band.shrink(1.0f)), band, game, frames.time);
     });
   });
-  const float radius = ui::hq_globe::view(band, 0.0, 0.0).radius;
+  const float radius = ui::hq_globe::view(band, 0.0, 0.0, 0.0).radius;
   std::size_t points = 0;
   for (const ui::hq_globe::Ring& r : ui::hq_globe::coasts_for_radius(radius)) points += r.size();
   st.counters["coast_rings"] = double(ui::hq_globe::coasts_for_radius(radius).size());

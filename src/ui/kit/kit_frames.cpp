@@ -15,6 +15,8 @@ constexpr float HEADER_HEIGHT = 34.0f;
 constexpr float TITLE_SIZE = 13.0f;
 constexpr float TITLE_SPACING = 1.82f;
 constexpr float BADGE_SIZE = 11.0f;
+constexpr float TITLE_LEFT = 16.0f;       // from the panel's left edge
+constexpr float TITLE_LEFT_ICON = 42.0f;  // past the header icon
 constexpr Color32 PANEL_BODY_TOP = Color32::from_rgba_premultiplied(14, 32, 67, 224);
 constexpr Color32 PANEL_BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 224);
 constexpr Color32 PANEL_SHEEN_MID = Color32::from_rgba_premultiplied(20, 38, 66, 153);
@@ -61,10 +63,10 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
                                     std::vector<ColorStop>{{0.0f, hud::tint(accent, 0.65f)},
                                      {0.35f, PANEL_SHEEN_MID},
                                      {1.0f, PANEL_SHEEN_END}}));
-    float title_x = x0 + 16.0f;
+    float title_x = x0 + TITLE_LEFT;
     if (is_icon(title.icon)) {
       out.emplace_back(glow(header_icon_rect(x0, y0).shrink(3.0f), accent, 0.35f, 10.0f));
-      title_x = x0 + 42.0f;
+      title_x = x0 + TITLE_LEFT_ICON;
     }
     auto g = painter.layout_job(
         spaced_job(engine::text::to_upper(title.text), TITLE_SIZE, theme::semibold(), theme::TEXT_PRIMARY, TITLE_SPACING));
@@ -138,6 +140,13 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
       paint_chip(ui.painter, Rect::from_xyxy(right - bw, y + 7.0f, right, y + 27.0f), *badge, badge_color, false, 0.0);
     }
   }
+  // The title is one of the frame's shapes, which the painter's text report
+  // never sees: report it for the tests' probe, last, so the labels of rows
+  // and cards and the texts around the panel keep their order.
+  if (tk::probe::enabled(*ui.ctx) && ui.is_visible())
+    for (const tk::Shape& s : shapes)
+      if (const auto* t = std::get_if<tk::TextShape>(&s))
+        tk::probe::text(ui.painter, t->galley->rect.translate(t->pos), t->galley->job.text);
   return resp;
 }
 

@@ -112,14 +112,49 @@ Vec3 unit_vector(double lat, double lon) {
   return {float(std::cos(lat) * std::sin(lon)), float(std::sin(lat)), float(std::cos(lat) * std::cos(lon))};
 }
 
-GlobeView view(const tk::Rect& band, double home_lon_deg, double t) {
-  const float y = band.height();
+namespace {
+
+float band_radius(const tk::Rect& band) { return RADIUS_OF_BAND * band.height(); }
+float band_centre_y(const tk::Rect& band) {
+  return (band.min.y + band.max.y) * 0.5f + CENTRE_BELOW_MIDDLE * band.height();
+}
+
+// Whether a home at latitude `lat` (radians), the globe tilted by `pitch`,
+// stays in view with its widest ring inside the band (less the clip's point
+// and a little room) all through the swing. Its height and depth move with
+// the cosine of its angle from the centre meridian, so the swing's middle
+// and its ends bound them.
+bool home_in_band(const tk::Rect& band, double lat, double pitch) {
+  const double radius = band_radius(band);
+  const double cy = band_centre_y(band);
+  const double reach = 1.0 + HOME_REACH + 0.5;
+  for (const double c : {1.0, std::cos(SWING_DEG * DEG)}) {
+    const double up = std::sin(lat) * std::cos(pitch) - std::cos(lat) * c * std::sin(pitch);
+    const double depth = std::cos(lat) * c * std::cos(pitch) + std::sin(lat) * std::sin(pitch);
+    const double y = cy - radius * up;
+    if (!(depth > VISIBLE_DEPTH) || y - reach < band.min.y || y + reach > band.max.y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+float home_pitch(const tk::Rect& band, double home_lat_deg) {
+  constexpr double STEP = 0.01;
+  const double lat = home_lat_deg * DEG;
+  for (int i = 0; i * STEP <= std::numbers::pi; ++i)
+    for (const double pitch : {double(PITCH) - i * STEP, double(PITCH) + i * STEP})
+      if (std::abs(pitch) <= std::numbers::pi / 2 && home_in_band(band, lat, pitch)) return float(pitch);
+  return PITCH;  // a band too low for the ring: the usual tilt
+}
+
+GlobeView view(const tk::Rect& band, double home_lat_deg, double home_lon_deg, double t) {
   GlobeView v;
-  v.radius = RADIUS_OF_BAND * y;
+  v.radius = band_radius(band);
   v.cx = band.max.x - CENTRE_FROM_RIGHT * v.radius;
-  v.cy = (band.min.y + band.max.y) * 0.5f + CENTRE_BELOW_MIDDLE * y;
+  v.cy = band_centre_y(band);
   v.yaw = float((home_lon_deg + SWING_DEG * std::sin(SWING_RATE * t)) * DEG);
-  v.pitch = PITCH;
+  v.pitch = home_pitch(band, home_lat_deg);
   return v;
 }
 
@@ -371,7 +406,9 @@ void globe_markers(const tk::Painter& painter, const GlobeView& v, const GameSta
     const Projected q = project(v, unit_vector(lat, lon));
     if (!visible(q)) continue;
     const bool home = a == game.airline.home_airport;
-    if (home) painter.circle_stroke(q.pos, 3.0f + 22.0f * float(p), {1.5f, hud::additive(theme::POSITIVE_GREEN, float(ring))});
+    if (home)
+      painter.circle_stroke(q.pos, HOME_RING_FIRST + HOME_RING_GROWTH * float(p),
+                            {HOME_RING_WIDTH, hud::additive(theme::POSITIVE_GREEN, float(ring))});
     painter.circle_filled(q.pos, home ? 9.0f : 6.0f, hud::additive(theme::POSITIVE_GREEN, float(glow)));
     painter.circle_filled(q.pos, home ? 3.6f : 2.6f, GLOBE_MARKER);
   }
@@ -427,7 +464,7 @@ void draw_run(const tk::Painter& painter, const GlobeView& v, std::span<const Ve
 void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
   double home_lat = 0, home_lon = 0;
   airport_lat_lon(game.airline.home_airport, home_lat, home_lon);
-  const GlobeView v = view(band, home_lon / DEG, t);
+  const GlobeView v = view(band, home_lat / DEG, home_lon / DEG, t);
   const ImVec2 c{v.cx, v.cy};
   const float r = v.radius;
   globe_halo(painter, c, r);

@@ -46,8 +46,21 @@ inline constexpr float PITCH = 0.42f;
 
 // The unit vector of a latitude and longitude in radians.
 Vec3 unit_vector(double lat, double lon);
-// The view of the band at input time t (seconds) for the home longitude (degrees).
-GlobeView view(const tk::Rect& band, double home_lon_deg, double t);
+// The home's pulse ring: its first radius, how much it widens and its
+// width; at its widest it reaches HOME_REACH from the home (points).
+inline constexpr float HOME_RING_FIRST = 3.0f;
+inline constexpr float HOME_RING_GROWTH = 22.0f;
+inline constexpr float HOME_RING_WIDTH = 1.5f;
+inline constexpr float HOME_REACH = HOME_RING_FIRST + HOME_RING_GROWTH + 0.5f * HOME_RING_WIDTH;
+
+// The globe's tilt (radians) for a home at this latitude (degrees): PITCH,
+// the north toward the viewer, when the home and its widest pulse ring stay
+// inside the band wherever the swing takes them; otherwise the nearest tilt
+// that keeps them there (a southern home turns the south toward the viewer).
+float home_pitch(const tk::Rect& band, double home_lat_deg);
+// The view of the band at input time t (seconds) for the home at this
+// latitude and longitude (degrees).
+GlobeView view(const tk::Rect& band, double home_lat_deg, double home_lon_deg, double t);
 // Rotates and projects a point (single precision).
 Projected project(const GlobeView& v, Vec3 p);
 inline bool visible(const Projected& p) { return p.depth > VISIBLE_DEPTH; }

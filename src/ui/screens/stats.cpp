@@ -121,8 +121,6 @@ constexpr float RANGE_HEIGHT = 32.0f;
 constexpr float BOARD_TAB_HEIGHT = 32.0f;
 constexpr float BOARD_GAP = 4.0f;
 
-// The class colours of this screen: economy blue, business orange, first gold.
-constexpr std::array<tk::Color32, 3> CLASS_COLOURS = {theme::ACCENT_BLUE, theme::ACCENT_ORANGE, theme::GOLD};
 constexpr std::array<std::string_view, 3> CLASS_SHORT = {"Eco", "Bus", "First"};
 
 using Choice = std::pair<uint8_t, std::string_view>;
@@ -286,7 +284,7 @@ std::array<ClassShare, 3> class_split(const engine::state::Stats& s) {
   std::array<ClassShare, 3> out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i] = {theme::SEAT_CLASSES[i].name, s.pax[i], total > 0 ? float(double(s.pax[i]) / double(total)) : 0.0f,
-              CLASS_COLOURS[i]};
+              theme::SEAT_CLASSES[i].colour};
   }
   return out;
 }

@@ -159,6 +159,22 @@ TEST(Probe, TextsAreCaughtWithWhereTheyShow) {
   EXPECT_FALSE(h.texts()[2].visible.is_positive());
 }
 
+TEST(Probe, PanelTitlesAreTextsWhereTheHeaderShows) {
+  Probed h;
+  h.frame([&](tk::Ui& ui) {
+    hud::HudPanel{.title = "Fleet status", .icon = ui::Icon::Fleet}.show(
+        ui, [](tk::Ui& in) { in.label(tk::RichText("Two aircraft")); });
+    hud::HudPanel{.padding = 10}.show(ui, [](tk::Ui& in) { in.label(tk::RichText("No header")); });
+  });
+  std::vector<std::string> got;
+  for (const tk::probe::Text& t : h.texts()) got.push_back(t.text + (t.visible.is_positive() ? "" : " (hidden)"));
+  EXPECT_EQ(got, (std::vector<std::string>{"Two aircraft", "FLEET STATUS", "No header"}));
+  // The title sits in the header band, right of the icon.
+  const tk::probe::Text& title = h.texts()[1];
+  EXPECT_LT(title.rect.max.y, h.texts()[0].rect.min.y + 1.0f);
+  EXPECT_GT(title.rect.min.x, 32.0f);
+}
+
 TEST(Probe, EachFrameStartsAFreshList) {
   Probed h;
   h.frame([](tk::Ui& ui) { hud::game_button(ui, "One", {}, hud::STYLE_PRIMARY); });

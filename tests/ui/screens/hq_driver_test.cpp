@@ -141,6 +141,9 @@ TEST(HqScreen, WideLayoutInTheCompactWindow) {
   EXPECT_TRUE(d.has("", {.kind = Kind::Row}));
   EXPECT_TRUE(d.has("All notifications", {.kind = Kind::Button, .hidden_ok = true}));
   EXPECT_TRUE(d.sees_text("Reputation"));
+  // The three panels by their titles.
+  for (const char* title : {"Flight activity", "Financial overview", "Active events"})
+    EXPECT_TRUE(d.sees_text(title)) << title;
   d.png("wide");
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double DEG = std::numbers::pi / 180.0;
 const Rect BAND = Rect::from_xyxy(0, 100, 1040, 278);  // 178 high
+constexpr double NORTH = 40.0;  // a home latitude the usual tilt shows whole
 
 uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
 
@@ -27,7 +28,7 @@ uint64_t row(const char* iata) { return data::airports::airport_index(iata).valu
 }  // namespace
 
 TEST(HqGlobe, ViewOfTheBand) {
-  const gl::GlobeView v = gl::view(BAND, 28.0, 0.0);
+  const gl::GlobeView v = gl::view(BAND, NORTH, 28.0, 0.0);
   EXPECT_FLOAT_EQ(v.radius, 0.95f * 178);
   EXPECT_FLOAT_EQ(v.cx, 1040 - 1.55f * v.radius);
   EXPECT_FLOAT_EQ(v.cy, 189 + 0.12f * 178);
@@ -35,13 +36,56 @@ TEST(HqGlobe, ViewOfTheBand) {
   EXPECT_FLOAT_EQ(v.pitch, 0.42f);
   // The swing: 55 degrees either way of home.
   const double quarter = (std::numbers::pi / 2) / 0.12;
-  EXPECT_NEAR(gl::view(BAND, 28.0, quarter).yaw, float(83.0 * DEG), 1e-5);
-  EXPECT_NEAR(gl::view(BAND, 28.0, 3 * quarter).yaw, float(-27.0 * DEG), 1e-5);
+  EXPECT_NEAR(gl::view(BAND, NORTH, 28.0, quarter).yaw, float(83.0 * DEG), 1e-5);
+  EXPECT_NEAR(gl::view(BAND, NORTH, 28.0, 3 * quarter).yaw, float(-27.0 * DEG), 1e-5);
+}
+
+TEST(HqGlobe, TheHomeAndItsRingStayInTheBandAtAnyLatitude) {
+  const double swing = 2.0 * std::numbers::pi / 0.12;
+  for (const float height : {108.0f, 141.0f, 178.0f}) {
+    const Rect band = Rect::from_min_size({16, 120}, {1067, height});
+    for (const double lat : {-89.0, -75.0, -60.0, -45.0, -33.9, -26.1, -10.0, 0.0, 10.0, 24.0, 40.0, 51.5, 64.0,
+                             78.2, 89.0}) {
+      SCOPED_TRACE(testing::Message() << "band " << height << ", latitude " << lat);
+      for (int k = 0; k < 48; ++k) {
+        const double t = swing * k / 48.0;
+        const double lon = 28.0;
+        const gl::GlobeView v = gl::view(band, lat, lon, t);
+        const gl::Projected home = gl::project(v, gl::unit_vector(lat * DEG, lon * DEG));
+        ASSERT_TRUE(gl::visible(home)) << t;
+        EXPECT_GE(home.pos.y - gl::HOME_REACH, band.min.y + 1.0f) << t;
+        EXPECT_LE(home.pos.y + gl::HOME_REACH, band.max.y - 1.0f) << t;
+        EXPECT_GE(home.pos.x - gl::HOME_REACH, band.min.x + 1.0f) << t;
+        EXPECT_LE(home.pos.x + gl::HOME_REACH, band.max.x - 1.0f) << t;
+      }
+    }
+  }
+}
+
+TEST(HqGlobe, TiltOnlyChangesForHomesTheUsualOneLeavesOut) {
+  struct Case {
+    double lat;
+    float height;
+    bool usual;  // the north tilted toward the viewer as always
+    bool south;  // the south tilted toward the viewer instead
+  };
+  const Case cases[] = {
+      {15.0, 178, true, false},  {30.0, 178, true, false},   {40.0, 178, true, false},
+      {30.0, 108, true, false},  {40.0, 141, true, false},   {-26.1, 178, false, true},
+      {-33.9, 141, false, true}, {-26.1, 108, false, true},  {-60.0, 178, false, true},
+      {51.5, 108, false, false}, {78.2, 178, false, false},
+  };
+  for (const Case& c : cases) {
+    const Rect band = Rect::from_min_size({16, 120}, {1067, c.height});
+    const float pitch = gl::home_pitch(band, c.lat);
+    EXPECT_EQ(pitch == gl::PITCH, c.usual) << c.lat << " in " << c.height;
+    EXPECT_EQ(pitch < 0.0f, c.south) << c.lat << " in " << c.height;
+  }
 }
 
 TEST(HqGlobe, TheHomeMeridianFacesTheViewer) {
   for (const double lon : {-120.0, 0.0, 28.0, 151.2}) {
-    const gl::GlobeView v = gl::view(BAND, lon, 0.0);
+    const gl::GlobeView v = gl::view(BAND, NORTH, lon, 0.0);
     // On the home meridian at the pitch's latitude: the centre, straight on.
     const gl::Projected centre = gl::project(v, gl::unit_vector(0.42, lon * DEG));
     EXPECT_NEAR(centre.pos.x, v.cx, 1e-3) << lon;
@@ -78,11 +122,11 @@ TEST(HqGlobe, ArcPointEndsAndMiddle) {
   EXPECT_NEAR(z.x, ua.x * 1.16f, 1e-5);
   EXPECT_NEAR(z.y, ua.y * 1.16f, 1e-5);
   // Rows past the table give a hidden point.
-  EXPECT_FALSE(gl::visible(gl::arc_point(gl::view(BAND, 0, 0), 9999, row("JNB"), 0.5)));
+  EXPECT_FALSE(gl::visible(gl::arc_point(gl::view(BAND, NORTH, 0, 0), 9999, row("JNB"), 0.5)));
 }
 
 TEST(HqGlobe, RunsSplitAtTheLimb) {
-  const gl::GlobeView v = gl::view(BAND, 0.0, 0.0);
+  const gl::GlobeView v = gl::view(BAND, NORTH, 0.0, 0.0);
   const gl::Vec3 front = gl::unit_vector(0.3, 0.0);
   const gl::Vec3 front2 = gl::unit_vector(0.35, 0.1);
   const gl::Vec3 back = gl::unit_vector(0.0, std::numbers::pi);

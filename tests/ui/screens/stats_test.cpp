@@ -234,9 +234,9 @@ TEST(StatsService, ClassSplitAndItsTexts) {
   EXPECT_FLOAT_EQ(split[0].fraction, 0.75f);
   EXPECT_FLOAT_EQ(split[1].fraction, 0.2f);
   EXPECT_FLOAT_EQ(split[2].fraction, 0.05f);
-  EXPECT_EQ(split[0].colour, theme::ACCENT_BLUE);
-  EXPECT_EQ(split[1].colour, theme::ACCENT_ORANGE);
-  EXPECT_EQ(split[2].colour, theme::GOLD);
+  // Each class in the one colour it has on every screen.
+  for (std::size_t i = 0; i < split.size(); ++i) EXPECT_EQ(split[i].colour, theme::SEAT_CLASSES[i].colour) << i;
+  EXPECT_EQ(split[2].colour, theme::PURPLE);
   EXPECT_EQ(class_hover_lines(s), "Economy: 7,500\nBusiness: 2,000\nFirst: 500");
   EXPECT_EQ(class_line(s), "Eco 7,500 · Bus 2,000 · First 500");
 }

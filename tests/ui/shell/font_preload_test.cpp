@@ -15,6 +15,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
+#include "ui/shell/ui_state.hpp"
 
 namespace {
 
@@ -51,6 +52,26 @@ std::vector<View> views() {
     out.push_back({std::string(ui::screen_key(screen)) + " / " + tab, [screen, tab](Driver& d) {
                      d.ui().tab_request = tab;
                      d.ui().panel.current = ui::PanelKind::screen(screen);
+                   }});
+  // The tabs each screen keeps in the interface state, every one that is not
+  // the screen's first.
+  struct Picked {
+    ui::Screen screen;
+    const char* tab;
+    std::function<void(ui::UiState&)> pick;
+  };
+  const Picked picked[] = {
+      {ui::Screen::Finance, "reports", [](ui::UiState& s) { s.finance.tab = ui::finance::Tab::Reports; }},
+      {ui::Screen::Finance, "ledger", [](ui::UiState& s) { s.finance.tab = ui::finance::Tab::Ledger; }},
+      {ui::Screen::Finance, "loans", [](ui::UiState& s) { s.finance.tab = ui::finance::Tab::Loans; }},
+      {ui::Screen::Hq, "money", [](ui::UiState& s) { s.hq.tab = ui::hq::TAB_MONEY; }},
+      {ui::Screen::Hq, "notifications", [](ui::UiState& s) { s.hq.tab = ui::hq::TAB_NOTIFICATIONS; }},
+      {ui::Screen::Stats, "aircraft board", [](ui::UiState& s) { s.stats.board_tab = ui::stats::TAB_AIRCRAFT; }},
+  };
+  for (const Picked& p : picked)
+    out.push_back({std::string(ui::screen_key(p.screen)) + " / " + p.tab, [p](Driver& d) {
+                     p.pick(d.ui());
+                     d.ui().panel.current = ui::PanelKind::screen(p.screen);
                    }});
   out.push_back({"routes / planner", [](Driver& d) {
                    d.ui().routes.routes_started = true;
