@@ -1,21 +1,260 @@
 // The settings screen's showcase: the airline's profile card and the gallery
-// of every aircraft type in the airline's livery.
+// of every aircraft type in the airline's livery. Both only show.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/aircraft.hpp"
+#include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/kit/crest.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_text.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/pictures/aircraft_picture.hpp"
 #include "ui/screens/settings.hpp"
+#include "ui/screens/settings_showcase.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::settings {
 
-// Drawn by the showcase: until then the column starts with the save slots.
-void profile_panel(tk::Ui& ui, const engine::state::GameState& game) {
-  (void)ui;
-  (void)game;
+namespace {
+
+// ---- layout --------------------------------------------------------------------
+
+// The profile: picture box beside the text column.
+constexpr float PROFILE_ROW_GAP = 16.0f;
+constexpr float PICTURE_SHARE = 0.46f;
+constexpr float PICTURE_MAX = 380.0f;
+constexpr float PICTURE_ASPECT = 2.6f;
+constexpr float PICTURE_FLOOR_ROOM = 10.0f;   // below the picture, for its floor
+constexpr float PROFILE_FLOOR_Y = 0.82f;      // of the picture's height
+constexpr float PROFILE_GLOW_RADIUS = 0.55f;  // of the box's width
+constexpr float PROFILE_GLOW_HEIGHT = 16.0f;
+constexpr uint32_t PROFILE_GLOW_STEPS = 8;
+constexpr float PROFILE_GLOW_STRENGTH = 0.3f;
+constexpr float PROFILE_LINE_STRENGTH = 0.6f;
+constexpr float PROFILE_TEXT_GAP = 6.0f;
+constexpr float CREST_GAP = 12.0f;
+constexpr float CREST_SIZE = 58.0f;
+constexpr float NAME_GAP = 2.0f;
+constexpr float NAME_SIZE = 20.0f;
+constexpr float FLAGSHIP_SIZE = 13.0f;
+constexpr float CHIP_GAP = 6.0f;
+constexpr air3d::PictureView PROFILE_VIEW{38.0f, 9.0f, true};
+
+// The gallery's cards.
+constexpr float GALLERY_CARD_MARGIN_X = 10.0f;
+constexpr float GALLERY_CARD_MARGIN_Y = 8.0f;
+constexpr float GALLERY_FLOOR_ABOVE = 6.0f;   // the floor glow's centre above the box's bottom
+constexpr float GALLERY_GLOW_HEIGHT = 14.0f;
+constexpr uint32_t GALLERY_GLOW_STEPS = 6;
+constexpr float GALLERY_PICTURE_INSET = 5.0f;
+constexpr float GALLERY_NAME_SIZE = 13.0f;
+constexpr float GALLERY_MAKER_SIZE = 12.0f;
+constexpr float GALLERY_CHIP_GAP = 5.0f;
+constexpr Color32 GALLERY_FLOOR = Color32::from_rgba_premultiplied(15, 36, 58, 0);
+constexpr air3d::PictureView GALLERY_VIEW{12.0f, 6.0f, true};
+
+using data::aircraft::AircraftType;
+using engine::state::Difficulty;
+using engine::state::GameState;
+
+Color32 airline_colour(const GameState& game) {
+  const auto& c = game.airline.color;
+  return Color32::from_rgb(c[0], c[1], c[2]);
 }
 
-// Drawn by the showcase: until then the panel stands empty.
-void gallery(tk::Ui& ui, const engine::state::GameState& game) {
-  (void)ui;
-  (void)game;
+// A ramp of added light from `inner` at the centre to nothing at the rim.
+std::vector<hud::ColorStop> floor_rings(Color32 inner, uint32_t steps) {
+  return hud::smooth_rings(inner, tk::TRANSPARENT, 0.0f, 1.0f, steps);
+}
+
+}  // namespace
+
+// ---- pure pieces ---------------------------------------------------------------------
+
+std::string_view default_flagship(Difficulty d) {
+  switch (d) {
+    case Difficulty::Easy: return "DH8D";
+    case Difficulty::Hard: return "AT46";
+    case Difficulty::Normal: break;
+  }
+  return "AT76";
+}
+
+uint32_t flagship_rating(const AircraftType& type) { return std::max(type.max_seats, type.cargo_kg / 100u); }
+
+const AircraftType& flagship(const GameState& game) {
+  const AircraftType* best = nullptr;
+  uint32_t best_rating = 0;
+  for (const engine::state::Aircraft& a : game.aircraft) {
+    const AircraftType& t = data::aircraft::aircraft_type(a.type_id);
+    const uint32_t rating = flagship_rating(t);
+    // On equal ratings the later aircraft wins.
+    if (best == nullptr || rating >= best_rating) {
+      best = &t;
+      best_rating = rating;
+    }
+  }
+  return best ? *best : data::aircraft::aircraft_type(default_flagship(game.airline.difficulty));
+}
+
+ImVec2 profile_picture_size(float available) {
+  const float w = std::max(std::min(PICTURE_SHARE * available, PICTURE_MAX), 0.0f);
+  return {w, w / PICTURE_ASPECT + PICTURE_FLOOR_ROOM};
+}
+
+Color32 difficulty_colour(Difficulty d) {
+  switch (d) {
+    case Difficulty::Easy: return theme::POSITIVE_GREEN;
+    case Difficulty::Hard: return theme::NEGATIVE_RED;
+    case Difficulty::Normal: break;
+  }
+  return theme::ACCENT_BLUE;
+}
+
+std::array<ProfileChip, 4> profile_chips(const GameState& game) {
+  const Difficulty d = game.airline.difficulty;
+  return {{
+      {fmt::format("Level {}", game.airline_level()), theme::ACCENT_ORANGE},
+      {std::string(engine::state::DIFFICULTY_NAMES[std::min<std::size_t>(std::size_t(d), 2)]), difficulty_colour(d)},
+      {fmt::format("Hub {}", data::airports::iata_of(game.airline.home_airport)), theme::ACCENT_BLUE},
+      {fmt::format("{} aircraft", game.aircraft.size()), theme::TEXT_MUTED},
+  }};
+}
+
+GalleryGrid gallery_layout(float width) {
+  const uint32_t n = std::max<uint32_t>(uint32_t(std::max(std::floor((width + GALLERY_GAP) / GALLERY_COLUMN), 0.0f)), 2u);
+  const float card = std::floor((width - float(n - 1) * GALLERY_GAP) / float(n));
+  return {n, std::max(card, 0.0f)};
+}
+
+std::pair<std::string, Color32> seats_chip(const AircraftType& type) {
+  if (type.max_seats == 0) return {"Freighter", theme::GOLD};
+  return {fmt::format("{} pax", type.max_seats), theme::ACCENT_BLUE};
+}
+
+// ---- the profile -----------------------------------------------------------------------
+
+namespace {
+
+void profile_picture(tk::Ui& ui, const GameState& game, const AircraftType& type, const air3d::Brand& brand) {
+  const ImVec2 size = profile_picture_size(ui.available_width());
+  const tk::Rect box = ui.allocate_exact_size(size, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(box)) return;
+  const float l = size.x / PICTURE_ASPECT;
+  const Color32 c = airline_colour(game);
+  const float floor_y = box.min.y + PROFILE_FLOOR_Y * l;
+  ui.painter.add(hud::radial_gradient(box.center().x, floor_y, PROFILE_GLOW_RADIUS * size.x, PROFILE_GLOW_HEIGHT,
+                                      floor_rings(hud::additive(c, PROFILE_GLOW_STRENGTH), PROFILE_GLOW_STEPS)));
+  ui.painter.add(hud::gradient_hline(box.min.x, box.max.x, floor_y, 1.0f,
+                                     {{0.0f, tk::TRANSPARENT},
+                                      {0.5f, hud::tint(c, PROFILE_LINE_STRENGTH)},
+                                      {1.0f, tk::TRANSPARENT}}));
+  air3d::widgets::paint_aircraft_q(ui.painter, tk::Rect::from_min_size(box.min, {size.x, l}), type, brand,
+                                   PROFILE_VIEW, true);
+}
+
+void profile_text(tk::Ui& ui, const GameState& game, const AircraftType& type) {
+  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+    col.spacing.item_spacing.y = PROFILE_TEXT_GAP;
+    col.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+      row.spacing.item_spacing.x = CREST_GAP;
+      hud::crest(row, game.airline.code, airline_colour(game), CREST_SIZE);
+      row.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& names) {
+        names.spacing.item_spacing.y = NAME_GAP;
+        // A long name ends at the panel's edge.
+        hud::fit_text(names, engine::text::to_upper(game.airline.name), {NAME_SIZE, theme::bold()},
+                      theme::TEXT_PRIMARY, hud::CAPS_BOLD_SPACING * NAME_SIZE);
+        hud::fit_text(names, fmt::format("Flagship {}", type.name), {FLAGSHIP_SIZE, tk::FontFamily::proportional()},
+                      theme::TEXT_MUTED);
+      });
+    });
+    col.with_layout(tk::Layout::left_to_right(tk::Align::Center).with_main_wrap(true), [&](tk::Ui& chips) {
+      chips.spacing.item_spacing = {CHIP_GAP, CHIP_GAP};
+      for (const ProfileChip& c : profile_chips(game)) hud::chip(chips, c.text, c.colour, false);
+    });
+  });
+}
+
+}  // namespace
+
+void profile_panel(tk::Ui& ui, const GameState& game) {
+  const AircraftType& type = flagship(game);
+  const air3d::Brand brand = air3d::widgets::brand_of(game);
+  hud::panel("Airline profile", airline_colour(game), Icon::Staff).show(ui, [&](tk::Ui& in) {
+    in.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+      row.spacing.item_spacing.x = PROFILE_ROW_GAP;
+      profile_picture(row, game, type, brand);
+      profile_text(row, game, type);
+    });
+  });
+}
+
+// ---- the gallery -----------------------------------------------------------------------
+
+namespace {
+
+void gallery_card(tk::Ui& ui, const AircraftType& type, const air3d::Brand& brand) {
+  hud::HudCard card = hud::HudCard::make(std::pair<std::string_view, std::string_view>("gallery", type.code));
+  card.margin = {GALLERY_CARD_MARGIN_X, GALLERY_CARD_MARGIN_Y};
+  card.accent = theme::ACCENT_BLUE;
+  // A showcase: the card glows under the pointer, a click does nothing.
+  card.show(ui, [&](tk::Ui& in) {
+    const float c = in.available_width();
+    const tk::Rect box = in.allocate_exact_size({c, c / PICTURE_ASPECT + PICTURE_FLOOR_ROOM}, tk::Sense::hover()).first;
+    if (in.is_rect_visible(box)) {
+      in.painter.add(hud::radial_gradient(box.center().x, box.max.y - GALLERY_FLOOR_ABOVE, 0.5f * c,
+                                          GALLERY_GLOW_HEIGHT, floor_rings(GALLERY_FLOOR, GALLERY_GLOW_STEPS)));
+      const tk::Rect pic = tk::Rect::from_xyxy(box.min.x, box.min.y + GALLERY_PICTURE_INSET, box.max.x,
+                                               box.max.y - GALLERY_PICTURE_INSET);
+      air3d::widgets::paint_aircraft_q(in.painter, pic, type, brand, GALLERY_VIEW, true);
+    }
+    hud::fit_text(in, engine::text::to_upper(type.name), {GALLERY_NAME_SIZE, theme::bold()}, theme::TEXT_PRIMARY,
+                  hud::CAPS_BOLD_SPACING * GALLERY_NAME_SIZE);
+    hud::fit_text(in,
+                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer),
+                              data::aircraft::category_label(type.category)),
+                  {GALLERY_MAKER_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+    in.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& chips) {
+      chips.spacing.item_spacing.x = GALLERY_CHIP_GAP;
+      const auto [seats, colour] = seats_chip(type);
+      hud::chip(chips, seats, colour, false);
+      hud::chip(chips, fmt::format("{} km", engine::fmt_int(int64_t(type.range_km))), theme::POSITIVE_GREEN, false);
+    });
+  });
+}
+
+}  // namespace
+
+void gallery(tk::Ui& ui, const GameState& game) {
+  const GalleryGrid grid = gallery_layout(ui.available_width());
+  const air3d::Brand brand = air3d::widgets::brand_of(game);
+  const auto& types = data::aircraft::AIRCRAFT_TYPES;
+  ui.scope([&](tk::Ui& g) {
+    // Rows exactly GALLERY_GAP apart, whatever the region's own spacing.
+    g.spacing.item_spacing.y = 0.0f;
+    for (std::size_t first = 0; first < types.size(); first += grid.columns) {
+      g.allocate_ui_with_layout(ImVec2(g.available_width(), GALLERY_CELL_HEIGHT), tk::Layout::left_to_right(tk::Align::Min),
+                                [&](tk::Ui& row) {
+                                  row.spacing.item_spacing.x = GALLERY_GAP;
+                                  for (std::size_t i = first; i < first + grid.columns && i < types.size(); ++i)
+                                    row.allocate_ui_with_layout(
+                                        ImVec2(grid.card_width, GALLERY_CELL_HEIGHT),
+                                        tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
+                                          cell.set_min_size({grid.card_width, GALLERY_CELL_HEIGHT});
+                                          gallery_card(cell, types[i], brand);
+                                        });
+                                });
+      if (first + grid.columns < types.size()) g.add_space(GALLERY_GAP);
+    }
+  });
 }
 
 }  // namespace ui::settings

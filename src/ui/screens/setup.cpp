@@ -115,22 +115,6 @@ void spaced_text(const tk::Painter& painter, float x, float y, std::string_view 
   }
 }
 
-void paint_hero(const tk::Painter& painter, const Rect& area, double time, const air3d::Brand& brand,
-                float art_right) {
-  (void)brand;
-  (void)art_right;
-  // Until the painted scene lands, the game's animated backdrop stands behind the title.
-  hud::scene_background(painter, area, time);
-
-  const ImVec2 p(area.min.x + 52.0f, area.min.y + 46.0f);
-  icons::paint_icon(painter, Rect::from_xyxy(p.x, p.y + 2.0f, p.x + 34.0f, p.y + 36.0f), Icon::Fleet,
-                    theme::ACCENT_ORANGE);
-  spaced_text(painter, p.x + 46.0f, p.y - 6.0f, "HALCYRA", {46.0f, theme::bold()}, tk::WHITE, 5.0f);
-  spaced_text(painter, p.x + 49.0f, p.y + 50.0f, "VANTOR", {23.0f, theme::bold()}, theme::ACCENT_ORANGE, 17.0f);
-  painter.text({p.x + 48.0f, p.y + 92.0f}, tk::Align2::left_top(), "Build an airline. Own the skies.",
-               {18.0f, tk::FontFamily::proportional()}, Color32::from_rgba_premultiplied(179, 194, 217, 0));
-}
-
 // ---- continue cards -------------------------------------------------------
 
 namespace {
