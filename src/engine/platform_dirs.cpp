@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -18,6 +20,7 @@
 #  include <sys/stat.h>
 #else
 #  include <fcntl.h>
+#  include <sys/file.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -244,6 +247,95 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
 }
 
 #endif
+
+// Locks
+
+FileLock::FileLock(FileLock&& other) noexcept {
+#ifdef _WIN32
+  handle = std::exchange(other.handle, nullptr);
+#else
+  fd = std::exchange(other.fd, -1);
+#endif
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    FileLock gone(std::move(*this));
+#ifdef _WIN32
+    handle = std::exchange(other.handle, nullptr);
+#else
+    fd = std::exchange(other.fd, -1);
+#endif
+  }
+  return *this;
+}
+
+namespace {
+
+// How often a lock held by another is tried again while waiting.
+constexpr std::chrono::milliseconds LOCK_RETRY{5};
+
+}  // namespace
+
+#ifdef _WIN32
+
+FileLock::~FileLock() {
+  if (handle != nullptr) CloseHandle(static_cast<HANDLE>(handle));  // closing lets the lock go
+}
+
+uint64_t process_id() { return static_cast<uint64_t>(GetCurrentProcessId()); }
+
+std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, LockMode mode,
+                                             std::chrono::milliseconds wait, bool create) {
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return std::unexpected(LockError{false, std::system_category().message(static_cast<int>(GetLastError()))});
+  FileLock lock;
+  lock.handle = h;
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED at{};
+    if (LockFileEx(h, flags, 0, 1, 0, &at)) return lock;
+    const DWORD err = GetLastError();
+    if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
+      return std::unexpected(LockError{false, std::system_category().message(static_cast<int>(err))});
+    if (std::chrono::steady_clock::now() >= until) return std::unexpected(LockError{true, {}});
+    std::this_thread::sleep_for(LOCK_RETRY);
+  }
+}
+
+#else
+
+FileLock::~FileLock() {
+  if (fd >= 0) ::close(fd);  // closing lets the lock go
+}
+
+uint64_t process_id() { return static_cast<uint64_t>(::getpid()); }
+
+std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, LockMode mode,
+                                             std::chrono::milliseconds wait, bool create) {
+  FileLock lock;
+  do {
+    lock.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  } while (lock.fd < 0 && errno == EINTR);
+  if (lock.fd < 0) return std::unexpected(LockError{false, describe(errno)});
+  const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(lock.fd, op) == 0) return lock;
+    const int err = errno;
+    if (err != EWOULDBLOCK && err != EINTR) return std::unexpected(LockError{false, describe(err)});
+    if (err == EWOULDBLOCK && std::chrono::steady_clock::now() >= until) return std::unexpected(LockError{true, {}});
+    if (err == EWOULDBLOCK) std::this_thread::sleep_for(LOCK_RETRY);
+  }
+}
+
+#endif
+
+// Folders
 
 std::expected<bool, std::string> create_folders_synced(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;

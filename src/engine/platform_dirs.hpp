@@ -53,4 +53,35 @@ std::expected<bool, std::string> create_folders_synced(const std::filesystem::pa
 // cannot sync a folder count as done.
 std::expected<void, std::string> sync_folder(const std::filesystem::path& folder);
 
+// This process's id, as the system numbers processes.
+uint64_t process_id();
+
+// An advisory lock on a file, honoured between processes (and between two
+// locks of one process); let go when the value goes.
+struct FileLock {
+#ifdef _WIN32
+  void* handle = nullptr;
+#else
+  int fd = -1;
+#endif
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+};
+
+enum class LockMode : uint8_t { Shared, Exclusive };
+
+struct LockError {
+  bool timed_out = false;  // another holder kept it for the whole wait
+  std::string text;        // otherwise the system's description
+};
+
+// Takes the lock on `path`, waiting at most `wait` while others hold it.
+// With `create` a missing file is made; without it, a missing file fails.
+std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, LockMode mode,
+                                             std::chrono::milliseconds wait, bool create);
+
 }  // namespace engine::platform

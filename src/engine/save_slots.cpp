@@ -1,10 +1,14 @@
 #include "engine/save_slots.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -31,6 +35,8 @@ std::string finish_failed(std::string_view why) {
   return fmt::format("Could not finish writing the save file: {}", why);
 }
 
+void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file);
+
 }  // namespace
 
 std::filesystem::path save_dir() {
@@ -53,10 +59,50 @@ std::expected<std::filesystem::path, std::string> slot_path(const std::filesyste
   return folder / fmt::format("{}.json", slot);
 }
 
-std::filesystem::path temp_path(const std::filesystem::path& slot_file) {
+namespace {
+
+// Writes made by this process so far; each takes the next number.
+std::atomic<uint64_t> g_writes{0};
+std::atomic<int64_t> g_lock_wait_ms{LOCK_WAIT.count()};
+
+std::chrono::milliseconds lock_wait() { return std::chrono::milliseconds(g_lock_wait_ms.load()); }
+
+constexpr std::string_view LOCKED_BY_ANOTHER = "another copy of the game is saving to this folder and did not finish";
+
+}  // namespace
+
+std::filesystem::path temp_path(const std::filesystem::path& slot_file, uint64_t process, uint64_t write) {
   std::filesystem::path tmp = slot_file;
-  tmp.replace_extension(".json.tmp");
+  tmp += fmt::format(".{}-{}.tmp", process, write);
   return tmp;
+}
+
+void set_lock_wait(std::chrono::milliseconds wait) { g_lock_wait_ms = wait.count(); }
+
+std::filesystem::path next_temp_path(const std::filesystem::path& slot_file) {
+  return temp_path(slot_file, platform::process_id(), g_writes.load() + 1);
+}
+
+bool is_temp_of(const std::filesystem::path& file, const std::filesystem::path& slot_file) {
+  const std::string name = file.filename().string();
+  const std::string stem = slot_file.filename().string() + ".";
+  if (name == stem + "tmp") return true;  // the one shared name of older versions
+  if (!name.starts_with(stem) || !name.ends_with(".tmp")) return false;
+  // "<process>-<write>" between them.
+  const std::string_view mid = std::string_view(name).substr(stem.size(), name.size() - stem.size() - 4);
+  const std::size_t dash = mid.find('-');
+  auto digits = [](std::string_view d) {
+    return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string_view::npos && digits(mid.substr(0, dash)) && digits(mid.substr(dash + 1));
+}
+
+std::filesystem::path lock_path(const std::filesystem::path& folder) {
+  std::filesystem::path f = folder;
+  if (!f.has_filename()) f = f.parent_path();  // "saves/" names the same folder as "saves"
+  std::filesystem::path lock = f.parent_path() / f.filename();
+  lock += ".lock";
+  return lock;
 }
 
 void set_save_step_hook(SaveStepHook hook, void* user) {
@@ -92,20 +138,48 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
     return std::unexpected(fmt::format("Could not serialise the game: {}", e.what()));
   }
 
+  // Another copy of the game saving into this folder finishes first. A lock
+  // that cannot be had for another reason (a file system without locks)
+  // leaves the save to its own temporary file, which is safe on its own.
+  std::optional<platform::FileLock> lock;
+  if (auto l = platform::lock_file(lock_path(folder), platform::LockMode::Exclusive, lock_wait(), true))
+    lock = std::move(*l);
+  else if (l.error().timed_out)
+    return std::unexpected(fmt::format("Could not write the save file: {}.", LOCKED_BY_ANOTHER));
+
   // The slot file keeps the previous save until the rename; the temporary
   // file is complete and on the disk before it replaces anything.
-  const std::filesystem::path tmp = temp_path(*file);
-  if (auto w = platform::write_file_synced(tmp, bytes); !w)
+  const std::filesystem::path tmp = temp_path(*file, platform::process_id(), ++g_writes);
+  if (auto w = platform::write_file_synced(tmp, bytes); !w) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);  // partial, and no later save would ever take its name again
     return std::unexpected(fmt::format("Could not write the save file: {}", w.error()));
+  }
   if (!step_done(SaveStep::TempWritten)) return std::unexpected(finish_failed("interrupted"));
 
   if (auto r = platform::rename_over(tmp, *file); !r) return std::unexpected(finish_failed(r.error()));
   if (!step_done(SaveStep::Renamed)) return std::unexpected(finish_failed("interrupted"));
 
+  // What earlier saves of this slot left behind when they were cut short. No
+  // other save is under way while the lock is held.
+  if (lock) remove_leftover_temps(folder, *file);
+
   if (auto s = platform::sync_folder(folder); !s) return std::unexpected(finish_failed(s.error()));
   if (!step_done(SaveStep::FolderSynced)) return std::unexpected(finish_failed("interrupted"));
   return {};
 }
+
+namespace {
+
+void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> old;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_temp_of(it->path(), slot_file)) old.push_back(it->path());
+  for (const std::filesystem::path& p : old) std::filesystem::remove(p, ec);
+}
+
+}  // namespace
 
 std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot) {
   return save_game_in(save_dir(), game, slot);
@@ -146,6 +220,14 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
                                        "save may have.",
                                        slot, size / MIB + (size % MIB != 0 ? 1 : 0), MAX_SAVE_BYTES / MIB));
   }
+  // A save under way in another copy of the game finishes first. Without a
+  // lock file no save ever ran here under a lock: nothing to wait for (and a
+  // load writes nothing, not even the lock file).
+  std::optional<platform::FileLock> lock;
+  if (auto l = platform::lock_file(lock_path(folder), platform::LockMode::Shared, lock_wait(), false))
+    lock = std::move(*l);
+  else if (l.error().timed_out)
+    return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
   try {
     auto text = platform::read_file(*file, MAX_SAVE_BYTES);
     if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));

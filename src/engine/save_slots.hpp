@@ -1,9 +1,17 @@
 // Save slots: the save folder, slot names and whole-game files. A save goes
-// to "<slot>.json.tmp" first, is flushed to the disk and then renamed over
-// "<slot>.json", so that a crash at any moment leaves the old save or the new
-// one, whole. Loading reads, version-gates, decodes and checks the document.
+// to a temporary file of its own beside the slot file first, is flushed to
+// the disk and then renamed over "<slot>.json", so that a crash at any moment
+// leaves the old save or the new one, whole. Loading reads, version-gates,
+// decodes and checks the document.
+//
+// Two copies of the game may run on one save folder. Each write has its own
+// temporary file, and a save holds the folder's lock ("saves.lock" beside
+// the folder) from its temporary file to the rename: a second copy waits for
+// the first one's save to finish (a few seconds at most, then its save is
+// refused with a message), and a load waits for a save under way.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -36,8 +44,21 @@ bool valid_slot_name(std::string_view slot);
 // "<folder>/<slot>.json", or "Invalid save slot name '{}'.".
 std::expected<std::filesystem::path, std::string> slot_path(const std::filesystem::path& folder,
                                                             std::string_view slot);
-// The slot file's temporary sibling "<slot>.json.tmp".
-std::filesystem::path temp_path(const std::filesystem::path& slot_file);
+// The temporary sibling of a slot file that one write uses:
+// "<slot>.json.<process>-<write>.tmp", so that no two writes, in one process
+// or two, ever share one.
+std::filesystem::path temp_path(const std::filesystem::path& slot_file, uint64_t process, uint64_t write);
+// The temporary file the next save of this slot file by this process writes.
+std::filesystem::path next_temp_path(const std::filesystem::path& slot_file);
+// Whether a file of the folder is a temporary file of that slot file: one of
+// ours or the "<slot>.json.tmp" of older versions.
+bool is_temp_of(const std::filesystem::path& file, const std::filesystem::path& slot_file);
+// The save folder's lock file, beside the folder: "<folder>.lock".
+std::filesystem::path lock_path(const std::filesystem::path& folder);
+// How long a save or load waits for another copy's save to let the folder go.
+inline constexpr std::chrono::milliseconds LOCK_WAIT{5000};
+// Test seam: the wait used instead (LOCK_WAIT when never set).
+void set_lock_wait(std::chrono::milliseconds wait);
 
 // Writes the game into the slot of save_dir(). Leaves the game untouched.
 std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot);

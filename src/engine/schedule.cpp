@@ -128,7 +128,7 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   }
 
   if (one_off) {
-    if (*once_at < minute + schedule::ONE_OFF_LEAD_MIN)
+    if (!schedule::one_off_in_time(*once_at, minute))
       return reject("A one-off flight must start at least an hour in the future.");
   } else if (std::none_of(days.begin(), days.end(), [](bool b) { return b; })) {
     return reject("Choose at least one day of the week.");

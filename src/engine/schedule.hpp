@@ -26,6 +26,10 @@ inline constexpr uint32_t MINUTES_PER_WEEK = 7 * time::MINUTES_PER_DAY;
 inline constexpr uint64_t HORIZON_MIN = 2880;
 // A one-off must leave at least this far in the future.
 inline constexpr uint64_t ONE_OFF_LEAD_MIN = 60;
+// Whether a one-off starting at `once_at` leaves far enough ahead of `now`.
+inline constexpr bool one_off_in_time(uint64_t once_at, uint64_t now) { return once_at >= now + ONE_OFF_LEAD_MIN; }
+// The first five-minute mark a one-off may start at.
+inline constexpr uint64_t first_one_off_mark(uint64_t now) { return (now + ONE_OFF_LEAD_MIN + 4) / 5 * 5; }
 // earliest_departure tries this many five-minute marks (one day).
 inline constexpr uint32_t DEPARTURE_SEARCH_STEPS = 288;
 

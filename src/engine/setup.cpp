@@ -91,6 +91,30 @@ std::optional<std::pair<std::string, std::vector<uint64_t>>> starter_options(uin
   return std::nullopt;
 }
 
+std::size_t starter_reach(uint64_t home, Difficulty difficulty) {
+  if (home >= AIRPORT_COUNT) return 0;
+  std::size_t most = 0;
+  for (std::string_view code : {difficulty_figures(difficulty).starter, FALLBACK_STARTER})
+    most = std::max(most, candidates(home, data::aircraft::aircraft_type(code)).size());
+  return most;
+}
+
+std::optional<std::string> isolation_reason(uint64_t home, Difficulty difficulty) {
+  if (home >= AIRPORT_COUNT || starter_options(home, difficulty)) return std::nullopt;
+  const auto& a = AIRPORTS[static_cast<std::size_t>(home)];
+  const std::size_t reach = starter_reach(home, difficulty);
+  std::size_t others = 0;
+  for (uint64_t i = 0; i < AIRPORT_COUNT; ++i)
+    if (i != home && AIRPORTS[static_cast<std::size_t>(i)].country == a.country) ++others;
+  std::string why;
+  if (others == 0) why = fmt::format("{} has no other airport in the game", a.country);
+  else if (reach == 0 && others == 1) why = fmt::format("the other airport of {} is out of reach", a.country);
+  else if (reach == 0) why = fmt::format("none of the other {} airports of {} is within reach", others, a.country);
+  else why = fmt::format("only {} of {} is within reach", reach == 1 ? "one airport" : fmt::format("{} airports", reach), a.country);
+  return fmt::format("Too isolated: a new airline needs {} domestic destinations its first aircraft can reach, and {}.",
+                     MIN_STARTER_DESTINATIONS, why);
+}
+
 std::string_view registration_prefix(std::string_view country) {
   struct Prefix {
     std::string_view country;

@@ -48,6 +48,14 @@ std::expected<void, std::string> validate_config(const NewGameConfig& config);
 std::optional<std::pair<std::string, std::vector<uint64_t>>> starter_options(uint64_t home,
                                                                              state::Difficulty difficulty);
 
+// How many domestic destinations a new airline at `home` could reach with
+// its first aircraft: the most of the difficulty's starter type and the
+// fallback type (starter_options wants MIN_STARTER_DESTINATIONS).
+std::size_t starter_reach(uint64_t home, state::Difficulty difficulty);
+// Why `home` cannot host a new airline, worded for the player before a launch
+// is tried ("too isolated: ..."); none when it can.
+std::optional<std::string> isolation_reason(uint64_t home, state::Difficulty difficulty);
+
 // The registration prefix of a home country: "ZS-", "N", ... or "XQ-".
 std::string_view registration_prefix(std::string_view country);
 

@@ -4,14 +4,23 @@
 
 #include "engine/text.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/save_codec.hpp"
+#include "engine/platform_dirs.hpp"
 #include "engine/save_list.hpp"
 #include "save_fixture.hpp"
 
@@ -25,7 +34,17 @@ using save_test::write_text;
 
 namespace {
 
-class SaveSlots : public save_test::ConfigHomeTest {};
+class SaveSlots : public save_test::ConfigHomeTest {
+ protected:
+  // The temporary files of a slot lying in the save folder.
+  std::vector<fs::path> temp_files(const std::string& slot) const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(saves(), ec))
+      if (save::is_temp_of(e.path(), saves() / (slot + ".json"))) out.push_back(e.path());
+    return out;
+  }
+};
 
 // The sample game's document as a tree, for tests that bend one value.
 json sample_tree() { return json::parse(save::encode_game(sample_game())); }
@@ -79,8 +98,25 @@ TEST_F(SaveSlots, SlotNames) {
   EXPECT_FALSE(fs::exists(saves()));
 }
 
-TEST_F(SaveSlots, TempFileSitsBesideTheSlotFile) {
-  EXPECT_EQ(save::temp_path("/s/slot1.json"), fs::path("/s/slot1.json.tmp"));
+TEST_F(SaveSlots, EachWriteHasATempFileOfItsOwnBesideTheSlotFile) {
+  EXPECT_EQ(save::temp_path("/s/slot1.json", 4242, 7), fs::path("/s/slot1.json.4242-7.tmp"));
+  EXPECT_NE(save::temp_path("/s/slot1.json", 4242, 7), save::temp_path("/s/slot1.json", 4242, 8));
+  EXPECT_NE(save::temp_path("/s/slot1.json", 4242, 7), save::temp_path("/s/slot1.json", 4243, 7));
+  // Temporary files are never saves: the save list skips them.
+  EXPECT_EQ(save::temp_path("/s/slot1.json", 1, 1).extension(), ".tmp");
+
+  struct Case {
+    const char* file;
+    bool temp_of_slot1;
+  };
+  const Case cases[] = {
+      {"slot1.json.4242-7.tmp", true}, {"slot1.json.tmp", true},     {"slot1.json", false},
+      {"slot10.json.1-1.tmp", false},  {"slot1.json.x-1.tmp", false}, {"slot1.json.12.tmp", false},
+      {"slot1.json.1-.tmp", false},    {"slot2.json.1-1.tmp", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(save::is_temp_of(fs::path("/s") / c.file, "/s/slot1.json"), c.temp_of_slot1) << c.file;
+  EXPECT_EQ(save::lock_path("/c/tarnwick/saves"), fs::path("/c/tarnwick/saves.lock"));
+  EXPECT_EQ(save::lock_path("/c/tarnwick/saves/"), fs::path("/c/tarnwick/saves.lock"));
 }
 
 // ---------------------------------------------------------------------------
@@ -118,14 +154,18 @@ TEST_F(SaveSlots, SavingTwiceLeavesOneFileWithTheSecondState) {
 TEST_F(SaveSlots, LeftoverTempFileIsNeverLoadedAndIsReplaced) {
   GameState g = sample_game();
   ASSERT_TRUE(save::save_game(g, "slot1").has_value());
-  write_text(saves() / "slot1.json.tmp", "{\"save_version\":2,\"airl");  // a save cut short
+  // Saves cut short: one of an older version, one of another process.
+  write_text(saves() / "slot1.json.tmp", "{\"save_version\":2,\"airl");
+  write_text(saves() / "slot1.json.999-3.tmp", "{\"save_version\":2,\"airl");
+  write_text(saves() / "slot2.json.999-4.tmp", "{\"save_version\":2,\"airl");
   auto loaded = save::load_game("slot1");
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   EXPECT_EQ(loaded->airline.name, "Halcyon Air");
 
   g.airline.name = "After Crash Air";
   ASSERT_TRUE(save::save_game(g, "slot1").has_value());
-  EXPECT_FALSE(fs::exists(saves() / "slot1.json.tmp"));
+  EXPECT_TRUE(temp_files("slot1").empty());
+  EXPECT_EQ(temp_files("slot2").size(), 1u);  // another slot's are that slot's business
   EXPECT_EQ(save::load_game("slot1")->airline.name, "After Crash Air");
 }
 
@@ -173,14 +213,14 @@ TEST_F(SaveSlots, InterruptedSaveLeavesOldOrNewSave) {
     auto loaded = save::load_game("slot1");
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     EXPECT_EQ(loaded->airline.name, c.new_save_in_slot ? "New Air" : "Old Air");
-    EXPECT_EQ(fs::exists(saves() / "slot1.json.tmp"), c.temp_left);
-    if (c.temp_left) {
-      EXPECT_EQ(read_text(saves() / "slot1.json.tmp"), new_doc);
+    const std::vector<fs::path> temps = temp_files("slot1");
+    EXPECT_EQ(temps.size(), c.temp_left ? 1u : 0u);
+    if (c.temp_left && !temps.empty()) {
+      EXPECT_EQ(read_text(temps.front()), new_doc);
     }
     if (!c.stop) {
       EXPECT_EQ(probe.seen, (std::vector<S>{S::TempWritten, S::Renamed, S::FolderSynced}));
     }
-    fs::remove(saves() / "slot1.json.tmp");
   }
 }
 
@@ -197,14 +237,15 @@ TEST_F(SaveSlots, SaveFailuresNameTheStepAndKeepTheOldSave) {
   EXPECT_TRUE(r.error().starts_with("Could not create the save folder: ")) << r.error();
   setenv("XDG_CONFIG_HOME", root().c_str(), 1);
 
-  // Step 4: the temporary file cannot be written.
+  // Step 4: the temporary file cannot be written (a folder holds its name).
   ASSERT_TRUE(save::save_game(old_game, "slot1").has_value());
-  fs::create_directory(saves() / "slot1.json.tmp");
+  const fs::path blocked = save::next_temp_path(saves() / "slot1.json");
+  fs::create_directory(blocked);
   r = save::save_game(new_game, "slot1");
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().starts_with("Could not write the save file: ")) << r.error();
   EXPECT_EQ(save::load_game("slot1")->airline.name, "Old Air");
-  fs::remove(saves() / "slot1.json.tmp");
+  fs::remove(blocked);
 
   // Step 5: the rename cannot replace the slot (a folder holds its name); the
   // complete new save stays in the temporary file.
@@ -212,7 +253,121 @@ TEST_F(SaveSlots, SaveFailuresNameTheStepAndKeepTheOldSave) {
   r = save::save_game(new_game, "slot2");
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().starts_with("Could not finish writing the save file: ")) << r.error();
-  EXPECT_EQ(read_text(saves() / "slot2.json.tmp"), save::encode_game(new_game));
+  const std::vector<fs::path> temps = temp_files("slot2");
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_EQ(read_text(temps.front()), save::encode_game(new_game));
+}
+
+// ---------------------------------------------------------------------------
+// Two copies of the game on one save folder
+
+namespace {
+
+// What one writing process did, as it reports it to the test.
+struct WriterReport {
+  int saved = 0;
+  int loaded = 0;
+  std::string first_error;
+};
+
+WriterReport read_report(const fs::path& file) {
+  WriterReport r;
+  const std::string text = read_text(file);
+  const std::size_t nl = text.find('\n');
+  if (std::sscanf(text.c_str(), "%d %d", &r.saved, &r.loaded) != 2) r.first_error = "no report";
+  if (nl != std::string::npos) r.first_error += text.substr(nl + 1);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(SaveSlots, TwoProcessesSavingOneSlotAThousandTimesNeverTearIt) {
+  // Two copies of the game save the same slot as fast as they can, each
+  // reading the slot back after every save: every read must load one of the
+  // two games whole, and every save must succeed.
+  constexpr int ROUNDS = 1000;
+  const std::vector<std::string> names = {"Writer Alpha", "Writer Bravo"};
+  std::vector<pid_t> children;
+  for (std::size_t w = 0; w < names.size(); ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The child: no test assertions here, only a report for the parent.
+      const GameState g = sample_game(names[w], w == 0 ? "WA" : "WB");
+      int saved = 0, loaded = 0;
+      std::string first_error;
+      for (int i = 0; i < ROUNDS; ++i) {
+        if (auto r = save::save_game(g, "slot1")) ++saved;
+        else if (first_error.empty()) first_error = "save: " + r.error();
+        auto l = save::load_game("slot1");
+        if (l && (l->airline.name == names[0] || l->airline.name == names[1])) ++loaded;
+        else if (first_error.empty()) first_error = "load: " + (l ? "another game: " + l->airline.name : l.error());
+      }
+      write_text(root() / ("report" + std::to_string(w)), std::to_string(saved) + " " + std::to_string(loaded) +
+                                                              "\n" + first_error);
+      std::_Exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int saves_total = 0, loads_total = 0;
+  for (std::size_t w = 0; w < names.size(); ++w) {
+    const WriterReport r = read_report(root() / ("report" + std::to_string(w)));
+    EXPECT_EQ(r.saved, ROUNDS) << names[w] << ": " << r.first_error;
+    EXPECT_EQ(r.loaded, ROUNDS) << names[w] << ": " << r.first_error;
+    saves_total += r.saved;
+    loads_total += r.loaded;
+  }
+  std::printf("two processes: %d of %d saves written, %d of %d reads loaded\n", saves_total, 2 * ROUNDS,
+              loads_total, 2 * ROUNDS);
+  // Nothing is left beside the slot but the slot itself.
+  EXPECT_TRUE(temp_files("slot1").empty());
+  auto last = save::load_game("slot1");
+  ASSERT_TRUE(last.has_value()) << last.error();
+}
+
+TEST_F(SaveSlots, ASaveWaitsWhileAnotherCopyHoldsTheFolderAndIsRefusedWhenItNeverLetsGo) {
+  const GameState g = sample_game("Waiting Air", "WA");
+  ASSERT_TRUE(save::save_game(sample_game(), "slot1").has_value());
+  const fs::path lock = save::lock_path(saves());
+
+  // Held, then let go: the save goes through once it is free.
+  auto held = engine::platform::lock_file(lock, engine::platform::LockMode::Exclusive, std::chrono::milliseconds(0), true);
+  ASSERT_TRUE(held.has_value()) << held.error().text;
+  std::atomic<bool> done{false};
+  std::expected<void, std::string> result;
+  std::thread other([&] {
+    result = save::save_game(g, "slot1");
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(done.load()) << "a save went on while another copy held the folder";
+  *held = engine::platform::FileLock{};
+  other.join();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(save::load_game("slot1")->airline.name, "Waiting Air");
+
+  // Held for good: the save and the load are refused with a clear message,
+  // and the slot keeps its save.
+  save::set_lock_wait(std::chrono::milliseconds(50));
+  auto kept = engine::platform::lock_file(lock, engine::platform::LockMode::Exclusive, std::chrono::milliseconds(0), true);
+  ASSERT_TRUE(kept.has_value());
+  const auto refused = save::save_game(sample_game("Lost Air", "LA"), "slot1");
+  const auto unread = save::load_game("slot1");
+  save::set_lock_wait(save::LOCK_WAIT);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "Could not write the save file: another copy of the game is saving to this folder and did not finish.");
+  ASSERT_FALSE(unread.has_value());
+  EXPECT_EQ(unread.error(),
+            "Could not read save 'slot1': another copy of the game is saving to this folder and did not finish.");
+  *kept = engine::platform::FileLock{};
+  EXPECT_EQ(save::load_game("slot1")->airline.name, "Waiting Air");
+  EXPECT_TRUE(temp_files("slot1").empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -153,6 +153,57 @@ TEST(SetupStarter, FallsBackToTheE170OrGivesNone) {
   EXPECT_FALSE(engine::setup::starter_options(198, Difficulty::Normal));
 }
 
+// The countries a new player found every airport of veiled: the rule is as
+// written and the table is the catalogue's; they have fewer than three other
+// airports far enough away and in reach. The reason names which.
+TEST(SetupStarter, CountriesWithoutThreeDomesticDestinationsAreIsolatedAndSayWhy) {
+  using data::airports::AIRPORTS;
+  struct Case {
+    const char* country;
+    std::size_t reach;  // the most domestic destinations either starter type reaches
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Sweden", 0, "Sweden has no other airport in the game"},
+      {"Sri Lanka", 0, "Sri Lanka has no other airport in the game"},
+      {"Taiwan", 0, "Taiwan has no other airport in the game"},
+      {"Switzerland", 1, "only one airport of Switzerland is within reach"},
+  };
+  for (const Case& c : cases) {
+    for (uint64_t home = 0; home < AIRPORTS.size(); ++home) {
+      if (AIRPORTS[home].country != c.country) continue;
+      for (Difficulty d : {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard}) {
+        EXPECT_FALSE(engine::setup::starter_options(home, d)) << AIRPORTS[home].iata;
+        EXPECT_EQ(engine::setup::starter_reach(home, d), c.reach) << AIRPORTS[home].iata;
+        const auto why = engine::setup::isolation_reason(home, d);
+        ASSERT_TRUE(why) << AIRPORTS[home].iata;
+        EXPECT_EQ(*why, fmt::format("Too isolated: a new airline needs 3 domestic destinations its first aircraft can "
+                                    "reach, and {}.",
+                                    c.why));
+      }
+    }
+  }
+  // South Korea and Tanzania have three airports: two destinations at most.
+  for (const char* country : {"South Korea", "Tanzania"})
+    for (uint64_t home = 0; home < AIRPORTS.size(); ++home)
+      if (AIRPORTS[home].country == country) {
+        EXPECT_FALSE(engine::setup::starter_options(home, Difficulty::Normal)) << AIRPORTS[home].iata;
+        EXPECT_LE(engine::setup::starter_reach(home, Difficulty::Normal), 2u) << AIRPORTS[home].iata;
+        EXPECT_TRUE(engine::setup::isolation_reason(home, Difficulty::Normal)) << AIRPORTS[home].iata;
+      }
+  // Everywhere: a reason exactly where there is no starter, and a starter
+  // exactly where three destinations are in reach.
+  for (Difficulty d : {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard})
+    for (uint64_t home = 0; home < AIRPORTS.size(); ++home) {
+      const bool starts = engine::setup::starter_options(home, d).has_value();
+      EXPECT_EQ(starts, !engine::setup::isolation_reason(home, d).has_value()) << AIRPORTS[home].iata;
+      EXPECT_EQ(starts, engine::setup::starter_reach(home, d) >= engine::setup::MIN_STARTER_DESTINATIONS)
+          << AIRPORTS[home].iata;
+    }
+  EXPECT_FALSE(engine::setup::isolation_reason(row("JNB"), Difficulty::Normal));
+  EXPECT_FALSE(engine::setup::isolation_reason(198, Difficulty::Normal)) << "not a row: nothing to say";
+}
+
 // Every answer, checked against a plain search of the catalogue.
 TEST(SetupStarter, EveryHomeAirportListsExactlyTheReachableDomesticAirportsBestFirst) {
   using data::airports::AIRPORTS;

@@ -191,6 +191,66 @@ EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::st
   return out;
 }
 
+// ---- typing a number -----------------------------------------------------------
+
+constexpr int FOCUS_WAIT_FRAMES = 3;  // an edit that never got the keyboard ends
+
+// Typing state of one number field, kept while its editor is open.
+struct NumberEdit {
+  std::string text;
+  bool focus_seen = false;
+  int frames_waiting = 0;
+};
+
+struct NumberTyping {
+  bool open = false;  // the editor was drawn this frame
+  EditorResult editor;
+  // The edit ended this frame with Enter, Tab or a click elsewhere: the text typed.
+  std::optional<std::string> commit;
+  std::string text;  // what the editor holds while open
+};
+
+// Opens the editor of a number field on the number as shown (a click on it).
+// Keys typed before the editor has the keyboard are already the field's.
+void start_number_edit(tk::Context& ctx, tk::Id id, std::string shown) {
+  tk::temp_insert(ctx, id.with("edit"), NumberEdit{std::move(shown), false, 0});
+  tk::claim_keyboard(ctx);
+}
+
+// While an edit is open under `id`: the editor over `inner`, its text all
+// selected as it takes the keyboard. The edit ends when the editor lets the
+// keyboard go (Escape drops the text and its press goes no further; anything
+// else commits it) or when it never gets the keyboard.
+NumberTyping number_typing(tk::Ui& ui, tk::Id id, const Rect& inner, const tk::FontId& font) {
+  NumberTyping out;
+  tk::Context& ctx = *ui.ctx;
+  NumberEdit* edit = tk::temp_get_mut<NumberEdit>(ctx, id.with("edit"));
+  if (edit == nullptr) return out;
+  if (!ui.enabled) {
+    tk::temp_remove<NumberEdit>(ctx, id.with("edit"));
+    return out;
+  }
+  out.open = true;
+  EditorExtras extras;
+  extras.take_focus = !edit->focus_seen;
+  extras.select_all = true;
+  out.editor = single_line_editor(ui, inner, id.with("editor"), edit->text, "", font, theme::TEXT_PRIMARY, 40, extras);
+  out.text = edit->text;
+  if (out.editor.focused) {
+    edit->focus_seen = true;
+    return out;
+  }
+  if (!edit->focus_seen && ++edit->frames_waiting <= FOCUS_WAIT_FRAMES) {
+    tk::claim_keyboard(ctx);
+    return out;
+  }
+  const bool escape = tk::key_pressed(ctx, tk::Key::Escape);
+  if (edit->focus_seen && !escape) out.commit = edit->text;
+  if (edit->focus_seen && escape) tk::consume_key(ctx, tk::Key::Escape);
+  tk::temp_remove<NumberEdit>(ctx, id.with("edit"));
+  return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -354,10 +414,44 @@ tk::Response stepper(tk::Ui& ui, int64_t& value, std::pair<int64_t, int64_t> ran
       r.mark_changed();
     }
   }
-  if (visible)
-    p.text(rect.center(), tk::Align2::center_center(), engine::fmt_int(value), {17.0f, theme::bold()},
-           theme::TEXT_PRIMARY);
+  // The number between the buttons can be typed: a click opens an editor on
+  // it; Enter or a click elsewhere keeps what was typed (held to the range
+  // and the steps), Escape drops it.
+  const Rect value_rect = Rect::from_xyxy(x0 + 32.0f, y0 + 2.0f, x1 - 32.0f, y0 + 30.0f);
+  const tk::Id type_id = r.id.with("type");
+  const NumberTyping typed = number_typing(ui, type_id, value_rect, {17.0f, theme::bold()});
+  if (typed.commit)
+    if (const std::optional<int64_t> v = stepper_value(*typed.commit, range, step); v && *v != value) {
+      value = *v;
+      r.mark_changed();
+    }
+  if (!typed.open) {
+    const tk::Response vr = ui.interact(value_rect, type_id, tk::Sense::clicks());
+    if (tk::probe::enabled(ctx))
+      tk::probe::widget(ui, tk::probe::Kind::Number, engine::fmt_int(value), vr, {.value = fmt::format("{}", value)});
+    if (vr.hovered && ui.enabled) tk::set_cursor_icon(ctx, tk::CursorIcon::Text);
+    if (vr.clicked && ui.enabled) start_number_edit(ctx, type_id, fmt::format("{}", value));
+    if (visible)
+      p.text(rect.center(), tk::Align2::center_center(), engine::fmt_int(value), {17.0f, theme::bold()},
+             theme::TEXT_PRIMARY);
+  } else if (tk::probe::enabled(ctx)) {
+    tk::probe::widget(ui, tk::probe::Kind::Number, engine::fmt_int(value), typed.editor.response,
+                      {.selected = true, .value = typed.commit ? fmt::format("{}", value) : typed.text});
+  }
   return r;
+}
+
+std::optional<int64_t> stepper_value(std::string_view typed, std::pair<int64_t, int64_t> range, int64_t step) {
+  const std::optional<double> number = parse_number(typed, DragNumber{});
+  if (!number) return std::nullopt;
+  const auto [lo, hi] = range;
+  const double v = std::clamp(*number, double(lo), double(hi));
+  if (step <= 0) return clamp_i64(engine::num::round_i64(v), lo, hi);
+  // The nearest value lo + k·step, halves upward, never past hi.
+  const int64_t k = engine::num::saturate<int64_t>(std::floor((v - double(lo)) / double(step) + 0.5));
+  int64_t out = engine::num::add_sat_i64(lo, engine::num::mul_sat_i64(k, step));
+  if (out > hi) out = engine::num::sub_sat_i64(out, step);
+  return clamp_i64(out, lo, hi);
 }
 
 // ---------------------------------------------------------------------------
@@ -469,14 +563,6 @@ namespace {
 
 constexpr float NUMBER_HEIGHT = 30.0f;
 constexpr float NUMBER_FONT = 14.0f;
-constexpr int FOCUS_WAIT_FRAMES = 3;  // an edit that never got the keyboard ends
-
-// Typing state of one field, kept while its editor is open.
-struct NumberEdit {
-  std::string text;
-  bool focus_seen = false;
-  int frames_waiting = 0;
-};
 
 // Drag state: the unrounded value the drag has reached.
 struct NumberDrag {
@@ -547,39 +633,19 @@ tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumb
   const double before = value;
   value = clamp_number(value, opts);
 
-  NumberEdit* edit = tk::temp_get_mut<NumberEdit>(ctx, id.with("edit"));
   tk::Response r;
-  bool typing = false, focused = false;
-  if (edit != nullptr && ui.enabled) {
-    typing = true;
-    const Rect inner = Rect::from_xyxy(rect.min.x + 10.0f, rect.min.y, rect.max.x - 10.0f, rect.max.y);
-    EditorExtras extras;
-    extras.take_focus = !edit->focus_seen;
-    extras.select_all = true;
-    const EditorResult ed = single_line_editor(ui, inner, id.with("editor"), edit->text, "",
-                                               {NUMBER_FONT, theme::semibold()}, theme::TEXT_PRIMARY, 40, extras);
-    r = ed.response;
+  const Rect inner = Rect::from_xyxy(rect.min.x + 10.0f, rect.min.y, rect.max.x - 10.0f, rect.max.y);
+  const NumberTyping typed = number_typing(ui, id, inner, {NUMBER_FONT, theme::semibold()});
+  const bool typing = typed.open;
+  const bool focused = typed.editor.focused;
+  if (typing) {
+    r = typed.editor.response;
     r.rect = rect;
     r.id = id;
-    focused = ed.focused;
-    bool finish = false, commit = false;
-    if (ed.focused) {
-      edit->focus_seen = true;
-    } else if (edit->focus_seen || ++edit->frames_waiting > FOCUS_WAIT_FRAMES) {
-      finish = true;
-      // Enter or a click elsewhere keeps the typed number; Escape drops it.
-      commit = edit->focus_seen && !tk::key_pressed(ctx, tk::Key::Escape);
-      if (edit->focus_seen && tk::key_pressed(ctx, tk::Key::Escape)) tk::consume_key(ctx, tk::Key::Escape);
-    }
-    if (finish) {
-      // Text that is no finite number leaves the value as it was.
-      if (commit)
-        if (const std::optional<double> typed = parse_number(edit->text, opts)) value = clamp_number(*typed, opts);
-      tk::temp_remove<NumberEdit>(ctx, id.with("edit"));
-      edit = nullptr;
-    }
+    // Text that is no finite number leaves the value as it was.
+    if (typed.commit)
+      if (const std::optional<double> number = parse_number(*typed.commit, opts)) value = clamp_number(*number, opts);
   } else {
-    if (edit != nullptr) tk::temp_remove<NumberEdit>(ctx, id.with("edit"));
     r = ui.interact(rect, id, tk::Sense::click_and_drag());
     if (r.drag_started) tk::temp_insert(ctx, id.with("drag"), NumberDrag{value});
     if (r.dragged) {
@@ -590,7 +656,7 @@ tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumb
     }
     if (r.drag_stopped) tk::temp_remove<NumberDrag>(ctx, id.with("drag"));
     // A click (no drag) opens the editor on the number as shown.
-    if (r.clicked) tk::temp_insert(ctx, id.with("edit"), NumberEdit{number_text(value, opts), false, 0});
+    if (r.clicked && ui.enabled) start_number_edit(ctx, id, number_text(value, opts));
     if (r.hovered || r.dragged) tk::set_cursor_icon(ctx, tk::CursorIcon::ResizeHorizontal);
   }
   if (value != before && !(std::isnan(value) && std::isnan(before))) r.mark_changed();
@@ -599,7 +665,7 @@ tk::Response drag_number_id(tk::Ui& ui, tk::Id id, double& value, const DragNumb
     r.enabled = ui.enabled;
     r.sense = tk::Sense::click_and_drag();
     // While typing, the value is the text typed so far.
-    const std::string held = typing && edit != nullptr ? edit->text : number_text(value, opts);
+    const std::string held = typing && !typed.commit ? typed.text : number_text(value, opts);
     tk::probe::widget(ui, tk::probe::Kind::Number, shown, r, {.selected = typing, .value = held});
   }
 

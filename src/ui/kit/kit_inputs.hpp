@@ -24,8 +24,14 @@ tk::Response hud_slider(tk::Ui& ui, double& value, double lo, double hi, float w
 tk::Response hud_toggle(tk::Ui& ui, bool& on);
 
 // An integer changed by minus and plus buttons, held to lo..hi (lo <= hi).
-// At least 96 wide.
+// At least 96 wide. A click on the number opens an editor on it: Enter, Tab
+// or a click elsewhere keeps what was typed (see stepper_value), Escape
+// drops it; while it is open the keys typed are the field's, not shortcuts.
 tk::Response stepper(tk::Ui& ui, int64_t& value, std::pair<int64_t, int64_t> range, int64_t step, float width);
+// What typed text gives a stepper: the number held to the range and moved to
+// the nearest value lo + k·step (halves upward; never past hi); none for text
+// that is no finite number.
+std::optional<int64_t> stepper_value(std::string_view typed, std::pair<int64_t, int64_t> range, int64_t step);
 
 // A previous/next chooser showing one caption; the caller moves through its
 // own list with the step (-1 previous, +1 next, 0 none). The response is the

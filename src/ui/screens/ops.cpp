@@ -49,6 +49,8 @@ namespace {
 
 constexpr Color32 DEPARTED_CYAN = Color32::from_rgb(53, 200, 224);
 constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
+constexpr float CHIP_OFFSET = 156.0f;  // from the bookings column to the chip
+constexpr float CHIP_TEXT = 11.0f;     // the chip caption's size
 constexpr float TAB_HEIGHT = 36.0f;
 
 constexpr std::array<hud::SegItem<Tab>, 4> TABS = {{{Tab::Departures, Icon::Fleet, "Departures"},
@@ -189,7 +191,11 @@ BoardColumns board_columns(float avail) {
                                                                  {false, true, true},
                                                                  {false, false, true},
                                                                  {false, false, false}}};
-  if (avail > BOARD_WIDE_ABOVE) return RICHEST_FIRST.front();
+  // The wide board (Block shown, bookings at 690) only where its chips fit
+  // too: just above 900 points they would run past the right edge. Below,
+  // the narrow board keeps every other column as long as its chips fit,
+  // which they do at 900.
+  if (avail > BOARD_WIDE_ABOVE && board_min_width(RICHEST_FIRST.front()) <= avail) return RICHEST_FIRST.front();
   for (const BoardColumns& c : RICHEST_FIRST)
     if (!c.block && board_min_width(c) <= avail) return c;
   return RICHEST_FIRST.back();
@@ -213,7 +219,7 @@ float bookings_offset(const BoardColumns& cols) { return time_offsets(cols).book
 
 float bookings_offset(bool wide) { return bookings_offset(all_columns(wide)); }
 
-float board_min_width(const BoardColumns& cols) { return bookings_offset(cols) + 156.0f + CHIP_ROOM + 12.0f; }
+float board_min_width(const BoardColumns& cols) { return bookings_offset(cols) + CHIP_OFFSET + CHIP_ROOM; }
 
 float board_min_width(bool wide) { return board_min_width(all_columns(wide)); }
 
@@ -268,6 +274,21 @@ std::string chip_label(const Flight& flight) {
 }
 
 float chip_width(float caption_width, bool live) { return caption_width + (live ? 40.0f : 30.0f); }
+
+ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const BoardColumns& cols, float line_width) {
+  const StatusLook look = status_look(flight.status);
+  ChipPlace c;
+  c.left = bookings_offset(cols) + CHIP_OFFSET;
+  c.caption = chip_label(flight);
+  c.width = chip_width(hud::caps_width(painter, c.caption, CHIP_TEXT, theme::semibold()), look.live);
+  // A delay of four digits or more would run past the line: the chip then
+  // says only "Delayed" (the Est column shows by how much).
+  if (c.left + c.width > std::max(line_width, board_min_width(cols)) && c.caption != look.label) {
+    c.caption = std::string(look.label);
+    c.width = chip_width(hud::caps_width(painter, c.caption, CHIP_TEXT, theme::semibold()), look.live);
+  }
+  return c;
+}
 
 std::string week_min_to_text(uint32_t week_minute) {
   static constexpr std::array<std::string_view, 7> DAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -348,10 +369,9 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   p.text({L + B, C + 8.0f}, tk::Align2::left_center(), books.bottom, {11.0f, semi}, theme::TEXT_MUTED);
 
   // Status chip.
-  const std::string chip = chip_label(flight);
-  const float chip_w = chip_width(hud::caps_width(p, chip, 11.0f, semi), look.live);
-  const Rect chip_rect = Rect::from_min_size({L + B + 156.0f, C - 12.0f}, {chip_w, 24.0f});
-  hud::paint_chip(p, chip_rect, chip, look.colour, look.live, time);
+  const ChipPlace chip = chip_place(p, flight, cols, content.width() + 24.0f);
+  const Rect chip_rect = Rect::from_min_size({L + chip.left, C - 12.0f}, {chip.width, 24.0f});
+  hud::paint_chip(p, chip_rect, chip.caption, look.colour, look.live, time);
   if (look.live) tk::request_repaint_after(*ui.ctx, 0.033);
 
   // A status change lights the line up and fades.

@@ -152,8 +152,10 @@ struct BoardColumns {
 
   bool operator==(const BoardColumns&) const = default;
 };
-// Every column above BOARD_WIDE_ABOVE points; below it, the most columns
-// whose board fits `avail`, the fewest where none fits (the board then scrolls).
+// Every column above BOARD_WIDE_ABOVE points where the wide board's chips fit
+// too; otherwise the most columns whose board fits `avail` (every one but
+// Block from 900 points down to where the chips need more), the fewest where
+// none fits (the board then scrolls).
 BoardColumns board_columns(float avail);
 // The column captions, left to right.
 std::vector<Caption> header_captions(const BoardColumns& cols);
@@ -161,7 +163,8 @@ std::vector<Caption> header_captions(bool wide);  // every column but Block unle
 // Where the bookings column starts; the chip sits 156 points further.
 float bookings_offset(const BoardColumns& cols);
 float bookings_offset(bool wide);
-// The least width a board is laid out at: its widest status chip fits.
+// The least width a board is laid out at: its widest status chip ends at the
+// line's right edge.
 float board_min_width(const BoardColumns& cols);
 float board_min_width(bool wide);
 // Whether every tab's caption fits beside its icon in a segment this wide.
@@ -189,6 +192,15 @@ BookingTexts booking_texts(const GameState& game, const Flight& flight);
 std::string chip_label(const Flight& flight);
 // The chip's width from its caption's width.
 float chip_width(float caption_width, bool live);
+// Where a line's status chip goes: its caption, and its left edge and width
+// as offsets from the line's left edge. Inside a line `line_width` wide (or
+// the board's least width, if more) whatever the delay.
+struct ChipPlace {
+  std::string caption;
+  float left = 0.0f;
+  float width = 0.0f;
+};
+ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const BoardColumns& cols, float line_width);
 // "Mon 00:00" of a minute of the week.
 std::string week_min_to_text(uint32_t week_minute);
 

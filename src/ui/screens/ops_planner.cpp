@@ -11,6 +11,7 @@
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
 #include "engine/format.hpp"
+#include "engine/schedule.hpp"
 #include "engine/num.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
@@ -106,6 +107,15 @@ uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute) {
   return (uint64_t(std::max<int64_t>(form.days_ahead, 0)) + today) * DAY + departure_minute(form);
 }
 
+void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute) {
+  const uint64_t today = game_minute / DAY;
+  const uint64_t day = std::max(start / DAY, today);
+  form.days_ahead = int64_t(std::min<uint64_t>(day - today, 14));
+  const uint64_t m = start % DAY;
+  form.hour = m / 60;
+  form.minute = m % 60 / 5 * 5;
+}
+
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id) {
   std::vector<uint32_t> ids;
   for (const Route& r : game.routes)
@@ -121,6 +131,14 @@ Prepared prepare(PlannerForm& form, const GameState& game) {
   p.routes = valid_routes(game, a->id);
   if (!form.route || std::find(p.routes.begin(), p.routes.end(), *form.route) == p.routes.end())
     form.route = p.routes.empty() ? std::nullopt : std::optional<uint32_t>(p.routes.front());
+  // A one-off the clock has caught up with (less than the lead time ahead)
+  // moves on to the next departure the rules allow, rather than offering a
+  // time that can no longer be booked.
+  if (form.one_off && form.route && !engine::schedule::one_off_in_time(one_off_start(form, game.minute), game.minute))
+    set_one_off_start(form,
+                      game.earliest_departure(a->id, *form.route)
+                          .value_or(engine::schedule::first_one_off_mark(game.minute)),
+                      game.minute);
   p.dep_minute = departure_minute(form);
   if (form.one_off) p.once_at = one_off_start(form, game.minute);
   if (!form.route) return p;  // no plan, and a rejection: nothing can be added
@@ -239,8 +257,9 @@ void segment_caption(const tk::Painter& p, const BarSegment& s, const Rect& box,
 
 void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Color32 c, std::string_view origin,
                   std::string_view dest, std::string_view registration) {
-  // Label rows first: a second row makes the bar taller, so its texts hang
-  // below the first row's labels instead of across them.
+  // Label rows first: a second row hangs below the first row's labels
+  // instead of across them. The band is as tall as two rows whatever the
+  // plan, so the form under it stays where it is when a choice changes.
   const float width = ui.available_width();
   std::array<float, 5> xs{};
   std::array<BarMarker, 5> markers{};
@@ -249,7 +268,7 @@ void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Col
     for (std::size_t i = 0; i < markers.size(); ++i) xs[i] = bar_x(markers[i].offset, plan->rotation_min, 34.0f, width - 34.0f);
   }
   const std::vector<uint8_t> rows = plan != nullptr ? marker_rows(xs) : std::vector<uint8_t>{};
-  const Rect rect = ui.allocate_exact_size({width, bar_height(rows)}, tk::Sense::hover()).first;
+  const Rect rect = ui.allocate_exact_size({width, BAR_BAND_HEIGHT}, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(rect)) return;
   const tk::Painter& p = ui.painter;
   if (plan == nullptr) {
@@ -502,10 +521,7 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled) {
 
 }  // namespace
 
-std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, PlannerForm& form,
-                                       std::span<const uint32_t> routes, const Validation& validation) {
-  std::optional<PlannerAction> action;
-
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
   section(ui, "Aircraft");
   pill_row(ui, [&](tk::Ui& row) {
     for (const Aircraft& a : game.aircraft)
@@ -588,8 +604,13 @@ std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, Planne
       hud::unlock_note(ui, multi.error());
     }
   }
+}
 
-  ui.add_space(12.0f);
+std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
+                                        const Validation& validation) {
+  std::optional<PlannerAction> action;
+  const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
+  ui.add_space(ACTION_GAP);
   ui.horizontal([&](tk::Ui& row) {
     hud::GameButton b;
     b.style = hud::STYLE_PRIMARY;
@@ -649,15 +670,15 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
     row.spacing.item_spacing.x = 14.0f;
     row.allocate_ui_with_layout(ImVec2(left_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
       panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
-        const auto form_body = [&](tk::Ui& s) {
-          if (auto a = configure(s, game, form, prep.routes, prep.validation)) action = a;
-        };
+        const auto form_body = [&](tk::Ui& s) { configure(s, game, form, prep.routes); };
+        // The add button stays in view under the form, which scrolls above it.
         const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
-                                     .max_height = std::max(h - 56.0f, 0.0f)};
+                                     .max_height = std::max(h - 56.0f - ACTION_ROW_HEIGHT, 0.0f)};
         if (paged)
           form_body(in);
         else
           tk::scroll_area(in, tk::Id::make("planner_form"), opts, form_body);
+        if (auto a = action_row(in, game, form, prep.validation)) action = a;
       });
     });
     row.allocate_ui_with_layout(ImVec2(right_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {

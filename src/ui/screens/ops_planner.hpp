@@ -69,6 +69,9 @@ uint32_t departure_minute(const PlannerForm& form);
 // The chosen day's midnight plus the departure time: (max(days_ahead, 0) +
 // today) x 1440 + departure minute.
 uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute);
+// Sets the form's day (0..14 from today), hour and minute (down to its step
+// of 5) to a one-off start minute.
+void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute);
 // The routes the aircraft may fly, in the game's route order.
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id);
 
@@ -81,14 +84,17 @@ struct Prepared {
   Validation validation = std::unexpected(std::string());
 };
 // Resolves the form against the game (the first aircraft when none or gone;
-// the route kept while valid, else the first valid one, else none; written
-// back), then plans and validates. The fleet must not be empty.
+// the route kept while valid, else the first valid one, else none; a one-off
+// whose departure is less than the lead time ahead moved to the earliest one
+// allowed; written back), then plans and validates. The fleet must not be
+// empty.
 Prepared prepare(PlannerForm& form, const GameState& game);
 
 // ---- the preview bar ----
 
 inline constexpr float BAR_HEIGHT = 104.0f;          // with every marker label in the first row
 inline constexpr float BAR_HEIGHT_TWO_ROWS = 126.0f; // with a second row of labels
+inline constexpr float BAR_BAND_HEIGHT = BAR_HEIGHT_TWO_ROWS;  // what the bar takes, whatever its rows
 inline constexpr float MARKER_ROW1 = 66.0f;          // tick ends, from the bar's top
 inline constexpr float MARKER_ROW2 = 96.0f;          // below the first row's labels, so the two never cross
 inline constexpr float BAR_TEXT_ABOVE = 54.0f;   // a segment wider than this shows its text
@@ -147,8 +153,14 @@ void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const
                const Validation& validation);
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);
 std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id);
-std::optional<PlannerAction> configure(tk::Ui& ui, const GameState& game, PlannerForm& form,
-                                       std::span<const uint32_t> routes, const Validation& validation);
+// The form's fields: aircraft, route, mode, time, ground time, days.
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes);
+// The add button under the form, enabled while the form validates; kept in
+// view below the form's scroll area.
+inline constexpr float ACTION_GAP = 12.0f;
+inline constexpr float ACTION_ROW_HEIGHT = ACTION_GAP + 40.0f + 6.0f;  // gap, button, spacing
+std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
+                                        const Validation& validation);
 // The tab's panels; returns the frame's request.
 // `columns_height` fixes the two columns' height (a scrolled page); without
 // it they fill the room left under the preview, at least 260 points.

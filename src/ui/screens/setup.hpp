@@ -152,9 +152,10 @@ engine::state::Difficulty to_difficulty(uint8_t difficulty);
 std::array<std::string, 4> difficulty_values(uint8_t difficulty);
 std::string difficulty_hover(uint8_t difficulty);
 
-// "{city}  ·  {runway} m runway" and the card's hover text.
+// "{city}  ·  {runway} m runway" and the card's hover text; an isolated
+// airport's hover text has the reason under it.
 std::string airport_line(uint64_t row);
-std::string airport_hover(uint64_t row);
+std::string airport_hover(uint64_t row, std::string_view isolation_reason = {});
 
 // The five pips of a size class, right edge x, centred on y: lit pips in
 // the colour, the rest dark.
@@ -173,11 +174,21 @@ void paint_hero(const tk::Painter& painter, const tk::Rect& area, double time, c
                 float art_right);
 
 tk::Response swatch(tk::Ui& ui, std::array<uint8_t, 3> rgb, bool selected, float size);
-tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated_row);
+// An isolated card's hover text says why under the airport's own line.
+tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated_row,
+                          std::string_view isolation_reason = {});
 tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, const air3d::Brand& brand);
 
 // The three form panels; edits only state.setup.
-void form(tk::Ui& ui, UiState& state);
+// The airport list shows this many cards before it scrolls, or fewer in a
+// column too short for the whole form (airport_rows_to_fit).
+inline constexpr uint8_t AIRPORT_ROWS = 4;
+inline constexpr float AIRPORT_ROW_STEP = 60.0f;  // a card and its gap
+// The cards to show so that a form `full_height` high with all of them fits
+// a column `viewport` high: all when it fits, one fewer per card's height
+// it is over, never below 2 (the form then scrolls).
+uint8_t airport_rows_to_fit(float full_height, float viewport);
+void form(tk::Ui& ui, UiState& state, uint8_t airport_rows = AIRPORT_ROWS);
 // The launch button and its chips or message; the new game on a valid launch.
 std::optional<engine::state::GameState> footer(tk::Ui& ui, UiState& state);
 // The "Continue" row; the loaded game when a card was clicked and its save loaded.

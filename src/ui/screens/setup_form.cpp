@@ -153,9 +153,11 @@ std::string airport_line(uint64_t row) {
   return fmt::format("{}  ·  {} m runway", a.city, engine::fmt_int(int64_t(a.runway_m)));
 }
 
-std::string airport_hover(uint64_t row) {
+std::string airport_hover(uint64_t row, std::string_view isolation_reason) {
   const auto& a = AIRPORTS[std::min<uint64_t>(row, AIRPORTS.size() - 1)];
-  return fmt::format("{} ({}) — {:.1f} M passengers a year", a.name, a.iata, a.pax_m);
+  std::string text = fmt::format("{} ({}) — {:.1f} M passengers a year", a.name, a.iata, a.pax_m);
+  if (!isolation_reason.empty()) text += fmt::format("\n{}", isolation_reason);
+  return text;
 }
 
 // ---- the three widgets ----------------------------------------------------
@@ -194,7 +196,8 @@ tk::Response swatch(tk::Ui& ui, std::array<uint8_t, 3> rgb, bool selected, float
   return r;
 }
 
-tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated_row) {
+tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated_row,
+                          std::string_view isolation_reason) {
   const data::airports::AirportInfo& a = AIRPORTS[std::min<uint64_t>(row, AIRPORTS.size() - 1)];
   const Color32 k = isolated_row ? theme::TEXT_MUTED : size_look(a.size).colour;
   hud::HudCard card = hud::HudCard::make(fmt::format("setup_airport_{}", row));
@@ -227,7 +230,7 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
       hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), size_look(a.size).label, 9.5f, theme::semibold(), k);
     }
   });
-  r.on_hover_text(airport_hover(row));
+  r.on_hover_text(airport_hover(row, isolated_row ? isolation_reason : std::string_view()));
   return r;
 }
 
@@ -361,7 +364,7 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   });
 }
 
-void home_base(tk::Ui& ui, SetupUi& s) {
+void home_base(tk::Ui& ui, SetupUi& s, uint8_t airport_rows) {
   ui.spacing.item_spacing.y = 8.0f;
   country_chooser(ui, s);
 
@@ -370,12 +373,15 @@ void home_base(tk::Ui& ui, SetupUi& s) {
   for (std::size_t i = 0; i < rows.size(); ++i) iso[i] = isolated(rows[i], s.difficulty);
   s.home = corrected_home(s.home, rows, iso);
 
-  const float max_h = float(std::min<std::size_t>(rows.size(), 4)) * 60.0f + 2.0f;
+  const float max_h = float(std::min<std::size_t>(rows.size(), airport_rows)) * AIRPORT_ROW_STEP + 2.0f;
   tk::scroll_area(ui, ui.id.with("setup_airports"), {.auto_shrink_width = false, .max_height = max_h},
                   [&](tk::Ui& list) {
                     list.spacing.item_spacing.y = 6.0f;
                     for (std::size_t i = 0; i < rows.size(); ++i) {
-                      const tk::Response r = airport_card(list, rows[i], rows[i] == s.home, iso[i]);
+                      const std::string why =
+                          iso[i] ? engine::setup::isolation_reason(rows[i], to_difficulty(s.difficulty)).value_or("")
+                                 : std::string();
+                      const tk::Response r = airport_card(list, rows[i], rows[i] == s.home, iso[i], why);
                       if (r.clicked && !iso[i]) s.home = rows[i];
                     }
                   });
@@ -383,7 +389,14 @@ void home_base(tk::Ui& ui, SetupUi& s) {
 
 }  // namespace
 
-void form(tk::Ui& ui, UiState& state) {
+uint8_t airport_rows_to_fit(float full_height, float viewport) {
+  const float over = full_height - viewport;
+  if (!(over > 0.0f)) return AIRPORT_ROWS;
+  const float fewer = std::ceil(over / AIRPORT_ROW_STEP);
+  return uint8_t(std::max(2.0f, float(AIRPORT_ROWS) - std::min(fewer, float(AIRPORT_ROWS))));
+}
+
+void form(tk::Ui& ui, UiState& state, uint8_t airport_rows) {
   SetupUi& s = state.setup;
   ui.spacing.item_spacing.y = 12.0f;
 
@@ -393,7 +406,7 @@ void form(tk::Ui& ui, UiState& state) {
   s.enter_pressed = enter;
 
   hud::HudPanel{.title = "Home base", .accent = theme::ACCENT_BLUE, .padding = 14.0f, .icon = Icon::Airports}
-      .show(ui, [&](tk::Ui& p) { home_base(p, s); });
+      .show(ui, [&](tk::Ui& p) { home_base(p, s, airport_rows); });
 
   hud::HudPanel{.title = "Difficulty", .accent = difficulty_look(s.difficulty).accent, .padding = 14.0f,
                 .icon = Icon::Gauge}
@@ -414,12 +427,18 @@ std::optional<GameState> footer(tk::Ui& ui, UiState& state) {
   const std::expected<void, std::string> valid = engine::setup::validate_config(config);
   ui.spacing.item_spacing.y = 8.0f;
 
-  const tk::Response button = hud::GameButton{.height = 58.0f,
-                                              .label = "Launch airline",
-                                              .min_width = ui.available_width(),
-                                              .style = hud::STYLE_PRIMARY,
-                                              .icon = Icon::Rocket}
-                                  .show(ui);
+  // A home country whose every airport is too isolated cannot launch
+  // whatever else the form holds: the button says so before it is pressed,
+  // and the reason shows at once.
+  const std::optional<std::string> isolated = engine::setup::isolation_reason(s.home, to_difficulty(s.difficulty));
+  tk::Response button = hud::GameButton{.height = 58.0f,
+                                        .label = "Launch airline",
+                                        .min_width = ui.available_width(),
+                                        .enabled = !isolated,
+                                        .style = hud::STYLE_PRIMARY,
+                                        .icon = Icon::Rocket}
+                            .show(ui);
+  if (isolated) button.on_hover_text(*isolated);
   const bool enter = std::exchange(s.enter_pressed, false);
   std::optional<GameState> result;
   if (button.clicked || enter) {
@@ -427,7 +446,7 @@ std::optional<GameState> footer(tk::Ui& ui, UiState& state) {
     if (valid) result = GameState::new_game(config);
   }
 
-  if (!valid && s.launch_attempted) {
+  if (!valid && (s.launch_attempted || isolated)) {
     ui.horizontal_top([&](tk::Ui& row) {
       hud::icon(row, Icon::Warning, 16.0f, theme::NEGATIVE_RED);
       // Wrapped: the engine's longest message is wider than the column.

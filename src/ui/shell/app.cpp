@@ -37,6 +37,7 @@
 #include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
 #include "ui/tk/popup.hpp"
+#include "ui/tk/quit_signals.hpp"
 #include "ui/tk/startup.hpp"
 #include "ui/shell/topbar.hpp"
 
@@ -128,9 +129,16 @@ void App::hotkeys(tk::Context& ctx) {
   if (ctx.imgui == nullptr || !game) return;
   if (tk::keyboard_taken(ctx)) return;
 
-  if (ui.panel.current && !tk::any_popup_open(ctx) && tk::key_pressed(ctx, tk::Key::Escape)) {
-    ui.panel.current.reset();
-    tk::consume_key(ctx, tk::Key::Escape);
+  // Escape closes one layer per press, the topmost first: a pop-up or dialog
+  // (which answers the key itself), the notifications drawer, the side panel.
+  if (!tk::any_popup_open(ctx) && tk::key_pressed(ctx, tk::Key::Escape)) {
+    if (ui.notifications_open) {
+      ui.notifications_open = false;
+      tk::consume_key(ctx, tk::Key::Escape);
+    } else if (ui.panel.current) {
+      ui.panel.current.reset();
+      tk::consume_key(ctx, tk::Key::Escape);
+    }
   }
   if (tk::key_pressed(ctx, tk::Key::Space)) game->paused = !game->paused;
 
@@ -266,7 +274,7 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
     notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));
   pump_air3d(ctx);
   notifications::sync_toasts(*game, ui);
-  notifications::show_toasts(ctx, ui);
+  notifications::show_toasts(ctx, ui, notifications::toast_area(ctx.screen_rect, true, ui.compact));
   notifications::show_celebrations(ctx, ui);
   autosave_step();
   apply_navigation(ctx);
@@ -330,6 +338,13 @@ tk::App window_app(App& app) {
 }
 
 int run_windowed(const cli::Cli& cli) {
+  // Before any thread starts: a logout, a closed terminal or Ctrl+C closes
+  // the window as its close button does, saving the game, instead of ending
+  // the process on the spot.
+  tk::quit_signals::watch();
+  struct StopWatch {
+    ~StopWatch() { tk::quit_signals::stop(); }
+  } stop_watch;
   App app;
   tk::WindowOptions options = window_options(cli);
   // The game, theme, fonts and first layout are made on a worker while the

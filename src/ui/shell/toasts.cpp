@@ -8,6 +8,8 @@
 #include "engine/num.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/celebration.hpp"
+#include "ui/shell/dock.hpp"
+#include "ui/shell/topbar.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -180,11 +182,11 @@ float toast_height(tk::Context& ctx, const Toast& t) {
   return std::max(text_h + title_h + 26.0f, TOAST_MIN_HEIGHT);
 }
 
-std::vector<tk::Rect> toast_rects(tk::Context& ctx, const UiState& ui, const tk::Rect& screen) {
+std::vector<tk::Rect> toast_rects(tk::Context& ctx, const UiState& ui, const tk::Rect& area) {
   std::vector<tk::Rect> rects(ui.toasts.size());
-  float left = screen.max.x - TOAST_EDGE - TOAST_WIDTH;
+  float left = area.max.x - TOAST_EDGE - TOAST_WIDTH;
   if (ui.notifications_open) left -= NOTIFICATIONS_PANEL_SHIFT;
-  float bottom = screen.max.y - TOAST_EDGE;
+  float bottom = area.max.y - TOAST_EDGE;
   for (std::size_t k = ui.toasts.size(); k-- > 0;) {
     const Toast& t = ui.toasts[k];
     const ToastMotion m = toast_motion(t);
@@ -196,9 +198,19 @@ std::vector<tk::Rect> toast_rects(tk::Context& ctx, const UiState& ui, const tk:
   return rects;
 }
 
-void show_toasts(tk::Context& ctx, UiState& ui) {
+tk::Rect toast_area(const tk::Rect& screen, bool game_running, bool compact) {
+  if (!game_running) return screen;
+  tk::Rect area = screen;
+  area.min.y = std::min(screen.max.y, screen.min.y + topbar::BAR_HEIGHT);
+  area.max.y = std::max(area.min.y, screen.max.y - (compact ? dock::FLOAT_RISE : dock::BAR_HEIGHT));
+  return area;
+}
+
+void show_toasts(tk::Context& ctx, UiState& ui) { show_toasts(ctx, ui, ctx.screen_rect); }
+
+void show_toasts(tk::Context& ctx, UiState& ui, const tk::Rect& area) {
   if (ui.toasts.empty()) return;
-  const std::vector<tk::Rect> rects = toast_rects(ctx, ui, ctx.screen_rect);
+  const std::vector<tk::Rect> rects = toast_rects(ctx, ui, area);
   const std::size_t n = ui.toasts.size();
   std::vector<bool> hovered(n, false);
   std::optional<std::size_t> clicked;
@@ -206,6 +218,8 @@ void show_toasts(tk::Context& ctx, UiState& ui) {
 
   for (std::size_t k = n; k-- > 0;) {
     const Toast& t = ui.toasts[k];
+    // Older toasts above the area wait under the newer ones' column.
+    if (rects[k].min.y < area.min.y) continue;
     const tk::floating::LayerSpec spec{base.with(uint64_t(k)), rects[k], tk::floating::Order::Foreground,
                                    toast_motion(t).opacity, 24.0f};
     const std::shared_ptr<const tk::Galley> body = body_galley(ctx, t);

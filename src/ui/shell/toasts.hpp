@@ -67,12 +67,21 @@ ToastMotion toast_motion(const Toast& t);
 float toast_height(tk::Context& ctx, const Toast& t);
 
 // Where each toast lies this frame, in list order (oldest first): a column at
-// the bottom right of `screen`, newest at the bottom, moved 372 px left while
+// the bottom right of `area`, newest at the bottom, moved 372 px left while
 // the notifications panel is open.
-std::vector<tk::Rect> toast_rects(tk::Context& ctx, const UiState& ui, const tk::Rect& screen);
+std::vector<tk::Rect> toast_rects(tk::Context& ctx, const UiState& ui, const tk::Rect& area);
+
+// The part of the window the toasts may cover: while a game runs, not the top
+// bar nor the dock (the bar across the bottom, or in the compact layout the
+// floating dock's strip), whose controls must take the first click; the whole
+// window on the start screen.
+tk::Rect toast_area(const tk::Rect& screen, bool game_running, bool compact);
 
 // Draws the toasts over everything but modal questions, ages them, drops the
 // expired ones and the one clicked; asks for repaints while any is listed.
+// A toast that would reach above the area waits, unseen, until there is room.
+void show_toasts(tk::Context& ctx, UiState& ui, const tk::Rect& area);
+// The same over the whole window.
 void show_toasts(tk::Context& ctx, UiState& ui);
 
 // Draws the front celebration and ages it; drops it after 3.4 s.

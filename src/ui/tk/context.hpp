@@ -83,6 +83,10 @@ struct Context {
   uint64_t cursor_frame = 0;
   int cursor_imgui = 0;
 
+  // The last frame in which a field said the keyboard is on its way to it
+  // (see claim_keyboard).
+  uint64_t keyboard_claim_frame = 0;
+
   ImTextureID atlas_id = DEFAULT_ATLAS_ID;
   uint64_t atlas_version = 0;
   uint64_t atlas_version_output = 0;  // what the last frame output handed out

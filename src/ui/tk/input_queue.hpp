@@ -1,13 +1,15 @@
 // Key, mouse-button and character events queued as they arrive and handed to
-// the frames one transition at a time.
+// the frames in order.
 //
 // ImGui 1.86 reads key and button *state* once per frame. A key tapped within
 // one wait of the window loop (pressed and let go before the next frame)
 // would leave no trace, and a click could vanish the same way. The window's
 // callbacks append events here instead; before each frame feed_frame() moves
-// the events of that frame into ImGui's input, so a press shows in one frame
-// and its release in the next, and every tap and click is seen exactly once.
-// The headless application driver of the tests feeds its input the same way.
+// into ImGui's input everything that can share that frame: all characters
+// typed, presses of different keys, a key's press (its release comes in the
+// next frame). A slow frame therefore never makes typing fall behind, and
+// every tap and click is still seen exactly once. The headless application
+// driver of the tests feeds its input the same way.
 #pragma once
 
 #include <imgui.h>
@@ -44,11 +46,18 @@ void queue_button(InputQueue& q, int button, bool down, std::optional<ImVec2> po
 void queue_char(InputQueue& q, uint32_t code_point);
 
 // Moves the next frame's events into io and returns how many were taken.
-// A frame takes events in order and stops before
-// - a second change of a key or button it already changed (one transition each per frame),
-// - a character after a key other than a modifier, or such a key after a
-//   character (a text field then sees typing and editing keys in their order),
-// - a button event at another pointer position than the frame's earlier one.
+// Events that cannot share the frame with those before them stay queued, in
+// order, for the next one:
+// - a second change of a key or button (its press and release need a frame each);
+// - a modifier change after a key went down, a character came or a button
+//   changed (what was pressed keeps the modifiers it was pressed with), and
+//   every later key press after such a held-back change;
+// - a character after an editing key press (arrows, Backspace, Enter, a
+//   Ctrl shortcut), and an editing key press after a held-back character:
+//   ImGui's editor reads a frame's characters before its keys;
+// - keys and characters after a button event, and a button event after
+//   typing (a click may move the keyboard's focus);
+// - a button event after a held-back one or at another pointer position.
 // Modifier flags follow the modifier keys held. The buttons held are written
 // into io every call, so a platform layer that reads the live button state
 // before this call is overruled; the pointer moves to the position of the

@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace ui::tk {
@@ -111,7 +112,10 @@ void consume_key(Context& ctx, Key key) {
 
 bool keyboard_taken(const Context& ctx) {
   if (ctx.imgui == nullptr) return false;
-  return ctx.imgui->IO.WantTextInput || ctx.imgui->ActiveId != 0;
+  const bool claimed = ctx.keyboard_claim_frame != 0 && ctx.keyboard_claim_frame + 1 >= ctx.frame_nr;
+  return claimed || ctx.imgui->IO.WantTextInput || ctx.imgui->ActiveId != 0;
 }
+
+void claim_keyboard(Context& ctx) { ctx.keyboard_claim_frame = std::max<uint64_t>(ctx.frame_nr, 1); }
 
 }  // namespace ui::tk

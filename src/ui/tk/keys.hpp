@@ -54,8 +54,12 @@ bool key_pressed(const Context& ctx, Key key);
 bool key_pressed(const Context& ctx, Key key, Mods exact);
 // Hides this frame's press of the key from everything that reads it later.
 void consume_key(Context& ctx, Key key);
-// A text field or a widget being pressed or dragged has the keyboard: the
-// shell's shortcuts leave keys alone.
+// A text field or a widget being pressed or dragged has the keyboard, or a
+// field claimed it this frame or the one before: the shell's shortcuts leave
+// keys alone.
 bool keyboard_taken(const Context& ctx);
+// A field that asked for the keyboard holds it until ImGui hands it over (a
+// frame or two later): keys typed meanwhile are the field's, not shortcuts.
+void claim_keyboard(Context& ctx);
 
 }  // namespace ui::tk

@@ -22,6 +22,7 @@
 #include "engine/num.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
+#include "ui/tk/quit_signals.hpp"
 #include "ui/tk/startup.hpp"
 
 namespace ui::tk {
@@ -197,7 +198,10 @@ struct Session {
       glfwDestroyWindow(window);
     }
     ctx.reset();
-    if (glfw) glfwTerminate();
+    if (glfw) {
+      quit_signals::set_waker(nullptr);
+      glfwTerminate();
+    }
   }
 };
 
@@ -217,6 +221,8 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
                                              std::optional<HeapWarmer>& warm) {
   if (glfwInit() != GLFW_TRUE) return std::unexpected(fmt::format("could not start GLFW: {}", glfw_error("no display")));
   s.glfw = true;
+  // A quit signal wakes a loop that waits for input.
+  quit_signals::set_waker([] { glfwPostEmptyEvent(); });
   startup::mark("GLFW");
 
   const std::string title = o.title.empty() ? std::string(app_name) : o.title;
@@ -403,7 +409,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   bool shown = false;  // a frame has reached the screen
   int unshown = 0;     // first frames held back for their fonts
 
-  while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE) {
+  // A quit signal ends the loop as the close button does, after the frame
+  // under way.
+  while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE && !quit_signals::requested()) {
     // Sleep until a frame is due or input arrives.
     const double before = glfwGetTime();
     const bool due_now = wakeups.frames_due > 0 || !delivered.empty() || !wakeups.input.empty();
@@ -411,7 +419,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     if (!wait) glfwWaitEvents();
     else if (*wait > 0.0) glfwWaitEventsTimeout(*wait);
     else glfwPollEvents();
-    if (glfwWindowShouldClose(s.window) == GLFW_TRUE) break;
+    if (glfwWindowShouldClose(s.window) == GLFW_TRUE || quit_signals::requested()) break;
 
     const double now = glfwGetTime();
     const bool timer_due = repaint_after <= now - last_frame_at;

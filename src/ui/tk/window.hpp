@@ -1,7 +1,7 @@
 // The native window runner: a GLFW window with an OpenGL 3.3 core context,
 // ImGui's GLFW platform backend for the pointer, wheel, focus and clipboard,
-// our input queue for keys, buttons and characters (one transition per frame,
-// see input_queue.hpp), our GL renderer for output, and a frame loop that
+// our input queue for keys, buttons and characters (see input_queue.hpp),
+// our GL renderer for output, and a frame loop that
 // draws only when asked (repaint requests, input, resizes).
 //
 //   auto result = ui::tk::run_native("Halcyra Vantor", options, [](ui::tk::Context& ctx) {

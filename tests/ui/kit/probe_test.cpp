@@ -68,8 +68,9 @@ TEST(Probe, EveryInteractiveKitWidgetReportsItsLabelAndKind) {
     hud::text_field(ui, name, "Airline name", 240.0f, 14.0f, 30);
   });
   EXPECT_EQ(h.summary(), (std::vector<std::string>{"button Buy aircraft", "button ", "segment Day", "segment Week",
-                                                   "chip Delayed", "toggle ", "stepper -", "stepper +", "carousel <",
-                                                   "carousel >", "carousel A320", "slider ", "text field Airline name"}));
+                                                   "chip Delayed", "toggle ", "stepper -", "stepper +", "number field 3",
+                                                   "carousel <", "carousel >", "carousel A320", "slider ",
+                                                   "text field Airline name"}));
   const std::vector<Widget>& w = h.widgets();
   EXPECT_EQ(w[1].icon, "Bell");
   EXPECT_EQ(w[1].tooltip, "Notifications");
@@ -80,7 +81,9 @@ TEST(Probe, EveryInteractiveKitWidgetReportsItsLabelAndKind) {
   EXPECT_EQ(w[5].value, "on");
   EXPECT_EQ(w[6].caption, "Flights a week");
   EXPECT_EQ(w[7].value, "3");
-  EXPECT_EQ(w[12].value, "Skyward");
+  EXPECT_EQ(w[8].caption, "Flights a week") << "the stepper's number takes typing";
+  EXPECT_EQ(w[8].value, "3");
+  EXPECT_EQ(w[13].value, "Skyward");
   for (const Widget& x : w) {
     EXPECT_TRUE(x.rect.is_positive()) << x.label;
     EXPECT_TRUE(x.visible.is_positive()) << x.label;

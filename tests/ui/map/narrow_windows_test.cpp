@@ -68,6 +68,46 @@ TEST(MapNarrowWindows, BannerRowsTakeWholeItems) {
   for (const Case& c : cases) EXPECT_EQ(map::banner_rows(c.width, c.widths, 8.0f), c.rows) << c.width;
 }
 
+TEST(MapNarrowWindows, ALongPlannerNoticeStaysInsideTheBannerOnEveryMap) {
+  // A notice longer than any banner row, on maps from the widest down to a
+  // narrow window, and beside an open notifications drawer (a map just under
+  // 950 points): the banner wraps it and stays on the map.
+  const std::string notice =
+      "NBO is not one of your bases. Routes start at a base: pick one of your bases on the map first, then the "
+      "destination you want to fly to.";
+  struct Case {
+    Window win;
+    bool drawer;
+  };
+  std::vector<Case> cases;
+  for (const Window& w : WINDOWS)
+    if (w.w >= 640) cases.push_back({w, false});
+  for (const float w : {1320.0f, 1400.0f, 1600.0f}) cases.push_back({{w, 900}, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}x{}{}", c.win.w, c.win.h, c.drawer ? " with the drawer" : ""));
+    Driver d = Driver::demo(Options{.width = c.win.w, .height = c.win.h});
+    if (c.drawer) d.click("Notifications");
+    ui::MapUi& m = d.ui().map;
+    m.planner_on = true;
+    m.planner_origin = row("JNB");
+    m.planner_target.reset();
+    m.planner_notice = notice;
+    m.notice_time = d.ctx().time;
+    d.frames(4);
+    const std::optional<tk::Rect> banner = map::planner_banner_rect(d.ctx());
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(inside(*banner, m.map_rect)) << "the banner runs past the map";
+    int pieces = 0;
+    for (const tk::probe::Text& t : d.probe().texts) {
+      if (t.text.size() < 12 || notice.find(t.text) == std::string::npos) continue;
+      ++pieces;
+      EXPECT_TRUE(inside(t.rect, *banner)) << "\"" << t.text << "\" runs past the banner";
+    }
+    EXPECT_GT(pieces, 0) << "the notice is shown";
+    d.png(fmt::format("{}x{}{}_notice", c.win.w, c.win.h, c.drawer ? "_drawer" : ""));
+  }
+}
+
 TEST(MapNarrowWindows, FooterButtonsShareTheirRowByNeed) {
   struct Case {
     float available;

@@ -387,29 +387,102 @@ TEST(PlannerTab, AddingAOneOffFlightBooksTheChosenDay) {
   d.png("one_off");
 }
 
-TEST(PlannerTab, AOneOffUnderAnHourAheadIsRefused) {
+TEST(PlannerTab, AOneOffTheClockHasPassedMovesToTheNextAllowedDeparture) {
   Driver d = Driver::demo();
   clear_timetable(d.game());
   open_planner(d);
   d.click("One-off flight", {.kind = Kind::Segment});
-  const uint64_t now = d.game().minute % DAY;
+  // Today, at the present time: less than the hour ahead the rules want.
+  const uint64_t now = d.game().minute;
   form(d).days_ahead = 0;
-  form(d).hour = now / 60;
+  form(d).hour = now % DAY / 60;
   form(d).minute = (now % 60) / 5 * 5;
   d.frames(2);
-  EXPECT_TRUE(d.sees_text("A one-off flight must start at least an hour in the future."));
-  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
-  EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
-  d.click("Add one-off flight", {.kind = Kind::Button, .disabled_ok = true});
-  EXPECT_TRUE(d.game().schedules.empty());
-  d.png("rejected");
-  // Carried out anyway (the game changed under the form), the refusal is a warning with the game's text.
+  const uint64_t offered = op::one_off_start(form(d), d.game().minute);
+  EXPECT_GE(offered, now + 60) << "the form offers a departure the rules allow";
+  EXPECT_LT(offered, now + 60 + DAY);
+  EXPECT_EQ(offered, d.game().earliest_departure(*form(d).aircraft, *form(d).route).value());
+  EXPECT_FALSE(d.sees_text("A one-off flight must start at least an hour in the future."));
+  EXPECT_TRUE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+
+  // The clock runs on past it: the offer moves with it and stays bookable.
+  d.advance_minutes(90);
+  const uint64_t later = op::one_off_start(form(d), d.game().minute);
+  EXPECT_GE(later, d.game().minute + 60);
+  EXPECT_TRUE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  d.click("Add one-off flight", {.kind = Kind::Button});
+  ASSERT_EQ(d.game().schedules.size(), 1u);
+  EXPECT_EQ(d.game().schedules.back().once_at, later);
+
+  // A departure still far enough ahead is left as the player chose it.
+  form(d).days_ahead = 3;
+  form(d).hour = 7;
+  form(d).minute = 20;
+  d.frames(2);
+  EXPECT_EQ(form(d).days_ahead, 3);
+  EXPECT_EQ(form(d).hour, 7u);
+  EXPECT_EQ(form(d).minute, 20u);
+
+  // Carried out anyway with a passed time (the game changed under the form),
+  // the refusal is a warning with the game's text.
   ui::UiState& st = d.ui();
+  PlannerForm passed = form(d);
+  passed.days_ahead = 0;
+  passed.hour = d.game().minute % DAY / 60;
+  passed.minute = 0;
   const std::size_t before = d.toasts().size();
-  op::apply(d.game(), st, form(d), {PlannerAction::ADD_ONE_OFF, 0});
+  const std::size_t entries = d.game().schedules.size();
+  op::apply(d.game(), st, passed, {PlannerAction::ADD_ONE_OFF, 0});
   ASSERT_EQ(d.toasts().size(), before + 1);
   EXPECT_EQ(d.toasts().back(), "A one-off flight must start at least an hour in the future.");
-  EXPECT_TRUE(d.game().schedules.empty());
+  EXPECT_EQ(d.game().schedules.size(), entries);
+}
+
+TEST(PlannerTab, TheFormStaysPutWhenAChoiceChanges) {
+  // Whichever aircraft and route is chosen (a rotation whose markers need a
+  // second label row included), the form's rows keep their place, so the
+  // next click lands where the player aims.
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(game_fixture::grown_game(20), o);
+    open_planner(d);
+    const Find hour{.kind = Kind::Number, .caption = "Departure time (out leg)", .hidden_ok = true};
+    const Find mode{.kind = Kind::Segment, .hidden_ok = true};
+    const float hour_y = d.find("", hour).rect.min.y;
+    const float mode_y = d.find("Weekly rotation", mode).rect.min.y;
+    int choices = 0;
+    for (const auto& a : d.game().aircraft) {
+      form(d).aircraft = a.id;
+      for (const uint32_t r : op::valid_routes(d.game(), a.id)) {
+        form(d).route = r;
+        d.frames(2);
+        ++choices;
+        ASSERT_FLOAT_EQ(d.find("", hour).rect.min.y, hour_y) << a.registration << " on route " << r;
+        ASSERT_FLOAT_EQ(d.find("Weekly rotation", mode).rect.min.y, mode_y);
+      }
+    }
+    EXPECT_GT(choices, 3);
+  }
+}
+
+TEST(PlannerTab, TheAddButtonIsInViewWithoutScrollingAtBothSizes) {
+  for (const Options o : {Options{}, COMPACT}) {
+    for (const bool one_off : {false, true}) {
+      SCOPED_TRACE(std::to_string(o.width) + (one_off ? " one-off" : " weekly"));
+      Driver d = Driver::demo(o);
+      clear_timetable(d.game());
+      open_planner(d);
+      if (one_off) d.click("One-off flight", {.kind = Kind::Segment});
+      const std::string label = one_off ? "Add one-off flight" : "Add rotation";
+      const ui::test::Widget b = d.find(label, {.kind = Kind::Button});
+      EXPECT_TRUE(b.clip.contains_rect(b.rect)) << "cut off by its scroll area";
+      EXPECT_LE(b.rect.max.y, o.height) << "below the window";
+      EXPECT_TRUE(b.enabled) << "a valid plan";
+      d.png(fmt::format("{}_{}", int(o.width), one_off ? "one_off" : "weekly"));
+      d.click(label, {.kind = Kind::Button});
+      EXPECT_EQ(d.game().schedules.size(), 1u);
+    }
+  }
 }
 
 TEST(PlannerTab, DeletingAnEntryRemovesItAndSaysSo) {
@@ -434,7 +507,7 @@ TEST(PlannerTab, LockedWeeklySchedulesForceOneOff) {
   open_planner(d);
   EXPECT_TRUE(form(d).one_off);
   EXPECT_TRUE(d.sees_text("Days from today"));
-  d.scroll_to("Add one-off flight", {.kind = Kind::Button});
+  d.scroll_to("Mon", {.kind = Kind::Toggle});
   EXPECT_TRUE(d.sees_text(g.require(engine::design::Feature::WeeklySchedules).error()));
   EXPECT_FALSE(d.find("Mon", {.kind = Kind::Toggle, .hidden_ok = true}).enabled);
   d.png("weekly_locked");

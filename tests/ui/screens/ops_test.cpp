@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -483,20 +485,79 @@ bool has(const std::vector<std::string>& texts, std::string_view t) {
 
 }  // namespace
 
-TEST(OpsBoard, TheBlockColumnShowsAbove900Points) {
+TEST(OpsBoard, TheNarrowBoardKeepsEveryColumnButBlockAt900Points) {
+  // The narrow layout of 900 points: bookings at 620, the chip at 776, no
+  // column dropped; the wide layout only once its own chips fit.
+  EXPECT_EQ(ops::board_columns(900.0f), (ops::BoardColumns{.block = false, .eta = true, .sched = true}));
+  const float wide_fits = ops::board_min_width(true);
+  EXPECT_GT(wide_fits, 901.0f) << "the wide layout's chips reach past 901 points";
+  EXPECT_EQ(ops::board_columns(901.0f), (ops::BoardColumns{.block = false, .eta = true, .sched = true}));
+  EXPECT_EQ(ops::board_columns(wide_fits - 1.0f), (ops::BoardColumns{.block = false, .eta = true, .sched = true}));
+  EXPECT_EQ(ops::board_columns(wide_fits), (ops::BoardColumns{.block = true, .eta = true, .sched = true}));
+  EXPECT_EQ(ops::board_columns(1400.0f), (ops::BoardColumns{.block = true, .eta = true, .sched = true}));
+
   GameState g = empty_game();
   g.aircraft = {aircraft(1, "ZS-AAA")};
   g.flights = {flight(1, 600)};
   const std::vector<std::string> narrow = board_texts(900, g);
-  const std::vector<std::string> wide = board_texts(901, g);
+  const std::vector<std::string> wide = board_texts(wide_fits + 30.0f, g);
   EXPECT_FALSE(has(narrow, "BLOCK"));
   EXPECT_FALSE(has(narrow, "2h 05m"));
+  EXPECT_TRUE(has(narrow, "ETA"));
+  EXPECT_TRUE(has(narrow, "SCHED"));
   EXPECT_TRUE(has(wide, "BLOCK"));
   EXPECT_TRUE(has(wide, "2h 05m"));
   EXPECT_TRUE(has(wide, "OT101"));
   EXPECT_TRUE(has(wide, "ZS-AAA"));
   EXPECT_TRUE(has(wide, "Fri 01"));
   EXPECT_TRUE(has(wide, "TODAY"));
+}
+
+TEST(OpsBoard, EveryStatusChipStaysInsideTheBoardAtEveryWidth) {
+  // Every status, live or not, and delays of every length, from 600 to 1400
+  // points: the chip never runs past the line's right edge (a board too
+  // narrow for its fewest columns keeps its least width and scrolls).
+  std::vector<Flight> flights;
+  for (const FlightStatus st : {FlightStatus::Scheduled, FlightStatus::Boarding, FlightStatus::Departed,
+                                FlightStatus::InFlight, FlightStatus::Landed, FlightStatus::Cancelled})
+    flights.push_back(flight(1, 600, st));
+  for (const uint32_t delay : {0u, 5u, 45u, 888u, 999u, 1440u, 99999u, 4294967295u})
+    flights.push_back(flight(1, 600, FlightStatus::Delayed, 1, delay));
+  kit_test::Harness h;
+  int checked = 0;
+  h.frame([&](ui::tk::Ui& ui) {
+    for (float width = 600.0f; width <= 1400.0f; width += 1.0f) {
+      const ops::BoardColumns cols = ops::board_columns(width);
+      const float board = std::max(width, ops::board_min_width(cols));
+      for (const Flight& f : flights) {
+        const ops::ChipPlace c = ops::chip_place(ui.painter, f, cols, board);
+        ++checked;
+        if (c.left + c.width > board) {
+          ADD_FAILURE() << "at " << width << " points the chip \"" << c.caption << "\" ends at " << c.left + c.width
+                        << ", past the board's " << board;
+          return;
+        }
+        EXPECT_GT(c.left, ops::bookings_offset(cols)) << width;
+        // Up to 999 minutes the board's least width has room for the minutes.
+        if (f.status == FlightStatus::Delayed && f.delay_min != 0 && f.delay_min <= 999) {
+          EXPECT_EQ(c.caption, fmt::format("Delayed {}m", f.delay_min)) << width;
+        }
+      }
+    }
+  });
+  EXPECT_EQ(checked, 801 * int(flights.size()));
+}
+
+TEST(OpsBoard, ALongDelaySaysDelayedWhereItsMinutesWouldNotFit) {
+  kit_test::Harness h;
+  h.frame([&](ui::tk::Ui& ui) {
+    const ops::BoardColumns narrow = ops::board_columns(900.0f);
+    const ops::ChipPlace usual = ops::chip_place(ui.painter, flight(1, 600, FlightStatus::Delayed, 1, 45), narrow, 900);
+    EXPECT_EQ(usual.caption, "Delayed 45m");
+    const ops::ChipPlace longest =
+        ops::chip_place(ui.painter, flight(1, 600, FlightStatus::Delayed, 1, 4294967295u), narrow, 900);
+    EXPECT_EQ(longest.caption, "Delayed");
+  });
 }
 
 TEST(OpsBoard, AnEmptyBoardShowsOnlyItsText) {

@@ -380,6 +380,10 @@ TEST(RouteDetail, CloseRouteIsRefusedInTheAirAndDoneOnTheGround) {
   EXPECT_FALSE(routes(d).route_to_close.has_value());
 
   ASSERT_TRUE(wait_until(d, id, false));
+  // The refusal's toast may still lie over the panel's foot, as it would for
+  // a player: clicked away first.
+  for (int i = 0; i < 5 && d.has("", {.kind = Kind::Toast}); ++i)
+    d.click_at(d.find_all("", {.kind = Kind::Toast}).front().visible.center());
   d.click("Close route", {.kind = Kind::Button});
   d.click("Close route", {.kind = Kind::Button, .within = dialog(d)});
   EXPECT_EQ(d.toasts().back(), fmt::format("{} closed.", label));

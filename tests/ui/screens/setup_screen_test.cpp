@@ -298,11 +298,69 @@ TEST(SetupScreen, ACountryWithOnlyIsolatedAirportsCannotLaunch) {
   for (uint64_t r : rows)
     EXPECT_FALSE(d.has(AIRPORTS[r].iata, {.kind = Kind::Card, .hidden_ok = true})) << AIRPORTS[r].iata;
   EXPECT_TRUE(d.sees_text("Too isolated"));
-  d.click("Launch airline");
-  EXPECT_FALSE(d.has_game());
+  // The reason shows before any press, and the button does not look pressable.
   const auto& home = AIRPORTS[rows.front()];
   EXPECT_TRUE(d.sees_text(fmt::format("{} cannot be a home airport", home.city)));
+  EXPECT_FALSE(d.find("Launch airline").enabled);
+  d.click("Launch airline", {.disabled_ok = true});
+  EXPECT_FALSE(d.has_game());
   d.png("all_isolated");
+}
+
+TEST(SetupScreen, AnIsolatedAirportSaysWhyOnHoverAndBeforeTheLaunch) {
+  // Every airport of these countries is too isolated (the table has fewer
+  // than three others in reach); the player learns why before pressing.
+  struct Case {
+    const char* country;
+    const char* iata;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Sweden", "ARN", "Sweden has no other airport in the game"},
+      {"Switzerland", "ZRH", "only one airport of Switzerland is within reach"},
+      {"South Korea", "ICN", "only one airport of South Korea is within reach"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.country);
+    Driver d = Driver::start_screen();
+    d.ui().setup.set_country(c.country);
+    d.frames(2);
+    EXPECT_FALSE(d.find("Launch airline").enabled);
+    EXPECT_TRUE(d.sees_text("cannot be a home airport")) << "shown before any press";
+    // The card's hover text: the airport, then why it is veiled.
+    const uint64_t row = data::airports::airport_index(c.iata).value();
+    const std::optional<std::string> why = engine::setup::isolation_reason(row, engine::state::Difficulty::Normal);
+    ASSERT_TRUE(why.has_value());
+    EXPECT_NE(why->find(c.why), std::string::npos) << *why;
+    EXPECT_TRUE(why->starts_with("Too isolated: a new airline needs 3 domestic destinations")) << *why;
+    const std::string hover = setup::airport_hover(row, *why);
+    EXPECT_TRUE(hover.starts_with(setup::airport_hover(row, ""))) << hover;
+    EXPECT_NE(hover.find(*why), std::string::npos) << hover;
+    // The button's hover text says it too.
+    EXPECT_NE(d.find("Launch airline").tooltip.find(c.why), std::string::npos);
+  }
+  // A country with room for an airline: the button is enabled and quiet.
+  Driver d = Driver::start_screen();
+  EXPECT_TRUE(d.find("Launch airline").enabled);
+  EXPECT_FALSE(d.sees_text("cannot be a home airport"));
+}
+
+TEST(SetupScreen, TheDifficultyCardsShowWholeAboveTheFooterAtBothSizes) {
+  using ui::test::Options;
+  // (A window only 700 high keeps the footer in view and scrolls the form.)
+  for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(std::to_string(int(o.width)) + "x" + std::to_string(int(o.height)));
+    Driver d = Driver::start_screen(o);
+    const float launch_top = d.find("Launch airline").rect.min.y;
+    for (const char* model : {"Dash 8-400", "ATR 72-600", "ATR 42-600"}) {
+      bool whole = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        if (t.text == model && t.visible.min.y == t.rect.min.y && t.visible.max.y == t.rect.max.y &&
+            t.rect.max.y <= launch_top)
+          whole = true;
+      EXPECT_TRUE(whole) << model << " is cut off or under the footer";
+    }
+  }
 }
 
 TEST(SetupScreen, AClickOnAnAirportCardMakesItHome) {

@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "engine/demo.hpp"
+#include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/app.hpp"
+#include "ui/tk/painter.hpp"
+#include "ui/tk/ui.hpp"
 #include "ui/tk/window.hpp"
 
 #if TW_HAVE_X11
@@ -18,6 +21,8 @@
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "x11_events.hpp"
 // GLFW's native-access functions; its header would also want the XRandR
 // headers, which the window tests need nothing of.
 extern "C" {
@@ -30,45 +35,15 @@ namespace {
 
 #if TW_HAVE_X11
 
-bool have_display() {
-  const char* d = std::getenv("DISPLAY");
-  return d != nullptr && *d != '\0';
-}
+using x11_test::have_display;
 
-// Sends an event to the window the way the X server delivers a key or
-// button to it, on GLFW's own connection; flushed at once.
+// On GLFW's own connection.
 void send_key(GLFWwindow* w, KeySym sym, bool press) {
-  Display* dpy = glfwGetX11Display();
-  XEvent e{};
-  e.xkey.type = press ? KeyPress : KeyRelease;
-  e.xkey.display = dpy;
-  e.xkey.window = glfwGetX11Window(w);
-  e.xkey.root = DefaultRootWindow(dpy);
-  e.xkey.subwindow = None;
-  e.xkey.time = CurrentTime;
-  e.xkey.same_screen = True;
-  e.xkey.keycode = XKeysymToKeycode(dpy, sym);
-  XSendEvent(dpy, e.xkey.window, True, press ? KeyPressMask : KeyReleaseMask, &e);
-  XSync(dpy, False);
+  x11_test::send_key(glfwGetX11Display(), glfwGetX11Window(w), sym, press);
 }
 
 void send_button(GLFWwindow* w, int x, int y, bool press) {
-  Display* dpy = glfwGetX11Display();
-  XEvent e{};
-  e.xbutton.type = press ? ButtonPress : ButtonRelease;
-  e.xbutton.display = dpy;
-  e.xbutton.window = glfwGetX11Window(w);
-  e.xbutton.root = DefaultRootWindow(dpy);
-  e.xbutton.time = CurrentTime;
-  e.xbutton.x = x;
-  e.xbutton.y = y;
-  e.xbutton.same_screen = True;
-  e.xbutton.button = Button1;
-  if (!press) e.xbutton.state = Button1Mask;
-  // The window reads the pointer from the server at a button event.
-  XWarpPointer(dpy, None, e.xbutton.window, 0, 0, 0, 0, x, y);
-  XSendEvent(dpy, e.xbutton.window, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
-  XSync(dpy, False);
+  x11_test::send_button(glfwGetX11Display(), glfwGetX11Window(w), x, y, press);
 }
 
 // The demo game, paused, in a window of its own; `act` runs after each frame
@@ -134,6 +109,57 @@ TEST(WindowRunner, AQuickClickOnTheDockOpensItsScreen) {
   ASSERT_NE(clicked_at, 0u);
   EXPECT_NE(opened_at, 0u) << "the click was lost";
   ASSERT_TRUE(app.ui.panel.current.has_value());
+}
+
+// Forty characters typed within one wait of the window loop (a slow
+// software-GL frame) all reach the next frame, in order.
+TEST(WindowRunner, EverythingTypedBetweenTwoFramesArrivesInTheNextFrame) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  const std::string typed = "the quick brown fox jumps over lazy dogs";
+  ASSERT_EQ(typed.size(), 40u);
+  std::string text;
+  uint64_t clicked_at = 0, sent_at = 0, complete_at = 0;
+  ui::tk::WindowOptions opts;
+  opts.inner_size = {640, 240};
+  opts.resizable = false;
+  opts.vsync = false;
+  constexpr float FIELD_X = 40.0f, FIELD_Y = 60.0f;
+  const auto result = ui::tk::run_native("Halcyra Vantor", opts, [&](ui::tk::Context& ctx) {
+    ui::theme::install(ctx);
+    ui::tk::App w;
+    w.auto_save_interval = -1.0;
+    w.update = [&](ui::tk::Context& c, ui::tk::Viewport& vp) {
+      ui::tk::Ui root = ui::tk::root_ui(c, ui::tk::Id::make("typing_root"), c.screen_rect,
+                                        ui::tk::layer_painter(c, ui::tk::Layer::Foreground));
+      ui::tk::Ui at = root.child(ui::tk::Rect::from_xyxy(FIELD_X, FIELD_Y, 600, 120),
+                                 ui::tk::Layout::left_to_right(ui::tk::Align::Min));
+      ui::hud::text_field(at, text, "Type here", 560.0f, 17.0f, 100);
+      ui::tk::request_repaint(c);  // frames keep coming without input
+      GLFWwindow* win = glfwGetCurrentContext();
+      const uint64_t frame = vp.frame_nr;
+      if (clicked_at == 0 && frame == 5) {
+        send_button(win, int(FIELD_X) + 100, int(FIELD_Y) + 20, true);
+        send_button(win, int(FIELD_X) + 100, int(FIELD_Y) + 20, false);
+        clicked_at = frame;
+      }
+      if (sent_at == 0 && clicked_at != 0 && frame == clicked_at + 10) {
+        // Pressed and let go one after the other, all while this frame is drawn.
+        for (const char ch : typed) {
+          const KeySym sym = ch == ' ' ? XK_space : KeySym(XK_a + (ch - 'a'));
+          send_key(win, sym, true);
+          send_key(win, sym, false);
+        }
+        sent_at = frame;
+      }
+      if (sent_at != 0 && complete_at == 0 && text == typed) complete_at = frame;
+      if (complete_at != 0 || frame > 600) vp.send(ui::tk::ViewportCommand::Close);
+    };
+    return w;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_NE(sent_at, 0u);
+  EXPECT_EQ(text, typed);
+  EXPECT_EQ(complete_at, sent_at + 1) << "the typing reached the field over " << (complete_at - sent_at) << " frames";
 }
 
 #endif  // TW_HAVE_X11

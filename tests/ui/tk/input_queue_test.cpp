@@ -1,11 +1,14 @@
-// The input queue hands queued events to the frames one transition at a
-// time: a tap or click faster than a frame is seen exactly once, in order.
+// The input queue hands queued events to the frames in order: everything
+// typed reaches the next frame, and a tap or click faster than a frame is
+// seen exactly once.
 #include "ui/tk/input_queue.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_stdlib.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless.hpp"
@@ -15,6 +18,7 @@
 namespace ui::tk {
 namespace {
 
+constexpr int LEFT_SHIFT = 340;
 constexpr int LEFT_CTRL = 341;
 
 // A headless context fed from a queue before every frame.
@@ -72,9 +76,12 @@ TEST(InputQueue, KeysKeepTheirOrderAndEveryTapCounts) {
   };
   const Case cases[] = {
       {"one key", {Key::A}, {"A", ""}},
-      {"two keys: the second goes down as the first comes up", {Key::A, Key::B}, {"A", "B", ""}},
+      {"two keys: both go down in the next frame", {Key::A, Key::B}, {"AB", ""}},
       {"the same key twice: two presses", {Key::A, Key::A}, {"A", "", "A", ""}},
-      {"three keys", {Key::C, Key::A, Key::B}, {"C", "A", "B", ""}},
+      {"three keys", {Key::C, Key::A, Key::B}, {"ABC", ""}},
+      {"a key again after another: its second press waits for its release",
+       {Key::A, Key::B, Key::A},
+       {"AB", "", "A", ""}},
   };
   for (const Case& c : cases) {
     Fed f;
@@ -157,6 +164,152 @@ TEST(InputQueue, CharactersAndEditingKeysReachATextFieldInTheirOrder) {
   for (char32_t c : std::u32string(U"bé")) queue_char(f.q, uint32_t(c));
   for (int i = 0; i < 10; ++i) f.frame(field);
   EXPECT_EQ(text, "bé");
+}
+
+// Typing as the window reports it: each character's key goes down, the
+// character comes, the key comes up; Shift is held for capitals.
+void type_keys(InputQueue& q, std::string_view text) {
+  for (const char c : text) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    int key = -1;
+    if (upper || (c >= '0' && c <= '9') || c == ' ') key = c;
+    else if (c >= 'a' && c <= 'z') key = c - 'a' + 'A';
+    if (upper) queue_key(q, LEFT_SHIFT, true);
+    if (key >= 0) queue_key(q, key, true);
+    queue_char(q, uint32_t(static_cast<unsigned char>(c)));
+    if (key >= 0) queue_key(q, key, false);
+    if (upper) queue_key(q, LEFT_SHIFT, false);
+  }
+}
+
+// A focused ImGui text field fed from the queue, frame by frame.
+struct FedField {
+  Fed f;
+  std::string text;
+
+  FedField() {
+    ImGuiIO& io = f.ctx->imgui->IO;
+    io.KeyMap[ImGuiKey_Backspace] = key_code(Key::Backspace);
+    io.KeyMap[ImGuiKey_LeftArrow] = key_code(Key::Left);
+    io.KeyMap[ImGuiKey_V] = key_code(Key::V);
+    frame();  // focus the field
+    frame();
+  }
+  void frame() {
+    f.frame([&](Context& c) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::Begin("w");
+      if (c.frame_nr == 1) ImGui::SetKeyboardFocusHere();
+      ImGui::InputText("##t", &text);
+      ImGui::End();
+    });
+  }
+};
+
+TEST(InputQueue, EverythingTypedBetweenTwoFramesReachesTheNextFrameInOrder) {
+  // 40 characters at any speed: a slow frame must not make typing fall behind.
+  const std::string typed = "Hello World, the quick brown fox 1234567";
+  ASSERT_EQ(typed.size(), 40u);
+  FedField field;
+  type_keys(field.f.q, typed);
+  field.frame();
+  EXPECT_EQ(field.text, typed);
+  // What stayed queued is only key releases and the presses of keys typed twice.
+  for (int i = 0; i < 20 && !field.f.q.empty(); ++i) field.frame();
+  EXPECT_TRUE(field.f.q.empty());
+  EXPECT_EQ(field.text, typed);
+  EXPECT_EQ(field.f.ctx->imgui->IO.KeyShift, false);
+}
+
+TEST(InputQueue, EditingKeysAndShortcutsKeepTheirPlaceAmongTheCharacters) {
+  struct Case {
+    const char* name;
+    std::function<void(InputQueue&)> input;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"a typo taken back", [](InputQueue& q) {
+         type_keys(q, "abx");
+         tap(q, Key::Backspace);
+         type_keys(q, "c");
+       }, "abc"},
+      {"the cursor moved, then typing", [](InputQueue& q) {
+         type_keys(q, "ac");
+         tap(q, Key::Left);
+         type_keys(q, "b");
+       }, "abc"},
+      {"two backspaces in a row", [](InputQueue& q) {
+         type_keys(q, "abcd");
+         tap(q, Key::Backspace);
+         tap(q, Key::Backspace);
+         type_keys(q, "xy");
+       }, "abxy"},
+  };
+  for (const Case& c : cases) {
+    FedField field;
+    c.input(field.f.q);
+    for (int i = 0; i < 30 && !field.f.q.empty(); ++i) field.frame();
+    field.frame();
+    EXPECT_EQ(field.text, c.expect) << c.name;
+  }
+}
+
+TEST(InputQueue, AShortcutPressedBetweenCharactersWaitsForTheCharactersBeforeIt) {
+  Fed f;
+  queue_char(f.q, 'a');
+  queue_key(f.q, LEFT_CTRL, true);
+  tap(f.q, Key::S);
+  queue_key(f.q, LEFT_CTRL, false);
+  queue_char(f.q, 'b');
+  std::vector<std::string> frames;
+  for (int i = 0; i < 10 && !f.q.empty(); ++i) {
+    std::string seen;
+    f.frame([&](Context& c) {
+      for (ImWchar ch : c.imgui->IO.InputQueueCharacters) seen += char(ch);
+      if (key_pressed(c, Key::S, {.ctrl = true})) seen += "^S";
+      if (key_pressed(c, Key::S, {})) seen += "S";
+    });
+    frames.push_back(seen);
+  }
+  // "a" alone (Ctrl must not be held while it is typed), then Ctrl+S, then "b".
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_EQ(frames[0], "a");
+  EXPECT_EQ(frames[1], "^S");
+  std::string rest;
+  for (std::size_t i = 2; i < frames.size(); ++i) rest += frames[i];
+  EXPECT_EQ(rest, "b");
+}
+
+TEST(InputQueue, ATapShorterThanAFrameStillRegistersOnce) {
+  // Pressed and let go 10 ms apart, both before the next frame: a press
+  // frame, then a release frame; the same for two taps of one key.
+  Fed f;
+  tap(f.q, Key::Space);
+  tap(f.q, Key::Space);
+  std::vector<bool> pressed;
+  for (int i = 0; i < 5; ++i) f.frame([&](Context& c) { pressed.push_back(key_pressed(c, Key::Space)); });
+  EXPECT_EQ(pressed, (std::vector<bool>{true, false, true, false, false}));
+}
+
+TEST(InputQueue, TypingAfterAClickWaitsForTheClickAndAClickAfterTypingWaitsForTheTyping) {
+  Fed f;
+  queue_button(f.q, 0, true, ImVec2(10, 10));
+  queue_button(f.q, 0, false, ImVec2(10, 10));
+  queue_char(f.q, 'a');
+  queue_char(f.q, 'b');
+  queue_button(f.q, 0, true, ImVec2(20, 20));
+  std::vector<std::string> frames;
+  for (int i = 0; i < 10 && !f.q.empty(); ++i) {
+    std::string seen;
+    const ImGuiIO& io = f.ctx->imgui->IO;
+    f.frame([&](Context&) {
+      if (io.MouseDown[0]) seen += "v";
+      for (ImWchar ch : io.InputQueueCharacters) seen += char(ch);
+    });
+    frames.push_back(seen);
+  }
+  // Press; release (the click); "ab"; the next press.
+  EXPECT_EQ(frames, (std::vector<std::string>{"v", "", "ab", "v"}));
 }
 
 TEST(InputQueue, WhatIsNoKeyButtonOrCharacterIsDropped) {
