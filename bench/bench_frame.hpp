@@ -18,10 +18,12 @@
 
 namespace bench_games {
 
-// A themed context and the frame clock (1/60 s a frame) on a 1600 x 960 screen.
+// A themed context and the frame clock (1/60 s a frame) on a 1600 x 960
+// screen (or another window's).
 struct ScreenFrames {
   std::unique_ptr<ui::tk::Context> ctx = ui::tk::create_context();
   double time = 0.0;
+  ui::tk::Rect screen = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
 
   ScreenFrames() { ui::theme::install(*ctx); }
   ScreenFrames(const ScreenFrames&) = delete;
@@ -31,7 +33,7 @@ struct ScreenFrames {
   template <class Draw>
   ui::tk::FrameOutput frame(const ui::tk::Rect& area, Draw&& draw) {
     ui::tk::FrameInput in;
-    in.screen_rect = ui::tk::Rect::from_xyxy(0, 0, 1600, 960);
+    in.screen_rect = screen;
     in.time = time;
     time += 1.0 / 60.0;
     return ui::tk::run_frame(*ctx, in, [&](ui::tk::Context& c) {

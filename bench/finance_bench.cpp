@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_games.hpp"
 #include "data/aircraft.hpp"
 #include "engine/finance.hpp"
 #include "engine/state.hpp"
@@ -76,3 +77,15 @@ static void BM_FinanceFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FinanceFrame);
+
+// The same on the 160-aircraft airline of bench_games.
+static void BM_FinanceFrameBig160(benchmark::State& state) {
+  const GameState& g = bench_games::big();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(g.valuation());
+    benchmark::DoNotOptimize(g.total_assets());
+    benchmark::DoNotOptimize(g.period_report(PeriodKind::Monthly, 0));
+    benchmark::DoNotOptimize(g.period_report(PeriodKind::Monthly, 1));
+  }
+}
+BENCHMARK(BM_FinanceFrameBig160);

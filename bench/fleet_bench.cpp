@@ -2,9 +2,10 @@
 // pictures already rendered: the narrow layout of the 640-wide side panel at
 // 1600 x 960 (fold-out list open, so every card is drawn) and the wide layout
 // of the compact window at 1099 x 900; on the demo game, on the demo grown
-// for 60 days and on a fleet of 50 aircraft. Then the frame of each section
-// of the aircraft detail (list folded away), narrow and wide, on the demo and
-// on the grown game with a full flight log.
+// for 60 days, on a fleet of 50 aircraft and on the 160-aircraft airline of
+// bench_games. Then the frame of each section of the aircraft detail (list
+// folded away), narrow and wide, on the demo and on the grown game with a
+// full flight log.
 #include <benchmark/benchmark.h>
 
 #include "bench_frame.hpp"
@@ -132,6 +133,10 @@ BENCHMARK(BM_FleetNarrowFifty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FleetWideFifty)->Unit(benchmark::kMicrosecond);
+void BM_FleetNarrowBig160(benchmark::State& s) { run(s, bench_games::big(), NARROW); }
+void BM_FleetWideBig160(benchmark::State& s) { run(s, bench_games::big(), WIDE); }
+BENCHMARK(BM_FleetNarrowBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleetWideBig160)->Unit(benchmark::kMicrosecond);
 
 // One detail section: args (section, wide, grown).
 void BM_FleetSection(benchmark::State& s) {

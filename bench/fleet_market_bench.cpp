@@ -121,5 +121,13 @@ BENCHMARK(BM_CabinNarrowDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CabinNarrowGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CabinWideDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CabinWideGrown60)->Unit(benchmark::kMicrosecond);
+void BM_MarketNarrowBig160(benchmark::State& s) { run(s, bench_games::big(), NARROW, View::Market); }
+void BM_MarketWideBig160(benchmark::State& s) { run(s, bench_games::big(), WIDE, View::Market); }
+void BM_BuyDialogNarrowBig160(benchmark::State& s) { run(s, bench_games::big(), NARROW, View::Dialog); }
+void BM_CabinNarrowBig160(benchmark::State& s) { run(s, bench_games::big(), NARROW, View::Cabin); }
+BENCHMARK(BM_MarketNarrowBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarketWideBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuyDialogNarrowBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CabinNarrowBig160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

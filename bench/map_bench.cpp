@@ -1,11 +1,14 @@
 // One headless frame of the world map (goal: under 2 ms of CPU) at 1600 x 960
-// with the side panel closed: on the demo game and on a game grown for 60
-// days by the grow strategy (stopped at noon, aircraft in the air), with the
-// camera over the whole world (zoom 1) and close over Johannesburg (zoom 40).
-// The map keeps its land and coasts scaled to the zoom but not panned: a
-// still camera and a panning one (moved every frame, as in a drag) both draw
-// from it; the zooming runs change the zoom every frame, so every frame
-// builds it again. Also the one-time build of the land geometry.
+// with the side panel closed: on the demo game, on a game grown for 60 days
+// by the grow strategy (stopped at noon, aircraft in the air) and on the
+// 160-aircraft airline of bench_games, with the camera over the whole world
+// (zoom 1) and close over Johannesburg (zoom 40). The map's still layers are
+// cached as the window keeps them (their passes taken as drawn), so a still
+// camera paints only what moves; a panning camera (moved every frame, as in a
+// drag) paints them every frame from the land cache, which keeps the land
+// and coasts scaled to the zoom; the zooming runs change the zoom every
+// frame, so every frame builds the land cache again. Also the one-time build
+// of the land geometry.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -13,6 +16,7 @@
 #include <memory>
 
 #include "bench_frame.hpp"
+#include "bench_games.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
@@ -28,6 +32,7 @@
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace {
@@ -35,23 +40,18 @@ namespace {
 namespace tk = ui::tk;
 using engine::state::GameState;
 
-const GameState& demo() {
-  static const GameState g = [] {
-    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
-    return engine::setup::demo_game_with(rng);
-  }();
-  return g;
-}
+using bench_games::demo;
 
 const GameState& grown() {
   static const GameState g = [] {
-    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 60; ++d) r.play_day();
+    engine::sim::Run r = bench_games::grown_run();
     for (int h = 0; h < 12; ++h) r.play_hour();
     return r.game;
   }();
   return g;
 }
+
+using bench_games::big;
 
 struct Camera {
   double x, y;
@@ -73,15 +73,18 @@ struct MapFrame : bench_games::PictureFrames {
     st.map.view_set = true;
     st.map.centre = {cam.x, cam.y};
     st.map.zoom = cam.zoom;
+    tk::enable_offscreen_layers(*ctx, true);
     settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
-    return run([&](tk::Context& c) {
+    const tk::FrameOutput out = run([&](tk::Context& c) {
       // The central area between the top bar and the dock.
       tk::Ui root = tk::root_ui(c, tk::Id::make("bench_map"), tk::Rect::from_xyxy(0, 74, 1600, 886),
                                 tk::layer_painter(c, tk::Layer::Background));
       ui::map::show(root, game, st);
     });
+    tk::passes_drawn(*ctx, out);
+    return out;
   }
 };
 
@@ -148,6 +151,14 @@ BENCHMARK(BM_MapGrown60WorldPanning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60ClosePanning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60WorldZooming)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapGrown60CloseZooming)->Unit(benchmark::kMicrosecond);
+void BM_MapBig160World(benchmark::State& s) { run(s, big(), WORLD); }
+void BM_MapBig160Close(benchmark::State& s) { run(s, big(), CLOSE); }
+void BM_MapBig160WorldPanning(benchmark::State& s) { run(s, big(), WORLD, Extra::None, Move::Pan); }
+void BM_MapBig160PlannerHover(benchmark::State& s) { run(s, big(), WORLD, Extra::PlannerHover); }
+BENCHMARK(BM_MapBig160World)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapBig160Close)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapBig160WorldPanning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapBig160PlannerHover)->Unit(benchmark::kMicrosecond);
 
 void BM_MapDemoPlannerHover(benchmark::State& s) { run(s, demo(), WORLD, Extra::PlannerHover); }
 void BM_MapGrown60PlannerHover(benchmark::State& s) { run(s, grown(), WORLD, Extra::PlannerHover); }

@@ -128,5 +128,13 @@ BENCHMARK(BM_MapWithAirportViewDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapWithAirportViewGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapWithPreviewDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapWithPreviewGrown60)->Unit(benchmark::kMicrosecond);
+void BM_MapPanelAirportBodyBig160(benchmark::State& s) { run(s, bench_games::big(), Mode::AirportBody); }
+void BM_MapPanelPreviewBodyBig160(benchmark::State& s) { run(s, bench_games::big(), Mode::PreviewBody); }
+void BM_MapWithAirportViewBig160(benchmark::State& s) { run(s, bench_games::big(), Mode::MapWithAirport); }
+void BM_MapWithPreviewBig160(benchmark::State& s) { run(s, bench_games::big(), Mode::MapWithPreview); }
+BENCHMARK(BM_MapPanelAirportBodyBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapPanelPreviewBodyBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapWithAirportViewBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapWithPreviewBig160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

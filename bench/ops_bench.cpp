@@ -3,7 +3,8 @@
 // and in the compact window at 1099 x 900; on the demo game, on the demo
 // grown for 60 days, on a board of 400 live flights and on a full log of 400
 // flights with a breakdown open; and the Timeline tab on the demo, the grown
-// game and a fleet of 40 aircraft.
+// game and a fleet of 40 aircraft. Every tab also on the 160-aircraft airline
+// of bench_games.
 #include <benchmark/benchmark.h>
 
 #include "bench_games.hpp"
@@ -30,6 +31,7 @@ namespace tk = ui::tk;
 using engine::state::Flight;
 using engine::state::GameState;
 
+using bench_games::big;
 using bench_games::demo;
 using bench_games::grown;
 
@@ -139,6 +141,14 @@ BENCHMARK(BM_OpsLogDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLogGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400Compact)->Unit(benchmark::kMicrosecond);
+void BM_OpsPlannerBig160(benchmark::State& s) { run(s, big(), PANEL, Tab::Planner); }
+void BM_OpsBoardBig160(benchmark::State& s) { run(s, big(), PANEL, Tab::Departures); }
+void BM_OpsBoardBig160Compact(benchmark::State& s) { run(s, big(), COMPACT, Tab::Departures); }
+void BM_OpsLogBig160(benchmark::State& s) { run(s, big(), PANEL, Tab::Log); }
+BENCHMARK(BM_OpsPlannerBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsBoardBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsBoardBig160Compact)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsLogBig160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -179,5 +189,9 @@ BENCHMARK(BM_OpsTimelineDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsTimelineGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsTimeline40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsTimeline40Compact)->Unit(benchmark::kMicrosecond);
+void BM_OpsTimelineBig160(benchmark::State& s) { run(s, big(), PANEL, Tab::Timeline); }
+void BM_OpsTimelineBig160Compact(benchmark::State& s) { run(s, big(), COMPACT, Tab::Timeline); }
+BENCHMARK(BM_OpsTimelineBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpsTimelineBig160Compact)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

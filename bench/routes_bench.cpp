@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "engine/demo.hpp"
-#include "engine/sim.hpp"
+#include "bench_frame.hpp"
+#include "bench_games.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
@@ -28,67 +28,31 @@ using engine::state::GameState;
 constexpr float CONTENT_W = ui::panel::PANEL_WIDTH - 2.0f * ui::panel::MARGIN;
 constexpr float CONTENT_H = 820.0f;
 
-const GameState& grown_game() {
-  static const GameState game = [] {
-    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 60; ++d) r.play_day();
-    return r.game;
-  }();
-  return game;
-}
+const tk::Rect AREA = tk::Rect::from_min_size({960, 70}, {CONTENT_W, CONTENT_H});
 
-struct Screen {
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
-  GameState game;
+void run(benchmark::State& st, const GameState& g, bool draw = true) {
+  bench_games::ScreenFrames frames;
+  GameState game = g;
   ui::UiState state;
-  double time = 0.0;
-  bool draw = true;
-
-  explicit Screen(GameState g) : game(std::move(g)) { ui::theme::install(*ctx); }
-  tk::FrameOutput frame() {
-    tk::FrameInput in;
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, 960);
-    in.time = time;
-    time += 1.0 / 60.0;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
-      if (!draw) return;
-      const tk::Rect area = tk::Rect::from_min_size({960, 70}, {CONTENT_W, CONTENT_H});
-      tk::Ui ui = tk::root_ui(c, tk::Id::make("routes_bench"), area, tk::layer_painter(c, tk::Layer::Foreground));
-      ui::routes::show(ui, game, state);
+  bench_games::time_frames(st, [&] {
+    return frames.frame(AREA, [&](tk::Ui& ui) {
+      if (draw) ui::routes::show(ui, game, state);
     });
-  }
-};
-
-void run(benchmark::State& st, Screen& s) {
-  for (int i = 0; i < 30; ++i) s.frame();  // fonts baked, animations settled
-  std::size_t vertices = 0;
-  for (auto _ : st) {
-    const tk::FrameOutput out = s.frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
-  st.counters["routes"] = double(s.game.routes.size());
-  st.counters["vertices"] = double(vertices);
+  });
+  st.counters["routes"] = double(game.routes.size());
 }
 
-void BM_RoutesEmptyFrame(benchmark::State& st) {
-  Screen s(engine::setup::demo_game());
-  s.draw = false;
-  run(st, s);
-}
+void BM_RoutesEmptyFrame(benchmark::State& st) { run(st, bench_games::demo(), false); }
 BENCHMARK(BM_RoutesEmptyFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_RoutesScreenDemo(benchmark::State& st) {
-  Screen s(engine::setup::demo_game());
-  run(st, s);
-}
+void BM_RoutesScreenDemo(benchmark::State& st) { run(st, bench_games::demo()); }
 BENCHMARK(BM_RoutesScreenDemo)->Unit(benchmark::kMicrosecond);
 
-void BM_RoutesScreenGrown60d(benchmark::State& st) {
-  Screen s(grown_game());
-  run(st, s);
-}
+void BM_RoutesScreenGrown60d(benchmark::State& st) { run(st, bench_games::grown()); }
 BENCHMARK(BM_RoutesScreenGrown60d)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutesScreenBig160(benchmark::State& st) { run(st, bench_games::big()); }
+BENCHMARK(BM_RoutesScreenBig160)->Unit(benchmark::kMicrosecond);
 
 // The whole game window headless with the Routes screen in the side panel.
 void shell_frame(benchmark::State& st, GameState game) {
@@ -114,10 +78,13 @@ void shell_frame(benchmark::State& st, GameState game) {
   for (auto _ : st) benchmark::DoNotOptimize(frame().draw_data);
 }
 
-void BM_RoutesShellFrameDemo(benchmark::State& st) { shell_frame(st, engine::setup::demo_game()); }
+void BM_RoutesShellFrameDemo(benchmark::State& st) { shell_frame(st, bench_games::demo()); }
 BENCHMARK(BM_RoutesShellFrameDemo)->Unit(benchmark::kMicrosecond);
 
-void BM_RoutesShellFrameGrown60d(benchmark::State& st) { shell_frame(st, grown_game()); }
+void BM_RoutesShellFrameGrown60d(benchmark::State& st) { shell_frame(st, bench_games::grown()); }
 BENCHMARK(BM_RoutesShellFrameGrown60d)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutesShellFrameBig160(benchmark::State& st) { shell_frame(st, bench_games::big()); }
+BENCHMARK(BM_RoutesShellFrameBig160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

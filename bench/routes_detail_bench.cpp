@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench_games.hpp"
 #include "engine/demo.hpp"
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
@@ -96,5 +97,12 @@ void BM_RouteDetailGrown60dBusiest(benchmark::State& st) {
   run(st, s);
 }
 BENCHMARK(BM_RouteDetailGrown60dBusiest)->Arg(int(NARROW_W))->Arg(int(WIDE_W))->Unit(benchmark::kMicrosecond);
+
+void BM_RouteDetailBig160Busiest(benchmark::State& st) {
+  const GameState& g = bench_games::big();
+  Detail s(g, float(st.range(0)), busiest_route(g));
+  run(st, s);
+}
+BENCHMARK(BM_RouteDetailBig160Busiest)->Arg(int(NARROW_W))->Arg(int(WIDE_W))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

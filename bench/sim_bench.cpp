@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 
+#include "bench_games.hpp"
 #include "engine/rng.hpp"
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
@@ -69,3 +71,58 @@ static void BM_HandDispatchGrownDay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HandDispatchGrownDay)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The airlines of bench_games::fleet_of, one per size, built once.
+const GameState& fleet(std::size_t aircraft) {
+  static std::map<std::size_t, GameState> games;
+  auto it = games.find(aircraft);
+  if (it == games.end()) it = games.emplace(aircraft, bench_games::fleet_of(aircraft)).first;
+  return it->second;
+}
+
+// A grow run on the airline, its generator and cursors as the 60-day run left them.
+Run run_on(const GameState& g) {
+  Run r = bench_games::grown_run();
+  r.game = g;
+  return r;
+}
+
+}  // namespace
+
+// A simulated day of the growth strategy (the autopilot's day plan, then 24
+// hours of its dispatch and 60 minute steps each) on airlines of 26, 50, 100
+// and 160 aircraft: the autopilot's work should grow with the airline as the
+// game's own day (BM_GameDayFleet) does.
+static void BM_SimDayFleet(benchmark::State& state) {
+  const Run base = run_on(fleet(std::size_t(state.range(0))));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Run r = base;
+    state.ResumeTiming();
+    r.play_day();
+    benchmark::DoNotOptimize(r.game.cash);
+  }
+  state.counters["aircraft"] = double(base.game.aircraft.size());
+  state.counters["routes"] = double(base.game.routes.size());
+  state.counters["entries"] = double(base.game.schedules.size());
+  state.counters["live"] = double(base.game.flights.size());
+  state.counters["bases"] = double(base.game.bases().size());
+}
+BENCHMARK(BM_SimDayFleet)->Arg(26)->Arg(50)->Arg(100)->Arg(160)->Unit(benchmark::kMillisecond);
+
+// The game's own day on the same airlines: 1,440 minute steps.
+static void BM_GameDayFleet(benchmark::State& state) {
+  const Run base = run_on(fleet(std::size_t(state.range(0))));
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameState g = base.game;
+    engine::rng::Rng rng = base.rng;
+    state.ResumeTiming();
+    g.advance_with(1440, rng);
+    benchmark::DoNotOptimize(g.cash);
+  }
+  state.counters["aircraft"] = double(base.game.aircraft.size());
+}
+BENCHMARK(BM_GameDayFleet)->Arg(26)->Arg(50)->Arg(100)->Arg(160)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,35 @@
-// The source folders are layers, and includes point down only: the engine
-// knows nothing of the interface, the toolkit nothing of the kit, the
-// pictures nothing of the shell. This reads every #include line under src/
-// and names the line that points the wrong way.
+// The source folders are layers, and includes point down only. One rule per
+// folder, each naming what the folder's files may include besides their own
+// folder:
+//
+// - engine/ and data/ are the game: they include each other and nothing of
+//   ui/. (They build as one library; data needs a few leaf headers of the
+//   engine, hash, num and the cabin record, and the engine the catalogues.)
+// - ui/tk/ is our layer over ImGui, GLFW and GL: the game, nothing of ui/.
+// - ui/kit/ is the theme and the widgets: tk.
+// - ui/air3d/ renders aircraft: tk and kit.
+// - ui/pictures/ shows them: tk, kit and air3d.
+// - ui/offscreen/ writes pictures without a window: tk, kit, air3d, pictures.
+// - ui/game_widgets/ holds the game widgets that several screens and the map
+//   show (the departure row): tk, kit, air3d, pictures and the shell's
+//   services.
+// - ui/map/ is the world map: everything below the shell (tk, kit, air3d,
+//   pictures, offscreen, game_widgets) and the shell's services; never a
+//   screen.
+// - ui/screens/ holds the screens: the same as the map, never the map; and a
+//   screen's files include only their own screen's files of screens/
+//   (fleet_market.cpp may include fleet.hpp, not routes.hpp).
+// - ui/shell/ lays out the frame and dispatches to the map and the screens:
+//   everything.
+// - src/ itself (main.cpp): everything.
+//
+// The shell's services are the only shell headers the map, the screens and
+// the game widgets include: ui_state.hpp (the interface state), toasts.hpp,
+// dialog.hpp, screen.hpp (the screen table) and panel_kind.hpp.
+//
+// A header whose name ends in "_private.hpp" belongs to the files of its own
+// folder (no public header ends so). Every quoted include is written from
+// src/ and names a file there; one that does not resolve fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,34 +57,63 @@ std::string folder_of(const std::string& rel) {
   return rel.substr(0, second);
 }
 
-// What each folder may include besides itself.
-const std::map<std::string, std::set<std::string>>& allowed() {
-  static const std::map<std::string, std::set<std::string>> table = [] {
-    const std::set<std::string> base = {"engine", "data"};
-    std::map<std::string, std::set<std::string>> t;
-    t["engine"] = base;
-    t["data"] = base;
-    t["ui/tk"] = base;
-    t["ui/kit"] = {"engine", "data", "ui/tk"};
-    t["ui/air3d"] = {"engine", "data", "ui/tk", "ui/kit"};
-    t["ui/pictures"] = {"engine", "data", "ui/tk", "ui/kit", "ui/air3d"};
-    t["ui/offscreen"] = {"engine", "data", "ui/tk", "ui/kit", "ui/air3d", "ui/pictures"};
-    const std::set<std::string> top = {"engine",       "data",     "ui/tk",  "ui/kit",     "ui/air3d",        "ui/pictures",
-                                       "ui/offscreen", "ui/shell", "ui/map", "ui/screens", "ui/game_widgets"};
-    t["ui/game_widgets"] = {"engine", "data", "ui/tk", "ui/kit", "ui/air3d", "ui/pictures", "ui/shell"};
-    t["ui/shell"] = top;
-    t["ui/map"] = top;
-    t["ui/screens"] = top;
-    t[""] = top;
+// The file name of a path.
+std::string name_of(const std::string& rel) {
+  const auto slash = rel.rfind('/');
+  return slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+// The screen a file of screens/ belongs to: its name up to the first "_" or
+// ".": "fleet" for fleet_market.cpp, "routes" for routes_detail.hpp.
+std::string screen_of(const std::string& rel) {
+  const std::string name = name_of(rel);
+  return name.substr(0, name.find_first_of("_."));
+}
+
+struct Rule {
+  std::set<std::string> folders;  // besides the folder itself
+  bool shell_services_only = false;
+  bool own_screen_only = false;
+};
+
+const std::set<std::string>& shell_services() {
+  static const std::set<std::string> s = {"ui/shell/ui_state.hpp", "ui/shell/toasts.hpp", "ui/shell/dialog.hpp",
+                                          "ui/shell/screen.hpp", "ui/shell/panel_kind.hpp"};
+  return s;
+}
+
+// One rule per folder, as the header above words them.
+const std::map<std::string, Rule>& rules() {
+  static const std::map<std::string, Rule> table = [] {
+    const std::set<std::string> game = {"engine", "data"};
+    auto with = [](std::set<std::string> s, std::initializer_list<const char*> more) {
+      for (const char* m : more) s.insert(m);
+      return s;
+    };
+    const std::set<std::string> below_shell =
+        with(game, {"ui/tk", "ui/kit", "ui/air3d", "ui/pictures", "ui/offscreen", "ui/game_widgets"});
+    const std::set<std::string> all = with(below_shell, {"ui/shell", "ui/map", "ui/screens"});
+    std::map<std::string, Rule> t;
+    t["engine"] = {game};
+    t["data"] = {game};
+    t["ui/tk"] = {game};
+    t["ui/kit"] = {with(game, {"ui/tk"})};
+    t["ui/air3d"] = {with(game, {"ui/tk", "ui/kit"})};
+    t["ui/pictures"] = {with(game, {"ui/tk", "ui/kit", "ui/air3d"})};
+    t["ui/offscreen"] = {with(game, {"ui/tk", "ui/kit", "ui/air3d", "ui/pictures"})};
+    t["ui/game_widgets"] = {with(game, {"ui/tk", "ui/kit", "ui/air3d", "ui/pictures", "ui/shell"}), true};
+    t["ui/map"] = {with(below_shell, {"ui/shell"}), true};
+    t["ui/screens"] = {with(below_shell, {"ui/shell"}), true, true};
+    t["ui/shell"] = {all};
+    t[""] = {all};
     return t;
   }();
   return table;
 }
 
-// A private header (name ending in "_detail.hpp") belongs to the files of
-// its own folder.
+// A private header belongs to the files of its own folder.
 bool is_private(const std::string& rel) {
-  const std::string suffix = "_detail.hpp";
+  const std::string suffix = "_private.hpp";
   return rel.size() >= suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -72,51 +129,58 @@ std::optional<std::string> quoted_include(const std::string& line) {
   return line.substr(open + 1, close - open - 1);
 }
 
-// Every wrong-way include under src/, as "file:line: text (reason)".
+// Why the include of `target` from the file `from` breaks the rules, or none.
+std::optional<std::string> wrong(const fs::path& src, const std::string& from, const std::string& target) {
+  if (!fs::exists(src / target)) return "does not resolve from src/";
+  const std::string here = folder_of(from);
+  const std::string there = folder_of(target);
+  const auto rule = rules().find(here);
+  if (rule == rules().end()) return "a file in a folder with no layer rule: " + here;
+  if (there != here && !rule->second.folders.contains(there))
+    return (here.empty() ? std::string("src") : here) + " may not include " + there;
+  if (there == "ui/shell" && rule->second.shell_services_only && !shell_services().contains(target))
+    return here + " reaches the shell only through its services";
+  if (there == here && rule->second.own_screen_only && screen_of(from) != screen_of(target))
+    return "the screen " + screen_of(from) + " may not include the screen " + screen_of(target);
+  if (is_private(target) && there != here) return "private header of " + there;
+  return std::nullopt;
+}
+
+// Every include under src/ that breaks the rules, as "file:line: text (reason)".
 std::vector<std::string> violations(const fs::path& src) {
   std::vector<std::string> out;
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const auto ext = entry.path().extension();
-    if (entry.is_regular_file() && (ext == ".cpp" || ext == ".hpp" || ext == ".h")) files.push_back(entry.path());
+    if (entry.is_regular_file() && (ext == ".cpp" || ext == ".hpp" || ext == ".h" || ext == ".inc"))
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     const std::string rel = fs::relative(file, src).generic_string();
-    const std::string from = folder_of(rel);
-    const auto rule = allowed().find(from);
     std::ifstream in(file);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
       const auto target = quoted_include(line);
       if (!target) continue;
-      const std::string where = rel + ":" + std::to_string(number) + ": " + line;
-      // Includes are written from src/; anything else (generated embeds,
-      // third-party headers) is not ours to check.
-      if (!fs::exists(src / *target)) continue;
-      const std::string to = folder_of(*target);
-      if (rule == allowed().end()) {
-        out.push_back(where + "  (file in a folder with no layer rule: " + from + ")");
-        continue;
-      }
-      if (to != from && !rule->second.contains(to)) {
-        out.push_back(where + "  (" + (from.empty() ? "src" : from) + " may not include " + to + ")");
-        continue;
-      }
-      if (is_private(*target) && to != from)
-        out.push_back(where + "  (private header of " + to + ")");
+      if (const auto why = wrong(src, rel, *target))
+        out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
     }
   }
   return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& v : lines) all += v + "\n";
+  return all;
 }
 
 TEST(IncludeDirection, EveryIncludePointsDown) {
   const fs::path src = fs::path(TW_SOURCE_DIR) / "src";
   ASSERT_TRUE(fs::is_directory(src)) << src;
   const std::vector<std::string> bad = violations(src);
-  std::string all;
-  for (const std::string& v : bad) all += v + "\n";
-  EXPECT_TRUE(bad.empty()) << "includes pointing the wrong way:\n" << all;
+  EXPECT_TRUE(bad.empty()) << "includes that break the layers:\n" << joined(bad);
 }
 
 TEST(IncludeDirection, FoldersAreTheLayers) {
@@ -130,11 +194,15 @@ TEST(IncludeDirection, FoldersAreTheLayers) {
       {"data/airports.cpp", "data"},
       {"ui/tk/ui.hpp", "ui/tk"},
       {"ui/screens/fleet.cpp", "ui/screens"},
+      {"ui/game_widgets/depart.hpp", "ui/game_widgets"},
       {"ui/loose.hpp", "ui"},
   };
   for (const Case& c : cases) EXPECT_EQ(folder_of(c.path), c.folder) << c.path;
   // A file directly in src/ui/ has no layer, so the check reports it.
-  EXPECT_EQ(allowed().count("ui"), 0u);
+  EXPECT_EQ(rules().count("ui"), 0u);
+  EXPECT_EQ(screen_of("ui/screens/fleet_market.cpp"), "fleet");
+  EXPECT_EQ(screen_of("ui/screens/routes_detail.hpp"), "routes");
+  EXPECT_EQ(screen_of("ui/screens/hq.hpp"), "hq");
 }
 
 TEST(IncludeDirection, IncludeLinesAreRead) {
@@ -142,8 +210,62 @@ TEST(IncludeDirection, IncludeLinesAreRead) {
   EXPECT_EQ(quoted_include("  #  include \"engine/num.hpp\"  // why"), "engine/num.hpp");
   EXPECT_EQ(quoted_include("#include <imgui.h>"), std::nullopt);
   EXPECT_EQ(quoted_include("// #include \"ui/shell/app.hpp\""), std::nullopt);
-  EXPECT_TRUE(is_private("ui/shell/topbar_detail.hpp"));
+  EXPECT_TRUE(is_private("ui/shell/topbar_private.hpp"));
   EXPECT_FALSE(is_private("ui/shell/topbar.hpp"));
+  EXPECT_FALSE(is_private("ui/screens/routes_detail.hpp"));  // the route detail screen's public header
+}
+
+// Each rule catches the include it forbids, on a small tree written for it.
+TEST(IncludeDirection, SidewaysIncludesAreCaught) {
+  const fs::path src = fs::temp_directory_path() / ("tw_include_rules_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(src);
+  const std::vector<std::string> headers = {
+      "engine/state.hpp",      "ui/tk/ui.hpp",          "ui/kit/theme.hpp",         "ui/shell/ui_state.hpp",
+      "ui/shell/toasts.hpp",   "ui/shell/dock.hpp",     "ui/shell/topbar_private.hpp", "ui/map/map.hpp",
+      "ui/map/filter_bar.hpp", "ui/screens/fleet.hpp",  "ui/screens/fleet_market.hpp", "ui/screens/routes_plan.hpp",
+      "ui/game_widgets/depart.hpp",
+  };
+  for (const std::string& h : headers) {
+    fs::create_directories((src / h).parent_path());
+    std::ofstream(src / h) << "#pragma once\n";
+  }
+  struct Case {
+    const char* from;
+    const char* include;
+    const char* why;  // empty: allowed
+  };
+  const Case cases[] = {
+      {"ui/screens/fleet_market.cpp", "ui/screens/fleet.hpp", ""},
+      {"ui/screens/fleet_market.cpp", "ui/shell/toasts.hpp", ""},
+      {"ui/screens/fleet_market.cpp", "ui/game_widgets/depart.hpp", ""},
+      {"ui/map/map.cpp", "ui/shell/ui_state.hpp", ""},
+      {"ui/shell/topbar.cpp", "ui/shell/topbar_private.hpp", ""},
+      {"ui/shell/app.cpp", "ui/map/map.hpp", ""},
+      {"ui/map/sheets.cpp", "ui/screens/fleet.hpp", "ui/map may not include ui/screens"},
+      {"ui/screens/routes_detail.cpp", "ui/map/filter_bar.hpp", "ui/screens may not include ui/map"},
+      {"ui/screens/routes.cpp", "ui/screens/fleet.hpp", "the screen routes may not include the screen fleet"},
+      {"ui/map/overlays.cpp", "ui/shell/dock.hpp", "ui/map reaches the shell only through its services"},
+      {"ui/game_widgets/depart.cpp", "ui/screens/routes_plan.hpp", "ui/game_widgets may not include ui/screens"},
+      {"ui/screens/fleet.cpp", "ui/shell/topbar_private.hpp", "ui/screens reaches the shell only through its services"},
+      {"ui/kit/theme.cpp", "ui/shell/topbar_private.hpp", "ui/kit may not include ui/shell"},
+      {"ui/tk/ui.cpp", "ui/kit/theme.hpp", "ui/tk may not include ui/kit"},
+      {"engine/state.cpp", "ui/tk/ui.hpp", "engine may not include ui/tk"},
+      {"ui/kit/theme.cpp", "ui/kit/missing.hpp", "does not resolve from src/"},
+      {"ui/loose.cpp", "engine/state.hpp", "a file in a folder with no layer rule: ui"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = src / c.from;
+    std::ofstream(file) << "#include \"" << c.include << "\"\n";
+    const std::vector<std::string> bad = violations(src);
+    fs::remove(file);
+    if (std::string(c.why).empty()) {
+      EXPECT_TRUE(bad.empty()) << c.from << " -> " << c.include << ":\n" << joined(bad);
+    } else {
+      ASSERT_EQ(bad.size(), 1u) << c.from << " -> " << c.include << ":\n" << joined(bad);
+      EXPECT_NE(bad[0].find(c.why), std::string::npos) << bad[0];
+    }
+  }
+  fs::remove_all(src);
 }
 
 }  // namespace

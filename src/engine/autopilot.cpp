@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "data/aircraft.hpp"
@@ -153,7 +156,9 @@ void schedule_rotations(GameState& g, uint32_t aircraft_id, uint32_t route_id, u
   }
 }
 
-void grow_routes(GameState& g) {
+}  // namespace
+
+void route_idle_aircraft(GameState& g) {
   const bool weekly_at_start = g.is_unlocked(design::Feature::WeeklySchedules);
   std::vector<uint32_t> idle;
   for (const Aircraft& a : g.aircraft) {
@@ -198,15 +203,13 @@ void grow_routes(GameState& g) {
   }
 }
 
-}  // namespace
-
 uint64_t cabin_seats(const state::Cabin& cabin) { return uint64_t{cabin.y} + cabin.j + cabin.f; }
 
 void grow_day(GameState& g) {
   grow_research(g);
   grow_acquisitions(g);
   staff_up(g);
-  grow_routes(g);
+  route_idle_aircraft(g);
   staff_up(g);
 }
 
@@ -221,68 +224,19 @@ void staff_up(GameState& g) {
   }
 }
 
-void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_route) {
-  std::vector<uint32_t> ids;
-  ids.reserve(g.aircraft.size());
-  for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
+namespace {
 
-  // A route's rotations today and its demand are the same for every aircraft
-  // this hour until a flight is added, so each is worked out once: the
-  // rotations of every route in one walk over the flights (as rotations_today
-  // counts them), the demand of a route when first asked for.
-  std::vector<std::pair<uint32_t, uint32_t>> flown_today;  // (route id, rotations); empty: not counted yet
-  std::vector<std::pair<uint32_t, double>> demand_of;
-  auto flown_on = [&](uint32_t route_id) -> uint32_t {
-    if (flown_today.empty()) {
-      for (const Route& r : g.routes) flown_today.emplace_back(r.id, 0);
-      const uint64_t day = g.minute / time::MINUTES_PER_DAY;
-      auto count = [&](const Flight& f) {
-        if (!f.route_id || f.dir != 0 || f.sched_dep / time::MINUTES_PER_DAY != day || f.status == FlightStatus::Cancelled)
-          return;
-        for (auto& [id, n] : flown_today)
-          if (id == *f.route_id) ++n;
-      };
-      for (const Flight& f : g.flights) count(f);
-      for (const Flight& f : g.flight_log) count(f);
-    }
-    for (const auto& [id, n] : flown_today)
-      if (id == route_id) return n;
-    return rotations_today(g, route_id, g.minute / time::MINUTES_PER_DAY);  // a route not in the list
-  };
-  auto demand_on = [&](const Route& r) -> double {
-    for (const auto& [id, d] : demand_of)
-      if (id == r.id) return d;
-    demand_of.emplace_back(r.id, pair_demand(g, r.origin, r.dest));
-    return demand_of.back().second;
-  };
-
-  std::vector<uint32_t> candidates;
-  for (const uint32_t id : ids) {
-    const std::optional<uint32_t> route_id = dispatch_route(g, id, cursors, prefer_last_route, candidates);
-    if (!route_id) continue;
-    const Route* r = g.route_by_id(*route_id);
-    const uint32_t flown = flown_on(*route_id);
-    if (!dispatch_flight(g, id, *route_id, flown, demand_on(*r))) continue;
-    flown_today.clear();  // the new flights count from here on
-    demand_of.clear();
-  }
+// Whether an aircraft may take a one-off now: at its base, free, and not
+// due out within the dispatch window.
+bool free_at_base(const GameState& g, const Aircraft& a, std::optional<uint64_t> next_departure) {
+  if (a.current_flight || a.maintenance || a.grounded || a.location != a.base) return false;
+  return !(next_departure && *next_departure < g.minute + DISPATCH_WINDOW_MIN);
 }
 
-std::optional<uint32_t> dispatch_route(const GameState& g, uint32_t aircraft_id, DispatchCursors& cursors,
-                                       bool prefer_last_route, std::vector<uint32_t>& scratch) {
-  const Aircraft* a = g.aircraft_by_id(aircraft_id);
-  if (!a || a->current_flight || a->maintenance || a->grounded || a->location != a->base) return std::nullopt;
-  if (const auto next = g.next_departure(aircraft_id); next && *next < g.minute + DISPATCH_WINDOW_MIN)
-    return std::nullopt;
-
-  std::vector<uint32_t>& candidates = scratch;
-  candidates.clear();
-  for (const Route& r : g.routes)
-    if (r.origin == a->base && g.check_aircraft_for_route(aircraft_id, r.id)) candidates.push_back(r.id);
-  if (candidates.empty()) return std::nullopt;
-
-  std::optional<uint32_t> last;
-  if (prefer_last_route) last = g.last_route_of(aircraft_id);
+// The route among the candidates: the last one when preferred and open to
+// it, else the next in turn (the cursor is made and moved only then).
+uint32_t choose_route(const std::vector<uint32_t>& candidates, std::optional<uint32_t> last, DispatchCursors& cursors,
+                      uint32_t aircraft_id) {
   if (last && std::find(candidates.begin(), candidates.end(), *last) != candidates.end()) return *last;
   uint64_t& cursor = cursors[aircraft_id];
   const uint32_t route_id = candidates[static_cast<std::size_t>(cursor % candidates.size())];
@@ -290,17 +244,129 @@ std::optional<uint32_t> dispatch_route(const GameState& g, uint32_t aircraft_id,
   return route_id;
 }
 
-bool dispatch_flight(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t flown, double demand) {
+// A one-off at the earliest departure `earliest` gives, when the route's
+// flights today seat less than its demand and that departure falls within
+// the dispatch day. Whether add_entry was called.
+template <typename Earliest>
+bool one_off_flight(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t flown, double demand,
+                    Earliest&& earliest) {
   const Aircraft* a = g.aircraft_by_id(aircraft_id);
   if (a == nullptr) return false;
   const double seats = static_cast<double>(std::max<uint64_t>(cabin_seats(a->cabin), 1));
   if (seats * flown >= demand) return false;
-  const auto m = g.earliest_departure(aircraft_id, route_id);
+  const auto m = earliest();
   if (!m) return false;
   const uint64_t tod = *m % time::MINUTES_PER_DAY;
   if (tod < DISPATCH_DAY_FROM || tod >= DISPATCH_DAY_UNTIL) return false;
   (void)g.add_entry(aircraft_id, route_id, static_cast<uint32_t>(tod), NO_DAY, 0, *m);
   return true;
+}
+
+// What a dispatch pass reads of the game, worked out once and kept until it
+// adds a flight: every aircraft's next departure and last route, each
+// route's rotations today and demand, whether a type may fly a pair of
+// airports, and the schedule's facts the departure search reads. Asked for
+// aircraft by aircraft, each of these walks the flights, the routes or the
+// schedule again, and a big airline's pass would grow with its square.
+struct PassView {
+  std::optional<std::unordered_map<uint32_t, uint64_t>> next_departures;
+  std::optional<std::unordered_map<uint32_t, uint32_t>> last_routes;
+  std::optional<std::unordered_map<uint32_t, uint32_t>> flown;
+  std::unordered_map<uint32_t, double> demand;
+  std::map<std::tuple<std::string, uint64_t, uint64_t>, bool> type_fits;
+  std::optional<GameState::ScheduleFacts> schedule;
+
+  void forget() { *this = PassView{}; }
+
+  std::optional<uint64_t> next_departure(const GameState& g, uint32_t aircraft_id) {
+    if (!next_departures) next_departures = g.next_departures();
+    const auto it = next_departures->find(aircraft_id);
+    return it == next_departures->end() ? std::nullopt : std::optional<uint64_t>(it->second);
+  }
+  std::optional<uint32_t> last_route(const GameState& g, uint32_t aircraft_id) {
+    if (!last_routes) last_routes = g.last_routes();
+    const auto it = last_routes->find(aircraft_id);
+    return it == last_routes->end() ? std::nullopt : std::optional<uint32_t>(it->second);
+  }
+  // As rotations_today counts them, every route in one walk.
+  uint32_t flown_on(const GameState& g, uint32_t route_id) {
+    if (!flown) {
+      flown.emplace();
+      const uint64_t day = g.minute / time::MINUTES_PER_DAY;
+      auto count = [&](const Flight& f) {
+        if (f.route_id && f.dir == 0 && f.sched_dep / time::MINUTES_PER_DAY == day && f.status != FlightStatus::Cancelled)
+          ++(*flown)[*f.route_id];
+      };
+      for (const Flight& f : g.flights) count(f);
+      for (const Flight& f : g.flight_log) count(f);
+    }
+    const auto it = flown->find(route_id);
+    return it == flown->end() ? 0 : it->second;
+  }
+  double demand_on(const GameState& g, const Route& r) {
+    const auto it = demand.find(r.id);
+    if (it != demand.end()) return it->second;
+    return demand.emplace(r.id, pair_demand(g, r.origin, r.dest)).first->second;
+  }
+  // check_aircraft_for_route's acceptance, the type's part worked out once
+  // per type and pair of airports.
+  bool flies(const GameState& g, const Aircraft& a, const Route& r) {
+    if (r.origin != a.base || a.grounded) return false;
+    if (!GameState::ac_type(a).is_freighter() && cabin_seats(a.cabin) == 0) return false;
+    const auto key = std::tuple(a.type_id, r.origin, r.dest);
+    const auto it = type_fits.find(key);
+    if (it != type_fits.end()) return it->second;
+    return type_fits.emplace(key, g.check_type_for_pair(a.type_id, r.origin, r.dest).has_value()).first->second;
+  }
+  const GameState::ScheduleFacts& facts(const GameState& g) {
+    if (!schedule) schedule = g.schedule_facts();
+    return *schedule;
+  }
+};
+
+}  // namespace
+
+void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_route) {
+  std::vector<uint32_t> ids;
+  ids.reserve(g.aircraft.size());
+  for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
+
+  PassView view;
+  std::vector<uint32_t> candidates;
+  for (const uint32_t id : ids) {
+    const Aircraft* a = g.aircraft_by_id(id);
+    if (!a || !free_at_base(g, *a, view.next_departure(g, id))) continue;
+    candidates.clear();
+    for (const Route& r : g.routes)
+      if (view.flies(g, *a, r)) candidates.push_back(r.id);
+    if (candidates.empty()) continue;
+    const std::optional<uint32_t> last = prefer_last_route ? view.last_route(g, id) : std::nullopt;
+    const uint32_t route_id = choose_route(candidates, last, cursors, id);
+    const Route* r = g.route_by_id(route_id);
+    const uint32_t flown = view.flown_on(g, route_id);
+    const double demand = view.demand_on(g, *r);
+    if (!one_off_flight(g, id, route_id, flown, demand,
+                        [&] { return g.earliest_departure(id, route_id, view.facts(g)); }))
+      continue;
+    view.forget();  // the new flights count from here on
+  }
+}
+
+std::optional<uint32_t> dispatch_route(const GameState& g, uint32_t aircraft_id, DispatchCursors& cursors,
+                                       bool prefer_last_route, std::vector<uint32_t>& scratch) {
+  const Aircraft* a = g.aircraft_by_id(aircraft_id);
+  if (!a || !free_at_base(g, *a, g.next_departure(aircraft_id))) return std::nullopt;
+  std::vector<uint32_t>& candidates = scratch;
+  candidates.clear();
+  for (const Route& r : g.routes)
+    if (r.origin == a->base && g.check_aircraft_for_route(aircraft_id, r.id)) candidates.push_back(r.id);
+  if (candidates.empty()) return std::nullopt;
+  const std::optional<uint32_t> last = prefer_last_route ? g.last_route_of(aircraft_id) : std::nullopt;
+  return choose_route(candidates, last, cursors, aircraft_id);
+}
+
+bool dispatch_flight(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t flown, double demand) {
+  return one_off_flight(g, aircraft_id, route_id, flown, demand, [&] { return g.earliest_departure(aircraft_id, route_id); });
 }
 
 uint32_t rotations_today(const GameState& g, uint32_t route_id, uint64_t day) {

@@ -66,6 +66,11 @@ uint64_t cabin_seats(const state::Cabin& cabin);
 void grow_day(state::GameState& g);
 // Hires every group up to its requirement, halving a refused batch.
 void staff_up(state::GameState& g);
+// The day plan's routes and rotations: each aircraft without a weekly entry
+// (without a last route before weekly schedules unlock) gets the best
+// destination from its base, the route there and as many daily rotations as
+// its demand asks for and the day holds.
+void route_idle_aircraft(state::GameState& g);
 // One pass over the fleet: an idle aircraft at its base gets a one-off
 // departure while its route's demand exceeds today's seats.
 void hand_dispatch(state::GameState& g, DispatchCursors& cursors, bool prefer_last_route);

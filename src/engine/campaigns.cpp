@@ -83,8 +83,8 @@ void GameState::route_loss_warnings() {
     r.last_loss_warning_day = day;
     const int64_t loss = sum == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -sum;
     notify(NoteLevel::Warning, NoteCategory::Route, "Route is losing money",
-           fmt::format("{}-{} lost {} over the last 7 days. Review its schedule and fares.", iata_of(r.origin),
-                       iata_of(r.dest), fmt_money(loss)));
+           fmt::format("{} lost {} over the last 7 days. Review its schedule and fares.", route_code(r.origin, r.dest),
+                       fmt_money(loss)));
   }
 }
 

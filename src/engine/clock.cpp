@@ -96,8 +96,8 @@ void GameState::on_new_day_with(rng::Rng& rng) {
   const time::CivilDate date = time::civil_from_day(m / MINUTES_PER_DAY);
   if (date.day == 1) {
     notify(NoteLevel::Info, NoteCategory::Event, fmt::format("Welcome to {}", finance::month_full_name(date.month)),
-           fmt::format("Expect {}: travel demand is at {:.0f}% of the yearly average.",
-                       time::season_label(date.month), 100.0 * time::season_factor(date.month)));
+           fmt::format("Expect {}: travel demand is at {} of the yearly average.",
+                       time::season_label(date.month), fmt_share(time::season_factor(date.month))));
   }
 
   if (settings.autosave) autosave_due = true;

@@ -116,7 +116,7 @@ void GameState::complete_flight(uint32_t flight_id) {
   const bool premium = ap->upgrades.premium_seats;
 
   // Ledger.
-  const std::string label = fmt::format("{} {}–{}", f.number, iata_of(f.origin), iata_of(f.dest));
+  const std::string label = fmt::format("{} {}", f.number, route_label_tight(f.origin, f.dest));
   const int64_t ticket = num::add_sat_i64(num::add_sat_i64(fin.ticket[0], fin.ticket[1]), fin.ticket[2]);
   // A line's text is made only when the line is booked; the plain ones are
   // the label and a fixed word.
@@ -150,8 +150,8 @@ void GameState::complete_flight(uint32_t flight_id) {
     const std::string reg = ap->registration;
     const double condition = ap->condition;
     notify(NoteLevel::Danger, NoteCategory::Fleet, "Aircraft grounded",
-           fmt::format("{} has been grounded: condition fell to {:.0f}%. It needs maintenance before it can fly again.",
-                       reg, condition));
+           fmt::format("{} has been grounded: condition fell to {}. It needs maintenance before it can fly again.",
+                       reg, fmt_percent(condition)));
     ap = aircraft_by_id(aircraft_id);
   }
 

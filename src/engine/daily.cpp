@@ -40,8 +40,8 @@ std::string task_text(const DailyTask& task) {
     case TaskKind::CarryPax:
       return fmt::format("Carry {} {}", fmt_int(as_i64(n)), plural(n, "passenger", "passengers"));
     case TaskKind::FullPlanes:
-      return fmt::format("Land {} {} with {:.0f}% or more of seats sold", n, plural(n, "flight", "flights"),
-                         task.threshold * 100.0);
+      return fmt::format("Land {} {} with {} or more of seats sold", n, plural(n, "flight", "flights"),
+                         fmt_share(task.threshold));
     case TaskKind::OnTimeStreak: return fmt::format("Land {} {} on time in a row", n, plural(n, "flight", "flights"));
     case TaskKind::NoCancelDay: return "Go a full game day without a cancellation";
     case TaskKind::ProfitDay: return fmt::format("Make {} operating profit in one game day", fmt_money(as_i64(n)));
@@ -56,7 +56,7 @@ std::string task_text(const DailyTask& task) {
                          fmt_int(num::round_i64(task.threshold)));
     case TaskKind::NewRoute: return fmt::format("Open {} new {}", n, plural(n, "route", "routes"));
     case TaskKind::CargoTonnes: return fmt::format("Carry {} {} of cargo", n, plural(n, "tonne", "tonnes"));
-    case TaskKind::HealthyFleet: return fmt::format("Have every aircraft above {:.0f}% condition", task.threshold);
+    case TaskKind::HealthyFleet: return fmt::format("Have every aircraft above {} condition", fmt_percent(task.threshold));
     case TaskKind::Invest: return "Start a research project or a marketing campaign";
     case TaskKind::TrainStaff: return fmt::format("Train {} staff", n);
   }

@@ -10,6 +10,7 @@
 
 #include "data/airports.hpp"
 #include "engine/campaigns.hpp"
+#include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/staff.hpp"
 #include "engine/state.hpp"
@@ -85,7 +86,7 @@ void GameState::roll_world_event(rng::Rng& rng) {
       fuel_index = clamp_fuel(fuel_index * factor);
       notify(rising ? NoteLevel::Warning : NoteLevel::Info, NoteCategory::Event,
              rising ? "Fuel prices rising" : "Fuel prices falling",
-             fmt::format("Jet fuel moved {:.0f}% {}.", std::abs(factor - 1.0) * 100.0, rising ? "higher" : "lower"));
+             fmt::format("Jet fuel moved {} {}.", fmt_share(std::abs(factor - 1.0)), rising ? "higher" : "lower"));
       return;
     }
     case EventKind::DemandSurge: {
@@ -96,8 +97,8 @@ void GameState::roll_world_event(rng::Rng& rng) {
       e.id = take_id();
       e.kind = kind;
       e.title = "Passenger demand increased";
-      e.description = fmt::format("Travel to and from {} is up {:.0f}% for {} days.",
-                                  events::continent_name(continent), (mult - 1.0) * 100.0, days);
+      e.description = fmt::format("Travel to and from {} is up {} for {} days.",
+                                  events::continent_name(continent), fmt_share(mult - 1.0), days);
       e.start = now;
       e.end = now + days * MINUTES_PER_DAY;
       e.continent = continent;
@@ -163,20 +164,19 @@ void GameState::start_competitor_event(uint32_t route_id, bool entering) {
   Route* r = route_by_id(route_id);
   if (!r) return;
   r->competitor_delta = num::add_sat<int32_t>(r->competitor_delta, entering ? 1 : -1);
-  const std::string_view from = iata_of(r->origin);
-  const std::string_view to = iata_of(r->dest);
+  const std::string pair = route_code(r->origin, r->dest);
 
   ActiveEvent e;
   e.id = take_id();
   e.kind = entering ? EventKind::CompetitorEntry : EventKind::CompetitorExit;
   if (entering) {
-    e.title = fmt::format("New competitor on {}-{}", from, to);
+    e.title = fmt::format("New competitor on {}", pair);
     e.description =
-        fmt::format("A rival airline now flies {}-{}. Expect a smaller share of the market for 30 days.", from, to);
+        fmt::format("A rival airline now flies {}. Expect a smaller share of the market for 30 days.", pair);
   } else {
-    e.title = fmt::format("Competitor left {}-{}", from, to);
+    e.title = fmt::format("Competitor left {}", pair);
     e.description =
-        fmt::format("A rival airline pulled out of {}-{}. Expect a bigger share of the market for 30 days.", from, to);
+        fmt::format("A rival airline pulled out of {}. Expect a bigger share of the market for 30 days.", pair);
   }
   e.start = minute;
   e.end = minute + events::COMPETITOR_EVENT_MIN;

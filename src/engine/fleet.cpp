@@ -39,6 +39,7 @@ std::expected<void, std::string> validate_cabin(std::string_view type_code, cons
     return {};
   }
   const uint64_t units = cabin_units(cabin);
+  if (units == 0) return std::unexpected(std::string(NO_SEATS_MESSAGE));
   if (units > t->max_seats)
     return std::unexpected(fmt::format(
         "That cabin needs {} space units but the {} has {} (business seats take 2, first class 3).", units, t->name,

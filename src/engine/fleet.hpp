@@ -18,9 +18,14 @@ namespace engine::fleet {
 // The type's default layout; (0, 0, 0) for an unknown code.
 state::Cabin default_cabin(std::string_view type_code);
 
-// Whether a layout fits the type: freighters carry no seats, others fit
-// y + 2j + 3f space units into max_seats. The first problem as a message.
+// Whether a layout fits the type: freighters carry no seats, others carry
+// at least one and fit y + 2j + 3f space units into max_seats. The first
+// problem as a message.
 std::expected<void, std::string> validate_cabin(std::string_view type_code, const state::Cabin& cabin);
+
+// validate_cabin's refusal of a passenger layout without seats; the cabin
+// configurator shows it beside its disabled button.
+inline constexpr std::string_view NO_SEATS_MESSAGE = "A passenger aircraft needs at least one seat.";
 
 // Space units a layout takes: business seats count 2, first class 3.
 inline uint64_t cabin_units(const state::Cabin& c) {

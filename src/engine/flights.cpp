@@ -100,6 +100,11 @@ void archive_flights(GameState& game, const std::function<bool(const Flight&)>& 
   if (game.flight_log.size() > state::MAX_FLIGHT_LOG) game.flight_log.resize(state::MAX_FLIGHT_LOG);
 }
 
+uint64_t airborne_count(const state::GameState& game) {
+  return uint64_t(std::count_if(game.flights.begin(), game.flights.end(),
+                                [](const state::Flight& f) { return is_airborne(f.status); }));
+}
+
 }  // namespace engine::flights
 
 namespace engine::state {
@@ -130,9 +135,8 @@ const Flight* live_flight(const std::vector<Flight>& list, uint32_t id) {
 std::optional<double> congestion_over(const GameState& g, uint64_t airport) {
   const AirportHolding* h = g.holding(airport);
   if (!h || !h->is_base || h->handled_day != g.minute / MINUTES_PER_DAY) return std::nullopt;
-  const double capacity = std::max(
-      1.0, num::round_half_away((1.0 + 0.2 * research::level_of(g.research, ResearchArea::Facilities)) * (h->terminal + 1.0) * 2500.0));
-  return static_cast<double>(h->handled_pax) / capacity - 1.0;
+  const double capacity = std::max(1u, g.handling_capacity(airport));
+  return static_cast<double>(g.handled_today(airport)) / capacity - 1.0;
 }
 
 // The first airport disruption running now at the airport.

@@ -39,6 +39,12 @@ constexpr bool is_underway(state::FlightStatus s) {
 constexpr bool is_finished(state::FlightStatus s) {
   return s == state::FlightStatus::Landed || s == state::FlightStatus::Cancelled;
 }
+// Departed or in the air: off the ground (boarding is not).
+constexpr bool is_airborne(state::FlightStatus s) {
+  return s == state::FlightStatus::Departed || s == state::FlightStatus::InFlight;
+}
+// The live flights off the ground.
+uint64_t airborne_count(const state::GameState& game);
 
 // The departure minute after delays.
 constexpr uint64_t departure(const state::Flight& f) { return f.sched_dep + f.delay_min; }

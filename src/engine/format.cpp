@@ -139,6 +139,12 @@ std::string airport_city_label(uint64_t row) {
   return fmt::format("{} · {}", a.iata, a.city);
 }
 
+std::string airport_city_label_hyphen(uint64_t row) {
+  if (row >= data::airports::AIRPORT_COUNT) return "???";
+  const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(row)];
+  return fmt::format("{} - {}", a.iata, a.city);
+}
+
 }  // namespace engine
 
 namespace engine::time {

@@ -19,6 +19,7 @@
 //   "JNB–CPT" (timeline legend)            route_label_tight
 //   "JNB-CPT" (boards, ledger, fees)       route_code
 //   "JNB · Johannesburg" (an airport)      airport_city_label
+//   "JNB - Johannesburg" (home airport)    airport_city_label_hyphen
 #pragma once
 
 #include <array>
@@ -82,6 +83,8 @@ std::string route_code(uint64_t origin_row, uint64_t dest_row);
 // An airport by its code and city, "JNB · Johannesburg"; a row outside the
 // table reads "???".
 std::string airport_city_label(uint64_t row);
+// The same with a hyphen, "JNB - Johannesburg" (the airline's home).
+std::string airport_city_label_hyphen(uint64_t row);
 
 }  // namespace engine
 

@@ -115,6 +115,8 @@ bool Lexer::skip_bom() {
 // A string that needs more than the fast scan: escapes, bytes past ASCII,
 // or a fault. `p` is at the first byte the fast scan stopped on.
 Token Lexer::scan_string_slow(const char* start) {
+  // Appends to `buffer` give a length: a pointer pair would copy the whole
+  // buffer on every append in some library modes (see the save writer).
   bool unescaped = false;  // the text lives in `buffer`
   const char* run = start;  // first byte not yet copied into `buffer`
   // Four hex digits after "\u": the code unit, or -1 (the bad byte read).
@@ -147,7 +149,7 @@ Token Lexer::scan_string_slow(const char* start) {
     const auto c = static_cast<unsigned char>(*p++);
     if (c == '"') {
       if (unescaped) {
-        buffer.append(run, p - 1);
+        buffer.append(run, static_cast<std::size_t>(p - 1 - run));
         str = buffer;
       } else {
         str = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
@@ -159,7 +161,7 @@ Token Lexer::scan_string_slow(const char* start) {
         buffer.clear();
         unescaped = true;
       }
-      buffer.append(run, p - 1);
+      buffer.append(run, static_cast<std::size_t>(p - 1 - run));
       if (p == end) return fail_at_end("invalid string: forbidden character after backslash");
       switch (*p++) {
         case '"': buffer += '"'; break;

@@ -14,7 +14,9 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/save_codec.hpp"
+#include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 
 namespace engine::state {
 namespace {
@@ -33,6 +35,27 @@ Problem check_flight(const Flight& f) {
   const uint64_t far_end = std::max(f.origin, f.dest);
   if (!airport_ok(far_end)) return missing_airport(fmt::format("flight {}", f.number), far_end);
   return save::flight_direction_problem(f);
+}
+
+// The airline's name and code as the new-game form makes them: no longer
+// than its fields hold and without control characters. Anything else came
+// from a damaged or hand-made file, and a name of millions of characters
+// would be drawn and saved again on every frame and save.
+Problem check_text(std::string_view field, std::string_view value, std::size_t max_chars) {
+  const std::size_t chars = text::char_count(value);
+  if (chars > max_chars)
+    return fmt::format("the airline {} is {} characters long; it may have at most {}", field, chars, max_chars);
+  for (std::size_t i = 0; i < value.size();) {
+    const char32_t cp = text::next_code_point(value, i);
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+      return fmt::format("the airline {} contains the control character U+{:04X}", field, static_cast<uint32_t>(cp));
+  }
+  return std::nullopt;
+}
+
+Problem check_airline_texts(const GameState& g) {
+  if (auto p = check_text("name", g.airline.name, setup::NAME_MAX_CHARS)) return p;
+  return check_text("code", g.airline.code, setup::CODE_MAX_CHARS);
 }
 
 // Everything up to the ledger's size checks, in the order the problems are
@@ -147,6 +170,7 @@ std::optional<Counters> raised_counters(const GameState& g, std::string& problem
 }  // namespace
 
 std::expected<void, std::string> GameState::validate_loaded() {
+  if (auto p = check_airline_texts(*this)) return std::unexpected(std::move(*p));
   if (auto p = check_references(*this)) return std::unexpected(std::move(*p));
   if (auto p = check_sizes(*this)) return std::unexpected(std::move(*p));
   if (auto p = check_research(*this)) return std::unexpected(std::move(*p));

@@ -167,7 +167,7 @@ void GameState::process_maintenance() {
 
     const std::string_view label = kind_label(job.kind);
     a.add_log(minute, fmt::format("{} completed", label));
-    std::string text = fmt::format("{}: {} finished; condition is {:.0f}%.", a.registration, label, a.condition);
+    std::string text = fmt::format("{}: {} finished; condition is {}.", a.registration, label, fmt_percent(a.condition));
     if (lifted) text += " The grounding has been lifted.";
     notify(NoteLevel::Info, NoteCategory::Fleet, fmt::format("{} complete", label), std::move(text));
   }

@@ -128,8 +128,8 @@ std::expected<uint32_t, std::string> GameState::open_route(uint64_t origin, uint
   add_xp(network::ROUTE_XP);
   task_event(daily::TaskEvent{daily::TaskEvent::RouteOpened{}});
   notify(NoteLevel::Success, NoteCategory::Route, "Route opened",
-         fmt::format("{} - {} ({:.0f} km) is now open. Assign an aircraft and schedule flights to start earning.",
-                     iata_of(origin), iata_of(dest), geo::airport_distance_km(origin, dest)));
+         fmt::format("{} ({:.0f} km) is now open. Assign an aircraft and schedule flights to start earning.",
+                     route_label_hyphen(origin, dest), geo::airport_distance_km(origin, dest)));
   return id;
 }
 
@@ -158,7 +158,7 @@ uint32_t GameState::create_route(uint64_t origin, uint64_t dest, bool charge) {
 
   if (charge)
     post(TxCategory::RouteFees, -network::route_fee(dest),
-         fmt::format("Route fee {}-{}", iata_of(origin), iata_of(dest)), std::nullopt, id);
+         fmt::format("Route fee {}", route_code(origin, dest)), std::nullopt, id);
   return id;
 }
 
@@ -172,8 +172,8 @@ std::expected<void, std::string> GameState::close_route(uint32_t route_id) {
     if (f.status == FlightStatus::Boarding || f.status == FlightStatus::Departed ||
         f.status == FlightStatus::InFlight)
       return std::unexpected(
-          fmt::format("A flight on {} - {} is boarding or in the air. Close the route after it lands.",
-                      iata_of(origin), iata_of(dest)));
+          fmt::format("A flight on {} is boarding or in the air. Close the route after it lands.",
+                      route_label_hyphen(origin, dest)));
   }
 
   std::erase_if(schedules, [&](const ScheduleEntry& e) { return e.route_id == route_id; });
@@ -195,7 +195,7 @@ std::expected<void, std::string> GameState::close_route(uint32_t route_id) {
   }
 
   notify(NoteLevel::Info, NoteCategory::Route, "Route closed",
-         fmt::format("{} - {} has been closed and its schedules removed.", iata_of(origin), iata_of(dest)));
+         fmt::format("{} has been closed and its schedules removed.", route_label_hyphen(origin, dest)));
   return {};
 }
 

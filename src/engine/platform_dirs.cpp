@@ -165,11 +165,14 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       ::close(fd);
       return std::unexpected(describe(EFBIG));
     }
-    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    // One byte more than the file: its end is found without growing the text.
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size) + 1);
   }
-  char buf[1 << 16];
+  // Read straight into the text: a large save is copied once, not twice.
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == out.size()) out.resize(std::max(out.capacity(), used + (std::size_t{1} << 16)));
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -177,13 +180,14 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
       return std::unexpected(describe(err));
     }
     if (n == 0) break;
+    used += static_cast<std::size_t>(n);
     // The file may have grown since it was measured.
-    if (out.size() + static_cast<uint64_t>(n) > max_bytes) {
+    if (used > max_bytes) {
       ::close(fd);
       return std::unexpected(describe(EFBIG));
     }
-    out.append(buf, static_cast<std::size_t>(n));
   }
+  out.resize(used);
   ::close(fd);
   return out;
 }

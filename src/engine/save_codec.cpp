@@ -71,18 +71,20 @@ std::string unknown_variant(std::string_view text, std::span<const std::string_v
 constexpr std::string_view FEWER_IN_ARRAY = "fewer elements in array";
 
 // ---------------------------------------------------------------------------
-// Compact writer pieces.
+// Compact writer pieces. Every append gives a length: built by Clang over
+// libstdc++ in C++23 mode, the append of a pointer pair copies the whole
+// buffer each time, which made writing a large save quadratic.
 
 void put_u64(std::string& out, uint64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void put_i64(std::string& out, int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 // Shortest text that reads back to the same double. A whole value keeps a
@@ -93,7 +95,7 @@ void put_f64(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0.0;
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
   if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) out += ".0";
 }
 
@@ -270,31 +272,93 @@ std::string strip_exception_tag(std::string_view what) {
   return std::string(what);
 }
 
-// Builds a Tree from the reader's events.
+// What the readers look at of a value, so that the tree can leave the rest
+// out: the unknown keys of a record, the insides of a container where a
+// reader only names its kind, and elements past a fixed length (counted as
+// nulls, never built). A hostile file's unknown array of any size then costs
+// no memory. The shapes follow the codecs (see SHAPE below).
+struct Shape {
+  enum class Form : uint8_t {
+    Tree,        // any value; `elem` is the shape of its parts, none: containers kept empty
+    Record,      // an object of `keys`, or an array of the fields in order
+    List,        // an array of `elem`; any object kept empty
+    Positional,  // an array of `parts`; any object kept empty
+    Variant,     // a string, or an object whose members are `elem`; any array kept empty
+  };
+  Form form = Form::Tree;
+  std::span<const std::string_view> keys;  // Record
+  std::span<const Shape* const> parts;     // Record and Positional: the shape of each field or element
+  const Shape* elem = nullptr;             // Tree, List, Variant
+
+  // Whether the inside of a container of this shape is kept.
+  bool opens(bool object) const {
+    switch (form) {
+      case Form::Tree: return elem != nullptr;
+      case Form::Record: return true;
+      case Form::List:
+      case Form::Positional: return !object;
+      case Form::Variant: return object;
+    }
+    return false;
+  }
+};
+
+// A value whose containers only show their kind: what the scalar readers
+// describe in messages.
+constexpr Shape SCALAR{};
+// Everything, at any depth: a tree replayed from the library's.
+constexpr Shape KEEP_ALL{Shape::Form::Tree, {}, {}, &KEEP_ALL};
+
+// Builds a Tree from the reader's events, keeping what the shape of the
+// document says the readers look at.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(Tree& tree, std::size_t text_size) : t_(tree) {
-    // Roughly what a save needs, so that the arrays seldom move.
-    t_.nodes.reserve(text_size / 12 + 16);
-    t_.members.reserve(text_size / 16 + 16);
-    t_.items.reserve(text_size / 48 + 16);
+  TreeBuilder(Tree& tree, std::size_t text_size, const Shape& root) : t_(tree), root_(root) {
+    // A little more than a save of this size needs, so that the arrays never
+    // move: a move copies them and holds both copies at once. What is never
+    // filled (a text mostly left out) stays address space, never memory.
+    t_.nodes.reserve(text_size / 10 + 16);
+    t_.members.reserve(text_size / 14 + 16);
+    t_.items.reserve(text_size / 40 + 16);
   }
 
-  bool null() { return add(Node{}); }
-  bool boolean(bool v) { return add(Node{Kind::Bool, v, 0, 0}); }
-  bool number_integer(int64_t v) { return add(integer_node(v)); }
-  bool number_unsigned(uint64_t v) { return add(Node{Kind::Uint, false, 0, v}); }
-  bool number_float(double v) { return add(Node{Kind::Float, false, 0, std::bit_cast<uint64_t>(v)}); }
+  bool null() { return scalar(Node{}); }
+  bool boolean(bool v) { return scalar(Node{Kind::Bool, v, 0, 0}); }
+  bool number_integer(int64_t v) { return scalar(integer_node(v)); }
+  bool number_unsigned(uint64_t v) { return scalar(Node{Kind::Uint, false, 0, v}); }
+  bool number_float(double v) { return scalar(Node{Kind::Float, false, 0, std::bit_cast<uint64_t>(v)}); }
   bool string(std::string_view v) {
+    if (skip_ > 0) return true;
+    const Place p = place();
+    if (p.drop) return true;
+    if (p.hole) return add(Node{});
     return fits(v.size()) && add(Node{Kind::String, false, static_cast<uint32_t>(v.size()), place_of(t_, v)});
   }
   bool key(std::string_view k) {
+    if (skip_ > 0) return true;
+    const Shape& parent = *open_.back().shape;
+    key_shape_ = nullptr;
+    switch (parent.form) {
+      case Shape::Form::Record:
+        for (std::size_t f = 0; f < parent.keys.size(); ++f)
+          if (parent.keys[f] == k) key_shape_ = parent.parts[f];
+        break;
+      case Shape::Form::Tree:
+      case Shape::Form::Variant: key_shape_ = parent.elem; break;
+      case Shape::Form::List:
+      case Shape::Form::Positional: break;  // never opened as objects
+    }
+    if (key_shape_ == nullptr) return true;  // an unknown key: its value is left out
     if (!fits(k.size())) return false;
     key_ = Member{place_of(t_, k), static_cast<uint32_t>(k.size()), 0};
     return true;
   }
-  bool start_object() { return open(Kind::Object); }
+  bool start_object() { return start(Kind::Object); }
   bool end_object() {
+    if (skip_ > 0) {
+      --skip_;
+      return true;
+    }
     Node& n = t_.nodes[open_.back().node];
     const std::size_t begin = open_.back().begin;
     n.bits = t_.members.size();
@@ -305,8 +369,12 @@ class TreeBuilder {
     open_.pop_back();
     return true;
   }
-  bool start_array() { return open(Kind::Array); }
+  bool start_array() { return start(Kind::Array); }
   bool end_array() {
+    if (skip_ > 0) {
+      --skip_;
+      return true;
+    }
     Node& n = t_.nodes[open_.back().node];
     const std::size_t begin = open_.back().begin;
     n.bits = t_.items.size();
@@ -324,7 +392,55 @@ class TreeBuilder {
     uint32_t node;
     bool object;
     std::size_t begin;  // first pending member or item of this container
+    const Shape* shape;
   };
+  // Where the value that starts now goes: left out (its key is unknown), a
+  // null in its place (an element past a fixed length: only counted), or
+  // kept with a shape.
+  struct Place {
+    bool drop = false;
+    bool hole = false;
+    const Shape* shape = nullptr;
+  };
+
+  Place place() const {
+    if (open_.empty()) return {false, false, &root_};
+    const Open& o = open_.back();
+    if (o.object) return key_shape_ == nullptr ? Place{true, false, nullptr} : Place{false, false, key_shape_};
+    const Shape& s = *o.shape;
+    if (s.form == Shape::Form::Record || s.form == Shape::Form::Positional) {
+      const std::size_t index = pending_items_.size() - o.begin;
+      if (index >= s.parts.size()) return {false, true, nullptr};
+      return {false, false, s.parts[index]};
+    }
+    return {false, false, s.elem};
+  }
+
+  bool scalar(Node n) {
+    if (skip_ > 0) return true;
+    const Place p = place();
+    if (p.drop) return true;
+    return add(p.hole ? Node{} : n);
+  }
+
+  bool start(Kind kind) {
+    if (skip_ > 0) {
+      ++skip_;
+      return true;
+    }
+    const bool object = kind == Kind::Object;
+    const Place p = place();
+    if (p.drop || p.hole || !p.shape->opens(object)) {
+      // Left out, counted, or kept empty: only its kind (or nothing) stays.
+      skip_ = 1;
+      if (p.drop) return true;
+      return add(p.hole ? Node{} : Node{kind, false, 0, 0});
+    }
+    if (!add(Node{kind, false, 0, 0})) return false;
+    open_.push_back(Open{static_cast<uint32_t>(t_.nodes.size() - 1), object,
+                         object ? pending_members_.size() : pending_items_.size(), p.shape});
+    return true;
+  }
 
   // Counts and sizes are 32 bits wide: far beyond any save. `bytes` more
   // bytes of strings and keys are about to be added.
@@ -350,28 +466,25 @@ class TreeBuilder {
     }
     return true;
   }
-  bool open(Kind kind) {
-    if (!add(Node{kind, false, 0, 0})) return false;
-    const bool object = kind == Kind::Object;
-    open_.push_back(Open{static_cast<uint32_t>(t_.nodes.size() - 1), object,
-                         object ? pending_members_.size() : pending_items_.size()});
-    return true;
-  }
 
   Tree& t_;
+  const Shape& root_;
   std::vector<Open> open_;
   std::vector<Member> pending_members_;
   std::vector<uint32_t> pending_items_;
   Member key_;
-  std::size_t string_bytes_ = 0;  // of all strings and keys so far
+  const Shape* key_shape_ = nullptr;  // of the value after the last key; none: left out
+  std::size_t skip_ = 0;              // levels open inside a container whose inside is left out
+  std::size_t string_bytes_ = 0;      // of all strings and keys so far
   std::string error_;
 };
 
-// Parses text into a Tree; the failure is the reader's syntax error.
-std::expected<Tree, std::string> parse_tree(std::string_view text) {
+// Parses text into a Tree of what `shape` keeps; the failure is the reader's
+// syntax error.
+std::expected<Tree, std::string> parse_tree(std::string_view text, const Shape& shape) {
   Tree tree;
   tree.text = text;
-  TreeBuilder builder(tree, text.size());
+  TreeBuilder builder(tree, text.size(), shape);
   json_reader::Result r = json_reader::read(text, builder);
   if (r.ok()) return tree;
   if (r.stop != json_reader::Stop::Sink) return std::unexpected(std::move(r.message));
@@ -1277,6 +1390,70 @@ constexpr auto KEY_ORDER = [] {
   return order;
 }();
 
+// The shape of what each codec reads (see Shape). A codec without one does
+// not compile, so a new codec cannot silently lose the inside of its values.
+template <class C>
+constexpr Shape missing_shape() {
+  static_assert(sizeof(C) == 0, "every codec needs a shape");
+  return {};
+}
+template <class C>
+constexpr Shape SHAPE = missing_shape<C>();
+
+template <class I>
+constexpr Shape SHAPE<Unsigned<I>> = SCALAR;
+template <class I>
+constexpr Shape SHAPE<Signed<I>> = SCALAR;
+template <>
+constexpr Shape SHAPE<Real> = SCALAR;
+template <>
+constexpr Shape SHAPE<Flag> = SCALAR;
+template <>
+constexpr Shape SHAPE<Text> = SCALAR;
+template <class C>
+constexpr Shape SHAPE<Opt<C>> = SHAPE<C>;
+template <class C>
+constexpr Shape SHAPE<Seq<C>> = {Shape::Form::List, {}, {}, &SHAPE<C>};
+
+template <std::size_t N, class C>
+constexpr auto FIXED_PARTS = [] {
+  std::array<const Shape*, N> parts{};
+  parts.fill(&SHAPE<C>);
+  return parts;
+}();
+template <std::size_t N, class C>
+constexpr Shape SHAPE<Fixed<N, C>> = {Shape::Form::Positional, {}, FIXED_PARTS<N, C>, nullptr};
+
+template <class... Cs>
+constexpr std::array<const Shape*, sizeof...(Cs)> TUP_PARTS = {&SHAPE<Cs>...};
+template <class... Cs>
+constexpr Shape SHAPE<Tup<Cs...>> = {Shape::Form::Positional, {}, TUP_PARTS<Cs...>, nullptr};
+
+// A unit variant's body is only checked to be null.
+template <class E, std::size_t N>
+constexpr Shape SHAPE<Enum<E, N>> = {Shape::Form::Variant, {}, {}, &SCALAR};
+
+template <class R>
+constexpr auto RECORD_PARTS = std::apply(
+    [](const auto&... f) {
+      return std::array<const Shape*, sizeof...(f)>{&SHAPE<std::remove_cvref_t<decltype(f.codec)>>...};
+    },
+    Schema<R>::fields);
+template <class R>
+constexpr Shape SHAPE<Rec<R>> = {Shape::Form::Record, KEYS<R>, RECORD_PARTS<R>, nullptr};
+
+template <>
+constexpr Shape SHAPE<OwnershipKind> = {Shape::Form::Variant, {}, {}, &SHAPE<Rec<Leased>>};
+
+// The design readers see two levels of a daily task's kind and reward.
+constexpr Shape TREE_0 = SCALAR;
+constexpr Shape TREE_1 = {Shape::Form::Tree, {}, {}, &TREE_0};
+constexpr Shape TREE_2 = {Shape::Form::Tree, {}, {}, &TREE_1};
+template <>
+constexpr Shape SHAPE<TaskKindKind> = TREE_2;
+template <>
+constexpr Shape SHAPE<RewardKind> = TREE_2;
+
 // The field a key names (byte for byte), or FIELD_COUNT for none.
 template <class R>
 std::size_t match_key(std::string_view key) {
@@ -1471,20 +1648,20 @@ std::expected<GameState, std::string> decode_tree(json&& doc) {
   Tree tree;
   {
     const json consumed = std::move(doc);
-    TreeBuilder builder(tree, 1u << 20);  // as for a text of 1 MB; the arrays grow as needed
+    TreeBuilder builder(tree, 1u << 20, KEEP_ALL);  // as for a text of 1 MB; the arrays grow as needed
     if (!replay(builder, consumed, COPY_DEPTH)) return std::unexpected(builder.error());
   }
   return decode(tree);
 }
 
 std::expected<GameState, std::string> decode_game(std::string_view text) {
-  auto tree = parse_tree(text);
+  auto tree = parse_tree(text, SHAPE<Rec<GameState>>);
   if (!tree) return std::unexpected(std::move(tree.error()));
   return decode(*tree);
 }
 
 std::expected<GameState, std::string> load_document(std::string_view text, std::string_view slot) {
-  auto tree = parse_tree(text);
+  auto tree = parse_tree(text, SHAPE<Rec<GameState>>);
   if (!tree) return std::unexpected(corrupt(slot, tree.error()));
   if (auto refusal = version_refusal(tree_version(*tree), slot)) return std::unexpected(std::move(*refusal));
   auto game = decode(*tree);

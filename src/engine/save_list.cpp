@@ -51,8 +51,21 @@ std::string_view expected_of(Target t) {
   return "";
 }
 
+// The most of the airline name the list keeps: a card shows one line of it.
+// A longer name is cut at a character boundary; loading such a save is
+// refused anyway, and the card must not hold a copy of a huge one.
+constexpr std::size_t KEPT_NAME_BYTES = 256;
+
+std::string capped(std::string_view s) {
+  if (s.size() <= KEPT_NAME_BYTES) return std::string(s);
+  std::size_t n = KEPT_NAME_BYTES;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // not inside a character
+  return std::string(s.substr(0, n));
+}
+
 // Every event answers false to stop the read at the first fault, with
-// `error` set.
+// `error` set. The text naming a value in a message is only made for a
+// fault: a skipped value costs no more than the reader's own scan.
 struct HeaderScan {
   Header header;
   std::string error;
@@ -71,11 +84,22 @@ struct HeaderScan {
     return fail(fmt::format("invalid value: {}, expected {}", found, expected));
   }
 
+  // True when the value that starts now is certainly skipped: inside a
+  // skipped container, or under a key the header does not read.
+  bool skipped() const {
+    if (stack.empty()) return false;
+    const FrameState& f = stack.back();
+    return f.kind == Frame::Skip ||
+           ((f.kind == Frame::TopObject || f.kind == Frame::AirlineObject) && f.pending == Target::Skip);
+  }
+
   // What the value that starts now is for; counts the element of an array.
-  // None (with the error set) when no value may start here.
-  std::optional<Target> enter(std::string_view found) {
+  // None (with the error set) when no value may start here; `found` names
+  // the value for that message.
+  template <class Found>
+  std::optional<Target> enter(const Found& found) {
     if (stack.empty()) {
-      fail_type(found, "struct Header");
+      fail_type(found(), "struct Header");
       return std::nullopt;
     }
     FrameState& f = stack.back();
@@ -96,57 +120,68 @@ struct HeaderScan {
   }
 
   // A scalar that only a skipped value may be.
-  bool other_scalar(const std::string& found) {
+  template <class Found>
+  bool other_scalar(const Found& found) {
+    if (skipped()) return true;
     const auto t = enter(found);
     if (!t) return false;
     if (*t == Target::Skip) return true;
-    return fail_type(found, expected_of(*t));
+    return fail_type(found(), expected_of(*t));
   }
 
-  bool null() { return other_scalar("null"); }
-  bool boolean(bool v) { return other_scalar(fmt::format("boolean `{}`", v)); }
-  bool number_float(double v) { return other_scalar(fmt::format("floating point `{}`", v)); }
+  bool null() {
+    return other_scalar([] { return std::string("null"); });
+  }
+  bool boolean(bool v) {
+    return other_scalar([v] { return fmt::format("boolean `{}`", v); });
+  }
+  bool number_float(double v) {
+    return other_scalar([v] { return fmt::format("floating point `{}`", v); });
+  }
 
   bool number_integer(int64_t v) {
     if (v >= 0) return number_unsigned(static_cast<uint64_t>(v));
-    const std::string found = fmt::format("integer `{}`", v);
+    if (skipped()) return true;
+    auto found = [v] { return fmt::format("integer `{}`", v); };
     const auto t = enter(found);
     if (!t) return false;
     switch (*t) {
       case Target::Skip: return true;
       case Target::Cash: header.cash = v; return true;
       case Target::Version:
-      case Target::Minute: return fail_value(found, expected_of(*t));
-      default: return fail_type(found, expected_of(*t));
+      case Target::Minute: return fail_value(found(), expected_of(*t));
+      default: return fail_type(found(), expected_of(*t));
     }
   }
   bool number_unsigned(uint64_t v) {
-    const std::string found = fmt::format("integer `{}`", v);
+    if (skipped()) return true;
+    auto found = [v] { return fmt::format("integer `{}`", v); };
     const auto t = enter(found);
     if (!t) return false;
     switch (*t) {
       case Target::Skip: return true;
       case Target::Version:
-        if (v > std::numeric_limits<uint32_t>::max()) return fail_value(found, "u32");
+        if (v > std::numeric_limits<uint32_t>::max()) return fail_value(found(), "u32");
         header.save_version = static_cast<uint32_t>(v);
         return true;
       case Target::Minute: header.minute = v; return true;
       case Target::Cash:
-        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return fail_value(found, "i64");
+        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return fail_value(found(), "i64");
         header.cash = static_cast<int64_t>(v);
         return true;
-      default: return fail_type(found, expected_of(*t));
+      default: return fail_type(found(), expected_of(*t));
     }
   }
   bool string(std::string_view v) {
-    const auto t = enter("string");
+    if (skipped()) return true;
+    const auto t = enter([] { return std::string("string"); });
     if (!t) return false;
     if (*t == Target::Name) {
-      header.airline.name = std::string(v);
+      header.airline.name = capped(v);
       return true;
     }
     if (*t == Target::Skip) return true;
-    return fail_type(fmt::format("string \"{}\"", v), expected_of(*t));
+    return fail_type(fmt::format("string \"{}\"", capped(v)), expected_of(*t));
   }
 
   bool start_object() {
@@ -154,7 +189,7 @@ struct HeaderScan {
       stack.push_back({Frame::TopObject});
       return true;
     }
-    const auto t = enter("map");
+    const auto t = enter([] { return std::string("map"); });
     if (!t) return false;
     if (*t == Target::Skip) stack.push_back({Frame::Skip});
     else if (*t == Target::Airline) stack.push_back({Frame::AirlineObject});
@@ -166,7 +201,7 @@ struct HeaderScan {
       stack.push_back({Frame::TopArray});
       return true;
     }
-    const auto t = enter("sequence");
+    const auto t = enter([] { return std::string("sequence"); });
     if (!t) return false;
     if (*t == Target::Skip) stack.push_back({Frame::Skip});
     else if (*t == Target::Airline) stack.push_back({Frame::AirlineArray});
@@ -287,7 +322,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     const fs::file_time_type mtime = entry.last_write_time(mec);
     const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
     if (mec || sec) continue;
-    if (size > MAX_SAVE_BYTES) continue;  // too large to load: never opened
+    if (size > save_size_limit()) continue;  // too large to load: never opened
     const auto modified = platform::system_time(mtime);
     const std::string key = path.string();
 
@@ -306,7 +341,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     g_file_reads.fetch_add(1, std::memory_order_relaxed);
     std::expected<Header, std::string> header = std::unexpected(std::string());
     try {
-      auto bytes = platform::read_file(path, MAX_SAVE_BYTES);
+      auto bytes = platform::read_file(path, save_size_limit());
       if (!bytes || !text::valid_utf8(*bytes)) continue;
       header = header_of(*bytes);
     } catch (const std::bad_alloc&) {

@@ -19,6 +19,8 @@
 namespace engine::save {
 namespace {
 
+std::atomic<uint64_t> g_size_limit{MAX_SAVE_BYTES};
+
 SaveStepHook g_step_hook = nullptr;
 void* g_step_user = nullptr;
 LoadStepHook g_load_hook = nullptr;
@@ -35,6 +37,11 @@ std::string finish_failed(std::string_view why) {
   return fmt::format("Could not finish writing the save file: {}", why);
 }
 
+// Whole MiB, rounded up: a file a byte over the limit must not read as equal to it.
+uint64_t mib_up(uint64_t bytes) {
+  constexpr uint64_t MIB = uint64_t{1} << 20;
+  return bytes / MIB + (bytes % MIB != 0 ? 1 : 0);
+}
 void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file);
 
 }  // namespace
@@ -75,6 +82,12 @@ std::filesystem::path temp_path(const std::filesystem::path& slot_file, uint64_t
   std::filesystem::path tmp = slot_file;
   tmp += fmt::format(".{}-{}.tmp", process, write);
   return tmp;
+}
+
+uint64_t save_size_limit() { return g_size_limit.load(std::memory_order_relaxed); }
+
+void set_save_size_limit(uint64_t bytes) {
+  g_size_limit.store(bytes == 0 ? MAX_SAVE_BYTES : bytes, std::memory_order_relaxed);
 }
 
 void set_lock_wait(std::chrono::milliseconds wait) { g_lock_wait_ms = wait.count(); }
@@ -137,6 +150,11 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
   } catch (const std::exception& e) {  // only running out of memory can get here
     return std::unexpected(fmt::format("Could not serialise the game: {}", e.what()));
   }
+  // A file the loader would refuse must not replace a save it accepts.
+  if (const uint64_t limit = save_size_limit(); bytes.size() > limit)
+    return std::unexpected(fmt::format("Could not serialise the game: the save would be {} MiB, more than the {} MiB a "
+                                       "save may have.",
+                                       mib_up(bytes.size()), mib_up(limit)));
 
   // Another copy of the game saving into this folder finishes first. A lock
   // that cannot be had for another reason (a file system without locks)
@@ -214,11 +232,11 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   // Refused by its size before a byte is read.
   std::error_code ec;
   const uint64_t size = std::filesystem::file_size(*file, ec);
-  if (!ec && size > MAX_SAVE_BYTES) {
-    constexpr uint64_t MIB = uint64_t{1} << 20;
+  const uint64_t limit = save_size_limit();
+  if (!ec && size > limit) {
     return std::unexpected(fmt::format("Save '{}' could not be loaded: the file is {} MiB, more than the {} MiB a "
                                        "save may have.",
-                                       slot, size / MIB + (size % MIB != 0 ? 1 : 0), MAX_SAVE_BYTES / MIB));
+                                       slot, mib_up(size), mib_up(limit)));
   }
   // A save under way in another copy of the game finishes first. Without a
   // lock file no save ever ran here under a lock: nothing to wait for (and a
@@ -229,7 +247,7 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   else if (l.error().timed_out)
     return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
   try {
-    auto text = platform::read_file(*file, MAX_SAVE_BYTES);
+    auto text = platform::read_file(*file, limit);
     if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
     load_step(LoadStep::FileRead);
     return load_text(*text, slot);

@@ -22,10 +22,17 @@
 
 namespace engine::save {
 
-// The largest slot file that is read. The game's own saves stay far below
-// it; reading a larger file (whose value tree costs many times its size)
-// could exhaust the memory. The save list skips such files unopened.
+// The largest slot file that is read or written. The game's own saves stay
+// far below it; reading a larger file could exhaust the memory. The save
+// list skips such files unopened, and a game that would save more is not
+// saved: its file could never be loaded again.
 inline constexpr uint64_t MAX_SAVE_BYTES = uint64_t{256} << 20;
+
+// The limit in force: MAX_SAVE_BYTES, unless a test set another.
+uint64_t save_size_limit();
+// Test seam: a smaller limit, so that saves at the limit need not be large.
+// 0 restores MAX_SAVE_BYTES.
+void set_save_size_limit(uint64_t bytes);
 
 // The slots the interface offers.
 inline constexpr std::string_view AUTOSAVE_SLOT = "autosave";

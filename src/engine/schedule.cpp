@@ -10,6 +10,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/flights.hpp"
+#include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
 #include "engine/staff.hpp"
@@ -168,8 +169,8 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
     }
     if (conflict) {
       const Route& other = *route_by_id(e.route_id);
-      return reject(fmt::format("{} overlaps {}{} ({} - {}).", ac.registration, airline.code,
-                                schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest)));
+      return reject(fmt::format("{} overlaps {}{} ({}).", ac.registration, airline.code,
+                                schedule::flight_number_base(e), route_label_hyphen(other.origin, other.dest)));
     }
   }
 
@@ -283,7 +284,40 @@ std::expected<uint32_t, std::string> GameState::add_one_off(uint32_t aircraft_id
                    departure);
 }
 
+GameState::ScheduleFacts GameState::schedule_facts() const {
+  ScheduleFacts f;
+  f.offsets.reserve(schedules.size());
+  for (std::size_t n = 0; n < schedules.size(); ++n) {
+    const ScheduleEntry& e = schedules[n];
+    f.offsets.push_back(rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
+    f.entries_of[e.aircraft_id].push_back(n);
+    const Route* r = route_by_id(e.route_id);
+    const auto& offsets = f.offsets.back();
+    if (!r || !offsets) continue;
+    // Counted as slot_usage and one_off_usage count them.
+    if (e.once_at) {
+      f.one_off_days[r->origin].push_back(*e.once_at / time::MINUTES_PER_DAY);
+      f.one_off_days[r->dest].push_back((*e.once_at + offsets->first) / time::MINUTES_PER_DAY);
+      continue;
+    }
+    const uint64_t return_shift = (uint64_t{offsets->first} + e.dep_minute) / time::MINUTES_PER_DAY;
+    std::array<uint32_t, 7>& from = f.usage[r->origin];
+    std::array<uint32_t, 7>& to = f.usage[r->dest];
+    for (std::size_t d = 0; d < from.size(); ++d) {
+      if (!e.days[d]) continue;
+      from[d] += 1;
+      to[(d + return_shift) % 7] += 1;
+    }
+  }
+  return f;
+}
+
 std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {
+  return earliest_departure(aircraft_id, route_id, schedule_facts());
+}
+
+std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
+                                                                  const ScheduleFacts& facts) const {
   const Aircraft* ac = aircraft_by_id(aircraft_id);
   if (!ac) return std::unexpected(std::string("Aircraft not found."));
   const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
@@ -339,17 +373,14 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       after_lead = "A rotation of a week or longer cannot be scheduled.";
     }
 
-    // Each entry's rotation figures, worked out once for the overlap and the
-    // slot rules below (rotation_offsets reads nothing the search changes).
-    std::vector<std::optional<std::pair<uint32_t, uint32_t>>> entry_offsets;
-    entry_offsets.reserve(schedules.size());
-    for (const ScheduleEntry& e : schedules)
-      entry_offsets.push_back(rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
-
-    for (std::size_t n = 0; n < schedules.size(); ++n) {
+    // Each entry's rotation figures were worked out once, for the overlap
+    // and the slot rules below (rotation_offsets reads nothing the search
+    // changes).
+    static const std::vector<std::size_t> NONE;
+    const auto mine = facts.entries_of.find(aircraft_id);
+    for (const std::size_t n : mine == facts.entries_of.end() ? NONE : mine->second) {
       const ScheduleEntry& e = schedules[n];
-      if (e.aircraft_id != aircraft_id) continue;
-      const auto& offsets = entry_offsets[n];
+      const auto& offsets = facts.offsets[n];
       if (!offsets) continue;
       Other o;
       o.once_at = e.once_at;
@@ -377,29 +408,10 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     for (End& end : ends) {
       const AirportHolding* h = holding(end.airport);
       end.held = h ? h->slots : 0;
-    }
-    // Both ends in one walk over the entries: the recurring usage counted as
-    // slot_usage counts it, and the one-off departure days.
-    for (std::size_t n = 0; n < schedules.size(); ++n) {
-      const ScheduleEntry& e = schedules[n];
-      const Route* r = route_by_id(e.route_id);
-      if (!r) continue;
-      const auto& offsets = entry_offsets[n];
-      if (!offsets) continue;
-      for (End& end : ends) {
-        if (e.once_at) {
-          if (r->origin == end.airport) end.one_off_days.push_back(*e.once_at / time::MINUTES_PER_DAY);
-          if (r->dest == end.airport) end.one_off_days.push_back((*e.once_at + offsets->first) / time::MINUTES_PER_DAY);
-          continue;
-        }
-        if (r->origin != end.airport && r->dest != end.airport) continue;
-        const uint64_t return_shift = (uint64_t{offsets->first} + e.dep_minute) / time::MINUTES_PER_DAY;
-        for (std::size_t d = 0; d < end.usage.size(); ++d) {
-          if (!e.days[d]) continue;
-          if (r->origin == end.airport) end.usage[d] += 1;
-          if (r->dest == end.airport) end.usage[(d + return_shift) % 7] += 1;
-        }
-      }
+      // The recurring usage counted as slot_usage counts it, and the one-off
+      // departure days.
+      if (const auto u = facts.usage.find(end.airport); u != facts.usage.end()) end.usage = u->second;
+      if (const auto o = facts.one_off_days.find(end.airport); o != facts.one_off_days.end()) end.one_off_days = o->second;
     }
   }
 
@@ -445,8 +457,8 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       case Kind::Overlap: {
         const ScheduleEntry& e = *others[r.index].entry;
         const Route& other = *route_by_id(e.route_id);
-        return fmt::format("{} overlaps {}{} ({} - {}).", ac->registration, airline.code,
-                           schedule::flight_number_base(e), iata_of(other.origin), iata_of(other.dest));
+        return fmt::format("{} overlaps {}{} ({}).", ac->registration, airline.code,
+                           schedule::flight_number_base(e), route_label_hyphen(other.origin, other.dest));
       }
       case Kind::AfterOverlap: return *after_overlap;
       case Kind::Slot: {
@@ -572,51 +584,95 @@ std::vector<GameState::WeekBlock> GameState::week_blocks(uint32_t aircraft_id) c
   return out;
 }
 
+namespace {
+
+// The departure a live flight counts with for its aircraft's next one, if it
+// counts: it has yet to leave.
+std::optional<uint64_t> pending_departure(const Flight& f) {
+  if (f.status == FlightStatus::Scheduled || f.status == FlightStatus::Boarding || f.status == FlightStatus::Delayed)
+    return flights::departure(f);
+  return std::nullopt;
+}
+
+// An entry's next departure from `minute` on: a one-off's own, a recurring
+// entry's first within the coming week.
+std::optional<uint64_t> entry_departure(const ScheduleEntry& e, uint64_t minute) {
+  if (e.once_at) return *e.once_at >= minute ? e.once_at : std::nullopt;
+  const uint64_t today = minute / time::MINUTES_PER_DAY;
+  const uint64_t c = today * time::MINUTES_PER_DAY + e.dep_minute;
+  for (uint64_t k = 0; k <= 7; ++k) {
+    if (!e.days[schedule::weekday_of_day(today + k)]) continue;
+    if (c + time::MINUTES_PER_DAY * k < minute) continue;
+    return c + time::MINUTES_PER_DAY * k;
+  }
+  return std::nullopt;
+}
+
+void keep_earliest(std::optional<uint64_t>& best, std::optional<uint64_t> t) {
+  if (t && (!best || *t < *best)) best = t;
+}
+
+}  // namespace
+
 std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
   std::optional<uint64_t> best;
-  auto consider = [&](uint64_t t) {
-    if (!best || t < *best) best = t;
-  };
-  for (const Flight& f : flights) {
-    if (f.aircraft_id != aircraft_id) continue;
-    if (f.status == FlightStatus::Scheduled || f.status == FlightStatus::Boarding || f.status == FlightStatus::Delayed)
-      consider(flights::departure(f));
-  }
+  for (const Flight& f : flights)
+    if (f.aircraft_id == aircraft_id) keep_earliest(best, pending_departure(f));
   if (best) return best;
-
-  const uint64_t today = minute / time::MINUTES_PER_DAY;
-  for (const ScheduleEntry& e : schedules) {
-    if (e.aircraft_id != aircraft_id) continue;
-    if (e.once_at) {
-      if (*e.once_at >= minute) consider(*e.once_at);
-      continue;
-    }
-    const uint64_t c = today * time::MINUTES_PER_DAY + e.dep_minute;
-    for (uint64_t k = 0; k <= 7; ++k) {
-      if (!e.days[schedule::weekday_of_day(today + k)]) continue;
-      if (c + time::MINUTES_PER_DAY * k < minute) continue;
-      consider(c + time::MINUTES_PER_DAY * k);
-      break;
-    }
-  }
+  for (const ScheduleEntry& e : schedules)
+    if (e.aircraft_id == aircraft_id) keep_earliest(best, entry_departure(e, minute));
   return best;
 }
 
+std::unordered_map<uint32_t, uint64_t> GameState::next_departures() const {
+  // A live flight's departure outranks the schedule's, as in next_departure.
+  std::unordered_map<uint32_t, std::optional<uint64_t>> flown, scheduled;
+  for (const Flight& f : flights) keep_earliest(flown[f.aircraft_id], pending_departure(f));
+  for (const ScheduleEntry& e : schedules) keep_earliest(scheduled[e.aircraft_id], entry_departure(e, minute));
+  std::unordered_map<uint32_t, uint64_t> out;
+  for (const auto& [id, t] : flown)
+    if (t) out.emplace(id, *t);
+  for (const auto& [id, t] : scheduled)
+    if (t) out.emplace(id, *t);  // no-op where a flight came first
+  return out;
+}
+
+namespace {
+
+// last_route_of's choice among flights: the latest departure whose route
+// still exists; on a tie the later one in scan order. The route is looked up
+// only for a flight that would win.
+void keep_latest(const GameState& g, const Flight*& best, const Flight& f) {
+  if (!f.route_id) return;
+  if (best && f.sched_dep < best->sched_dep) return;
+  if (g.route_by_id(*f.route_id)) best = &f;
+}
+
+}  // namespace
+
 std::optional<uint32_t> GameState::last_route_of(uint32_t aircraft_id) const {
   const Flight* best = nullptr;
-  auto consider = [&](const Flight& f) {
-    if (f.aircraft_id != aircraft_id || !f.route_id) return;
-    // On a tie the later one in scan order wins. The route is looked up only
-    // for a flight that would win.
-    if (best && f.sched_dep < best->sched_dep) return;
-    if (route_by_id(*f.route_id)) best = &f;
-  };
-  for (const Flight& f : flights) consider(f);
-  for (const Flight& f : flight_log) consider(f);
+  for (const Flight& f : flights)
+    if (f.aircraft_id == aircraft_id) keep_latest(*this, best, f);
+  for (const Flight& f : flight_log)
+    if (f.aircraft_id == aircraft_id) keep_latest(*this, best, f);
   if (best) return best->route_id;
   for (const ScheduleEntry& e : schedules)
     if (e.aircraft_id == aircraft_id && route_by_id(e.route_id)) return e.route_id;
   return std::nullopt;
+}
+
+std::unordered_map<uint32_t, uint32_t> GameState::last_routes() const {
+  std::unordered_map<uint32_t, const Flight*> best;
+  for (const Flight& f : flights) keep_latest(*this, best[f.aircraft_id], f);
+  for (const Flight& f : flight_log) keep_latest(*this, best[f.aircraft_id], f);
+  std::unordered_map<uint32_t, uint32_t> out;
+  for (const auto& [id, f] : best)
+    if (f) out.emplace(id, *f->route_id);
+  // Without a flight: the first entry whose route still exists.
+  for (const ScheduleEntry& e : schedules)
+    if (!out.contains(e.aircraft_id) && route_by_id(e.route_id)) out.emplace(e.aircraft_id, e.route_id);
+  return out;
 }
 
 std::vector<const ScheduleEntry*> GameState::schedules_for(uint32_t aircraft_id) const {

@@ -67,10 +67,10 @@ const DifficultyFigures& difficulty_figures(Difficulty difficulty) {
 
 std::expected<void, std::string> validate_config(const NewGameConfig& config) {
   const std::size_t name_chars = text::char_count(text::trim(config.name));
-  if (name_chars < 3 || name_chars > 30)
+  if (name_chars < 3 || name_chars > NAME_MAX_CHARS)
     return std::unexpected(std::string("Airline name must be between 3 and 30 characters."));
   // The code is printed on liveries as typed: no trimming, plain capitals and digits.
-  if (config.code.size() < 2 || config.code.size() > 3 || !std::all_of(config.code.begin(), config.code.end(), is_code_char))
+  if (config.code.size() < 2 || config.code.size() > CODE_MAX_CHARS || !std::all_of(config.code.begin(), config.code.end(), is_code_char))
     return std::unexpected(std::string("Airline code must be 2 or 3 uppercase letters or digits."));
   if (config.home_airport >= AIRPORT_COUNT) return std::unexpected(std::string("Please choose a home airport."));
   if (!starter_options(config.home_airport, config.difficulty))

@@ -3,6 +3,7 @@
 // GameState::new_registration live in setup.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -39,6 +40,11 @@ inline constexpr std::size_t MIN_STARTER_DESTINATIONS = 3;
 
 // The money a new airline starts with.
 inline constexpr int64_t INITIAL_CAPITAL = 300'000'000;
+
+// The longest airline name and code (characters) the form
+// makes; a loaded save holding longer ones is refused.
+inline constexpr std::size_t NAME_MAX_CHARS = 30;
+inline constexpr std::size_t CODE_MAX_CHARS = 3;
 
 // Checks the form, first problem only.
 std::expected<void, std::string> validate_config(const NewGameConfig& config);

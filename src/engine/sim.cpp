@@ -207,9 +207,8 @@ std::string report(const Run& run, uint64_t days) {
   auto app = std::back_inserter(out);
   fmt::format_to(app, "{} ({}) after {} simulated days ({} strategy)\n", g.airline.name, g.airline.code, days,
                  strategy_name(run.strategy));
-  const uint64_t mod = g.minute % state::MINUTES_PER_DAY;
-  fmt::format_to(app, "Day: {} ({})\n", g.minute / state::MINUTES_PER_DAY,
-                 fmt::format("{} {:02}:{:02}", time::date_string(g.minute), mod / 60, mod % 60));
+  fmt::format_to(app, "Day: {} ({} {})\n", g.minute / state::MINUTES_PER_DAY, time::date_string(g.minute),
+                 time::time_string(g.minute));
   fmt::format_to(app, "Cash: {}\n", fmt_money_full(g.cash));
   fmt::format_to(app, "Valuation: {}\n", fmt_money_full(g.valuation()));
   fmt::format_to(app, "Fleet: {} aircraft\n", g.aircraft.size());
@@ -218,8 +217,8 @@ std::string report(const Run& run, uint64_t days) {
                  s.delayed, s.cancelled);
   const double load = network_load_factor(g);
   const uint64_t pax = s.pax[0] + s.pax[1] + s.pax[2];
-  fmt::format_to(app, "Passengers: {} (load factor {:.0f}%), cargo {} t\n",
-                 fmt_int(static_cast<int64_t>(std::min<uint64_t>(pax, INT64_MAX))), load, s.cargo_kg / 1000);
+  fmt::format_to(app, "Passengers: {} (load factor {}), cargo {} t\n",
+                 fmt_int(static_cast<int64_t>(std::min<uint64_t>(pax, INT64_MAX))), fmt_percent(load), s.cargo_kg / 1000);
   fmt::format_to(app, "Revenue: {}\n", fmt_money_full(s.revenue));
   fmt::format_to(app, "Reputation: {:.1f}\n", g.airline.reputation);
   fmt::format_to(app, "Level: {} ({} XP)\n", g.airline_level(), g.airline.xp);
@@ -230,8 +229,8 @@ std::string report(const Run& run, uint64_t days) {
   for (const Route& r : g.routes) {
     const uint64_t rp = r.stats.pax[0] + r.stats.pax[1] + r.stats.pax[2];
     const uint64_t seats = std::max<uint64_t>(r.stats.seats_flown, 1);
-    fmt::format_to(app, "  {}-{}: {} flights, load {:.0f}%, revenue {}, costs {}\n", iata_of(r.origin), iata_of(r.dest),
-                   r.stats.flights, 100.0 * static_cast<double>(rp) / static_cast<double>(seats),
+    fmt::format_to(app, "  {}: {} flights, load {}, revenue {}, costs {}\n", route_code(r.origin, r.dest),
+                   r.stats.flights, fmt_share(static_cast<double>(rp) / static_cast<double>(seats)),
                    fmt_money(r.stats.revenue), fmt_money(r.stats.costs));
   }
 

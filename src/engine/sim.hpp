@@ -25,6 +25,9 @@ std::string_view strategy_name(Strategy s);
 
 // Every run's generator starts from this seed.
 inline constexpr uint64_t SIM_SEED = 2027;
+// The longest simulation the command line starts: a thousand years. A day
+// count past it could only be a typo, and would run until the process is killed.
+inline constexpr uint64_t MAX_SIM_DAYS = 365'250;
 
 // Watches how full the flights of established routes are.
 struct LoadWatch {

@@ -39,6 +39,28 @@ auto first_match(List& list, Pred pred) -> decltype(&*list.begin()) {
   return it == list.end() ? nullptr : &*it;
 }
 
+// The record with the id, the first in list order, through the index when
+// it knows the id (see GameState::IdIndex).
+template <typename List>
+auto by_id(List& list, GameState::IdIndex& index, uint32_t id) -> decltype(&*list.begin()) {
+  if (index.usable) {
+    const auto it = std::lower_bound(index.at.begin(), index.at.end(), std::pair<uint32_t, uint32_t>{id, 0});
+    if (it != index.at.end() && it->first == id && it->second < list.size() && list[it->second].id == id)
+      return &list[it->second];
+  }
+  auto* found = first_match(list, [id](const auto& r) { return r.id == id; });
+  if (found == nullptr) return nullptr;
+  // The index did not know it: the list has changed since it was made.
+  index.at.clear();
+  index.at.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) index.at.emplace_back(list[i].id, uint32_t(i));
+  std::sort(index.at.begin(), index.at.end());
+  index.usable = std::adjacent_find(index.at.begin(), index.at.end(), [](const auto& a, const auto& b) {
+                   return a.first == b.first;
+                 }) == index.at.end();
+  return found;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -92,19 +114,11 @@ uint32_t GameState::take_id() {
   return candidate < TOP ? candidate : TOP - 1;
 }
 
-const Route* GameState::route_by_id(uint32_t id) const {
-  return first_match(routes, [id](const Route& r) { return r.id == id; });
-}
-Route* GameState::route_by_id(uint32_t id) {
-  return first_match(routes, [id](const Route& r) { return r.id == id; });
-}
+const Route* GameState::route_by_id(uint32_t id) const { return by_id(routes, route_index, id); }
+Route* GameState::route_by_id(uint32_t id) { return by_id(routes, route_index, id); }
 
-const Aircraft* GameState::aircraft_by_id(uint32_t id) const {
-  return first_match(aircraft, [id](const Aircraft& a) { return a.id == id; });
-}
-Aircraft* GameState::aircraft_by_id(uint32_t id) {
-  return first_match(aircraft, [id](const Aircraft& a) { return a.id == id; });
-}
+const Aircraft* GameState::aircraft_by_id(uint32_t id) const { return by_id(aircraft, aircraft_index, id); }
+Aircraft* GameState::aircraft_by_id(uint32_t id) { return by_id(aircraft, aircraft_index, id); }
 
 const Flight* GameState::flight_by_id(uint32_t id) const {
   auto same = [id](const Flight& f) { return f.id == id; };

@@ -11,6 +11,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,18 @@ struct GameState {
   // save decoder; a bare default-constructed state leaves it empty.
   design::DesignConfig design;
   bool autosave_due = false;
+  // Where each id sits in `aircraft` and in `routes`: sorted (id, position)
+  // pairs, worked out again when a lookup finds its id by a scan. A hit is
+  // checked against the list, so a list changed behind the index's back only
+  // costs the scan; a list that repeats an id is always scanned (the first
+  // match counts). Without it every lookup walks the list, and a big
+  // airline's rotations look up an aircraft and a route for every schedule
+  // entry. A lookup writes it: a state is read by one thread at a time.
+  struct IdIndex {
+    std::vector<std::pair<uint32_t, uint32_t>> at;
+    bool usable = false;
+  };
+  mutable IdIndex aircraft_index, route_index;
 
   // ----- ids (state.cpp) -----
   // The id for a new record: the counter's value, counted up. The top id
@@ -578,11 +591,31 @@ struct GameState {
   // The first five-minute mark, within a day of searching, at which a
   // one-off passes validation.
   std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id) const;
+  // What that search reads of the whole schedule, worked out in one walk:
+  // each entry's rotation figures (return offset, length; none when its
+  // aircraft or route is gone), the entries of each aircraft in list order,
+  // and at each airport the departures its recurring entries take on each
+  // weekday and the days its one-off entries depart. Valid until the
+  // schedule, the fleet or the routes change; a caller searching for many
+  // aircraft works it out once instead of once a search.
+  struct ScheduleFacts {
+    std::vector<std::optional<std::pair<uint32_t, uint32_t>>> offsets;
+    std::unordered_map<uint32_t, std::vector<std::size_t>> entries_of;
+    std::unordered_map<uint64_t, std::array<uint32_t, 7>> usage;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> one_off_days;
+  };
+  ScheduleFacts schedule_facts() const;
+  std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id,
+                                                          const ScheduleFacts& facts) const;
   std::expected<uint32_t, std::string> depart_now(uint32_t aircraft_id, uint32_t route_id);
   std::expected<void, std::string> remove_schedule(uint32_t schedule_id);
   std::vector<WeekBlock> week_blocks(uint32_t aircraft_id) const;
   std::optional<uint64_t> next_departure(uint32_t aircraft_id) const;
   std::optional<uint32_t> last_route_of(uint32_t aircraft_id) const;
+  // The same for every aircraft that has one, in one walk over the flights
+  // and the schedule.
+  std::unordered_map<uint32_t, uint64_t> next_departures() const;
+  std::unordered_map<uint32_t, uint32_t> last_routes() const;
   // Pointers into `schedules`, valid until the list changes.
   std::vector<const ScheduleEntry*> schedules_for(uint32_t aircraft_id) const;
   // Hourly and after add_entry: flights for the next 48 hours; retires

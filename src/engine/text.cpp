@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace engine::text {
 namespace {
@@ -90,6 +91,14 @@ std::size_t sequence_length(std::string_view s, std::size_t i) {
 
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    // Runs of ASCII, eight bytes at a time: most of any save file.
+    while (s.size() - i >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if ((w & 0x8080808080808080u) != 0) break;
+      i += 8;
+    }
+    if (i == s.size()) break;
     const std::size_t n = sequence_length(s, i);
     if (n == 0) return false;
     i += n;

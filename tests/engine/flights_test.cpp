@@ -41,6 +41,16 @@ bool finished(const Flight& f) { return f.status == FlightStatus::Landed || f.st
 
 }  // namespace
 
+TEST(FlightsAirborne, CountsOnlyDepartedAndInFlight) {
+  GameState g;
+  for (FlightStatus s : {FlightStatus::Scheduled, FlightStatus::Boarding, FlightStatus::Departed, FlightStatus::InFlight,
+                         FlightStatus::Landed, FlightStatus::Delayed, FlightStatus::Cancelled, FlightStatus::InFlight})
+    g.flights.push_back(flight(uint32_t(g.flights.size() + 1), s, std::nullopt));
+  EXPECT_EQ(engine::flights::airborne_count(g), 3u);
+  EXPECT_FALSE(engine::flights::is_airborne(FlightStatus::Boarding));
+  EXPECT_EQ(engine::flights::airborne_count(GameState{}), 0u);
+}
+
 TEST(FlightsArchive, MovesMatchesLatestLandingFirstAndKeepsTheRestInOrder) {
   GameState g;
   g.flight_log.push_back(flight(90, FlightStatus::Landed, 10));  // archived earlier

@@ -181,6 +181,27 @@ TEST(LoadedCheck, EachProblemHasItsMessage) {
        "the ledger entry id 18446744073709551615 leaves no room for new ids"},
       {"a schedule seq at the top of its range", [](GameState& g) { g.schedules[0].seq = UINT32_MAX; },
        "the schedule sequence 4294967295 leaves no room for new entries"},
+      // Texts the new-game form could never make.
+      {"a name of 31 characters", [](GameState& g) { g.airline.name = std::string(31, 'a'); },
+       "the airline name is 31 characters long; it may have at most 30"},
+      {"a name of 31 characters past ASCII", [](GameState& g) { g.airline.name = "Ünïcödé " + std::string(23, 'x'); },
+       "the airline name is 31 characters long; it may have at most 30"},
+      {"a huge name", [](GameState& g) { g.airline.name = std::string(5'000'000, 'n'); },
+       "the airline name is 5000000 characters long; it may have at most 30"},
+      {"a line feed in the name", [](GameState& g) { g.airline.name = "Sky\nAir"; },
+       "the airline name contains the control character U+000A"},
+      {"a NUL in the name", [](GameState& g) { g.airline.name = std::string("Sky\0Air", 7); },
+       "the airline name contains the control character U+0000"},
+      {"DEL in the name", [](GameState& g) { g.airline.name = "Sky\x7F"; },
+       "the airline name contains the control character U+007F"},
+      {"a C1 control in the name", [](GameState& g) { g.airline.name = "Sky\u0085"; },
+       "the airline name contains the control character U+0085"},
+      {"a code of four characters", [](GameState& g) { g.airline.code = "ABCD"; },
+       "the airline code is 4 characters long; it may have at most 3"},
+      {"a tab in the code", [](GameState& g) { g.airline.code = "A\tB"; },
+       "the airline code contains the control character U+0009"},
+      {"the name before an airport", [](GameState& g) { g.airline.name = std::string(40, 'a'), g.airline.home_airport = 198; },
+       "the airline name is 40 characters long; it may have at most 30"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +223,9 @@ TEST(LoadedCheck, EachProblemHasItsMessage) {
 TEST(LoadedCheck, PassingEdges) {
   const std::vector<std::pair<const char*, Mutation>> cases = {
       {"last airport row", [](GameState& g) { g.airline.home_airport = 197; }},
+      {"a name of 30 characters past ASCII", [](GameState& g) { g.airline.name = "Ünïcödé Ωmega " + std::string(16, 'x'); }},
+      {"a name and code the form makes", [](GameState& g) { g.airline.name = "Horizon Air", g.airline.code = "HZA"; }},
+      {"an empty name and code", [](GameState& g) { g.airline.name.clear(), g.airline.code.clear(); }},
       {"event without airport holds anything", [](GameState& g) { g.events[1].demand_mult = -5.0; }},
       {"empty game with 26 zero totals",
        [](GameState& g) {
@@ -265,6 +289,17 @@ TEST(LoadedCheck, SuccessRaisesIdCountersPastEveryIdInUse) {
     EXPECT_EQ(g.ledger.next_id, c.next_tx);
     EXPECT_EQ(g.schedule_seq, c.schedule_seq);
   }
+}
+
+// A damaged or hand-made save with a name the form could never make is
+// refused by name and field, and nothing in the folder changes.
+TEST(LoadedCheck, AHugeNameIsRefusedNamingTheSlotAndTheField) {
+  GameState g = sound_game();
+  g.airline.name = std::string(3'000'000, 'N');
+  auto loaded = engine::save::load_text(engine::save::encode_game(g), "slot4");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(),
+            "Save 'slot4' is corrupt: the airline name is 3000000 characters long; it may have at most 30");
 }
 
 TEST(LoadedCheck, LoaderWrapsTheMessageWithTheSlot) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/rng.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
@@ -24,6 +25,7 @@ class SaveLimits : public save_test::ConfigHomeTest {
   void TearDown() override {
     save::set_load_step_hook(nullptr, nullptr);
     save::set_save_step_hook(nullptr, nullptr);
+    save::set_save_size_limit(0);
     ConfigHomeTest::TearDown();
   }
 };
@@ -70,6 +72,38 @@ TEST_F(SaveLimits, OneByteOverTheLimitIsRefused) {
   ASSERT_FALSE(past.has_value());
   EXPECT_EQ(past.error(), "Save 'edge' could not be loaded: the file is 257 MiB, more than the 256 MiB a save may have.");
   EXPECT_TRUE(save::list_saves().empty());
+}
+
+// A game loaded from a file at the limit grows by a day of play; its next
+// save would be a file the loader refuses, so it is not written and the slot
+// keeps the save it had.
+TEST_F(SaveLimits, AGameThatGrewPastTheLimitIsNotSavedAndTheSlotKeepsItsSave) {
+  ASSERT_TRUE(save::save_game(game_fixture::demo_game(7), "slot1").has_value());
+  const std::string before = save_test::read_text(saves() / "slot1.json");
+  save::set_save_size_limit(before.size());  // a file of exactly the limit loads
+
+  auto game = save::load_game("slot1");
+  ASSERT_TRUE(game.has_value()) << game.error();
+  engine::rng::Rng rng = engine::rng::Rng::seeded(3);
+  game->advance_with(engine::state::MINUTES_PER_DAY, rng);
+  ASSERT_GT(save::encode_game(*game).size(), before.size());
+
+  auto saved = save::save_game(*game, "slot1");
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_TRUE(saved.error().starts_with("Could not serialise the game: the save would be ")) << saved.error();
+  EXPECT_EQ(save_test::read_text(saves() / "slot1.json"), before);
+  EXPECT_FALSE(fs::exists(saves() / "slot1.json.tmp"));
+  EXPECT_TRUE(save::load_game("slot1").has_value());
+}
+
+TEST_F(SaveLimits, TheRefusalSaysHowLargeTheSaveWouldBe) {
+  save::set_save_size_limit(uint64_t{1} << 20);
+  GameState g = sample_game();
+  g.airline.name = std::string(1'500'000, 'x');
+  auto saved = save::save_game(g, "slot1");
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "Could not serialise the game: the save would be 2 MiB, more than the 1 MiB a save may have.");
+  EXPECT_FALSE(fs::exists(saves() / "slot1.json"));
 }
 
 TEST_F(SaveLimits, MemoryRunningOutWhileLoadingGivesTheMessage) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,28 +123,106 @@ TEST(SaveReaderAgreement, ReaderEventsMatchTheLibrary) {
 
 // The loader's outcome next to the library path's: parse_document (the
 // library's tree), the version gate and decode_tree.
-TEST(SaveReaderAgreement, LoadingMatchesTheLibraryPath) {
-  for (const Doc& d : corpus()) {
-    SCOPED_TRACE(d.name);
-    auto fast = save::load_document(d.text, "cmp");
-    std::string want;
-    auto tree = save::parse_document(d.text);
-    if (!tree) {
-      want = "Save 'cmp' is corrupt: " + tree.error();
-    } else if (auto refusal = save::version_gate(*tree, "cmp")) {
-      want = *refusal;
-    } else {
-      auto slow = save::decode_tree(std::move(*tree));
-      if (slow) {
-        ASSERT_TRUE(fast) << fast.error();
-        EXPECT_EQ(save::encode_game(*fast), save::encode_game(*slow));
-        continue;
-      }
-      want = "Save 'cmp' is corrupt: " + slow.error();
+void expect_same_load(const Doc& d) {
+  SCOPED_TRACE(d.name);
+  auto fast = save::load_document(d.text, "cmp");
+  std::string want;
+  auto tree = save::parse_document(d.text);
+  if (!tree) {
+    want = "Save 'cmp' is corrupt: " + tree.error();
+  } else if (auto refusal = save::version_gate(*tree, "cmp")) {
+    want = *refusal;
+  } else {
+    auto slow = save::decode_tree(std::move(*tree));
+    if (slow) {
+      ASSERT_TRUE(fast) << fast.error();
+      EXPECT_EQ(save::encode_game(*fast), save::encode_game(*slow));
+      return;
     }
-    ASSERT_FALSE(fast) << want;
-    EXPECT_EQ(fast.error(), want);
+    want = "Save 'cmp' is corrupt: " + slow.error();
   }
+  ASSERT_FALSE(fast) << want;
+  EXPECT_EQ(fast.error(), want);
+}
+
+TEST(SaveReaderAgreement, LoadingMatchesTheLibraryPath) {
+  for (const Doc& d : corpus()) expect_same_load(d);
+}
+
+// The loader leaves out of its tree what no reader looks at: values under
+// unknown keys, the insides of containers where a reader only names the
+// kind, elements past a fixed length. Leaving them out changes no outcome.
+TEST(SaveReaderAgreement, ValuesLeftOutChangeNoOutcome) {
+  using ordered = nlohmann::ordered_json;
+  const ordered base = ordered::parse(save::encode_game(game_fixture::demo_game(7)));
+  ASSERT_FALSE(base["aircraft"].empty());
+  ASSERT_FALSE(base["flights"].empty());
+  const ordered deep = ordered::parse(R"([1,[2,{"a":[3,{"b":{}}]}],{"c":{"d":"e"}},"x",null,true,-1.5])");
+  const ordered leased = {{"Leased", {{"per_day", 5}, {"deposit", 6}, {"since", 7}, {"extra", deep}}}};
+
+  struct Case {
+    const char* name;
+    std::function<void(ordered&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"unknown key first", [&](ordered& g) {
+         ordered first = {{"aaa", deep}};
+         first.update(g);
+         g = first;
+       }},
+      {"unknown key last", [&](ordered& g) { g["zzz"] = deep; }},
+      {"unknown key in a record", [&](ordered& g) { g["airline"]["extra"] = deep; }},
+      {"unknown key in every flight", [&](ordered& g) {
+         for (auto& f : g["flights"]) f["extra"] = deep;
+       }},
+      {"a lease with an unknown key", [&](ordered& g) { g["aircraft"][0]["ownership"] = leased; }},
+      {"a lease body that is an array", [&](ordered& g) { g["aircraft"][0]["ownership"] = {{"Leased", deep}}; }},
+      {"owned with a body", [&](ordered& g) { g["aircraft"][0]["ownership"] = {{"Owned", deep}}; }},
+      {"a colour with a fourth element", [&](ordered& g) { g["airline"]["color"].push_back(deep); }},
+      {"a colour as an object", [&](ordered& g) { g["airline"]["color"] = {{"r", deep}}; }},
+      {"a flag holding an array", [&](ordered& g) { g["paused"] = deep; }},
+      {"a number holding an object", [&](ordered& g) { g["minute"] = {{"m", deep}}; }},
+      {"a name holding an array", [&](ordered& g) { g["airline"]["name"] = deep; }},
+      {"a list holding an object", [&](ordered& g) { g["flights"] = {{"f", deep}}; }},
+      {"a list holding scalars", [&](ordered& g) { g["flights"] = deep; }},
+      {"an achievement with a third element", [&](ordered& g) { g["achievements"] = {{"first", 3, deep}}; }},
+      {"an achievement as an object", [&](ordered& g) { g["achievements"] = {{{"a", deep}}}; }},
+      {"a difficulty with a body", [&](ordered& g) { g["airline"]["difficulty"] = {{"Normal", deep}}; }},
+      {"a difficulty with a null body", [&](ordered& g) { g["airline"]["difficulty"] = {{"Normal", nullptr}}; }},
+      {"a difficulty as an array", [&](ordered& g) { g["airline"]["difficulty"] = deep; }},
+      {"settings as an array", [&](ordered& g) { g["settings"] = {true, false}; }},
+      {"settings as an array with an extra element", [&](ordered& g) { g["settings"] = {true, false, deep}; }},
+      {"settings as a short array", [&](ordered& g) { g["settings"] = {true}; }},
+      {"the document as an array", [&](ordered& g) {
+         ordered a = ordered::array();
+         for (auto& [k, v] : g.items()) a.push_back(v);
+         g = a;
+       }},
+      {"the document as an array with extras", [&](ordered& g) {
+         ordered a = ordered::array();
+         for (auto& [k, v] : g.items()) a.push_back(v);
+         a.push_back(deep);
+         a.push_back(deep);
+         g = a;
+       }},
+      {"a daily task with deep kind and reward", [&](ordered& g) {
+         g["daily"]["tasks"] = {{{"kind", {{"Land", {{"at", deep}}}}}, {"target", 1}, {"progress", 0},
+                                 {"threshold", 0.5}, {"reward", deep}, {"claimed", false}, {"featured", nullptr}}};
+       }},
+      {"a daily task with an unknown key", [&](ordered& g) {
+         if (!g["daily"]["tasks"].empty()) g["daily"]["tasks"][0]["extra"] = deep;
+       }},
+  };
+  for (const Case& c : cases) {
+    ordered g = base;
+    c.edit(g);
+    expect_same_load({c.name, g.dump()});
+  }
+  // Repeated keys, known and unknown: the last value of each counts.
+  const std::string doc = base.dump();
+  expect_same_load({"an unknown key repeated", "{\"x\":[1,2],\"x\":{\"y\":3}," + doc.substr(1)});
+  expect_same_load({"a known key repeated, the first bad", "{\"paused\":[1,[2]]," + doc.substr(1)});
+  expect_same_load({"a known key repeated, the last bad", doc.substr(0, doc.size() - 1) + ",\"paused\":{\"a\":[1]}}"});
 }
 
 // The save list's header scan reads real saves to their headers.

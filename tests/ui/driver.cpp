@@ -16,6 +16,7 @@
 #include "engine/demo.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
+#include "ui/screens/setup.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/kit/theme.hpp"
@@ -188,6 +189,10 @@ void Driver::frame() {
   vp.framebuffer_height = int(opt_.height);
   vp.frame_nr = frames_run_ + 1;
   const tk::FrameOutput out = tk::run_frame(*ctx_, in, [&](tk::Context& c) { app_.update(c, vp); });
+  // The start screen lists the saves on a thread of its own; the next frame
+  // shows the cards, however busy the machine. A test that puts its own
+  // (slow) lister in place waits for it itself.
+  if (!app_.ui.setup.lister) ui::setup::await_saves(app_.ui.setup);
   time_ += double(opt_.dt);
   ++frames_run_;
   fonts_pending_ = out.fonts_pending;

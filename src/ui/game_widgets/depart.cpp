@@ -6,6 +6,7 @@
 
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -32,7 +33,7 @@ bool offered(std::span<const uint32_t> routes, uint32_t id) {
 std::string route_label(const GameState& game, uint32_t route_id) {
   const Route* r = game.route_by_id(route_id);
   if (r == nullptr) return {};
-  return fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest));
+  return engine::route_label(r->origin, r->dest);
 }
 
 std::vector<uint32_t> offered_routes(const GameState& game, uint64_t base) {
@@ -51,8 +52,7 @@ uint32_t chosen_route(const GameState& game, const std::map<uint32_t, uint32_t>&
 }
 
 std::string departure_text(std::string_view registration, std::string_view dest, uint64_t minute) {
-  const uint64_t m = minute % engine::time::MINUTES_PER_DAY;
-  return fmt::format("{} departs for {} at {:02}:{:02}", registration, dest, m / 60, m % 60);
+  return fmt::format("{} departs for {} at {}", registration, dest, engine::time::time_string(minute));
 }
 
 void depart(GameState& game, UiState& state, uint32_t aircraft_id, uint32_t route_id) {

@@ -23,12 +23,12 @@ tk::RichText caption(std::string_view text, float size, tk::FontFamily family, f
   return t;
 }
 
-std::shared_ptr<const tk::Galley> caption_galley(const tk::Painter& painter, std::string_view text, float size,
-                                                 const tk::FontFamily& family, Color32 color) {
+}  // namespace
+
+std::shared_ptr<const tk::Galley> caps_galley(const tk::Painter& painter, std::string_view text, float size,
+                                              Color32 color, const tk::FontFamily& family) {
   return painter.layout_job(spaced_job(engine::text::to_upper(text), size, family, color, CAPS_SPACING * size));
 }
-
-}  // namespace
 
 tk::RichText caps(std::string_view text, float size) { return caption(text, size, theme::semibold(), CAPS_SPACING); }
 
@@ -63,14 +63,14 @@ tk::LayoutJob spaced_job(std::string_view text, float size, const tk::FontFamily
 }
 
 float caps_width(const tk::Painter& painter, std::string_view text, float size, const tk::FontFamily& family) {
-  const auto g = caption_galley(painter, text, size, family, theme::TEXT_PRIMARY);
+  const auto g = caps_galley(painter, text, size, theme::TEXT_PRIMARY, family);
   // An empty caption has no trailing space to take off.
   return std::max(g->size().x - CAPS_SPACING * size, 0.0f);
 }
 
 Rect paint_caps(const tk::Painter& painter, float x, float y, tk::Align2 anchor, std::string_view text, float size,
                 const tk::FontFamily& family, Color32 color) {
-  const auto g = caption_galley(painter, text, size, family, color);
+  const auto g = caps_galley(painter, text, size, color, family);
   const float w = std::max(g->size().x - CAPS_SPACING * size, 0.0f);
   const float h = g->size().y;
   const Rect r = anchor.anchor_size({x, y}, {w, h});

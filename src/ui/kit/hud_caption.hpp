@@ -1,10 +1,12 @@
 // Captions (upper-cased, letter-spaced labels) and caption chips.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/text.hpp"
 #include "ui/tk/ui.hpp"
@@ -32,6 +34,10 @@ float caps_width(const tk::Painter& painter, std::string_view text, float size, 
 // returns that rectangle.
 Rect paint_caps(const tk::Painter& painter, float x, float y, tk::Align2 anchor, std::string_view text, float size,
                 const tk::FontFamily& family, Color32 color);
+// The laid-out caption (upper-cased, letter-spaced, one line) in a face;
+// "Barlow-SemiBold" unless told.
+std::shared_ptr<const tk::Galley> caps_galley(const tk::Painter& painter, std::string_view text, float size,
+                                              Color32 color, const tk::FontFamily& family = theme::semibold());
 // A one-section, one-line layout job of the text as given (not upper-cased).
 tk::LayoutJob spaced_job(std::string_view text, float size, const tk::FontFamily& family, Color32 color,
                          float spacing);

@@ -17,7 +17,9 @@ constexpr std::array<Color32, 4> STYLE_COLORS = {theme::ACCENT_ORANGE, theme::AC
                                                  theme::ACCENT_BLUE};
 constexpr Color32 DISABLED_BASE = Color32::from_rgb(28, 54, 95);
 constexpr Color32 DISABLED_CONTENT = Color32::from_rgba_premultiplied(100, 114, 137, 179);
-constexpr Color32 SECONDARY_OUTLINE = Color32::from_rgb(108, 171, 238);
+constexpr Color32 SECONDARY_OUTLINE = theme::BLUE_SOFT;
+constexpr Color32 BODY_SHADOW = Color32::from_black_alpha(89);  // under the body and the label
+constexpr Color32 ICON_SHADOW = Color32::from_black_alpha(77);
 
 tk::Id locked_tap_id() { return tk::Id::make("locked_tap"); }
 
@@ -134,7 +136,7 @@ tk::Response GameButton::show(tk::Ui& ui) const {
       p.add(tk::line({{B.min.x + 1.0f, B.min.y + c + 0.5f}, {B.min.x + c + 0.5f, B.min.y + 1.0f}, {B.max.x - 1.0f, B.min.y + 1.0f}},
                      {1.0f, Color32::from_additive_luminance(enabled ? 115 : 31)}));
       p.add(tk::line({{B.min.x + 1.0f, B.max.y - 1.0f}, {B.max.x - c - 0.5f, B.max.y - 1.0f}, {B.max.x - 1.0f, B.max.y - c - 0.5f}},
-                     {1.0f, Color32::from_black_alpha(89)}));
+                     {1.0f, BODY_SHADOW}));
     }
   }
 
@@ -151,13 +153,13 @@ tk::Response GameButton::show(tk::Ui& ui) const {
   float x = B.center().x - cw / 2.0f;
   if (const auto ic = icon.get()) {
     const Rect sq = Rect::from_xyxy(x, cy - s / 2.0f + d, x + s, cy + s / 2.0f + d);
-    if (shadowed) icons::paint_icon(p, sq.translate({0.0f, 1.0f}), *ic, Color32::from_black_alpha(77));
+    if (shadowed) icons::paint_icon(p, sq.translate({0.0f, 1.0f}), *ic, ICON_SHADOW);
     icons::paint_icon(p, sq, *ic, K);
     x += slot;
   }
   if (text) {
     const ImVec2 at(x, cy - text->size().y / 2.0f + d);
-    if (shadowed) p.galley(at + ImVec2(0.0f, 1.0f), text, Color32::from_black_alpha(89));
+    if (shadowed) p.galley(at + ImVec2(0.0f, 1.0f), text, BODY_SHADOW);
     p.galley(at, text, K);
   }
 

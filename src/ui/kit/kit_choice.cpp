@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/kit/hud.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
@@ -21,16 +22,6 @@ constexpr float FACE_FONT = 14.0f;
 constexpr float ROW_FONT = 14.0f;
 constexpr float TEXT_INSET = 10.0f;
 constexpr float CHEVRON_ROOM = 26.0f;
-
-// One line of text, cut with "…" when wider than max_width.
-std::shared_ptr<const tk::Galley> one_line(tk::Context& ctx, std::string_view text, const tk::FontId& font,
-                                           Color32 colour, float max_width) {
-  tk::LayoutJob job = tk::LayoutJob::simple(std::string(text), font, colour, std::max(max_width, 1.0f));
-  job.wrap.max_rows = 1;
-  job.wrap.break_anywhere = true;
-  job.break_on_newline = false;
-  return tk::layout(ctx, std::move(job));
-}
 
 void paint_chevron(const tk::Painter& p, ImVec2 c, float open, Color32 colour) {
   // Points down when closed and up when open.
@@ -59,7 +50,7 @@ tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected) {
   }
   if (selected && hot > 0.0f) p.rect_stroke(rect.shrink(0.5f), round, {1.0f, hud::tint(v.selection.stroke.color, hot)});
   const Color32 colour = selected ? tk::WHITE : theme::mix(theme::TEXT_PRIMARY, tk::WHITE, hot);
-  const auto g = one_line(ctx, label, {ROW_FONT, theme::semibold()}, colour, rect.width() - 2.0f * TEXT_INSET);
+  const auto g = fit_galley(p, label, {ROW_FONT, theme::semibold()}, colour, rect.width() - 2.0f * TEXT_INSET);
   p.galley({rect.min.x + TEXT_INSET, rect.center().y - g->size().y * 0.5f}, g);
   return r;
 }
@@ -98,7 +89,7 @@ tk::Response combo_box_id(tk::Ui& ui, tk::Id id, float width, std::string_view f
     p.add(gradient_poly(body, hud::lighten(fill, 0.06f), hud::darken(fill, 0.25f), false));
     p.add(tk::closed_line(body, {1.0f, line}));
     const Color32 text = ui.enabled ? theme::TEXT_PRIMARY : theme::TEXT_MUTED;
-    const auto g = one_line(ctx, face_text, {FACE_FONT, theme::semibold()}, text,
+    const auto g = fit_galley(p, face_text, {FACE_FONT, theme::semibold()}, text,
                             rect.width() - TEXT_INSET - CHEVRON_ROOM);
     p.galley({rect.min.x + TEXT_INSET, rect.center().y - g->size().y * 0.5f}, g);
     paint_chevron(p, {rect.max.x - CHEVRON_ROOM * 0.5f - 2.0f, rect.center().y}, opened,

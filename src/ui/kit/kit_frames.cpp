@@ -15,6 +15,12 @@ constexpr float HEADER_HEIGHT = 34.0f;
 constexpr float TITLE_SIZE = 13.0f;
 constexpr float TITLE_SPACING = 1.82f;
 constexpr float BADGE_SIZE = 11.0f;
+constexpr Color32 PANEL_BODY_TOP = Color32::from_rgba_premultiplied(14, 32, 67, 224);
+constexpr Color32 PANEL_BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 224);
+constexpr Color32 PANEL_SHEEN_MID = Color32::from_rgba_premultiplied(20, 38, 66, 153);
+constexpr Color32 PANEL_SHEEN_END = Color32::from_rgba_premultiplied(3, 6, 11, 26);
+constexpr Color32 CARD_BODY_TOP = Color32::from_rgb(16, 36, 76);
+constexpr Color32 CARD_BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 19, 43, 230);
 
 bool is_icon(uint8_t byte) { return icons::OptionalIcon::from_byte(byte).has_value(); }
 
@@ -42,8 +48,8 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
   out.reserve(14);
   out.emplace_back(drop_shadow(r, 8.0f, 22.0f, 0.45f));
   out.emplace_back(glow(r.shrink(6.0f), accent, 0.07f + 0.09f * hover, 26.0f));
-  out.push_back(gradient_poly(outline, Color32::from_rgba_premultiplied(14, 32, 67, 224),
-                              Color32::from_rgba_premultiplied(7, 18, 42, 224), false));
+  out.push_back(gradient_poly(outline, PANEL_BODY_TOP,
+                              PANEL_BODY_BOTTOM, false));
   const float s = std::min(0.45f * h, 120.0f);
   out.push_back(gradient_poly({{x0 + c1, y0}, {x1, y0}, {x1, y0 + s}, {x0, y0 + s}, {x0, y0 + c1}},
                               Color32::from_additive_luminance(6), tk::TRANSPARENT, false));
@@ -53,8 +59,8 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
         hud::tint(accent, 0.17f), tk::TRANSPARENT, true));
     out.emplace_back(gradient_hline(x0 + 1.0f, x1 - 1.0f, y0 + HEADER_HEIGHT, 1.0f,
                                     std::vector<ColorStop>{{0.0f, hud::tint(accent, 0.65f)},
-                                     {0.35f, Color32::from_rgba_premultiplied(20, 38, 66, 153)},
-                                     {1.0f, Color32::from_rgba_premultiplied(3, 6, 11, 26)}}));
+                                     {0.35f, PANEL_SHEEN_MID},
+                                     {1.0f, PANEL_SHEEN_END}}));
     float title_x = x0 + 16.0f;
     if (is_icon(title.icon)) {
       out.emplace_back(glow(header_icon_rect(x0, y0).shrink(3.0f), accent, 0.35f, 10.0f));
@@ -146,8 +152,8 @@ std::vector<tk::Shape> card_shapes(const Rect& r, Color32 accent, float hover, f
   out.reserve(10);
   out.emplace_back(drop_shadow(r, 4.0f + 5.0f * hover, 10.0f + 10.0f * hover, 0.35f + 0.15f * hover));
   out.emplace_back(glow(r.shrink(4.0f), accent, 0.1f * hover + 0.16f * sel, 18.0f));
-  out.push_back(gradient_poly(outline, hud::tint(hud::lighten(Color32::from_rgb(16, 36, 76), 0.04f * hover), 0.9f),
-                              Color32::from_rgba_premultiplied(7, 19, 43, 230), false));
+  out.push_back(gradient_poly(outline, hud::tint(hud::lighten(CARD_BODY_TOP, 0.04f * hover), 0.9f),
+                              CARD_BODY_BOTTOM, false));
   if (sel > 0.0f) out.push_back(gradient_poly(outline, hud::tint(accent, 0.2f * sel), hud::tint(accent, 0.05f * sel), false));
   if (hover > 0.0f) out.push_back(gradient_poly(outline, hud::additive(tk::WHITE, 0.035f * hover), tk::TRANSPARENT, false));
   const Color32 edge = theme::mix(theme::mix(theme::PANEL_BORDER, accent, 0.55f * hover), accent, sel);

@@ -50,7 +50,7 @@ struct HudPanel {
   std::string_view title = {};       // empty: no header band
   Color32 accent = theme::ACCENT_BLUE;
   float min_height = 0.0f;           // outer height, used when above 0
-  float padding = 0.0f;              // between the frame and the content, every side
+  float padding = theme::PANEL_PADDING;  // between the frame and the content, every side
   bool chamfered = false;            // opaque ink under the translucent body
   icons::OptionalIcon icon = {};     // left of the title
 
@@ -71,12 +71,11 @@ struct HudPanel {
   tk::Response panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) const;
 };
 
-// A titled panel with the common padding, its icon (if any) left of the title.
+// A titled panel, its icon (if any) left of the title.
 inline HudPanel panel(std::string_view title, Color32 accent, icons::OptionalIcon icon = {}) {
   HudPanel p;
   p.title = title;
   p.accent = accent;
-  p.padding = theme::PANEL_PADDING;
   p.icon = icon;
   return p;
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -124,7 +125,7 @@ std::vector<tk::Shape> radial_gauge_shapes(const Rect& rect, float size, float v
 }
 
 std::string gauge_percent_text(float fraction) {
-  return fmt::format("{:.0f}%", double(gauge_fraction(fraction)) * 100.0);
+  return engine::fmt_share(double(gauge_fraction(fraction)));
 }
 
 std::vector<tk::Shape> level_ring_shapes(const Rect& rect, float size, float v) {

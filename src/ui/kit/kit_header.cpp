@@ -7,6 +7,16 @@
 
 namespace ui::hud {
 
+namespace {
+// The title badge's hexagon, and the band's underline from orange to blue.
+constexpr Color32 BADGE_TOP = Color32::from_rgba_premultiplied(71, 39, 9, 71);
+constexpr Color32 BADGE_BOTTOM = Color32::from_rgba_premultiplied(45, 24, 6, 89);
+constexpr Color32 UNDERLINE_ORANGE = Color32::from_rgba_premultiplied(230, 124, 28, 230);
+constexpr Color32 UNDERLINE_FADE = Color32::from_rgba_premultiplied(102, 55, 12, 102);
+constexpr Color32 UNDERLINE_BLUE = Color32::from_rgba_premultiplied(21, 50, 81, 89);
+constexpr Color32 UNDERLINE_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);  // added light
+}  // namespace
+
 bool header_detail::in_side_panel(tk::Context& ctx) {
   return tk::temp_get<bool>(ctx, tk::Id::make(IN_SIDE_PANEL_KEY)).value_or(false);
 }
@@ -18,8 +28,8 @@ void header_detail::paint_badge_and_title(tk::Ui& band, Icon icon, std::string_v
     const ImVec2 c = badge.center();
     p.add(glow(Rect::from_center_size(c, {30.0f, 30.0f}), theme::ACCENT_ORANGE, 0.35f, 18.0f));
     const std::vector<ImVec2> hex = hexagon(c.x, c.y, 22.0f);
-    p.add(gradient_poly(hex, Color32::from_rgba_premultiplied(71, 39, 9, 71),
-                        Color32::from_rgba_premultiplied(45, 24, 6, 89), false));
+    p.add(gradient_poly(hex, BADGE_TOP,
+                        BADGE_BOTTOM, false));
     p.add(tk::closed_line(hex, {1.5f, theme::ACCENT_ORANGE}));
     icons::paint_icon(p, Rect::from_center_size(c, {22.0f, 22.0f}), icon, tk::WHITE);
   }
@@ -38,16 +48,25 @@ void header_detail::paint_badge_and_title(tk::Ui& band, Icon icon, std::string_v
   }
 }
 
+bool header_slot_fits(const tk::Painter& painter, float width, std::string_view title, float slot_width,
+                      bool in_side_panel) {
+  // The badge (46) and its gap (6), the title and its 8 points of air, and
+  // the band's spacing after the badge, the gap and the title (8 each).
+  const float band = 46.0f + 6.0f + caps_width(painter, title, 26.0f, theme::bold()) + 8.0f + 3.0f * 8.0f;
+  const float close = in_side_panel ? header_detail::SIDE_PANEL_CLOSE_ROOM : 0.0f;
+  return band + slot_width + close <= width;
+}
+
 void header_detail::finish(tk::Ui& ui, const Rect& band) {
   const float x0 = band.min.x, x1 = band.max.x, y = band.max.y + 2.0f;
   if (ui.is_visible()) {
     ui.painter.add(gradient_hline(x0, x1, y, 1.5f,
-                                  std::vector<ColorStop>{{0.0f, Color32::from_rgba_premultiplied(230, 124, 28, 230)},
-                                                         {0.18f, Color32::from_rgba_premultiplied(102, 55, 12, 102)},
-                                                         {0.45f, Color32::from_rgba_premultiplied(21, 50, 81, 89)},
+                                  std::vector<ColorStop>{{0.0f, UNDERLINE_ORANGE},
+                                                         {0.18f, UNDERLINE_FADE},
+                                                         {0.45f, UNDERLINE_BLUE},
                                                          {1.0f, tk::TRANSPARENT}}));
     ui.painter.add(gradient_hline(x0, x0 + 0.4f * (x1 - x0), y, 6.0f,
-                                  std::vector<ColorStop>{{0.0f, Color32::from_rgba_premultiplied(64, 35, 8, 0)},
+                                  std::vector<ColorStop>{{0.0f, UNDERLINE_GLOW},
                                                          {1.0f, tk::TRANSPARENT}}));
   }
   ui.add_space(12.0f);

@@ -65,6 +65,13 @@ inline tk::Response screen_header(tk::Ui& ui, Icon icon, std::string_view title,
   return screen_header(ui, icon, title, subtitle, [](tk::Ui&) {});
 }
 
+// Whether a right slot `slot_width` wide fits in the band of a screen `width`
+// wide beside the badge and the title (and the side panel's close button);
+// where it does not, the screen puts the slot's items on a row below the band,
+// since in the band they would be drawn over the title.
+bool header_slot_fits(const tk::Painter& painter, float width, std::string_view title, float slot_width,
+                      bool in_side_panel);
+
 // The widget id of a row: the id of ("board_row", id source).
 template <typename Src>
 tk::Id board_row_id(const Src& id_source) {

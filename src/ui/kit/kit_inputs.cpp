@@ -22,6 +22,7 @@
 #include "ui/tk/item_host.hpp"
 #include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::hud {
@@ -39,10 +40,10 @@ constexpr Color32 BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 235)
 constexpr Color32 KNOB_LINE = Color32::from_additive_luminance(102);
 constexpr Color32 FILL_TOP = Color32::from_rgb(255, 167, 87);
 constexpr Color32 FILL_BOTTOM = Color32::from_rgb(204, 110, 25);
-constexpr Color32 DIAMOND_BOTTOM = Color32::from_rgb(255, 191, 132);
+constexpr Color32 DIAMOND_BOTTOM = theme::ORANGE_CREAM;
 constexpr Color32 GREEN_DEEP = Color32::from_rgb(36, 122, 76);
 constexpr Color32 KNOB_GREEN = Color32::from_rgb(138, 224, 178);
-constexpr Color32 CHEVRON = Color32::from_rgb(118, 177, 239);
+constexpr Color32 CHEVRON = theme::BLUE_ICON;
 constexpr Color32 HINT = Color32::from_rgba_premultiplied(86, 98, 118, 153);
 
 constexpr double EPSILON = std::numeric_limits<double>::epsilon();
@@ -291,10 +292,9 @@ tk::Response hud_slider(tk::Ui& ui, double& value, double lo, double hi, float w
   const float cy = rect.center().y;
   const float rx0 = rect.min.x + 10.0f, rx1 = rect.max.x - 10.0f;
 
-  const ImVec2 pointer = ctx.imgui->IO.MousePos;
-  const bool pointer_known = std::isfinite(pointer.x) && pointer.x > -256000.0f;
-  if (pointer_known && (r.dragged || r.clicked || r.drag_started)) {
-    const double t = rx1 > rx0 ? engine::num::clamp((double(pointer.x) - rx0) / (double(rx1) - rx0), 0.0, 1.0) : 0.0;
+  const std::optional<ImVec2> pointer = tk::pointer_pos(ctx);
+  if (pointer && (r.dragged || r.clicked || r.drag_started)) {
+    const double t = rx1 > rx0 ? engine::num::clamp((double(pointer->x) - rx0) / (double(rx1) - rx0), 0.0, 1.0) : 0.0;
     const double n = lo + (hi - lo) * t;
     if (std::fabs(n - value) > EPSILON || (std::isnan(value) && !std::isnan(n))) {
       value = n;
@@ -533,10 +533,10 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
 
   // The editor's own window covers the field, so the pointer test accepts it.
   const ImGuiContext& g = *ctx.imgui;
-  const ImVec2 ptr = g.IO.MousePos;
+  const std::optional<ImVec2> ptr = tk::pointer_pos(ctx);
   const bool inside = ui.rect_contains_pointer(rect) ||
-                      (ed.host != nullptr && g.HoveredWindow == ed.host && rect.contains(ptr) &&
-                       ui.painter.clip.contains(ptr));
+                      (ed.host != nullptr && ptr && g.HoveredWindow == ed.host && rect.contains(*ptr) &&
+                       ui.painter.clip.contains(*ptr));
   const float fo = tk::animate_bool(ctx, t.id.with("focus"), ed.focused, 0.15f);
   const float ho = tk::animate_bool(ctx, t.id.with("hover"), inside, 0.12f);
 

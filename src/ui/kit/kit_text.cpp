@@ -47,8 +47,7 @@ tk::Response caption(tk::Ui& ui, std::string_view text, float size, tk::Color32 
 tk::Rect stat(tk::Ui& ui, std::string_view caption_text, std::string_view value, tk::Color32 colour,
               const StatStyle& style) {
   const tk::Painter& p = ui.painter;
-  const auto upper = p.layout_job(spaced_job(engine::text::to_upper(caption_text), style.caption_size, theme::semibold(),
-                                             theme::TEXT_MUTED, CAPS_SPACING * style.caption_size));
+  const auto upper = caps_galley(p, caption_text, style.caption_size, theme::TEXT_MUTED);
   const auto lower = p.layout_no_wrap(std::string(value), {style.value_size, style.value_family}, colour);
   const ImVec2 a = upper->size(), b = lower->size();
   const tk::Rect r =

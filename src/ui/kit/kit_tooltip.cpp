@@ -7,6 +7,7 @@
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/text.hpp"
 
 namespace ui::hud {
@@ -89,8 +90,9 @@ Rect show_tooltip_at(tk::Context& ctx, ImVec2 at, const Tooltip& tip) {
 }
 
 Rect show_tooltip(tk::Context& ctx, const Tooltip& tip) {
-  if (ctx.imgui == nullptr || !ctx.in_frame) return Rect::nothing();
-  return show_tooltip_at(ctx, ctx.imgui->IO.MousePos, tip);
+  const std::optional<ImVec2> at = tk::pointer_pos(ctx);
+  if (!at) return Rect::nothing();
+  return show_tooltip_at(ctx, *at, tip);
 }
 
 }  // namespace ui::hud

@@ -65,6 +65,8 @@ inline constexpr Color32 LAVENDER = Color32::from_rgb(167, 139, 250);      // ch
 inline constexpr Color32 SKY = Color32::from_rgb(79, 195, 247);            // registrations in tables, expense bars
 inline constexpr Color32 PINK = Color32::from_rgb(244, 114, 182);          // chart series, expense bars
 inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // domestic airports (size class 2)
+inline constexpr Color32 SILVER = Color32::from_rgb(198, 210, 224);        // second place (gold is first)
+inline constexpr Color32 BRONZE = Color32::from_rgb(208, 138, 78);         // third place
 
 // The seat classes in cabin order (economy, business, first): the letter and
 // name every screen shows and the one colour each class has everywhere.

@@ -14,6 +14,7 @@
 #include "engine/holdings.hpp"
 #include "engine/network.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -21,7 +22,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/map/blocks.hpp"
 #include "ui/map/panels.hpp"
-#include "ui/screens/routes_plan.hpp"
 
 namespace ui::map::panels {
 
@@ -63,16 +63,6 @@ bool wide_button(tk::Ui& ui, std::string_view label, Icon icon, uint8_t style) {
 }  // namespace
 
 // ---- pure pieces ----
-
-std::string_view size_class_label(uint8_t size) {
-  switch (size) {
-    case 1: return "Regional Airport";
-    case 2: return "Domestic Airport";
-    case 3: return "Major Airport";
-    case 4: return "International Hub";
-    default: return "Mega Hub";
-  }
-}
 
 int64_t free_capacity(double occupancy, uint32_t capacity, uint64_t held) {
   const double free_share = std::floor((1.0 - occupancy) * double(capacity));
@@ -137,7 +127,7 @@ void header(tk::Ui& ui, const data::airports::AirportInfo& a, Color32 accent) {
                                row.vertical([&](tk::Ui& col) {
                                  col.add_space(8.0f);
                                  pips(col, a.size, accent);
-                                 col.label(hud::caps(size_class_label(a.size), 10.5f)
+                                 col.label(hud::caps(engine::queries::airport_size_name(a.size), 10.5f)
                                                .with_color(hud::lighten(accent, 0.25f)));
                                });
                              });
@@ -158,7 +148,7 @@ void chips(tk::Ui& ui, const GameState& game, const data::airports::AirportInfo&
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 6.0f;
     row.spacing.item_spacing.y = 6.0f;
-    hud::chip(row, fmt::format("{} / {}", a.iata, a.icao), tk::Color32::from_rgb(98, 165, 237), false);
+    hud::chip(row, fmt::format("{} / {}", a.iata, a.icao), theme::BLUE_SKY, false);
     if (f.is_base) hud::chip(row, "Base", theme::ACCENT_ORANGE, true);
     else if (f.is_served) hud::chip(row, "Served", theme::ACCENT_BLUE, false);
     else if (!f.is_locked) hud::chip(row, "Open to you", theme::POSITIVE_GREEN, false);
@@ -229,14 +219,14 @@ uint64_t actions_section(tk::Ui& ui, const GameState& game, const data::airports
   }
   if (f.bases.size() > 1) {
     ui.label(hud::caps("Origin base", 9.5f).with_color(theme::TEXT_MUTED));
-    const auto options = routes::plan::base_code_options(f.bases);
+    const auto options = engine::queries::base_code_options(f.bases);
     hud::segmented(ui, std::pair<std::string_view, uint64_t>("map_from_base", airport), choice,
                    std::span<const std::pair<uint64_t, std::string_view>>(options));
     ui.add_space(4.0f);
   }
   const std::string_view from = data::airports::iata_of(f.origin);
-  if (routes::plan::is_flown(game, f.origin, airport)) {
-    hud::chip(ui, fmt::format("Route {} – {} active", from, a.iata), theme::POSITIVE_GREEN, true);
+  if (engine::queries::is_flown(game, f.origin, airport)) {
+    hud::chip(ui, fmt::format("Route {} active", engine::route_label(from, a.iata)), theme::POSITIVE_GREEN, true);
     ui.add_space(2.0f);
     if (wide_button(ui, "View routes", Icon::Routes, hud::STYLE_BLUE)) out.push_back(GoTo{Screen::Routes});
   } else {

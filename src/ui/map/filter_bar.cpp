@@ -11,6 +11,7 @@
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_header.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/popup.hpp"
@@ -30,14 +31,6 @@ namespace theme = ui::theme;
 bool matches(const data::airports::AirportInfo& a, std::optional<uint8_t> continent,
              const std::optional<std::string>& country) {
   return (!continent || a.continent == *continent) && (!country || a.country == *country);
-}
-
-// Pops the last whole UTF-8 character.
-void pop_char(std::string& s) {
-  if (s.empty()) return;
-  std::size_t i = s.size() - 1;
-  while (i > 0 && (uint8_t(s[i]) & 0xC0) == 0x80) --i;
-  s.resize(i);
 }
 
 void show_toggles(tk::Ui& ui, MapUi& map, float map_width) {
@@ -87,18 +80,6 @@ std::vector<std::string_view> country_options(std::optional<uint8_t> continent) 
   return out;
 }
 
-std::string shorten_value(std::string_view text, float room, const std::function<float(std::string_view)>& measure) {
-  static constexpr std::string_view ELLIPSIS = "…";
-  std::string s = engine::text::to_upper(text);
-  while (s.size() >= 4 && measure(s) > room) {
-    if (s.ends_with(ELLIPSIS)) s.resize(s.size() - ELLIPSIS.size());
-    pop_char(s);
-    s = std::string(engine::text::trim_end(s));
-    s += ELLIPSIS;
-  }
-  return s;
-}
-
 std::optional<Camera> filter_target(const MapUi& map, const engine::state::GameState& game, const Rect& r) {
   const float pw = map.panel_width;
   const Rect R = view_rect(r, pw);
@@ -134,9 +115,7 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
   p.add(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.3f + 0.5f * t), 0.95f)}));
   hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 9.0f, tk::Align2::left_center(), caption, 8.5f,
                   theme::semibold(), theme::TEXT_MUTED);
-  const std::string shown = shorten_value(value, width - 34.0f, [&](std::string_view s) {
-    return hud::caps_width(p, s, 12.0f, theme::bold());
-  });
+  const std::string shown = hud::fit_caps(p, value, 12.0f, theme::bold(), width - 34.0f);
   hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 21.5f, tk::Align2::left_center(), shown, 12.0f, theme::bold(),
                   theme::TEXT_PRIMARY);
   const Rect chevron = Rect::from_center_size({rect.max.x - 14.0f, rect.center().y}, {12.0f, 12.0f});
@@ -169,7 +148,7 @@ bool option_row(tk::Ui& ui, std::pair<std::string_view, std::string_view> key, s
 void filter_bar(tk::Ui& ui, const engine::state::GameState& game, MapUi& map, const Rect& map_rect) {
   tk::Context& ctx = *ui.ctx;
   const float W = map_rect.width();
-  hud::icon(ui, icons::Icon(42), 16.0f, Color32::from_rgb(118, 177, 239));
+  hud::icon(ui, icons::Icon(42), 16.0f, theme::BLUE_ICON);
 
   if (std::exchange(map.continent_open_request, false)) tk::open_popup(ctx, ui.id.with("map_continent"));
 

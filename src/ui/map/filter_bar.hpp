@@ -27,9 +27,6 @@ std::string_view continent_name(std::optional<uint8_t> continent);
 // Country names of the airports on the continent (none: all), in byte order,
 // each once.
 std::vector<std::string_view> country_options(std::optional<uint8_t> continent);
-// The upper-cased value cut a whole character at a time, "…" appended, until
-// `measure` puts it within `room` (or it is shorter than 4 bytes).
-std::string shorten_value(std::string_view text, float room, const std::function<float(std::string_view)>& measure);
 
 // The camera goal after a filter choice: the network (or the whole world)
 // without filters, else the matching airports clear of the side panel.

@@ -9,6 +9,7 @@
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
@@ -25,35 +26,12 @@ using engine::state::FlightStatus;
 using tk::Color32;
 namespace theme = ui::theme;
 
-constexpr Color32 LIGHT_ORANGE = Color32::from_rgb(255, 173, 98);
-constexpr Color32 LIGHT_GREEN = Color32::from_rgb(99, 213, 153);
-constexpr Color32 LIGHT_RED = Color32::from_rgb(245, 135, 132);
-constexpr Color32 LIGHT_BLUE = Color32::from_rgb(137, 188, 241);
 
-constexpr std::string_view STATUS_NAMES[7] = {"Scheduled", "Boarding", "Departed", "In flight",
-                                              "Landed",    "Delayed",  "Cancelled"};
 
 bool contains(const std::vector<uint64_t>& v, uint64_t a) { return std::find(v.begin(), v.end(), a) != v.end(); }
 
-const engine::state::Flight* hovered_flight(const engine::state::GameState& game, uint32_t id) {
-  for (const engine::state::Flight& f : game.flights)
-    if (f.id == id) return &f;
-  for (const engine::state::Flight& f : game.flight_log)
-    if (f.id == id) return &f;
-  return nullptr;
-}
 
 }  // namespace
-
-std::string_view airport_size_name(uint8_t size) {
-  switch (size) {
-    case 1: return "Regional Airport";
-    case 2: return "Domestic Airport";
-    case 3: return "Major Airport";
-    case 4: return "International Hub";
-    default: return "Mega Hub";
-  }
-}
 
 double card_progress(const engine::state::Flight& fl, uint64_t minute) {
   const bool flying = fl.status == FlightStatus::Departed || fl.status == FlightStatus::InFlight;
@@ -64,15 +42,14 @@ double card_progress(const engine::state::Flight& fl, uint64_t minute) {
 }
 
 std::string card_eta(const engine::state::Flight& fl) {
-  const uint64_t m = (fl.sched_dep + fl.delay_min + fl.block_min) % 1440;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
+  return engine::time::time_string(fl.sched_dep + fl.delay_min + fl.block_min);
 }
 
 std::optional<Card> origin_card(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport) {
   (void)game;
   if (airport >= AIRPORTS.size()) return std::nullopt;
   Card c{theme::ACCENT_ORANGE, engine::airport_city_label(airport), {}};
-  if (contains(facts.bases, airport)) c.lines.emplace_back("Click to set as origin", LIGHT_GREEN);
+  if (contains(facts.bases, airport)) c.lines.emplace_back("Click to set as origin", theme::GREEN_LIGHT);
   else c.lines.emplace_back("Not a base", hud::lighten(theme::NEGATIVE_RED, 0.3f));
   return c;
 }
@@ -83,9 +60,9 @@ std::optional<Card> target_card(const engine::state::GameState& game, uint64_t o
   Card c{theme::ACCENT_ORANGE, std::string(a.iata), {}};
   c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
   const int64_t km = engine::num::round_i64(engine::geo::airport_distance_km(origin, airport));
-  c.lines.emplace_back(fmt::format("{} km from {}", engine::fmt_int(km), AIRPORTS[origin].iata), LIGHT_ORANGE);
-  if (auto ok = game.validate_route(origin, airport); ok) c.lines.emplace_back("Click to lock target", LIGHT_GREEN);
-  else c.lines.emplace_back(ok.error(), LIGHT_RED);
+  c.lines.emplace_back(fmt::format("{} km from {}", engine::fmt_int(km), AIRPORTS[origin].iata), theme::ORANGE_LIGHT);
+  if (auto ok = game.validate_route(origin, airport); ok) c.lines.emplace_back("Click to lock target", theme::GREEN_LIGHT);
+  else c.lines.emplace_back(ok.error(), theme::RED_LIGHT);
   return c;
 }
 
@@ -95,9 +72,9 @@ std::optional<Card> airport_card(const engine::state::GameState& game, const Sce
   const Color32 accent = panels::airport_accent(game, airport);
   Card c{accent, fmt::format("{} · {}", a.iata, a.name), {}};
   c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
-  c.lines.emplace_back(fmt::format("{} · size {}", airport_size_name(a.size), a.size), hud::lighten(accent, 0.3f));
+  c.lines.emplace_back(fmt::format("{} · size {}", engine::queries::airport_size_name(a.size), a.size), hud::lighten(accent, 0.3f));
   if (contains(facts.bases, airport)) {
-    c.lines.emplace_back("Your base", LIGHT_ORANGE);
+    c.lines.emplace_back("Your base", theme::ORANGE_LIGHT);
   } else if (std::binary_search(facts.served.begin(), facts.served.end(), airport)) {
     c.lines.emplace_back("Served by your airline", hud::lighten(theme::ACCENT_BLUE, 0.4f));
   } else if (airport != facts.home) {
@@ -108,28 +85,28 @@ std::optional<Card> airport_card(const engine::state::GameState& game, const Sce
 }
 
 std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t flight) {
-  const engine::state::Flight* fl = hovered_flight(game, flight);
+  const engine::state::Flight* fl = game.flight_by_id(flight);
   if (fl == nullptr) return std::nullopt;
   const engine::state::Aircraft* ac = nullptr;
   for (const engine::state::Aircraft& a : game.aircraft)
     if (a.id == fl->aircraft_id) ac = &a;
   const auto& air = game.airline.color;
   Card c{Color32::from_rgb(air[0], air[1], air[2]), fl->number, {}};
-  c.lines.emplace_back(fmt::format("{} – {}", data::airports::iata_of(fl->origin), data::airports::iata_of(fl->dest)),
-                       LIGHT_BLUE);
+  c.lines.emplace_back(engine::route_label(fl->origin, fl->dest),
+                       theme::BLUE_LIGHT);
   std::string second;
   if (ac != nullptr) second = fmt::format("{} · {}", ac->registration, data::aircraft::aircraft_type(ac->type_id).name);
   c.lines.emplace_back(std::move(second), theme::TEXT_MUTED);
-  const std::size_t s = std::min<std::size_t>(std::size_t(fl->status), 6);
-  c.lines.emplace_back(fmt::format("{} · {:.0f}% · ETA {}", STATUS_NAMES[s], card_progress(*fl, game.minute), card_eta(*fl)),
-                       LIGHT_GREEN);
+  c.lines.emplace_back(fmt::format("{} · {} · ETA {}", engine::queries::flight_status_label(fl->status),
+                                   engine::fmt_percent(card_progress(*fl, game.minute)), card_eta(*fl)),
+                       theme::GREEN_LIGHT);
   return c;
 }
 
 std::optional<Card> route_card(const engine::state::GameState& game, const Frame& f, std::size_t route) {
   if (route >= f.routes.size()) return std::nullopt;
   const RouteVis& rv = f.routes[route];
-  Card c{rv.colour, fmt::format("{} – {}", data::airports::iata_of(rv.origin), data::airports::iata_of(rv.dest)), {}};
+  Card c{rv.colour, engine::route_label(rv.origin, rv.dest), {}};
   double km = 0.0;
   for (const engine::state::Route& r : game.routes)
     if (r.id == rv.id) km = r.distance_km;

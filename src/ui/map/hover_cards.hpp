@@ -29,7 +29,6 @@ struct Card {
 };
 
 // "Regional Airport" … "International Hub"; any other class "Mega Hub".
-std::string_view airport_size_name(uint8_t size);
 // The flight's progress in percent: 0 until it is in the air.
 double card_progress(const engine::state::Flight& flight, uint64_t minute);
 // Arrival clock time, past midnight wrapped: "01:00".

@@ -208,13 +208,35 @@ struct CoastStrokes {
   tk::Stroke glow, halo, core;
 };
 
+// The glow's and the halo's light: a constant part and a part that follows
+// the pulse.
+constexpr float GLOW_REST = 0.035f, GLOW_PULSE = 0.015f;
+constexpr float HALO_REST = 0.15f, HALO_PULSE = 0.05f;
+constexpr float GLOW_RGB[3] = {59.0f, 143.0f, 232.0f};
+constexpr float HALO_RGB[3] = {88.0f, 160.0f, 235.0f};
+constexpr uint8_t CORE_ALPHA = 217;
+
+tk::Color32 additive(const float (&rgb)[3], float f) {
+  return {round_channel(rgb[0] * f), round_channel(rgb[1] * f), round_channel(rgb[2] * f), 0};
+}
+
 CoastStrokes coast_strokes(float zoom, float pulse) {
   const float s = std::min(std::log2(std::max(zoom, 1.0f)), 4.0f);
-  const float gg = std::clamp(0.015f * pulse + 0.035f, 0.0f, 1.0f);
-  const float h = std::clamp(0.05f * pulse + 0.15f, 0.0f, 1.0f);
-  return {{2.0f * s + 9.0f, {round_channel(59.0f * gg), round_channel(143.0f * gg), round_channel(232.0f * gg), 0}},
-          {0.8f * s + 3.2f, {round_channel(88.0f * h), round_channel(160.0f * h), round_channel(235.0f * h), 0}},
-          {0.15f * s + 1.0f, {92, 167, 217, 217}}};
+  const float gg = std::clamp(GLOW_PULSE * pulse + GLOW_REST, 0.0f, 1.0f);
+  const float h = std::clamp(HALO_PULSE * pulse + HALO_REST, 0.0f, 1.0f);
+  return {{2.0f * s + 9.0f, additive(GLOW_RGB, gg)},
+          {0.8f * s + 3.2f, additive(HALO_RGB, h)},
+          {0.15f * s + 1.0f, {92, 167, 217, CORE_ALPHA}}};
+}
+
+// The pulse's own light (COAST_PULSE_GAIN times a full pulse's), and the
+// core's cover over it.
+CoastStrokes coast_pulse_strokes(float zoom) {
+  CoastStrokes st = coast_strokes(zoom, 0.0f);
+  st.glow.color = additive(GLOW_RGB, GLOW_PULSE * COAST_PULSE_GAIN);
+  st.halo.color = additive(HALO_RGB, HALO_PULSE * COAST_PULSE_GAIN);
+  st.core.color = {0, 0, 0, CORE_ALPHA};
+  return st;
 }
 
 // Rings smaller than this on screen are left out; the glow goes only under
@@ -370,22 +392,28 @@ namespace {
 // The writers below fill the chunks they show on first use; the cache is up
 // to date with the view's scale and zoom.
 
+// Bucket i's positions at the cache's scale, worked out on first use.
+const std::vector<ImVec2>& land_positions(LandCache& c, const Bucket& b, std::size_t i) {
+  std::vector<ImVec2>& pos = c.land[i];
+  if (c.land_gen[i] != c.gen) {
+    const float s = float(c.scale);
+    pos.resize(b.positions.size());
+    for (std::size_t j = 0; j < pos.size(); ++j) pos[j] = ImVec2(b.positions[j].x * s, b.positions[j].y * s);
+    c.land_gen[i] = c.gen;
+  }
+  return pos;
+}
+
 void write_land(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
   RawMesh mesh(painter);
   if (!mesh.ok()) return;
-  const float s = float(c.scale);
   for (std::size_t i = 0; i < g.buckets.size(); ++i) {
     const Bucket& b = g.buckets[i];
     // A bucket is far below the 16-bit limit; one reservation per copy.
     if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
     const View::Offsets ks = copies(view, b.min, b.max, 2.0f);
     if (ks.empty()) continue;
-    std::vector<ImVec2>& pos = c.land[i];
-    if (c.land_gen[i] != c.gen) {
-      pos.resize(b.positions.size());
-      for (std::size_t j = 0; j < pos.size(); ++j) pos[j] = ImVec2(b.positions[j].x * s, b.positions[j].y * s);
-      c.land_gen[i] = c.gen;
-    }
+    const std::vector<ImVec2>& pos = land_positions(c, b, i);
     for (double k : ks) {
       mesh.begin(int(pos.size()), int(b.indices.size()));
       mesh.vertices(pos, pan_of(view, k), b.colours);
@@ -479,10 +507,9 @@ void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bo
   }
 }
 
-void write_coasts(const tk::Painter& painter, const View& view, float pulse, LandCache& c, const Geo& g) {
+void write_coasts(const tk::Painter& painter, const View& view, const CoastStrokes& st, LandCache& c, const Geo& g) {
   RawMesh mesh(painter);
   if (!mesh.ok()) return;
-  const CoastStrokes st = coast_strokes(c.zoom, pulse);
   const float min_side = coast_min_side(c.zoom);
   const Visible vis = visible(view, COAST_MARGIN);
   const ImU32 clear = mesh.colour(tk::TRANSPARENT);
@@ -586,7 +613,7 @@ void paint_borders(const tk::Painter& painter, const View& view, float zoom, con
 void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
   LandCache c;
   c.update(view, zoom, g);
-  write_coasts(painter, view, pulse, c, g);
+  write_coasts(painter, view, coast_strokes(c.zoom, pulse), c, g);
 }
 
 void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
@@ -594,7 +621,71 @@ void paint_land_layers(const tk::Painter& painter, const View& view, float zoom,
   cache.update(view, zoom, g);
   if (!g.buckets.empty()) write_land(painter, view, cache, g);
   write_borders(painter, view, cache, g);
-  write_coasts(painter, view, pulse, cache, g);
+  write_coasts(painter, view, coast_strokes(cache.zoom, pulse), cache, g);
+}
+
+void mark_on_land(const View& view, float zoom, LandCache& cache, std::span<const ImVec2> points,
+                  std::vector<uint8_t>& on_land, const Geo& g) {
+  on_land.assign(points.size(), 0);
+  if (points.empty()) return;
+  cache.update(view, zoom, g);
+  // The points by cells of a grid over the view, so a triangle looks only
+  // at the points near it.
+  constexpr float CELL = 32.0f;
+  const tk::Rect& r = view.rect;
+  const int cols = std::max(1, int(std::ceil(r.width() / CELL)));
+  const int rows = std::max(1, int(std::ceil(r.height() / CELL)));
+  auto cell_of = [&](float v, float lo, int n) { return std::clamp(int(std::floor((v - lo) / CELL)), 0, n - 1); };
+  std::vector<uint32_t> start(std::size_t(cols) * std::size_t(rows) + 1, 0), order(points.size());
+  for (const ImVec2 p : points) ++start[std::size_t(cell_of(p.y, r.min.y, rows) * cols + cell_of(p.x, r.min.x, cols)) + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (uint32_t i = 0; i < points.size(); ++i)
+    order[fill[std::size_t(cell_of(points[i].y, r.min.y, rows) * cols + cell_of(points[i].x, r.min.x, cols))]++] = i;
+
+  auto side = [](ImVec2 a, ImVec2 b, ImVec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+  for (std::size_t i = 0; i < g.buckets.size(); ++i) {
+    const Bucket& b = g.buckets[i];
+    const View::Offsets ks = copies(view, b.min, b.max, 2.0f);
+    if (ks.empty()) continue;
+    const std::vector<ImVec2>& pos = land_positions(cache, b, i);
+    for (double k : ks) {
+      const ImVec2 o = pan_of(view, k);
+      for (std::size_t t = 0; t + 2 < b.indices.size(); t += 3) {
+        const ImVec2 p0 = pos[b.indices[t]] + o, p1 = pos[b.indices[t + 1]] + o, p2 = pos[b.indices[t + 2]] + o;
+        const float x0 = std::min({p0.x, p1.x, p2.x}), x1 = std::max({p0.x, p1.x, p2.x});
+        const float y0 = std::min({p0.y, p1.y, p2.y}), y1 = std::max({p0.y, p1.y, p2.y});
+        if (x1 < r.min.x || x0 > r.max.x || y1 < r.min.y || y0 > r.max.y) continue;
+        const int cx0 = cell_of(x0, r.min.x, cols), cx1 = cell_of(x1, r.min.x, cols);
+        const int cy0 = cell_of(y0, r.min.y, rows), cy1 = cell_of(y1, r.min.y, rows);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+          for (int cx = cx0; cx <= cx1; ++cx) {
+            const std::size_t cell = std::size_t(cy * cols + cx);
+            for (uint32_t n = start[cell]; n < start[cell + 1]; ++n) {
+              const uint32_t pi = order[n];
+              if (on_land[pi] != 0) continue;
+              const ImVec2 p = points[pi];
+              if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
+              const float d0 = side(p0, p1, p), d1 = side(p1, p2, p), d2 = side(p2, p0, p);
+              const bool neg = d0 < 0.0f || d1 < 0.0f || d2 < 0.0f;
+              const bool pos_side = d0 > 0.0f || d1 > 0.0f || d2 > 0.0f;
+              if (!(neg && pos_side)) on_land[pi] = 1;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+void paint_coast_pulse(const tk::Painter& painter, const View& view, float zoom, LandCache& cache, const Geo& g) {
+  cache.update(view, zoom, g);
+  write_coasts(painter, view, coast_pulse_strokes(cache.zoom), cache, g);
+}
+
+tk::Color32 coast_pulse_tint(float pulse) {
+  const uint8_t k = round_channel(255.0f * std::clamp(pulse, 0.0f, 1.0f) / COAST_PULSE_GAIN);
+  return {k, k, k, 0};
 }
 
 }  // namespace ui::map

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "ui/map/view.hpp"
@@ -107,6 +108,23 @@ struct LandCache {
 // Land, borders and coasts in that order, from the cache (brought up to date first).
 void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
                        const Geo& g = geo());
+
+// The coast's pulse apart from the coast, for a map whose coasts stand in a
+// cached layer painted at pulse 0: the glow and halo strokes painted with
+// COAST_PULSE_GAIN times the light a full pulse adds to them, the core
+// covering them as it covers the coast's own. Laid over the coast tinted by
+// coast_pulse_tint (which divides the gain out again), it adds what painting
+// the coast at that pulse adds. The gain keeps the light's few levels from
+// being lost to the 8-bit texture it is painted into.
+inline constexpr float COAST_PULSE_GAIN = 6.0f;
+void paint_coast_pulse(const tk::Painter& painter, const View& view, float zoom, LandCache& cache,
+                       const Geo& g = geo());
+// Marks which of `points` (screen points of the view) lie on land, by the
+// land triangles at the cache's scale: on_land[i] is 1 for those.
+void mark_on_land(const View& view, float zoom, LandCache& cache, std::span<const ImVec2> points,
+                  std::vector<uint8_t>& on_land, const Geo& g = geo());
+// The additive tint (k, k, k, 0) that scales the pulse's layer to a pulse of 0..1.
+tk::Color32 coast_pulse_tint(float pulse);
 
 // Border colour at a zoom: transparent while the borders are hidden.
 tk::Color32 border_colour(float zoom);

@@ -17,6 +17,7 @@
 #include "ui/tk/context.hpp"
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/keys.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -65,7 +66,7 @@ constexpr double BAND_HEIGHT = 0.8708017406773374;
 
 void first_frame_camera(MapUi& map, const engine::state::GameState& game, const SceneFacts& facts,
                         const tk::Rect& view) {
-  const float inset = view.width() < 1150.0f ? 322.0f : 352.0f;
+  const float inset = panels::side_panel_inset(view.width());
   std::optional<Camera> cam;
   if (map.world_request) {
     cam = Camera{0.5, 0.42, 1.0f};
@@ -217,6 +218,7 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   if (!(map_rect.max.y >= map_rect.min.y + 200.0f)) map_rect.max.y = map_rect.min.y + 200.0f;
   const tk::Response resp = ui.allocate_rect(map_rect, tk::Sense::click_and_drag());
   map.map_rect = map_rect;
+  map.painted_rect = map_rect.intersect(ui.painter.clip);
   const tk::Rect vr = view_rect(map_rect, map.panel_width);
   if (!map.view_set) first_frame_camera(map, game, facts, vr);
 
@@ -224,8 +226,9 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
     (void)ui.interact(map.overlay_blocks[i], tk::Id::make("map_overlay_block").with(uint64_t(i)),
                       tk::Sense::click_and_drag());
 
-  const ImVec2 mouse = ctx.imgui->IO.MousePos;
-  const bool known = mouse.x > -256000.0f && mouse.y > -256000.0f;
+  const std::optional<ImVec2> pointer = tk::pointer_pos(ctx);
+  const bool known = pointer.has_value();
+  const ImVec2 mouse = pointer.value_or(ImVec2(0.0f, 0.0f));
   bool hovered = known && map_rect.contains(mouse) && !tk::any_popup_open(ctx) && ui.rect_contains_pointer(map_rect);
   for (const tk::Rect& b : map.overlay_blocks) hovered = hovered && !b.contains(mouse);
 
@@ -236,7 +239,7 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
     map.fly_to.reset();
   }
   if (hovered) {
-    const float s = ctx.imgui->IO.MouseWheel * WHEEL_POINTS;
+    const float s = tk::wheel(ctx).y * WHEEL_POINTS;
     zoom_about(map, vr, std::exp(s * 0.0022f), known ? mouse : vr.center());
   }
   if (map.fly_to) {
@@ -288,7 +291,7 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   std::vector<tk::Rect> blocks;
   overlays(ctx, game, state, f, facts, actions, blocks);
   // The map's own side panel (the route preview), after the strips.
-  panels::map_side_panel(ui, game, map, f.planner_active, state.compact, actions, blocks);
+  panels::map_side_panel(ui, game, map, f.planner_active, actions, blocks);
   map.overlay_blocks = std::move(blocks);
   hover_card(ctx, game, map, f, facts);
 

@@ -13,6 +13,7 @@
 #include "ui/map/land.hpp"
 #include "ui/map/view.hpp"
 #include "ui/tk/geom.hpp"
+#include "ui/tk/id.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -25,6 +26,12 @@ struct Ui;
 }
 
 namespace map {
+// The ocean's dots out at sea, for the camera of the map's cached picture.
+struct OceanDots {
+  std::vector<ImVec2> points;
+  tk::Id key;  // the camera they were found for
+  bool valid = false;
+};
 // A camera: the world point at the centre of the view and the zoom.
 struct Camera {
   double x = 0.5;
@@ -51,6 +58,10 @@ struct MapUi {
   float zoom = 1.0f;
   float panel_width = 0.0f;  // width the shell's side panel took this frame
   tk::Rect map_rect;         // the map's rectangle in the last frame
+  tk::Rect painted_rect;     // ... cut to its panel: what its opaque ocean covers
+  // Where the compact layout's floating dock lies over the map this frame;
+  // none in the normal layout. The shell sets it before the map draws.
+  std::optional<tk::Rect> floating_dock;
   bool show_routes = true;
   bool show_aircraft = true;
   bool show_labels = true;
@@ -68,6 +79,7 @@ struct MapUi {
   // Land, borders and coasts on screen for the last camera (not the game's:
   // a new game keeps it). Painting brings it up to date.
   mutable map::LandCache land_cache;
+  mutable map::OceanDots ocean_dots;
 
   // Switches the planner on: the origin must be a base (the only base when
   // none is given), the target needs an origin and must differ from it.

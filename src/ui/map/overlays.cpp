@@ -19,7 +19,6 @@
 #include "ui/map/panels.hpp"
 #include "ui/map/planner.hpp"
 #include "ui/map/render_markers.hpp"
-#include "ui/shell/dock.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/anim.hpp"
@@ -40,8 +39,8 @@ namespace theme = ui::theme;
 
 
 constexpr Color32 DIVIDER = rgba(31, 58, 99, 230);
-constexpr Color32 COORD_BLUE = Color32::from_rgb(137, 188, 241);
-constexpr Color32 NOTICE_RED = Color32::from_rgb(245, 135, 132);
+constexpr Color32 COORD_BLUE = theme::BLUE_LIGHT;
+constexpr Color32 NOTICE_RED = theme::RED_LIGHT;
 constexpr std::string_view HINT = "Right-click / Esc: back";
 
 // A strip: its content in a child area over `area`, its background (the used
@@ -379,7 +378,7 @@ tk::Id filter_popup_id(std::string_view list) {
   return tk::Id::make("map_strips").with("filter").with("content").with(list);
 }
 
-bool wide_map(float map_width, bool compact) { return map_width >= 661.0f || compact; }
+bool wide_map(float map_width, bool compact) { return map_width >= WIDE_MAP_MIN_WIDTH || compact; }
 
 float status_chip_need(float caps_width, bool live) { return 8.0f + caps_width + 18.0f + (live ? 9.0f : 0.0f); }
 
@@ -451,7 +450,7 @@ void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, 
   const bool preview = f.planner_active && map.planner_origin && map.planner_target;
   float band_bottom = band.max.y;
   if (f.planner_active) {
-    if (!(preview && panels::side_panel_covers_band(m, state.compact))) {
+    if (!(preview && panels::side_panel_covers_band(m, map.floating_dock))) {
       // A narrow map puts the banner on more rows, whole items at a time.
       const Rect area = Rect::from_xyxy(band.min.x + 12.0f, band.min.y + 6.0f, band.max.x - 12.0f, m.max.y);
       const Rect bg = strip(ctx, base.with("banner"), area, tk::Layout::top_down(tk::Align::Min), {8.0f, 8.0f},
@@ -474,15 +473,15 @@ void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, 
 
   // The legend strip, or in the compact layout the floating dock, lies under
   // the column's lower end.
-  const Rect dock_rect = dock::floating_rect(m);
   float legend_right = m.min.x + 12.0f + 0.62f * W;
   // The compact layout's floating dock lies over the bottom of the map:
   // the legend ends before it (dropping the entries that no longer fit)
   // instead of running on beneath it, and with no room left is not drawn.
-  if (state.compact) legend_right = std::min(legend_right, dock_rect.min.x - 8.0f);
+  const std::optional<Rect>& dock_rect = map.floating_dock;
+  if (dock_rect) legend_right = std::min(legend_right, dock_rect->min.x - 8.0f);
   const bool legend_shown = wide && legend_right - (m.min.x + 12.0f) >= 80.0f;
   float bottom_max = legend_shown ? m.max.y - 46.0f - 8.0f : m.max.y - 12.0f;
-  if (state.compact && dock_rect.min.x < m.min.x + 60.0f) bottom_max = std::min(bottom_max, dock_rect.min.y - 8.0f);
+  if (dock_rect && dock_rect->min.x < m.min.x + 60.0f) bottom_max = std::min(bottom_max, dock_rect->min.y - 8.0f);
   const ControlsPlace place = controls_place(m, std::max(m.min.y + 66.0f, band_bottom + 10.0f), bottom_max);
   if (place.shown) {
     const Rect column = Rect::from_xyxy(m.min.x + 12.0f, place.top, m.min.x + 60.0f, place.top + 216.0f);

@@ -31,7 +31,9 @@ struct SceneFacts;
 // corner bracket in the accent, in painting order.
 std::vector<tk::Shape> strip_shapes(const tk::Rect& rect, tk::Color32 accent);
 
-// The map is wide enough for the filter, status and legend strips.
+// The map is wide enough for the filter, status and legend strips (and the
+// shell's headquarters cards beside them): at least this wide, or compact.
+inline constexpr float WIDE_MAP_MIN_WIDTH = 661.0f;
 bool wide_map(float map_width, bool compact);
 
 // The room a status chip asks for before it is drawn.

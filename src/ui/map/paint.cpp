@@ -1,7 +1,9 @@
 #include "ui/map/paint.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 #include <numbers>
 #include <unordered_map>
 
@@ -15,6 +17,7 @@
 #include "ui/map/render_routes.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/tk/anim.hpp"
+#include "ui/tk/layer_cache.hpp"
 
 namespace ui::map {
 
@@ -24,8 +27,14 @@ using data::airports::AIRPORTS;
 using engine::state::FlightStatus;
 using tk::Color32;
 
-constexpr Color32 ORANGE = Color32::from_rgb(255, 138, 31);
+constexpr Color32 ORANGE = theme::ACCENT_ORANGE;
 constexpr double TAU = 2.0 * std::numbers::pi;
+constexpr Color32 OTHER_PLANE = Color32::from_rgb(182, 195, 217);  // aircraft of no route shown
+constexpr Color32 LEGEND_LOCKED = Color32::from_rgb(86, 98, 118);
+constexpr Color32 LEGEND_AIRPORT = Color32::from_rgb(186, 190, 198);
+constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
+constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
+constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
 ImVec2 nearest_copy(const View& view, PointD w) {
@@ -72,7 +81,7 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
       if (auto sprite = air3d::widgets::map_sprite(ctx, type, brand))
         render::paint_plane_3d(p, at.x, at.y, heading, 6.0f, *sprite, airline, alpha);
       else
-        render::paint_plane(p, at.x, at.y, heading, 6.0f, Color32::from_rgb(182, 195, 217), airline, alpha);
+        render::paint_plane(p, at.x, at.y, heading, 6.0f, OTHER_PLANE, airline, alpha);
     }
   }
 }
@@ -105,6 +114,64 @@ void paint_labels(const tk::Painter& p, const MapUi& map, const Frame& f) {
              tk::scale(theme::TEXT_MUTED, a));
     }
   }
+}
+
+// The ocean with its dots, the grid, land, borders and coasts: what stands
+// still while the camera does, but for the dots' wave and the coasts'
+// pulse. Where the context caches layers they are painted only when the
+// camera, the window or the world changes, with the coasts at pulse 0; the
+// dots at sea are drawn over that picture, and the pulse goes over them as a
+// layer of its own, tinted each frame.
+void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const Frame& f) {
+  const View& view = f.view;
+  const float pulse = float(0.5 + 0.5 * std::sin(TAU * 0.15 * f.t));
+  // A frame laid out only for its font sizes does not wait for the world's shapes.
+  const bool land = !tk::sizing_pass(ctx) || geo_ready();
+  if (!tk::offscreen_layers(ctx)) {
+    render::paint_ocean(p, f.map_rect);
+    render::paint_ocean_texture(p, view, f.t);
+    render::paint_graticule(p, view, f.zoom);
+    if (land) paint_land_layers(p, view, f.zoom, pulse, map.land_cache);
+    return;
+  }
+  auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
+  const tk::Id key = tk::Id::make("map_still_key")
+                         .with(bits(view.centre.x))
+                         .with(bits(view.centre.y))
+                         .with(bits(view.scale))
+                         .with(bits(f.zoom))
+                         .with(bits(view.rect.min.x))
+                         .with(bits(view.rect.min.y))
+                         .with(bits(view.rect.max.x))
+                         .with(bits(view.rect.max.y))
+                         .with(land);
+  tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key, [&](const tk::Painter& layer) {
+    render::paint_ocean(layer, f.map_rect);
+    render::paint_graticule(layer, view, f.zoom);
+    if (land) paint_land_layers(layer, view, f.zoom, 0.0f, map.land_cache);
+  }, {.opaque = true});
+  // The ocean's dots lie under the land: over the cached picture only those
+  // out at sea are drawn.
+  OceanDots& dots = map.ocean_dots;
+  if (!dots.valid || dots.key != key) {
+    dots.points = render::ocean_dot_points(view);
+    if (land) {
+      std::vector<uint8_t> on_land;
+      mark_on_land(view, f.zoom, map.land_cache, dots.points, on_land);
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < dots.points.size(); ++i)
+        if (on_land[i] == 0) dots.points[kept++] = dots.points[i];
+      dots.points.resize(kept);
+    }
+    dots.key = key;
+    dots.valid = true;
+  }
+  render::paint_ocean_dots(p, dots.points, f.t);
+  if (land)
+    tk::cached_layer(
+        p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
+        [&](const tk::Painter& layer) { paint_coast_pulse(layer, view, f.zoom, map.land_cache); },
+        {.tint = coast_pulse_tint(pulse), .sparse = true});
 }
 
 }  // namespace
@@ -158,10 +225,10 @@ bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Re
 tk::Color32 label_colour(Kind kind, float alpha) {
   Color32 c;
   switch (kind) {
-    case Kind::Locked: c = Color32::from_rgb(86, 98, 118); break;
-    case Kind::Airport: c = Color32::from_rgb(186, 190, 198); break;
-    case Kind::Served: c = Color32::from_rgb(147, 193, 242); break;
-    case Kind::Base: c = Color32::from_rgb(255, 173, 98); break;
+    case Kind::Locked: c = LEGEND_LOCKED; break;
+    case Kind::Airport: c = LEGEND_AIRPORT; break;
+    case Kind::Served: c = LEGEND_SERVED; break;
+    case Kind::Base: c = theme::ORANGE_LIGHT; break;
   }
   return tk::scale(c, std::clamp(alpha, 0.5f, 1.0f));
 }
@@ -174,12 +241,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
   const air3d::Brand brand = air3d::widgets::brand_of(game);
 
-  render::paint_ocean(p, f.map_rect);
-  render::paint_ocean_texture(p, view, t);
-  render::paint_graticule(p, view, f.zoom);
-  // A frame laid out only for its font sizes does not wait for the world's shapes.
-  if (!tk::sizing_pass(ctx) || geo_ready())
-    paint_land_layers(p, view, f.zoom, float(0.5 + 0.5 * std::sin(TAU * 0.15 * t)), map.land_cache);
+  paint_still_layers(p, ctx, map, f);
 
   // Routes, brighter at the airport in focus.
   if (map.show_routes) {
@@ -231,7 +293,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
       if (m.airport == *map.selected) render::paint_lock_brackets(p, m.pos.x, m.pos.y, m.radius, accent, t, appear);
   }
 
-  for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, Color32::from_rgb(200, 228, 255), 0.75f);
+  for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, CONTRAIL, 0.75f);
   const float size = std::clamp(7.0f + 1.4f * std::log2(f.zoom), 7.0f, 12.0f);
   for (const PlaneVis& pv : f.planes) {
     const bool hot = f.hover.flight == pv.flight;
@@ -255,7 +317,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     }
     if (map.planner_target && arc_end) render::paint_reticle(p, f.map_rect, arc_end->x, arc_end->y, ORANGE, t, true);
     if (f.hovered && f.pointer) {
-      const Color32 soft = Color32::from_rgb(255, 161, 76);
+      const Color32 soft = theme::ORANGE_SOFT;
       if (f.hover.marker) {
         const ImVec2 at = f.markers[*f.hover.marker].pos;
         render::paint_reticle(p, f.map_rect, at.x, at.y, soft, t, true);
@@ -264,7 +326,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
       }
     }
   }
-  render::paint_frame(p, f.map_rect, f.planner_active ? ORANGE : Color32::from_rgb(79, 154, 234));
+  render::paint_frame(p, f.map_rect, f.planner_active ? ORANGE : FRAME_IDLE);
 }
 
 }  // namespace ui::map

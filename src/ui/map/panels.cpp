@@ -15,7 +15,7 @@ tk::Color32 airport_accent(const engine::state::GameState& game, uint64_t airpor
   if (std::find(bases.begin(), bases.end(), airport) != bases.end()) return theme::ACCENT_ORANGE;
   const std::vector<uint64_t> served = game.served_airports();
   if (std::find(served.begin(), served.end(), airport) != served.end()) return theme::ACCENT_BLUE;
-  if (airport == game.airline.home_airport || game.airport_open(airport)) return tk::Color32::from_rgb(108, 171, 238);
+  if (airport == game.airline.home_airport || game.airport_open(airport)) return theme::BLUE_SOFT;
   return theme::NEGATIVE_RED;
 }
 

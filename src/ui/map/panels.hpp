@@ -33,7 +33,6 @@ tk::Color32 airport_accent(const engine::state::GameState& game, uint64_t airpor
 // ---- the airport view ----
 
 // "Regional Airport" … "Mega Hub" by size class.
-std::string_view size_class_label(uint8_t size);
 // Free capacity at an airport: max(0, floor((1 - occupancy) x capacity) - held).
 int64_t free_capacity(double occupancy, uint32_t capacity, uint64_t held);
 // Slots and gates of a size class (0 for class 0).
@@ -62,8 +61,6 @@ std::string load_factor_text(const engine::state::RouteStats& stats);
 // Registrations of the aircraft scheduled on the route, byte-sorted and
 // unique, missing aircraft skipped; "None" when there is none.
 std::string scheduled_registrations(const engine::state::GameState& game, uint32_t route_id);
-// "HH:MM" of the time of day of a game minute.
-std::string time_of_day_text(uint64_t minute);
 
 // The route with this id.
 void route_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
@@ -82,10 +79,6 @@ float segment_heading(const std::array<ImVec2, 33>& points, std::size_t k);
 // the origin first, then the cheapest type, then the lowest id.
 const engine::state::Aircraft* cheapest_capable(const engine::state::GameState& game, uint64_t origin,
                                                 uint64_t target);
-// What the preview's profit tile is coloured: green from 0 up, red below or NaN.
-tk::Color32 profit_colour(double profit);
-// "{}h {:02}m" of a number of minutes (rounded, held to 0..u32 max).
-std::string block_time_text(double minutes);
 
 // One airport's code and city, the code glowing in the accent.
 void endpoint(tk::Ui& ui, uint64_t airport, tk::Color32 accent);
@@ -109,6 +102,9 @@ inline constexpr float SIDE_FOOTER_HEIGHT = 84.0f;
 inline constexpr float SIDE_APPEAR_SECONDS = 0.22f;
 // 340 on a map at least 1150 wide, else 310.
 float side_panel_width(float map_width);
+// What the map keeps clear of its right edge for that panel when it frames
+// airports: the panel and its 12-point margin.
+float side_panel_inset(float map_width);
 // The scroll area's height in a panel of this height.
 float side_scroll_height(float panel_height);
 // The panel's resting rectangle over the map.
@@ -122,14 +118,14 @@ struct SidePlace {
   bool covers_band = false;
 };
 inline constexpr float SIDE_MIN_BELOW_BAND = 200.0f;
-SidePlace side_panel_place(const tk::Rect& map_rect, bool compact, float banner_bottom);
+SidePlace side_panel_place(const tk::Rect& map_rect, const std::optional<tk::Rect>& floating_dock, float banner_bottom);
 // Whether the preview panel takes the top band on this map.
-bool side_panel_covers_band(const tk::Rect& map_rect, bool compact);
+bool side_panel_covers_band(const tk::Rect& map_rect, const std::optional<tk::Rect>& floating_dock);
 
 // Draws the "Route preview" panel when the planner is active with origin and
 // target, over the map's right edge in a layer of its own; the footer's
 // actions go to `actions` and the panel's rectangle to `overlays`.
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
-                    bool compact, std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
+                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays);
 
 }  // namespace ui::map::panels

@@ -22,13 +22,6 @@ bool is_base(std::span<const uint64_t> bases, uint64_t airport) {
   return std::find(bases.begin(), bases.end(), airport) != bases.end();
 }
 
-const engine::state::Flight* find_flight(const engine::state::GameState& game, uint32_t id) {
-  for (const engine::state::Flight& f : game.flights)
-    if (f.id == id) return &f;
-  for (const engine::state::Flight& f : game.flight_log)
-    if (f.id == id) return &f;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -85,7 +78,7 @@ bool map_click(MapUi& map, const engine::state::GameState& game, const Frame& f,
   }
   map.selected.reset();
   if (f.hover.flight) {
-    if (const engine::state::Flight* fl = find_flight(game, *f.hover.flight))
+    if (const engine::state::Flight* fl = game.flight_by_id(*f.hover.flight))
       actions.push_back(panels::OpenPanel{PanelKind::aircraft(fl->aircraft_id)});
   } else if (f.hover.route && *f.hover.route < f.routes.size()) {
     actions.push_back(panels::OpenPanel{PanelKind::route(f.routes[*f.hover.route].id)});
@@ -114,7 +107,7 @@ std::optional<Camera> marker_nudge(const MapUi& map, const tk::Rect& map_rect, c
 
 std::optional<Camera> planner_view(uint64_t origin, uint64_t target, const tk::Rect& view) {
   const uint64_t pair[2] = {origin, target};
-  return fit_view(pair, view, view.width() < 1150.0f ? 322.0f : 352.0f, 6.0f);
+  return fit_view(pair, view, panels::side_panel_inset(view.width()), 6.0f);
 }
 
 std::optional<Camera> fly_to_view(std::span<const uint64_t> airports, const tk::Rect& view, float panel_width) {

@@ -52,9 +52,13 @@ RawMesh::RawMesh(const tk::Painter& painter) {
   list_ = list;
   opacity_ = std::min(painter.opacity, 1.0f);
   uv_ = list->_Data != nullptr ? list->_Data->TexUvWhitePixel : ImVec2(0, 0);
+  // Untextured, like the toolkit's own shapes (see tk::Painter::add).
+  list->PushTextureID(tk::UNTEXTURED);
 }
 
 RawMesh::~RawMesh() {
+  if (list_ == nullptr) return;
+  list_->PopTextureID();
   if (pushed_) list_->PopClipRect();
 }
 

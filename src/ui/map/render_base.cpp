@@ -34,22 +34,28 @@ double wrap_lon(double lon) {
 
 tk::FontId label_font() { return {9.5f, theme::semibold()}; }
 constexpr Color32 LABEL{60, 68, 82, 107};
+constexpr Color32 SEA_GLOW = Color32::from_rgb(8, 28, 62);
+constexpr Color32 MERIDIAN_MAJOR{6, 18, 26, 28};  // added light
+constexpr Color32 GRID_MINOR{4, 12, 17, 19};
+constexpr Color32 EQUATOR{9, 24, 37, 41};
+constexpr Color32 VIGNETTE_EDGE = Color32::from_black_alpha(128);
+constexpr Color32 EDGE_SHADE = Color32::from_black_alpha(89);
 
 }  // namespace
 
 void paint_ocean(const tk::Painter& painter, const tk::Rect& r) {
-  painter.rect_filled(r, {}, Color32::from_rgb(2, 7, 20));
-  const auto stops = hud::smooth_rings(Color32::from_rgb(8, 28, 62), Color32::from_rgb(2, 7, 20), 0.0f, 1.0f, 18);
+  painter.rect_filled(r, {}, theme::NIGHT);
+  const auto stops = hud::smooth_rings(SEA_GLOW, theme::NIGHT, 0.0f, 1.0f, 18);
   const ImVec2 c = r.center();
   painter.add(hud::radial_gradient(c.x, c.y - 0.1f * r.height(), 0.95f * r.width(), 1.25f * r.height(), stops));
 }
 
-void paint_ocean_texture(const tk::Painter& painter, const View& view, double t) {
+std::vector<ImVec2> ocean_dot_points(const View& view) {
   const double b = std::exp2(std::round(std::log2(26.0 / view.scale)));
   const auto [wmin, wmax] = view.world_rect();
   const int64_t c0 = sat_floor(wmin.x / b), c1 = sat_ceil(wmax.x / b);
   const int64_t r0 = sat_floor(wmin.y / b), r1 = sat_ceil(wmax.y / b);
-  if (double(r1 - r0) * double(c1 - c0) > 20000.0) return;
+  if (double(r1 - r0) * double(c1 - c0) > 20000.0) return {};
   const ImVec2 rc = view.rect_centre();
   const tk::Rect& rect = view.rect;
 
@@ -64,34 +70,45 @@ void paint_ocean_texture(const tk::Painter& painter, const View& view, double t)
     const float y = float((double(j) * b - view.centre.y) * view.scale) + rc.y;
     if (y >= rect.min.y && y <= rect.max.y) ys.push_back(y);
   }
+  std::vector<ImVec2> points;
+  points.reserve(xs.size() * ys.size());
+  for (float y : ys)
+    for (float x : xs) points.emplace_back(x, y);
+  return points;
+}
+
+void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t) {
   RawMesh mesh(painter);
-  if (!mesh.ok() || xs.empty()) return;
+  if (!mesh.ok() || points.empty()) return;
   const float tt = float(t * 0.35);
   // Dots go out in batches that 16-bit indices reach.
   const std::size_t per = std::size_t(tk::MAX_VERTICES / 4);
-  std::size_t left = xs.size() * ys.size(), room = 0;
+  std::size_t left = points.size(), room = 0;
   uint32_t dot = 0;
-  for (float y : ys) {
-    for (float x : xs) {
-      if (room == 0) {
-        room = std::min(per, left);
-        left -= room;
-        mesh.begin(int(room * 4), int(room * 6));
-        dot = 0;
-      }
-      const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
-      const float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
-      const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
-      mesh.vtx({x - 1, y - 1}, c);
-      mesh.vtx({x + 1, y - 1}, c);
-      mesh.vtx({x + 1, y + 1}, c);
-      mesh.vtx({x - 1, y + 1}, c);
-      const uint32_t v = dot * 4;
-      for (uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) mesh.idx(i);
-      ++dot;
-      --room;
+  for (const ImVec2 p : points) {
+    const float x = p.x, y = p.y;
+    if (room == 0) {
+      room = std::min(per, left);
+      left -= room;
+      mesh.begin(int(room * 4), int(room * 6));
+      dot = 0;
     }
+    const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
+    const float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
+    const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
+    mesh.vtx({x - 1, y - 1}, c);
+    mesh.vtx({x + 1, y - 1}, c);
+    mesh.vtx({x + 1, y + 1}, c);
+    mesh.vtx({x - 1, y + 1}, c);
+    const uint32_t v = dot * 4;
+    for (uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) mesh.idx(i);
+    ++dot;
+    --room;
   }
+}
+
+void paint_ocean_texture(const tk::Painter& painter, const View& view, double t) {
+  paint_ocean_dots(painter, ocean_dot_points(view), t);
 }
 
 double graticule_step(float zoom) {
@@ -119,10 +136,10 @@ tk::Color32 meridian_colour(double lon) {
   const double m = wrap_lon(lon);
   const double r = std::fmod(std::abs(m), 30.0);
   const bool major = r < 1e-6 || 30.0 - r < 1e-6;
-  return major ? Color32{6, 18, 26, 28} : Color32{4, 12, 17, 19};
+  return major ? MERIDIAN_MAJOR : GRID_MINOR;
 }
 
-tk::Color32 parallel_colour(double lat) { return lat == 0.0 ? Color32{9, 24, 37, 41} : Color32{4, 12, 17, 19}; }
+tk::Color32 parallel_colour(double lat) { return lat == 0.0 ? EQUATOR : GRID_MINOR; }
 
 void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
   const double step = graticule_step(zoom);
@@ -152,11 +169,11 @@ void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
 }
 
 void paint_vignette(const tk::Painter& painter, const tk::Rect& r) {
-  const auto stops = hud::smooth_rings(tk::TRANSPARENT, Color32::from_black_alpha(128), 0.45f, 0.9f, 12);
+  const auto stops = hud::smooth_rings(tk::TRANSPARENT, VIGNETTE_EDGE, 0.45f, 0.9f, 12);
   const ImVec2 c = r.center();
   painter.add(hud::radial_gradient(c.x, c.y, 0.81f * r.width(), 0.81f * r.height(), stops));
   painter.add(tk::gradient_rect(tk::Rect::from_xyxy(r.min.x, r.min.y, r.max.x, r.min.y + 70.0f),
-                                {{0.0f, Color32::from_black_alpha(89)}, {1.0f, tk::TRANSPARENT}}, false));
+                                {{0.0f, EDGE_SHADE}, {1.0f, tk::TRANSPARENT}}, false));
 }
 
 void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 accent) {
@@ -166,7 +183,7 @@ void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 acce
   painter.rect_stroke(r, {}, {1.0f, tk::scale(m, 0.95f)});
 
   constexpr float ARM = 26.0f;
-  const Color32 fixed = Color32::from_rgb(98, 165, 237);
+  const Color32 fixed = theme::BLUE_SKY;
   struct Bracket {
     ImVec2 a, corner, b;
     Color32 colour;

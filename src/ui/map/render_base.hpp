@@ -2,7 +2,9 @@
 // the latitude and longitude grid, the vignette and the instrument frame.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "ui/map/view.hpp"
 #include "ui/tk/color.hpp"
@@ -12,6 +14,11 @@ namespace ui::map::render {
 
 void paint_ocean(const tk::Painter& painter, const tk::Rect& rect);
 void paint_ocean_texture(const tk::Painter& painter, const View& view, double t);
+// The same in two steps: where the dots lie for a view (row by row; none when
+// the view would need more than 20000 cells), and the dots at such points
+// with the brightness wave of time t.
+std::vector<ImVec2> ocean_dot_points(const View& view);
+void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t);
 void paint_graticule(const tk::Painter& painter, const View& view, float zoom);
 void paint_vignette(const tk::Painter& painter, const tk::Rect& rect);
 void paint_frame(const tk::Painter& painter, const tk::Rect& rect, tk::Color32 accent);

@@ -15,7 +15,16 @@ namespace {
 using tk::Color32;
 
 constexpr double TAU = 2.0 * std::numbers::pi;
-constexpr Color32 ORANGE = Color32::from_rgb(255, 138, 31);
+constexpr Color32 ORANGE = theme::ACCENT_ORANGE;
+constexpr Color32 SERVED_RING = Color32::from_rgb(157, 199, 244);
+constexpr Color32 SERVED_CORE = Color32::from_rgb(206, 227, 249);
+constexpr Color32 BASE_EDGE = Color32::from_rgb(255, 202, 154);
+constexpr Color32 LABEL_SHADOW = Color32::from_black_alpha(179);
+constexpr Color32 CARD_GLOW = Color32{13, 7, 2, 0};  // added light
+constexpr Color32 CARD_RULE = Color32{46, 25, 6, 0};  // added light
+constexpr Color32 CARD_SHADOW = Color32::from_black_alpha(128);
+constexpr Color32 CARD_TOP = Color32::from_rgb(16, 35, 72);
+constexpr Color32 CARD_BOTTOM = Color32::from_rgb(7, 18, 42);
 
 using engine::num::clamp01;
 double frac(double v) { return v - std::floor(v); }
@@ -48,9 +57,9 @@ float marker_radius(Kind kind, uint8_t size, float zoom) {
 
 tk::Color32 selection_colour(Kind kind) {
   switch (kind) {
-    case Kind::Locked: return Color32::from_rgb(99, 108, 121);
-    case Kind::Airport: return Color32::from_rgb(180, 196, 220);
-    case Kind::Served: return Color32::from_rgb(59, 143, 232);
+    case Kind::Locked: return theme::SLATE;
+    case Kind::Airport: return theme::MIST;
+    case Kind::Served: return theme::ACCENT_BLUE;
     case Kind::Base: return ORANGE;
   }
   return ORANGE;
@@ -62,24 +71,24 @@ void paint_marker(const tk::Painter& p, float x, float y, float r, Kind kind, fl
   const float R = r * (1.0f + 0.3f * s);
   switch (kind) {
     case Kind::Locked: {
-      const Color32 c = Color32::from_rgb(99, 108, 121);
+      const Color32 c = theme::SLATE;
       disc(p, x, y, R, at(c, 0.55f * e));
       ring(p, x, y, R + 1.0f, 0.8f, at(c, 0.35f * e));
       break;
     }
     case Kind::Airport: {
-      const Color32 c = Color32::from_rgb(180, 196, 220);
+      const Color32 c = theme::MIST;
       disc(p, x, y, 2.2f * R, add(c, 0.05f * e));
       disc(p, x, y, R, at(c, 0.78f * e));
       break;
     }
     case Kind::Served: {
-      const Color32 c = Color32::from_rgb(59, 143, 232);
+      const Color32 c = theme::ACCENT_BLUE;
       disc(p, x, y, 2.6f * R, add(c, 0.1f * e));
       disc(p, x, y, 1.5f * R, add(c, 0.16f * e));
       disc(p, x, y, R, at(c, e));
-      ring(p, x, y, R, 1.0f, at(Color32::from_rgb(157, 199, 244), e));
-      disc(p, x, y, 0.42f * R, at(Color32::from_rgb(206, 227, 249), e));
+      ring(p, x, y, R, 1.0f, at(SERVED_RING, e));
+      disc(p, x, y, 0.42f * R, at(SERVED_CORE, e));
       break;
     }
     case Kind::Base: {
@@ -90,8 +99,8 @@ void paint_marker(const tk::Painter& p, float x, float y, float r, Kind kind, fl
       disc(p, x, y, 3.0f * R, add(ORANGE, 0.1f * e));
       disc(p, x, y, 1.7f * R, add(ORANGE, 0.18f * e));
       const std::vector<ImVec2> hex = hud::hexagon(x, y, 1.15f * R);
-      p.add(hud::gradient_poly(hex, at(Color32::from_rgb(255, 173, 98), e), at(Color32::from_rgb(191, 104, 23), e), false));
-      p.add(tk::closed_line(hex, {1.2f, at(Color32::from_rgb(255, 202, 154), e)}));
+      p.add(hud::gradient_poly(hex, at(theme::ORANGE_LIGHT, e), at(theme::ORANGE_DEEP, e), false));
+      p.add(tk::closed_line(hex, {1.2f, at(BASE_EDGE, e)}));
       disc(p, x, y, 0.36f * R, at(tk::WHITE, e));
       break;
     }
@@ -105,7 +114,7 @@ void paint_marker(const tk::Painter& p, float x, float y, float r, Kind kind, fl
 void paint_label(const tk::Painter& p, const tk::Rect& T, std::string_view text, float size, tk::Color32 colour) {
   const auto g = p.layout_no_wrap(std::string(text), {size, theme::semibold()}, colour);
   const ImVec2 at_(T.min.x, (T.min.y + T.max.y) * 0.5f - g->size().y * 0.5f);
-  const Color32 shadow = Color32::from_black_alpha(179);
+  const Color32 shadow = LABEL_SHADOW;
   for (ImVec2 off : {ImVec2(1, 1), ImVec2(-1, 1), ImVec2(0, -1)}) p.galley(at_ + off, g, shadow);
   p.galley(at_, g);
 }
@@ -187,8 +196,8 @@ void paint_targeting_overlay(const tk::Painter& p, const tk::Rect& M, double t) 
   const float u = float(frac(0.18 * t));
   const float y = (M.height() + 120.0f) * u + M.min.y - 60.0f;
   p.add(tk::gradient_rect(tk::Rect::from_xyxy(M.min.x, y - 50.0f, M.max.x, y),
-                          {{0.0f, tk::TRANSPARENT}, {1.0f, Color32{13, 7, 2, 0}}}, false));
-  p.line_segment({M.min.x, y}, {M.max.x, y}, {1.0f, Color32{46, 25, 6, 0}});
+                          {{0.0f, tk::TRANSPARENT}, {1.0f, CARD_GLOW}}, false));
+  p.line_segment({M.min.x, y}, {M.max.x, y}, {1.0f, CARD_RULE});
 }
 
 tk::Rect tooltip_rect(float px, float py, const tk::Rect& B, ImVec2 size) {
@@ -202,7 +211,7 @@ tk::Rect tooltip_rect(float px, float py, const tk::Rect& B, ImVec2 size) {
 
 void paint_tooltip(const tk::Painter& p, float px, float py, const tk::Rect& B, tk::Color32 A, std::string_view title,
                    const std::vector<TooltipLine>& lines) {
-  const auto head = p.layout_no_wrap(std::string(title), {15.0f, theme::bold()}, Color32::from_rgb(232, 238, 248));
+  const auto head = p.layout_no_wrap(std::string(title), {15.0f, theme::bold()}, theme::TEXT_PRIMARY);
   std::vector<std::shared_ptr<const tk::Galley>> rows;
   float widest = head->size().x, height = head->size().y + 18.0f;
   for (const TooltipLine& l : lines) {
@@ -212,9 +221,9 @@ void paint_tooltip(const tk::Painter& p, float px, float py, const tk::Rect& B, 
   }
   const tk::Rect box = tooltip_rect(px, py, B, {widest + 30.0f, height});
   const std::vector<ImVec2> cut = hud::chamfer(box, 8.0f);
-  p.add(tk::RectShape{box.translate({0, 6.0f}), tk::CornerRadius::same(4.0f), Color32::from_black_alpha(128), {}, 16.0f});
+  p.add(tk::RectShape{box.translate({0, 6.0f}), tk::CornerRadius::same(4.0f), CARD_SHADOW, {}, 16.0f});
   p.add(tk::RectShape{box.shrink(3.0f), tk::CornerRadius::same(5.6f), add(A, 0.12f), {}, 16.0f});
-  p.add(hud::gradient_poly(cut, Color32::from_rgb(16, 35, 72), Color32::from_rgb(7, 18, 42), false));
+  p.add(hud::gradient_poly(cut, CARD_TOP, CARD_BOTTOM, false));
   const Color32 pb = theme::PANEL_BORDER;
   auto half = [](uint8_t a, uint8_t b) { return tk::channel(double(a) + (double(b) - double(a)) * 0.5); };
   p.add(tk::closed_line(cut, {1.0f, tk::scale(Color32::from_rgb(half(pb.r, A.r), half(pb.g, A.g), half(pb.b, A.b)), 0.95f)}));

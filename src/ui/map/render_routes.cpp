@@ -13,6 +13,8 @@ namespace ui::map::render {
 namespace {
 
 using tk::Color32;
+constexpr Color32 ROUTE_SHEEN = Color32{102, 102, 102, 0};  // added light
+constexpr Color32 ROUTE_SHADOW = Color32::from_black_alpha(89);
 
 using engine::num::clamp01;
 Color32 added(Color32 c, float k) { return hud::additive(c, clamp01(k)); }
@@ -105,7 +107,7 @@ void paint_dashed_arc(const tk::Painter& p, const std::vector<ImVec2>& P, tk::Co
     const ImVec2 b = point_at(P, lengths, std::min(o + 14.0f, L)).first;
     p.add(tk::line_segment(a, b, {strong ? 2.6f : 2.0f, dash}));
   }
-  if (strong) polyline(p, P, 0.8f, Color32{102, 102, 102, 0});
+  if (strong) polyline(p, P, 0.8f, ROUTE_SHEEN);
 }
 
 void paint_plane(const tk::Painter& p, float x, float y, float heading, float l, tk::Color32 B, tk::Color32 A, float h) {
@@ -121,7 +123,7 @@ void paint_plane(const tk::Painter& p, float x, float y, float heading, float l,
     return out;
   };
   const ImVec2 shadow_off(0.35f * l, 0.45f * l);
-  const Color32 shadow = Color32::from_black_alpha(89);
+  const Color32 shadow = ROUTE_SHADOW;
   for (const Poly* poly : {&RIGHT_WING, &LEFT_WING, &RIGHT_TAIL, &LEFT_TAIL, &FUSELAGE})
     p.add(tk::convex_polygon(place(*poly, shadow_off), shadow, {}));
   const Color32 wing = times(B, 0.88f), engine = times(B, 0.7f), screen = times(B, 0.65f);

@@ -15,6 +15,7 @@
 #include "engine/geo.hpp"
 #include "engine/network.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -23,7 +24,6 @@
 #include "ui/map/panels.hpp"
 #include "ui/map/render_routes.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
-#include "ui/screens/routes_plan.hpp"
 #include "ui/tk/context.hpp"
 
 namespace ui::map::panels {
@@ -34,6 +34,7 @@ using engine::state::Aircraft;
 using engine::state::GameState;
 using icons::Icon;
 using tk::Color32;
+constexpr Color32 ENDPOINT_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);  // added light
 
 // ---- pure pieces ----
 
@@ -74,12 +75,6 @@ const Aircraft* cheapest_capable(const GameState& game, uint64_t origin, uint64_
   return best;
 }
 
-Color32 profit_colour(double profit) { return profit >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED; }
-
-std::string block_time_text(double minutes) {
-  const uint32_t m = engine::num::round_u32(std::isnan(minutes) ? 0.0 : minutes);
-  return fmt::format("{}h {:02}m", m / 60, m % 60);
-}
 
 // ---- drawing ----
 
@@ -89,7 +84,6 @@ constexpr float ENDPOINT_CODE = 30.0f;
 constexpr float ENDPOINT_CITY = 12.0f;
 
 std::string kilometres(double n) { return fmt::format("{} km", engine::fmt_int(engine::num::round_i64(n))); }
-std::string money(double n) { return engine::fmt_money(engine::num::round_i64(n)); }
 std::string no_aircraft(double) { return "No aircraft"; }
 std::string dash(double) { return "–"; }
 
@@ -121,7 +115,7 @@ void arc_cell(tk::Ui& ui, const GameState& game, float width) {
   render::paint_plane(ui.painter, pts[k].x, pts[k].y, segment_heading(pts, k), 7.0f, tk::WHITE,
                       Color32::from_rgb(c[0], c[1], c[2]), 1.0f);
   for (const ImVec2 at : {start, end}) {
-    ui.painter.circle_filled(at, 6.0f, Color32::from_rgba_premultiplied(64, 35, 8, 0));
+    ui.painter.circle_filled(at, 6.0f, ENDPOINT_GLOW);
     ui.painter.circle_filled(at, 3.0f, theme::ACCENT_ORANGE);
   }
 }
@@ -154,7 +148,7 @@ void chosen_aircraft(tk::Ui& ui, const GameState& game, const Aircraft& a, uint6
   const double cost = e.fuel + e.landing + e.airport + e.crew + e.maintenance + e.operations;
   ui.horizontal([&](tk::Ui& row) {
     const auto figure = [&](double v, Color32 c) {
-      row.label(tk::RichText(money(v)).with_size(13.0f).with_family(theme::semibold()).with_color(c));
+      row.label(tk::RichText(engine::fmt_money_rounded(v)).with_size(13.0f).with_family(theme::semibold()).with_color(c));
     };
     row.label(hud::caps("Revenue", 9.5f).with_color(theme::TEXT_MUTED));
     figure(revenue, theme::POSITIVE_GREEN);
@@ -185,7 +179,7 @@ void route_preview(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
   std::optional<GameState::RouteEstimate> est;
   if (chosen != nullptr) {
     est = game.route_estimate(origin, target, chosen->type_id, chosen->cabin,
-                              routes::plan::guide_fares(origin, target));
+                              engine::queries::guide_fares(origin, target));
   }
   const double distance = engine::geo::airport_distance_km(origin, target);
   const Color32 orange = theme::ACCENT_ORANGE;
@@ -211,17 +205,17 @@ void route_preview(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
     stat_tile_ex(col[0], {"pv_dist", origin, target}, Icon::Routes, "Distance", distance, orange, text, kilometres);
     if (est) {
       stat_tile_ex(col[1], {"pv_block", origin, target}, Icon::Clock, "Block time", double(est->block_min), orange,
-                   text, block_time_text);
+                   text, engine::fmt_duration_rounded);
     } else {
       stat_tile_ex(col[1], {"pv_block", origin, target}, Icon::Clock, "Block time", 0.0, orange, text, no_aircraft);
     }
     stat_tile_ex(col[0], {"pv_fee", origin, target}, Icon::Finance, "Route fee",
-                 double(engine::network::route_fee(target)), orange, text, money);
+                 double(engine::network::route_fee(target)), orange, text, engine::fmt_money_rounded);
     if (est) {
       const double profit = est->econ.revenue() - est->econ.costs();
-      const Color32 accent = profit_colour(profit);
+      const Color32 accent = theme::profit_colour(profit);
       stat_tile_ex(col[1], {"pv_profit", origin, target}, Icon::Stats, "Profit / flight", profit, accent,
-                   hud::lighten(accent, 0.15f), money);
+                   hud::lighten(accent, 0.15f), engine::fmt_money_rounded);
     } else {
       stat_tile_ex(col[1], {"pv_profit", origin, target}, Icon::Stats, "Profit / flight", 0.0, theme::TEXT_MUTED,
                    theme::TEXT_MUTED, dash);
@@ -233,8 +227,7 @@ void route_preview(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
     chosen_aircraft(ui, game, *chosen, origin, *est);
   } else {
     hint(ui, Icon::Warning, theme::GOLD,
-         fmt::format("No aircraft in your fleet has the range or runway for {} – {}.", iata_of(origin),
-                     iata_of(target)));
+         fmt::format("No aircraft in your fleet has the range or runway for {}.", engine::route_label(origin, target)));
   }
 
   section(ui, Icon::Market, "Market demand · pax/day", orange);

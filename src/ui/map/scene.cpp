@@ -8,6 +8,7 @@
 #include "engine/clock.hpp"
 #include "engine/geo.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
 
 namespace ui::map {
 
@@ -95,9 +96,9 @@ std::optional<int64_t> profit_7d(const engine::state::Route& route, uint64_t min
 }
 
 tk::Color32 route_colour(const std::optional<int64_t>& profit) {
-  if (!profit) return tk::Color32::from_rgb(59, 143, 232);
-  if (*profit < 0) return tk::Color32::from_rgb(240, 84, 79);
-  return tk::Color32::from_rgb(60, 203, 127);
+  if (!profit) return theme::ACCENT_BLUE;
+  if (*profit < 0) return theme::NEGATIVE_RED;
+  return theme::POSITIVE_GREEN;
 }
 
 const Track& route_track(MapUi& map, uint64_t origin, uint64_t dest) {

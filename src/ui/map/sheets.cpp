@@ -76,7 +76,7 @@ int64_t profit_last_7_days(const engine::state::Route& route, uint32_t today) {
 std::string load_factor_text(const engine::state::RouteStats& stats) {
   if (stats.seats_flown == 0) return "No flights yet";
   const double pax = double(stats.pax[0]) + double(stats.pax[1]) + double(stats.pax[2]);
-  return fmt::format("{:.0f}%", pax / double(stats.seats_flown) * 100.0);
+  return engine::fmt_share(pax / double(stats.seats_flown));
 }
 
 std::string scheduled_registrations(const GameState& game, uint32_t route_id) {
@@ -91,10 +91,6 @@ std::string scheduled_registrations(const GameState& game, uint32_t route_id) {
   return fmt::format("{}", fmt::join(regs, ", "));
 }
 
-std::string time_of_day_text(uint64_t minute) {
-  const uint64_t m = minute % 1440;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
-}
 
 // ---- the views ----
 
@@ -103,7 +99,7 @@ void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   if (r == nullptr) return;
   const uint32_t today = uint32_t(std::min<uint64_t>(game.minute / 1440, UINT32_MAX));
   ui.spacing.item_spacing.y = 6.0f;
-  title(ui, fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)),
+  title(ui, engine::route_label(r->origin, r->dest),
         fmt::format("{} to {}", city_of(r->origin), city_of(r->dest)));
   widgets::kv_row(ui, "Distance", fmt::format("{} km", engine::fmt_int(engine::num::round_i64(r->distance_km))));
   widgets::kv_row(ui, "Flights, last 7 days",
@@ -135,15 +131,15 @@ void aircraft_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   ui.spacing.item_spacing.y = 6.0f;
   title(ui, a->registration, fmt::format("{} · based at {}", GameState::ac_type(*a).name, iata_of(a->base)));
   widgets::kv_row(ui, "Status", engine::maintenance::status_label(game.aircraft_status(id)));
-  widgets::kv_row(ui, "Condition", fmt::format("{:.0f}%", a->condition));
+  widgets::kv_row(ui, "Condition", engine::fmt_percent(a->condition));
   const engine::state::Cabin& c = a->cabin;
   widgets::kv_row(ui, "Seats", fmt::format("{} ({}Y {}J {}F)", uint64_t(c.y) + c.j + c.f, c.y, c.j, c.f));
   if (a->current_flight) {
     if (const engine::state::Flight* fl = game.flight_by_id(*a->current_flight)) {
-      widgets::kv_row(ui, "Flying", fmt::format("{} {} – {}", fl->number, iata_of(fl->origin), iata_of(fl->dest)));
+      widgets::kv_row(ui, "Flying", fmt::format("{} {}", fl->number, engine::route_label(fl->origin, fl->dest)));
     }
   }
-  if (const std::optional<uint64_t> m = game.next_departure(id)) widgets::kv_row(ui, "Next departure", time_of_day_text(*m));
+  if (const std::optional<uint64_t> m = game.next_departure(id)) widgets::kv_row(ui, "Next departure", engine::time::time_string(*m));
   ui.add_space(8.0f);
   // The row may book a departure: nothing of `a` is read after it.
   depart::depart_row(ui, game, state, id);

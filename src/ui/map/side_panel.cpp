@@ -12,7 +12,6 @@
 #include "ui/map/map.hpp"
 #include "ui/map/overlays.hpp"
 #include "ui/map/panels.hpp"
-#include "ui/shell/dock.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/memory.hpp"
@@ -59,6 +58,8 @@ tk::Response side_panel(tk::Ui& ui, std::string_view title, float scroll_height,
 
 float side_panel_width(float map_width) { return map_width >= 1150.0f ? 340.0f : 310.0f; }
 
+float side_panel_inset(float map_width) { return side_panel_width(map_width) + 12.0f; }
+
 float side_scroll_height(float panel_height) {
   return panel_height - TITLE_BAND - 2.0f * PADDING - (SIDE_FOOTER_HEIGHT + 10.0f);
 }
@@ -75,30 +76,27 @@ constexpr float CONTROLS_CLEAR = 68.0f;
 // Title band, padding and footer: the least a panel can be.
 constexpr float SIDE_MIN_HEIGHT = TITLE_BAND + 2.0f * PADDING + SIDE_FOOTER_HEIGHT + 10.0f;
 
-float side_bottom(const tk::Rect& m, bool compact, float left, float right) {
+float side_bottom(const tk::Rect& m, const std::optional<tk::Rect>& dock, float left, float right) {
   float bottom = m.max.y - 12.0f;
-  if (compact) {
-    // The floating dock lies over the bottom of the map.
-    const tk::Rect dock = dock::floating_rect(m);
-    if (dock.max.x > left && dock.min.x < right) bottom = std::min(bottom, dock.min.y - 8.0f);
-  }
+  // A floating dock over the bottom of the map.
+  if (dock && dock->max.x > left && dock->min.x < right) bottom = std::min(bottom, dock->min.y - 8.0f);
   return bottom;
 }
 
 }  // namespace
 
-bool side_panel_covers_band(const tk::Rect& m, bool compact) {
+bool side_panel_covers_band(const tk::Rect& m, const std::optional<tk::Rect>& dock) {
   const tk::Rect r = side_panel_rect(m);
   const float left = std::max(r.min.x, m.min.x + CONTROLS_CLEAR);
-  return side_bottom(m, compact, left, r.max.x) - r.min.y < SIDE_MIN_BELOW_BAND;
+  return side_bottom(m, dock, left, r.max.x) - r.min.y < SIDE_MIN_BELOW_BAND;
 }
 
-SidePlace side_panel_place(const tk::Rect& m, bool compact, float banner_bottom) {
+SidePlace side_panel_place(const tk::Rect& m, const std::optional<tk::Rect>& dock, float banner_bottom) {
   const tk::Rect r = side_panel_rect(m);
   const float right = r.max.x;
   const float left = std::min(right, std::max(r.min.x, m.min.x + CONTROLS_CLEAR));
   SidePlace out;
-  float bottom = side_bottom(m, compact, left, right);
+  float bottom = side_bottom(m, dock, left, right);
   float top = std::max(r.min.y, banner_bottom + 10.0f);
   if (bottom - r.min.y < SIDE_MIN_BELOW_BAND) {
     out.covers_band = true;
@@ -111,7 +109,7 @@ SidePlace side_panel_place(const tk::Rect& m, bool compact, float banner_bottom)
 }
 
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
-                    bool compact, std::vector<Action>& actions, std::vector<tk::Rect>& overlays) {
+                    std::vector<Action>& actions, std::vector<tk::Rect>& overlays) {
   tk::Context& ctx = *ui.ctx;
   const bool shown = planner_active && map.planner_origin && map.planner_target;
   // Runs every frame, so a panel shown again soon starts part-way in.
@@ -124,7 +122,7 @@ void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapU
   // wrapped onto more rows on a narrow map.
   const std::optional<tk::Rect> banner = planner_banner_rect(ctx);
   const float banner_bottom = banner ? std::min(banner->max.y, map.map_rect.max.y) : map.map_rect.min.y + 56.0f;
-  const tk::Rect rest = side_panel_place(map.map_rect, compact, banner_bottom).rect;
+  const tk::Rect rest = side_panel_place(map.map_rect, map.floating_dock, banner_bottom).rect;
   const float width = rest.width();
   const tk::Rect slid = rest.translate({(width + 22.0f) * (1.0f - e), 0.0f});
   const tk::Rect clip = rest.expand2({52.0f, 40.0f}).intersect(ui.painter.clip);

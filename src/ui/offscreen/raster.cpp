@@ -291,36 +291,53 @@ void apply_updates(TextureMap& textures, std::span<const TextureUpdate> updates)
   for (const TextureUpdate& u : updates) textures[u.id].apply(u.delta);
 }
 
-void draw(Canvas& canvas, const ImDrawData& frame, const TextureMap& textures) {
-  const ImVec2 origin = frame.DisplayPos;
-  const ImVec2 scale = frame.FramebufferScale;
+namespace {
+
+void draw_list(Canvas& canvas, const ImDrawList& list, ImVec2 origin, ImVec2 scale, const TextureMap& textures) {
   const bool identity = origin.x == 0.0f && origin.y == 0.0f && scale.x == 1.0f && scale.y == 1.0f;
-  for (int l = 0; l < frame.CmdListsCount; ++l) {
-    const ImDrawList* list = frame.CmdLists[l];
-    const size_t vtx_count = static_cast<size_t>(list->VtxBuffer.Size);
-    const size_t idx_count = static_cast<size_t>(list->IdxBuffer.Size);
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback != nullptr) continue;
-      if (size_t{cmd.IdxOffset} + cmd.ElemCount > idx_count) raster_fault("draw command reads past the index list");
-      const auto found = textures.find(cmd.GetTexID());
-      const Texture* texture = found == textures.end() ? nullptr : &found->second;
-      const ClipRect clip{(cmd.ClipRect.x - origin.x) * scale.x, (cmd.ClipRect.y - origin.y) * scale.y,
-                          (cmd.ClipRect.z - origin.x) * scale.x, (cmd.ClipRect.w - origin.y) * scale.y};
-      const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
-      for (size_t t = 0; t + 3 <= cmd.ElemCount; t += 3) {
-        ImDrawVert v[3];
-        for (int k = 0; k < 3; ++k) {
-          const size_t vi = size_t{cmd.VtxOffset} + idx[t + k];
-          if (vi >= vtx_count) raster_fault("mesh index past the vertex list");
-          v[k] = list->VtxBuffer.Data[vi];
-          if (!identity) {
-            v[k].pos.x = (v[k].pos.x - origin.x) * scale.x;
-            v[k].pos.y = (v[k].pos.y - origin.y) * scale.y;
-          }
+  const size_t vtx_count = static_cast<size_t>(list.VtxBuffer.Size);
+  const size_t idx_count = static_cast<size_t>(list.IdxBuffer.Size);
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback != nullptr) continue;
+    if (size_t{cmd.IdxOffset} + cmd.ElemCount > idx_count) raster_fault("draw command reads past the index list");
+    const auto found = textures.find(cmd.GetTexID());
+    const Texture* texture = found == textures.end() ? nullptr : &found->second;
+    const ClipRect clip{(cmd.ClipRect.x - origin.x) * scale.x, (cmd.ClipRect.y - origin.y) * scale.y,
+                        (cmd.ClipRect.z - origin.x) * scale.x, (cmd.ClipRect.w - origin.y) * scale.y};
+    const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+    for (size_t t = 0; t + 3 <= cmd.ElemCount; t += 3) {
+      ImDrawVert v[3];
+      for (int k = 0; k < 3; ++k) {
+        const size_t vi = size_t{cmd.VtxOffset} + idx[t + k];
+        if (vi >= vtx_count) raster_fault("mesh index past the vertex list");
+        v[k] = list.VtxBuffer.Data[vi];
+        if (!identity) {
+          v[k].pos.x = (v[k].pos.x - origin.x) * scale.x;
+          v[k].pos.y = (v[k].pos.y - origin.y) * scale.y;
         }
-        canvas.fill(clip, v[0], v[1], v[2], texture);
       }
+      canvas.fill(clip, v[0], v[1], v[2], texture);
     }
+  }
+}
+
+}  // namespace
+
+void draw(Canvas& canvas, const ImDrawData& frame, const TextureMap& textures) {
+  for (int l = 0; l < frame.CmdListsCount; ++l)
+    draw_list(canvas, *frame.CmdLists[l], frame.DisplayPos, frame.FramebufferScale, textures);
+}
+
+void draw_passes(TextureMap& textures, std::span<const tk::OffscreenPass> passes, std::span<const ImTextureID> released) {
+  for (ImTextureID id : released) textures.erase(id);
+  for (const tk::OffscreenPass& p : passes) {
+    if (p.list == nullptr || p.width <= 0 || p.height <= 0) continue;
+    Canvas c = Canvas::make(uint32_t(p.width), uint32_t(p.height));
+    draw_list(c, *p.list, ImVec2(float(p.x) / p.scale.x, float(p.y) / p.scale.y), p.scale, textures);
+    Texture& t = textures[p.texture];
+    t.width = c.width;
+    t.height = c.height;
+    t.pixels = std::move(c.pixels);
   }
 }
 

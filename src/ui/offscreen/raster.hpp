@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ui/tk/image.hpp"
+#include "ui/tk/layer_cache.hpp"
 
 namespace ui::app_icon {
 
@@ -79,6 +80,13 @@ void apply_updates(TextureMap& textures, std::span<const TextureUpdate> updates)
 // Positions and clip rectangles are taken relative to the frame's display
 // position and scaled by its framebuffer scale, as a GL renderer does.
 void draw(Canvas& canvas, const ImDrawData& frame, const TextureMap& textures);
+
+// Drops the released layer textures, then paints each offscreen pass of a
+// frame into its texture (kept in float, as the canvas holds it), as the
+// window's renderer does before it draws the frame. Then tell the context
+// (tk::passes_drawn).
+void draw_passes(TextureMap& textures, std::span<const tk::OffscreenPass> passes,
+                 std::span<const ImTextureID> released = {});
 
 // A width x height canvas with the frame drawn on it, as straight RGBA8 bytes.
 std::vector<uint8_t> rasterize_frame(uint32_t width, uint32_t height, const ImDrawData& frame,

@@ -527,7 +527,7 @@ void table(tk::Ui& ui, const GameState& game, const LedgerView& view, float w, f
     const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(open.offset.y / pitch)));
     const auto last = std::min(n, static_cast<std::size_t>(std::ceil((open.offset.y + open.visible.y) / pitch)) + 1);
     const float row_w = std::max(in.available_width(), w - 2.0f);
-    if (first > 0 && first < n) in.add_space(static_cast<float>(first) * pitch - spacing);
+    if (first > 0 && first < n) in.add_space(static_cast<float>(first) * pitch);  // row i starts at i x pitch
     const std::vector<Transaction>& entries = game.ledger.entries;
     for (std::size_t i = std::min(first, n); i < last; ++i) {
       const std::size_t at = view.rows[i];

@@ -26,6 +26,7 @@ namespace {
 // The plot's ink and the read-out box's.
 constexpr Color32 PLOT_FILL = Color32::from_rgba_premultiplied(3, 9, 24, 217);
 constexpr Color32 READOUT_FILL = Color32::from_rgba_premultiplied(10, 21, 46, 245);
+constexpr Color32 HBAR_TRACK = Color32::from_black_alpha(89);  // under a horizontal bar
 
 constexpr float AXIS_LABEL_SIZE = 11.0f;
 constexpr float READOUT_TEXT_SIZE = 12.5f;
@@ -417,7 +418,7 @@ void hbars(tk::Ui& ui, std::span<const HBar> items) {
     const float x0 = row.min.x + lw;
     const float x1 = hbars_track_end(x0, row.max.x);
     p.add(tk::convex_polygon(hud::chamfer(Rect::from_xyxy(x0, cy - 5.0f, x1, cy + 5.0f), 3.0f),
-                             tk::Color32::from_black_alpha(89), tk::NO_STROKE));
+                             HBAR_TRACK, tk::NO_STROKE));
     const float b = hbars_length(x0, x1, item.value, top);
     const Rect bar = Rect::from_xyxy(x0, cy - 5.0f, x0 + b, cy + 5.0f);
     p.add(tk::RectShape{bar, tk::CornerRadius::same(3.15f), hud::additive(item.colour, 0.25f), {}, 9.0f});

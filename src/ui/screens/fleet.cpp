@@ -38,15 +38,21 @@ float stage_height(float width, float height) {
 // ---- looks ----------------------------------------------------------------
 
 StatusLook status_look(uint8_t status) {
-  static constexpr std::array<StatusLook, 6> LOOKS = {{
-      {"Available", theme::POSITIVE_GREEN, false},
-      {"Assigned", theme::ACCENT_BLUE, false},
-      {"Boarding", theme::GOLD, true},
-      {"In flight", theme::ACCENT_ORANGE, true},
-      {"Maintenance", theme::GOLD, true},
-      {"Grounded", theme::NEGATIVE_RED, false},
+  // The engine's words; the colour and the pulse are the hangar's.
+  struct Look {
+    tk::Color32 colour;
+    bool live;
+  };
+  static constexpr std::array<Look, 6> LOOKS = {{
+      {theme::POSITIVE_GREEN, false},  // available
+      {theme::ACCENT_BLUE, false},     // assigned
+      {theme::GOLD, true},             // boarding
+      {theme::ACCENT_ORANGE, true},    // in flight
+      {theme::GOLD, true},             // maintenance
+      {theme::NEGATIVE_RED, false},    // grounded
   }};
-  return status < LOOKS.size() ? LOOKS[status] : LOOKS[0];
+  const Look& look = status < LOOKS.size() ? LOOKS[status] : LOOKS[0];
+  return {engine::maintenance::status_label(status), look.colour, look.live};
 }
 
 StatusLook ownership_look(const engine::state::Ownership& ownership) {
@@ -225,11 +231,7 @@ bool tabs_in_header(const tk::Painter& painter, float width, bool in_side_panel)
   std::array<hud::SegView, TABS.size()> views{};
   for (std::size_t i = 0; i < TABS.size(); ++i) views[i] = {{}, TABS[i].second};
   const float tabs = float(TABS.size()) * hud::segment_auto_width(painter, views, TABS_HEIGHT);
-  // The badge (46) and its gap (6), the title and its 8 points of air, and
-  // the band's spacing after the badge, the gap and the title (8 each).
-  const float title = 46.0f + 6.0f + hud::caps_width(painter, TITLE, 26.0f, theme::bold()) + 8.0f + 3.0f * 8.0f;
-  const float close = in_side_panel ? hud::header_detail::SIDE_PANEL_CLOSE_ROOM : 0.0f;
-  return title + tabs + close <= width;
+  return hud::header_slot_fits(painter, width, TITLE, tabs, in_side_panel);
 }
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {

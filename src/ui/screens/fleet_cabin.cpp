@@ -18,21 +18,10 @@
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_inputs.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/shape.hpp"
 #include "ui/tk/ui.hpp"
-
-namespace ui::fleet {
-
-void stat(tk::Ui& ui, std::string_view label, std::string_view value, tk::Color32 colour) {
-  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-    col.spacing.item_spacing.y = 1.0f;
-    col.label(hud::caps(label, 10.5f).with_color(theme::TEXT_MUTED));
-    col.label(tk::RichText(value).with_size(16.0f).with_family(theme::semibold()).with_color(colour));
-  });
-}
-
-}  // namespace ui::fleet
 
 namespace ui::fleet::cabin {
 
@@ -56,10 +45,11 @@ ImVec2 mirror(ImVec2 p, float cy) { return {p.x, 2.0f * cy - p.y}; }
 
 }  // namespace
 
+// The letters, names and colours are the theme's seat classes.
 const std::array<SeatClass, 3> CLASSES = {{
-    {"Y", "Economy", theme::ACCENT_BLUE, 5, 1},
-    {"J", "Business", theme::ACCENT_ORANGE, 1, 2},
-    {"F", "First", FIRST_PURPLE, 1, 3},
+    {theme::SEAT_CLASSES[0].letter, theme::SEAT_CLASSES[0].name, theme::SEAT_CLASSES[0].colour, 5, 1},
+    {theme::SEAT_CLASSES[1].letter, theme::SEAT_CLASSES[1].name, theme::SEAT_CLASSES[1].colour, 1, 2},
+    {theme::SEAT_CLASSES[2].letter, theme::SEAT_CLASSES[2].name, theme::SEAT_CLASSES[2].colour, 1, 3},
 }};
 
 uint32_t class_max(uint32_t max_seats, std::size_t cls) {
@@ -235,7 +225,7 @@ RevenueBasis revenue_basis(const engine::state::GameState& game, uint32_t aircra
   const std::vector<const engine::state::ScheduleEntry*> entries = game.schedules_for(aircraft_id);
   if (!entries.empty()) {
     if (const engine::state::Route* r = game.route_by_id(entries.front()->route_id)) {
-      return {r->prices.pax, fmt::format("{} - {} fares", iata_of(r->origin), iata_of(r->dest))};
+      return {r->prices.pax, fmt::format("{} fares", engine::route_label_hyphen(r->origin, r->dest))};
     }
   }
   return {};
@@ -322,18 +312,19 @@ void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& e
 
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 22.0f;
-    stat(row, "Seats", fmt::format("{} Y · {} J · {} F", edit.y, edit.j, edit.f), theme::TEXT_PRIMARY);
-    stat(row, "Revenue potential / flight", engine::fmt_money(engine::num::round_i64(new_potential)),
-         theme::POSITIVE_GREEN);
-    stat(row, "Change", change.text, change.colour);
-    stat(row, "Refit cost", engine::fmt_money_full(refit), refit < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);
-    stat(row, "Downtime", cabin::downtime_text(), theme::TEXT_PRIMARY);
+    hud::stat(row, "Seats", fmt::format("{} Y · {} J · {} F", edit.y, edit.j, edit.f), theme::TEXT_PRIMARY);
+    hud::stat(row, "Revenue potential / flight", engine::fmt_money_rounded(new_potential), theme::POSITIVE_GREEN);
+    hud::stat(row, "Change", change.text, change.colour);
+    hud::stat(row, "Refit cost", engine::fmt_money_full(refit), refit < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);
+    hud::stat(row, "Downtime", cabin::downtime_text(), theme::TEXT_PRIMARY);
   });
   ui.label(tk::RichText(fmt::format("Potential uses {}.", basis.text)).with_size(12.0f).with_color(theme::TEXT_MUTED));
   ui.add_space(6.0f);
 
   const bool changed = edit != current;
-  const bool valid = engine::fleet::cabin_units(edit) <= type.max_seats;
+  // Over capacity shows in the capacity row; a layout without seats gets its note below.
+  const bool valid = engine::fleet::validate_cabin(type.code, edit).has_value();
+  const bool no_seats = engine::fleet::cabin_units(edit) == 0;
   const bool away = aircraft.location != aircraft.base;
   std::optional<std::string> locked;
   if (auto open = game.require(engine::design::Feature::CustomCabin); !open) locked = std::move(open.error());
@@ -354,6 +345,10 @@ void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& e
                     .with_color(theme::ACCENT_ORANGE));
     } else if (busy) {
       row.label(tk::RichText("Aircraft is in maintenance.").with_size(12.5f).with_color(theme::ACCENT_ORANGE));
+    } else if (no_seats) {
+      row.label(tk::RichText(std::string(engine::fleet::NO_SEATS_MESSAGE))
+                    .with_size(12.5f)
+                    .with_color(theme::ACCENT_ORANGE));
     }
   });
   if (locked) {
@@ -368,7 +363,7 @@ void cabin_panel(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& ed
                  uint32_t aircraft_id, const Cabin& current, const engine::state::Aircraft& aircraft, bool busy,
                  std::vector<Act>& acts) {
   if (type.is_freighter()) {
-    const hud::HudPanel panel{.title = "Cargo hold", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Cargo};
+    const hud::HudPanel panel{.title = "Cargo hold", .accent = theme::ACCENT_ORANGE, .icon = Icon::Cargo};
     panel.show(ui, [&](tk::Ui& in) {
       cabin::paint_fuselage(in, type, aircraft.cabin, 110.0f);
       in.label(tk::RichText("Freighters carry no passenger seats.").with_color(theme::TEXT_MUTED));
@@ -376,7 +371,7 @@ void cabin_panel(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& ed
     return;
   }
   const hud::HudPanel panel{
-      .title = "Cabin configurator", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Market};
+      .title = "Cabin configurator", .accent = theme::ACCENT_ORANGE, .icon = Icon::Market};
   panel.show(ui, [&](tk::Ui& in) { configurator(in, type, edit, game, aircraft_id, current, aircraft, busy, acts); });
 }
 

@@ -27,9 +27,6 @@ struct Ui;
 
 namespace ui::fleet {
 
-// One figure tile: a caption above its value in the given colour.
-void stat(tk::Ui& ui, std::string_view label, std::string_view value, tk::Color32 colour);
-
 // The Cabin section's panel: the "Cargo hold" of a freighter, else the
 // configurator. An ordered refit is queued into `acts`; the panel itself
 // changes nothing in the game.
@@ -45,8 +42,6 @@ using data::aircraft::AircraftType;
 using engine::state::Cabin;
 
 // ---- seat classes -----------------------------------------------------------
-
-inline constexpr tk::Color32 FIRST_PURPLE = tk::Color32::from_rgb(181, 128, 255);
 
 struct SeatClass {
   std::string_view letter;

@@ -73,7 +73,6 @@ void list_panel(tk::Ui& ui, const GameState& game, UiState& state, float pane_he
   hud::HudPanel panel{.title = "Aircraft",
                       .accent = theme::ACCENT_BLUE,
                       .min_height = pane_height - 6.0f,
-                      .padding = 14.0f,
                       .icon = Icon::Fleet};
   panel = panel.with_badge(std::to_string(game.aircraft.size()), theme::ACCENT_BLUE);
   panel.show(ui, [&](tk::Ui& in) {
@@ -110,7 +109,7 @@ void list_panel(tk::Ui& ui, const GameState& game, UiState& state, float pane_he
 }
 
 void empty_hangar(tk::Ui& ui, Tab& tab) {
-  const hud::HudPanel panel{.title = "Hangar", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Fleet};
+  const hud::HudPanel panel{.title = "Hangar", .accent = theme::ACCENT_ORANGE, .icon = Icon::Fleet};
   panel.show(ui, [&](tk::Ui& in) {
     in.add_space(30.0f);
     in.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {

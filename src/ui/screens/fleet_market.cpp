@@ -34,6 +34,7 @@ namespace {
 using data::aircraft::Category;
 using data::aircraft::Manufacturer;
 using engine::state::NoteLevel;
+constexpr tk::Color32 LOCK_SHADE = tk::Color32::from_black_alpha(204);  // over a type not unlocked yet
 
 // The still camera of the cards and the dialog.
 constexpr air3d::PictureView SHOWROOM_VIEW{38.0f, 9.0f, true};
@@ -58,7 +59,7 @@ void paint_lock_badge(const tk::Painter& p, ImVec2 c, uint32_t required) {
                             {cx + 50.0f, cy + 14.0f},
                             {cx - 56.0f, cy + 14.0f},
                             {cx - 56.0f, cy - 8.0f}},
-                           tk::Color32::from_black_alpha(204), tk::Stroke{1.0f, theme::GOLD}));
+                           LOCK_SHADE, tk::Stroke{1.0f, theme::GOLD}));
   icons::paint_icon(p, tk::Rect::from_center_size({cx - 40.0f, cy}, {16.0f, 16.0f}), Icon::Lock, theme::GOLD);
   hud::paint_caps(p, cx + 8.0f, cy, tk::Align2::center_center(), fmt::format("Level {}", required), 12.0f,
                   theme::bold(), theme::GOLD);
@@ -74,7 +75,6 @@ GridSize grid_size(float width) {
   return {n, std::floor((width - float(n - 1) * CARD_GAP) / float(n)) - 1.0f};
 }
 
-std::string search_query(std::string_view search) { return engine::text::to_lower(engine::text::trim(search)); }
 
 bool matches_search(const AircraftType& type, std::string_view query) {
   if (query.empty()) return true;
@@ -97,7 +97,7 @@ SortKey sort_key(const GameState& game, const AircraftType& type, uint32_t level
 uint32_t airline_level(const GameState& game) { return game.airline_level(); }
 
 std::vector<const AircraftType*> market_list(const GameState& game, const FleetUi& fleet) {
-  const std::string query = search_query(fleet.market_search);
+  const std::string query = engine::text::search_query(fleet.market_search);
   const int64_t cash = game.cash;
   std::vector<const AircraftType*> rows;
   rows.reserve(data::aircraft::AIRCRAFT_TYPES.size());

@@ -55,9 +55,6 @@ GridSize grid_size(float width);
 
 // ---- filters, search and order ------------------------------------------------
 
-// The search text as it is matched: trimmed of Unicode white space, then
-// lower-cased.
-std::string search_query(std::string_view search);
 // Whether the lower-cased model name, or else the maker's name, contains the
 // query; an empty query matches. The type code is never searched.
 bool matches_search(const AircraftType& type, std::string_view query);

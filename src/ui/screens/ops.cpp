@@ -12,6 +12,7 @@
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
 #include "engine/format.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
@@ -47,7 +48,6 @@ using tk::Rect;
 
 namespace {
 
-constexpr Color32 DEPARTED_CYAN = Color32::from_rgb(53, 200, 224);
 constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
 constexpr float CHIP_OFFSET = 156.0f;  // from the bookings column to the chip
 constexpr float CHIP_TEXT = 11.0f;     // the chip caption's size
@@ -90,15 +90,15 @@ void take_launch_tab(OpsUi& ops, std::optional<std::string>& request) {
 
 StatusLook status_look(FlightStatus status) {
   switch (status) {
-    case FlightStatus::Scheduled: return {theme::TEXT_MUTED, false, "Scheduled"};
-    case FlightStatus::Boarding: return {theme::GOLD, true, "Boarding"};
-    case FlightStatus::Departed: return {DEPARTED_CYAN, false, "Departed"};
-    case FlightStatus::InFlight: return {theme::ACCENT_BLUE, true, "In flight"};
-    case FlightStatus::Landed: return {theme::POSITIVE_GREEN, false, "Landed"};
-    case FlightStatus::Delayed: return {theme::ACCENT_ORANGE, false, "Delayed"};
-    case FlightStatus::Cancelled: return {theme::NEGATIVE_RED, false, "Cancelled"};
+    case FlightStatus::Scheduled: return {theme::TEXT_MUTED, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::Boarding: return {theme::GOLD, true, engine::queries::flight_status_label(status)};
+    case FlightStatus::Departed: return {theme::CYAN, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::InFlight: return {theme::ACCENT_BLUE, true, engine::queries::flight_status_label(status)};
+    case FlightStatus::Landed: return {theme::POSITIVE_GREEN, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::Delayed: return {theme::ACCENT_ORANGE, false, engine::queries::flight_status_label(status)};
+    case FlightStatus::Cancelled: return {theme::NEGATIVE_RED, false, engine::queries::flight_status_label(status)};
   }
-  return {theme::TEXT_MUTED, false, "Scheduled"};
+  return {theme::TEXT_MUTED, false, engine::queries::flight_status_label(FlightStatus::Scheduled)};
 }
 
 // ---- the status memory ----
@@ -223,12 +223,6 @@ float board_min_width(const BoardColumns& cols) { return bookings_offset(cols) +
 
 float board_min_width(bool wide) { return board_min_width(all_columns(wide)); }
 
-std::string clock_text(uint64_t minute) {
-  const uint64_t m = minute % engine::time::MINUTES_PER_DAY;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
-}
-
-std::string block_text(uint32_t minutes) { return fmt::format("{}h {:02}m", minutes / 60, minutes % 60); }
 
 DayTexts day_texts(uint64_t sched_dep, uint64_t game_minute) {
   // "Fri 01 Jan 2027": weekday, day, month, year.
@@ -291,9 +285,8 @@ ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const Boa
 }
 
 std::string week_min_to_text(uint32_t week_minute) {
-  static constexpr std::array<std::string_view, 7> DAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  const uint32_t m = week_minute % engine::time::MINUTES_PER_DAY;
-  return fmt::format("{} {:02}:{:02}", DAYS[(week_minute / engine::time::MINUTES_PER_DAY) % 7], m / 60, m % 60);
+  return fmt::format("{} {}", engine::time::weekday_name(week_minute / engine::time::MINUTES_PER_DAY),
+                     engine::time::time_string(week_minute));
 }
 
 // ---- drawing: the board ----
@@ -336,7 +329,7 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   // The number has the 90 points up to the route, less a gap.
   const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(flight.number), 11.0f, 84.0f);
   ops_common::flap_text(p, L + 78.0f, C, flight.number, cell, 22.0f, 15.0f * cell / 11.0f, BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + 168.0f, C, fmt::format("{}-{}", iata_of(flight.origin), iata_of(flight.dest)), 11.0f, 22.0f,
+  ops_common::flap_text(p, L + 168.0f, C, engine::route_code(flight.origin, flight.dest), 11.0f, 22.0f,
                         15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
 
   // Aircraft.
@@ -351,15 +344,15 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   const TimeOffsets t = time_offsets(cols);
   const uint64_t est = flight.sched_dep + flight.delay_min;
   if (cols.sched)
-    ops_common::flap_text(p, L + t.sched, C, clock_text(flight.sched_dep), 12.0f, 22.0f, 15.0f,
+    ops_common::flap_text(p, L + t.sched, C, engine::time::time_string(flight.sched_dep), 12.0f, 22.0f, 15.0f,
                           delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + t.est, C, clock_text(est), 12.0f, 22.0f, 15.0f,
+  ops_common::flap_text(p, L + t.est, C, engine::time::time_string(est), 12.0f, 22.0f, 15.0f,
                         delayed ? theme::ACCENT_ORANGE : BOARD_AMBER, progress);
   if (cols.eta)
-    ops_common::flap_text(p, L + t.eta, C, clock_text(est + flight.block_min), 12.0f, 22.0f, 15.0f,
+    ops_common::flap_text(p, L + t.eta, C, engine::time::time_string(est + flight.block_min), 12.0f, 22.0f, 15.0f,
                           tk::scale(BOARD_AMBER, 0.8f), 1.0f);
   if (cols.block)
-    p.text({L + t.block, C}, tk::Align2::left_center(), block_text(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
+    p.text({L + t.block, C}, tk::Align2::left_center(), engine::fmt_duration(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
 
   // Bookings.
   const float B = t.bookings;
@@ -490,7 +483,6 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
 
   const double now = tk::input_time(*ui.ctx);
   hud::HudPanel panel;
-  panel.padding = 14.0f;
   switch (ops.tab) {
     case Tab::Planner:
       ops_planner::show(ui, game, state);  // draws its own panels

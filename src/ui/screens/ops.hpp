@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/records.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/ops_planner.hpp"
 #include "ui/tk/color.hpp"
 
@@ -84,13 +85,13 @@ using engine::state::FlightStatus;
 using engine::state::GameState;
 
 // The colour of the board's times, flight numbers, status pills and captions.
-inline constexpr tk::Color32 BOARD_AMBER = tk::Color32::from_rgb(255, 184, 48);
+inline constexpr tk::Color32 BOARD_AMBER = theme::AMBER;
 
 // The eight route colours of the operations screens; a route takes entry
 // (id x 5) mod 8, on the 32-bit id, so neighbouring ids differ.
 inline constexpr std::array<tk::Color32, 8> ROUTE_PALETTE = {
-    tk::Color32::from_rgb(59, 143, 232),  tk::Color32::from_rgb(60, 203, 127), tk::Color32::from_rgb(163, 123, 255),
-    tk::Color32::from_rgb(53, 200, 224),  tk::Color32::from_rgb(255, 111, 174), tk::Color32::from_rgb(245, 192, 74),
+    theme::ACCENT_BLUE,  theme::POSITIVE_GREEN, tk::Color32::from_rgb(163, 123, 255),
+    theme::CYAN,  tk::Color32::from_rgb(255, 111, 174), theme::GOLD,
     tk::Color32::from_rgb(182, 227, 74),  tk::Color32::from_rgb(255, 154, 92),
 };
 inline constexpr tk::Color32 route_colour(uint32_t route_id) { return ROUTE_PALETTE[(route_id * 5u) % 8u]; }
@@ -170,10 +171,6 @@ float board_min_width(bool wide);
 // Whether every tab's caption fits beside its icon in a segment this wide.
 bool tab_icons_fit(const tk::Painter& painter, float segment_width);
 
-// "HH:MM" of a minute's time of day.
-std::string clock_text(uint64_t minute);
-// "{}h {:02}m".
-std::string block_text(uint32_t minutes);
 // The day column's two lines: "Fri 01", then "TODAY" or "JAN".
 struct DayTexts {
   std::string top;

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/num.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -21,9 +22,11 @@ constexpr Color32 PILL_INK = Color32::from_rgb(6, 16, 35);
 constexpr Color32 FLAP_CELL = Color32::from_rgb(6, 10, 22);
 constexpr Color32 FLAP_UPPER = Color32::from_rgb(18, 25, 44);
 constexpr Color32 FLAP_EDGE = Color32::from_rgb(36, 46, 72);
-constexpr Color32 DAY_ON_OUTLINE = Color32::from_rgb(255, 185, 121);
+constexpr Color32 DAY_ON_OUTLINE = theme::ORANGE_PALE;
+constexpr Color32 PILL_SHADOW = Color32::from_black_alpha(90);
+constexpr Color32 FLAP_SPLIT = Color32::from_black_alpha(220);  // the seam across a flap cell
 
-float clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
+using engine::num::clamp01;
 
 Color32 half_bright(Color32 c) {
   return Color32::from_rgb(tk::channel(c.r / 2.0), tk::channel(c.g / 2.0), tk::channel(c.b / 2.0));
@@ -127,7 +130,7 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
     const Rect body({rect.min.x, top}, {rect.max.x, top + DAY_PILL_BODY});
     const float k = std::max(0.0f, std::min({21.0f, width / 2.0f, 8.0f}));
     const std::vector<ImVec2> shape = hud::chamfer(body, k);
-    p.add(tk::convex_polygon(hud::chamfer(body.translate({0.0f, 3.0f}), k), Color32::from_black_alpha(90), tk::NO_STROKE));
+    p.add(tk::convex_polygon(hud::chamfer(body.translate({0.0f, 3.0f}), k), PILL_SHADOW, tk::NO_STROKE));
     p.add(hud::gradient_poly(shape, day_pill_top_colour(o), day_pill_bottom_colour(o), false));
     if (o > 0.0f) p.add(hud::glow(body, theme::ACCENT_ORANGE, 0.35f * o, 14.0f));
     p.add(tk::line({{body.min.x, body.min.y + k}, {body.min.x + k, body.min.y}, {body.max.x, body.min.y}},
@@ -140,10 +143,6 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
   resp.on_hover_cursor_hand();
   tk::probe::widget(ui, tk::probe::Kind::Toggle, label, resp, {.selected = on});
   return resp;
-}
-
-tk::Response label(tk::Ui& ui, std::string_view text) {
-  return ui.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
 }
 
 // ---- painters ----
@@ -183,7 +182,7 @@ float flap_text(const tk::Painter& painter, float left, float centre_y, std::str
       one.assign(text.substr(start, i - start));
       painter.text({cell.center().x, centre_y}, tk::Align2::center_center(), one, font, glyph);
     }
-    painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, Color32::from_black_alpha(220)});
+    painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, FLAP_SPLIT});
     painter.rect_stroke(cell, tk::CornerRadius::same(2.0f), {0.7f, FLAP_EDGE});
     ++count;
   }

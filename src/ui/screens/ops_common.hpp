@@ -57,8 +57,6 @@ float flap_cell_to_fit(std::size_t chars, float cell_width, float room);
 tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour);
 // A weekday toggle that rises when on.
 tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width);
-// A muted caption.
-tk::Response label(tk::Ui& ui, std::string_view text);
 
 // ---- painters ----
 

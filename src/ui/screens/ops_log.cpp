@@ -27,7 +27,7 @@ using tk::Rect;
 
 namespace {
 
-constexpr Color32 RESULT_CYAN = Color32::from_rgb(53, 200, 224);
+constexpr Color32 RESULT_CYAN = theme::CYAN;
 constexpr Color32 NOTE_RED = Color32::from_rgb(243, 118, 114);
 using data::airports::iata_of;
 
@@ -43,7 +43,6 @@ tk::RichText caption(std::string_view s, float size, Color32 colour) {
   return t;
 }
 
-Color32 profit_colour(int64_t profit) { return profit >= 0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED; }
 
 void money_line(tk::Ui& col, const MoneyLine& line) {
   col.horizontal([&](tk::Ui& row) {
@@ -61,7 +60,7 @@ void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f) {
   const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(f.number), 10.0f, num.width());
   ops_common::flap_text(row.painter, num.min.x, num.center().y, f.number, cell, 20.0f, 14.0f * cell / 10.0f, BOARD_AMBER,
                         1.0f);
-  row.label(text(fmt::format("{} – {}", iata_of(f.origin), iata_of(f.dest)), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
+  row.label(text(engine::route_label(f.origin, f.dest), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
   row.label(caption(registration_of(game, f.aircraft_id), 11.5f, theme::TEXT_MUTED));
   const Rect chip = row.allocate_exact_size({96.0f, 22.0f}, tk::Sense::hover()).first;
   const StatusLook look = status_look(f.status);
@@ -70,7 +69,7 @@ void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f) {
   row.label(text(carried_text(f), 13.5f, theme::semibold(), theme::TEXT_PRIMARY));
   row.right_to_left([&](tk::Ui& end) {
     if (f.financials) {
-      end.label(text(engine::fmt_money(f.financials->profit), 17.0f, theme::bold(), profit_colour(f.financials->profit)));
+      end.label(text(engine::fmt_money(f.financials->profit), 17.0f, theme::bold(), theme::profit_colour(double(f.financials->profit))));
     } else if (!f.note.empty()) {
       end.label(text(f.note, 12.5f, theme::semibold(), NOTE_RED));
     }
@@ -120,7 +119,7 @@ void breakdown(tk::Ui& ui, const Flight& f) {
       c[1].label(caption("Costs", 11.0f, theme::NEGATIVE_RED));
       for (const MoneyLine& line : cost_lines(m)) money_line(c[1], line);
       c[2].label(caption("Result", 11.0f, RESULT_CYAN));
-      c[2].label(text(engine::fmt_money(m.profit), 30.0f, theme::bold(), profit_colour(m.profit)));
+      c[2].label(text(engine::fmt_money(m.profit), 30.0f, theme::bold(), theme::profit_colour(double(m.profit))));
       c[2].label(caption(fmt::format("Pax {} / {} / {} · {} kg", f.carried[0], f.carried[1], f.carried[2], f.cargo_kg),
                          11.0f, theme::TEXT_MUTED));
       if (f.delay_min != 0)

@@ -10,6 +10,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
+#include "engine/flights.hpp"
 #include "engine/format.hpp"
 #include "engine/schedule.hpp"
 #include "engine/num.hpp"
@@ -23,6 +24,7 @@
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/game_widgets/depart.hpp"
 #include "ui/screens/ops.hpp"
@@ -46,14 +48,9 @@ namespace {
 
 constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr Color32 REJECT_INK = Color32::from_rgb(245, 135, 132);
+constexpr Color32 REJECT_INK = theme::RED_LIGHT;
 constexpr Color32 DOT_OFF = Color32::from_rgba_premultiplied(17, 32, 55, 128);
 using data::airports::iata_of;
-
-std::string hhmm(uint64_t minute) {
-  const uint64_t m = minute % DAY;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
-}
 
 uint32_t to_u32(uint64_t v) { return uint32_t(std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max())); }
 
@@ -64,15 +61,11 @@ std::string_view first_char(std::string_view s) {
   return s.substr(0, n);
 }
 
-// A caption of the form: 11-point muted capitals, then 2 points.
-void caption(tk::Ui& ui, std::string_view text) {
-  ui.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
-  ui.add_space(2.0f);
-}
-
+// A caption of the form: 4 points, 11-point muted capitals, then 2 points.
 void section(tk::Ui& ui, std::string_view text) {
   ui.add_space(4.0f);
-  caption(ui, text);
+  hud::caption(ui, text);
+  ui.add_space(2.0f);
 }
 
 // A wrapping row of pills, 6 points apart both ways.
@@ -82,15 +75,6 @@ void pill_row(tk::Ui& ui, F&& add) {
     row.spacing.item_spacing = {6.0f, 6.0f};
     add(row);
   });
-}
-
-hud::HudPanel panel(std::string_view title, Color32 accent, Icon icon) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.padding = 14.0f;
-  p.icon = icon;
-  return p;
 }
 
 }  // namespace
@@ -200,7 +184,8 @@ float bar_height(std::span<const uint8_t> rows) {
 std::string marker_clock(uint32_t dep_minute, uint32_t offset) {
   const uint64_t m = uint64_t(dep_minute) + offset;
   const uint64_t days = m / DAY;
-  return days == 0 ? hhmm(m) : fmt::format("{} +{}d", hhmm(m), days);
+  const std::string clock = engine::time::time_string(m);
+  return days == 0 ? clock : fmt::format("{} +{}d", clock, days);
 }
 
 float light_fraction(double t) {
@@ -211,29 +196,22 @@ float light_fraction(double t) {
 
 // ---- economics and the schedule list ----
 
-uint32_t cabin_crew(const data::aircraft::AircraftType& type, const engine::state::Cabin& cabin) {
-  if (type.is_freighter()) return 0;
-  const uint64_t seats = uint64_t(cabin.y) + cabin.j + cabin.f;
-  return std::max<uint32_t>(1, to_u32((seats + 49) / 50));
-}
-
 double rotation_profit(const GameState::RouteEstimate& out, const GameState::RouteEstimate& back) {
   return engine::num::round_half_away((out.econ.revenue() - out.econ.costs()) +
                                       (back.econ.revenue() - back.econ.costs()));
 }
 
-std::string profit_text(double value) { return engine::fmt_money(engine::num::round_i64(value)); }
-
 std::string schedule_subtitle(const ScheduleEntry& e) {
-  std::string first = e.once_at ? fmt::format("ONE-OFF · {} {}", engine::time::date_string(*e.once_at), hhmm(*e.once_at))
-                                : fmt::format("DEPARTS {}", hhmm(e.dep_minute));
+  std::string first = e.once_at ? fmt::format("ONE-OFF · {} {}", engine::time::date_string(*e.once_at),
+                                             engine::time::time_string(*e.once_at))
+                                : fmt::format("DEPARTS {}", engine::time::time_string(e.dep_minute));
   if (e.extra_ground_min != 0) first += fmt::format(" · +{}m ground", e.extra_ground_min);
   return first;
 }
 
 float day_pill_width(float available) { return std::min(62.0f, std::max(40.0f, (available - 36.0f) / 7.0f)); }
 
-std::string form_clock(const PlannerForm& form) { return fmt::format("{:02}:{:02}", form.hour, form.minute); }
+std::string form_clock(const PlannerForm& form) { return engine::time::time_string(departure_minute(form)); }
 
 // ---- drawing: the preview bar ----
 
@@ -289,7 +267,7 @@ void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Col
     p.text({cx, yc}, tk::Align2::center_center(), first_char(origin), {12.0f, theme::bold()}, tk::WHITE);
   }
   const Rect title = hud::paint_caps(p, left + 2.0f, top + 8.0f, tk::Align2::left_center(),
-                                     fmt::format("{} – {}", origin, dest), 13.0f, theme::bold(), hud::lighten(c, 0.25f));
+                                     engine::route_label(origin, dest), 13.0f, theme::bold(), hud::lighten(c, 0.25f));
   // The total gives way to the title where a narrow bar would run them together.
   const std::string total = fmt::format("{} · {} total", registration, engine::fmt_duration(length));
   if (right - 2.0f - hud::caps_width(p, total, 11.5f, theme::semibold()) > title.max.x + 8.0f)
@@ -336,29 +314,13 @@ void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Col
 
 namespace {
 
-// Two galleys stacked, caption over value, in one allocated cell (so a
-// wrapping row wraps the figure as a whole).
-Rect stacked(tk::Ui& ui, const std::shared_ptr<const tk::Galley>& upper, const std::shared_ptr<const tk::Galley>& lower) {
-  const ImVec2 a = upper->size(), b = lower->size();
-  const Rect r = ui.allocate_exact_size({std::max(a.x, b.x), a.y + b.y}, tk::Sense::hover()).first;
-  if (ui.is_rect_visible(r)) {
-    ui.painter.galley(r.min, upper);
-    ui.painter.galley({r.min.x, r.min.y + a.y}, lower);
-  }
-  return r;
-}
-
-std::shared_ptr<const tk::Galley> caps_galley(const tk::Painter& p, std::string_view text, float size, Color32 ink) {
-  return p.layout_job(hud::spaced_job(engine::text::to_upper(text), size, theme::semibold(), ink, hud::CAPS_SPACING * size));
+// The economics' figures: a small caption right over a large bold value.
+void figure(tk::Ui& ui, std::string_view caption_text, std::string_view value) {
+  hud::stat(ui, caption_text, value, theme::TEXT_PRIMARY,
+            {.caption_size = theme::TYPE_CAPTION_SMALL, .value_size = 21.0f, .value_family = theme::bold(), .gap = 0.0f});
 }
 
 }  // namespace
-
-void stat(tk::Ui& ui, std::string_view caption_text, std::string_view value) {
-  const tk::Painter& p = ui.painter;
-  stacked(ui, caps_galley(p, caption_text, 10.5f, theme::TEXT_MUTED),
-          p.layout_no_wrap(std::string(value), {21.0f, theme::bold()}, theme::TEXT_PRIMARY));
-}
 
 void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
                const Validation& validation) {
@@ -376,23 +338,23 @@ void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const
 
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {26.0f, 8.0f};
-    stat(row, "Occupancy", plan ? engine::fmt_duration(plan->rotation_min) : std::string("-"));
-    stat(row, "Crew needed", fmt::format("{} + {}", type.pilots, cabin_crew(type, a->cabin)));
-    stat(row, "Est. out", pax(out));
-    stat(row, "Est. back", pax(back));
+    figure(row, "Occupancy", plan ? engine::fmt_duration(plan->rotation_min) : std::string("-"));
+    figure(row, "Crew needed", fmt::format("{} + {}", type.pilots, engine::flights::cabin_crew_needed(*a)));
+    figure(row, "Est. out", pax(out));
+    figure(row, "Est. back", pax(back));
     // The profit figure glides between rotations; its cell is sized for the
     // caption and the figure's final text.
-    const hud::NumberStyle style{theme::bold(), 26.0f, profit < 0.0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN,
+    const hud::NumberStyle style{theme::bold(), 26.0f, theme::profit_colour(profit),
                                  false};
-    const auto cap = caps_galley(row.painter, "Profit per rotation", 10.5f, theme::TEXT_MUTED);
-    const auto fig = row.painter.layout_no_wrap(profit_text(profit), {style.size, style.family}, style.colour);
+    const auto cap = hud::caps_galley(row.painter, "Profit per rotation", theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
+    const auto fig = row.painter.layout_no_wrap(engine::fmt_money_rounded(profit), {style.size, style.family}, style.colour);
     const Rect cell = row.allocate_exact_size({std::max(cap->size().x, fig->size().x), cap->size().y + fig->size().y},
                                               tk::Sense::hover())
                           .first;
     tk::Ui block = row.child(cell, tk::Layout::top_down(tk::Align::Min));
     block.spacing.item_spacing.y = 0.0f;
     block.label(hud::caps("Profit per rotation", 10.5f).with_color(theme::TEXT_MUTED));
-    hud::animated_number_ex(block, "plan_profit", profit, profit_text, style);
+    hud::animated_number_ex(block, "plan_profit", profit, engine::fmt_money_rounded, style);
   });
   ui.add_space(4.0f);
 
@@ -457,9 +419,9 @@ std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, ui
         // The texts take what the controls on the right leave, and are cut there.
         const float controls = button_w + 10.0f + (weekly ? 133.0f + 10.0f : 0.0f);
         const float room = std::max(row.available_width() - controls - 10.0f, 40.0f);
-        const auto title = row.painter.layout_no_wrap(fmt::format("{} – {}", iata_of(route->origin), iata_of(route->dest)),
+        const auto title = row.painter.layout_no_wrap(engine::route_label(route->origin, route->dest),
                                                       {15.0f, theme::bold()}, theme::TEXT_PRIMARY);
-        const auto sub = caps_galley(row.painter, schedule_subtitle(*e), 10.5f, theme::TEXT_MUTED);
+        const auto sub = hud::caps_galley(row.painter, schedule_subtitle(*e), theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
         const float tw = std::min(room, std::max(title->size().x, sub->size().x));
         const Rect texts = row.allocate_exact_size({tw, title->size().y + sub->size().y}, tk::Sense::hover()).first;
         if (row.is_rect_visible(texts)) {
@@ -539,7 +501,7 @@ void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<c
       const Route* r = game.route_by_id(id);
       if (r == nullptr) continue;
       const std::string km = fmt::format("{} km", engine::fmt_int(engine::num::round_i64(r->distance_km)));
-      if (ops_common::pill(row, fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)), km, form.route == id,
+      if (ops_common::pill(row, engine::route_label(r->origin, r->dest), km, form.route == id,
                            route_colour(id))
               .clicked)
         form.route = id;
@@ -578,7 +540,7 @@ void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<c
     control_row(ui, [&](tk::Ui& row) {
       hud::stepper(row, form.days_ahead, {0, 14}, 1, 140.0f);
       const uint64_t start = one_off_start(form, game.minute);
-      row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), hhmm(start)))
+      row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), engine::time::time_string(start)))
                     .with_family(theme::semibold())
                     .with_size(14.0f)
                     .with_color(BOARD_AMBER));
@@ -640,7 +602,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
     ui.add_space(6.0f);
   }
   if (game.aircraft.empty()) {
-    panel("Rotation builder", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+    hud::panel("Rotation builder", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
       in.label(hud::caps("Buy or lease an aircraft to build a timetable", 14.0f).with_color(theme::TEXT_MUTED));
     });
     return std::nullopt;
@@ -650,7 +612,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
   const Aircraft& aircraft = *game.aircraft_by_id(*form.aircraft);
   const Route* route = form.route ? game.route_by_id(*form.route) : nullptr;
 
-  panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+  hud::panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
     rotation_bar(in, prep.plan ? &*prep.plan : nullptr, prep.dep_minute,
                  route ? route_colour(route->id) : theme::ACCENT_BLUE, route ? iata_of(route->origin) : "---",
                  route ? iata_of(route->dest) : "---", aircraft.registration);
@@ -669,7 +631,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
                              [&](tk::Ui& row) {
     row.spacing.item_spacing.x = 14.0f;
     row.allocate_ui_with_layout(ImVec2(left_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-      panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
+      hud::panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
         const auto form_body = [&](tk::Ui& s) { configure(s, game, form, prep.routes); };
         // The add button stays in view under the form, which scrolls above it.
         const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
@@ -682,12 +644,12 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
       });
     });
     row.allocate_ui_with_layout(ImVec2(right_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-      panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
+      hud::panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
         economics(in, game, form, prep.plan, prep.validation);
       });
       col.add_space(8.0f);
       const float h2 = std::max(col.available_size().y, 120.0f);
-      panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
+      hud::panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
         const auto list_body = [&](tk::Ui& s) {
           if (auto a = schedule_list(s, game, aircraft.id)) action = a;
         };

@@ -131,12 +131,8 @@ float light_fraction(double t);
 
 // ---- economics and the schedule list ----
 
-// Cabin crew of one flight: none on a freighter, else one per 50 seats (at least one).
-uint32_t cabin_crew(const data::aircraft::AircraftType& type, const engine::state::Cabin& cabin);
 // The profit of one rotation, both legs, rounded to a whole number.
 double rotation_profit(const GameState::RouteEstimate& out, const GameState::RouteEstimate& back);
-// The figure's text: the money of the value rounded (saturating; 0 for NaN).
-std::string profit_text(double value);
 // "DEPARTS 07:30" or "ONE-OFF · Sat 02 Jan 2027 07:30", with " · +30m ground".
 std::string schedule_subtitle(const engine::state::ScheduleEntry& entry);
 // A weekday pill's width in a row this wide: (width - 36) / 7 held to 40..62.
@@ -148,7 +144,6 @@ std::string form_clock(const PlannerForm& form);
 
 void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, tk::Color32 route_colour,
                   std::string_view origin, std::string_view dest, std::string_view registration);
-void stat(tk::Ui& ui, std::string_view caption, std::string_view value);
 void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
                const Validation& validation);
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
+#include "engine/research.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -23,6 +26,8 @@
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
@@ -99,7 +104,7 @@ void note_route(std::vector<LegendEntry>& legend, const GameState& game, uint32_
     if (e.route_id == route_id) return;
   const engine::state::Route* r = game.route_by_id(route_id);
   if (r == nullptr) return;  // a closed route draws but is not listed
-  legend.push_back({route_id, fmt::format("{}–{}", iata_of(r->origin), iata_of(r->dest))});
+  legend.push_back({route_id, engine::route_label_tight(r->origin, r->dest)});
 }
 
 std::vector<LegendEntry> legend(const GameState& game) {
@@ -107,6 +112,59 @@ std::vector<LegendEntry> legend(const GameState& game) {
   for (const engine::state::Aircraft& a : game.aircraft)
     for (const WeekBlock& b : game.week_blocks(a.id)) note_route(out, game, b.route_id);
   return out;
+}
+
+uint64_t week_inputs(const GameState& game) {
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  tk::Id h = tk::Id::make("week_lanes")
+                 .with(uint64_t(week_clock(game.minute).week_start))
+                 .with(uint64_t(engine::research::level_of(game.research, engine::state::ResearchArea::Operations)));
+  for (const engine::state::Aircraft& a : game.aircraft) h = h.with(a.id).with(std::string_view(a.type_id)).with(a.base);
+  for (const engine::state::Route& r : game.routes) h = h.with(r.id).with(r.origin).with(r.dest).with(bits(r.distance_km));
+  for (const engine::state::ScheduleEntry& e : game.schedules) {
+    uint64_t days = 0;
+    for (std::size_t d = 0; d < e.days.size(); ++d) days |= uint64_t(e.days[d]) << d;
+    h = h.with(e.id).with(e.aircraft_id).with(e.route_id).with(e.dep_minute).with(days).with(e.extra_ground_min);
+    h = e.once_at ? h.with(uint64_t(1)).with(*e.once_at) : h.with(uint64_t(0));
+  }
+  for (const engine::state::AirportHolding& x : game.holdings) h = h.with(x.airport).with(uint64_t(x.terminal));
+  return h.value;
+}
+
+uint64_t next_one_off_change(const GameState& game, uint64_t minute) {
+  // week_blocks shows a one-off while once_at < minute + week and
+  // minute < once_at + its length.
+  uint64_t next = UINT64_MAX;
+  for (const engine::state::ScheduleEntry& e : game.schedules) {
+    if (!e.once_at) continue;
+    const auto offsets = game.rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    if (!offsets) continue;
+    const uint64_t enters = *e.once_at >= WEEK_MINUTES ? *e.once_at - WEEK_MINUTES + 1 : 0;
+    const uint64_t leaves = *e.once_at + offsets->second;
+    if (minute < enters) next = std::min(next, enters);
+    else if (minute < leaves) next = std::min(next, leaves);
+  }
+  return next;
+}
+
+bool refresh_week_lanes(WeekLanes& lanes, const GameState& game) {
+  const uint64_t inputs = week_inputs(game);
+  if (lanes.built && lanes.inputs == inputs && game.minute >= lanes.built_at && game.minute < lanes.valid_until)
+    return false;
+  lanes.inputs = inputs;
+  lanes.built_at = game.minute;
+  lanes.valid_until = next_one_off_change(game, game.minute);
+  lanes.aircraft.clear();
+  lanes.blocks.clear();
+  lanes.legend.clear();
+  for (const engine::state::Aircraft& a : game.aircraft) {
+    lanes.aircraft.push_back(a.id);
+    lanes.blocks.push_back(game.week_blocks(a.id));
+    for (const WeekBlock& b : lanes.blocks.back()) note_route(lanes.legend, game, b.route_id);
+  }
+  lanes.built = true;
+  ++lanes.builds;
+  return true;
 }
 
 std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 pointer) {
@@ -121,11 +179,11 @@ std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 
 BlockTip block_tip(const GameState& game, const WeekBlock& block) {
   BlockTip t;
   const engine::state::Route* r = game.route_by_id(block.route_id);
-  t.title = r ? fmt::format("{} – {}", iata_of(r->origin), iata_of(r->dest)) : std::string("?");
+  t.title = r ? engine::route_label(r->origin, r->dest) : std::string("?");
   t.kind = block.kind == 0 ? "Outbound flight" : block.kind == 1 ? "Return flight" : "Turnaround";
   const uint32_t length = block.end > block.start ? block.end - block.start : 0;
   t.when = fmt::format("{} until {} ({})", week_min_to_text(block.start), week_min_to_text(block.end),
-                       block_text(length));
+                       engine::fmt_duration(length));
   return t;
 }
 
@@ -147,7 +205,7 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr std::array<std::string_view, 7> DAY_NAMES = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr Color32 TODAY_INK = Color32::from_rgb(255, 185, 121);
+constexpr Color32 TODAY_INK = theme::ORANGE_PALE;
 
 struct Week {
   float left = 0.0f;   // x of Monday 00:00
@@ -219,8 +277,8 @@ void block_tooltip(tk::Context& ctx, const GameState& game, const WeekBlock& b) 
 }
 
 // One aircraft's row: labels, lane, blocks, maintenance and the tooltip.
-void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& week, const WeekClock& clock,
-              float width, float row, std::vector<LegendEntry>& legend) {
+void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const std::vector<WeekBlock>& blocks,
+              const Week& week, const WeekClock& clock, float width, float row) {
   const auto [r, resp] = ui.allocate_exact_size({width, row}, tk::Sense::hover());
   const tk::Painter& p = ui.painter;
   const Rect lane = Rect::from_xyxy(week.left, r.min.y + 3.0f, week.left + week.width, r.max.y - 3.0f);
@@ -235,14 +293,12 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& 
   label.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
              {11.5f, theme::semibold()}, theme::TEXT_MUTED);
 
-  const std::vector<WeekBlock> blocks = game.week_blocks(a.id);
   std::vector<HoverBox> hover;
   hover.reserve(blocks.size());
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const WeekBlock& b = blocks[i];
     const Span s = block_span(week.left, week.width, b.start, b.end);
     const Rect br = Rect::from_xyxy(s.left, lane.min.y + 5.0f, s.right, lane.max.y - 5.0f);
-    note_route(legend, game, b.route_id);
     paint_block(p, br, b);
     hover.push_back({br, i});
   }
@@ -254,7 +310,8 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const Week& 
   }
 
   if (resp.hovered && !tk::any_popup_open(*ui.ctx)) {
-    if (const auto hit = hit_block(hover, ui.ctx->imgui->IO.MousePos)) block_tooltip(*ui.ctx, game, blocks[*hit]);
+    if (const std::optional<ImVec2> at = tk::pointer_pos(*ui.ctx))
+      if (const auto hit = hit_block(hover, *at)) block_tooltip(*ui.ctx, game, blocks[*hit]);
   }
 }
 
@@ -315,7 +372,9 @@ void timeline(tk::Ui& ui, const GameState& game) {
 
   const float budget = lanes_budget(ui.available_size().y);
   const float row = row_height(budget, count);
-  std::vector<LegendEntry> legend;
+  WeekLanes& lanes = tk::temp_get_or_insert_with<WeekLanes>(*ui.ctx, tk::Id::make("ops_timeline_week"),
+                                                            [] { return WeekLanes{}; });
+  refresh_week_lanes(lanes, game);
   const float y0 = band.max.y - 2.0f;
   const float y1 = now_line_bottom(y0, budget, count, row);
   const float x = week_x(week.left, week.width, clock.now_fraction * WEEK_MINUTES);
@@ -323,13 +382,21 @@ void timeline(tk::Ui& ui, const GameState& game) {
   const float lanes_top = ui.available_rect_before_wrap().min.y;
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
                                .max_height = budget - 40.0f};
-  tk::scroll_area(ui, tk::Id::make("ops_timeline_lanes"), opts, [&](tk::Ui& lanes) {
-    lanes.spacing.item_spacing.y = 0.0f;
-    for (const Aircraft& a : game.aircraft) lane_row(lanes, game, a, week, clock, width, row, legend);
+  tk::scroll_area(ui, tk::Id::make("ops_timeline_lanes"), opts, [&](tk::Ui& area) {
+    area.spacing.item_spacing.y = 0.0f;
+    // Only the rows in view are laid out; the others only take their height.
+    for (std::size_t i = 0; i < count; ++i) {
+      const Rect next = Rect::from_min_size(area.available_rect_before_wrap().min, {width, row});
+      if (!area.is_rect_visible(next)) {
+        area.allocate_rect_space(next);
+        continue;
+      }
+      lane_row(area, game, game.aircraft[i], lanes.blocks[i], week, clock, width, row);
+    }
     // The scroll area is a window of its own, drawn over the panel: the part
     // of the marker over the lanes goes on the area's painter, at fixed
     // screen points, so it lies on top and stays put while the lanes scroll.
-    now_line(lanes.painter, x, y0, y1, time);
+    now_line(area.painter, x, y0, y1, time);
   });
   // The rest (the line's top and the tag over the day names) on the panel,
   // above the lanes.
@@ -341,7 +408,7 @@ void timeline(tk::Ui& ui, const GameState& game) {
   tk::request_repaint_after(*ui.ctx, 0.05);
 
   ui.add_space(4.0f);
-  legend_row(ui, legend);
+  legend_row(ui, lanes.legend);
 }
 
 }  // namespace ui::ops

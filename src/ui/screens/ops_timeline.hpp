@@ -75,6 +75,32 @@ void note_route(std::vector<LegendEntry>& legend, const GameState& game, uint32_
 // appearance, aircraft by aircraft, blocks in week order.
 std::vector<LegendEntry> legend(const GameState& game);
 
+// ---- the week's blocks, kept between frames ----
+
+// Every aircraft's blocks of the week and the legend, with what they were
+// worked out from: a big fleet's week_blocks walk the whole schedule for
+// each aircraft, so they are kept while the week, the fleet, the routes, the
+// schedules and what times a rotation (the bases' terminals, Operations
+// research) stand still, and until the next minute at which a one-off
+// rotation comes into the week or leaves it.
+struct WeekLanes {
+  uint64_t inputs = 0;                     // week_inputs when worked out
+  uint64_t built_at = 0;                   // the game minute then
+  uint64_t valid_until = 0;                // the first minute a one-off enters or leaves
+  bool built = false;
+  std::vector<uint32_t> aircraft;          // ids, in fleet order
+  std::vector<std::vector<WeekBlock>> blocks;  // per aircraft
+  std::vector<LegendEntry> legend;
+  uint32_t builds = 0;                     // times worked out, for tests
+};
+// A fingerprint of everything week_blocks reads apart from the minute.
+uint64_t week_inputs(const GameState& game);
+// The first minute after `minute` at which a one-off entry's rotation comes
+// into or leaves the week's blocks (UINT64_MAX when none will).
+uint64_t next_one_off_change(const GameState& game, uint64_t minute);
+// Brings the lanes up to date with the game; true when worked out anew.
+bool refresh_week_lanes(WeekLanes& lanes, const GameState& game);
+
 // ---- the tooltip ----
 
 struct HoverBox {

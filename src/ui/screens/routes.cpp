@@ -114,12 +114,6 @@ Cabin cabin_for(std::span<const Aircraft> fleet, std::string_view code) {
   return best;
 }
 
-std::string fm(double amount) { return engine::fmt_money(engine::num::round_i64(amount)); }
-
-std::string signed_money(int64_t amount) {
-  return amount > 0 ? fmt::format("+{}", engine::fmt_money(amount)) : engine::fmt_money(amount);
-}
-
 // ---- the route list ----
 
 float list_width(float available_width) {
@@ -155,11 +149,11 @@ Color32 load_colour(float fraction) {
 
 std::string load_text(std::optional<double> load_factor) {
   if (!load_factor) return "--";
-  return fmt::format("{:.0f}%", *load_factor * 100.0);
+  return engine::fmt_share(*load_factor);
 }
 
 std::string card_title(const Route& route) {
-  return fmt::format("{} – {}", airport_code(route.origin), airport_code(route.dest));
+  return engine::route_label(route.origin, route.dest);
 }
 
 std::string card_stats(const Route& route, const Summary& s) {
@@ -319,7 +313,6 @@ void route_list(tk::Ui& ui, const GameState& game, UiState& state) {
   hud::HudPanel panel;
   panel.title = "Route network";
   panel.accent = theme::ACCENT_BLUE;
-  panel.padding = 14.0f;
   panel.icon = Icon::Routes;
   panel = panel.with_badge(fmt::format("{}", game.routes.size()), theme::ACCENT_BLUE);
   panel.show(ui, [&](tk::Ui& body) {

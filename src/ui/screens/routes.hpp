@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/cabin.hpp"
+#include "engine/format.hpp"
 #include "engine/records.hpp"
 #include "ui/tk/color.hpp"
 
@@ -83,10 +84,9 @@ std::vector<std::string_view> owned_types(std::span<const engine::state::Aircraf
 // The largest cabin among aircraft of exactly this type (the later one on a
 // tie); all zero when none has it.
 engine::state::Cabin cabin_for(std::span<const engine::state::Aircraft> fleet, std::string_view code);
-// Money text of an amount rounded to whole units (NaN as 0, saturating).
-std::string fm(double amount);
-// "+" before a gain; a loss keeps the formatter's minus; zero has no sign.
-std::string signed_money(int64_t amount);
+// "+" before a gain; a loss keeps the formatter's minus; zero has no sign:
+// the routes screens' name for engine::fmt_money_signed.
+inline std::string signed_money(int64_t amount) { return engine::fmt_money_signed(amount); }
 
 // ---- the route list ----
 
@@ -109,7 +109,7 @@ std::string_view airport_code(uint64_t row);
 tk::Color32 profit_accent(int64_t profit_7d);
 // The load bar's colour: green above 0.75, gold above 0.5, else red.
 tk::Color32 load_colour(float fraction);
-// "{:.0}%" of the load factor, or "--" before any seat has flown.
+// The load factor in whole percent (engine::fmt_share), or "--" before any seat has flown.
 std::string load_text(std::optional<double> load_factor);
 // "ABC – DEF".
 std::string card_title(const engine::state::Route& route);

@@ -29,7 +29,7 @@
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
-#include "ui/map/filter_bar.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
 #include "ui/shell/dialog.hpp"
@@ -56,14 +56,13 @@ std::string competitor_badge(uint32_t count) { return fmt::format("{} competitor
 
 std::string flights_figure(double shown) { return engine::fmt_int(engine::num::trunc_to<int64_t>(shown)); }
 
-std::string profit_figure(double shown) { return signed_money(engine::num::round_i64(shown)); }
+std::string profit_figure(double shown) { return engine::fmt_money_signed_rounded(shown); }
 
-std::string revenue_figure(double shown) { return fm(shown); }
+std::string revenue_figure(double shown) { return engine::fmt_money_rounded(shown); }
 
 std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room) {
   const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, 11.0f, theme::semibold()); };
-  if (measure(label) <= room) return std::string(label);
-  return map::shorten_value(label, room, measure);
+  return hud::fit_to(label, room, measure);
 }
 
 Color32 gauge_colour(float fraction) {
@@ -76,7 +75,6 @@ namespace {
 
 std::string grouped(uint64_t v) { return engine::fmt_int(engine::num::saturate<int64_t>(double(v))); }
 
-std::string percent(double fraction) { return fmt::format("{}%", engine::num::round_i64(fraction * 100.0)); }
 
 }  // namespace
 
@@ -95,10 +93,10 @@ std::vector<StatLine> stat_lines(const RouteStats& stats, std::optional<double> 
   lines.push_back(
       {"On time / late / cancelled", fmt::format("{} / {} / {}", stats.on_time, stats.delayed, stats.cancelled)});
   if (on_time_rate) {
-    lines.push_back({"On-time rate", percent(*on_time_rate),
+    lines.push_back({"On-time rate", engine::fmt_share(*on_time_rate),
                      *on_time_rate >= 0.8 ? theme::POSITIVE_GREEN : theme::GOLD});
   }
-  lines.push_back({"Popularity", percent(popularity)});
+  lines.push_back({"Popularity", engine::fmt_share(popularity)});
   return lines;
 }
 
@@ -109,20 +107,19 @@ std::string schedule_line(std::string_view type_name, std::size_t count) {
 std::string seats_line(const RouteEstimate& estimate, const Cabin& cabin, double revenue) {
   const uint64_t booked = uint64_t{estimate.pax[0]} + estimate.pax[1] + estimate.pax[2];
   const uint64_t seats = uint64_t{cabin.y} + cabin.j + cabin.f;
-  return fmt::format("{}/{} seats · rev {}", booked, seats, fm(revenue));
+  return fmt::format("{}/{} seats · rev {}", booked, seats, engine::fmt_money_rounded(revenue));
 }
 
 std::string close_label(const GameState& game, uint32_t route_id) {
   const Route* r = game.route_by_id(route_id);
   if (r == nullptr) return {};
-  return fmt::format("{} - {}", airport_code(r->origin), airport_code(r->dest));
+  return engine::route_label_hyphen(r->origin, r->dest);
 }
 
 // ---- drawing ----
 
 namespace {
 
-constexpr float PANEL_PADDING = 14.0f;
 constexpr float PANEL_GAP = 10.0f;
 constexpr float HERO_HEIGHT = 140.0f;
 constexpr float GAUGE_SIZE = 74.0f;
@@ -137,25 +134,11 @@ tk::RichText text(std::string s, float size, Color32 colour) {
   return t;
 }
 
-tk::RichText bold(std::string s, float size, Color32 colour) {
-  tk::RichText t(std::move(s));
-  t.with_size(size).with_family(theme::bold()).with_color(colour);
-  return t;
-}
 
 art::End end_of(uint64_t row) {
   if (row >= data::airports::AIRPORT_COUNT) return {"???", ""};
   const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(row)];
   return {a.iata, a.city};
-}
-
-hud::HudPanel panel(std::string_view title, Color32 accent, Icon icon) {
-  hud::HudPanel p;
-  p.title = title;
-  p.accent = accent;
-  p.padding = PANEL_PADDING;
-  p.icon = icon;
-  return p;
 }
 
 // What the detail works out once per frame before any panel is drawn.
@@ -174,7 +157,7 @@ struct Frame {
 
 void flight_plan(tk::Ui& ui, const Frame& f) {
   const hud::HudPanel p =
-      panel("Flight plan", f.accent, Icon::Routes).with_badge(competitor_badge(f.competitors), theme::GOLD);
+      hud::panel("Flight plan", f.accent, Icon::Routes).with_badge(competitor_badge(f.competitors), theme::GOLD);
   p.show(ui, [&](tk::Ui& body) {
     const std::optional<uint32_t> block = f.estimate ? std::optional(f.estimate->block_min) : std::nullopt;
     art::route_hero(body, end_of(f.route.origin), end_of(f.route.dest), f.route.distance_km, block, f.accent,
@@ -217,10 +200,10 @@ void flight_plan(tk::Ui& ui, const Frame& f) {
 }
 
 void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& dir) {
-  panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
+  hud::panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
     const Route& r = f.route;
-    const std::string out = fmt::format("{} - {}", airport_code(r.origin), airport_code(r.dest));
-    const std::string back = fmt::format("{} - {}", airport_code(r.dest), airport_code(r.origin));
+    const std::string out = engine::route_label_hyphen(r.origin, r.dest);
+    const std::string back = engine::route_label_hyphen(r.dest, r.origin);
     const std::array<std::pair<uint8_t, std::string_view>, 2> items = {{{uint8_t{0}, out}, {uint8_t{1}, back}}};
     body.horizontal([&](tk::Ui& line) {
       hud::segmented(line, "route_dir", dir, std::span<const std::pair<uint8_t, std::string_view>>(items));
@@ -233,9 +216,9 @@ void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& di
     const double cargo = game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo);
     const double cargo_market = engine::demand::cargo_base(r.origin, r.dest, r.distance_km);
     const std::array<art::Bar, 4> bars = {{
-        {"Y", "", market[0], captured[0], theme::ACCENT_BLUE},
-        {"J", "", market[1], captured[1], theme::ACCENT_ORANGE},
-        {"F", "", market[2], captured[2], FIRST_COLOUR},
+        {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], theme::SEAT_CLASSES[0].colour},
+        {std::string(theme::SEAT_CLASSES[1].letter), "", market[1], captured[1], theme::SEAT_CLASSES[1].colour},
+        {std::string(theme::SEAT_CLASSES[2].letter), "", market[2], captured[2], theme::SEAT_CLASSES[2].colour},
         {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
     }};
     art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);
@@ -244,7 +227,7 @@ void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& di
 }
 
 void statistics_panel(tk::Ui& ui, const GameState& game, const Frame& f) {
-  panel("Route statistics", theme::ACCENT_BLUE, Icon::Stats).show(ui, [&](tk::Ui& body) {
+  hud::panel("Route statistics", theme::ACCENT_BLUE, Icon::Stats).show(ui, [&](tk::Ui& body) {
     for (const StatLine& l : stat_lines(f.route.stats, game.route_on_time_rate(f.route.id), f.route.popularity)) {
       stat_line(body, l.label, l.value, l.colour);
     }
@@ -263,11 +246,11 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
     hud::icon(line, Icon::Fleet, 18.0f, theme::ACCENT_BLUE);
     line.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 0.0f;
-      col.label(bold(a.registration, 16.0f, theme::TEXT_PRIMARY));
+      col.label(hud::bold_text(a.registration, 16.0f, theme::TEXT_PRIMARY));
       col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
     });
   };
-  const std::string per_flight_text = fmt::format("{} / flight", signed_money(engine::num::round_i64(money.profit)));
+  const std::string per_flight_text = fmt::format("{} / flight", engine::fmt_money_signed_rounded(money.profit));
   const std::string seats_text = seats_line(est, a.cabin, money.revenue);
   auto earns = [&](tk::Ui& right) {
     // The block is as wide as its longer line, so it stands flush right.
@@ -276,7 +259,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
     right.allocate_ui_with_layout(ImVec2(std::min(w + 1.0f, right.available_width()), 0.0f),
                                   tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
                                     col.spacing.item_spacing.y = 0.0f;
-                                    col.label(bold(per_flight_text, 15.0f, profit_colour(money.profit)));
+                                    col.label(hud::bold_text(per_flight_text, 15.0f, theme::profit_colour(money.profit)));
                                     col.label(text(seats_text, 12.5f, theme::TEXT_MUTED));
                                   });
   };
@@ -295,7 +278,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
 }
 
 void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::optional<Screen>& nav) {
-  const hud::HudPanel p = panel("Assigned aircraft", theme::ACCENT_BLUE, Icon::Fleet)
+  const hud::HudPanel p = hud::panel("Assigned aircraft", theme::ACCENT_BLUE, Icon::Fleet)
                               .with_badge(fmt::format("{}", f.assigned.size()), theme::ACCENT_BLUE);
   p.show(ui, [&](tk::Ui& body) {
     if (f.assigned.empty()) {
@@ -320,7 +303,7 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::opti
 }
 
 void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_to_close) {
-  panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
+  hud::panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
     const tk::RichText note = text("Removes schedules and unflown flights.", 14.0f, theme::TEXT_MUTED);
     auto button = [&](tk::Ui& right) {
       if (hud::game_button(right, "Close route", Icon::Trash, hud::STYLE_DANGER).clicked) route_to_close = route_id;
@@ -341,10 +324,7 @@ void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_t
 }  // namespace
 
 void stat_line(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour) {
-  ui.horizontal([&](tk::Ui& line) {
-    line.label(hud::caps(label, 11.0f).with_color(theme::TEXT_MUTED));
-    line.right_to_left([&](tk::Ui& right) { right.label(bold(std::string(value), 15.0f, colour)); });
-  });
+  hud::key_value(ui, label, value, colour);
 }
 
 void detail(tk::Ui& ui, GameState& game, UiState& state) {

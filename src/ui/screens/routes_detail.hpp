@@ -111,7 +111,6 @@ inline constexpr PricingAction PRICING_NONE = 255;
 
 inline constexpr std::size_t PRICE_ROWS = 4;
 inline constexpr std::size_t CARGO_ROW = 3;
-inline constexpr tk::Color32 FIRST_COLOUR = tk::Color32::from_rgb(185, 140, 255);
 
 // Unsaved only past half a unit on a fare or half a cent on cargo.
 bool prices_differ(const Prices& a, const Prices& b);
@@ -167,8 +166,6 @@ struct PerFlight {
   double profit = 0.0;
 };
 PerFlight per_flight(const FlightEconomics& econ);
-// Green for a gain or nothing, red for a loss.
-tk::Color32 profit_colour(double profit);
 
 // The four rows and, with an estimate, the per-flight line; writes the
 // player's changes into `edit`.

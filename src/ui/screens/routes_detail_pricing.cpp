@@ -26,6 +26,7 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/cursor.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -40,9 +41,9 @@ constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(16, 30, 52, 242)
 constexpr Color32 TRACK_LINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
 constexpr Color32 BAND_FILL = Color32::from_rgba_premultiplied(12, 41, 25, 51);
 constexpr Color32 VALUE_GLOW = Color32::from_rgba_premultiplied(41, 22, 5, 0);
-constexpr Color32 VALUE_TOP = Color32::from_rgb(255, 161, 76);
-constexpr Color32 VALUE_BOTTOM = Color32::from_rgb(191, 104, 23);
-constexpr Color32 KNOB_BOTTOM = Color32::from_rgb(255, 191, 132);
+constexpr Color32 VALUE_TOP = theme::ORANGE_SOFT;
+constexpr Color32 VALUE_BOTTOM = theme::ORANGE_DEEP;
+constexpr Color32 KNOB_BOTTOM = theme::ORANGE_CREAM;
 constexpr float TRACK_HALF = 6.0f;
 constexpr float TRACK_CUT = 4.0f;
 
@@ -82,10 +83,9 @@ tk::Response pricing_slider(tk::Ui& ui, std::pair<std::string_view, uint32_t> id
   const float x0 = rect.min.x + SLIDER_INSET, x1 = rect.max.x - SLIDER_INSET;
   const float len = x1 - x0;
 
-  const ImVec2 pointer = ctx.imgui->IO.MousePos;
-  const bool pointer_known = std::isfinite(pointer.x) && pointer.x > -256000.0f;
-  if (pointer_known && (r.dragged || r.clicked || r.drag_started)) {
-    const double v = slider_value(pointer.x, x0, len, minimum, maximum);
+  const std::optional<ImVec2> pointer = tk::pointer_pos(ctx);
+  if (pointer && (r.dragged || r.clicked || r.drag_started)) {
+    const double v = slider_value(pointer->x, x0, len, minimum, maximum);
     if (v != value) {
       value = v;
       r.mark_changed();
@@ -161,10 +161,8 @@ PriceRow price_row(const PriceGuide& guide, std::size_t index) {
     row.decimals = 2;
     return row;
   }
-  static constexpr std::array<std::string_view, 3> LABELS = {"Economy", "Business", "First"};
-  static constexpr std::array<Color32, 3> COLOURS = {theme::ACCENT_BLUE, theme::ACCENT_ORANGE, FIRST_COLOUR};
-  row.label = LABELS[index];
-  row.colour = COLOURS[index];
+  row.label = theme::SEAT_CLASSES[index].name;
+  row.colour = theme::SEAT_CLASSES[index].colour;
   row.rec = guide.base[index];
   row.markers = {{"MIN", guide.low[index], theme::GOLD, false},
                  {"AVG", guide.market[index], theme::TEXT_MUTED, false},
@@ -221,7 +219,7 @@ Color32 bookings_colour(float fraction, Color32 row_colour) {
 
 std::string bookings_text(uint32_t booked, uint32_t capacity, double revenue) {
   if (capacity == 0) return "no capacity";
-  return fmt::format("{}/{} · {}", engine::fmt_int(int64_t{booked}), engine::fmt_int(int64_t{capacity}), fm(revenue));
+  return fmt::format("{}/{} · {}", engine::fmt_int(int64_t{booked}), engine::fmt_int(int64_t{capacity}), engine::fmt_money_rounded(revenue));
 }
 
 uint32_t row_booked(const RouteEstimate& estimate, std::size_t index) {
@@ -240,7 +238,6 @@ PerFlight per_flight(const FlightEconomics& econ) {
   return f;
 }
 
-Color32 profit_colour(double profit) { return profit < 0.0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN; }
 
 // ---- drawing ----
 
@@ -300,12 +297,12 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
 void per_flight_line(tk::Ui& ui, const RouteEstimate& estimate) {
   const PerFlight f = per_flight(estimate.econ);
   const tk::RichText caption = hud::caps("Per flight", 11.0f).with_color(theme::TEXT_MUTED);
-  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", fm(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
-  const tk::RichText cost = pricing_text(fmt::format("cost {}", fm(f.cost)), 14.0f, theme::TEXT_MUTED);
-  const tk::RichText profit = tk::RichText(fmt::format("profit {}", signed_money(engine::num::round_i64(f.profit))))
+  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", engine::fmt_money_rounded(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
+  const tk::RichText cost = pricing_text(fmt::format("cost {}", engine::fmt_money_rounded(f.cost)), 14.0f, theme::TEXT_MUTED);
+  const tk::RichText profit = tk::RichText(fmt::format("profit {}", engine::fmt_money_signed_rounded(f.profit)))
                                   .with_size(15.0f)
                                   .with_family(theme::bold())
-                                  .with_color(profit_colour(f.profit));
+                                  .with_color(theme::profit_colour(f.profit));
   if (ui.available_width() < PER_FLIGHT_ONE_LINE_MIN_WIDTH) {
     ui.label(caption);
     ui.horizontal([&](tk::Ui& line) {
@@ -378,7 +375,6 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
   hud::HudPanel panel;
   panel.title = "Pricing editor";
   panel.accent = theme::ACCENT_ORANGE;
-  panel.padding = 14.0f;
   panel.icon = Icon::Finance;
   panel.show(ui, [&](tk::Ui& body) {
     Prices working = frame_edit;

@@ -14,6 +14,7 @@
 #include "engine/geo.hpp"
 #include "engine/network.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -24,6 +25,7 @@
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/kit/kit_segmented.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
@@ -56,13 +58,6 @@ bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }
 
 // ---- choosers ----
 
-std::vector<std::pair<uint64_t, std::string_view>> base_code_options(std::span<const uint64_t> rows) {
-  std::vector<std::pair<uint64_t, std::string_view>> out;
-  out.reserve(rows.size());
-  for (const uint64_t row : rows) out.emplace_back(row, airport_code(row));
-  return out;
-}
-
 std::vector<std::pair<std::string_view, std::string_view>> type_options(std::span<const std::string_view> codes) {
   std::vector<std::pair<std::string_view, std::string_view>> out;
   out.reserve(codes.size());
@@ -71,8 +66,6 @@ std::vector<std::pair<std::string_view, std::string_view>> type_options(std::spa
 }
 
 // ---- the destination list ----
-
-std::string search_query(std::string_view search) { return engine::text::to_lower(engine::text::trim(search)); }
 
 bool airport_matches(uint64_t row, std::string_view query) {
   if (query.empty()) return true;
@@ -85,7 +78,7 @@ bool airport_matches(uint64_t row, std::string_view query) {
 }
 
 Candidates candidates(uint64_t origin, std::string_view search, std::size_t cap) {
-  const std::string query = search_query(search);
+  const std::string query = engine::text::search_query(search);
   Candidates out;
   for (uint64_t row = 0; row < AIRPORT_COUNT; ++row) {
     if (row == origin || !airport_matches(row, query)) continue;
@@ -101,12 +94,6 @@ Candidates candidates(uint64_t origin, std::string_view search, std::size_t cap)
 std::string more_line(std::size_t total, std::size_t cap) {
   if (total <= cap) return {};
   return fmt::format("{} more. Refine the search.", total - cap);
-}
-
-bool is_flown(const GameState& game, uint64_t origin, uint64_t dest) {
-  return std::any_of(game.routes.begin(), game.routes.end(), [&](const Route& r) {
-    return (r.origin == origin && r.dest == dest) || (r.origin == dest && r.dest == origin);
-  });
 }
 
 std::optional<uint64_t> default_destination(const GameState& game, uint64_t origin) {
@@ -145,19 +132,9 @@ int64_t open_cost(uint64_t dest) {
   return engine::network::route_fee_for_size(airport(dest).size);
 }
 
-Prices guide_fares(uint64_t origin, uint64_t dest) {
-  const double distance = engine::geo::airport_distance_km(origin, dest);
-  const auto guide =
-      engine::demand::price_guide(origin, dest, distance, engine::demand::competitors(origin, dest, 0));
-  Prices p;
-  for (std::size_t c = 0; c < p.pax.size(); ++c) p.pax[c] = std::round(guide.base[c]);
-  p.cargo = std::round(guide.cargo * 100.0) / 100.0;
-  return p;
-}
-
 GameState::RouteEstimate estimate(const GameState& game, uint64_t origin, uint64_t dest, std::string_view type_code) {
   const engine::state::Cabin cabin = cabin_for(game.aircraft, type_code);
-  return game.route_estimate(origin, dest, type_code, cabin, guide_fares(origin, dest));
+  return game.route_estimate(origin, dest, type_code, cabin, engine::queries::guide_fares(origin, dest));
 }
 
 std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
@@ -165,14 +142,13 @@ std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
   const double costs = e.fuel + e.landing + e.airport + e.crew + e.maintenance + e.operations;
   const double revenue = e.ticket[0] + e.ticket[1] + e.ticket[2] + e.ancillary + e.cargo;
   const double profit = revenue - costs;
-  const auto whole = [](double x) { return engine::num::round_i64(x); };
   return {
       {"Competitors", fmt::format("{}", est.competitors), theme::TEXT_PRIMARY},
-      {"Landing fee", engine::fmt_money(whole(e.landing)), theme::TEXT_PRIMARY},
-      {"Airport fees", engine::fmt_money(whole(e.airport)), theme::TEXT_PRIMARY},
-      {"Operating cost / flight", engine::fmt_money(whole(costs)), theme::TEXT_PRIMARY},
-      {"Est. revenue / flight", engine::fmt_money(whole(revenue)), theme::POSITIVE_GREEN},
-      {"Est. profit / flight", signed_money(whole(profit)), profit < 0.0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN},
+      {"Landing fee", engine::fmt_money_rounded(e.landing), theme::TEXT_PRIMARY},
+      {"Airport fees", engine::fmt_money_rounded(e.airport), theme::TEXT_PRIMARY},
+      {"Operating cost / flight", engine::fmt_money_rounded(costs), theme::TEXT_PRIMARY},
+      {"Est. revenue / flight", engine::fmt_money_rounded(revenue), theme::POSITIVE_GREEN},
+      {"Est. profit / flight", engine::fmt_money_signed_rounded(profit), theme::profit_colour(profit)},
       {"Est. cargo", fmt::format("{} kg", engine::fmt_int(est.cargo_kg)), theme::TEXT_PRIMARY},
       {"Route fee", engine::fmt_money_full(cost), theme::ACCENT_ORANGE},
   };
@@ -181,14 +157,13 @@ std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
 std::string open_label(int64_t cost) { return fmt::format("Open route  {}", engine::fmt_money_full(cost)); }
 
 std::string opened_text(uint64_t origin, uint64_t dest) {
-  return fmt::format("Route {} - {} opened.", airport_code(origin), airport_code(dest));
+  return fmt::format("Route {} opened.", engine::route_label_hyphen(origin, dest));
 }
 
 // ---- drawing ----
 
 namespace {
 
-constexpr Color32 FIRST_CLASS_VIOLET = Color32::from_rgb(185, 140, 255);
 constexpr float NOTE_MIN_WIDTH = 180.0f;  // the open note moves under the button below this
 constexpr float SELECTOR_HEIGHT = 32.0f;  // the kit's segmented selector
 
@@ -199,11 +174,6 @@ tk::RichText text_in(std::string text, Color32 colour, float size = 0.0f) {
   return t;
 }
 
-tk::RichText bold(std::string text, float size, Color32 colour) {
-  tk::RichText t(std::move(text));
-  t.with_size(size).with_family(theme::bold()).with_color(colour);
-  return t;
-}
 
 // The width of the text laid out on one line.
 float text_width(tk::Ui& ui, const tk::RichText& text) {
@@ -242,14 +212,14 @@ bool choose(tk::Ui& line, std::string_view id, T& current, std::span<const std::
 // A caption beside a selector, centred on the selector's height.
 void row_caption(tk::Ui& line, std::string_view text) {
   line.allocate_ui_with_layout(ImVec2(0.0f, SELECTOR_HEIGHT), tk::Layout::left_to_right(tk::Align::Center),
-                               [&](tk::Ui& cell) { label(cell, text); });
+                               [&](tk::Ui& cell) { hud::caption(cell, text); });
 }
 
 void origin_row(tk::Ui& ui, const std::vector<uint64_t>& bases, RoutesUi& r) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& line) {
     row_caption(line, "Origin base");
     uint64_t origin = r.route_plan_origin.value_or(bases.front());
-    const auto options = base_code_options(bases);
+    const auto options = engine::queries::base_code_options(bases);
     choose<uint64_t>(line, "plan_origin", origin, std::span<const std::pair<uint64_t, std::string_view>>(options));
     r.route_plan_origin = origin;
   });
@@ -279,7 +249,6 @@ void mission_setup(tk::Ui& ui, const std::vector<uint64_t>& bases, const std::ve
   panel.title = "Mission setup";
   panel.accent = theme::ACCENT_ORANGE;
   panel.icon = Icon::Rocket;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing.y = 4.0f;
     origin_row(body, bases, r);
@@ -309,7 +278,7 @@ float marks_width(tk::Ui& ui, const Candidate& c, bool flown, bool blocked) {
 void destination_row(tk::Ui& ui, const GameState& game, uint64_t origin, const Candidate& c, RoutesUi& r) {
   const AirportInfo& a = airport(c.row);
   const bool selected = r.route_plan_dest == c.row;
-  const bool flown = is_flown(game, origin, c.row);
+  const bool flown = engine::queries::is_flown(game, origin, c.row);
   std::optional<std::string> block_reason;
   if (!flown) {
     if (auto valid = game.validate_route(origin, c.row); !valid) block_reason = std::move(valid.error());
@@ -319,7 +288,7 @@ void destination_row(tk::Ui& ui, const GameState& game, uint64_t origin, const C
     const tk::RichText place = text_in(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
     bool place_below = false;
     cell.horizontal([&](tk::Ui& line) {
-      const tk::RichText code = bold(std::string(a.iata), 17.0f, blocked ? theme::TEXT_MUTED : theme::TEXT_PRIMARY);
+      const tk::RichText code = hud::bold_text(std::string(a.iata), 17.0f, blocked ? theme::TEXT_MUTED : theme::TEXT_PRIMARY);
       line.label(code);
       // The place takes what the marks leave; in a narrow column it gets a line of its own.
       const float room = line.available_width() - marks_width(line, c, flown, blocked) - 2.0f * line.spacing.item_spacing.x;
@@ -338,7 +307,6 @@ void destination_panel(tk::Ui& ui, const GameState& game, uint64_t origin, Route
   panel.title = "Destination";
   panel.accent = theme::ACCENT_BLUE;
   panel.icon = Icon::Airports;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     const float w = std::min(body.available_width(), SEARCH_MAX_WIDTH);
     hud::text_field(body, r.route_plan_search, "Search city, airport or IATA", w, 15.0f, SEARCH_LIMIT);
@@ -358,15 +326,15 @@ void destination_panel(tk::Ui& ui, const GameState& game, uint64_t origin, Route
 
 void figures_column(tk::Ui& ui, const std::vector<Figure>& figs) {
   ui.spacing.item_spacing.y = 3.0f;
-  for (const Figure& f : figs) row(ui, f.key, f.value, f.colour);
+  for (const Figure& f : figs) hud::key_value(ui, f.key, f.value, f.colour);
 }
 
 void demand_column(tk::Ui& ui, const GameState::RouteEstimate& est) {
-  label(ui, "Market demand per day (Y / J / F)");
+  hud::caption(ui, "Market demand per day (Y / J / F)");
   const art::Bar bars[] = {
-      {"Y", "", est.market[0], est.captured[0], theme::ACCENT_BLUE},
-      {"J", "", est.market[1], est.captured[1], theme::ACCENT_ORANGE},
-      {"F", "", est.market[2], est.captured[2], FIRST_CLASS_VIOLET},
+      {std::string(theme::SEAT_CLASSES[0].letter), "", est.market[0], est.captured[0], theme::SEAT_CLASSES[0].colour},
+      {std::string(theme::SEAT_CLASSES[1].letter), "", est.market[1], est.captured[1], theme::SEAT_CLASSES[1].colour},
+      {std::string(theme::SEAT_CLASSES[2].letter), "", est.market[2], est.captured[2], theme::SEAT_CLASSES[2].colour},
   };
   art::demand_bars(ui, bars, 150.0f);
 }
@@ -378,7 +346,6 @@ void brief_panel(tk::Ui& ui, uint64_t o, uint64_t d, bool invalid,
   panel.title = "Mission brief";
   panel.accent = invalid ? theme::NEGATIVE_RED : theme::ACCENT_ORANGE;
   panel.icon = Icon::Routes;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     const AirportInfo& from = airport(o);
     const AirportInfo& to = airport(d);
@@ -448,7 +415,6 @@ void placeholder(tk::Ui& ui) {
   panel.title = "Mission brief";
   panel.accent = theme::TEXT_MUTED;
   panel.icon = Icon::Info;
-  panel.padding = 14.0f;
   panel.show(ui, [&](tk::Ui& body) {
     body.set_min_width(body.available_width());
     body.label(text_in("Pick a destination to see the flight plan.", theme::TEXT_MUTED));
@@ -469,32 +435,6 @@ void brief_and_open(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uin
 }
 
 }  // namespace
-
-void label(tk::Ui& ui, std::string_view text) {
-  tk::RichText t = hud::caps(text, 11.0f);
-  t.with_color(theme::TEXT_MUTED);
-  ui.label(t);
-}
-
-void row(tk::Ui& ui, std::string_view key, std::string_view value, Color32 colour) {
-  const tk::RichText caption = [&] {
-    tk::RichText t = hud::caps(key, 11.0f);
-    t.with_color(theme::TEXT_MUTED);
-    return t;
-  }();
-  const tk::RichText figure = bold(std::string(value), 15.0f, colour);
-  const float need = text_width(ui, caption) + ui.spacing.item_spacing.x + text_width(ui, figure);
-  if (need > ui.available_width()) {
-    // Too narrow for both on one line: the value goes under its caption.
-    ui.label(caption);
-    ui.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& cells) { cells.label(figure); });
-    return;
-  }
-  ui.horizontal([&](tk::Ui& line) {
-    line.label(caption);
-    line.right_to_left([&](tk::Ui& cells) { cells.label(figure); });
-  });
-}
 
 void planner(tk::Ui& ui, GameState& game, UiState& state) {
   RoutesUi& r = state.routes;

@@ -40,17 +40,12 @@ inline constexpr float FIGURES_SIDE_BY_SIDE_FROM = 440.0f;
 
 // ---- choosers ----
 
-// (airport row, IATA code) for each row, in the slice's order. The origin
-// choosers of the planner, the passenger market and the map's airport panel.
-std::vector<std::pair<uint64_t, std::string_view>> base_code_options(std::span<const uint64_t> rows);
 // (type code, model name) for each code, in order; a code the catalogue
 // lacks takes the fallback type's name.
 std::vector<std::pair<std::string_view, std::string_view>> type_options(std::span<const std::string_view> codes);
 
 // ---- the destination list ----
 
-// The search text as matched: Unicode white space trimmed, then lower-cased.
-std::string search_query(std::string_view search);
 // Whether the lower-cased query occurs in the airport's IATA code, city,
 // name or country (not its ICAO code). An empty query matches every airport.
 bool airport_matches(uint64_t row, std::string_view query);
@@ -70,9 +65,6 @@ Candidates candidates(uint64_t origin, std::string_view search, std::size_t cap 
 // "{} more. Refine the search." for the matches past the cap; "" when none.
 std::string more_line(std::size_t total, std::size_t cap = LIST_CAP);
 
-// A route of the airline joins the two airports, either way round.
-bool is_flown(const engine::state::GameState& game, uint64_t origin, uint64_t dest);
-
 // The valid destination with the most demand today (Y + J + F); on equal
 // totals the higher row. None when no destination is valid.
 std::optional<uint64_t> default_destination(const engine::state::GameState& game, uint64_t origin);
@@ -85,9 +77,6 @@ std::vector<std::string> problems(const engine::state::GameState& game, uint64_t
                                   std::optional<std::string_view> type_code);
 // What opening a route to the airport costs, by its size class.
 int64_t open_cost(uint64_t dest);
-// The fares the estimate assumes: the price guide's at no change of rivals,
-// passenger fares whole, cargo to the cent.
-engine::state::Prices guide_fares(uint64_t origin, uint64_t dest);
 // One flight of the type with the fleet's largest cabin of it, at the guide fares.
 engine::state::GameState::RouteEstimate estimate(const engine::state::GameState& game, uint64_t origin, uint64_t dest,
                                                  std::string_view type_code);
@@ -105,11 +94,6 @@ std::string opened_text(uint64_t origin, uint64_t dest);     // "Route ABC - DEF
 
 // ---- drawing ----
 
-// A caption of the planner: upper-cased, size 11, muted.
-void label(tk::Ui& ui, std::string_view text);
-// One line of the figures: the caption on the left, the value on the right
-// (on a line of its own when both do not fit).
-void row(tk::Ui& ui, std::string_view key, std::string_view value, tk::Color32 colour);
 
 // The whole planner, drawn into the Routes screen's right column.
 void planner(tk::Ui& ui, engine::state::GameState& game, UiState& state);

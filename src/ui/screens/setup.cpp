@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -14,6 +18,7 @@
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/scene.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
@@ -57,6 +62,87 @@ using engine::state::GameState;
 using tk::Color32;
 using tk::Rect;
 
+namespace {
+constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(20, 38, 66, 153);      // a size pip not lit
+}  // namespace
+
+// ---- the save list ----------------------------------------------------------
+
+// One listing on a thread of its own; its owner's last copy joins it.
+class SaveListing {
+ public:
+  using Lister = std::function<std::vector<engine::save::SaveInfo>()>;
+  explicit SaveListing(Lister lister)
+      : thread_([this, lister = std::move(lister)] {
+          std::vector<engine::save::SaveInfo> list;
+          try {
+            list = lister ? lister() : engine::save::list_saves();
+          } catch (const std::exception&) {  // out of memory: no cards rather than no game
+            list.clear();
+          }
+          std::lock_guard lock(mutex_);
+          saves_ = std::move(list);
+          done_ = true;
+          arrived_.notify_all();
+        }) {}
+  ~SaveListing() { thread_.join(); }
+  SaveListing(const SaveListing&) = delete;
+  SaveListing& operator=(const SaveListing&) = delete;
+
+  bool done() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  bool taken() {
+    std::lock_guard lock(mutex_);
+    return taken_;
+  }
+  // The list, once it has arrived within `wait`; taken only once.
+  std::optional<std::vector<engine::save::SaveInfo>> take(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, wait, [this] { return done_; }) || taken_) return std::nullopt;
+    taken_ = true;
+    return std::move(saves_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  bool done_ = false;
+  bool taken_ = false;
+  std::vector<engine::save::SaveInfo> saves_;
+  std::thread thread_;  // last: it starts once the rest exists
+};
+
+namespace {
+
+void take_saves(SetupUi& s, std::chrono::milliseconds wait) {
+  if (s.listings.empty()) return;
+  const std::shared_ptr<SaveListing> current = s.listings.back();
+  if (auto list = current->take(wait)) s.saves = std::move(*list);
+  // Finished listings go, the cards' own once taken; a join here never waits.
+  std::erase_if(s.listings, [&current](const std::shared_ptr<SaveListing>& l) {
+    return l->done() && (l != current || l->taken());
+  });
+}
+
+}  // namespace
+
+void update_saves(SetupUi& s) {
+  std::chrono::milliseconds wait{0};
+  if (!s.saves_listed) {
+    s.saves.clear();
+    s.listings.push_back(std::make_shared<SaveListing>(s.lister));
+    s.saves_listed = true;
+    wait = LIST_WAIT;
+  }
+  take_saves(s, wait);
+}
+
+bool listing_saves(const SetupUi& s) { return !s.listings.empty() && !s.listings.back()->done(); }
+
+void await_saves(SetupUi& s) { take_saves(s, std::chrono::hours(1)); }
+
 // ---- geometry -------------------------------------------------------------
 
 StartLayout start_layout(const Rect& area) {
@@ -82,7 +168,6 @@ float card_width(float art_width, std::size_t saves) {
 // ---- painting helpers -----------------------------------------------------
 
 std::vector<tk::Shape> size_pip_shapes(float right_x, float centre_y, uint8_t size, Color32 colour) {
-  static constexpr Color32 UNLIT = Color32::from_rgba_premultiplied(20, 38, 66, 153);
   std::vector<tk::Shape> out;
   out.reserve(5);
   for (int i = 0; i < 5; ++i) {
@@ -91,7 +176,7 @@ std::vector<tk::Shape> size_pip_shapes(float right_x, float centre_y, uint8_t si
                                       {x0 + 10.0f, centre_y - 5.0f},
                                       {x0 + 7.0f, centre_y + 5.0f},
                                       {x0, centre_y + 5.0f}},
-                                     i < int(size) ? colour : UNLIT, tk::NO_STROKE));
+                                     i < int(size) ? colour : PIP_UNLIT, tk::NO_STROKE));
   }
   return out;
 }
@@ -101,7 +186,7 @@ void size_pips(const tk::Painter& painter, float right_x, float centre_y, uint8_
 }
 
 void field_label(tk::Ui& ui, std::string_view text) {
-  ui.label(hud::caps(text, 10.5f).with_color(theme::TEXT_MUTED));
+  hud::caption(ui, text, theme::TYPE_CAPTION_SMALL);
 }
 
 void spaced_text(const tk::Painter& painter, float x, float y, std::string_view text, const tk::FontId& font,
@@ -120,24 +205,6 @@ void spaced_text(const tk::Painter& painter, float x, float y, std::string_view 
 
 namespace {
 
-// One line cut to the space left with an ellipsis: a card is as wide as
-// its column allows, and a long airline or slot name must not spill out of it.
-void elided_line(tk::Ui& ui, const std::string& text, const tk::FontId& font, Color32 colour,
-                 float letter_spacing = 0.0f) {
-  tk::LayoutJob job;
-  tk::TextFormat format;
-  format.font = font;
-  format.extra_letter_spacing = letter_spacing;
-  format.color = colour;
-  job.append(text, 0.0f, format);
-  job.wrap.max_width = std::max(ui.available_width(), 1.0f);
-  job.wrap.max_rows = 1;
-  job.wrap.break_anywhere = true;
-  const auto g = ui.painter.layout_job(std::move(job));
-  const Rect r = ui.allocate_exact_size(g->size(), tk::Sense::hover()).first;
-  if (ui.is_rect_visible(r)) ui.painter.galley(r.min, g);
-}
-
 // One card's content: crest, slot title, airline name, date and cash.
 void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
   ui.horizontal([&](tk::Ui& row) {
@@ -145,11 +212,13 @@ void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
     hud::crest(row, initials(save.airline_name), theme::ACCENT_BLUE, 46.0f);
     row.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 2.0f;
-      elided_line(col, engine::text::to_upper(slot_title(save.slot)), {10.0f, theme::semibold()}, theme::ACCENT_ORANGE,
-                  hud::CAPS_SPACING * 10.0f);
-      elided_line(col, save.airline_name, {16.0f, theme::bold()}, theme::TEXT_PRIMARY);
-      elided_line(col, fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)),
-                  {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+      // Each line cut to the card with an ellipsis: a card is as wide as its
+      // column allows, and a long airline or slot name must not spill out.
+      hud::fit_text(col, engine::text::to_upper(slot_title(save.slot)), {10.0f, theme::semibold()}, theme::ACCENT_ORANGE,
+                    hud::CAPS_SPACING * 10.0f);
+      hud::fit_text(col, save.airline_name, {16.0f, theme::bold()}, theme::TEXT_PRIMARY);
+      hud::fit_text(col, fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)),
+                    {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     });
   });
 }
@@ -198,10 +267,7 @@ std::optional<GameState> continue_cards(tk::Ui& ui, UiState& state, float card_w
 std::optional<GameState> show(tk::Ui& ui, UiState& state) {
   SetupUi& s = state.setup;
   tk::Context& ctx = *ui.ctx;
-  if (!s.saves_listed) {
-    s.saves = engine::save::list_saves();
-    s.saves_listed = true;
-  }
+  update_saves(s);
   const Rect area = ui.max_rect;
   const double time = tk::input_time(ctx);
   tk::request_repaint_after(ctx, 0.033);

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "engine/records.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
+#include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "ui/air3d/livery.hpp"
 #include "ui/kit/crest.hpp"
@@ -28,6 +32,9 @@
 
 namespace ui {
 struct UiState;
+namespace setup {
+class SaveListing;
+}
 namespace tk {
 struct Ui;
 struct Painter;
@@ -41,13 +48,20 @@ struct SetupUi {
   std::string code = "HZA";
   std::string country = "South Africa";
   std::string country_filter;                   // the country pop-up's search text
-  std::vector<engine::save::SaveInfo> saves;    // read once on arrival
+  std::vector<engine::save::SaveInfo> saves;    // as listed on arrival; empty until the list arrives
   uint64_t home = 0;                            // airport row; 0 is JNB, in the default country
   std::array<uint8_t, 3> colour = {255, 138, 31};
   uint8_t difficulty = 1;                       // 0 Easy, 1 Normal, 2 Hard
   bool launch_attempted = false;                // the player tried to launch; never cleared
   bool enter_pressed = false;                   // Enter left a name or code field this frame
-  bool saves_listed = false;                    // `saves` was read; the shell clears it on a return
+  bool saves_listed = false;                    // the list was asked for; the shell clears it on a return
+  // The save list is read off the drawing thread: a damaged or huge file in
+  // the save folder must never hold up a frame. The last listing is the one
+  // the cards wait for; earlier ones still running are let finish.
+  std::vector<std::shared_ptr<setup::SaveListing>> listings;
+  // What lists the saves: engine::save::list_saves when empty (tests put a
+  // slow one here).
+  std::function<std::vector<engine::save::SaveInfo>()> lister;
 
   // Stores the country and makes its largest airport home (row 0 when the
   // table has none of it).
@@ -77,6 +91,22 @@ StartLayout start_layout(const tk::Rect& area);
 // Width of each of the first min(saves, 3) continue cards (never below 0).
 float card_width(float art_width, std::size_t saves);
 
+// ---- the save list -------------------------------------------------------------
+
+// How long the frame that asks for the list waits for it: a folder of real
+// saves is listed well within it, so the cards are there on the first frame.
+inline constexpr std::chrono::milliseconds LIST_WAIT{12};
+
+// Starts a listing when the list was not asked for since the arrival, then
+// takes the list if it has arrived (waiting at most LIST_WAIT on the frame
+// that started it).
+void update_saves(SetupUi& s);
+// Whether a listing is under way whose list the cards still wait for.
+bool listing_saves(const SetupUi& s);
+// Headless runs: waits until the list the cards wait for has arrived and
+// takes it, so that the next frame shows the cards.
+void await_saves(SetupUi& s);
+
 // ---- texts ------------------------------------------------------------------
 
 // The crest letters of an airline name and the title of a save slot, shared
@@ -100,8 +130,8 @@ inline constexpr std::array<std::array<uint8_t, 3>, 10> LIVERY_PRESETS = {{
     {232, 238, 248},
 }};
 
-inline constexpr uint32_t NAME_LIMIT = 30;
-inline constexpr uint32_t CODE_LIMIT = 3;
+inline constexpr uint32_t NAME_LIMIT = engine::setup::NAME_MAX_CHARS;
+inline constexpr uint32_t CODE_LIMIT = engine::setup::CODE_MAX_CHARS;
 
 // The stored code: the first three ASCII letters or digits, upper-cased.
 std::string code_rule(std::string_view typed);

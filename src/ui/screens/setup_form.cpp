@@ -8,6 +8,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
+#include "engine/queries.hpp"
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/crest.hpp"
@@ -18,6 +19,7 @@
 #include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_inputs.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/screens/setup.hpp"
@@ -36,6 +38,12 @@ using data::airports::AIRPORTS;
 using engine::state::GameState;
 using tk::Color32;
 using tk::Rect;
+
+namespace {
+constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 153);  // the chosen livery's ring
+constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
+constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
+}  // namespace
 
 // ---- rules ----------------------------------------------------------------
 
@@ -116,14 +124,8 @@ SwatchColours swatch_colours(std::array<uint8_t, 3> rgb) {
 }
 
 SizeLook size_look(uint8_t size) {
-  static constexpr std::array<SizeLook, 5> LOOKS = {{
-      {"Regional Airport", theme::POSITIVE_GREEN},
-      {"Domestic Airport", Color32::from_rgb(60, 173, 180)},
-      {"Major Airport", theme::ACCENT_BLUE},
-      {"International Hub", theme::GOLD},
-      {"Mega Hub", theme::ACCENT_ORANGE},
-  }};
-  return LOOKS[std::clamp<std::size_t>(size, 1, 5) - 1];
+  const uint8_t s = std::clamp<uint8_t>(size, 1, 5);
+  return {engine::queries::airport_size_name(s), theme::airport_size_colour(s)};
 }
 
 const DifficultyLook& difficulty_look(uint8_t difficulty) {
@@ -138,14 +140,14 @@ const DifficultyLook& difficulty_look(uint8_t difficulty) {
 std::array<std::string, 4> difficulty_values(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
   return {fmt::format("{:.0f}", f.reputation), fmt::format("×{:.2f}", f.demand_factor),
-          fmt::format("×{:.2f}", f.fee_factor), fmt::format("{:.0f}%", f.loan_rate * 100.0)};
+          fmt::format("×{:.2f}", f.fee_factor), engine::fmt_share(f.loan_rate)};
 }
 
 std::string difficulty_hover(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
-  return fmt::format("{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {:.0f}%, first aircraft {}",
+  return fmt::format("{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {}, first aircraft {}",
                      difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor,
-                     f.loan_rate * 100.0, data::aircraft::aircraft_type(f.starter).name);
+                     engine::fmt_share(f.loan_rate), data::aircraft::aircraft_type(f.starter).name);
 }
 
 std::string airport_line(uint64_t row) {
@@ -189,7 +191,7 @@ tk::Response swatch(tk::Ui& ui, std::array<uint8_t, 3> rgb, bool selected, float
     p.add(hud::gradient_poly(hexagon_points(c, radius), k.top, k.bottom, false));
     if (selected) p.add(tk::closed_line(hexagon_points(c, 14.0f), {2.0f, tk::WHITE}));
     else if (r.hovered)
-      p.add(tk::closed_line(hexagon_points(c, 13.0f), {1.5f, Color32::from_rgba_premultiplied(153, 153, 153, 153)}));
+      p.add(tk::closed_line(hexagon_points(c, 13.0f), {1.5f, SWATCH_RING}));
   }
   if (r.hovered) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::PointingHand);
   tk::probe::widget(ui, tk::probe::Kind::Button, hex_of(rgb), r, {.selected = selected});
@@ -212,20 +214,18 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
     const tk::Painter& p = inner.painter;
     const float x0 = rr.min.x, x1 = rr.max.x, y = rr.center().y;
     p.text({x0, y}, tk::Align2::left_center(), a.iata, {24.0f, theme::bold()},
-           selected ? theme::ACCENT_ORANGE : Color32::from_rgb(255, 150, 53));
+           selected ? theme::ACCENT_ORANGE : CODE_ORANGE);
     // One row, cut with an ellipsis: a second row would run into the city
     // line below it (the hover text has the whole name).
-    tk::LayoutJob name = tk::LayoutJob::simple(std::string(a.name), {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,
-                                               std::max(x1 - x0 - 66.0f - 128.0f, 1.0f));
-    name.wrap.max_rows = 1;
-    p.galley({x0 + 66.0f, y - 17.0f}, p.layout_job(std::move(name)));
+    p.galley({x0 + 66.0f, y - 17.0f}, hud::fit_galley(p, a.name, {15.0f, theme::semibold()}, theme::TEXT_PRIMARY,
+                                                      x1 - x0 - 66.0f - 128.0f));
     p.text({x0 + 66.0f, y + 10.0f}, tk::Align2::left_center(), airport_line(row),
            {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     size_pips(p, x1, y - 8.0f, a.size, k);
     if (isolated_row) {
       hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), "Too isolated", 9.5f, theme::semibold(),
                       theme::NEGATIVE_RED);
-      p.rect_filled(rr.expand2({14.0f, 7.0f}), tk::CornerRadius{}, Color32::from_black_alpha(110));
+      p.rect_filled(rr.expand2({14.0f, 7.0f}), tk::CornerRadius{}, ISOLATED_SHADE);
     } else {
       hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), size_look(a.size).label, 9.5f, theme::semibold(), k);
     }
@@ -401,14 +401,14 @@ void form(tk::Ui& ui, UiState& state, uint8_t airport_rows) {
   ui.spacing.item_spacing.y = 12.0f;
 
   bool enter = false;
-  hud::HudPanel{.title = "Airline identity", .accent = theme::ACCENT_ORANGE, .padding = 14.0f, .icon = Icon::Staff}
+  hud::HudPanel{.title = "Airline identity", .accent = theme::ACCENT_ORANGE, .icon = Icon::Staff}
       .show(ui, [&](tk::Ui& p) { enter = identity(p, s); });
   s.enter_pressed = enter;
 
-  hud::HudPanel{.title = "Home base", .accent = theme::ACCENT_BLUE, .padding = 14.0f, .icon = Icon::Airports}
+  hud::HudPanel{.title = "Home base", .accent = theme::ACCENT_BLUE, .icon = Icon::Airports}
       .show(ui, [&](tk::Ui& p) { home_base(p, s, airport_rows); });
 
-  hud::HudPanel{.title = "Difficulty", .accent = difficulty_look(s.difficulty).accent, .padding = 14.0f,
+  hud::HudPanel{.title = "Difficulty", .accent = difficulty_look(s.difficulty).accent,
                 .icon = Icon::Gauge}
       .show(ui, [&](tk::Ui& p) {
         const air3d::Brand brand = s.brand();

@@ -19,6 +19,7 @@
 #include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "ui/air3d/cache.hpp"
+#include "ui/map/overlays.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -78,7 +79,8 @@ uint64_t clock_minutes_due(double& carry, uint8_t speed, float dt) {
 }
 
 std::array<float, 4> App::clear_color() {
-  return {APP_BACKGROUND.r / 255.0f, APP_BACKGROUND.g / 255.0f, APP_BACKGROUND.b / 255.0f, 1.0f};
+  constexpr tk::Color32 k = theme::APP_BACKGROUND;
+  return {k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, 1.0f};
 }
 
 void App::autosave_now() {
@@ -91,6 +93,8 @@ void App::handle_screenshot(tk::Context& ctx, tk::Viewport& vp) {
   if (!screenshot) return;
   ++frames;
   tk::request_repaint(ctx);
+  // The start screen's cards are in the picture, however long the list took.
+  if (frames + 1 == SCREENSHOT_FRAME) setup::await_saves(ui.setup);
   if (frames == SCREENSHOT_FRAME && !shot_requested) {
     shot_requested = true;
     vp.send(tk::ViewportCommand::Screenshot);
@@ -192,9 +196,10 @@ void App::show_shell(tk::Context& ctx) {
   tk::Rect central = tk::panels::available(ctx);
   tk::panels::central(ctx, tk::Id::make("tw_central"), {}, [&](tk::Ui& u) {
     central = u.max_rect;
+    ui.map.floating_dock = ui.compact ? std::optional<tk::Rect>(dock::floating_rect(central)) : std::nullopt;
     map::show(u, g, ui);
   });
-  if (central.width() >= 661.0f || ui.compact) hq_cards::show(ctx, g, central, ui.compact);
+  if (map::wide_map(central.width(), ui.compact)) hq_cards::show(ctx, g, central, ui.compact);
   panel::show_compact(ctx, g, ui, central);
 
   update_dock_badges(g, ui);
@@ -243,7 +248,7 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
 
   if (!game) {
     std::optional<GameState> started;
-    tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = APP_BACKGROUND},
+    tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = theme::APP_BACKGROUND},
                         [&](tk::Ui& u) { started = setup::show(u, ui); });
     pump_air3d(ctx);
     notifications::show_toasts(ctx, ui);
@@ -258,7 +263,6 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
     return;
   }
 
-  hud::scene_background(tk::layer_painter(ctx, tk::Layer::Background), ctx.screen_rect, tk::input_time(ctx));
   if (game->paused) tk::request_repaint_after(ctx, PAUSED_REPAINT);
   if (std::exchange(ui.just_loaded, false)) {
     autosave_allowed = !screenshot.has_value();
@@ -269,6 +273,13 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   game->refresh_daily_tasks(engine::daily::local_day_number());
 
   show_shell(ctx);
+  // The backdrop lies under everything (the background layer is drawn
+  // first), so it is painted once the map has its rectangle: the map is
+  // opaque, and a software GL driver would otherwise fill the backdrop's
+  // layers under it for nothing.
+  tk::paint_around(tk::layer_painter(ctx, tk::Layer::Background), ui.map.painted_rect, [&](const tk::Painter& p) {
+    hud::scene_background(p, ctx.screen_rect, tk::input_time(ctx));
+  });
 
   if (auto reason = hud::take_locked_tap(ctx))
     notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));

@@ -17,8 +17,6 @@
 
 namespace ui {
 
-inline constexpr tk::Color32 APP_BACKGROUND = tk::Color32::from_rgb(8, 20, 43);
-
 // Screenshot mode asks for the picture at this frame and gives up after the last.
 inline constexpr uint32_t SCREENSHOT_FRAME = 30;
 inline constexpr uint32_t SCREENSHOT_LAST_FRAME = 400;

@@ -135,7 +135,8 @@ ParseResult parse(const std::vector<std::string>& args) {
       cli.launch.screenshot = value;
     } else if (opt == "--simulate") {
       auto d = parse_days(value);
-      if (!d) return Error{fmt::format("--simulate expects a number of days, got '{}'", shown(value))};
+      if (!d || *d > engine::sim::MAX_SIM_DAYS)
+        return Error{fmt::format("--simulate expects a number of days, got '{}'", shown(value))};
       cli.simulate = *d;
     } else if (opt == "--strategy") {
       auto s = engine::sim::strategy_from_key(value);

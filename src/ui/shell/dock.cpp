@@ -24,7 +24,7 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr Color32 DOCK_FILL = Color32::from_rgb(15, 31, 61);
-constexpr Color32 ACTIVE_FILL = Color32::from_rgb(47, 104, 171);
+constexpr Color32 ACTIVE_FILL = theme::FRAME_BLUE;
 constexpr Color32 HOVER_FILL = Color32::from_rgb(20, 40, 73);
 constexpr Color32 IDLE_CONTENT = Color32::from_rgb(188, 201, 222);
 constexpr float FLOAT_FILL_OPACITY = 235.0f / 255.0f;

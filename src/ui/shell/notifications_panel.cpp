@@ -73,11 +73,6 @@ void paint_badge(const tk::Painter& p, const Rect& square, tk::Color32 c, Icon i
   icons::paint_icon(p, square.shrink(7.0f), icon, hud::lighten(c, 0.3f));
 }
 
-std::string note_time(uint64_t minute) {
-  const uint64_t of_day = minute % engine::time::MINUTES_PER_DAY;
-  return fmt::format("{} · {:02}:{:02}", engine::time::date_string(minute), of_day / 60, of_day % 60);
-}
-
 // One notification as a card; true when it was clicked.
 bool note_row(tk::Ui& ui, const Notification& n) {
   const tk::Color32 c = toast_colour(n.level);
@@ -112,7 +107,7 @@ bool note_row(tk::Ui& ui, const Notification& n) {
                                     [&](tk::Ui& line) {
                                       line.spacing.item_spacing.x = 8.0f;
                                       hud::chip(line, info.caption, c, false);
-                                      line.label(tk::RichText(note_time(n.time)).with_size(12.0f).with_color(theme::TEXT_MUTED));
+                                      line.label(tk::RichText(engine::time::date_time_string(n.time)).with_size(12.0f).with_color(theme::TEXT_MUTED));
                                     });
       });
     });

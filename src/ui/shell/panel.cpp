@@ -154,8 +154,7 @@ std::string title(PanelKind kind, const engine::state::GameState& game) {
       if (r == nullptr || r->origin >= data::airports::AIRPORT_COUNT || r->dest >= data::airports::AIRPORT_COUNT) {
         return "Route";
       }
-      return fmt::format("{} – {}", data::airports::AIRPORTS[static_cast<std::size_t>(r->origin)].iata,
-                         data::airports::AIRPORTS[static_cast<std::size_t>(r->dest)].iata);
+      return engine::route_label(r->origin, r->dest);
     }
     case PanelTag::Aircraft: {
       const engine::state::Aircraft* a =

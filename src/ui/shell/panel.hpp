@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/kit/theme.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/geom.hpp"
@@ -35,7 +36,7 @@ inline constexpr float CLOSE_SIZE = 30.0f;           // the close button over a 
 inline constexpr float CLOSE_TOP = 13.0f;            // ... this far below the content's top
 
 inline constexpr tk::Color32 FRAME_FILL = tk::Color32::from_rgb(11, 24, 51);
-inline constexpr tk::Color32 FRAME_STROKE = tk::Color32::from_rgb(47, 104, 171);
+inline constexpr tk::Color32 FRAME_STROKE = theme::FRAME_BLUE;
 inline constexpr tk::Color32 COMPACT_STROKE = tk::Color32::from_rgb(43, 92, 153);
 
 // Fixed toolkit ids: the side panel, its animated width, its close button's

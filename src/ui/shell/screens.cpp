@@ -7,9 +7,11 @@
 #include "ui/screens/airports.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
+#include "ui/screens/hq.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/settings.hpp"
+#include "ui/screens/stats.hpp"
 
 namespace ui {
 namespace {
@@ -33,11 +35,13 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     }
   }
   switch (screen) {
+    case Screen::Hq: hq::show(ui, game, state); return;
     case Screen::Fleet: fleet::show(ui, game, state); return;
     case Screen::Routes: routes::show(ui, game, state); return;
     case Screen::Finance: finance::show(ui, game, state); return;
     case Screen::Ops: ops::show(ui, game, state); return;
     case Screen::Airports: airports::show(ui, game, state); return;
+    case Screen::Stats: stats::show(ui, game, state); return;
     case Screen::Settings: settings::show(ui, game, state); return;
     default: break;
   }

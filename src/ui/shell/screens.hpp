@@ -14,12 +14,19 @@
 // - The pure functions a screen is made of (sorting, filtering, texts,
 //   geometry) are declared in its header so tests reach them; painting is a
 //   function per card or panel, and `show` comes last and stays short.
-// - Screens use everything below them (tk, kit, pictures, the shell's
-//   toasts and dialogs, the engine) and other screens' public headers only;
-//   a header ending in `_detail.hpp` is private to its folder. A test reads
-//   the include lines and keeps the layers pointing one way.
-// - Keys, pointer, pop-ups, combo boxes, modal frames, tooltips, number
-//   fields and dashes come from tk and the kit, never from ImGui directly.
+// - Screens use everything below them (tk, kit, pictures, the game widgets
+//   of ui/game_widgets/, the engine) and reach the shell only through its
+//   services (ui_state, toasts, dialog, the screen table, panel kinds); a
+//   screen never includes another screen or the map. A header ending in
+//   `_private.hpp` is private to its folder. A test reads the include lines
+//   and holds these rules (tests/include_direction_test.cpp).
+// - Texts (money, percent, clock, route labels) come from engine/format,
+//   colours, sizes and spacing from kit/theme, captions, stats, key-value
+//   rows and cut-to-fit text from kit/kit_text; a test scans for copies
+//   (tests/vocabulary_scan_test.cpp). The README's layout section lists them.
+// - Keys, pointer and wheel, pop-ups, combo boxes, modal frames, tooltips,
+//   number fields and dashes come from tk and the kit, never from ImGui
+//   directly.
 #pragma once
 
 #include <functional>

@@ -33,6 +33,7 @@ constexpr float TEXT_SIZE = 14.0f;
 constexpr float TEXT_X = 58.0f;
 constexpr float TEXT_Y = 13.0f;
 constexpr float TITLE_ROW = 20.0f;
+constexpr tk::Color32 TOAST_INK = tk::Color32::from_rgba_premultiplied(4, 11, 24, 140);  // the dark glass under the text
 
 struct LevelInfo {
   float lifetime;
@@ -74,7 +75,7 @@ tk::Response draw_toast(tk::Ui& ui, const Toast& t, const tk::Rect& r,
   for (const tk::Shape& s : card) p.add(s);
 
   const tk::Rect inner = r.shrink(1.0f);
-  p.add(tk::convex_polygon(hud::chamfer(inner, 9.0f), tk::Color32::from_rgba_premultiplied(4, 11, 24, 140), {}));
+  p.add(tk::convex_polygon(hud::chamfer(inner, 9.0f), TOAST_INK, {}));
 
   const tk::Rect bar = tk::Rect::from_xyxy(x, y + 10.0f, x + 3.0f, y + h - 10.0f);
   p.add(tk::RectShape{bar, tk::CornerRadius::same(3.5f), hud::additive(c, 0.5f), {}, 10.0f});

@@ -8,7 +8,7 @@
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/panels.hpp"
-#include "ui/shell/topbar_detail.hpp"
+#include "ui/shell/topbar_private.hpp"
 
 namespace ui::topbar {
 
@@ -16,13 +16,15 @@ using tk::Color32;
 using tk::Rect;
 
 namespace {
+constexpr Color32 BAND_TOP = Color32::from_rgba_premultiplied(12, 29, 61, 242);
+constexpr Color32 BAND_BOTTOM = Color32::from_rgba_premultiplied(7, 17, 39, 237);
 
 // The band's own look, painted before anything else of the bar.
 void paint_band(tk::Ui& ui, const Rect& b) {
   const float x0 = b.min.x, y0 = b.min.y, x1 = b.max.x, y1 = b.max.y;
   tk::Painter p = ui.painter;
-  p.add(hud::gradient_poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, Color32::from_rgba_premultiplied(12, 29, 61, 242),
-                           Color32::from_rgba_premultiplied(7, 17, 39, 237), false));
+  p.add(hud::gradient_poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, BAND_TOP,
+                           BAND_BOTTOM, false));
   p.add(hud::gradient_hline(x0, x1, y0 + 0.5f, 1.0f,
                             {{0.0f, Color32::from_additive_luminance(20)}, {1.0f, Color32::from_additive_luminance(5)}}));
   p.add(hud::gradient_hline(x0, x1, y1 - 0.75f, 1.5f,

@@ -113,9 +113,6 @@ BarRects contents(tk::Ui& panel, GameState& game, UiState& ui, const Breakpoints
 
 // ---- read-outs (topbar_readouts.cpp) ------------------------------------
 
-// The airline name, upper-cased, fitted into `limit` points at 18 pt bold
-// caps: whole, or shortened with a trailing "…", or cut to three characters.
-std::string fit_name(const tk::Painter& painter, std::string_view name, float limit);
 // Airport IATA code, name and city of a table row; empty texts for a row
 // outside the table (a damaged save).
 struct HomeAirport {

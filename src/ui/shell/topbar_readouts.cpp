@@ -19,9 +19,10 @@
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/kit_gauges.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/topbar.hpp"
-#include "ui/shell/topbar_detail.hpp"
+#include "ui/shell/topbar_private.hpp"
 
 namespace ui::topbar {
 
@@ -35,6 +36,7 @@ constexpr float SUB_SIZE = 11.0f;
 constexpr float CAPTION_SIZE = 10.5f;
 constexpr float MIN_NAME_LIMIT = 80.0f;
 constexpr float CASH_SIZE = 25.0f;
+constexpr Color32 BADGE_OUTLINE = Color32::from_rgb(246, 152, 149);  // the unread badge's edge
 
 }  // namespace
 
@@ -62,20 +64,6 @@ float text_width(const tk::Painter& p, std::string_view text, const tk::FontId& 
 
 // ---- identity ----
 
-std::string fit_name(const tk::Painter& painter, std::string_view name, float limit) {
-  const std::string upper = engine::text::to_upper(name);
-  const tk::FontFamily bold = theme::bold();
-  if (hud::caps_width(painter, upper, NAME_SIZE, bold) <= limit) return upper;
-  std::size_t n = engine::text::char_count(upper);
-  while (n > 3) {
-    --n;
-    const std::string_view kept = engine::text::trim_end(engine::text::take_chars(upper, n));
-    std::string tried = fmt::format("{}…", kept);
-    if (hud::caps_width(painter, tried, NAME_SIZE, bold) <= limit) return tried;
-  }
-  return std::string(engine::text::take_chars(upper, n));
-}
-
 HomeAirport home_airport(const GameState& game) {
   const uint64_t row = game.airline.home_airport;
   if (row >= data::airports::AIRPORT_COUNT) return {};
@@ -101,7 +89,7 @@ struct NameBlock {
 
 NameBlock name_block(const tk::Painter& p, const GameState& game, float name_limit) {
   NameBlock b;
-  b.name = fit_name(p, game.airline.name, std::max(name_limit, MIN_NAME_LIMIT));
+  b.name = hud::fit_caps(p, game.airline.name, NAME_SIZE, theme::bold(), std::max(name_limit, MIN_NAME_LIMIT));
   b.sub = fmt::format("{} · {}", game.airline.code, home_airport(game).iata);
   const float name_w = hud::caps_width(p, b.name, NAME_SIZE, theme::bold());
   const float sub_w = hud::caps_width(p, b.sub, SUB_SIZE, theme::semibold());
@@ -264,7 +252,7 @@ float cash_width(const tk::Painter& p, const GameState& game) {
 
 Rect cash(tk::Ui& row, const GameState& game) {
   const auto [shown, flash] = hud::tween_number(*row.ctx, cash_id(), static_cast<double>(game.cash));
-  const std::string shown_text = engine::fmt_money(engine::num::round_i64(shown));
+  const std::string shown_text = engine::fmt_money_rounded(shown);
   const tk::FontId font{CASH_SIZE, theme::bold()};
   const tk::Painter& p = row.painter;
   tk::Response r = block(row, std::max(cash_width(p, game), text_width(p, shown_text, font) + 4.0f));
@@ -365,7 +353,7 @@ Rect bell(tk::Ui& row, const GameState& game, UiState& ui) {
     const float a = badge_pulse(tk::input_time(*row.ctx));
     p.add(tk::RectShape{br, tk::CornerRadius::same(3.5f), hud::additive(theme::NEGATIVE_RED, a), {}, 10.0f});
     p.add(tk::convex_polygon(hud::chamfer(br, 4.0f), theme::NEGATIVE_RED,
-                             {1.0f, Color32::from_rgb(246, 152, 149)}));
+                             {1.0f, BADGE_OUTLINE}));
     p.text(br.center(), tk::Align2::center_center(), text, {11.5f, theme::bold()}, tk::WHITE);
     tk::request_repaint_after(*row.ctx, 0.04);
   }

@@ -16,7 +16,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/topbar.hpp"
-#include "ui/shell/topbar_detail.hpp"
+#include "ui/shell/topbar_private.hpp"
 
 namespace ui::topbar {
 
@@ -46,7 +46,7 @@ std::string lock_tag(const GameState& game, Feature f) { return fmt::format("LV 
 ClockText clock_text(uint64_t minute) {
   ClockText c;
   c.date = engine::time::date_string(minute);
-  const std::string time = fmt::format("{:02}:{:02}", (minute % engine::time::MINUTES_PER_DAY) / 60, minute % 60);
+  const std::string time = engine::time::time_string(minute);
   const std::size_t colon = time.find(':');
   c.hours = time.substr(0, colon);
   c.minutes = time.substr(colon + 1);

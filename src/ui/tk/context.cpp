@@ -11,6 +11,7 @@
 namespace ui::tk {
 
 Context::~Context() {
+  layers.reset();  // its lists go while ImGui is still there
   if (imgui == nullptr) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   if (own_atlas != nullptr) imgui->IO.Fonts = own_atlas;
@@ -112,6 +113,7 @@ FrameOutput end_frame(Context& ctx) {
   ctx.atlas_version_output = ctx.atlas_version;
   out.repaint_after = ctx.repaint_after;
   out.fonts_pending = fonts_pending(ctx);
+  collect_layers(ctx, out.passes, out.released);
   // A size asked for in this frame is baked before the next one; the caller
   // must come back for it even when nothing else moves.
   if (out.fonts_pending) out.repaint_after = 0.0;

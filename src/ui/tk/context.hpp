@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/fonts.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/style.hpp"
 #include "ui/tk/text.hpp"
@@ -100,6 +102,11 @@ struct Context {
   // What the frame put on screen, for tests (tk/probe.hpp); null when off.
   std::unique_ptr<probe::Log> probe;
 
+  // The renderer paints offscreen passes (tk/layer_cache.hpp), and the layers
+  // kept for it.
+  bool offscreen_layers = false;
+  LayerStorePtr layers;
+
   Context() = default;
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -134,6 +141,10 @@ struct FrameOutput {
   bool atlas_changed = false;   // the atlas pixels differ from the previous output's
   double repaint_after = INF;   // 0: repaint at once; INF: nothing asked
   bool fonts_pending = false;   // sizes were asked for that the next frame bakes
+  // Cached layers (tk/layer_cache.hpp): pictures to paint into their textures
+  // before draw_data is drawn (then passes_drawn), and textures let go.
+  std::vector<OffscreenPass> passes;
+  std::vector<ImTextureID> released;
 };
 
 // Fonts are rebuilt here when pending; then ImGui's frame starts.

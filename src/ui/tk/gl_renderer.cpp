@@ -42,6 +42,17 @@ void main() {
 }
 )";
 
+// Untextured shapes (tk::UNTEXTURED): the vertex colour alone, the white
+// texel's product without its sampling.
+constexpr const char* FLAT_FRAGMENT_SHADER = R"(#version 330 core
+in vec2 uv;
+in vec4 color;
+layout(location = 0) out vec4 out_color;
+void main() {
+  out_color = color;
+}
+)";
+
 std::string shader_log(GLuint obj, bool program) {
   GLint len = 0;
   if (program) glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len);
@@ -67,6 +78,32 @@ std::expected<GLuint, std::string> compile(GLenum kind, const char* source) {
                                        kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
   }
   return s;
+}
+
+std::expected<GLuint, std::string> link(const char* vertex, const char* fragment) {
+  auto vs = compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return std::unexpected(vs.error());
+  auto fs = compile(GL_FRAGMENT_SHADER, fragment);
+  if (!fs) {
+    glDeleteShader(*vs);
+    return std::unexpected(fs.error());
+  }
+  const GLuint prog = glCreateProgram();
+  glAttachShader(prog, *vs);
+  glAttachShader(prog, *fs);
+  glLinkProgram(prog);
+  glDetachShader(prog, *vs);
+  glDetachShader(prog, *fs);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    std::string log = shader_log(prog, true);
+    glDeleteProgram(prog);
+    return std::unexpected(fmt::format("shader program did not link: {}", log));
+  }
+  return prog;
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +179,18 @@ void sweep(GlRenderer& r) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
-void setup_state(const GlRenderer& r, const ImDrawData& frame, int fb_width, int fb_height) {
+// Where a list is drawn: the points of the display rectangle on a
+// framebuffer of fb_width x fb_height pixels.
+struct Target {
+  ImVec2 pos;
+  ImVec2 size;
+  ImVec2 scale;
+  int fb_width = 0;
+  int fb_height = 0;
+  bool rows_from_top = false;  // a texture's rows rather than the window's
+};
+
+void setup_state(const GlRenderer& r, const Target& t) {
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   // Premultiplied colour: source + destination * (1 - source alpha), for
@@ -153,8 +201,10 @@ void setup_state(const GlRenderer& r, const ImDrawData& frame, int fb_width, int
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_SCISSOR_TEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glViewport(0, 0, fb_width, fb_height);
-  const std::array<float, 16> proj = ortho_projection(frame.DisplayPos, frame.DisplaySize);
+  glViewport(0, 0, t.fb_width, t.fb_height);
+  const std::array<float, 16> proj = ortho_projection(t.pos, t.size, t.rows_from_top);
+  glUseProgram(r.flat_program);
+  glUniformMatrix4fv(r.loc_flat_projection, 1, GL_FALSE, proj.data());
   glUseProgram(r.program);
   glUniform1i(r.loc_texture, 0);
   glUniformMatrix4fv(r.loc_projection, 1, GL_FALSE, proj.data());
@@ -170,6 +220,42 @@ GLuint texture_for(const GlRenderer& r, ImTextureID id) {
   return it == r.textures.end() ? r.white : it->second.name;
 }
 
+void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
+  constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)), list.VtxBuffer.Data,
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size) * GLsizeiptr(sizeof(ImDrawIdx)),
+               list.IdxBuffer.Data, GL_STREAM_DRAW);
+  // The list before may have ended with the other program.
+  GLuint used = r.program;
+  glUseProgram(used);
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback != nullptr) {
+      if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+        setup_state(r, t);
+        used = r.program;
+      } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
+        glDisable(GL_BLEND);
+      } else if (cmd.UserCallback == DRAW_BLEND_ON) {
+        glEnable(GL_BLEND);
+      } else {
+        cmd.UserCallback(&list, &cmd);
+      }
+      continue;
+    }
+    if (cmd.ElemCount == 0) continue;
+    const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
+    if (box.empty()) continue;
+    glScissor(box.x, box.y, box.width, box.height);
+    const GLuint want = cmd.GetTexID() == UNTEXTURED ? r.flat_program : r.program;
+    if (want != used) glUseProgram(used = want);
+    glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
+    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
+                             reinterpret_cast<void*>(std::size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
+                             GLint(cmd.VtxOffset));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -181,12 +267,15 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   if (this == &other) return *this;
   destroy_gl_renderer(*this);
   program = std::exchange(other.program, 0);
+  flat_program = std::exchange(other.flat_program, 0);
+  loc_flat_projection = other.loc_flat_projection;
   vao = std::exchange(other.vao, 0);
   vbo = std::exchange(other.vbo, 0);
   ebo = std::exchange(other.ebo, 0);
   loc_projection = other.loc_projection;
   loc_texture = other.loc_texture;
   white = std::exchange(other.white, 0);
+  fbo = std::exchange(other.fbo, 0);
   textures = std::exchange(other.textures, {});
   retired = std::exchange(other.retired, {});
   frame_nr = other.frame_nr;
@@ -203,31 +292,18 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
   if (epoxy_is_desktop_gl() == false || v < 33)
     return std::unexpected(fmt::format("OpenGL 3.3 is needed, the context offers {}", version));
 
-  auto vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-  if (!vs) return std::unexpected(vs.error());
-  auto fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-  if (!fs) {
-    glDeleteShader(*vs);
-    return std::unexpected(fs.error());
+  auto prog = link(VERTEX_SHADER, FRAGMENT_SHADER);
+  if (!prog) return std::unexpected(prog.error());
+  r.program = *prog;
+  r.loc_projection = glGetUniformLocation(r.program, "projection");
+  r.loc_texture = glGetUniformLocation(r.program, "tex");
+  auto flat = link(VERTEX_SHADER, FLAT_FRAGMENT_SHADER);
+  if (!flat) {
+    destroy_gl_renderer(r);
+    return std::unexpected(flat.error());
   }
-  const GLuint prog = glCreateProgram();
-  glAttachShader(prog, *vs);
-  glAttachShader(prog, *fs);
-  glLinkProgram(prog);
-  glDetachShader(prog, *vs);
-  glDetachShader(prog, *fs);
-  glDeleteShader(*vs);
-  glDeleteShader(*fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    std::string log = shader_log(prog, true);
-    glDeleteProgram(prog);
-    return std::unexpected(fmt::format("shader program did not link: {}", log));
-  }
-  r.program = prog;
-  r.loc_projection = glGetUniformLocation(prog, "projection");
-  r.loc_texture = glGetUniformLocation(prog, "tex");
+  r.flat_program = *flat;
+  r.loc_flat_projection = glGetUniformLocation(r.flat_program, "projection");
 
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
@@ -262,11 +338,13 @@ void destroy_gl_renderer(GlRenderer& r) {
   if (r.vbo != 0) glDeleteBuffers(1, &r.vbo);
   if (r.ebo != 0) glDeleteBuffers(1, &r.ebo);
   if (r.vao != 0) glDeleteVertexArrays(1, &r.vao);
+  if (r.fbo != 0) glDeleteFramebuffers(1, &r.fbo);
   if (r.program != 0) glDeleteProgram(r.program);
+  if (r.flat_program != 0) glDeleteProgram(r.flat_program);
   r.textures.clear();
   r.retired.clear();
-  r.program = r.vao = r.vbo = r.ebo = r.white = 0;
-  r.loc_projection = r.loc_texture = -1;
+  r.program = r.flat_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -366,37 +444,56 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     glClear(GL_COLOR_BUFFER_BIT);
   }
   if (frame != nullptr && frame->Valid && frame->CmdListsCount > 0) {
-    setup_state(r, *frame, fb_width, fb_height);
-    const ImVec2 pos = frame->DisplayPos;
-    const ImVec2 scale = frame->FramebufferScale;
-    constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    for (int n = 0; n < frame->CmdListsCount; ++n) {
-      const ImDrawList* list = frame->CmdLists[n];
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)),
-                   list->VtxBuffer.Data, GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list->IdxBuffer.Size) * GLsizeiptr(sizeof(ImDrawIdx)),
-                   list->IdxBuffer.Data, GL_STREAM_DRAW);
-      for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.UserCallback != nullptr) {
-          if (cmd.UserCallback == ImDrawCallback_ResetRenderState) setup_state(r, *frame, fb_width, fb_height);
-          else cmd.UserCallback(list, &cmd);
-          continue;
-        }
-        if (cmd.ElemCount == 0) continue;
-        const ScissorBox box = scissor_box(cmd.ClipRect, pos, scale, fb_width, fb_height);
-        if (box.empty()) continue;
-        glScissor(box.x, box.y, box.width, box.height);
-        glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
-        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
-                                 reinterpret_cast<void*>(std::size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
-                                 GLint(cmd.VtxOffset));
-      }
-    }
+    const Target t{frame->DisplayPos, frame->DisplaySize, frame->FramebufferScale, fb_width, fb_height, false};
+    setup_state(r, t);
+    for (int n = 0; n < frame->CmdListsCount; ++n) draw_list(r, *frame->CmdLists[n], t);
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
   }
   r.frame_nr++;
   sweep(r);
+}
+
+void render_passes(GlRenderer& r, std::span<const OffscreenPass> passes) {
+  if (passes.empty() || r.program == 0) return;
+  if (r.fbo == 0) glGenFramebuffers(1, &r.fbo);
+  for (const OffscreenPass& p : passes) {
+    if (p.list == nullptr || p.width <= 0 || p.height <= 0) continue;
+    const auto w = uint32_t(p.width), h = uint32_t(p.height);
+    auto it = r.textures.find(p.texture);
+    if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h) {
+      GlTexture t;
+      t.width = w;
+      t.height = h;
+      t.name = new_texture(w, h, nullptr);
+      // A layer is shown texel for pixel: the nearest texel is the one
+      // bilinear filtering would give, for a fraction of a software
+      // driver's work.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      if (it != r.textures.end()) {
+        retire(r, it->second.name);
+        it->second = t;
+      } else {
+        it = r.textures.emplace(p.texture, t).first;
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second.name, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, p.width, p.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const ImVec2 pos(float(p.x) / p.scale.x, float(p.y) / p.scale.y);
+    const ImVec2 size(float(p.width) / p.scale.x, float(p.height) / p.scale.y);
+    const Target t{pos, size, p.scale, p.width, p.height, true};
+    setup_state(r, t);
+    draw_list(r, *p.list, t);
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 ColorImage read_pixels(int width, int height) {
@@ -443,8 +540,9 @@ void flip_rows(std::vector<uint8_t>& rgba, int width, int height) {
                      rgba.begin() + std::ptrdiff_t(row * std::size_t(bottom)));
 }
 
-std::array<float, 16> ortho_projection(ImVec2 p, ImVec2 s) {
-  const float l = p.x, r = p.x + s.x, t = p.y, b = p.y + s.y;
+std::array<float, 16> ortho_projection(ImVec2 p, ImVec2 s, bool rows_from_top) {
+  const float l = p.x, r = p.x + s.x;
+  const float t = rows_from_top ? p.y + s.y : p.y, b = rows_from_top ? p.y : p.y + s.y;
   const float w = r - l != 0.0f ? r - l : 1.0f;
   const float h = t - b != 0.0f ? t - b : 1.0f;
   return {
@@ -455,7 +553,7 @@ std::array<float, 16> ortho_projection(ImVec2 p, ImVec2 s) {
   };
 }
 
-ScissorBox scissor_box(const ImVec4& clip, ImVec2 pos, ImVec2 scale, int fb_width, int fb_height) {
+ScissorBox scissor_box(const ImVec4& clip, ImVec2 pos, ImVec2 scale, int fb_width, int fb_height, bool rows_from_top) {
   // The rasterizer's pixel box: floor of the low sides, ceiling of the high
   // ones, cut to the framebuffer. fmax/fmin skip NaN sides.
   const double fw = fb_width, fh = fb_height;
@@ -468,8 +566,9 @@ ScissorBox scissor_box(const ImVec4& clip, ImVec2 pos, ImVec2 scale, int fb_widt
   b.x = engine::num::round_to<int>(x0);
   b.width = engine::num::round_to<int>(x1 - x0);
   b.height = engine::num::round_to<int>(y1 - y0);
-  // GL counts rows from the bottom.
-  b.y = engine::num::round_to<int>(fh - y1);
+  // GL counts rows from the bottom; a texture painted rows from the top has
+  // the box's top row first.
+  b.y = engine::num::round_to<int>(rows_from_top ? y0 : fh - y1);
   return b;
 }
 

@@ -18,6 +18,7 @@
 
 #include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/layer_cache.hpp"
 
 namespace ui::tk {
 
@@ -43,7 +44,10 @@ struct GlRenderer {
   uint32_t ebo = 0;
   int loc_projection = -1;
   int loc_texture = -1;
+  uint32_t flat_program = 0;  // for tk::UNTEXTURED commands: no texture to sample
+  int loc_flat_projection = -1;
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
+  uint32_t fbo = 0;    // made on the first offscreen pass
 
   std::map<ImTextureID, GlTexture> textures;
   std::vector<RetiredTexture> retired;
@@ -87,6 +91,11 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates);
 // built and is deleted RETIRE_FRAMES frames later. Unknown ids are ignored.
 void free_texture(GlRenderer& r, ImTextureID id);
 
+// Paints each pass into its texture (made, or made anew at another size,
+// under the pass's id), then binds the window's framebuffer again. Call
+// before render() of the same frame; textures it replaces are retired.
+void render_passes(GlRenderer& r, std::span<const OffscreenPass> passes);
+
 // Draws the frame into the current framebuffer of fb_width x fb_height
 // pixels, after clearing it to the premultiplied clear colour (when given),
 // then sweeps retired textures. Paint callbacks are called with ImGui's
@@ -108,14 +117,17 @@ std::vector<uint8_t> atlas_coverage_texels(std::span<const uint8_t> coverage);
 // Reverses the row order of packed RGBA rows.
 void flip_rows(std::vector<uint8_t>& rgba, int width, int height);
 // The orthographic projection of ImGui's display rectangle onto clip space,
-// column-major, y pointing down.
-std::array<float, 16> ortho_projection(ImVec2 display_pos, ImVec2 display_size);
+// column-major, y pointing down. `rows_from_top`: the top of the rectangle
+// goes to the framebuffer's first row (a texture read with v = 0 at the top)
+// rather than to the window's top.
+std::array<float, 16> ortho_projection(ImVec2 display_pos, ImVec2 display_size, bool rows_from_top = false);
 // A clip rectangle of the frame (points) as a GL scissor box (pixels, origin
 // at the bottom left): x, y, width, height. Empty when it covers no pixel.
 struct ScissorBox {
   int x = 0, y = 0, width = 0, height = 0;
   bool empty() const { return width <= 0 || height <= 0; }
 };
-ScissorBox scissor_box(const ImVec4& clip, ImVec2 display_pos, ImVec2 fb_scale, int fb_width, int fb_height);
+ScissorBox scissor_box(const ImVec4& clip, ImVec2 display_pos, ImVec2 fb_scale, int fb_width, int fb_height,
+                       bool rows_from_top = false);
 
 }  // namespace ui::tk

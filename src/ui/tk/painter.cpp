@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
@@ -47,7 +48,19 @@ void Painter::add(const Shape& shape) const {
     if (!want.is_positive()) return;
     list->PushClipRect(want.min, want.max, false);
   }
+  // Text samples the atlas and a textured mesh its own texture (it pushes
+  // it). A big shape goes without: a software driver fills its pixels
+  // several times faster. Small ones stay with the atlas, in the command
+  // of the text around them: a draw call more for each would cost more.
+  const bool untextured = !std::holds_alternative<TextShape>(shape) &&
+                          !(std::holds_alternative<MeshShape>(shape) && std::get<MeshShape>(shape).texture != nullptr) &&
+                          [&] {
+                            const Rect b = clip.intersect(visual_bounds(shape));
+                            return b.is_positive() && b.width() * b.height() >= UNTEXTURED_AREA;
+                          }();
+  if (untextured) list->PushTextureID(UNTEXTURED);
   tessellate(*list, shape, opacity);
+  if (untextured) list->PopTextureID();
   if (push) list->PopClipRect();
 }
 
@@ -99,6 +112,102 @@ Rect Painter::text(ImVec2 at, Align2 anchor, std::string_view text, const FontId
   const Rect r = anchor.anchor_size(at, g->size());
   galley(r.min, g);
   return r;
+}
+
+std::vector<Rect> rects_around(const Rect& outer, const Rect& hole) {
+  const Rect h = outer.intersect(hole);
+  if (!h.is_positive()) return {outer};
+  std::vector<Rect> out;
+  auto keep = [&](const Rect& r) {
+    if (r.is_positive()) out.push_back(r);
+  };
+  keep(Rect::from_xyxy(outer.min.x, outer.min.y, outer.max.x, h.min.y));
+  keep(Rect::from_xyxy(outer.min.x, h.max.y, outer.max.x, outer.max.y));
+  keep(Rect::from_xyxy(outer.min.x, h.min.y, h.min.x, h.max.y));
+  keep(Rect::from_xyxy(h.max.x, h.min.y, outer.max.x, h.max.y));
+  return out;
+}
+
+void paint_around(const Painter& painter, const Rect& hole, const std::function<void(const Painter&)>& paint) {
+  if (painter.list == nullptr) {
+    paint(painter);
+    return;
+  }
+  ImDrawList& list = *painter.list;
+  const std::vector<Rect> pieces = rects_around(painter.clip, hole);
+  // The painting's triangles are the indices written from here on, whichever
+  // commands ImGui files them under (it may merge into the one before).
+  const unsigned first_index = unsigned(list.IdxBuffer.Size);
+  paint(painter);
+  int keep = list.CmdBuffer.Size;
+  while (keep > 0) {
+    const ImDrawCmd& c = list.CmdBuffer[keep - 1];
+    if (c.UserCallback == nullptr && c.ElemCount > 0 && c.IdxOffset + c.ElemCount <= first_index) break;
+    --keep;
+  }
+  const std::vector<ImDrawCmd> made(list.CmdBuffer.Data + keep, list.CmdBuffer.Data + list.CmdBuffer.Size);
+  list.CmdBuffer.resize(keep);
+  const unsigned painted_end = unsigned(list.IdxBuffer.Size);
+  for (const ImDrawCmd& cmd : made) {
+    if (cmd.UserCallback != nullptr) {
+      list.CmdBuffer.push_back(cmd);
+      continue;
+    }
+    unsigned begin = cmd.IdxOffset;
+    const unsigned end = cmd.IdxOffset + cmd.ElemCount;
+    if (end <= begin) continue;
+    if (begin < first_index) {
+      // What was there before the painting stays as it was.
+      ImDrawCmd before = cmd;
+      before.ElemCount = first_index - begin;
+      list.CmdBuffer.push_back(before);
+      begin = first_index;
+    }
+    const Rect clip = Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
+    for (const Rect& piece : pieces) {
+      const Rect r = clip.intersect(piece);
+      if (!r.is_positive()) continue;
+      // Each piece gets the triangles that reach it: a driver sets up every
+      // triangle it is given, seen or not.
+      const unsigned at = unsigned(list.IdxBuffer.Size);
+      for (unsigned t = begin; t + 2 < end; t += 3) {
+        const ImDrawIdx* ix = list.IdxBuffer.Data + t;
+        const ImVec2 a = list.VtxBuffer[int(cmd.VtxOffset + ix[0])].pos;
+        const ImVec2 b = list.VtxBuffer[int(cmd.VtxOffset + ix[1])].pos;
+        const ImVec2 c = list.VtxBuffer[int(cmd.VtxOffset + ix[2])].pos;
+        if (std::max({a.x, b.x, c.x}) < r.min.x || std::min({a.x, b.x, c.x}) > r.max.x ||
+            std::max({a.y, b.y, c.y}) < r.min.y || std::min({a.y, b.y, c.y}) > r.max.y)
+          continue;
+        // push_back may move the buffer: read the indices first.
+        const ImDrawIdx i0 = ix[0], i1 = ix[1], i2 = ix[2];
+        list.IdxBuffer.push_back(i0);
+        list.IdxBuffer.push_back(i1);
+        list.IdxBuffer.push_back(i2);
+      }
+      if (unsigned(list.IdxBuffer.Size) == at) continue;
+      ImDrawCmd c = cmd;
+      c.IdxOffset = at;
+      c.ElemCount = unsigned(list.IdxBuffer.Size) - at;
+      c.ClipRect = ImVec4(r.min.x, r.min.y, r.max.x, r.max.y);
+      list.CmdBuffer.push_back(c);
+    }
+  }
+  // The painting's own indices make way for the pieces' copies.
+  const unsigned gap = painted_end - first_index;
+  if (gap > 0) {
+    std::memmove(list.IdxBuffer.Data + first_index, list.IdxBuffer.Data + painted_end,
+                 std::size_t(unsigned(list.IdxBuffer.Size) - painted_end) * sizeof(ImDrawIdx));
+    list.IdxBuffer.resize(list.IdxBuffer.Size - int(gap));
+    for (int i = keep; i < list.CmdBuffer.Size; ++i) {
+      ImDrawCmd& c = list.CmdBuffer[i];
+      if (c.IdxOffset >= painted_end) c.IdxOffset -= gap;
+      else if (c.IdxOffset > first_index) c.IdxOffset = first_index;
+    }
+  }
+  // The write pointer follows; a fresh command for what comes next, so it
+  // does not run on into the last piece.
+  list._IdxWritePtr = list.IdxBuffer.Data + list.IdxBuffer.Size;
+  list.AddDrawCmd();
 }
 
 }  // namespace ui::tk

@@ -2,11 +2,13 @@
 // factor. Shapes outside the clip rectangle are skipped.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/tk/dash.hpp"
 #include "ui/tk/shape.hpp"
@@ -30,6 +32,14 @@ struct Align2 {
   Rect anchor_size(ImVec2 at, ImVec2 size) const;
   bool operator==(const Align2&) const = default;
 };
+
+// The texture id of untextured shapes. A renderer draws them with their
+// vertex colours alone (a software GL driver fills a pixel several times
+// faster without a texture to sample); their uv still names the atlas's
+// white pixel, so a renderer that samples anyway gets the same colours.
+inline const ImTextureID UNTEXTURED = nullptr;
+// Shapes covering at least this many square points go untextured.
+inline constexpr float UNTEXTURED_AREA = 64.0f * 64.0f;
 
 struct Painter {
   Context* ctx = nullptr;
@@ -62,5 +72,16 @@ struct Painter {
   // One line of text placed by anchor at `at`; returns the rectangle it covers.
   Rect text(ImVec2 at, Align2 anchor, std::string_view text, const FontId& font, Color32 color) const;
 };
+
+// Paints once what `paint` paints, but keeps only what falls outside `hole`:
+// each draw command it makes is repeated for the (up to four) pieces of the
+// clip rectangle around the hole, so no pixel under the hole is touched. For
+// a backdrop under something opaque (a software GL driver pays for every
+// pixel of every layer).
+void paint_around(const Painter& painter, const Rect& hole, const std::function<void(const Painter&)>& paint);
+
+// The pieces of `outer` outside `hole`: above, below, left and right of it
+// (empty ones left out); `outer` itself when they do not meet.
+std::vector<Rect> rects_around(const Rect& outer, const Rect& hole);
 
 }  // namespace ui::tk

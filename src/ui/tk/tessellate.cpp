@@ -325,20 +325,26 @@ void add_mesh(ImDrawList& list, const MeshShape& mesh, float opacity) {
   const ImVec2 wuv = white_uv(list);
   auto colour = [&](const Vertex& v) { return opacity == 1.0f ? v.color : scale(v.color, opacity); };
   const std::size_t tri_count = mesh.indices.size() / 3;
+  // Triangles naming a vertex that does not exist are dropped, and so are
+  // those whose three corners are transparent black: they add nothing, and
+  // a GL driver would still fill them (a vignette's clear middle is most of
+  // the screen).
+  std::vector<uint8_t> clear(nv);
+  for (std::size_t i = 0; i < nv; ++i) clear[i] = colour(mesh.vertices[i]) == TRANSPARENT;
+  auto drawn = [&](const uint32_t* ix) {
+    return ix[0] < nv && ix[1] < nv && ix[2] < nv && !(clear[ix[0]] && clear[ix[1]] && clear[ix[2]]);
+  };
   if (nv <= std::size_t(MAX_VERTICES)) {
-    // Triangles naming a vertex that does not exist are dropped.
     std::size_t valid = 0;
-    for (std::size_t t = 0; t < tri_count; ++t) {
-      const uint32_t* ix = &mesh.indices[3 * t];
-      if (ix[0] < nv && ix[1] < nv && ix[2] < nv) ++valid;
-    }
+    for (std::size_t t = 0; t < tri_count; ++t)
+      if (drawn(&mesh.indices[3 * t])) ++valid;
     if (valid > 0) {
       list.PrimReserve(int(valid * 3), int(nv));
       const ImDrawIdx base = ImDrawIdx(list._VtxCurrentIdx);
       for (const Vertex& v : mesh.vertices) list.PrimWriteVtx(v.pos, textured ? v.uv : wuv, colour(v).to_im());
       for (std::size_t t = 0; t < tri_count; ++t) {
         const uint32_t* ix = &mesh.indices[3 * t];
-        if (ix[0] >= nv || ix[1] >= nv || ix[2] >= nv) continue;
+        if (!drawn(ix)) continue;
         for (int k = 0; k < 3; ++k) list.PrimWriteIdx(ImDrawIdx(base + ix[k]));
       }
     }
@@ -363,7 +369,7 @@ void add_mesh(ImDrawList& list, const MeshShape& mesh, float opacity) {
     };
     for (std::size_t t = 0; t < tri_count; ++t) {
       const uint32_t* ix = &mesh.indices[3 * t];
-      if (ix[0] >= nv || ix[1] >= nv || ix[2] >= nv) continue;
+      if (!drawn(ix)) continue;
       if (used.size() + 3 > std::size_t(MAX_VERTICES)) flush();
       for (int k = 0; k < 3; ++k) {
         if (remap[ix[k]] < 0) {

@@ -20,6 +20,7 @@
 
 #include "engine/cores.hpp"
 #include "engine/num.hpp"
+#include "ui/tk/frame_timing.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
 #include "ui/tk/quit_signals.hpp"
@@ -329,6 +330,7 @@ Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out)
   startup::mark("started");
   Prepared p;
   p.ctx = create_context(WINDOW_CONTEXT);
+  enable_offscreen_layers(*p.ctx, true);
   startup::mark("GUI context");
   p.app = create ? create(*p.ctx) : App{};
   if (lay_out) p.first = lay_out_first_frame(*p.ctx, p.app, o);
@@ -373,6 +375,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     s.ctx = std::move(prepared.ctx);
   } else {
     s.ctx = create_context(WINDOW_CONTEXT);
+    enable_offscreen_layers(*s.ctx, true);
   }
   Context& ctx = *s.ctx;
   ImGuiContext* const outer_imgui = make_current(ctx);
@@ -408,6 +411,9 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   bool close = false;
   bool shown = false;  // a frame has reached the screen
   int unshown = 0;     // first frames held back for their fonts
+  const bool timing = startup::enabled();
+  FrameTimes times;
+  using TimingClock = std::chrono::steady_clock;
 
   // A quit signal ends the loop as the close button does, after the frame
   // under way.
@@ -421,6 +427,8 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     else glfwPollEvents();
     if (glfwWindowShouldClose(s.window) == GLFW_TRUE || quit_signals::requested()) break;
 
+    const auto build_start = TimingClock::now();
+    const double cpu_start = timing ? process_cpu_ms() : 0.0;
     const double now = glfwGetTime();
     const bool timer_due = repaint_after <= now - last_frame_at;
     if (!timer_due && wakeups.frames_due == 0 && delivered.empty() && wakeups.input.empty()) continue;
@@ -492,12 +500,16 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
       continue;
     }
     shown = true;
+    const auto build_end = TimingClock::now();
     s.cursors.show(s.window, cursor_icon(ctx));
     if (frames == 1 && !laid_out_early) startup::mark("first frame: layout and painting");
 
     upload_atlas(s.renderer, out.atlas, early_texels);
     if (frames == 1) startup::mark("first frame: atlas upload");
+    for (ImTextureID id : out.released) free_texture(s.renderer, id);
+    render_passes(s.renderer, out.passes);
     render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
+    passes_drawn(ctx, out);
     bool shot_taken = false;
     for (ViewportCommand c : vp.commands) {
       if (c == ViewportCommand::Screenshot && !shot_taken) {
@@ -515,6 +527,12 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     if (frames == 1) {
       startup::mark("first frame: drawing and swap");
       startup::report();
+    } else if (timing) {
+      const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+      const double cpu_end = process_cpu_ms();
+      const std::string line = times.add(frames, {ms(build_end - build_start), ms(TimingClock::now() - build_end),
+                                                  cpu_start >= 0.0 && cpu_end >= 0.0 ? cpu_end - cpu_start : -1.0});
+      if (!line.empty()) fmt::print(stderr, "{}\n", line);
     }
 
     repaint_after = out.repaint_after;
@@ -524,6 +542,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     }
   }
 
+  if (const std::string line = times.finish(); timing && !line.empty()) fmt::print(stderr, "{}\n", line);
   if (app.save) app.save();
   if (app.on_exit) app.on_exit();
   return {};

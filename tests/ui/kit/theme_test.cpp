@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -167,4 +168,53 @@ TEST(Theme, InstallingTwiceChangesNothing) {
   EXPECT_EQ(ctx->atlas_rebuilds, rebuilds);
   EXPECT_EQ(ctx->fonts.baked.size(), baked);
   EXPECT_TRUE(ctx->dark);
+}
+
+// The one profit colour of every screen: green from zero up, red below, and
+// a value that is no number reads as a loss (an unknown result must not look
+// like a gain).
+TEST(Theme, ProfitColourAtZeroAndNaN) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, Color32> cases[] = {
+      {0.0, theme::POSITIVE_GREEN},   {-0.0, theme::POSITIVE_GREEN},  {12.5, theme::POSITIVE_GREEN},
+      {0.01, theme::POSITIVE_GREEN},  {-0.01, theme::NEGATIVE_RED},   {-1e9, theme::NEGATIVE_RED},
+      {NaN, theme::NEGATIVE_RED},     {std::numeric_limits<double>::infinity(), theme::POSITIVE_GREEN},
+  };
+  for (auto [v, want] : cases) EXPECT_EQ(theme::profit_colour(v), want) << v;
+}
+
+// The secondary palette and the seat classes: opaque, and no tint repeats a
+// colour under a second name.
+TEST(Theme, SecondaryPaletteAndSeatClassesAreDistinct) {
+  const std::vector<Color32> all = {
+      theme::TEXT_PRIMARY, theme::TEXT_MUTED,  theme::ACCENT_ORANGE, theme::ACCENT_BLUE,  theme::POSITIVE_GREEN,
+      theme::NEGATIVE_RED, theme::GOLD,        theme::PANEL_INK,     theme::PANEL_BORDER, theme::APP_BACKGROUND,
+      theme::ORANGE_LIGHT, theme::ORANGE_PALE, theme::ORANGE_SOFT,   theme::ORANGE_DEEP,  theme::ORANGE_CREAM,
+      theme::AMBER,        theme::GREEN_LIGHT, theme::RED_LIGHT,     theme::BLUE_LIGHT,   theme::BLUE_SKY,
+      theme::BLUE_SOFT,    theme::BLUE_ICON,   theme::FRAME_BLUE,    theme::CYAN,         theme::PURPLE,
+      theme::SLATE,        theme::MIST,        theme::NIGHT,
+  };
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].a, 255) << i;
+    for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(all[i], all[j]) << i << " and " << j;
+  }
+  ASSERT_EQ(theme::SEAT_CLASSES.size(), 3u);
+  EXPECT_EQ(theme::SEAT_CLASSES[0].letter, "Y");
+  EXPECT_EQ(theme::SEAT_CLASSES[1].letter, "J");
+  EXPECT_EQ(theme::SEAT_CLASSES[2].letter, "F");
+  EXPECT_NE(theme::SEAT_CLASSES[0].colour, theme::SEAT_CLASSES[1].colour);
+  EXPECT_NE(theme::SEAT_CLASSES[1].colour, theme::SEAT_CLASSES[2].colour);
+}
+
+// A size is preloaded by its baked key, in its family only.
+TEST(Theme, PreloadedSizesCompareByTheirKey) {
+  EXPECT_TRUE(theme::is_preloaded({15.0f, theme::bold()}));
+  EXPECT_TRUE(theme::is_preloaded({15.1f, theme::bold()}));  // baked as 15
+  EXPECT_TRUE(theme::is_preloaded({14.0f, tk::FontFamily::monospace()}));
+  EXPECT_FALSE(theme::is_preloaded({33.0f, theme::bold()}));
+  EXPECT_FALSE(theme::is_preloaded({64.0f, tk::FontFamily::proportional()}));
+  // No size twice.
+  const auto all = theme::preloaded_fonts();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_FALSE(all[i] == all[j]) << all[i].size;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
+#include "engine/queries.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "engine/rng.hpp"
@@ -160,32 +161,6 @@ TEST(MapFilterBar, CountryOptionsAreInByteOrderOnceEach) {
   EXPECT_EQ(map::continent_name(uint8_t(6)), "Oceania");
 }
 
-TEST(MapFilterBar, ValueShorteningCutsWholeCharacters) {
-  // One point per code point, so the room is a count of characters.
-  auto measure = [](std::string_view s) {
-    float n = 0;
-    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80 ? 1.0f : 0.0f;
-    return n;
-  };
-  struct Case {
-    const char* text;
-    float room;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"France", 10, "FRANCE"},
-      {"United Arab Emirates", 12, "UNITED ARAB…"},  // the trailing space goes with the cut
-      {"United Arab Emirates", 9, "UNITED A…"},
-      {"Côte d'Ivoire", 4, "CÔT…"},
-      {"Ab", 0, "AB"},  // under 4 bytes: left alone
-  };
-  for (const Case& c : cases) {
-    const std::string got = map::shorten_value(c.text, c.room, measure);
-    EXPECT_EQ(got, c.want) << c.text;
-    EXPECT_TRUE(engine::text::valid_utf8(got));
-  }
-}
-
 TEST(MapFilterBar, FilterTargetTable) {
   const engine::state::GameState g = demo();
   const tk::Rect mr = tk::Rect::from_xyxy(0, 60, 1200, 900);
@@ -234,8 +209,8 @@ TEST(MapHoverCards, CardTexts) {
   const auto base_card = map::airport_card(g, facts, jnb).value();
   EXPECT_EQ(base_card.lines.back().first, "Your base");
   EXPECT_EQ(map::airport_card(g, facts, cpt)->lines.back().first, "Served by your airline");
-  EXPECT_EQ(map::airport_size_name(5), "Mega Hub");
-  EXPECT_EQ(map::airport_size_name(1), "Regional Airport");
+  EXPECT_EQ(engine::queries::airport_size_name(5), "Mega Hub");
+  EXPECT_EQ(engine::queries::airport_size_name(1), "Regional Airport");
 }
 
 TEST(MapHoverCards, ProgressAndEta) {

@@ -9,6 +9,7 @@
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/holdings.hpp"
+#include "engine/queries.hpp"
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
@@ -142,7 +143,7 @@ TEST(MapPanelsFigures, SizeClassTables) {
     EXPECT_EQ(panels::gate_capacity(c.size), c.gates);
     EXPECT_EQ(panels::landing_fee(c.size), c.fee);
     EXPECT_EQ(panels::base_price(c.size), c.base);
-    EXPECT_EQ(panels::size_class_label(c.size), c.label);
+    EXPECT_EQ(engine::queries::airport_size_name(c.size), c.label);
   }
 }
 
@@ -180,13 +181,6 @@ TEST(MapPanelsFigures, OriginFollowsTheRememberedBase) {
     EXPECT_EQ(panels::resolve_origin(c.bases, from, home), c.origin) << c.name;
     EXPECT_EQ(from, c.after) << c.name;
   }
-}
-
-TEST(MapPanelsColours, ProfitColourAtZeroAndNaN) {
-  EXPECT_EQ(panels::profit_colour(0.0), ui::theme::POSITIVE_GREEN);
-  EXPECT_EQ(panels::profit_colour(12.5), ui::theme::POSITIVE_GREEN);
-  EXPECT_EQ(panels::profit_colour(-0.01), ui::theme::NEGATIVE_RED);
-  EXPECT_EQ(panels::profit_colour(std::nan("")), ui::theme::NEGATIVE_RED);
 }
 
 TEST(MapPanelsColours, AirportAccentOrder) {
@@ -272,20 +266,19 @@ TEST(MapPanelsSheets, ScheduledRegistrationsSortedUniqueMissingSkipped) {
   EXPECT_EQ(panels::scheduled_registrations(g, 9), "None");
 }
 
-TEST(MapPanelsSheets, NextDepartureShowsTheTimeOfDayOnly) {
+// The sheet's and the preview's texts are engine/format's: the cases the
+// map's own copies were tested with, now held against the one home.
+TEST(MapPanelsSheets, NextDepartureAndBlockTimeTexts) {
   const struct {
     uint64_t minute;
     const char* text;
-  } cases[] = {{0, "00:00"}, {2905, "00:25"}, {1439, "23:59"}, {1440 * 9 + 605, "10:05"}};
-  for (const auto& c : cases) EXPECT_EQ(panels::time_of_day_text(c.minute), c.text);
-}
-
-TEST(MapPanelsSheets, BlockTimeText) {
+  } clocks[] = {{0, "00:00"}, {2905, "00:25"}, {1439, "23:59"}, {1440 * 9 + 605, "10:05"}};
+  for (const auto& c : clocks) EXPECT_EQ(engine::time::time_string(c.minute), c.text);
   const struct {
     double minutes;
     const char* text;
-  } cases[] = {{0, "0h 00m"}, {65, "1h 05m"}, {179.5, "3h 00m"}, {-5, "0h 00m"}, {std::nan(""), "0h 00m"}};
-  for (const auto& c : cases) EXPECT_EQ(panels::block_time_text(c.minutes), c.text);
+  } blocks[] = {{0, "0h 00m"}, {65, "1h 05m"}, {179.5, "3h 00m"}, {-5, "0h 00m"}, {std::nan(""), "0h 00m"}};
+  for (const auto& c : blocks) EXPECT_EQ(engine::fmt_duration_rounded(c.minutes), c.text);
 }
 
 TEST(MapPanelsGeometry, PanelWidthAndScrollHeight) {

@@ -10,6 +10,7 @@
 
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
+#include "engine/fleet.hpp"
 #include "engine/format.hpp"
 #include "engine/progression.hpp"
 #include "engine/text.hpp"
@@ -359,6 +360,27 @@ TEST(CabinScreen, AwayFromBaseOrInMaintenanceApplyIsOffAndTheNoteSaysWhy) {
     EXPECT_TRUE(d.sees_text(c.note)) << c.note;
     EXPECT_FALSE(d.find("Apply refit", {.kind = Kind::Button}).enabled) << c.note;
     EXPECT_TRUE(d.find("Reset", {.kind = Kind::Button}).enabled) << c.note;
+  }
+}
+
+TEST(CabinScreen, ALayoutWithoutSeatsCannotBeAppliedAndTheNoteSaysWhy) {
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "normal");
+    CabinSection s;
+    s.game.aircraft_by_id(s.id)->cabin = Cabin{5, 0, 0};
+    Driver d = compact ? Driver::with_game(s.game, WIDE) : Driver::with_game(s.game);
+    open_cabin(d, s.id);
+    d.click("-", {.kind = Kind::Stepper, .caption = "Economy"});
+    ASSERT_TRUE(d.ui().fleet.cabin_edit.has_value());
+    ASSERT_EQ(d.ui().fleet.cabin_edit->second, (Cabin{0, 0, 0}));
+    d.scroll_to("Apply refit", {.kind = Kind::Button});
+    d.png(compact ? "no_seats_compact" : "no_seats_normal");
+    EXPECT_FALSE(d.find("Apply refit", {.kind = Kind::Button}).enabled);
+    EXPECT_TRUE(d.sees_text(std::string(engine::fleet::NO_SEATS_MESSAGE)));
+    // One seat back and the layout can be ordered.
+    d.click("+", {.kind = Kind::Stepper, .caption = "First"});
+    EXPECT_TRUE(d.find("Apply refit", {.kind = Kind::Button}).enabled);
+    EXPECT_FALSE(d.sees_text(std::string(engine::fleet::NO_SEATS_MESSAGE)));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/format.hpp"
 #include "engine/fleet.hpp"
 #include "engine/progression.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_market.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -69,10 +70,10 @@ TEST(MarketGrid, AWidthThatIsNoNumberStillGivesOneColumn) {
 // ---- search and filters ------------------------------------------------------------
 
 TEST(MarketSearch, TrimsAndLowerCasesTheQuery) {
-  EXPECT_EQ(mt::search_query("  AIRBUS \t"), "airbus");
-  EXPECT_EQ(mt::search_query("\u00a0Max\u2003"), "max");  // Unicode spaces
-  EXPECT_EQ(mt::search_query("   "), "");
-  EXPECT_EQ(mt::search_query("ÉCOLE"), "école");
+  EXPECT_EQ(engine::text::search_query("  AIRBUS \t"), "airbus");
+  EXPECT_EQ(engine::text::search_query("\u00a0Max\u2003"), "max");  // Unicode spaces
+  EXPECT_EQ(engine::text::search_query("   "), "");
+  EXPECT_EQ(engine::text::search_query("ÉCOLE"), "école");
 }
 
 TEST(MarketSearch, MatchesTheModelNameThenTheMakerButNeverTheCode) {
@@ -87,7 +88,7 @@ TEST(MarketSearch, MatchesTheModelNameThenTheMakerButNeverTheCode) {
                         Case{"zz-no-such", "A320", false}}) {
     const AircraftType* t = data::aircraft::try_aircraft_type(c.code);
     ASSERT_NE(t, nullptr) << c.code;
-    EXPECT_EQ(mt::matches_search(*t, mt::search_query(c.search)), c.match) << c.search << " / " << c.code;
+    EXPECT_EQ(mt::matches_search(*t, engine::text::search_query(c.search)), c.match) << c.search << " / " << c.code;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
 #include "engine/demo.hpp"
+#include "engine/flights.hpp"
 #include "engine/format.hpp"
 #include "engine/sim.hpp"
 #include "ui/kit/hud.hpp"
@@ -221,10 +222,17 @@ TEST(PlannerEconomics, CabinCrewIsOnePer50SeatsAndNoneOnAFreighter) {
   struct Case {
     uint32_t y, j, f, want;
   };
+  // The planner shows the engine's count, the one the flights roster.
+  auto crew = [](std::string_view type, engine::state::Cabin cabin) {
+    engine::state::Aircraft a;
+    a.type_id = std::string(type);
+    a.cabin = cabin;
+    return engine::flights::cabin_crew_needed(a);
+  };
   for (const Case c : {Case{0, 0, 0, 1}, Case{1, 0, 0, 1}, Case{50, 0, 0, 1}, Case{51, 0, 0, 2}, Case{40, 8, 3, 2},
                        Case{150, 0, 0, 3}, Case{151, 0, 0, 4}})
-    EXPECT_EQ(op::cabin_crew(atr, {c.y, c.j, c.f}), c.want) << c.y << "/" << c.j << "/" << c.f;
-  EXPECT_EQ(op::cabin_crew(*freighter, {200, 0, 0}), 0u);
+    EXPECT_EQ(crew(atr.code, {c.y, c.j, c.f}), c.want) << c.y << "/" << c.j << "/" << c.f;
+  EXPECT_EQ(crew(freighter->code, {200, 0, 0}), 0u);
 }
 
 TEST(PlannerEconomics, ProfitPerRotationIsBothLegsRounded) {
@@ -241,10 +249,10 @@ TEST(PlannerEconomics, ProfitPerRotationIsBothLegsRounded) {
     back.econ.fuel = c.back_cost;
     EXPECT_EQ(op::rotation_profit(out, back), c.want) << c.out_rev;
   }
-  EXPECT_EQ(op::profit_text(0.0), "R 0");
-  EXPECT_EQ(op::profit_text(-1.0), "-R 1");
-  EXPECT_EQ(op::profit_text(std::numeric_limits<double>::quiet_NaN()), "R 0");
-  EXPECT_EQ(op::profit_text(1e300), engine::fmt_money(std::numeric_limits<int64_t>::max()));
+  EXPECT_EQ(engine::fmt_money_rounded(0.0), "R 0");
+  EXPECT_EQ(engine::fmt_money_rounded(-1.0), "-R 1");
+  EXPECT_EQ(engine::fmt_money_rounded(std::numeric_limits<double>::quiet_NaN()), "R 0");
+  EXPECT_EQ(engine::fmt_money_rounded(1e300), engine::fmt_money(std::numeric_limits<int64_t>::max()));
 }
 
 TEST(PlannerList, SubtitlesSayWeeklyOrOneOffWithTheGroundTime) {

@@ -271,12 +271,12 @@ TEST(OpsBoard, CaptionOffsetsFollowTheWidth) {
 }
 
 TEST(OpsBoard, TimeAndBlockTexts) {
-  EXPECT_EQ(ops::clock_text(0), "00:00");
-  EXPECT_EQ(ops::clock_text(1439), "23:59");
-  EXPECT_EQ(ops::clock_text(1440 * 3 + 605), "10:05");
-  EXPECT_EQ(ops::block_text(125), "2h 05m");
-  EXPECT_EQ(ops::block_text(0), "0h 00m");
-  EXPECT_EQ(ops::block_text(900), "15h 00m");
+  EXPECT_EQ(engine::time::time_string(0), "00:00");
+  EXPECT_EQ(engine::time::time_string(1439), "23:59");
+  EXPECT_EQ(engine::time::time_string(1440 * 3 + 605), "10:05");
+  EXPECT_EQ(engine::fmt_duration(125), "2h 05m");
+  EXPECT_EQ(engine::fmt_duration(0), "0h 00m");
+  EXPECT_EQ(engine::fmt_duration(900), "15h 00m");
 }
 
 TEST(OpsBoard, DayTextsShowTodayOrTheMonth) {

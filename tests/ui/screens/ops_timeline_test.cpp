@@ -22,6 +22,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/scroll.hpp"
 
 namespace tv = ui::ops::timeline_view;
 namespace theme = ui::theme;
@@ -339,10 +340,10 @@ TEST(TimelineTooltip, APieceAcrossSundayMidnightShowsItsOwnTimes) {
   const Drawn first = draw(g, 1200, 700, middle(blocks.front()));
   EXPECT_TRUE(first.has("JNB – CPT"));
   EXPECT_TRUE(first.has(fmt::format("Mon 00:00 until {} ({})", ui::ops::week_min_to_text(blocks.front().end),
-                                    ui::ops::block_text(blocks.front().end))));
+                                    engine::fmt_duration(blocks.front().end))));
   const Drawn last = draw(g, 1200, 700, middle(blocks.back()));
   EXPECT_TRUE(last.has(fmt::format("{} until Mon 00:00 ({})", ui::ops::week_min_to_text(blocks.back().start),
-                                   ui::ops::block_text(10080 - blocks.back().start))));
+                                   engine::fmt_duration(10080 - blocks.back().start))));
   // Away from every block: no tooltip.
   const Drawn none = draw(g, 1200, 700, ImVec2(700, cy));
   EXPECT_FALSE(none.has("JNB – CPT"));
@@ -375,26 +376,106 @@ TEST(TimelineFrame, HeaderNowAndLabelsOnTheDemo) {
   EXPECT_NEAR(now->rect.center().x, 128 + tv::week_width(1200) * float(w.now_fraction), 1.0f);
 }
 
-TEST(TimelineFrame, EveryRowIsDrawnAndAnUnknownTypeReadsAsTheAtr) {
+TEST(TimelineFrame, RowsInViewAreDrawnTheOthersOnlyTakeTheirHeight) {
   GameState g = small_game();
   Aircraft a = g.aircraft.front();
   g.aircraft.clear();
   for (uint32_t i = 0; i < 40; ++i) {
     a.id = 200 + i;
     a.registration = fmt::format("ZS-{:03}", i);
-    a.type_id = i == 39 ? "ZZZZ" : "B738";
+    a.type_id = i == 1 ? "ZZZZ" : "B738";
     g.aircraft.push_back(a);
   }
-  // 500 points high: rows of 52, most of them out of view, all drawn.
+  // 500 points high: rows of 52, most of them out of view.
   const Drawn d = draw(g, 1200, 500);
-  for (const Aircraft& x : g.aircraft) EXPECT_TRUE(d.has(x.registration)) << x.registration;
   const auto* first = d.find("ZS-000");
   const auto* second = d.find("ZS-001");
   ASSERT_TRUE(first && second);
   EXPECT_FLOAT_EQ(second->rect.min.y - first->rect.min.y, 52.0f);
-  EXPECT_FALSE(d.find("ZS-039")->visible.is_positive()) << "the last row lies below the scroll area's foot";
   EXPECT_TRUE(first->visible.is_positive());
-  EXPECT_EQ(d.count("ATR 72-600"), 1u);
+  EXPECT_EQ(d.find("ZS-039"), nullptr) << "the last row lies below the scroll area's foot";
+  EXPECT_EQ(d.count("ATR 72-600"), 1u) << "an unknown type reads as the ATR";
+
+  // Scrolled to the end, the last rows are drawn where their height puts
+  // them, and the first are not.
+  kit_test::Harness h;
+  h.screen = Rect::from_xyxy(0, 0, 1200, 500);
+  ui::tk::probe::enable(*h.ctx, true);
+  for (int i = 0; i < 3; ++i) {
+    h.frame([&](ui::tk::Ui& ui) { ui::ops::timeline(ui, g); });
+    ui::tk::set_scroll_offset(*h.ctx, ui::tk::Id::make("ops_timeline_lanes"), {0.0f, 100000.0f});
+  }
+  const Drawn end{ui::tk::probe::log(*h.ctx)->texts};
+  const auto* last = end.find("ZS-039");
+  const auto* before = end.find("ZS-038");
+  ASSERT_TRUE(last && before);
+  EXPECT_TRUE(last->visible.is_positive());
+  EXPECT_FLOAT_EQ(last->rect.min.y - before->rect.min.y, 52.0f);
+  EXPECT_EQ(end.find("ZS-000"), nullptr);
+}
+
+TEST(TimelineLanes, WorkedOutOnceWhileTheWeekAndTheSchedulesStandStill) {
+  GameState g = small_game();
+  g.schedules.push_back(weekly(60, 10, 50, 540, MONDAY));
+  tv::WeekLanes lanes;
+  EXPECT_TRUE(tv::refresh_week_lanes(lanes, g));
+  const std::vector<WeekBlock> blocks = g.week_blocks(10);
+  ASSERT_EQ(lanes.blocks.size(), 1u);
+  EXPECT_EQ(lanes.blocks[0], blocks);
+  EXPECT_EQ(lanes.legend, tv::legend(g));
+
+  // Minutes pass within the week: nothing to work out.
+  for (uint64_t m : {60, 600, 1400}) {
+    g.minute += m;
+    EXPECT_FALSE(tv::refresh_week_lanes(lanes, g)) << m;
+  }
+  // Each of these changes what the lanes show.
+  struct Change {
+    const char* name;
+    void (*apply)(GameState&);
+  };
+  const Change changes[] = {
+      {"an entry added", [](GameState& x) { x.schedules.push_back(weekly(61, 10, 51, 900, SUNDAY)); }},
+      {"an entry moved", [](GameState& x) { x.schedules.front().dep_minute += 30; }},
+      {"an entry's days", [](GameState& x) { x.schedules.front().days[3] = true; }},
+      {"extra ground time", [](GameState& x) { x.schedules.front().extra_ground_min = 45; }},
+      {"a route closed", [](GameState& x) { x.routes.erase(x.routes.begin()); }},
+      {"an aircraft sold", [](GameState& x) { x.aircraft.clear(); }},
+      {"another type", [](GameState& x) { x.aircraft.front().type_id = "B738"; }},
+      {"a faster turnaround", [](GameState& x) { x.research.levels[2] += 1; }},  // Operations
+      {"next week", [](GameState& x) { x.minute += 7 * 1440; }},
+  };
+  for (const Change& c : changes) {
+    GameState changed = g;
+    tv::WeekLanes kept = lanes;
+    c.apply(changed);
+    EXPECT_TRUE(tv::refresh_week_lanes(kept, changed)) << c.name;
+    std::vector<std::vector<WeekBlock>> want;
+    for (const Aircraft& x : changed.aircraft) want.push_back(changed.week_blocks(x.id));
+    EXPECT_EQ(kept.blocks, want) << c.name;
+    EXPECT_EQ(kept.legend, tv::legend(changed)) << c.name;
+  }
+}
+
+TEST(TimelineLanes, AOneOffComesIntoTheWeekAndLeavesItOnTime) {
+  GameState g = small_game();
+  g.minute = 3 * 1440;  // Monday 00:00 of the game's first full week
+  ScheduleEntry once = weekly(70, 10, 51, 600, {});
+  once.once_at = g.minute + 9 * 1440 + 600;  // the Wednesday after next, 10:00
+  g.schedules.push_back(once);
+  tv::WeekLanes lanes;
+  tv::refresh_week_lanes(lanes, g);
+  // Walk the game on minute by minute around both changes: the kept lanes
+  // always equal the blocks worked out afresh.
+  const uint64_t length = g.rotation_offsets(10, 51, 0)->second;
+  const uint64_t enters = *once.once_at - 10080 + 1, leaves = *once.once_at + length;
+  EXPECT_EQ(tv::next_one_off_change(g, g.minute), enters);
+  for (uint64_t m : {enters - 1, enters, enters + 1, leaves - 1, leaves, leaves + 1}) {
+    g.minute = m;
+    tv::refresh_week_lanes(lanes, g);
+    EXPECT_EQ(lanes.blocks.at(0), g.week_blocks(10)) << "minute " << m;
+  }
+  EXPECT_EQ(tv::next_one_off_change(g, leaves + 1), std::numeric_limits<uint64_t>::max());
 }
 
 TEST(TimelineFrame, ALongRegistrationIsCutAtTheLane) {

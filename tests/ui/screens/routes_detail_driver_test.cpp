@@ -14,6 +14,7 @@
 
 #include "engine/demand.hpp"
 #include "engine/state.hpp"
+#include "ui/screens/hq_cards.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_art.hpp"
 #include "ui/screens/routes_detail.hpp"
@@ -137,9 +138,15 @@ ui::tk::probe::Text text_starting(const Driver& d, std::string_view start) {
     for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
     return u;
   };
+  // The read-out cards over the map ("Flights today") are not the screen's.
+  const auto on_card = [&](const std::string& text) {
+    for (const ui::hq_cards::Card& c : ui::hq_cards::cards(engine::state::GameState{}))
+      if (upper(text) == upper(c.title)) return true;
+    return false;
+  };
   std::vector<ui::tk::probe::Text> found;
   for (const ui::tk::probe::Text& t : d.probe().texts)
-    if (t.visible.is_positive() && upper(t.text).starts_with(upper(start))) found.push_back(t);
+    if (t.visible.is_positive() && upper(t.text).starts_with(upper(start)) && !on_card(t.text)) found.push_back(t);
   EXPECT_EQ(found.size(), 1u) << start;
   return found.empty() ? ui::tk::probe::Text{} : found.front();
 }

@@ -99,7 +99,7 @@ TEST(RoutePricing, CabinRowsCarryFourMarksAndCargoOnlyRecAndMax) {
   }
   EXPECT_EQ(rt::price_row(g, 0).label, "Economy");
   EXPECT_EQ(rt::price_row(g, 1).colour, th::ACCENT_ORANGE);
-  EXPECT_EQ(rt::price_row(g, 2).colour, rt::FIRST_COLOUR);
+  EXPECT_EQ(rt::price_row(g, 2).colour, th::SEAT_CLASSES[2].colour);
   const rt::PriceRow cargo = rt::price_row(g, rt::CARGO_ROW);
   const std::vector<ui::routes::art::Marker> want = {
       {"REC", g.cargo, th::POSITIVE_GREEN, true},
@@ -202,9 +202,6 @@ TEST(RoutePricing, PerFlightSumsAndTheirColour) {
   EXPECT_DOUBLE_EQ(f.revenue, 1850.25);
   EXPECT_DOUBLE_EQ(f.cost, 1300.0);
   EXPECT_DOUBLE_EQ(f.profit, 550.25);
-  EXPECT_EQ(rt::profit_colour(0.0), th::POSITIVE_GREEN);
-  EXPECT_EQ(rt::profit_colour(-0.01), th::NEGATIVE_RED);
-  EXPECT_EQ(rt::profit_colour(0.01), th::POSITIVE_GREEN);
 }
 
 TEST(RouteStatistics, LinesAndTheirTexts) {

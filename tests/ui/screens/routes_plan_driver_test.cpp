@@ -12,6 +12,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
+#include "engine/queries.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
 
@@ -58,7 +59,7 @@ std::vector<std::string> row_labels(const Driver& d) {
 // The first airport the origin may not open a route to, not yet flown.
 uint64_t first_blocked(const GameState& g, uint64_t origin) {
   for (uint64_t r = 0; r < AIRPORT_COUNT; ++r) {
-    if (r != origin && !plan::is_flown(g, origin, r) && !g.validate_route(origin, r)) return r;
+    if (r != origin && !engine::queries::is_flown(g, origin, r) && !g.validate_route(origin, r)) return r;
   }
   ADD_FAILURE() << "no blocked airport";
   return 0;

@@ -10,6 +10,7 @@
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
@@ -94,7 +95,7 @@ TEST(RoutesPlanFrame, FigureRowPutsTheValueUnderItsCaptionOnlyWhenBothDoNotFit) 
     for (int i = 0; i < 3; ++i) {
       h.frame([&](tk::Ui& root) {
         tk::Ui col = root.child(Rect::from_xyxy(10, 10, 10 + c.width, 400), tk::Layout::top_down(tk::Align::Min));
-        plan::row(col, "Operating cost / flight", "R 1,234.5K", ui::theme::TEXT_PRIMARY);
+        ui::hud::key_value(col, "Operating cost / flight", "R 1,234.5K", ui::theme::TEXT_PRIMARY);
         used = col.min_rect;
       });
     }

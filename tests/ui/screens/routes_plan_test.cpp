@@ -15,7 +15,9 @@
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/kit/theme.hpp"
 
 namespace plan = ui::routes::plan;
@@ -62,16 +64,6 @@ bool lists(const plan::Candidates& c, const char* iata) {
 
 // ---- choosers ----
 
-TEST(RoutesPlanChoosers, BaseCodeOptionsKeepTheGivenOrder) {
-  const std::vector<uint64_t> bases = {row("CPT"), row("JNB"), row("DUR")};
-  const auto options = plan::base_code_options(bases);
-  ASSERT_EQ(options.size(), 3u);
-  EXPECT_EQ(options[0], (std::pair<uint64_t, std::string_view>(row("CPT"), "CPT")));
-  EXPECT_EQ(options[1], (std::pair<uint64_t, std::string_view>(row("JNB"), "JNB")));
-  EXPECT_EQ(options[2], (std::pair<uint64_t, std::string_view>(row("DUR"), "DUR")));
-  EXPECT_TRUE(plan::base_code_options({}).empty());
-}
-
 TEST(RoutesPlanChoosers, TypeOptionsNameEachCodeAndAnUnknownOneAsTheFallback) {
   const std::vector<std::string_view> owned = {"A320", "B738", "DH8D", "ZZZZ"};
   const auto options = plan::type_options(owned);
@@ -96,7 +88,7 @@ TEST(RoutesPlanSearch, QueryIsTrimmedOfUnicodeBlanksAndLowerCasedInFull) {
       {"CÔTE D'IVOIRE", "côte d'ivoire"},
       {"Mid Word", "mid word"},  // inner blanks stay
   };
-  for (const Case& c : cases) EXPECT_EQ(plan::search_query(c.search), c.query) << c.search;
+  for (const Case& c : cases) EXPECT_EQ(engine::text::search_query(c.search), c.query) << c.search;
 }
 
 TEST(RoutesPlanSearch, MatchesCodeCityNameOrCountryButNeverTheIcaoCode) {
@@ -225,15 +217,6 @@ TEST(RoutesPlanDefault, NoneWhenNoDestinationIsValid) {
   EXPECT_EQ(plan::default_destination(new_game("JNB"), row("LHR")), std::nullopt);
 }
 
-TEST(RoutesPlanFlown, EitherDirectionCounts) {
-  GameState g = new_game("JNB");
-  g.routes.clear();
-  g.create_route(row("JNB"), row("CPT"), false);
-  EXPECT_TRUE(plan::is_flown(g, row("JNB"), row("CPT")));
-  EXPECT_TRUE(plan::is_flown(g, row("CPT"), row("JNB")));
-  EXPECT_FALSE(plan::is_flown(g, row("JNB"), row("DUR")));
-}
-
 // ---- the brief ----
 
 TEST(RoutesPlanProblems, RouteFirstThenTypeAndAnIdenticalTextOnce) {
@@ -303,13 +286,6 @@ TEST(RoutesPlanTexts, OpenedToastUsesHyphens) {
   EXPECT_EQ(plan::opened_text(row("JNB"), row("PLZ")), "Route JNB - PLZ opened.");
 }
 
-TEST(RoutesPlanEstimate, GuideFaresAreWholeAndCargoToTheCent) {
-  const engine::state::Prices p = plan::guide_fares(row("JNB"), row("DUR"));
-  for (const double fare : p.pax) EXPECT_EQ(fare, std::round(fare));
-  EXPECT_EQ(p.cargo, std::round(p.cargo * 100.0) / 100.0);
-  EXPECT_GT(p.pax[0], 0.0);
-}
-
 TEST(RoutesPlanEstimate, UsesTheLargestCabinOfTheType) {
   GameState g = new_game("JNB");
   ASSERT_FALSE(g.aircraft.empty());
@@ -321,7 +297,7 @@ TEST(RoutesPlanEstimate, UsesTheLargestCabinOfTheType) {
   g.aircraft = {small, large};
   const uint64_t jnb = row("JNB"), dur = row("DUR");
   const auto est = plan::estimate(g, jnb, dur, "A320");
-  const auto expected = g.route_estimate(jnb, dur, "A320", {150, 12, 0}, plan::guide_fares(jnb, dur));
+  const auto expected = g.route_estimate(jnb, dur, "A320", {150, 12, 0}, engine::queries::guide_fares(jnb, dur));
   EXPECT_EQ(est.econ, expected.econ);
   EXPECT_EQ(est.pax, expected.pax);
 }

@@ -222,7 +222,7 @@ TEST(RoutesFleet, CabinForTakesTheLargestAndTheLaterOnTies) {
 
 // ---- money texts ----
 
-TEST(RoutesMoney, FmRoundsHalvesAwayAndSaturates) {
+TEST(RoutesMoney, RoundedMoneyHalvesAwayAndSaturates) {
   struct Case {
     double amount;
     int64_t as;
@@ -232,7 +232,7 @@ TEST(RoutesMoney, FmRoundsHalvesAwayAndSaturates) {
       {2.5, 3},          {-2.5, -3},     {2.49, 2},          {12'499.5, 12'500}, {nan, 0},
       {1e30, INT64_MAX}, {-1e30, INT64_MIN}, {std::numeric_limits<double>::infinity(), INT64_MAX},
   };
-  for (const Case& c : cases) EXPECT_EQ(routes::fm(c.amount), engine::fmt_money(c.as)) << c.amount;
+  for (const Case& c : cases) EXPECT_EQ(engine::fmt_money_rounded(c.amount), engine::fmt_money(c.as)) << c.amount;
 }
 
 TEST(RoutesMoney, SignedMoneyShowsAPlusOnlyForGains) {

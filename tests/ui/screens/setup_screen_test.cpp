@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -475,6 +477,48 @@ TEST(SetupScreen, ThreeCardsForFourSavesAndACardLoadsItsSave) {
   d.click(setup::slot_title(first.slot), {.kind = Kind::Card});
   ASSERT_TRUE(d.has_game());
   EXPECT_EQ(d.game().airline.name, first.airline_name);
+}
+
+// A save folder that takes long to list (a damaged or huge file in it) never
+// holds up the screen: it is drawn at once, and the cards come when the
+// list does.
+TEST(SetupScreen, TheScreenIsDrawnWhileTheSaveListIsSlowAndTheCardsComeWithIt) {
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "normal");
+    Driver d = Driver::start_screen({.width = compact ? 1099.0f : 1600.0f, .height = compact ? 900.0f : 960.0f});
+    ASSERT_TRUE(engine::save::save_game(game_named("Slow Folder Air", "SF"), "slot1"));
+    // The list waits until the test lets it go; so does the driver's end.
+    std::promise<void> release;
+    struct Release {
+      std::promise<void>& p;
+      bool done = false;
+      void now() {
+        if (!std::exchange(done, true)) p.set_value();
+      }
+      ~Release() { now(); }
+    } let_go{release};
+    std::shared_future<void> gate = release.get_future().share();
+    d.ui().setup.lister = [gate] {
+      gate.wait();
+      return engine::save::list_saves();
+    };
+    d.ui().setup.saves_listed = false;
+
+    d.frame();
+    EXPECT_TRUE(d.has("Launch airline")) << "the first frame is drawn while the list is read";
+    EXPECT_FALSE(d.has("Slot 1", {.kind = Kind::Card, .hidden_ok = true}));
+    EXPECT_TRUE(setup::listing_saves(d.ui().setup));
+    d.frames(3);
+    EXPECT_FALSE(d.has("Slot 1", {.kind = Kind::Card, .hidden_ok = true})) << "still no list, still drawing";
+
+    let_go.now();
+    setup::await_saves(d.ui().setup);
+    d.frame();
+    EXPECT_FALSE(setup::listing_saves(d.ui().setup));
+    EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+    EXPECT_TRUE(d.sees_text("Slow Folder Air"));
+    d.png(compact ? "slow_list_compact" : "slow_list");
+  }
 }
 
 TEST(SetupScreen, TheCardsStayInTheirColumnInTheCompactWindow) {

@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"--simulate|18446744073709551616",
                   "--simulate expects a number of days, got '18446744073709551616'"},
         ErrorCase{"--simulate| 5", "--simulate expects a number of days, got ' 5'"},
+        // Past a thousand years: it would run until killed.
+        ErrorCase{"--simulate|365251", "--simulate expects a number of days, got '365251'"},
+        ErrorCase{"--simulate|18446744073709551615",
+                  "--simulate expects a number of days, got '18446744073709551615'"},
         ErrorCase{"--demo|--tab", "--tab needs a value"}));
 
 TEST(Cli, HelpStopsParsingAndIgnoresWhatFollows) {
@@ -157,6 +161,13 @@ TEST(Cli, LastValueWinsAndValuesMayLookLikeOptions) {
   EXPECT_EQ(c.simulate, 7u);
 }
 
+TEST(Cli, SimulationDaysUpToAThousandYears) {
+  auto r = ui::cli::parse({"--simulate", "365250"});
+  ASSERT_TRUE(std::holds_alternative<Cli>(r));
+  EXPECT_EQ(std::get<Cli>(r).simulate, engine::sim::MAX_SIM_DAYS);
+  EXPECT_TRUE(std::holds_alternative<Error>(ui::cli::parse({"--simulate", "365251"})));
+}
+
 TEST(Cli, ModeOrder) {
   auto mode = [](std::vector<std::string> a) {
     return ui::cli::choose_mode(std::get<Cli>(ui::cli::parse(a)));
@@ -216,6 +227,14 @@ TEST(CliBinary, WindowSizeLimits) {
               "error: --window expects <W>x<H> (for example 1600x960), got '" + std::string(size) + "'" + usage)
         << size;
   }
+}
+
+// A day count no run could finish is refused at once, before any game is made.
+TEST(CliBinary, AnEndlessSimulationIsRefused) {
+  auto r = run_binary("--simulate 18446744073709551615");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "error: --simulate expects a number of days, got '18446744073709551615'");
 }
 
 TEST(CliBinary, BytesThatAreNotUtf8AreReplacedInMessages) {

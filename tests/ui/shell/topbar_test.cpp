@@ -16,6 +16,7 @@
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
 #include "../kit_harness.hpp"
+#include "ui/kit/kit_text.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -371,7 +372,7 @@ TEST(TopBarReadouts, DemoGameIdentity) {
   EXPECT_EQ(topbar::identity_hover(g), fmt::format("Vantor Demo — home base {} ({})", home.name, home.city));
   EXPECT_EQ(home.city, "Johannesburg");
   Harness h;
-  h.frame([&](tk::Ui& ui) { EXPECT_EQ(topbar::fit_name(ui.painter, g.airline.name, 210), "VANTOR DEMO"); });
+  h.frame([&](tk::Ui& ui) { EXPECT_EQ(ui::hud::fit_caps(ui.painter, g.airline.name, 18.0f, theme::bold(), 210), "VANTOR DEMO"); });
 }
 
 TEST(TopBarReadouts, DemoGameLevelReputationCashClockFuel) {
@@ -422,23 +423,23 @@ TEST(TopBarReadouts, NameFitting) {
     const tk::Painter& p = ui.painter;
     auto width = [&](const std::string& s) { return ui::hud::caps_width(p, s, 18, theme::bold()); };
     // Fits whole, upper-cased.
-    EXPECT_EQ(topbar::fit_name(p, "Sky Co", 210), "SKY CO");
+    EXPECT_EQ(ui::hud::fit_caps(p, "Sky Co", 18.0f, theme::bold(), 210), "SKY CO");
     // Too long: shortened with "…", no white space before it, within the limit.
     const std::string long_name = "Great Southern Transcontinental Air";
-    const std::string fitted = topbar::fit_name(p, long_name, 150);
+    const std::string fitted = ui::hud::fit_caps(p, long_name, 18.0f, theme::bold(), 150);
     ASSERT_TRUE(fitted.ends_with("…")) << fitted;
     EXPECT_LE(width(fitted), 150.0f);
     EXPECT_FALSE(fitted.substr(0, fitted.size() - 3).ends_with(" "));
     EXPECT_TRUE(std::string("GREAT SOUTHERN TRANSCONTINENTAL AIR").starts_with(fitted.substr(0, fitted.size() - 3)));
     // A cut landing right after a space drops the space: "AB CDEFGH" cut to "AB " shows "AB…".
     const float ab = width("AB…");
-    EXPECT_EQ(topbar::fit_name(p, "Ab Cdefghijk", ab + 0.5f), "AB…");
+    EXPECT_EQ(ui::hud::fit_caps(p, "Ab Cdefghijk", 18.0f, theme::bold(), ab + 0.5f), "AB…");
     // Even three characters with "…" do not fit: the three characters alone.
-    EXPECT_EQ(topbar::fit_name(p, "Wwwwwwwwww", 10), "WWW");
+    EXPECT_EQ(ui::hud::fit_caps(p, "Wwwwwwwwww", 18.0f, theme::bold(), 10), "WWW");
     // Names of three characters or fewer are never cut.
-    EXPECT_EQ(topbar::fit_name(p, "Wwy", 5), "WWY");
+    EXPECT_EQ(ui::hud::fit_caps(p, "Wwy", 18.0f, theme::bold(), 5), "WWY");
     // Full upper-casing: ß becomes SS.
-    EXPECT_EQ(topbar::fit_name(p, "Straße", 210), "STRASSE");
+    EXPECT_EQ(ui::hud::fit_caps(p, "Straße", 18.0f, theme::bold(), 210), "STRASSE");
   });
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "headless.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/offscreen/raster.hpp"
 #include "ui/tk/painter.hpp"
 
 namespace tk = ui::tk;
@@ -294,4 +297,113 @@ TEST(Painter, OpacityMultipliesDown) {
   const ImDrawList& fg = tk::headless::foreground(out);
   ASSERT_EQ(fg.VtxBuffer.Size, 8);
   EXPECT_EQ(Color32::from_im(fg.VtxBuffer[0].col), (Color32{64, 64, 64, 64}));
+}
+
+TEST(Tessellate, MeshDropsTrianglesWhoseCornersAreAllClear) {
+  // A vignette's clear middle: triangles that add nothing are not drawn, the
+  // ones reaching a coloured corner are.
+  tk::MeshShape m;
+  m.add_vertex({0, 0}, tk::TRANSPARENT);
+  m.add_vertex({10, 0}, tk::TRANSPARENT);
+  m.add_vertex({0, 10}, tk::TRANSPARENT);
+  m.add_vertex({10, 10}, Color32::from_black_alpha(90));
+  m.add_triangle(0, 1, 2);
+  m.add_triangle(1, 3, 2);
+  List l;
+  tk::add_mesh(l.list, m);
+  EXPECT_EQ(l.idx(), 3);
+  // Faded to nothing by the opacity counts as clear too.
+  List faded;
+  tk::add_mesh(faded.list, m, 0.0f);
+  EXPECT_EQ(faded.idx(), 0);
+}
+
+TEST(Painter, BigShapesGoUntexturedTextAndSmallShapesKeepTheAtlas) {
+  auto& ctx = tk::headless::shared_context();
+  const auto out = tk::headless::paint_frame(ctx, [](const tk::Painter& p) {
+    p.rect_filled(Rect::from_xyxy(0, 0, 400, 300), {}, RED);     // big
+    p.rect_filled(Rect::from_xyxy(10, 10, 20, 20), {}, GLOW);    // small
+    p.text({30, 30}, tk::Align2::left_top(), "Vantor", tk::FontId{14.0f, ui::theme::semibold()}, tk::WHITE);
+  });
+  const ImDrawList& fg = tk::headless::foreground(out);
+  auto texture_of = [&](Color32 c) -> std::optional<ImTextureID> {
+    for (const ImDrawCmd& cmd : fg.CmdBuffer)
+      for (unsigned i = 0; i < cmd.ElemCount; ++i)
+        if (Color32::from_im(fg.VtxBuffer[int(cmd.VtxOffset + fg.IdxBuffer[int(cmd.IdxOffset + i)])].col) == c)
+          return cmd.TextureId;
+    return std::nullopt;
+  };
+  EXPECT_EQ(texture_of(RED), std::optional<ImTextureID>(tk::UNTEXTURED));
+  EXPECT_EQ(texture_of(GLOW), std::optional<ImTextureID>(out.atlas.id));
+  EXPECT_EQ(texture_of(tk::WHITE), std::optional<ImTextureID>(out.atlas.id));
+}
+
+TEST(Painter, RectsAroundAHole) {
+  struct Case {
+    const char* name;
+    Rect hole;
+    std::size_t pieces;
+    float area;  // of the pieces together
+  };
+  const Rect outer = Rect::from_xyxy(0, 0, 100, 50);
+  const Case cases[] = {
+      {"band across", Rect::from_xyxy(-10, 10, 110, 40), 2, 100.0f * 20.0f},
+      {"inside", Rect::from_xyxy(10, 10, 30, 20), 4, 5000.0f - 200.0f},
+      {"covers all", Rect::from_xyxy(-1, -1, 101, 51), 0, 0.0f},
+      {"apart", Rect::from_xyxy(200, 0, 300, 50), 1, 5000.0f},
+      {"left edge", Rect::from_xyxy(0, 0, 40, 50), 1, 60.0f * 50.0f},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Rect> got = tk::rects_around(outer, c.hole);
+    EXPECT_EQ(got.size(), c.pieces) << c.name;
+    float area = 0.0f;
+    for (const Rect& r : got) {
+      area += r.width() * r.height();
+      EXPECT_FALSE(r.intersects(c.hole)) << c.name;
+    }
+    EXPECT_FLOAT_EQ(area, c.area) << c.name;
+  }
+}
+
+TEST(Painter, PaintAroundDrawsNothingUnderTheHoleAndAllElse) {
+  auto& ctx = tk::headless::shared_context();
+  const Rect hole = Rect::from_xyxy(40, 30, 160, 90);
+  auto scene = [](const tk::Painter& p) {
+    p.rect_filled(Rect::from_xyxy(0, 0, 200, 120), {}, RED);
+    p.circle_filled({100, 60}, 70.0f, GLOW);
+    p.text({5, 5}, tk::Align2::left_top(), "Halcyra", tk::FontId{14.0f, ui::theme::semibold()}, tk::WHITE);
+  };
+  auto raster = [&](bool around) {
+    const tk::FrameInput in = tk::headless::screen(200, 120);
+    tk::FrameOutput out;
+    for (int i = 0; i < 2; ++i)  // the second frame with the text size baked
+      out = tk::run_frame(ctx, in, [&](tk::Context& c) {
+        // Something painted before and after, which must stay as it is.
+        const tk::Painter p = tk::layer_painter(c, tk::Layer::Foreground);
+        p.rect_filled(Rect::from_xyxy(50, 40, 60, 50), {}, tk::WHITE);
+        if (around) tk::paint_around(p, hole, scene);
+        else scene(p);
+        p.rect_filled(Rect::from_xyxy(150, 80, 170, 100), {}, Color32::from_rgb(0, 200, 0));
+      });
+    ui::app_icon::TextureMap textures;
+    ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+    return ui::app_icon::rasterize_frame(200, 120, *out.draw_data, textures);
+  };
+  const std::vector<uint8_t> all = raster(false), around = raster(true);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const std::size_t i = std::size_t(y * 200 + x) * 4;
+      const bool in_hole = x >= 40 && x < 160 && y >= 30 && y < 90;
+      const bool before = x >= 50 && x < 60 && y >= 40 && y < 50;
+      const bool after = x >= 150 && x < 170 && y >= 80 && y < 100;
+      if (in_hole && !before && !after) {
+        ASSERT_EQ(around[i + 3], 0) << x << "," << y;  // nothing painted there
+      } else if (!in_hole) {
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(around[i + k], all[i + k]) << x << "," << y;
+      }
+    }
+  // What came before and after the backdrop is whole, in the hole too.
+  const std::size_t w = std::size_t(45 * 200 + 55) * 4, g = std::size_t(85 * 200 + 155) * 4;
+  EXPECT_EQ(around[w], 255);
+  EXPECT_EQ(around[g + 1], 200);
 }

@@ -384,6 +384,78 @@ TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
+// The scene again through cached layers, as the window runner keeps them:
+// the whole scene in one opaque layer (its texture painted by an offscreen
+// pass, drawn without blending), and an additive glow in a sparse layer,
+// painted at full strength and tinted to half. Headless the same goes in
+// place, the glow painted at half.
+void paint_layered_scene(const Painter& p, bool offscreen) {
+  cached_layer(p, Id::make("scene"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"), paint_scene,
+               {.opaque = true});
+  cached_layer(
+      p, Id::make("glow"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"),
+      [&](const Painter& q) { q.circle_filled({80, 180}, 40.0f, offscreen ? Color32{200, 160, 40, 0} : Color32{100, 80, 20, 0}); },
+      {.tint = offscreen ? Color32{128, 128, 128, 0} : WHITE, .sparse = true});
+}
+
+TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  std::optional<ColorImage> shot;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+    theme::install(ctx);
+    App app;
+    app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
+    app.update = [&](Context& c, Viewport& vp) {
+      if (vp.frame_nr == 1) {
+        const std::vector<app_icon::TextureUpdate> ups{checker_update()};
+        apply_updates(*vp.renderer, ups);
+      }
+      EXPECT_TRUE(offscreen_layers(c));
+      // A list that ends untextured before the one with the layers: its
+      // program must not carry over.
+      layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
+      paint_layered_scene(layer_painter(c, Layer::Foreground), true);
+      request_repaint(c);
+      // Late enough that the layers stand and are only shown.
+      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
+      keep_shot_and_close(vp, shot);
+    };
+    return app;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_TRUE(shot.has_value());
+
+  auto ctx = headless::themed_context();
+  const FrameInput in = headless::screen(320, 240);
+  app_icon::TextureMap textures;
+  FrameOutput out;
+  for (int i = 0; i < 2; ++i) {
+    out = run_frame(*ctx, in, [&](Context& c) {
+      layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
+      paint_layered_scene(layer_painter(c, Layer::Foreground), false);
+    });
+    auto updates = app_icon::frame_texture_updates(out);
+    if (i == 0) updates.push_back(checker_update());
+    app_icon::apply_updates(textures, updates);
+  }
+  const std::vector<uint8_t> want = app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
+  const std::vector<uint8_t> got = shot->to_bytes();
+  ASSERT_EQ(got.size(), want.size());
+  double sum = 0.0;
+  std::size_t off_by_much = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const int d = std::abs(int(got[i]) - int(want[i]));
+    sum += d;
+    off_by_much += d > 48;
+  }
+  EXPECT_LT(sum / double(got.size()), 1.0);
+  EXPECT_LT(off_by_much, got.size() / 500);
+  EXPECT_EQ(first_magenta(*shot), std::nullopt);
+}
+
 TEST(WindowRunner, FreedTexturesOutliveTheFramesThatDrewThem) {
   if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
   WindowOptions opts;

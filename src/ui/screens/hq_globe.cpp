@@ -1,0 +1,345 @@
+// The headquarters globe: projection, great-circle arcs, visible runs, the
+// coast set, and the painting of one frame.
+#include "ui/screens/hq_globe.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <vector>
+
+#include "data/airports.hpp"
+#include "data/world.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/context.hpp"
+
+namespace ui::hq_globe {
+
+using engine::state::GameState;
+using tk::Color32;
+
+namespace {
+
+constexpr double DEG = std::numbers::pi / 180.0;
+constexpr float SWING_DEG = 55.0f;       // how far the globe swings each way
+constexpr double SWING_RATE = 0.12;      // radians of the swing's phase a second
+constexpr float RADIUS_OF_BAND = 0.95f;  // R / the band's height
+constexpr float CENTRE_FROM_RIGHT = 1.55f;
+constexpr float CENTRE_BELOW_MIDDLE = 0.12f;
+constexpr double ARC_LIFT = 0.16;
+
+// The painting: a blue halo, the dark disc with two soft sheens, a faint
+// grid, glowing coasts, orange arcs with running lights, green markers,
+// bright flight dots, a shaded limb, the rim, and the fade under the texts.
+// A colour of alpha 0 adds light.
+constexpr int GLOBE_HALO_RINGS = 10;
+constexpr double GLOBE_HALO_STRENGTH = 0.075;
+constexpr Color32 GLOBE_DISC = Color32::from_rgba_premultiplied(6, 17, 39, 235);
+constexpr Color32 GLOBE_SHEEN_WIDE = Color32::from_rgba_premultiplied(2, 5, 8, 0);
+constexpr Color32 GLOBE_SHEEN_SMALL = Color32::from_rgba_premultiplied(2, 4, 7, 0);
+constexpr Color32 GLOBE_GRID = Color32::from_rgba_premultiplied(9, 23, 37, 41);
+constexpr Color32 GLOBE_COAST_GLOW = Color32::from_rgba_premultiplied(4, 10, 16, 0);
+constexpr Color32 GLOBE_COAST = Color32::from_rgba_premultiplied(57, 103, 149, 158);
+constexpr Color32 GLOBE_ARC_GLOW = Color32::from_rgba_premultiplied(26, 14, 3, 0);
+constexpr Color32 GLOBE_ARC = Color32::from_rgba_premultiplied(242, 131, 29, 242);  // orange at 95 %
+constexpr Color32 GLOBE_LIGHT_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);
+constexpr Color32 GLOBE_LIGHT = Color32::from_rgb(255, 230, 192);
+constexpr Color32 GLOBE_MARKER = Color32::from_rgb(190, 255, 216);
+constexpr Color32 GLOBE_FLIGHT_GLOW = Color32::from_rgba_premultiplied(13, 32, 51, 0);
+constexpr Color32 GLOBE_RIM = Color32::from_rgba_premultiplied(41, 100, 162, 179);
+constexpr Color32 GLOBE_FADE = Color32::from_rgba_premultiplied(7, 17, 37, 219);  // panel ink at 219
+// Black rings darkening the edge, outermost first.
+constexpr std::array<Color32, 8> GLOBE_LIMB = {
+    {{0, 0, 0, 26}, {0, 0, 0, 22}, {0, 0, 0, 19}, {0, 0, 0, 16}, {0, 0, 0, 13}, {0, 0, 0, 9}, {0, 0, 0, 6}, {0, 0, 0, 3}}};
+constexpr float GLOBE_GRID_WIDTH = 0.8f;
+constexpr int GLOBE_ARC_POINTS = 33;
+constexpr double GLOBE_REPAINT_SECONDS = 0.033;
+
+// Latitude and longitude of an airport row in radians; none past the table.
+bool airport_lat_lon(uint64_t row, double& lat, double& lon) {
+  if (row >= data::airports::AIRPORT_COUNT) return false;
+  const data::airports::AirportInfo& a = data::airports::AIRPORTS[std::size_t(row)];
+  lat = a.lat * DEG;
+  lon = a.lon * DEG;
+  return true;
+}
+
+double globe_frac(double v) { return v - std::floor(v); }
+
+// A view's rotation, its sines and cosines worked out once for many points.
+struct Rotation {
+  GlobeView v;
+  float cos_yaw, sin_yaw, cos_pitch, sin_pitch;
+  explicit Rotation(const GlobeView& view)
+      : v(view),
+        cos_yaw(std::cos(view.yaw)),
+        sin_yaw(std::sin(view.yaw)),
+        cos_pitch(std::cos(view.pitch)),
+        sin_pitch(std::sin(view.pitch)) {}
+  Projected operator()(Vec3 p) const {
+    const float x1 = p.x * cos_yaw - p.z * sin_yaw;
+    const float z1 = p.z * cos_yaw + p.x * sin_yaw;
+    const float y2 = p.y * cos_pitch - z1 * sin_pitch;
+    const float depth = z1 * cos_pitch + p.y * sin_pitch;
+    return {{v.cx + v.radius * x1, v.cy - v.radius * y2}, depth};
+  }
+};
+
+// Hands each run of visible points of the sequence, as screen points, to
+// `emit`; a run of one point is dropped. `run` is the caller's buffer.
+template <typename F>
+void globe_runs(const Rotation& rot, std::span<const Vec3> points, std::vector<ImVec2>& run, F&& emit) {
+  run.clear();
+  for (const Vec3& p : points) {
+    const Projected q = rot(p);
+    if (visible(q)) {
+      run.push_back(q.pos);
+      continue;
+    }
+    if (run.size() >= 2) emit(std::span<const ImVec2>(run));
+    run.clear();
+  }
+  if (run.size() >= 2) emit(std::span<const ImVec2>(run));
+  run.clear();
+}
+
+}  // namespace
+
+Vec3 unit_vector(double lat, double lon) {
+  return {float(std::cos(lat) * std::sin(lon)), float(std::sin(lat)), float(std::cos(lat) * std::cos(lon))};
+}
+
+GlobeView view(const tk::Rect& band, double home_lon_deg, double t) {
+  const float y = band.height();
+  GlobeView v;
+  v.radius = RADIUS_OF_BAND * y;
+  v.cx = band.max.x - CENTRE_FROM_RIGHT * v.radius;
+  v.cy = (band.min.y + band.max.y) * 0.5f + CENTRE_BELOW_MIDDLE * y;
+  v.yaw = float((home_lon_deg + SWING_DEG * std::sin(SWING_RATE * t)) * DEG);
+  v.pitch = PITCH;
+  return v;
+}
+
+Projected project(const GlobeView& v, Vec3 p) { return Rotation(v)(p); }
+
+Vec3 arc_vector(double lat_a, double lon_a, double lat_b, double lon_b, double s) {
+  const double h = std::pow(std::sin((lat_b - lat_a) / 2.0), 2.0) +
+                   std::cos(lat_a) * std::cos(lat_b) * std::pow(std::sin((lon_b - lon_a) / 2.0), 2.0);
+  const double d = 2.0 * std::asin(std::min(1.0, std::sqrt(h)));
+  double lat = lat_a;
+  double lon = lon_a;
+  if (!(d < 1e-12)) {
+    const double a = std::sin((1.0 - s) * d) / std::sin(d);
+    const double b = std::sin(s * d) / std::sin(d);
+    const double x = a * std::cos(lat_a) * std::cos(lon_a) + b * std::cos(lat_b) * std::cos(lon_b);
+    const double yc = a * std::cos(lat_a) * std::sin(lon_a) + b * std::cos(lat_b) * std::sin(lon_b);
+    const double z = a * std::sin(lat_a) + b * std::sin(lat_b);
+    lat = std::atan2(z, std::sqrt(x * x + yc * yc));
+    lon = std::atan2(yc, x);
+  }
+  const float lift = float(1.0 + ARC_LIFT * std::sin(std::numbers::pi * s));
+  return unit_vector(lat, lon) * lift;
+}
+
+Projected arc_point(const GlobeView& v, uint64_t airport_a, uint64_t airport_b, double s) {
+  double la = 0, lo_a = 0, lb = 0, lo_b = 0;
+  if (!airport_lat_lon(airport_a, la, lo_a) || !airport_lat_lon(airport_b, lb, lo_b)) return {{0, 0}, -1.0f};
+  return project(v, arc_vector(la, lo_a, lb, lo_b, s));
+}
+
+void visible_runs(const GlobeView& v, std::span<const Vec3> points, std::vector<std::vector<ImVec2>>& out) {
+  std::vector<ImVec2> run;
+  globe_runs(Rotation(v), points, run, [&](std::span<const ImVec2> r) { out.emplace_back(r.begin(), r.end()); });
+}
+
+std::vector<std::vector<ImVec2>> visible_runs(const GlobeView& v, std::span<const Vec3> points) {
+  std::vector<std::vector<ImVec2>> out;
+  visible_runs(v, points, out);
+  return out;
+}
+
+Ring coast_ring(std::span<const data::world::PointF> ring) {
+  Ring out;
+  if (ring.size() <= 6) return out;
+  out.reserve(ring.size() / 2 + 2);
+  for (std::size_t i = 0; i < ring.size(); i += 2) {
+    const data::world::LatLon ll = data::world::inverse_mercator(ring[i].x, ring[i].y);
+    out.push_back(unit_vector(ll.lat * DEG, ll.lon * DEG));
+  }
+  out.push_back(out.front());
+  return out;
+}
+
+const std::vector<Ring>& coasts() {
+  // A function-local static: built by the first caller, any other waits.
+  static const std::vector<Ring> C = [] {
+    std::vector<Ring> out;
+    for (const std::vector<data::world::PointF>& ring : data::world::world().coasts) {
+      Ring r = coast_ring(ring);
+      if (!r.empty()) out.push_back(std::move(r));
+    }
+    return out;
+  }();
+  return C;
+}
+
+std::vector<uint64_t> route_airports(const GameState& game) {
+  std::vector<uint64_t> out;
+  out.reserve(game.routes.size() * 2);
+  for (const engine::state::Route& r : game.routes) {
+    out.push_back(r.origin);
+    out.push_back(r.dest);
+  }
+  return out;
+}
+
+std::vector<uint64_t> marker_airports(const GameState& game) {
+  std::vector<uint64_t> out = route_airports(game);
+  out.push_back(game.airline.home_airport);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// ---- painting ----
+
+namespace {
+
+// Every coast ring projected once and stroked twice: its glow, then its line.
+void globe_coasts(const tk::Painter& painter, const GlobeView& v) {
+  const Rotation rot(v);
+  std::vector<ImVec2> run;
+  std::vector<std::vector<ImVec2>> runs;
+  for (const Ring& ring : coasts()) {
+    runs.clear();
+    globe_runs(rot, ring, run, [&](std::span<const ImVec2> r) { runs.emplace_back(r.begin(), r.end()); });
+    for (const std::vector<ImVec2>& r : runs) painter.add(tk::line(r, {2.4f, GLOBE_COAST_GLOW}));
+    for (std::vector<ImVec2>& r : runs) painter.add(tk::line(std::move(r), {1.0f, GLOBE_COAST}));
+  }
+}
+
+void globe_halo(const tk::Painter& painter, ImVec2 c, float r) {
+  for (int i = 0; i < GLOBE_HALO_RINGS; ++i) {
+    const double s = 0.075 * double(GLOBE_HALO_RINGS - i) / double(GLOBE_HALO_RINGS);
+    painter.circle_stroke(c, r + 2.0f + 2.4f * float(i), {2.6f, hud::additive(theme::ACCENT_BLUE, float(s))});
+  }
+}
+
+void globe_grid(const tk::Painter& painter, const GlobeView& v) {
+  std::array<Vec3, 73> parallel{};
+  for (const int lat : {-60, -30, 0, 30, 60}) {
+    for (std::size_t k = 0; k < parallel.size(); ++k)
+      parallel[k] = unit_vector(lat * DEG, (-180.0 + 5.0 * double(k)) * DEG);
+    draw_run(painter, v, parallel, GLOBE_GRID_WIDTH, GLOBE_GRID);
+  }
+  std::array<Vec3, 37> meridian{};
+  for (int lon = -180; lon < 180; lon += 30) {
+    for (std::size_t k = 0; k < meridian.size(); ++k)
+      meridian[k] = unit_vector((-90.0 + 5.0 * double(k)) * DEG, lon * DEG);
+    draw_run(painter, v, meridian, GLOBE_GRID_WIDTH, GLOBE_GRID);
+  }
+}
+
+void globe_routes(const tk::Painter& painter, const GlobeView& v, const GameState& game, double t) {
+  std::array<Vec3, GLOBE_ARC_POINTS> arc{};
+  double la = 0, loa = 0, lb = 0, lob = 0;
+  for (std::size_t i = 0; i < game.routes.size(); ++i) {
+    const engine::state::Route& r = game.routes[i];
+    if (!airport_lat_lon(r.origin, la, loa) || !airport_lat_lon(r.dest, lb, lob)) continue;
+    for (int k = 0; k < GLOBE_ARC_POINTS; ++k) arc[std::size_t(k)] = arc_vector(la, loa, lb, lob, double(k) / 32.0);
+    draw_run(painter, v, arc, 5.0f, GLOBE_ARC_GLOW);
+    draw_run(painter, v, arc, 1.5f, GLOBE_ARC);
+    const Projected light_at = project(v, arc_vector(la, loa, lb, lob, globe_frac(0.37 * double(i) + 0.11 * t)));
+    if (visible(light_at)) {
+      painter.circle_filled(light_at.pos, 6.0f, GLOBE_LIGHT_GLOW);
+      painter.circle_filled(light_at.pos, 2.2f, GLOBE_LIGHT);
+    }
+  }
+}
+
+void globe_markers(const tk::Painter& painter, const GlobeView& v, const GameState& game, double t) {
+  const double p = globe_frac(0.7 * t);
+  const double ring = std::clamp((1.0 - p) * 0.5, 0.0, 1.0);
+  const double glow = std::clamp(0.14 + 0.1 * (0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 0.8 * t)), 0.0, 1.0);
+  double lat = 0, lon = 0;
+  for (const uint64_t a : marker_airports(game)) {
+    if (!airport_lat_lon(a, lat, lon)) continue;
+    const Projected q = project(v, unit_vector(lat, lon));
+    if (!visible(q)) continue;
+    const bool home = a == game.airline.home_airport;
+    if (home) painter.circle_stroke(q.pos, 3.0f + 22.0f * float(p), {1.5f, hud::additive(theme::POSITIVE_GREEN, float(ring))});
+    painter.circle_filled(q.pos, home ? 9.0f : 6.0f, hud::additive(theme::POSITIVE_GREEN, float(glow)));
+    painter.circle_filled(q.pos, home ? 3.6f : 2.6f, GLOBE_MARKER);
+  }
+}
+
+void globe_flights(const tk::Painter& painter, const GlobeView& v, const GameState& game) {
+  using engine::state::FlightStatus;
+  const auto airborne = [](FlightStatus s) { return s == FlightStatus::Departed || s == FlightStatus::InFlight; };
+  double la = 0, loa = 0, lb = 0, lob = 0;
+  for (const engine::state::Flight& listed : game.flights) {
+    if (!airborne(listed.status)) continue;
+    const engine::state::Flight* f = game.flight_by_id(listed.id);
+    if (f == nullptr || !airborne(f->status) || f->block_min == 0) continue;
+    if (!airport_lat_lon(f->origin, la, loa) || !airport_lat_lon(f->dest, lb, lob)) continue;
+    const uint64_t dep = f->sched_dep + f->delay_min;
+    const double flown = game.minute > dep ? double(game.minute - dep) : 0.0;
+    const double progress = std::min(1.0, flown / double(f->block_min));
+    const Projected q = project(v, arc_vector(la, loa, lb, lob, progress));
+    if (!visible(q)) continue;
+    painter.circle_filled(q.pos, 8.0f, GLOBE_FLIGHT_GLOW);
+    painter.circle_filled(q.pos, 3.0f, theme::TEXT_PRIMARY);
+  }
+}
+
+void globe_limb_and_rim(const tk::Painter& painter, ImVec2 c, float r) {
+  for (std::size_t k = 0; k < GLOBE_LIMB.size(); ++k)
+    painter.circle_stroke(c, r * (1.0f - 0.015f * float(k)), {1.0f + 0.015f * r, GLOBE_LIMB[k]});
+  painter.circle_stroke(c, r, {1.2f, GLOBE_RIM});
+}
+
+// Darkens the band from its left edge to just left of the centre, under the texts.
+void globe_fade(const tk::Painter& painter, const tk::Rect& band, float right) {
+  tk::MeshShape m;
+  m.add_vertex(band.left_top(), GLOBE_FADE);
+  m.add_vertex({right, band.min.y}, tk::TRANSPARENT);
+  m.add_vertex({right, band.max.y}, tk::TRANSPARENT);
+  m.add_vertex(band.left_bottom(), GLOBE_FADE);
+  m.add_triangle(0, 1, 2);
+  m.add_triangle(0, 2, 3);
+  painter.add(std::move(m));
+}
+
+}  // namespace
+
+void draw_run(const tk::Painter& painter, const GlobeView& v, std::span<const Vec3> points, float width,
+              tk::Color32 colour) {
+  std::vector<ImVec2> run;
+  globe_runs(Rotation(v), points, run, [&](std::span<const ImVec2> r) {
+    painter.add(tk::line(std::vector<ImVec2>(r.begin(), r.end()), {width, colour}));
+  });
+}
+
+void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
+  double home_lat = 0, home_lon = 0;
+  airport_lat_lon(game.airline.home_airport, home_lat, home_lon);
+  const GlobeView v = view(band, home_lon / DEG, t);
+  const ImVec2 c{v.cx, v.cy};
+  const float r = v.radius;
+  globe_halo(painter, c, r);
+  painter.circle_filled(c, r, GLOBE_DISC);
+  painter.circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE);
+  painter.circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL);
+  globe_grid(painter, v);
+  globe_coasts(painter, v);
+  globe_routes(painter, v, game, t);
+  globe_markers(painter, v, game, t);
+  globe_flights(painter, v, game);
+  globe_limb_and_rim(painter, c, r);
+  globe_fade(painter, band, c.x - 0.35f * r);
+  if (painter.ctx != nullptr) tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);
+}
+
+}  // namespace ui::hq_globe

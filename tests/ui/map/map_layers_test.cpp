@@ -1,0 +1,154 @@
+// The map through cached layers (as the window draws it) looks like the map
+// painted in place (as the PNGs made headless show it): the ocean, grid,
+// land and coasts stand in one texture, the dots at sea and the coast's
+// pulse go over it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "../tk/headless.hpp"
+#include "data/airports.hpp"
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/state.hpp"
+#include "ui/map/land.hpp"
+#include "ui/map/map.hpp"
+#include "ui/map/render_base.hpp"
+#include "ui/map/view.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/offscreen/raster.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/layer_cache.hpp"
+#include "ui/tk/ui.hpp"
+
+namespace map = ui::map;
+namespace tk = ui::tk;
+
+namespace {
+
+constexpr float W = 640.0f, H = 400.0f;
+
+struct Camera {
+  double x, y;
+  float zoom;
+};
+
+const engine::state::GameState& demo() {
+  static const engine::state::GameState g = [] {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+    return engine::setup::demo_game_with(rng);
+  }();
+  return g;
+}
+
+// The map at a camera after a few frames, all at one time of day so the
+// animations agree, rasterized with the frame's passes. `frames_after` more
+// frames run with the camera standing, as the window shows a still map.
+std::vector<uint8_t> map_picture(bool offscreen, const Camera& cam, double time) {
+  auto ctx = tk::headless::themed_context();
+  tk::enable_offscreen_layers(*ctx, offscreen);
+  engine::state::GameState game = demo();
+  ui::UiState st;
+  st.map.view_set = true;
+  st.map.centre = {cam.x, cam.y};
+  st.map.zoom = cam.zoom;
+  st.map.show_labels = false;  // the labels are the same either way; fewer fonts to bake
+  ui::app_icon::TextureMap textures;
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 6; ++i) {
+    tk::FrameInput in = tk::headless::screen(W, H);
+    in.time = time;
+    in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
+    const tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      tk::Ui root = tk::root_ui(c, tk::Id::make("map_test"), tk::Rect::from_xyxy(0, 0, W, H),
+                                tk::layer_painter(c, tk::Layer::Background));
+      map::show(root, game, st);
+    });
+    ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+    ui::app_icon::draw_passes(textures, out.passes, out.released);
+    tk::passes_drawn(*ctx, out);
+    rgba = ui::app_icon::rasterize_frame(uint32_t(W), uint32_t(H), *out.draw_data, textures);
+  }
+  return rgba;
+}
+
+struct Difference {
+  double mean = 0.0;
+  std::size_t off_by_much = 0;  // channels more than 24 apart
+};
+
+Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Difference d;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int x = std::abs(int(a[i]) - int(b[i]));
+    d.mean += x;
+    d.off_by_much += x > 24;
+  }
+  d.mean /= double(a.size());
+  return d;
+}
+
+}  // namespace
+
+TEST(MapLayers, CachedMapLooksLikeTheMapPaintedInPlace) {
+  const auto& jnb = data::airports::AIRPORTS[data::airports::airport_index("JNB").value()];
+  const map::PointD p = map::project(jnb.lat, jnb.lon);
+  struct Case {
+    const char* name;
+    Camera cam;
+    double time;
+  };
+  const Case cases[] = {
+      {"world, pulse low", {0.5, 0.5, 1.0f}, 0.0},
+      {"world, pulse high", {0.5, 0.5, 1.0f}, 1.6},
+      {"southern Africa", {p.x, p.y, 3.0f}, 2.5},
+      {"close over Johannesburg", {p.x, p.y, 40.0f}, 4.0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> in_place = map_picture(false, c.cam, c.time);
+    const std::vector<uint8_t> cached = map_picture(true, c.cam, c.time);
+    ASSERT_EQ(in_place.size(), cached.size()) << c.name;
+    const Difference d = compare(in_place, cached);
+    // A dot drawn over a grid line rather than under it, a coast's pulse
+    // rounded a level apart: nothing a player could point at.
+    EXPECT_LT(d.mean, 0.5) << c.name;
+    EXPECT_LT(d.off_by_much, in_place.size() / 1000) << c.name << ", mean " << d.mean;
+  }
+}
+
+TEST(MapLayers, OceanDotsOverLandAreFoundAndLeftOut) {
+  // Lattice points over the whole world at zoom 1: some over Africa, some
+  // over the Pacific.
+  map::View view;
+  view.rect = tk::Rect::from_xyxy(0, 0, 800, 500);
+  view.centre = {0.5, 0.5};
+  view.scale = 800.0;
+  const auto& nbo = data::airports::AIRPORTS[data::airports::airport_index("NBO").value()];
+  const ImVec2 kenya = view.to_screen(map::project(nbo.lat, nbo.lon), 0.0);
+  const ImVec2 pacific = view.to_screen(map::project(-30.0, -140.0), 0.0);
+  std::vector<ImVec2> points = map::render::ocean_dot_points(view);
+  points.push_back(kenya);
+  points.push_back(pacific);
+  map::LandCache cache;
+  std::vector<uint8_t> on_land;
+  map::mark_on_land(view, 1.0f, cache, points, on_land);
+  ASSERT_EQ(on_land.size(), points.size());
+  EXPECT_EQ(on_land[points.size() - 2], 1);
+  EXPECT_EQ(on_land[points.size() - 1], 0);
+  // About three tenths of the map is land.
+  const auto land = std::count(on_land.begin(), on_land.end(), uint8_t{1});
+  EXPECT_GT(double(land), 0.15 * double(points.size()));
+  EXPECT_LT(double(land), 0.45 * double(points.size()));
+}
+
+TEST(MapLayers, CoastPulseTintScalesItsLayerToThePulse) {
+  EXPECT_EQ(map::coast_pulse_tint(0.0f), (tk::Color32{0, 0, 0, 0}));
+  const tk::Color32 full = map::coast_pulse_tint(1.0f);
+  EXPECT_EQ(full.a, 0) << "the pulse adds light";
+  EXPECT_NEAR(double(full.r), 255.0 / double(map::COAST_PULSE_GAIN), 0.51);
+  EXPECT_EQ(map::coast_pulse_tint(2.0f), full) << "held to 0..1";
+}

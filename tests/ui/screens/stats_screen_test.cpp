@@ -1,0 +1,217 @@
+// The statistics screen driven as a player drives it: the range, board and
+// sort selectors, the chart's read-out under the pointer, an empty game, and
+// both layouts.
+#include "../driver.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "engine/sim.hpp"
+#include "engine/text.hpp"
+#include "ui/screens/stats.hpp"
+
+namespace {
+
+using engine::state::DayReport;
+using engine::state::GameState;
+using ui::test::Driver;
+using ui::test::Kind;
+
+constexpr ui::test::Options COMPACT{.width = 1099, .height = 900};
+
+// The demo with 40 day reports whose passengers grow by 37 a day from
+// 1,000, so the leftmost point of a chart tells which range it shows.
+GameState with_reports() {
+  engine::rng::Rng rng = engine::rng::Rng::seeded(5);
+  GameState g = engine::setup::demo_game_with(rng);
+  g.reports.clear();
+  for (uint32_t d = 0; d < 40; ++d) {
+    DayReport r;
+    r.day = d;
+    r.pax = 1'000 + uint64_t{d} * 37;
+    r.flights = d;
+    r.seats = 1'000;
+    r.reputation = 40.0 + d;
+    r.share_price = 10.0 + d;
+    g.reports.push_back(r);
+  }
+  return g;
+}
+
+void open_stats(Driver& d) {
+  d.click("Stats", {.kind = Kind::Button});
+  ASSERT_EQ(d.open_screen(), ui::Screen::Stats);
+}
+
+// The text's rectangle in the last frame.
+std::optional<ui::tk::Rect> text_rect(const Driver& d, std::string_view text) {
+  for (const ui::tk::probe::Text& t : d.probe().texts) {
+    if (t.text == text && t.visible.is_positive()) return t.rect;
+  }
+  return std::nullopt;
+}
+
+// The texts of the last frame in drawing order (a row scrolled out of view
+// draws none).
+std::vector<std::string> drawn(const Driver& d) {
+  std::vector<std::string> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts) out.push_back(t.text);
+  return out;
+}
+
+// Whether the names were drawn, in this order.
+testing::AssertionResult drawn_in_order(const Driver& d, const std::vector<std::string>& names) {
+  const std::vector<std::string> texts = drawn(d);
+  auto from = texts.begin();
+  for (const std::string& n : names) {
+    const auto at = std::find(from, texts.end(), n);
+    if (at == texts.end()) return testing::AssertionFailure() << n << " not drawn after the one before";
+    from = at + 1;
+  }
+  return testing::AssertionSuccess();
+}
+
+// Points the pointer at the chart's plot, at its left edge, and returns the
+// texts shown then.
+std::vector<std::string> hover_chart_left(Driver& d, std::string_view title) {
+  const std::optional<ui::tk::Rect> caption = text_rect(d, engine::text::to_upper(title));
+  EXPECT_TRUE(caption.has_value()) << title;
+  if (!caption) return {};
+  d.move_to({caption->min.x + 1.0f, caption->max.y + 30.0f});
+  return d.texts();
+}
+
+TEST(StatsScreen, TheRangeChangesTheChartsAndStaysAcrossScreens) {
+  Driver d = Driver::with_game(with_reports());
+  open_stats(d);
+  EXPECT_EQ(d.ui().stats.range, 1);  // 30 days to begin with
+  EXPECT_THAT(hover_chart_left(d, "Passengers / day"), testing::Contains("1,370"));  // day 10
+
+  d.click("14 days", {.kind = Kind::Segment});
+  EXPECT_EQ(d.ui().stats.range, 0);
+  EXPECT_THAT(hover_chart_left(d, "Passengers / day"), testing::Contains("1,962"));  // day 26
+
+  d.click("All", {.kind = Kind::Segment});
+  EXPECT_EQ(d.ui().stats.range, 2);
+  EXPECT_THAT(hover_chart_left(d, "Passengers / day"), testing::Contains("1,000"));  // day 0
+
+  d.click("Fleet", {.kind = Kind::Button});
+  d.click("Stats", {.kind = Kind::Button});
+  EXPECT_TRUE(d.find("All", {.kind = Kind::Segment}).selected);
+}
+
+TEST(StatsScreen, HoveringAChartShowsItsReadout) {
+  Driver d = Driver::with_game(with_reports());
+  open_stats(d);
+  d.click("All", {.kind = Kind::Segment});
+  // The newest value stands at the top right; the read-out is another value.
+  EXPECT_THAT(d.texts(), testing::Contains("2,443"));
+  EXPECT_THAT(d.texts(), testing::Not(testing::Contains("1,000")));
+  const std::vector<std::string> seen = hover_chart_left(d, "Passengers / day");
+  EXPECT_THAT(seen, testing::Contains("1,000"));
+  d.png("hover");
+  // Away from the chart the read-out goes.
+  d.move_to({2.0f, 2.0f});
+  EXPECT_THAT(d.texts(), testing::Not(testing::Contains("1,000")));
+}
+
+TEST(StatsScreen, TheBoardTabAndSortChangeTheTableAndTheSortSurvivesATabSwitch) {
+  Driver d = Driver::demo();
+  d.advance_minutes(3 * 24 * 60);
+  open_stats(d);
+  EXPECT_TRUE(d.sees_text("PAX"));
+  EXPECT_FALSE(d.sees_text("HOURS"));
+
+  d.click("Revenue", {.kind = Kind::Segment});
+  EXPECT_EQ(d.ui().stats.board_sort, 1);
+  d.click("Aircraft", {.kind = Kind::Segment});
+  EXPECT_EQ(d.ui().stats.board_tab, ui::stats::TAB_AIRCRAFT);
+  EXPECT_EQ(d.ui().stats.board_sort, 1);
+  EXPECT_TRUE(d.find("Revenue", {.kind = Kind::Segment}).selected);
+  EXPECT_TRUE(d.sees_text("HOURS"));
+  // Ranked by lifetime revenue, largest first.
+  std::vector<const engine::state::Aircraft*> fleet;
+  for (const engine::state::Aircraft& a : d.game().aircraft) fleet.push_back(&a);
+  std::stable_sort(fleet.begin(), fleet.end(),
+                   [](const auto* a, const auto* b) { return a->total_revenue > b->total_revenue; });
+  std::vector<std::string> ranked;
+  for (const auto* a : fleet) ranked.push_back(a->registration);
+  EXPECT_TRUE(drawn_in_order(d, ranked));
+  d.png("aircraft");
+
+  d.click("Routes", {.kind = Kind::Segment});
+  EXPECT_EQ(d.ui().stats.board_sort, 1);
+  EXPECT_TRUE(d.sees_text("PAX"));
+
+  d.click("Fleet", {.kind = Kind::Button});
+  d.click("Stats", {.kind = Kind::Button});
+  EXPECT_TRUE(d.find("Revenue", {.kind = Kind::Segment}).selected);
+  EXPECT_TRUE(d.find("Routes", {.kind = Kind::Segment}).selected);
+}
+
+TEST(StatsScreen, AFreshGameShowsEmptyChartsAndAnEmptyBoard) {
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(5);
+    GameState g = engine::setup::demo_game_with(rng);
+    g.reports.clear();
+    g.schedules.clear();
+    g.flights.clear();
+    g.routes.clear();
+    g.stats = {};
+    Driver d = Driver::with_game(std::move(g), o);
+    open_stats(d);
+    EXPECT_TRUE(d.sees_text("Collecting data...")) << o.width;
+    EXPECT_TRUE(d.sees_text("NOTHING FLOWN YET")) << o.width;
+    d.png(o.width < 1100 ? "fresh_compact" : "fresh");
+  }
+}
+
+TEST(StatsScreen, TheGrownGameRanksEveryRouteAndAircraftInBothLayouts) {
+  engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
+  for (int d = 0; d < 60; ++d) run.play_day();
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(run.game, o);
+    open_stats(d);
+    d.click("All", {.kind = Kind::Segment});
+    const std::vector<ui::stats::Row> routes = ui::stats::route_rows(d.game());
+    std::vector<std::string> ranked;
+    for (const std::size_t i : ui::stats::board_order(routes, 0)) ranked.push_back(routes[i].title);
+    // The leaders stand at the top of the table.
+    ASSERT_GT(ranked.size(), 3u);
+    ranked.resize(3);
+    EXPECT_TRUE(drawn_in_order(d, ranked)) << o.width;
+    d.png(o.width < 1100 ? "grown_compact" : "grown");
+    // No column of the table is cut off at the right: the table's scroll
+    // bar leaves every figure of a row in view.
+    std::size_t headings = 0;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (t.text != "PROFIT" && t.text != "REVENUE" && t.text != "PAX") continue;
+      if (!t.visible.is_positive()) continue;
+      ++headings;
+      EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " " << o.width;
+    }
+    EXPECT_GT(headings, 6u) << o.width;
+    d.click("Aircraft", {.kind = Kind::Segment});
+    const std::vector<ui::stats::Row> fleet = ui::stats::aircraft_rows(d.game());
+    ranked.clear();
+    for (const std::size_t i : ui::stats::board_order(fleet, 0)) ranked.push_back(fleet[i].title);
+    ranked.resize(std::min<std::size_t>(ranked.size(), 3));
+    EXPECT_TRUE(drawn_in_order(d, ranked)) << o.width;
+  }
+}
+
+TEST(StatsScreen, TheLaunchTabRequestIsTaken) {
+  Driver d = Driver::demo();
+  d.ui().tab_request = "care";
+  open_stats(d);
+  EXPECT_FALSE(d.ui().tab_request.has_value());
+}
+
+}  // namespace
