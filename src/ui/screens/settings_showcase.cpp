@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
@@ -40,12 +41,12 @@ constexpr uint32_t PROFILE_GLOW_STEPS = 8;
 constexpr float PROFILE_GLOW_STRENGTH = 0.3f;
 constexpr float PROFILE_LINE_STRENGTH = 0.6f;
 constexpr float PROFILE_TEXT_GAP = 6.0f;
-constexpr float CREST_GAP = 12.0f;
-constexpr float CREST_SIZE = 58.0f;
-constexpr float NAME_GAP = 2.0f;
-constexpr float NAME_SIZE = 20.0f;
+constexpr float PROFILE_CREST_GAP = 12.0f;
+constexpr float PROFILE_CREST_SIZE = 58.0f;
+constexpr float PROFILE_NAME_GAP = 2.0f;
+constexpr float PROFILE_NAME_SIZE = 20.0f;
 constexpr float FLAGSHIP_SIZE = 13.0f;
-constexpr float CHIP_GAP = 6.0f;
+constexpr float PROFILE_CHIP_GAP = 6.0f;
 constexpr air3d::PictureView PROFILE_VIEW{38.0f, 9.0f, true};
 
 // The gallery's cards.
@@ -161,38 +162,89 @@ void profile_picture(tk::Ui& ui, const GameState& game, const AircraftType& type
                                    PROFILE_VIEW, true);
 }
 
-void profile_text(tk::Ui& ui, const GameState& game, const AircraftType& type) {
-  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-    col.spacing.item_spacing.y = PROFILE_TEXT_GAP;
-    col.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
-      row.spacing.item_spacing.x = CREST_GAP;
-      hud::crest(row, game.airline.code, airline_colour(game), CREST_SIZE);
-      row.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& names) {
-        names.spacing.item_spacing.y = NAME_GAP;
-        // A long name ends at the panel's edge.
-        hud::fit_text(names, engine::text::to_upper(game.airline.name), {NAME_SIZE, theme::bold()},
-                      theme::TEXT_PRIMARY, hud::CAPS_BOLD_SPACING * NAME_SIZE);
-        hud::fit_text(names, fmt::format("Flagship {}", type.name), {FLAGSHIP_SIZE, tk::FontFamily::proportional()},
-                      theme::TEXT_MUTED);
-      });
-    });
-    col.with_layout(tk::Layout::left_to_right(tk::Align::Center).with_main_wrap(true), [&](tk::Ui& chips) {
-      chips.spacing.item_spacing = {CHIP_GAP, CHIP_GAP};
-      for (const ProfileChip& c : profile_chips(game)) hud::chip(chips, c.text, c.colour, false);
+// One row of text, already laid out, placed at the region's cursor.
+void place(tk::Ui& ui, const std::shared_ptr<const tk::Galley>& g) {
+  const tk::Rect r = ui.allocate_exact_size(g->size(), tk::Sense::hover()).first;
+  if (ui.is_rect_visible(r)) ui.painter.galley(r.min, g);
+}
+
+// The crest beside the name over the flagship, both centred on the crest.
+void profile_names(tk::Ui& ui, const GameState& game, const AircraftType& type, float width) {
+  ui.allocate_ui_with_layout({width, PROFILE_CREST_SIZE}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+    row.spacing.item_spacing.x = PROFILE_CREST_GAP;
+    hud::crest(row, game.airline.code, airline_colour(game), PROFILE_CREST_SIZE);
+    const float room = std::max(row.available_width(), 0.0f);
+    // A long name ends at the panel's edge.
+    const auto name = hud::fit_galley(row.painter, engine::text::to_upper(game.airline.name),
+                                      {PROFILE_NAME_SIZE, theme::bold()}, theme::TEXT_PRIMARY, room,
+                                      hud::CAPS_BOLD_SPACING * PROFILE_NAME_SIZE);
+    const auto ship = hud::fit_galley(row.painter, fmt::format("Flagship {}", type.name),
+                                      {FLAGSHIP_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED, room);
+    const float names_h = name->size().y + PROFILE_NAME_GAP + ship->size().y;
+    row.allocate_ui_with_layout({room, PROFILE_CREST_SIZE}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& names) {
+      names.spacing.item_spacing.y = PROFILE_NAME_GAP;
+      if (names_h < PROFILE_CREST_SIZE) names.add_space(0.5f * (PROFILE_CREST_SIZE - names_h));
+      place(names, name);
+      place(names, ship);
     });
   });
 }
 
 }  // namespace
 
+uint32_t chip_rows(std::span<const float> widths, float room, float gap) {
+  uint32_t rows = widths.empty() ? 0 : 1;
+  float x = 0.0f;
+  for (const float w : widths) {
+    // The first chip of a row stays on it however narrow the room.
+    if (x > 0.0f && x + w > room) {
+      ++rows;
+      x = 0.0f;
+    }
+    x += w + gap;
+  }
+  return rows;
+}
+
+float profile_text_height(uint32_t rows, float chip_height) {
+  const float chips = rows == 0 ? 0.0f : float(rows) * chip_height + float(rows - 1) * PROFILE_CHIP_GAP;
+  return PROFILE_CREST_SIZE + (rows == 0 ? 0.0f : PROFILE_TEXT_GAP + chips);
+}
+
 void profile_panel(tk::Ui& ui, const GameState& game) {
   const AircraftType& type = flagship(game);
   const air3d::Brand brand = air3d::widgets::brand_of(game);
+  const std::array<ProfileChip, 4> chips = profile_chips(game);
   hud::panel("Airline profile", airline_colour(game), Icon::Staff).show(ui, [&](tk::Ui& in) {
-    in.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+    const float available = std::max(in.available_width(), 0.0f);
+    const ImVec2 picture = profile_picture_size(available);
+    const float text_w = std::max(available - picture.x - PROFILE_ROW_GAP, 0.0f);
+    std::array<float, 4> widths{};
+    float chip_h = 0.0f;
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+      const ImVec2 s = hud::chip_size(in.painter, chips[i].text);
+      widths[i] = s.x;
+      chip_h = std::max(chip_h, s.y);
+    }
+    const float text_h = profile_text_height(chip_rows(widths, text_w, PROFILE_CHIP_GAP), chip_h);
+    // The picture and the text both centred on the taller of the two.
+    const float height = std::max(picture.y, text_h);
+    in.allocate_ui_with_layout({available, height}, tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
       row.spacing.item_spacing.x = PROFILE_ROW_GAP;
-      profile_picture(row, game, type, brand);
-      profile_text(row, game, type);
+      row.allocate_ui_with_layout({picture.x, height}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
+        if (picture.y < height) cell.add_space(0.5f * (height - picture.y));
+        profile_picture(cell, game, type, brand);
+      });
+      row.allocate_ui_with_layout({text_w, height}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+        col.spacing.item_spacing.y = PROFILE_TEXT_GAP;
+        if (text_h < height) col.add_space(0.5f * (height - text_h));
+        profile_names(col, game, type, text_w);
+        col.allocate_ui_with_layout({text_w, 0.0f}, tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true),
+                                    [&](tk::Ui& wrap) {
+                                      wrap.spacing.item_spacing = {PROFILE_CHIP_GAP, PROFILE_CHIP_GAP};
+                                      for (const ProfileChip& c : chips) hud::chip(wrap, c.text, c.colour, false);
+                                    });
+      });
     });
   });
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,11 @@ struct ProfileChip {
 };
 // Level, difficulty, hub and fleet size.
 std::array<ProfileChip, 4> profile_chips(const engine::state::GameState& game);
+// The rows chips of these widths take, wrapped into `room` with `gap`
+// between them; a chip wider than the room still takes a row of its own.
+uint32_t chip_rows(std::span<const float> widths, float room, float gap);
+// The profile's text column: the crest's row over that many rows of chips.
+float profile_text_height(uint32_t rows, float chip_height);
 
 // The gallery: one column per 250 points (gap included), at least two;
 // cards floor((W - gaps) / n) wide, cells 170 high, rows 12 apart.

@@ -112,6 +112,25 @@ TEST(SettingsShowcase, TheChipsSayLevelDifficultyHubAndFleet) {
   EXPECT_EQ(st::profile_chips(fleet_of({}, Difficulty::Easy))[1], (st::ProfileChip{"Easy", ui::theme::POSITIVE_GREEN}));
 }
 
+TEST(SettingsShowcase, TheChipsWrapWhenTheColumnIsTooNarrowForAllFour) {
+  struct Case {
+    std::vector<float> widths;
+    float room;
+    uint32_t rows;
+  };
+  for (const Case& c : {
+           Case{{60, 50, 70, 80}, 500, 1},  // all on one line
+           Case{{60, 50, 70, 80}, 278, 1},  // 60+6+50+6+70+6+80: exactly the room
+           Case{{60, 50, 70, 80}, 277, 2},
+           Case{{60, 50, 70, 80}, 120, 3},  // 60 50 | 70 | 80
+           Case{{60, 50, 70, 80}, 10, 4},   // each chip keeps a line of its own
+           Case{{}, 100, 0},
+       })
+    EXPECT_EQ(st::chip_rows(c.widths, c.room, 6.0f), c.rows) << c.room;
+  // The column grows by a chip and a gap for each further row.
+  EXPECT_FLOAT_EQ(st::profile_text_height(2, 20.0f) - st::profile_text_height(1, 20.0f), 26.0f);
+}
+
 TEST(SettingsShowcase, TheGalleryHasAColumnPer250PointsAndAtLeastTwo) {
   struct Case {
     float width;
@@ -151,8 +170,27 @@ TEST(SettingsShowcase, TheProfileOpensTheGeneralTab) {
     Driver d = Driver::demo(o);
     open_settings(d);
     d.settle();
-    EXPECT_TRUE(d.sees_text(fmt::format("Flagship {}", st::flagship(d.game()).name))) << o.width;
+    const std::string flagship = fmt::format("Flagship {}", st::flagship(d.game()).name);
+    EXPECT_TRUE(d.sees_text(flagship)) << o.width;
     for (const st::ProfileChip& c : st::profile_chips(d.game())) EXPECT_TRUE(d.sees_text(c.text)) << c.text;
+    // The first text of the frame equal to `text` (letter case aside) that
+    // starts right of x and below y.
+    const auto at = [&](std::string_view text, float x, float y) {
+      for (const auto& t : d.probe().texts)
+        if (engine::text::ascii_lower(t.text) == engine::text::ascii_lower(text) && t.rect.min.x >= x &&
+            t.rect.min.y >= y)
+          return t.rect;
+      ADD_FAILURE() << "no text " << text;
+      return ui::tk::Rect{};
+    };
+    // The name, the flagship and the chips stay together beside the picture
+    // rather than spreading over the panel's height.
+    const ui::tk::Rect ship = at(flagship, 0.0f, 0.0f);
+    const ui::tk::Rect name = at(engine::text::to_upper(d.game().airline.name), ship.min.x - 1.0f, ship.min.y - 60.0f);
+    // The chips start under the crest, left of the name.
+    const ui::tk::Rect level = at(st::profile_chips(d.game())[0].text, ship.min.x - 100.0f, ship.max.y);
+    EXPECT_LE(name.max.y, ship.min.y + 1.0f) << o.width;
+    EXPECT_LT(level.min.y - name.min.y, 100.0f) << o.width;
     d.png(o.width == 1099 ? "profile_compact" : "profile_panel");
   }
 }
@@ -169,6 +207,9 @@ TEST(SettingsShowcase, TheGalleryShowsEveryTypeAsACard) {
     EXPECT_TRUE(d.has(engine::text::to_upper(types.front().name), {.kind = Kind::Card})) << o.width;
     d.png(o.width == 1099 ? "gallery_compact" : "gallery_panel");
     const std::string last = engine::text::to_upper(types.back().name);
+    // A card out of view has no text yet: the wheel takes the grid down to it.
+    const ImVec2 over = d.find(engine::text::to_upper(types.front().name), {.kind = Kind::Card}).rect.center();
+    for (int notches = 0; notches < 60 && !d.has(last, {.kind = Kind::Card}); ++notches) d.wheel(over, -1.0f);
     d.scroll_to(last, {.kind = Kind::Card});
     EXPECT_TRUE(d.has(last, {.kind = Kind::Card})) << o.width;
     EXPECT_TRUE(d.sees_text("Freighter"));

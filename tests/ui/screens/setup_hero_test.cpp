@@ -120,7 +120,8 @@ TEST(HeroScene, StarsTakeSixDrawsEach) {
 }
 
 TEST(HeroScene, ASkippedLightTakesOnlyItsSixPositionDraws) {
-  const su::HeroGeometry g = su::hero_geometry(FULL);
+  // Below 250 high the clusters sit 14 to 40 under the rim: some lights fall above it.
+  const su::HeroGeometry g = su::hero_geometry(Rect::from_xyxy(0, 0, 1600, 200));
   su::HeroDraws d = su::HeroDraws::start();
   std::vector<ui::tk::Shape> out;
   const su::CityLights lights = su::city_lights(out, d, g, 2.0);
