@@ -145,8 +145,8 @@ std::pair<std::string, Color32> seats_chip(const AircraftType& type) {
 
 namespace {
 
-void profile_picture(tk::Ui& ui, const GameState& game, const AircraftType& type, const air3d::Brand& brand) {
-  const ImVec2 size = profile_picture_size(ui.available_width());
+void profile_picture(tk::Ui& ui, ImVec2 size, const GameState& game, const AircraftType& type,
+                     const air3d::Brand& brand) {
   const tk::Rect box = ui.allocate_exact_size(size, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(box)) return;
   const float l = size.x / PICTURE_ASPECT;
@@ -233,7 +233,7 @@ void profile_panel(tk::Ui& ui, const GameState& game) {
       row.spacing.item_spacing.x = PROFILE_ROW_GAP;
       row.allocate_ui_with_layout({picture.x, height}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
         if (picture.y < height) cell.add_space(0.5f * (height - picture.y));
-        profile_picture(cell, game, type, brand);
+        profile_picture(cell, picture, game, type, brand);
       });
       row.allocate_ui_with_layout({text_w, height}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
         col.spacing.item_spacing.y = PROFILE_TEXT_GAP;
