@@ -44,11 +44,14 @@ struct ScreenFrames {
   }
 };
 
-// Times `frame()` after 30 untimed frames (fonts baked, animations settled)
-// and reports the last frame's vertex count.
+// Untimed frames before timing: fonts baked, animations settled.
+inline constexpr int WARMUP_FRAMES = 30;
+
+// The one frame loop of the screen benchmarks: times `frame()` after the
+// warm-up frames and reports the last frame's vertex count.
 template <class Frame>
 void time_frames(benchmark::State& st, Frame&& frame) {
-  for (int i = 0; i < 30; ++i) frame();
+  for (int i = 0; i < WARMUP_FRAMES; ++i) frame();
   std::size_t vertices = 0;
   for (auto _ : st) {
     const ui::tk::FrameOutput out = frame();

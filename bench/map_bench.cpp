@@ -1,6 +1,6 @@
 // One headless frame of the world map (goal: under 2 ms of CPU) at 1600 x 960
-// with the side panel closed: on the demo game, on a game grown for 60 days
-// by the grow strategy (stopped at noon, aircraft in the air) and on the
+// with the side panel closed: on the demo game, on the demo grown for 60 days
+// by the grow strategy and on the
 // 160-aircraft airline of bench_games, with the camera over the whole world
 // (zoom 1) and close over Johannesburg (zoom 40). The map's still layers are
 // cached as the window keeps them (their passes taken as drawn), so a still
@@ -40,18 +40,9 @@ namespace {
 namespace tk = ui::tk;
 using engine::state::GameState;
 
-using bench_games::demo;
-
-const GameState& grown() {
-  static const GameState g = [] {
-    engine::sim::Run r = bench_games::grown_run();
-    for (int h = 0; h < 12; ++h) r.play_hour();
-    return r.game;
-  }();
-  return g;
-}
-
 using bench_games::big;
+using bench_games::demo;
+using bench_games::grown;
 
 struct Camera {
   double x, y;
@@ -111,11 +102,12 @@ void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra e
     for (int i = 0; i < 5; ++i) f.frame();
     if (!tk::any_popup_open(*f.ctx)) state.SkipWithError("the country list did not open");
   }
-  std::size_t vertices = 0;
   double step = 1e-4 / double(cam.zoom);
   float zoom_step = 1.01f;
-  const uint32_t builds0 = f.st.map.land_cache.builds;
-  for (auto _ : state) {
+  uint32_t builds0 = 0;
+  int calls = 0;
+  bench_games::time_frames(state, [&] {
+    if (++calls == bench_games::WARMUP_FRAMES + 1) builds0 = f.st.map.land_cache.builds;  // the timed frames' only
     if (move == Move::Pan) {
       // Back and forth, so the camera stays over the same place.
       if (std::abs(f.st.map.centre.x - cam.x) > 50.0 * std::abs(step)) step = -step;
@@ -125,11 +117,8 @@ void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra e
       if (std::abs(f.st.map.zoom / cam.zoom - 1.0f) > 0.2f) zoom_step = 1.0f / zoom_step;
       f.st.map.zoom *= zoom_step;
     }
-    const tk::FrameOutput out = f.frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
-  state.counters["vertices"] = double(vertices);
+    return f.frame();
+  });
   state.counters["land_builds"] = benchmark::Counter(double(f.st.map.land_cache.builds - builds0), benchmark::Counter::kAvgIterations);
   state.counters["routes"] = double(f.game.routes.size());
   state.counters["aircraft"] = double(f.game.aircraft.size());

@@ -7,6 +7,7 @@
 // of bench_games.
 #include <benchmark/benchmark.h>
 
+#include "bench_frame.hpp"
 #include "bench_games.hpp"
 
 #include <memory>
@@ -79,25 +80,18 @@ const Layout PANEL{1600, 960, tk::Rect::from_xyxy(568, 80, 1592, 900)};
 const Layout COMPACT{1099, 900, tk::Rect::from_xyxy(16, 120, 1083, 825)};
 
 struct OpsFrame {
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  bench_games::ScreenFrames frames;
   GameState game;
   ui::UiState st;
-  tk::FrameInput in;
   Layout layout;
-  double time = 0.0;
 
   OpsFrame(const GameState& g, const Layout& l, ui::ops::Tab tab) : game(g), layout(l) {
-    ui::theme::install(*ctx);
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, l.width, l.height);
+    frames.screen = tk::Rect::from_xyxy(0, 0, l.width, l.height);
     st.ops.tab = tab;
     if (!game.flight_log.empty()) st.ops.log_selection = game.flight_log.front().id;
-    for (int i = 0; i < 30; ++i) frame();  // fonts baked, animations settled
   }
   tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
-      tk::Ui root = tk::root_ui(c, tk::Id::make("bench_panel"), layout.body, tk::layer_painter(c, tk::Layer::Foreground));
+    return frames.frame(layout.body, [&](tk::Ui& root) {
       const tk::ScrollOptions opts{.horizontal = true, .vertical = true, .auto_shrink_width = false,
                                    .auto_shrink_height = false};
       tk::scroll_area(root, tk::Id::make("bench_body"), opts, [&](tk::Ui& body) { ui::ops::show(body, game, st); });
@@ -107,15 +101,9 @@ struct OpsFrame {
 
 void run(benchmark::State& state, const GameState& g, const Layout& l, ui::ops::Tab tab) {
   OpsFrame f(g, l, tab);
-  std::size_t vertices = 0;
-  for (auto _ : state) {
-    const tk::FrameOutput out = f.frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
+  bench_games::time_frames(state, [&] { return f.frame(); });
   state.counters["live"] = double(f.game.flights.size());
   state.counters["log"] = double(f.game.flight_log.size());
-  state.counters["vertices"] = double(vertices);
 }
 
 using ui::ops::Tab;

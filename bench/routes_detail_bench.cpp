@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench_frame.hpp"
 #include "bench_games.hpp"
 #include "engine/demo.hpp"
 #include "engine/sim.hpp"
@@ -25,15 +26,6 @@ constexpr float NARROW_W = 290.0f;  // the side panel's right column
 constexpr float WIDE_W = 700.0f;    // the compact window's
 constexpr float HEIGHT = 2400.0f;   // the whole detail, nothing culled
 
-const GameState& grown_game() {
-  static const GameState game = [] {
-    engine::sim::Run r = engine::sim::Run::start(engine::sim::Strategy::Grow);
-    for (int d = 0; d < 60; ++d) r.play_day();
-    return r.game;
-  }();
-  return game;
-}
-
 uint32_t busiest_route(const GameState& g) {
   uint32_t best = g.routes.front().id;
   std::size_t most = 0;
@@ -48,51 +40,35 @@ uint32_t busiest_route(const GameState& g) {
 }
 
 struct Detail {
-  std::unique_ptr<tk::Context> ctx = tk::create_context();
+  bench_games::ScreenFrames frames;
   GameState game;
   ui::UiState state;
   float width;
-  double time = 0.0;
 
-  Detail(GameState g, float w, uint32_t route_id) : game(std::move(g)), width(w) {
-    ui::theme::install(*ctx);
+  Detail(const GameState& g, float w, uint32_t route_id) : game(g), width(w) {
+    frames.screen = tk::Rect::from_xyxy(0, 0, 1600, HEIGHT + 100.0f);
     state.routes.selected_route = route_id;
   }
   tk::FrameOutput frame() {
-    tk::FrameInput in;
-    in.screen_rect = tk::Rect::from_xyxy(0, 0, 1600, HEIGHT + 100.0f);
-    in.time = time;
-    time += 1.0 / 60.0;
-    return tk::run_frame(*ctx, in, [&](tk::Context& c) {
-      const tk::Rect area = tk::Rect::from_min_size({100, 50}, {width, HEIGHT});
-      tk::Ui ui = tk::root_ui(c, tk::Id::make("detail_bench"), area, tk::layer_painter(c, tk::Layer::Foreground));
-      ui::routes::detail(ui, game, state);
-    });
+    return frames.frame(tk::Rect::from_min_size({100, 50}, {width, HEIGHT}),
+                        [&](tk::Ui& ui) { ui::routes::detail(ui, game, state); });
   }
 };
 
 void run(benchmark::State& st, Detail& s) {
-  for (int i = 0; i < 60; ++i) s.frame();  // fonts baked, figures settled
-  std::size_t vertices = 0;
-  for (auto _ : st) {
-    const tk::FrameOutput out = s.frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
+  bench_games::time_frames(st, [&] { return s.frame(); });
   st.counters["aircraft"] = double(ui::routes::assigned_aircraft(s.game.schedules, *s.state.routes.selected_route).size());
-  st.counters["vertices"] = double(vertices);
 }
 
 void BM_RouteDetailDemo(benchmark::State& st) {
-  GameState g = engine::setup::demo_game();
-  const uint32_t id = ui::routes::best_route(g)->id;
-  Detail s(std::move(g), float(st.range(0)), id);
+  const GameState& g = bench_games::demo();
+  Detail s(g, float(st.range(0)), ui::routes::best_route(g)->id);
   run(st, s);
 }
 BENCHMARK(BM_RouteDetailDemo)->Arg(int(NARROW_W))->Arg(int(WIDE_W))->Unit(benchmark::kMicrosecond);
 
 void BM_RouteDetailGrown60dBusiest(benchmark::State& st) {
-  const GameState& g = grown_game();
+  const GameState& g = bench_games::grown();
   Detail s(g, float(st.range(0)), busiest_route(g));
   run(st, s);
 }

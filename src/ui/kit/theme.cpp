@@ -147,7 +147,7 @@ const PreloadRow PRELOAD[] = {
     {"finance", Face::Mono, {12, 12.5f, 14}},
     {"market", Face::Bold, {}},
     {"settings", Face::Regular, {12.5f}},
-    {"settings", Face::Bold, {16.5f}},
+    {"settings", Face::Bold, {15.5f, 16.5f}},
     {"settings", Face::Mono, {12.5f}},
     {"research", Face::Bold, {}},
     {"staff", Face::Bold, {15.5f, 32}},

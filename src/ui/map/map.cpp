@@ -197,106 +197,146 @@ void clamp_camera(MapUi& map, const tk::Rect& view) {
   else map.centre.y = std::clamp(map.centre.y, BAND_TOP + h, BAND_BOTTOM - h);
 }
 
-void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
-  tk::Context& ctx = *ui.ctx;
-  MapUi& map = state.map;
-  const double t = tk::input_time(ctx);
-  const double dt = double(ctx.dt);
+namespace {
 
-  const SceneFacts facts = scene_facts(game);
-  // The launch words are the map's only in its first frame of the run, and
-  // only when the side panel shows no screen (then they are that screen's).
+// The map's rectangle and what the pointer does over it this frame.
+struct MapInput {
+  tk::Rect map_rect;
+  tk::Rect view;  // the camera's rectangle (see view_rect)
+  tk::Response resp;
+  std::optional<ImVec2> pointer;
+  bool hovered = false;  // over the map itself, not an overlay or a pop-up
+};
+
+// The launch words are the map's only in its first frame of the run, and
+// only when the side panel shows no screen (then they are that screen's).
+void take_launch_words(MapUi& map, UiState& state, const engine::state::GameState& game, const SceneFacts& facts) {
   const bool screen_open = state.panel.current && state.panel.current->tag == PanelTag::Screen;
   const bool launch = !std::exchange(map.launch_words_seen, true);
   if (launch && state.tab_request && !screen_open) {
     const std::string text = std::exchange(state.tab_request, std::nullopt).value_or("");
     apply_tab(map, text, facts.bases, game.airline.home_airport);
   }
-  std::vector<panels::Action> actions = std::exchange(map.actions, {});
+}
 
-  tk::Rect map_rect = ui.available_rect_before_wrap();
-  if (!(map_rect.max.y >= map_rect.min.y + 200.0f)) map_rect.max.y = map_rect.min.y + 200.0f;
-  const tk::Response resp = ui.allocate_rect(map_rect, tk::Sense::click_and_drag());
-  map.map_rect = map_rect;
-  map.painted_rect = map_rect.intersect(ui.painter.clip);
-  const tk::Rect vr = view_rect(map_rect, map.panel_width);
-  if (!map.view_set) first_frame_camera(map, game, facts, vr);
-
+MapInput read_input(tk::Ui& ui, MapUi& map, const engine::state::GameState& game, const SceneFacts& facts) {
+  constexpr float MIN_HEIGHT = 200.0f;
+  tk::Context& ctx = *ui.ctx;
+  MapInput in;
+  in.map_rect = ui.available_rect_before_wrap();
+  if (!(in.map_rect.max.y >= in.map_rect.min.y + MIN_HEIGHT)) in.map_rect.max.y = in.map_rect.min.y + MIN_HEIGHT;
+  in.resp = ui.allocate_rect(in.map_rect, tk::Sense::click_and_drag());
+  map.map_rect = in.map_rect;
+  map.painted_rect = in.map_rect.intersect(ui.painter.clip);
+  in.view = view_rect(in.map_rect, map.panel_width);
+  if (!map.view_set) first_frame_camera(map, game, facts, in.view);
+  // Last frame's overlay rectangles take the pointer from the map.
   for (std::size_t i = 0; i < map.overlay_blocks.size(); ++i)
     (void)ui.interact(map.overlay_blocks[i], tk::Id::make("map_overlay_block").with(uint64_t(i)),
                       tk::Sense::click_and_drag());
+  in.pointer = tk::pointer_pos(ctx);
+  const ImVec2 mouse = in.pointer.value_or(ImVec2(0.0f, 0.0f));
+  in.hovered = in.pointer && in.map_rect.contains(mouse) && !tk::any_popup_open(ctx) &&
+               ui.rect_contains_pointer(in.map_rect);
+  for (const tk::Rect& b : map.overlay_blocks) in.hovered = in.hovered && !b.contains(mouse);
+  return in;
+}
 
-  const std::optional<ImVec2> pointer = tk::pointer_pos(ctx);
-  const bool known = pointer.has_value();
-  const ImVec2 mouse = pointer.value_or(ImVec2(0.0f, 0.0f));
-  bool hovered = known && map_rect.contains(mouse) && !tk::any_popup_open(ctx) && ui.rect_contains_pointer(map_rect);
-  for (const tk::Rect& b : map.overlay_blocks) hovered = hovered && !b.contains(mouse);
-
-  const double vw = std::max(double(vr.width()), 1.0);
-  if (resp.dragged) {
-    map.centre.x -= double(resp.drag_delta.x) / (vw * double(map.zoom));
-    map.centre.y -= double(resp.drag_delta.y) / (vw * double(map.zoom));
+// Drag pans, the wheel zooms about the pointer, a flight goes on.
+void move_camera(tk::Context& ctx, MapUi& map, const MapInput& in) {
+  constexpr float ZOOM_PER_POINT = 0.0022f;  // of wheel travel, exponentially
+  const double vw = std::max(double(in.view.width()), 1.0);
+  if (in.resp.dragged) {
+    map.centre.x -= double(in.resp.drag_delta.x) / (vw * double(map.zoom));
+    map.centre.y -= double(in.resp.drag_delta.y) / (vw * double(map.zoom));
     map.fly_to.reset();
   }
-  if (hovered) {
+  if (in.hovered) {
     const float s = tk::wheel(ctx).y * WHEEL_POINTS;
-    zoom_about(map, vr, std::exp(s * 0.0022f), known ? mouse : vr.center());
+    zoom_about(map, in.view, std::exp(s * ZOOM_PER_POINT), in.pointer.value_or(in.view.center()));
   }
   if (map.fly_to) {
-    fly_step(map, dt);
+    fly_step(map, double(ctx.dt));
     tk::request_repaint(ctx);
   }
-  clamp_camera(map, vr);
+  clamp_camera(map, in.view);
+}
 
+Frame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiState& state, const SceneFacts& facts,
+                  const MapInput& in) {
+  MapUi& map = state.map;  // the route cache is kept in it
   Frame f;
-  f.view = View{vr, map.centre, vw * double(map.zoom)};
-  f.map_rect = map_rect;
+  f.view = View{in.view, map.centre, std::max(double(in.view.width()), 1.0) * double(map.zoom)};
+  f.map_rect = in.map_rect;
   f.zoom = map.zoom;
-  f.t = t;
+  f.t = tk::input_time(ctx);
   f.planner_active = map.planner_on && !state.panel.current;
-  f.hovered = hovered;
-  if (known) f.pointer = mouse;
+  f.hovered = in.hovered;
+  f.pointer = in.pointer;
   f.markers = build_markers(game, map, facts, f.view, f.zoom, f.planner_active);
   if (map.show_routes) f.routes = build_routes(game, map, f.view);
   if (map.show_aircraft) f.planes = build_planes(game, f.view, state.clock_carry);
-  if (hovered) f.hover = hit_test(mouse, f.markers, f.planes, f.routes, f.planner_active);
+  if (in.hovered) f.hover = hit_test(*in.pointer, f.markers, f.planes, f.routes, f.planner_active);
+  return f;
+}
 
-  // Planner keys and clicks, or the normal clicks. Esc belongs to an open
-  // pop-up or a text field first; the shell has already taken it when it
-  // closed the side panel. One back step a frame, whichever asked.
+// Planner keys and clicks, or the normal clicks. Esc belongs to an open
+// pop-up or a text field first; the shell has already taken it when it
+// closed the side panel. One back step a frame, whichever asked.
+void handle_clicks(tk::Context& ctx, engine::state::GameState& game, UiState& state, const SceneFacts& facts,
+                   const Frame& f, const MapInput& in, std::vector<panels::Action>& actions) {
+  MapUi& map = state.map;
   const bool esc = !tk::any_popup_open(ctx) && !tk::keyboard_taken(ctx) && tk::key_pressed(ctx, tk::Key::Escape);
+  const bool clicked = in.hovered && in.resp.clicked;
   if (f.planner_active) {
-    if (esc || (hovered && resp.secondary_clicked)) back_step(map, facts.bases.size());
-    else if (hovered && resp.clicked && f.hover.marker && *f.hover.marker < f.markers.size())
-      planner_click(map, facts.bases, f.markers[*f.hover.marker].airport, t);
-  } else {
-    if (esc) map.selected.reset();
-    if (hovered && resp.clicked && map_click(map, game, f, actions)) {
-      if (auto nudge = marker_nudge(map, map_rect, vr, state.compact, f.pointer)) map.fly_to = nudge;
-    }
+    if (esc || (in.hovered && in.resp.secondary_clicked)) back_step(map, facts.bases.size());
+    else if (clicked && f.hover.marker && *f.hover.marker < f.markers.size())
+      planner_click(map, facts.bases, f.markers[*f.hover.marker].airport, f.t);
+    return;
   }
+  if (esc) map.selected.reset();
+  if (clicked && map_click(map, game, f, actions))
+    if (auto nudge = marker_nudge(map, in.map_rect, in.view, state.compact, f.pointer)) map.fly_to = nudge;
+}
 
-  if (hovered) {
-    tk::CursorIcon icon = tk::CursorIcon::Grab;
-    if (resp.dragged) icon = tk::CursorIcon::Grabbing;
-    else if (f.planner_active) icon = tk::CursorIcon::Crosshair;
-    else if (f.hover.marker || f.hover.flight) icon = tk::CursorIcon::PointingHand;
-    tk::set_cursor_icon(ctx, icon);
-  }
+void set_cursor(tk::Context& ctx, const Frame& f, const MapInput& in) {
+  if (!in.hovered) return;
+  tk::CursorIcon icon = tk::CursorIcon::Grab;
+  if (in.resp.dragged) icon = tk::CursorIcon::Grabbing;
+  else if (f.planner_active) icon = tk::CursorIcon::Crosshair;
+  else if (f.hover.marker || f.hover.flight) icon = tk::CursorIcon::PointingHand;
+  tk::set_cursor_icon(ctx, icon);
+}
 
-  paint_map(ui.painter.with_clip_rect(map_rect), ctx, game, map, f);
-
-  // Overlays over the map; the rectangles they take block the map's input
-  // from the next frame on.
+// Overlays over the map, then the map's own side panel (the route preview)
+// after the strips; the rectangles they take block the map's input from the
+// next frame on.
+void draw_overlays(tk::Ui& ui, engine::state::GameState& game, UiState& state, const Frame& f,
+                   std::vector<panels::Action>& actions) {
   std::vector<tk::Rect> blocks;
-  overlays(ctx, game, state, f, facts, actions, blocks);
-  // The map's own side panel (the route preview), after the strips.
-  panels::map_side_panel(ui, game, map, f.planner_active, actions, blocks);
-  map.overlay_blocks = std::move(blocks);
-  hover_card(ctx, game, map, f, facts);
+  overlays(*ui.ctx, game, state, f, actions, blocks);
+  panels::map_side_panel(ui, game, state.map, f.planner_active, actions, blocks);
+  state.map.overlay_blocks = std::move(blocks);
+}
 
+}  // namespace
+
+void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
+  tk::Context& ctx = *ui.ctx;
+  MapUi& map = state.map;
+  const SceneFacts facts = scene_facts(game);
+  take_launch_words(map, state, game, facts);
+  std::vector<panels::Action> actions = std::exchange(map.actions, {});
+  const MapInput in = read_input(ui, map, game, facts);
+  move_camera(ctx, map, in);
+  const Frame f = build_frame(ctx, game, state, facts, in);
+  handle_clicks(ctx, game, state, facts, f, in, actions);
+  set_cursor(ctx, f, in);
+  paint_map(ui.painter.with_clip_rect(in.map_rect), ctx, game, map, f);
+  draw_overlays(ui, game, state, f, actions);
+  hover_card(ctx, game, map, f, facts);
   tk::request_repaint(ctx);
-  run_actions(actions, game, state, vr);
+  run_actions(actions, game, state, in.view);
 }
 
 }  // namespace ui::map

@@ -38,10 +38,82 @@ using tk::Rect;
 namespace theme = ui::theme;
 
 
+using icons::Icon;
+
 constexpr Color32 DIVIDER = rgba(31, 58, 99, 230);
 constexpr Color32 COORD_BLUE = theme::BLUE_LIGHT;
 constexpr Color32 NOTICE_RED = theme::RED_LIGHT;
 constexpr std::string_view HINT = "Right-click / Esc: back";
+
+// ---- layout ----
+// Blend amounts (tint, lighten, scale: 0..1) and hairline strokes stay in
+// the painting calls they belong to.
+
+// The strips, from the map's edges.
+constexpr float EDGE = 12.0f;             // every strip's background keeps this far in
+constexpr float TOP_BAND_HEIGHT = 44.0f;      // the top band, banner or filter and status
+const ImVec2 STRIP_PAD = {10.0f, 6.0f};   // between a strip's background and its content
+const ImVec2 BANNER_PAD = {12.0f, 6.0f};
+const ImVec2 STRIP_SPACING = {8.0f, 8.0f};
+constexpr float STRIP_GAP = 8.0f;         // between two strips
+constexpr float COLUMN_GAP_BELOW = 10.0f; // between the top band and the controls column
+constexpr float LEGEND_HEIGHT = 34.0f;
+constexpr float LEGEND_SHARE = 0.62f;     // of the map's width, at most
+constexpr float LEGEND_MIN_WIDTH = 80.0f; // narrower, the legend is left out
+
+// The controls column.
+constexpr float BUTTON = 32.0f;           // a square control button
+constexpr float METER = 58.0f;            // the zoom meter's height
+constexpr float METER_WIDTH = 10.0f;
+constexpr int METER_BARS = 10;
+const ImVec2 COLUMN_PAD = {6.0f, 8.0f};
+constexpr float COLUMN_SPACING = 6.0f;
+constexpr float COLUMN_WIDTH = 48.0f;     // a button, its pads, and room for its hover growth
+constexpr float COLUMN_HEIGHT = 216.0f;   // the content's room; the background follows what is drawn
+constexpr float COLUMN_ABOVE_MIDDLE = 98.0f;  // a tall map's column starts this far above its middle
+constexpr float ZOOM_STEP = 1.6f;         // one press of a zoom button
+
+// A control button, and the zoom meter's bars.
+constexpr float HOVER_GROW = 1.2f;        // a hovered button grows by this on each side
+constexpr float GLOW_INSET = 3.0f;        // its hover glow, inside it
+constexpr float BUTTON_CHAMFER = 7.0f;
+constexpr float ICON_INSET = 7.0f;        // an icon inside its button
+constexpr float GLYPH_INSET = 9.0f;       // a plus or minus inside its button
+constexpr float GLYPH_STROKE = 2.0f;
+constexpr Color32 BUTTON_TOP = rgba(17, 40, 81, 242);
+constexpr Color32 BUTTON_BOTTOM = rgba(7, 17, 41, 242);
+constexpr Color32 METER_LIT = rgba(98, 165, 237, 255);
+constexpr Color32 METER_GLOW = rgba(9, 21, 35, 0);  // additive, around a lit bar
+constexpr Color32 METER_UNLIT = rgba(27, 51, 88, 204);
+constexpr float METER_GAP = 2.0f;         // between two bars
+
+// A strip's background.
+constexpr float STRIP_CUT = 9.0f;         // its two cut corners, at most
+constexpr float SHADOW_DROP = 4.0f;
+constexpr float SHADOW_BLUR = 14.0f;
+constexpr Color32 SHADOW = rgba(0, 0, 0, 115);
+constexpr Color32 STRIP_TOP = rgba(12, 29, 61, 235);
+constexpr Color32 STRIP_BOTTOM = rgba(5, 13, 31, 235);
+constexpr float BRACKET_DOWN = 18.0f;     // the accent's bracket: down the left edge,
+constexpr float BRACKET_ALONG = 46.0f;    // and along the top
+
+// The banner.
+constexpr float BANNER_ROW = 32.0f;       // each row as high as the single row of a wide map
+constexpr float SPINNER = 22.0f;          // its cell; the arc's radius and stroke below
+constexpr float SPINNER_RADIUS = 8.0f;
+constexpr float LIVE_DOT = 9.0f;          // a live chip's extra width for its dot
+constexpr float NOTICE_ICON = 14.0f;
+constexpr float TITLE_SIZE = theme::TYPE_BODY_SMALL;
+constexpr float HINT_SIZE = 10.0f;         // the hint, the zoom
+constexpr float LETTER_SIZE = 11.5f;       // the coordinates
+
+// The legend.
+constexpr float LEGEND_TEXT = theme::TYPE_TAG;
+constexpr float SWATCH = 14.0f;           // a marker's cell
+const ImVec2 ROUTE_SWATCH = {18.0f, 10.0f};
+constexpr float SWATCH_GAP = 6.0f;        // the layout's spacing between a swatch and its label
+constexpr float ENTRY_GAP = 4.0f;         // after a marker entry
+constexpr float DIVIDER_HEIGHT = 16.0f;
 
 // A strip: its content in a child area over `area`, its background (the used
 // rectangle grown by the margin) beneath. It lives in a floating layer laid
@@ -90,27 +162,24 @@ struct BannerItem {
   std::function<void(tk::Ui&)> draw;
 };
 
-void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::Action>& actions) {
-  const tk::Painter& p = ui.painter;
-  const float spacing = ui.spacing.item_spacing.x;
-  const float width = ui.available_width();
-  std::vector<BannerItem> items;
+// The turning arc at the banner's start.
+BannerItem spinner(double t) {
+  return {SPINNER, [t](tk::Ui& row) {
+            const auto [cell, r] = row.allocate_exact_size({SPINNER, SPINNER}, tk::Sense::hover());
+            (void)r;
+            const ImVec2 c = cell.center();
+            const float a0 = float(std::fmod(t * 90.0, 360.0));  // a quarter turn a second
+            row.painter.add(tk::line(hud::arc_points(c.x, c.y, SPINNER_RADIUS, a0, a0 + 270.0f, 20),
+                                     {1.8f, theme::ACCENT_ORANGE}));
+            row.painter.circle_filled(c, 2.5f, theme::ACCENT_ORANGE);
+          }};
+}
 
-  items.push_back({22.0f, [t](tk::Ui& row) {
-                     const auto [cell, r] = row.allocate_exact_size({22.0f, 22.0f}, tk::Sense::hover());
-                     (void)r;
-                     const ImVec2 c = cell.center();
-                     const float a0 = float(std::fmod(t * 90.0, 360.0));
-                     row.painter.add(tk::line(hud::arc_points(c.x, c.y, 8.0f, a0, a0 + 270.0f, 20),
-                                              {1.8f, theme::ACCENT_ORANGE}));
-                     row.painter.circle_filled(c, 2.5f, theme::ACCENT_ORANGE);
-                   }});
-  const tk::RichText title = hud::caps_bold("Route planner", 14.0f).with_color(theme::TEXT_PRIMARY);
-  items.push_back({label_width(ui, title), [title](tk::Ui& row) { row.label(title); }});
-
+// The two steps as chips: done in green, the one to take live in orange.
+void step_chips(std::vector<BannerItem>& items, const tk::Painter& p, const MapUi& map) {
   auto iata = [](uint64_t a) { return a < AIRPORTS.size() ? std::string(AIRPORTS[a].iata) : std::string("?"); };
   auto chip = [&](std::string text, Color32 colour, bool live) {
-    const float w = hud::chip_size(p, text).x + (live ? 9.0f : 0.0f);
+    const float w = hud::chip_size(p, text).x + (live ? LIVE_DOT : 0.0f);
     items.push_back({w, [text = std::move(text), colour, live](tk::Ui& row) { hud::chip(row, text, colour, live); }});
   };
   if (map.planner_origin)
@@ -123,49 +192,62 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
     chip("2 Target · select destination", theme::ACCENT_ORANGE, true);
   else
     chip("2 Target · –", theme::TEXT_MUTED, false);
+}
 
-  const hud::GameButton exit{.label = "Exit", .small = true, .style = hud::STYLE_SECONDARY,
-                             .icon = icons::OptionalIcon::from_byte(18)};
-  const float exit_w = exit.width(p);
-  if (map.planner_notice && t - map.notice_time < NOTICE_SECONDS) {
-    // A notice wider than the banner wraps onto more lines.
-    const tk::RichText text = tk::RichText(*map.planner_notice).with_size(12.5f)
-                                  .with_family(tk::FontFamily::proportional()).with_color(NOTICE_RED);
-    const float full_w = label_width(ui, text);
-    const float text_w = std::min(full_w, std::max(width - 14.0f - spacing, 1.0f));
-    items.push_back({14.0f + spacing + text_w, [text, text_w, wraps = text_w < full_w](tk::Ui& row) {
-                       hud::icon(row, icons::Icon(27), 14.0f, theme::NEGATIVE_RED);
-                       if (!wraps) {
-                         row.label(text);
-                         return;
-                       }
-                       row.allocate_ui_with_layout({text_w, 0.0f}, tk::Layout::top_down(tk::Align::Min),
-                                                   [&](tk::Ui& cell) { cell.label(text); });
-                     }});
-  } else {
-    // The hint is only a reminder: it is left out rather than taking a row
-    // of its own.
-    float used = 0.0f;
-    for (const BannerItem& it : items) used += it.width + spacing;
-    const tk::RichText hint = hud::caps(HINT, 10.0f).with_color(theme::TEXT_MUTED);
-    const float hint_w = label_width(ui, hint);
-    if (used + hint_w + spacing + exit_w <= width) items.push_back({hint_w, [hint](tk::Ui& row) { row.label(hint); }});
-  }
-  bool exit_clicked = false;
-  items.push_back({exit_w, [&](tk::Ui& row) { exit_clicked = exit.show(row).clicked; }});
+// A notice wider than the banner wraps onto more lines.
+BannerItem notice_item(tk::Ui& ui, const std::string& message, float width, float spacing) {
+  const tk::RichText text = tk::RichText(message).with_size(theme::TYPE_NOTE)
+                                .with_family(tk::FontFamily::proportional()).with_color(NOTICE_RED);
+  const float full_w = label_width(ui, text);
+  const float text_w = std::min(full_w, std::max(width - NOTICE_ICON - spacing, 1.0f));
+  return {NOTICE_ICON + spacing + text_w, [text, text_w, wraps = text_w < full_w](tk::Ui& row) {
+            hud::icon(row, Icon::Warning, NOTICE_ICON, theme::NEGATIVE_RED);
+            if (!wraps) {
+              row.label(text);
+              return;
+            }
+            row.allocate_ui_with_layout({text_w, 0.0f}, tk::Layout::top_down(tk::Align::Min),
+                                        [&](tk::Ui& cell) { cell.label(text); });
+          }};
+}
 
-  // Whole items to a row, as many as fit; every row is as high as the
-  // single row of a wide map.
+// The hint is only a reminder: it is left out rather than taking a row of
+// its own.
+void hint_item(std::vector<BannerItem>& items, tk::Ui& ui, float width, float spacing, float exit_w) {
+  float used = 0.0f;
+  for (const BannerItem& it : items) used += it.width + spacing;
+  const tk::RichText text = hud::caps(HINT, HINT_SIZE).with_color(theme::TEXT_MUTED);
+  const float hint_w = label_width(ui, text);
+  if (used + hint_w + spacing + exit_w <= width) items.push_back({hint_w, [text](tk::Ui& row) { row.label(text); }});
+}
+
+// Whole items to a row, as many as fit.
+void banner_layout(tk::Ui& ui, const std::vector<BannerItem>& items, float width, float spacing) {
   std::vector<float> widths;
   for (const BannerItem& it : items) widths.push_back(it.width);
   std::size_t next = 0;
   for (std::size_t count : banner_rows(width, widths, spacing)) {
-    ui.allocate_ui_with_layout({width, 32.0f}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+    ui.allocate_ui_with_layout({width, BANNER_ROW}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
       row.spacing.item_spacing.x = spacing;
       for (std::size_t i = 0; i < count; ++i) items[next + i].draw(row);
     });
     next += count;
   }
+}
+
+void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::Action>& actions) {
+  const float spacing = ui.spacing.item_spacing.x;
+  const float width = ui.available_width();
+  const tk::RichText title = hud::caps_bold("Route planner", TITLE_SIZE).with_color(theme::TEXT_PRIMARY);
+  std::vector<BannerItem> items = {spinner(t), {label_width(ui, title), [title](tk::Ui& row) { row.label(title); }}};
+  step_chips(items, ui.painter, map);
+  const hud::GameButton exit{.label = "Exit", .small = true, .style = hud::STYLE_SECONDARY, .icon = Icon::Cross};
+  const float exit_w = exit.width(ui.painter);
+  if (map.planner_notice && t - map.notice_time < NOTICE_SECONDS) items.push_back(notice_item(ui, *map.planner_notice, width, spacing));
+  else hint_item(items, ui, width, spacing, exit_w);
+  bool exit_clicked = false;
+  items.push_back({exit_w, [&](tk::Ui& row) { exit_clicked = exit.show(row).clicked; }});
+  banner_layout(ui, items, width, spacing);
   if (exit_clicked) actions.push_back(panels::ExitPlanner{});
 }
 
@@ -174,7 +256,7 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
 void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<panels::Action>& actions) {
   const bool labelled = ui.available_width() >= 150.0f;
   const hud::GameButton plan{.label = labelled ? std::string_view("Plan route") : std::string_view(),
-                             .style = hud::STYLE_PRIMARY, .icon = icons::OptionalIcon::from_byte(3)};
+                             .style = hud::STYLE_PRIMARY, .icon = Icon::Routes};
   tk::Response r = plan.show(ui);
   r.on_hover_text("Route planner: pick a base, lock a destination, confirm");
   if (r.clicked) actions.push_back(panels::EnterPlanner{});
@@ -191,7 +273,7 @@ void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<
   const ChipSpec chips[2] = {{fmt::format("{} airborne", airborne), theme::ACCENT_BLUE, airborne > 0},
                              {fmt::format("Level {}", game.airline_level()), theme::ACCENT_ORANGE, false}};
   for (const ChipSpec& c : chips) {
-    const float need = status_chip_need(hud::caps_width(ui.painter, c.text, 11.0f, theme::semibold()), c.live);
+    const float need = status_chip_need(hud::caps_width(ui.painter, c.text, theme::TYPE_CAPTION, theme::semibold()), c.live);
     if (ui.available_width() < need) break;
     hud::chip(ui, c.text, c.colour, c.live);
   }
@@ -199,27 +281,30 @@ void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<
 
 // ---- the controls column ----
 
+// A control button draws a plus, a minus or an icon.
 enum class Glyph : uint8_t { Plus, Minus, Icon };
 
-tk::Response control_button(tk::Ui& ui, Glyph glyph, icons::Icon icon, std::string_view hover_text) {
-  auto [cell, r] = ui.allocate_exact_size({32.0f, 32.0f}, tk::Sense::clicks());
+tk::Response control_button(tk::Ui& ui, Glyph glyph, std::string_view hover_text, Icon icon = Icon::Plus) {
+  auto [cell, r] = ui.allocate_exact_size({BUTTON, BUTTON}, tk::Sense::clicks());
   tk::probe::widget(ui, tk::probe::Kind::Button, "", r);
   const float h = tk::animate_bool(*ui.ctx, r.id.with("hover"), r.hovered, 0.12f);
-  const Rect rect = cell.expand(1.2f * h);
+  const Rect rect = cell.expand(HOVER_GROW * h);
   const Color32 blue = theme::ACCENT_BLUE;
-  ui.painter.add(tk::RectShape{rect.shrink(3.0f), tk::CornerRadius::same(4.2f),
-                               hud::additive(blue, std::clamp(0.22f * h, 0.0f, 1.0f)), {}, 12.0f});
-  const float cut = std::max(0.0f, std::min({rect.width() / 2.0f, 7.0f, rect.height() / 2.0f}));
+  ui.painter.add(tk::RectShape{rect.shrink(GLOW_INSET), tk::CornerRadius::same(4.2f),
+                               hud::additive(blue, std::clamp(0.22f * h, 0.0f, 1.0f)), {}, 12.0f});  // rounding, blur
+  const float cut = std::max(0.0f, std::min({rect.width() / 2.0f, BUTTON_CHAMFER, rect.height() / 2.0f}));
   const std::vector<ImVec2> pts = hud::chamfer(rect, cut);
-  ui.painter.add(hud::gradient_poly(pts, rgba(17, 40, 81, 242), rgba(7, 17, 41, 242), false));
+  ui.painter.add(hud::gradient_poly(pts, BUTTON_TOP, BUTTON_BOTTOM, false));
   ui.painter.add(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, blue, 0.4f + 0.5f * h), 0.95f)}));
   const Color32 ink = tk::lerp(theme::TEXT_MUTED, tk::WHITE, 0.5f + 0.5f * h);
   const ImVec2 c = rect.center();
   if (glyph == Glyph::Icon) {
-    icons::paint_icon(ui.painter, rect.shrink(7.0f), icon, ink);
+    icons::paint_icon(ui.painter, rect.shrink(ICON_INSET), icon, ink);
   } else {
-    ui.painter.line_segment({rect.min.x + 9.0f, c.y}, {rect.max.x - 9.0f, c.y}, {2.0f, ink});
-    if (glyph == Glyph::Plus) ui.painter.line_segment({c.x, rect.min.y + 9.0f}, {c.x, rect.max.y - 9.0f}, {2.0f, ink});
+    const tk::Stroke stroke{GLYPH_STROKE, ink};
+    ui.painter.line_segment({rect.min.x + GLYPH_INSET, c.y}, {rect.max.x - GLYPH_INSET, c.y}, stroke);
+    if (glyph == Glyph::Plus)
+      ui.painter.line_segment({c.x, rect.min.y + GLYPH_INSET}, {c.x, rect.max.y - GLYPH_INSET}, stroke);
   }
   r.on_hover_cursor_hand();
   r.on_hover_text(hover_text);
@@ -227,44 +312,44 @@ tk::Response control_button(tk::Ui& ui, Glyph glyph, icons::Icon icon, std::stri
 }
 
 void zoom_meter(tk::Ui& ui, float zoom) {
-  const auto [m, r] = ui.allocate_exact_size({10.0f, 58.0f}, tk::Sense::hover());
+  const auto [m, r] = ui.allocate_exact_size({METER_WIDTH, METER}, tk::Sense::hover());
   (void)r;
   const int lit = zoom_meter_lit(zoom);
-  const float s = m.height() / 10.0f;
-  for (int i = 0; i < 10; ++i) {
-    const float y0 = m.max.y - s * float(i + 1) + 1.0f;
-    const Rect bar = Rect::from_xyxy(m.min.x, y0, m.max.x, y0 + s - 2.0f);
+  const float s = m.height() / float(METER_BARS);
+  for (int i = 0; i < METER_BARS; ++i) {
+    const float y0 = m.max.y - s * float(i + 1) + METER_GAP / 2.0f;
+    const Rect bar = Rect::from_xyxy(m.min.x, y0, m.max.x, y0 + s - METER_GAP);
     if (i < lit) {
-      ui.painter.rect_filled(bar, tk::CornerRadius::same(1.0f), rgba(98, 165, 237, 255));
-      ui.painter.add(tk::RectShape{bar, tk::CornerRadius::same(2.1f), rgba(9, 21, 35, 0), {}, 6.0f});
+      ui.painter.rect_filled(bar, tk::CornerRadius::same(1.0f), METER_LIT);
+      ui.painter.add(tk::RectShape{bar, tk::CornerRadius::same(2.1f), METER_GLOW, {}, 6.0f});  // rounding, blur
     } else {
-      ui.painter.rect_filled(bar, tk::CornerRadius::same(1.0f), rgba(27, 51, 88, 204));
+      ui.painter.rect_filled(bar, tk::CornerRadius::same(1.0f), METER_UNLIT);
     }
   }
 }
 
 void controls_column(tk::Ui& ui, const engine::state::GameState& game, MapUi& map, const Rect& view,
                      const ControlsPlace& place) {
-  const bool in = control_button(ui, Glyph::Plus, icons::Icon(0), "Zoom in").clicked;
+  const bool in = control_button(ui, Glyph::Plus, "Zoom in").clicked;
   if (place.meter) zoom_meter(ui, map.zoom);
-  const bool out = control_button(ui, Glyph::Minus, icons::Icon(0), "Zoom out").clicked;
-  const bool network = place.network && control_button(ui, Glyph::Icon, icons::Icon(0), "Fly to your network").clicked;
-  const bool world = place.world && control_button(ui, Glyph::Icon, icons::Icon(1), "Whole world").clicked;
-  if (in) map.fly_to = zoom_goal(map, 1.6f);
-  if (out) map.fly_to = zoom_goal(map, 1.0f / 1.6f);
+  const bool out = control_button(ui, Glyph::Minus, "Zoom out").clicked;
+  const bool network =
+      place.network && control_button(ui, Glyph::Icon, "Fly to your network", Icon::Headquarters).clicked;
+  const bool world = place.world && control_button(ui, Glyph::Icon, "Whole world", Icon::WorldMap).clicked;
+  if (in) map.fly_to = zoom_goal(map, ZOOM_STEP);
+  if (out) map.fly_to = zoom_goal(map, 1.0f / ZOOM_STEP);
   if (network) map.fly_to = network_goal(game, map.map_rect, view);
   if (world) map.fly_to = world_goal(map);
 }
 
 // ---- the legend ----
 
-void legend(tk::Ui& ui, const Frame& f) {
-  const Color32 muted = theme::TEXT_MUTED;
-  // Entries that no longer fit are left out whole rather than drawn past
-  // the strip's end.
-  auto fits = [&](float w) { return ui.available_width() >= w; };
-  auto label_w = [&](std::string_view s, float size) { return hud::caps_width(ui.painter, s, size, theme::semibold()); };
+// Entries that no longer fit are left out whole rather than drawn past the
+// strip's end; each returns false once one did not fit.
+bool fits(tk::Ui& ui, float w) { return ui.available_width() >= w; }
+float label_w(tk::Ui& ui, std::string_view s) { return hud::caps_width(ui.painter, s, LEGEND_TEXT, theme::semibold()); }
 
+bool legend_markers(tk::Ui& ui, const Frame& f) {
   struct MarkerEntry {
     render::Kind kind;
     const char* label;
@@ -275,17 +360,18 @@ void legend(tk::Ui& ui, const Frame& f) {
                                   {render::Kind::Airport, "Airport", 3.5f},
                                   {render::Kind::Locked, "Locked", 3.5f}};
   for (const MarkerEntry& e : markers) {
-    if (!fits(14.0f + 6.0f + label_w(e.label, 9.5f) + 6.0f + 4.0f)) return;
-    const auto [cell, r] = ui.allocate_exact_size({14.0f, 14.0f}, tk::Sense::hover());
+    if (!fits(ui, SWATCH + SWATCH_GAP + label_w(ui, e.label) + SWATCH_GAP + ENTRY_GAP)) return false;
+    const auto [cell, r] = ui.allocate_exact_size({SWATCH, SWATCH}, tk::Sense::hover());
     (void)r;
     render::paint_marker(ui.painter.with_clip_rect(cell.expand(3.0f)), cell.center().x, cell.center().y, e.radius,
                          e.kind, 1.0f, 0.0f, f.t, 0.0);
-    ui.label(hud::caps(e.label, 9.5f).with_color(muted));
-    ui.add_space(4.0f);
+    ui.label(hud::caps(e.label, LEGEND_TEXT).with_color(theme::TEXT_MUTED));
+    ui.add_space(ENTRY_GAP);
   }
-  if (!fits(1.0f)) return;
-  divider(ui, 16.0f);
+  return true;
+}
 
+bool legend_routes(tk::Ui& ui) {
   struct RouteEntry {
     const char* label;
     Color32 core;
@@ -295,38 +381,50 @@ void legend(tk::Ui& ui, const Frame& f) {
                                 {"Loss", theme::NEGATIVE_RED, rgba(48, 17, 16, 0)},
                                 {"New", theme::ACCENT_BLUE, rgba(12, 29, 46, 0)}};
   for (const RouteEntry& e : routes) {
-    if (!fits(18.0f + 6.0f + label_w(e.label, 9.5f) + 6.0f)) return;
-    const auto [cell, r] = ui.allocate_exact_size({18.0f, 10.0f}, tk::Sense::hover());
+    if (!fits(ui, ROUTE_SWATCH.x + SWATCH_GAP + label_w(ui, e.label) + SWATCH_GAP)) return false;
+    const auto [cell, r] = ui.allocate_exact_size(ROUTE_SWATCH, tk::Sense::hover());
     (void)r;
     const float y = cell.center().y;
-    ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {4.0f, e.glow});
+    ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {4.0f, e.glow});  // a route's glow under its core
     ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {1.6f, e.core});
-    ui.label(hud::caps(e.label, 9.5f).with_color(muted));
+    ui.label(hud::caps(e.label, LEGEND_TEXT).with_color(theme::TEXT_MUTED));
   }
-  if (!fits(1.0f)) return;
-  divider(ui, 16.0f);
+  return true;
+}
 
+// The pointer's coordinates and the zoom.
+void legend_readout(tk::Ui& ui, const Frame& f) {
   std::optional<PointD> world;
   if (f.hovered && f.pointer) world = f.view.to_world(*f.pointer);
   const std::string coords = coordinates_text(world);
-  ui.label(tk::RichText(coords).with_size(11.5f).with_family(theme::semibold()).with_color(COORD_BLUE));
+  ui.label(tk::RichText(coords).with_size(LETTER_SIZE).with_family(theme::semibold()).with_color(COORD_BLUE));
   const std::string zoom = fmt::format("×{:.1f}", f.zoom);
-  if (fits(label_w(zoom, 10.0f))) ui.label(hud::caps(zoom, 10.0f).with_color(muted));
+  if (fits(ui, hud::caps_width(ui.painter, zoom, HINT_SIZE, theme::semibold())))
+    ui.label(hud::caps(zoom, HINT_SIZE).with_color(theme::TEXT_MUTED));
+}
+
+void legend(tk::Ui& ui, const Frame& f) {
+  if (!legend_markers(ui, f) || !fits(ui, 1.0f)) return;
+  divider(ui, DIVIDER_HEIGHT);
+  if (!legend_routes(ui) || !fits(ui, 1.0f)) return;
+  divider(ui, DIVIDER_HEIGHT);
+  legend_readout(ui, f);
 }
 
 }  // namespace
 
 std::vector<tk::Shape> strip_shapes(const Rect& r, Color32 accent) {
   const float x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
-  const float c = std::max(0.0f, std::min({r.height() / 2.0f, r.width() / 2.0f, 9.0f}));
+  const float c = std::max(0.0f, std::min({r.height() / 2.0f, r.width() / 2.0f, STRIP_CUT}));
   const std::vector<ImVec2> pts = {{x0 + c, y0}, {x1, y0}, {x1, y1 - c}, {x1 - c, y1}, {x0, y1}, {x0, y0 + c}};
   std::vector<tk::Shape> out;
   out.reserve(4);
-  out.push_back(tk::RectShape{Rect::from_xyxy(x0, y0 + 4.0f, x1, y1 + 4.0f), tk::CornerRadius::same(4.0f),
-                              rgba(0, 0, 0, 115), {}, 14.0f});
-  out.push_back(hud::gradient_poly(pts, rgba(12, 29, 61, 235), rgba(5, 13, 31, 235), false));
+  out.push_back(tk::RectShape{Rect::from_xyxy(x0, y0 + SHADOW_DROP, x1, y1 + SHADOW_DROP),
+                              tk::CornerRadius::same(SHADOW_DROP), SHADOW, {}, SHADOW_BLUR});
+  out.push_back(hud::gradient_poly(pts, STRIP_TOP, STRIP_BOTTOM, false));
   out.push_back(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, accent, 0.35f), 0.95f)}));
-  out.push_back(tk::line({{x0, y0 + 18.0f}, {x0, y0 + 9.0f}, {x0 + 9.0f, y0}, {x0 + 46.0f, y0}}, {1.6f, accent}));
+  out.push_back(tk::line({{x0, y0 + BRACKET_DOWN}, {x0, y0 + STRIP_CUT}, {x0 + STRIP_CUT, y0}, {x0 + BRACKET_ALONG, y0}},
+                         {1.6f, accent}));
   return out;
 }
 
@@ -350,25 +448,24 @@ std::optional<Rect> planner_banner_rect(tk::Context& ctx) {
 }
 
 ControlsPlace controls_place(const Rect& m, float top_min, float bottom_max) {
-  constexpr float BUTTON = 32.0f, METER = 58.0f, SPACING = 6.0f, MARGIN = 8.0f;
   ControlsPlace p;
   const float cy = m.center().y;
   auto need = [&] {
-    float h = 2.0f * MARGIN + 2.0f * BUTTON;
+    float h = 2.0f * COLUMN_PAD.y + 2.0f * BUTTON;
     int n = 2;
     if (p.meter) h += METER, ++n;
     if (p.network) h += BUTTON, ++n;
     if (p.world) h += BUTTON, ++n;
-    return h + SPACING * float(n - 1);
+    return h + COLUMN_SPACING * float(n - 1);
   };
-  p.top = cy - 98.0f;
+  p.top = cy - COLUMN_ABOVE_MIDDLE;
   if (p.top >= top_min && p.top + need() <= bottom_max) return p;
   p.top = std::max(top_min, std::min(p.top, bottom_max - need()));
   bool* const drops[3] = {&p.meter, &p.world, &p.network};
   for (bool* d : drops) {
     if (p.top + need() <= bottom_max) break;
     *d = false;
-    p.top = std::max(top_min, std::min(cy - 98.0f, bottom_max - need()));
+    p.top = std::max(top_min, std::min(cy - COLUMN_ABOVE_MIDDLE, bottom_max - need()));
   }
   p.shown = p.top + need() <= bottom_max;
   return p;
@@ -434,68 +531,92 @@ std::string coordinates_text(std::optional<PointD> world) {
                      lon >= 0.0 ? "E" : "W");
 }
 
-void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const Frame& f,
-              const SceneFacts& facts, std::vector<panels::Action>& actions, std::vector<Rect>& blocks) {
-  (void)facts;
-  MapUi& map = state.map;
-  const Rect& m = f.map_rect;
-  const float W = m.width();
-  const bool wide = wide_map(W, state.compact);
-  const tk::Id base = tk::Id::make("map_strips");
-  const Rect band = Rect::from_xyxy(m.min.x + 12.0f, m.min.y + 12.0f, m.max.x - 12.0f, m.min.y + 56.0f);
-  const tk::Layout row = tk::Layout::left_to_right(tk::Align::Center);
+namespace {
 
+// What the overlays share: the map, the strips' ids and the rectangles taken.
+struct Strips {
+  tk::Context& ctx;
+  const Frame& f;
+  const Rect& m;  // the map's rectangle
+  tk::Id base = tk::Id::make("map_strips");
+  std::vector<Rect>& blocks;
+};
+
+// The top band of a wide map; returns its bottom.
+float top_band(Strips& s, engine::state::GameState& game, MapUi& map, bool wide, std::vector<panels::Action>& actions) {
+  const Rect& m = s.m;
+  const Rect band = Rect::from_xyxy(m.min.x + EDGE, m.min.y + EDGE, m.max.x - EDGE, m.min.y + EDGE + TOP_BAND_HEIGHT);
+  const tk::Layout row = tk::Layout::left_to_right(tk::Align::Center);
   // On a short map the route preview takes the top band; its footer has
   // the planner's buttons.
-  const bool preview = f.planner_active && map.planner_origin && map.planner_target;
-  float band_bottom = band.max.y;
-  if (f.planner_active) {
-    if (!(preview && panels::side_panel_covers_band(m, map.floating_dock))) {
-      // A narrow map puts the banner on more rows, whole items at a time.
-      const Rect area = Rect::from_xyxy(band.min.x + 12.0f, band.min.y + 6.0f, band.max.x - 12.0f, m.max.y);
-      const Rect bg = strip(ctx, base.with("banner"), area, tk::Layout::top_down(tk::Align::Min), {8.0f, 8.0f},
-                            {12.0f, 6.0f}, theme::ACCENT_ORANGE, m, blocks,
-                            [&](tk::Ui& ui) { planner_banner(ui, map, f.t, actions); },
-                            // Before it is first drawn: one row.
-                            Rect::from_min_size(area.min, {area.width(), 32.0f}));
-      band_bottom = bg.max.y;
-    }
-  } else if (wide) {
-    const Rect filter_area = Rect::from_xyxy(m.min.x + 22.0f, m.min.y + 18.0f, m.max.x - 22.0f, m.min.y + 50.0f);
-    const Rect filter_bg = strip(ctx, base.with("filter"), filter_area, row, {8.0f, 8.0f}, {10.0f, 6.0f},
-                                 theme::ACCENT_BLUE, m, blocks,
-                                 [&](tk::Ui& ui) { filter_bar(ui, game, map, m); });
-    const float left = std::min(band.max.x, std::max(band.min.x, filter_bg.max.x + 8.0f));
-    const Rect status_area = Rect::from_xyxy(left + 10.0f, m.min.y + 18.0f, m.max.x - 22.0f, m.min.y + 50.0f);
-    strip(ctx, base.with("status"), status_area, tk::Layout::right_to_left(tk::Align::Center), {8.0f, 8.0f},
-          {10.0f, 6.0f}, theme::ACCENT_ORANGE, m, blocks, [&](tk::Ui& ui) { status_strip(ui, game, actions); });
+  const bool preview = s.f.planner_active && map.planner_origin && map.planner_target;
+  if (s.f.planner_active) {
+    if (preview && panels::side_panel_covers_band(m, map.floating_dock)) return band.max.y;
+    // A narrow map puts the banner on more rows, whole items at a time.
+    const Rect area = Rect::from_xyxy(band.min.x + BANNER_PAD.x, band.min.y + BANNER_PAD.y, band.max.x - BANNER_PAD.x,
+                                      m.max.y);
+    return strip(s.ctx, s.base.with("banner"), area, tk::Layout::top_down(tk::Align::Min), STRIP_SPACING, BANNER_PAD,
+                 theme::ACCENT_ORANGE, m, s.blocks, [&](tk::Ui& ui) { planner_banner(ui, map, s.f.t, actions); },
+                 // Before it is first drawn: one row.
+                 Rect::from_min_size(area.min, {area.width(), BANNER_ROW}))
+        .max.y;
   }
+  if (!wide) return band.max.y;
+  const Rect filter_area = band.shrink2(STRIP_PAD);
+  const Rect filter_bg = strip(s.ctx, s.base.with("filter"), filter_area, row, STRIP_SPACING, STRIP_PAD,
+                               theme::ACCENT_BLUE, m, s.blocks, [&](tk::Ui& ui) { filter_bar(ui, game, map, m); });
+  const float left = std::min(band.max.x, std::max(band.min.x, filter_bg.max.x + STRIP_GAP));
+  const Rect status_area = Rect::from_xyxy(left + STRIP_PAD.x, filter_area.min.y, filter_area.max.x, filter_area.max.y);
+  strip(s.ctx, s.base.with("status"), status_area, tk::Layout::right_to_left(tk::Align::Center), STRIP_SPACING,
+        STRIP_PAD, theme::ACCENT_ORANGE, m, s.blocks, [&](tk::Ui& ui) { status_strip(ui, game, actions); });
+  return band.max.y;
+}
 
-  // The legend strip, or in the compact layout the floating dock, lies under
-  // the column's lower end.
-  float legend_right = m.min.x + 12.0f + 0.62f * W;
-  // The compact layout's floating dock lies over the bottom of the map:
-  // the legend ends before it (dropping the entries that no longer fit)
-  // instead of running on beneath it, and with no room left is not drawn.
-  const std::optional<Rect>& dock_rect = map.floating_dock;
-  if (dock_rect) legend_right = std::min(legend_right, dock_rect->min.x - 8.0f);
-  const bool legend_shown = wide && legend_right - (m.min.x + 12.0f) >= 80.0f;
-  float bottom_max = legend_shown ? m.max.y - 46.0f - 8.0f : m.max.y - 12.0f;
-  if (dock_rect && dock_rect->min.x < m.min.x + 60.0f) bottom_max = std::min(bottom_max, dock_rect->min.y - 8.0f);
-  const ControlsPlace place = controls_place(m, std::max(m.min.y + 66.0f, band_bottom + 10.0f), bottom_max);
-  if (place.shown) {
-    const Rect column = Rect::from_xyxy(m.min.x + 12.0f, place.top, m.min.x + 60.0f, place.top + 216.0f);
-    strip(ctx, base.with("controls"), column.shrink2({6.0f, 8.0f}), tk::Layout::top_down(tk::Align::Center),
-          {6.0f, 6.0f}, {6.0f, 8.0f}, theme::ACCENT_BLUE, m, blocks,
-          [&](tk::Ui& ui) { controls_column(ui, game, map, f.view.rect, place); });
-  }
+// The legend strip's right end, or none when the legend is not drawn. The
+// compact layout's floating dock lies over the bottom of the map: the legend
+// ends before it (dropping the entries that no longer fit) instead of running
+// on beneath it, and with no room left is not drawn.
+std::optional<float> legend_right(const Rect& m, const MapUi& map, bool wide) {
+  float right = m.min.x + EDGE + LEGEND_SHARE * m.width();
+  if (map.floating_dock) right = std::min(right, map.floating_dock->min.x - STRIP_GAP);
+  if (!(wide && right - (m.min.x + EDGE) >= LEGEND_MIN_WIDTH)) return std::nullopt;
+  return right;
+}
 
-  if (legend_shown) {
-    const Rect lg = Rect::from_xyxy(m.min.x + 12.0f, m.max.y - 46.0f, legend_right, m.max.y - 12.0f);
-    strip(ctx, base.with("legend"), lg.shrink2({10.0f, 6.0f}), row, {6.0f, 6.0f}, {10.0f, 6.0f},
-          f.planner_active ? theme::ACCENT_ORANGE : theme::ACCENT_BLUE, m, blocks,
-          [&](tk::Ui& ui) { legend(ui, f); });
-  }
+// The controls column, between the top band and the legend (or the dock
+// where it lies under the column's lower end).
+void controls_strip(Strips& s, const engine::state::GameState& game, MapUi& map, float band_bottom, bool legend) {
+  const Rect& m = s.m;
+  float bottom_max = legend ? m.max.y - EDGE - LEGEND_HEIGHT - STRIP_GAP : m.max.y - EDGE;
+  const std::optional<Rect>& dock = map.floating_dock;
+  if (dock && dock->min.x < m.min.x + EDGE + COLUMN_WIDTH) bottom_max = std::min(bottom_max, dock->min.y - STRIP_GAP);
+  const float top_min = std::max(m.min.y + EDGE + TOP_BAND_HEIGHT + COLUMN_GAP_BELOW, band_bottom + COLUMN_GAP_BELOW);
+  const ControlsPlace place = controls_place(m, top_min, bottom_max);
+  if (!place.shown) return;
+  const Rect column = Rect::from_xyxy(m.min.x + EDGE, place.top, m.min.x + EDGE + COLUMN_WIDTH, place.top + COLUMN_HEIGHT);
+  strip(s.ctx, s.base.with("controls"), column.shrink2(COLUMN_PAD), tk::Layout::top_down(tk::Align::Center),
+        {COLUMN_SPACING, COLUMN_SPACING}, COLUMN_PAD, theme::ACCENT_BLUE, m, s.blocks,
+        [&](tk::Ui& ui) { controls_column(ui, game, map, s.f.view.rect, place); });
+}
+
+void legend_strip(Strips& s, float right) {
+  const Rect& m = s.m;
+  const Rect lg = Rect::from_xyxy(m.min.x + EDGE, m.max.y - EDGE - LEGEND_HEIGHT, right, m.max.y - EDGE);
+  strip(s.ctx, s.base.with("legend"), lg.shrink2(STRIP_PAD), tk::Layout::left_to_right(tk::Align::Center),
+        {SWATCH_GAP, SWATCH_GAP}, STRIP_PAD, s.f.planner_active ? theme::ACCENT_ORANGE : theme::ACCENT_BLUE, m,
+        s.blocks, [&](tk::Ui& ui) { legend(ui, s.f); });
+}
+
+}  // namespace
+
+void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const Frame& f,
+              std::vector<panels::Action>& actions, std::vector<Rect>& blocks) {
+  Strips s{.ctx = ctx, .f = f, .m = f.map_rect, .blocks = blocks};
+  const bool wide = wide_map(f.map_rect.width(), state.compact);
+  const float band_bottom = top_band(s, game, state.map, wide, actions);
+  const std::optional<float> right = legend_right(f.map_rect, state.map, wide);
+  controls_strip(s, game, state.map, band_bottom, right.has_value());
+  if (right) legend_strip(s, *right);
 }
 
 }  // namespace ui::map

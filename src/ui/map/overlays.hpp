@@ -25,7 +25,6 @@ struct GameState;
 namespace ui::map {
 
 struct Frame;
-struct SceneFacts;
 
 // The dark chamfered background of a strip: shadow, body, outline and the
 // corner bracket in the accent, in painting order.
@@ -80,6 +79,6 @@ tk::Id filter_popup_id(std::string_view list);
 // Draws the strips and the controls; appends the actions they queue and the
 // rectangles they take (in drawing order).
 void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const Frame& f,
-              const SceneFacts& facts, std::vector<panels::Action>& actions, std::vector<tk::Rect>& blocks);
+              std::vector<panels::Action>& actions, std::vector<tk::Rect>& blocks);
 
 }  // namespace ui::map

@@ -36,6 +36,35 @@ constexpr Color32 FUSELAGE_FILL = Color32::from_rgb(27, 46, 82);
 // the drawing stops (they would be far below a point each anyway).
 constexpr uint32_t MAX_DRAWN_SEATS = 4'000;
 
+// Layout. Blend amounts (scale: 0..1) and hairline strokes stay in the
+// painting calls they belong to.
+
+// The airframe in its rectangle.
+constexpr float END_INSET = 14.0f;      // the tail and the nose, from the rectangle's sides
+constexpr float HALF_WIDTH = 0.26f;     // of the rectangle's height
+constexpr float WING_AT = 0.52f;        // of the length, from the tail
+constexpr float NOSE_SHARE = 0.11f;     // the nose's length, of the length, at most
+constexpr float NOSE_PER_HALF = 3.0f;   // ... and at most this many half widths
+constexpr float TAIL_SHARE = 0.16f;     // the tail cone, of the length
+constexpr int CURVE_STEPS = 14;         // points along the tail cone, and around half the nose
+// The cabin inside: from near the tail cone's end to near the nose.
+constexpr float CABIN_FROM_TAIL = 0.9f;   // of the tail cone
+constexpr float CABIN_TO_NOSE = 0.95f;    // of the nose, seats
+constexpr float HOLD_TO_NOSE = 0.9f;      // of the nose, a freighter's hold
+constexpr float CABIN_WIDTH = 1.5f;       // of the half width, seats
+constexpr float HOLD_HALF = 0.62f;        // of the half width, a freighter's hold
+constexpr float ROUNDING = 3.0f;
+
+// The configurator.
+constexpr float CABIN_MAP_HEIGHT = 130.0f;
+constexpr float HOLD_MAP_HEIGHT = 110.0f;
+constexpr float STEPPER_GAP = 10.0f;
+constexpr float STEPPER_MIN = 100.0f, STEPPER_MAX = 190.0f;
+constexpr float CAPACITY_BAR_HEIGHT = 14.0f;
+constexpr int CAPACITY_BAR_SEGMENTS = 30;
+constexpr float STAT_SPACING = 22.0f;
+constexpr float APPLY_WIDTH = 160.0f;
+
 using data::airports::iata_of;
 
 double ceil_div(uint32_t count, uint32_t n) { return std::ceil(double(count) / double(n)); }
@@ -131,92 +160,113 @@ SeatPlan seat_plan(float cs, float ce, float cy, float cw, uint32_t max_seats, c
   return plan;
 }
 
-Frame frame_of(const Rect& rect) {
-  Frame f;
+Airframe airframe_of(const Rect& rect) {
+  Airframe f;
   const float height = rect.height();
-  f.cy = (rect.min.y + rect.max.y) / 2.0f;
-  f.ln = rect.min.x + 14.0f;
-  f.rn = rect.max.x - 14.0f;
-  f.len = f.rn - f.ln;
-  f.h = 0.26f * height;
-  f.wx = f.ln + 0.52f * f.len;
-  const float nose = 3.0f * f.h;
-  f.g = std::isnan(nose) ? 0.11f * f.len : std::min(nose, 0.11f * f.len);
-  f.tl = 0.16f * f.len;
+  f.axis_y = (rect.min.y + rect.max.y) / 2.0f;
+  f.tail_x = rect.min.x + END_INSET;
+  f.nose_x = rect.max.x - END_INSET;
+  f.length = f.nose_x - f.tail_x;
+  f.half_width = HALF_WIDTH * height;
+  f.wing_x = f.tail_x + WING_AT * f.length;
+  const float nose = NOSE_PER_HALF * f.half_width;
+  f.nose_length = std::isnan(nose) ? NOSE_SHARE * f.length : std::min(nose, NOSE_SHARE * f.length);
+  f.tail_cone = TAIL_SHARE * f.length;
   return f;
 }
 
-std::vector<ImVec2> fuselage_outline(const Frame& f) {
+std::vector<ImVec2> fuselage_outline(const Airframe& f) {
   std::vector<ImVec2> pts;
-  pts.reserve(57);
-  for (int i = 0; i <= 14; ++i) {
-    const float t = float(i) / 14.0f;
+  pts.reserve(4 * CURVE_STEPS + 1);
+  // The tail cone widens from 0.22 of the half width to all of it.
+  for (int i = 0; i <= CURVE_STEPS; ++i) {
+    const float t = float(i) / float(CURVE_STEPS);
     const float widen = 1.0f - (1.0f - t) * (1.0f - t);
-    pts.push_back({f.ln + t * f.tl, f.cy - (0.22f + 0.78f * widen) * f.h});
+    pts.push_back({f.tail_x + t * f.tail_cone, f.axis_y - (0.22f + 0.78f * widen) * f.half_width});
   }
-  for (int i = 1; i <= 14; ++i) {
-    const float th = float(i) * std::numbers::pi_v<float> / 28.0f;
-    pts.push_back({f.rn - f.g + f.g * std::sin(th), f.cy - f.h * std::cos(th)});
+  // The nose: a quarter ellipse to its tip on the axis.
+  for (int i = 1; i <= CURVE_STEPS; ++i) {
+    const float th = float(i) * std::numbers::pi_v<float> / float(2 * CURVE_STEPS);
+    pts.push_back({f.nose_x - f.nose_length + f.nose_length * std::sin(th), f.axis_y - f.half_width * std::cos(th)});
   }
-  // Points 27 down to 0 mirrored: the underside from the nose back to the tail.
-  for (int i = 27; i >= 0; --i) pts.push_back(mirror(pts[std::size_t(i)], f.cy));
+  // The points before the tip mirrored: the underside from the nose back to the tail.
+  for (int i = 2 * CURVE_STEPS - 1; i >= 0; --i) pts.push_back(mirror(pts[std::size_t(i)], f.axis_y));
   return pts;
 }
 
-void paint_fuselage(tk::Ui& ui, const AircraftType& type, const Cabin& cabin, float height) {
-  const Rect rect = ui.allocate_exact_size({ui.available_width(), height}, tk::Sense::hover()).first;
-  if (!ui.is_rect_visible(rect)) return;
-  const tk::Painter p = ui.painter.with_clip_rect(rect);
-  const Frame f = frame_of(rect);
-  const float cy = f.cy, len = f.len, h = f.h, wx = f.wx, ln = f.ln, rn = f.rn, g = f.g, tl = f.tl;
-  const float hh = height;
+namespace {
 
-  const tk::Stroke plane_edge{1.0f, theme::PANEL_BORDER};
-  const std::vector<ImVec2> wing = {{wx + 0.10f * len, cy - 0.6f * h},
-                                    {wx - 0.01f * len, cy - 0.6f * h},
-                                    {wx - 0.12f * len, cy - 0.46f * hh},
-                                    {wx - 0.07f * len, cy - 0.46f * hh}};
-  const std::vector<ImVec2> tail = {{ln + 0.10f * len, cy - 0.5f * h},
-                                    {ln + 0.06f * len, cy - 0.5f * h},
-                                    {ln + 0.03f * len, cy - 0.3f * hh},
-                                    {ln + 0.06f * len, cy - 0.3f * hh}};
-  const auto mirrored = [cy](const std::vector<ImVec2>& pts) {
-    std::vector<ImVec2> out;
-    for (ImVec2 q : pts) out.push_back(mirror(q, cy));
-    return out;
-  };
-  p.add(tk::convex_polygon(wing, WING_FILL, plane_edge));
-  p.add(tk::convex_polygon(tail, WING_FILL, plane_edge));
-  p.add(tk::convex_polygon(mirrored(wing), WING_FILL, plane_edge));
-  p.add(tk::convex_polygon(mirrored(tail), WING_FILL, plane_edge));
+std::vector<ImVec2> mirrored(const std::vector<ImVec2>& pts, float axis_y) {
+  std::vector<ImVec2> out;
+  for (ImVec2 q : pts) out.push_back(mirror(q, axis_y));
+  return out;
+}
+
+// Wings, tailplane, fuselage and the cockpit glass. Each wing is a swept
+// quad: its root on the fuselage (0.6 of the half width out) from 0.10 of
+// the length ahead of the wing point to 0.01 behind it, its tip out at 0.46
+// of the drawing's height from 0.07 to 0.12 behind it. The tailplane is the
+// same, smaller, near the tail: its root from 0.10 to 0.06 of the length,
+// its tip 0.3 of the height out. Both are mirrored for the other side.
+void paint_airframe(const tk::Painter& p, const Airframe& f, float height) {
+  const float y = f.axis_y, len = f.length, h = f.half_width;
+  const tk::Stroke edge{1.0f, theme::PANEL_BORDER};
+  const std::vector<ImVec2> wing = {{f.wing_x + 0.10f * len, y - 0.6f * h},
+                                    {f.wing_x - 0.01f * len, y - 0.6f * h},
+                                    {f.wing_x - 0.12f * len, y - 0.46f * height},
+                                    {f.wing_x - 0.07f * len, y - 0.46f * height}};
+  const std::vector<ImVec2> tail = {{f.tail_x + 0.10f * len, y - 0.5f * h},
+                                    {f.tail_x + 0.06f * len, y - 0.5f * h},
+                                    {f.tail_x + 0.03f * len, y - 0.3f * height},
+                                    {f.tail_x + 0.06f * len, y - 0.3f * height}};
+  p.add(tk::convex_polygon(wing, WING_FILL, edge));
+  p.add(tk::convex_polygon(tail, WING_FILL, edge));
+  p.add(tk::convex_polygon(mirrored(wing, y), WING_FILL, edge));
+  p.add(tk::convex_polygon(mirrored(tail, y), WING_FILL, edge));
   p.add(tk::convex_polygon(fuselage_outline(f), FUSELAGE_FILL, tk::Stroke{1.5f, theme::PANEL_BORDER}));
-  p.add(tk::convex_polygon({{rn - 0.55f * g, cy - 0.35f * h},
-                            {rn - 0.2f * g, cy - 0.2f * h},
-                            {rn - 0.2f * g, cy + 0.2f * h},
-                            {rn - 0.55f * g, cy + 0.35f * h}},
+  const float g = f.nose_length, n = f.nose_x;  // the glass: a trapezoid inside the nose
+  p.add(tk::convex_polygon({{n - 0.55f * g, y - 0.35f * h}, {n - 0.2f * g, y - 0.2f * h},
+                            {n - 0.2f * g, y + 0.2f * h}, {n - 0.55f * g, y + 0.35f * h}},
                            tk::scale(theme::ACCENT_BLUE, 0.35f), tk::NO_STROKE));
+}
 
-  const float cs = ln + 0.9f * tl;
-  if (type.is_freighter()) {
-    const Rect hold = Rect::from_xyxy(cs, cy - 0.62f * h, rn - 0.9f * g, cy + 0.62f * h);
-    p.rect_filled(hold, tk::CornerRadius::same(3.0f), tk::scale(theme::ACCENT_ORANGE, 0.16f));
-    p.rect_stroke(hold, tk::CornerRadius::same(3.0f), tk::Stroke{1.0f, tk::scale(theme::ACCENT_ORANGE, 0.6f)});
-    hud::paint_caps(p, hold.center().x, hold.center().y, tk::Align2::center_center(),
-                    fmt::format("Cargo hold - {} kg", engine::fmt_int(type.cargo_kg)), 12.0f, theme::semibold(),
-                    theme::ACCENT_ORANGE);
-    return;
-  }
+void paint_hold(const tk::Painter& p, const Airframe& f, const AircraftType& type, float cabin_start) {
+  const Rect hold = Rect::from_xyxy(cabin_start, f.axis_y - HOLD_HALF * f.half_width,
+                                    f.nose_x - HOLD_TO_NOSE * f.nose_length, f.axis_y + HOLD_HALF * f.half_width);
+  p.rect_filled(hold, tk::CornerRadius::same(ROUNDING), tk::scale(theme::ACCENT_ORANGE, 0.16f));
+  p.rect_stroke(hold, tk::CornerRadius::same(ROUNDING), tk::Stroke{1.0f, tk::scale(theme::ACCENT_ORANGE, 0.6f)});
+  hud::paint_caps(p, hold.center().x, hold.center().y, tk::Align2::center_center(),
+                  fmt::format("Cargo hold - {} kg", engine::fmt_int(type.cargo_kg)), theme::TYPE_SMALL,
+                  theme::semibold(), theme::ACCENT_ORANGE);
+}
 
-  const float ce = rn - 0.95f * g;
-  const SeatPlan plan = seat_plan(cs, ce, cy, 1.5f * h, type.max_seats, cabin);
+void paint_seats(const tk::Painter& p, const Airframe& f, const AircraftType& type, const Cabin& cabin,
+                 float cabin_start) {
+  const float cabin_end = f.nose_x - CABIN_TO_NOSE * f.nose_length;
+  const SeatPlan plan =
+      seat_plan(cabin_start, cabin_end, f.axis_y, CABIN_WIDTH * f.half_width, type.max_seats, cabin);
   for (const Seat& s : plan.seats) {
-    const float r = std::min(0.3f * s.rect.height(), 2.5f);
+    const float r = std::min(0.3f * s.rect.height(), 2.5f);  // rounder seats where they are large enough
     p.rect_filled(s.rect, tk::CornerRadius::same(r), tk::scale(CLASSES[s.cls].colour, 0.88f));
   }
   for (const Underline& u : plan.underlines)
     p.line_segment(u.from, u.to, tk::Stroke{2.0f, tk::scale(CLASSES[u.cls].colour, 0.8f)});
   if (plan.free_space)
-    p.rect_stroke(*plan.free_space, tk::CornerRadius::same(3.0f), tk::Stroke{1.0f, tk::scale(theme::TEXT_MUTED, 0.35f)});
+    p.rect_stroke(*plan.free_space, tk::CornerRadius::same(ROUNDING),
+                  tk::Stroke{1.0f, tk::scale(theme::TEXT_MUTED, 0.35f)});
+}
+
+}  // namespace
+
+void paint_fuselage(tk::Ui& ui, const AircraftType& type, const Cabin& cabin, float height) {
+  const Rect rect = ui.allocate_exact_size({ui.available_width(), height}, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(rect)) return;
+  const tk::Painter p = ui.painter.with_clip_rect(rect);
+  const Airframe f = airframe_of(rect);
+  paint_airframe(p, f, height);
+  const float cabin_start = f.tail_x + CABIN_FROM_TAIL * f.tail_cone;
+  if (type.is_freighter()) paint_hold(p, f, type, cabin_start);
+  else paint_seats(p, f, type, cabin, cabin_start);
 }
 
 // ---- revenue and refit ----------------------------------------------------------------
@@ -251,27 +301,28 @@ std::string downtime_text() {
 
 void capacity_bar(tk::Ui& ui, const Capacity& capacity, const Cabin& cabin) {
   ui.horizontal([&](tk::Ui& row) {
-    row.label(hud::caps("Cabin space", 11.0f).with_color(theme::TEXT_MUTED));
-    row.label(hud::caps_bold(fmt::format("{} / {}", capacity.used, capacity.space), 13.0f).with_color(capacity.colour));
+    row.label(hud::caps("Cabin space", theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps_bold(fmt::format("{} / {}", capacity.used, capacity.space), theme::TYPE_LABEL)
+                  .with_color(capacity.colour));
     const uint64_t seats = uint64_t{cabin.y} + cabin.j + cabin.f;
-    row.label(hud::caps(fmt::format("{} seats", seats), 11.0f).with_color(theme::TEXT_MUTED));
-    if (capacity.over) row.label(hud::caps("Over capacity", 11.0f).with_color(theme::NEGATIVE_RED));
+    row.label(hud::caps(fmt::format("{} seats", seats), theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
+    if (capacity.over) row.label(hud::caps("Over capacity", theme::TYPE_CAPTION).with_color(theme::NEGATIVE_RED));
   });
 }
 
 void cabin_controls(tk::Ui& ui, const AircraftType& type, Cabin& cabin) {
   if (type.is_freighter()) return;
-  const float w = std::clamp((ui.available_width() - 20.0f) / 3.0f, 100.0f, 190.0f);
+  const float w = std::clamp((ui.available_width() - 2.0f * STEPPER_GAP) / 3.0f, STEPPER_MIN, STEPPER_MAX);
   std::array<int64_t, 3> values = {cabin.y, cabin.j, cabin.f};
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
-    row.spacing.item_spacing.x = 10.0f;
+    row.spacing.item_spacing.x = STEPPER_GAP;
     for (std::size_t cls : {std::size_t{2}, std::size_t{1}, std::size_t{0}}) {
       const SeatClass& c = CLASSES[cls];
       row.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
         col.spacing.item_spacing.y = 4.0f;
         col.horizontal([&](tk::Ui& head) {
           hud::chip(head, c.letter, c.colour, false);
-          head.label(hud::caps(c.caption, 11.0f).with_color(theme::TEXT_MUTED));
+          head.label(hud::caps(c.caption, theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
         });
         hud::stepper(col, values[cls], {0, int64_t{class_max(type.max_seats, cls)}}, c.step, w);
       });
@@ -284,7 +335,8 @@ void cabin_controls(tk::Ui& ui, const AircraftType& type, Cabin& cabin) {
   const Capacity capacity = capacity_status(type.max_seats, cabin);
   ui.add_space(4.0f);
   capacity_bar(ui, capacity, cabin);
-  hud::segmented_bar_sized(ui, capacity_fraction(capacity), 30, capacity.colour, ui.available_width(), 14.0f);
+  hud::segmented_bar_sized(ui, capacity_fraction(capacity), CAPACITY_BAR_SEGMENTS, capacity.colour, ui.available_width(),
+                           CAPACITY_BAR_HEIGHT);
 }
 
 }  // namespace ui::fleet::cabin
@@ -296,83 +348,100 @@ namespace {
 using engine::state::Cabin;
 using engine::state::GameState;
 
-void configurator(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& edit, const GameState& game,
-                  uint32_t aircraft_id, const Cabin& current, const engine::state::Aircraft& aircraft, bool busy,
-                  std::vector<Act>& acts) {
-  cabin::paint_fuselage(ui, type, edit, 130.0f);
-  ui.add_space(6.0f);
-  cabin::cabin_controls(ui, type, edit);
-  ui.add_space(8.0f);
+// What the refit figures and buttons need, computed once.
+struct RefitFacts {
+  const data::aircraft::AircraftType& type;
+  const engine::state::Aircraft& aircraft;
+  cabin::RevenueBasis basis;
+  bool changed = false, valid = false, no_seats = false, away = false, busy = false;
+  std::optional<std::string> locked = std::nullopt;  // the unlock note while the feature is locked
+};
 
-  const cabin::RevenueBasis basis = cabin::revenue_basis(game, aircraft_id);
-  const double new_potential = cabin::potential(edit, basis);
-  const double current_potential = cabin::potential(current, basis);
-  const int64_t refit = game.reconfigure_cost(aircraft_id, edit);
-  const cabin::Change change = cabin::change_figure(new_potential, current_potential);
+RefitFacts refit_of(const GameState& game, const engine::state::Aircraft& aircraft, const Cabin& edit) {
+  RefitFacts r{.type = GameState::ac_type(aircraft), .aircraft = aircraft, .basis = cabin::revenue_basis(game, aircraft.id)};
+  r.changed = edit != aircraft.cabin;
+  // Over capacity shows in the capacity row; a layout without seats gets its note below.
+  r.valid = engine::fleet::validate_cabin(r.type.code, edit).has_value();
+  r.no_seats = engine::fleet::cabin_units(edit) == 0;
+  r.away = aircraft.location != aircraft.base;
+  r.busy = aircraft.maintenance.has_value();
+  if (auto open = game.require(engine::design::Feature::CustomCabin); !open) r.locked = std::move(open.error());
+  return r;
+}
 
+void refit_figures(tk::Ui& ui, const GameState& game, const RefitFacts& r, const Cabin& edit) {
+  const double new_potential = cabin::potential(edit, r.basis);
+  const int64_t cost = game.reconfigure_cost(r.aircraft.id, edit);
+  const cabin::Change change = cabin::change_figure(new_potential, cabin::potential(r.aircraft.cabin, r.basis));
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing.x = 22.0f;
+    row.spacing.item_spacing.x = cabin::STAT_SPACING;
     hud::stat(row, "Seats", fmt::format("{} Y · {} J · {} F", edit.y, edit.j, edit.f), theme::TEXT_PRIMARY);
     hud::stat(row, "Revenue potential / flight", engine::fmt_money_rounded(new_potential), theme::POSITIVE_GREEN);
     hud::stat(row, "Change", change.text, change.colour);
-    hud::stat(row, "Refit cost", engine::fmt_money_full(refit), refit < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);
+    hud::stat(row, "Refit cost", engine::fmt_money_full(cost), cost < 1 ? theme::TEXT_MUTED : theme::ACCENT_ORANGE);
     hud::stat(row, "Downtime", cabin::downtime_text(), theme::TEXT_PRIMARY);
   });
-  ui.label(tk::RichText(fmt::format("Potential uses {}.", basis.text)).with_size(12.0f).with_color(theme::TEXT_MUTED));
-  ui.add_space(6.0f);
+  ui.label(tk::RichText(fmt::format("Potential uses {}.", r.basis.text))
+               .with_size(theme::TYPE_SMALL)
+               .with_color(theme::TEXT_MUTED));
+}
 
-  const bool changed = edit != current;
-  // Over capacity shows in the capacity row; a layout without seats gets its note below.
-  const bool valid = engine::fleet::validate_cabin(type.code, edit).has_value();
-  const bool no_seats = engine::fleet::cabin_units(edit) == 0;
-  const bool away = aircraft.location != aircraft.base;
-  std::optional<std::string> locked;
-  if (auto open = game.require(engine::design::Feature::CustomCabin); !open) locked = std::move(open.error());
+// Why a refit cannot be ordered now, if it cannot.
+std::optional<std::string> refit_note(const RefitFacts& r) {
+  if (r.away) return fmt::format("Must be at base {} to refit.", cabin::iata_of(r.aircraft.base));
+  if (r.busy) return std::string("Aircraft is in maintenance.");
+  if (r.no_seats) return std::string(engine::fleet::NO_SEATS_MESSAGE);
+  return std::nullopt;
+}
 
+void refit_buttons(tk::Ui& ui, const RefitFacts& r, Cabin& edit, std::vector<Act>& acts) {
   ui.horizontal([&](tk::Ui& row) {
-    const hud::GameButton apply{.locked = locked,
+    const hud::GameButton apply{.locked = r.locked,
                                 .label = "Apply refit",
-                                .min_width = 160.0f,
-                                .enabled = changed && valid && !away && !busy,
+                                .min_width = cabin::APPLY_WIDTH,
+                                .enabled = r.changed && r.valid && !r.away && !r.busy,
                                 .style = hud::STYLE_PRIMARY,
                                 .icon = Icon::Check};
-    if (apply.show(row).clicked) acts.push_back(Act::Refit{aircraft_id, edit});
-    const hud::GameButton reset{.label = "Reset", .enabled = changed, .style = hud::STYLE_SECONDARY};
-    if (reset.show(row).clicked) edit = current;
-    if (away) {
-      row.label(tk::RichText(fmt::format("Must be at base {} to refit.", cabin::iata_of(aircraft.base)))
-                    .with_size(12.5f)
-                    .with_color(theme::ACCENT_ORANGE));
-    } else if (busy) {
-      row.label(tk::RichText("Aircraft is in maintenance.").with_size(12.5f).with_color(theme::ACCENT_ORANGE));
-    } else if (no_seats) {
-      row.label(tk::RichText(std::string(engine::fleet::NO_SEATS_MESSAGE))
-                    .with_size(12.5f)
-                    .with_color(theme::ACCENT_ORANGE));
-    }
+    if (apply.show(row).clicked) acts.push_back(Act::Refit{r.aircraft.id, edit});
+    const hud::GameButton reset{.label = "Reset", .enabled = r.changed, .style = hud::STYLE_SECONDARY};
+    if (reset.show(row).clicked) edit = r.aircraft.cabin;
+    if (const auto note = refit_note(r))
+      row.label(tk::RichText(*note).with_size(theme::TYPE_NOTE).with_color(theme::ACCENT_ORANGE));
   });
-  if (locked) {
+  if (r.locked) {
     ui.add_space(4.0f);
-    hud::unlock_note(ui, *locked);
+    hud::unlock_note(ui, *r.locked);
   }
+}
+
+void configurator(tk::Ui& ui, const GameState& game, const engine::state::Aircraft& aircraft, Cabin& edit,
+                  std::vector<Act>& acts) {
+  const data::aircraft::AircraftType& type = GameState::ac_type(aircraft);
+  cabin::paint_fuselage(ui, type, edit, cabin::CABIN_MAP_HEIGHT);
+  ui.add_space(6.0f);
+  cabin::cabin_controls(ui, type, edit);
+  ui.add_space(8.0f);
+  const RefitFacts r = refit_of(game, aircraft, edit);  // of the layout the steppers left
+  refit_figures(ui, game, r, edit);
+  ui.add_space(6.0f);
+  refit_buttons(ui, r, edit, acts);
 }
 
 }  // namespace
 
-void cabin_panel(tk::Ui& ui, const data::aircraft::AircraftType& type, Cabin& edit, const GameState& game,
-                 uint32_t aircraft_id, const Cabin& current, const engine::state::Aircraft& aircraft, bool busy,
+void cabin_panel(tk::Ui& ui, const GameState& game, const engine::state::Aircraft& aircraft, Cabin& edit,
                  std::vector<Act>& acts) {
+  const data::aircraft::AircraftType& type = GameState::ac_type(aircraft);
   if (type.is_freighter()) {
     const hud::HudPanel panel{.title = "Cargo hold", .accent = theme::ACCENT_ORANGE, .icon = Icon::Cargo};
     panel.show(ui, [&](tk::Ui& in) {
-      cabin::paint_fuselage(in, type, aircraft.cabin, 110.0f);
+      cabin::paint_fuselage(in, type, aircraft.cabin, cabin::HOLD_MAP_HEIGHT);
       in.label(tk::RichText("Freighters carry no passenger seats.").with_color(theme::TEXT_MUTED));
     });
     return;
   }
-  const hud::HudPanel panel{
-      .title = "Cabin configurator", .accent = theme::ACCENT_ORANGE, .icon = Icon::Market};
-  panel.show(ui, [&](tk::Ui& in) { configurator(in, type, edit, game, aircraft_id, current, aircraft, busy, acts); });
+  const hud::HudPanel panel{.title = "Cabin configurator", .accent = theme::ACCENT_ORANGE, .icon = Icon::Market};
+  panel.show(ui, [&](tk::Ui& in) { configurator(in, game, aircraft, edit, acts); });
 }
 
 }  // namespace ui::fleet

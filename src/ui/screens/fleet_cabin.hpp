@@ -28,11 +28,11 @@ struct Ui;
 namespace ui::fleet {
 
 // The Cabin section's panel: the "Cargo hold" of a freighter, else the
-// configurator. An ordered refit is queued into `acts`; the panel itself
-// changes nothing in the game.
-void cabin_panel(tk::Ui& ui, const data::aircraft::AircraftType& type, engine::state::Cabin& edit,
-                 const engine::state::GameState& game, uint32_t aircraft_id, const engine::state::Cabin& current,
-                 const engine::state::Aircraft& aircraft, bool busy, std::vector<Act>& acts);
+// configurator of `edit`, the layout being worked on from the aircraft's
+// own. An ordered refit is queued into `acts`; the panel itself changes
+// nothing in the game.
+void cabin_panel(tk::Ui& ui, const engine::state::GameState& game, const engine::state::Aircraft& aircraft,
+                 engine::state::Cabin& edit, std::vector<Act>& acts);
 
 }  // namespace ui::fleet
 
@@ -101,13 +101,20 @@ struct SeatPlan {
 // cs..ce along the aircraft; the cabin is cw wide centred on cy.
 SeatPlan seat_plan(float cs, float ce, float cy, float cw, uint32_t max_seats, const Cabin& cabin);
 
-// The airframe's measures in a rectangle.
-struct Frame {
-  float cy = 0, ln = 0, rn = 0, len = 0, h = 0, wx = 0, g = 0, tl = 0;
+// The airframe's measures in a rectangle, seen from above, nose to the right.
+struct Airframe {
+  float axis_y = 0;        // the fuselage's centre line
+  float tail_x = 0;        // its two ends
+  float nose_x = 0;
+  float length = 0;        // nose_x - tail_x
+  float half_width = 0;    // the fuselage's, where it is widest
+  float wing_x = 0;        // the wing's reference point along the fuselage
+  float nose_length = 0;   // the rounded nose
+  float tail_cone = 0;     // the tail's taper
 };
-Frame frame_of(const tk::Rect& rect);
+Airframe airframe_of(const tk::Rect& rect);
 // The 57-point fuselage outline: tail, nose, and the same mirrored.
-std::vector<ImVec2> fuselage_outline(const Frame& f);
+std::vector<ImVec2> fuselage_outline(const Airframe& f);
 
 // Draws the seat map `height` high over the full available width.
 void paint_fuselage(tk::Ui& ui, const AircraftType& type, const Cabin& cabin, float height);

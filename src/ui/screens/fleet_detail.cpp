@@ -95,8 +95,7 @@ void section_body(tk::Ui& ui, const GameState& game, FleetUi& fleet, uint32_t ai
       case SECTION_CABIN: {
         const data::aircraft::AircraftType& type = GameState::ac_type(*a);
         engine::state::Cabin working = working_cabin(fleet, *a);
-        const engine::state::Cabin current = a->cabin;
-        cabin_panel(ui, type, working, game, a->id, current, *a, a->maintenance.has_value(), acts);
+        cabin_panel(ui, game, *a, working, acts);
         if (!type.is_freighter()) store_cabin_edit(fleet, *a, working);
         break;
       }

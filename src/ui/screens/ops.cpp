@@ -128,14 +128,15 @@ float flap_progress(const SeenMap& seen, uint32_t flight_id, double now) {
 
 // ---- the board's selection ----
 
-bool passes_status(uint8_t status_filter, FlightStatus status) {
+bool passes_status(StatusFilter status_filter, FlightStatus status) {
   switch (status_filter) {
-    case FILTER_LIVE:
+    case StatusFilter::Live:
       return status == FlightStatus::Boarding || status == FlightStatus::Departed || status == FlightStatus::InFlight;
-    case FILTER_SCHEDULED: return status == FlightStatus::Scheduled;
-    case FILTER_DELAYED: return status == FlightStatus::Delayed || status == FlightStatus::Cancelled;
-    default: return true;
+    case StatusFilter::Scheduled: return status == FlightStatus::Scheduled;
+    case StatusFilter::Delayed: return status == FlightStatus::Delayed || status == FlightStatus::Cancelled;
+    case StatusFilter::All: return true;
   }
+  return true;
 }
 
 std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::optional<uint32_t> filter) {
@@ -143,7 +144,7 @@ std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::option
   return filter;
 }
 
-std::vector<const Flight*> board_flights(const GameState& game, uint8_t status_filter,
+std::vector<const Flight*> board_flights(const GameState& game, StatusFilter status_filter,
                                          std::optional<uint32_t> aircraft_filter) {
   std::vector<const Flight*> out;
   for (const Flight& f : game.flights) {
@@ -390,11 +391,11 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
 
 namespace {
 
-void filter_row(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const GameState& game) {
+void filter_row(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>& aircraft_filter, const GameState& game) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {6.0f, 6.0f};
-    static constexpr std::array<std::pair<uint8_t, std::string_view>, 4> STATUS = {
-        {{FILTER_ALL, "All"}, {FILTER_LIVE, "Live"}, {FILTER_SCHEDULED, "Scheduled"}, {FILTER_DELAYED, "Delayed"}}};
+    static constexpr std::array<std::pair<StatusFilter, std::string_view>, 4> STATUS = {
+        {{StatusFilter::All, "All"}, {StatusFilter::Live, "Live"}, {StatusFilter::Scheduled, "Scheduled"}, {StatusFilter::Delayed, "Delayed"}}};
     for (const auto& [value, text] : STATUS)
       if (ops_common::pill(row, text, {}, status_filter == value, BOARD_AMBER).clicked) status_filter = value;
     row.add_space(10.0f);
@@ -418,7 +419,7 @@ float list_height(const tk::Ui& ui) { return std::max(ui.available_size().y - 4.
 
 }  // namespace
 
-void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
+void departures(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
                 const GameState& game, double time) {
   // A filter left over from a sold aircraft or another game would empty the
   // board under its "no flights" text.
@@ -485,7 +486,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   hud::HudPanel panel;
   switch (ops.tab) {
     case Tab::Planner:
-      ops_planner::show(ui, game, state);  // draws its own panels
+      planner::show(ui, game, state);  // draws its own panels
       break;
     case Tab::Timeline:
       panel.title = "Weekly timeline";

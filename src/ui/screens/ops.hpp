@@ -38,10 +38,7 @@ namespace ui::ops {
 enum class Tab : uint8_t { Departures = 0, Planner = 1, Timeline = 2, Log = 3 };
 
 // The board's status filter.
-inline constexpr uint8_t FILTER_ALL = 0;
-inline constexpr uint8_t FILTER_LIVE = 1;
-inline constexpr uint8_t FILTER_SCHEDULED = 2;
-inline constexpr uint8_t FILTER_DELAYED = 3;
+enum class StatusFilter : uint8_t { All, Live, Scheduled, Delayed };
 
 // What the board remembers of a flight: its status when last seen and when
 // that status last changed (the toolkit's input clock, seconds).
@@ -62,14 +59,14 @@ namespace ui {
 // aircraft (forget_game).
 struct OpsUi {
   ops::Tab tab = ops::Tab::Departures;
-  uint8_t status_filter = ops::FILTER_ALL;      // the board's status pills
+  ops::StatusFilter status_filter = ops::StatusFilter::All;      // the board's status pills
   std::optional<uint32_t> aircraft_filter;      // the board's aircraft pills; none: all
   std::optional<uint32_t> log_selection;        // the flight whose breakdown the log shows
   // The board's status memory, by flight id: a change makes the line flash.
   ops::SeenMap seen;
   // The rotation builder's form; not reset by a game change (its ids are
   // re-resolved every frame).
-  ops::ops_planner::PlannerForm planner;
+  ops::planner::PlannerForm planner;
 
   // Flight and aircraft ids restart with every game: a remembered flight 12
   // would flash or open its breakdown as the new game's flight 12.
@@ -131,11 +128,11 @@ float flap_progress(const SeenMap& seen, uint32_t flight_id, double now);
 
 // ---- the board's selection ----
 
-bool passes_status(uint8_t status_filter, FlightStatus status);
+bool passes_status(StatusFilter status_filter, FlightStatus status);
 // A filter naming no aircraft of the fleet falls back to all aircraft.
 std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::optional<uint32_t> filter);
 // The live flights passing both filters, by expected departure, then id.
-std::vector<const Flight*> board_flights(const GameState& game, uint8_t status_filter,
+std::vector<const Flight*> board_flights(const GameState& game, StatusFilter status_filter,
                                          std::optional<uint32_t> aircraft_filter);
 
 // ---- the board's texts and geometry ----
@@ -221,7 +218,7 @@ std::string carried_text(const Flight& flight);
 void header_row(tk::Ui& ui, const BoardColumns& cols);
 void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, const BoardColumns& cols,
                 double time);
-void departures(tk::Ui& ui, uint8_t& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
+void departures(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
                 const GameState& game, double time);
 void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection);
 void breakdown(tk::Ui& ui, const Flight& flight);

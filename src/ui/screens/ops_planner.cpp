@@ -35,7 +35,7 @@
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
 
-namespace ui::ops::ops_planner {
+namespace ui::ops::planner {
 
 using engine::design::Feature;
 using engine::state::Aircraft;
@@ -46,10 +46,71 @@ using tk::Rect;
 
 namespace {
 
+// ---- layout ----
+// Blend amounts (tint, lighten, scale: 0..1) and hairline strokes stay in
+// the painting calls they belong to.
+
 constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr Color32 REJECT_INK = theme::RED_LIGHT;
 constexpr Color32 DOT_OFF = Color32::from_rgba_premultiplied(17, 32, 55, 128);
+
+// The preview bar, measured from its band's corners.
+constexpr float TRACK_INSET = 34.0f;    // the track's ends, inside the origin discs
+constexpr float DISC_INSET = 16.0f;     // the origin discs' centres
+constexpr float DISC_RADIUS = 11.0f;
+constexpr float TITLE_INSET = 2.0f;     // the title and the total, from the band's sides
+constexpr float TITLE_MIDDLE = 8.0f;    // their line's middle
+constexpr float TITLE_GAP = 8.0f;       // the least room between the two
+constexpr float TRACK_TOP = 26.0f;
+constexpr float TRACK_BOTTOM = 58.0f;
+constexpr float TRACK_MIDDLE = (TRACK_TOP + TRACK_BOTTOM) / 2.0f;
+constexpr float SEGMENT_GAP = 1.0f;     // each side of a segment
+constexpr float FLIGHT_CHAMFER = 6.0f;
+constexpr float GROUND_ROUNDING = 3.0f;
+constexpr float HATCH_SPACING = 7.0f;
+constexpr float SEGMENT_TEXT_PAD = 8.0f;  // a segment's caption keeps this much of its box free
+const ImVec2 LIGHT_HALF = {5.0f, 13.0f};
+constexpr float MARKER_END_ZONE = 40.0f;  // labels this near an end hang inwards from their tick
+constexpr double REPAINT_SECONDS = 0.033;  // the light moves at about 30 frames a second
+
+constexpr float LETTER_SIZE = 11.5f;  // segment captions, the total, the day letters
+constexpr float PROFIT_SIZE = 26.0f;
+constexpr float FIGURE_SIZE = 21.0f;
+constexpr float REJECT_SIZE = 13.5f;
+
+// The form.
+constexpr float PILL_SPACING = 6.0f;      // both ways, in a wrapping row of pills
+constexpr float CONTROL_ROW_HEIGHT = 34.0f;  // a line of controls, as high as a flap cell
+constexpr float MODE_SEGMENT_WIDTH = 176.0f;
+constexpr float HOUR_STEPPER_WIDTH = 120.0f;
+constexpr float GROUND_STEPPER_WIDTH = 160.0f;
+constexpr float DAYS_STEPPER_WIDTH = 140.0f;
+const ImVec2 FLAP_CELL = {84.0f, 34.0f};  // the clock as flaps: its cell,
+constexpr float FLAP_WIDTH = 15.0f, FLAP_HEIGHT = 28.0f, FLAP_FONT = 18.0f;  // one flap and its font
+constexpr float ADD_ONE_OFF_WIDTH = 190.0f;
+constexpr float ADD_ROTATION_WIDTH = 170.0f;
+
+// The panels and the schedule list.
+constexpr float PANEL_CHROME = 56.0f;    // a panel's header band and padding around its content
+constexpr float SCHEDULES_MIN_HEIGHT = 120.0f;
+constexpr float SCHEDULES_MIN_LIST = 70.0f;
+constexpr float LEFT_SHARE = 0.47f;      // the form column's share of the width
+constexpr float LIST_ROW_HEIGHT = 34.0f;
+constexpr float LIST_SPACING = 10.0f;
+const ImVec2 STRIPE = {4.0f, 30.0f};
+constexpr float MIN_TEXT_ROOM = 40.0f;
+const ImVec2 DAY_DOT = {17.0f, 20.0f};
+constexpr float DAY_DOT_PITCH = 19.0f;
+const ImVec2 DAY_DOTS = {7.0f * DAY_DOT_PITCH, 22.0f};  // seven dots, 1 point above and below
+constexpr float DOT_ROUNDING = 3.0f;
+constexpr float EMPTY_LIST_SPACE = 14.0f;
+
+// The columns' least height, and the tab's below which the page scrolls:
+// depart row, preview and columns at their least height, with the gaps.
+constexpr float COLUMNS_MIN_HEIGHT = 260.0f;
+constexpr float PAGE_SCROLLS_BELOW = 560.0f;
+
 using data::airports::iata_of;
 
 uint32_t to_u32(uint64_t v) { return uint32_t(std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max())); }
@@ -61,18 +122,18 @@ std::string_view first_char(std::string_view s) {
   return s.substr(0, n);
 }
 
-// A caption of the form: 4 points, 11-point muted capitals, then 2 points.
+// A caption of the form, with a little room above and below.
 void section(tk::Ui& ui, std::string_view text) {
   ui.add_space(4.0f);
   hud::caption(ui, text);
   ui.add_space(2.0f);
 }
 
-// A wrapping row of pills, 6 points apart both ways.
+// A wrapping row of pills.
 template <typename F>
 void pill_row(tk::Ui& ui, F&& add) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing = {6.0f, 6.0f};
+    row.spacing.item_spacing = {PILL_SPACING, PILL_SPACING};
     add(row);
   });
 }
@@ -181,6 +242,11 @@ float bar_height(std::span<const uint8_t> rows) {
   return std::find(rows.begin(), rows.end(), uint8_t(2)) != rows.end() ? BAR_HEIGHT_TWO_ROWS : BAR_HEIGHT;
 }
 
+LabelBand marker_label_band(uint8_t row) {
+  const float tick_end = row == 2 ? MARKER_ROW2 : MARKER_ROW1;
+  return {tick_end + MARKER_CLOCK_BELOW, tick_end + MARKER_LABEL_BELOW + MARKER_LABEL_LINE};
+}
+
 std::string marker_clock(uint32_t dep_minute, uint32_t offset) {
   const uint64_t m = uint64_t(dep_minute) + offset;
   const uint64_t days = m / DAY;
@@ -189,7 +255,7 @@ std::string marker_clock(uint32_t dep_minute, uint32_t offset) {
 }
 
 float light_fraction(double t) {
-  const double v = t * 0.18;
+  const double v = t * LIGHT_PASSES_PER_SECOND;
   if (!std::isfinite(v)) return 0.0f;
   return float(v - std::floor(v));
 }
@@ -209,7 +275,9 @@ std::string schedule_subtitle(const ScheduleEntry& e) {
   return first;
 }
 
-float day_pill_width(float available) { return std::min(62.0f, std::max(40.0f, (available - 36.0f) / 7.0f)); }
+float day_pill_width(float available) {
+  return std::min(DAY_PILL_MAX, std::max(DAY_PILL_MIN, (available - 6.0f * DAY_PILL_GAP) / 7.0f));
+}
 
 std::string form_clock(const PlannerForm& form) { return engine::time::time_string(departure_minute(form)); }
 
@@ -217,97 +285,147 @@ std::string form_clock(const PlannerForm& form) { return engine::time::time_stri
 
 namespace {
 
+// Where the bar lies and where its markers go, computed before painting.
+struct BarLayout {
+  Rect rect;
+  float xa = 0.0f, xb = 0.0f;  // the track's ends
+  float y0 = 0.0f, y1 = 0.0f, yc = 0.0f;  // its top, bottom and middle
+  std::array<BarMarker, 5> markers{};
+  std::array<float, 5> xs{};  // the markers' x from the band's left
+  std::vector<uint8_t> rows;
+};
+
+// Label rows come first: a second row hangs below the first row's labels
+// instead of across them.
+void place_markers(BarLayout& b, const BarFacts& facts, float width) {
+  b.markers = bar_markers(*facts.plan, facts.origin, facts.dest);
+  for (std::size_t i = 0; i < b.markers.size(); ++i)
+    b.xs[i] = bar_x(b.markers[i].offset, facts.plan->rotation_min, TRACK_INSET, width - TRACK_INSET);
+  b.rows = marker_rows(b.xs);
+}
+
+void place_track(BarLayout& b) {
+  const float top = b.rect.min.y;
+  b.xa = b.rect.min.x + TRACK_INSET;
+  b.xb = b.rect.max.x - TRACK_INSET;
+  b.y0 = top + TRACK_TOP;
+  b.y1 = top + TRACK_BOTTOM;
+  b.yc = top + TRACK_MIDDLE;
+}
+
 // A segment's caption where it fits inside the box: the full text, else the
 // bare duration of a flight, else nothing.
 void segment_caption(const tk::Painter& p, const BarSegment& s, const Rect& box, float yc, Color32 ink) {
   if (!(box.width() > BAR_TEXT_ABOVE)) return;
-  const float room = box.width() - 8.0f;
+  const float room = box.width() - SEGMENT_TEXT_PAD;
   std::string text = segment_text(s);
-  if (hud::caps_width(p, text, 11.5f, theme::bold()) > room) {
+  if (hud::caps_width(p, text, LETTER_SIZE, theme::bold()) > room) {
     if (!s.solid) return;
     text = engine::fmt_duration(engine::num::sub_sat(s.to, s.from));
-    if (hud::caps_width(p, text, 11.5f, theme::bold()) > room) return;
+    if (hud::caps_width(p, text, LETTER_SIZE, theme::bold()) > room) return;
   }
-  hud::paint_caps(p, box.center().x, yc, tk::Align2::center_center(), text, 11.5f, theme::bold(), ink);
+  hud::paint_caps(p, box.center().x, yc, tk::Align2::center_center(), text, LETTER_SIZE, theme::bold(), ink);
+}
+
+// The rotation starts and ends at the origin: its letter at both ends.
+void origin_discs(const tk::Painter& p, const BarLayout& b, Color32 c, std::string_view origin) {
+  for (const float cx : {b.rect.min.x + DISC_INSET, b.rect.max.x - DISC_INSET}) {
+    p.circle_filled({cx, b.yc}, DISC_RADIUS, hud::tint(c, 0.25f));
+    p.circle_stroke({cx, b.yc}, DISC_RADIUS, {1.2f, c});
+    p.text({cx, b.yc}, tk::Align2::center_center(), first_char(origin), {theme::TYPE_SMALL, theme::bold()}, tk::WHITE);
+  }
+}
+
+// The route over the bar's left end, the total over its right.
+void bar_heading(const tk::Painter& p, const BarLayout& b, const BarFacts& facts, Color32 c) {
+  const float left = b.rect.min.x + TITLE_INSET, right = b.rect.max.x - TITLE_INSET;
+  const float y = b.rect.min.y + TITLE_MIDDLE;
+  const Rect title = hud::paint_caps(p, left, y, tk::Align2::left_center(), engine::route_label(facts.origin, facts.dest),
+                                     theme::TYPE_LABEL, theme::bold(), hud::lighten(c, 0.25f));
+  // The total gives way to the title where a narrow bar would run them together.
+  const std::string total =
+      fmt::format("{} · {} total", facts.registration, engine::fmt_duration(facts.plan->rotation_min));
+  if (right - hud::caps_width(p, total, LETTER_SIZE, theme::semibold()) > title.max.x + TITLE_GAP)
+    hud::paint_caps(p, right, y, tk::Align2::right_center(), total, LETTER_SIZE, theme::semibold(),
+                    theme::TEXT_MUTED);
+}
+
+void flight_segment(const tk::Painter& p, const BarSegment& s, const Rect& box, float yc) {
+  const Color32 k = s.colour;
+  const float cut = std::max(0.0f, std::min(box.width() / 2.0f, FLIGHT_CHAMFER));
+  const std::vector<ImVec2> shape = hud::chamfer(box, cut);
+  p.add(hud::gradient_poly(shape, hud::lighten(k, 0.12f), hud::darken(k, 0.42f), false));
+  p.add(tk::closed_line(shape, {1.0f, hud::lighten(k, 0.4f)}));
+  segment_caption(p, s, box, yc, tk::WHITE);
+}
+
+void ground_segment(const tk::Painter& p, const BarSegment& s, const Rect& box, float yc) {
+  const Color32 k = s.colour;
+  p.rect_filled(box, tk::CornerRadius::same(GROUND_ROUNDING), hud::tint(k, 0.1f));
+  ops_common::hatch(p, box, hud::tint(k, 0.35f), HATCH_SPACING);
+  p.rect_stroke(box, tk::CornerRadius::same(GROUND_ROUNDING), {1.0f, hud::tint(k, 0.45f)});
+  segment_caption(p, s, box, yc, hud::lighten(k, 0.35f));
+}
+
+void track(const tk::Painter& p, const BarLayout& b, const RotationPlan& plan, Color32 c) {
+  p.add(hud::glow(Rect({b.xa, b.y0}, {b.xb, b.y1}), c, 0.16f, 18.0f));
+  for (const BarSegment& s : bar_segments(plan, c)) {
+    if (s.to <= s.from) continue;
+    const float from = bar_x(s.from, plan.rotation_min, b.xa, b.xb), to = bar_x(s.to, plan.rotation_min, b.xa, b.xb);
+    const Rect box({from + SEGMENT_GAP, b.y0}, {to - SEGMENT_GAP, b.y1});
+    if (!(box.width() > 0.0f)) continue;  // a sliver narrower than its gaps
+    if (s.solid) flight_segment(p, s, box, b.yc);
+    else ground_segment(p, s, box, b.yc);
+  }
+}
+
+// A light runs along the track over and over.
+void running_light(tk::Ui& ui, const BarLayout& b) {
+  const float lx = b.xa + (b.xb - b.xa) * light_fraction(tk::input_time(*ui.ctx));
+  const Rect light({lx - LIGHT_HALF.x, b.yc - LIGHT_HALF.y}, {lx + LIGHT_HALF.x, b.yc + LIGHT_HALF.y});
+  ui.painter.add(hud::glow(light, tk::WHITE, 0.22f, 14.0f));
+  tk::request_repaint_after(*ui.ctx, REPAINT_SECONDS);
+}
+
+// Each marker: a tick down from the track to its row, the clock, the label.
+void marker_ticks(const tk::Painter& p, const BarLayout& b, uint32_t dep_minute) {
+  const Color32 tick = tk::scale(theme::TEXT_MUTED, 0.8f);
+  for (std::size_t i = 0; i < b.markers.size(); ++i) {
+    const float mx = b.rect.min.x + b.xs[i];
+    const float ye = b.rect.min.y + (b.rows[i] == 2 ? MARKER_ROW2 : MARKER_ROW1);
+    p.line_segment({mx, b.y1}, {mx, ye}, {1.0f, tick});
+    const tk::Align h = mx < b.xa + MARKER_END_ZONE ? tk::Align::Min
+                                                    : (mx > b.xb - MARKER_END_ZONE ? tk::Align::Max : tk::Align::Center);
+    const tk::Align2 anchor{h, tk::Align::Min};
+    p.text({mx, ye + MARKER_CLOCK_BELOW}, anchor, marker_clock(dep_minute, b.markers[i].offset),
+           {theme::TYPE_LABEL, theme::bold()}, BOARD_AMBER);
+    p.text({mx, ye + MARKER_LABEL_BELOW}, anchor, b.markers[i].label, {theme::TYPE_CAPTION_SMALL, theme::semibold()},
+           theme::TEXT_MUTED);
+  }
 }
 
 }  // namespace
 
-void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, Color32 c, std::string_view origin,
-                  std::string_view dest, std::string_view registration) {
-  // Label rows first: a second row hangs below the first row's labels
-  // instead of across them. The band is as tall as two rows whatever the
-  // plan, so the form under it stays where it is when a choice changes.
+void rotation_bar(tk::Ui& ui, const BarFacts& facts) {
+  // The band is as tall as two rows whatever the plan, so the form under it
+  // stays where it is when a choice changes.
+  BarLayout b;
   const float width = ui.available_width();
-  std::array<float, 5> xs{};
-  std::array<BarMarker, 5> markers{};
-  if (plan != nullptr) {
-    markers = bar_markers(*plan, origin, dest);
-    for (std::size_t i = 0; i < markers.size(); ++i) xs[i] = bar_x(markers[i].offset, plan->rotation_min, 34.0f, width - 34.0f);
-  }
-  const std::vector<uint8_t> rows = plan != nullptr ? marker_rows(xs) : std::vector<uint8_t>{};
-  const Rect rect = ui.allocate_exact_size({width, BAR_BAND_HEIGHT}, tk::Sense::hover()).first;
-  if (!ui.is_rect_visible(rect)) return;
+  if (facts.plan != nullptr) place_markers(b, facts, width);
+  b.rect = ui.allocate_exact_size({width, BAR_BAND_HEIGHT}, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(b.rect)) return;
   const tk::Painter& p = ui.painter;
-  if (plan == nullptr) {
-    hud::paint_caps(p, rect.center().x, rect.center().y, tk::Align2::center_center(), "Choose an aircraft and a route",
-                    14.0f, theme::semibold(), theme::TEXT_MUTED);
+  if (facts.plan == nullptr) {
+    hud::paint_caps(p, b.rect.center().x, b.rect.center().y, tk::Align2::center_center(),
+                    "Choose an aircraft and a route", theme::TYPE_BODY_SMALL, theme::semibold(), theme::TEXT_MUTED);
     return;
   }
-  const float left = rect.min.x, right = rect.max.x, top = rect.min.y;
-  const float xa = left + 34.0f, xb = right - 34.0f;
-  const float y0 = top + 26.0f, y1 = top + 58.0f, yc = top + 42.0f;
-  const uint32_t length = plan->rotation_min;
-  auto x = [&](uint32_t t) { return bar_x(t, length, xa, xb); };
-
-  // The rotation starts and ends at the origin: its letter at both ends.
-  for (const float cx : {left + 16.0f, right - 16.0f}) {
-    p.circle_filled({cx, yc}, 11.0f, hud::tint(c, 0.25f));
-    p.circle_stroke({cx, yc}, 11.0f, {1.2f, c});
-    p.text({cx, yc}, tk::Align2::center_center(), first_char(origin), {12.0f, theme::bold()}, tk::WHITE);
-  }
-  const Rect title = hud::paint_caps(p, left + 2.0f, top + 8.0f, tk::Align2::left_center(),
-                                     engine::route_label(origin, dest), 13.0f, theme::bold(), hud::lighten(c, 0.25f));
-  // The total gives way to the title where a narrow bar would run them together.
-  const std::string total = fmt::format("{} · {} total", registration, engine::fmt_duration(length));
-  if (right - 2.0f - hud::caps_width(p, total, 11.5f, theme::semibold()) > title.max.x + 8.0f)
-    hud::paint_caps(p, right - 2.0f, top + 8.0f, tk::Align2::right_center(), total, 11.5f, theme::semibold(),
-                    theme::TEXT_MUTED);
-  p.add(hud::glow(Rect({xa, y0}, {xb, y1}), c, 0.16f, 18.0f));
-
-  for (const BarSegment& s : bar_segments(*plan, c)) {
-    if (s.to <= s.from) continue;
-    const Rect box({x(s.from) + 1.0f, y0}, {x(s.to) - 1.0f, y1});
-    if (!(box.width() > 0.0f)) continue;  // a sliver narrower than its gaps
-    const Color32 k = s.colour;
-    if (s.solid) {
-      const float cut = std::max(0.0f, std::min({box.width() / 2.0f, 6.0f, 16.0f}));
-      const std::vector<ImVec2> shape = hud::chamfer(box, cut);
-      p.add(hud::gradient_poly(shape, hud::lighten(k, 0.12f), hud::darken(k, 0.42f), false));
-      p.add(tk::closed_line(shape, {1.0f, hud::lighten(k, 0.4f)}));
-      segment_caption(p, s, box, yc, tk::WHITE);
-    } else {
-      p.rect_filled(box, tk::CornerRadius::same(3.0f), hud::tint(k, 0.1f));
-      ops_common::hatch(p, box, hud::tint(k, 0.35f), 7.0f);
-      p.rect_stroke(box, tk::CornerRadius::same(3.0f), {1.0f, hud::tint(k, 0.45f)});
-      segment_caption(p, s, box, yc, hud::lighten(k, 0.35f));
-    }
-  }
-
-  const float lx = xa + (xb - xa) * light_fraction(tk::input_time(*ui.ctx));
-  p.add(hud::glow(Rect({lx - 5.0f, yc - 13.0f}, {lx + 5.0f, yc + 13.0f}), tk::WHITE, 0.22f, 14.0f));
-  tk::request_repaint_after(*ui.ctx, 0.033);
-
-  const Color32 tick = tk::scale(theme::TEXT_MUTED, 0.8f);
-  for (std::size_t i = 0; i < markers.size(); ++i) {
-    const float mx = left + xs[i];
-    const float ye = top + (rows[i] == 2 ? MARKER_ROW2 : MARKER_ROW1);
-    p.line_segment({mx, y1}, {mx, ye}, {1.0f, tick});
-    const tk::Align h = mx < xa + 40.0f ? tk::Align::Min : (mx > xb - 40.0f ? tk::Align::Max : tk::Align::Center);
-    const tk::Align2 anchor{h, tk::Align::Min};
-    p.text({mx, ye + 1.0f}, anchor, marker_clock(dep_minute, markers[i].offset), {13.0f, theme::bold()}, BOARD_AMBER);
-    p.text({mx, ye + 15.0f}, anchor, markers[i].label, {10.5f, theme::semibold()}, theme::TEXT_MUTED);
-  }
+  place_track(b);
+  origin_discs(p, b, facts.colour, facts.origin);
+  bar_heading(p, b, facts, facts.colour);
+  track(p, b, *facts.plan, facts.colour);
+  running_light(ui, b);
+  marker_ticks(p, b, facts.dep_minute);
 }
 
 // ---- drawing: economics ----
@@ -317,132 +435,155 @@ namespace {
 // The economics' figures: a small caption right over a large bold value.
 void figure(tk::Ui& ui, std::string_view caption_text, std::string_view value) {
   hud::stat(ui, caption_text, value, theme::TEXT_PRIMARY,
-            {.caption_size = theme::TYPE_CAPTION_SMALL, .value_size = 21.0f, .value_family = theme::bold(), .gap = 0.0f});
+            {.caption_size = theme::TYPE_CAPTION_SMALL, .value_size = FIGURE_SIZE, .value_family = theme::bold(),
+             .gap = 0.0f});
+}
+
+// The profit figure glides between rotations; its cell is sized for the
+// caption and the figure's final text.
+void profit_figure(tk::Ui& row, double profit) {
+  const hud::NumberStyle style{theme::bold(), PROFIT_SIZE, theme::profit_colour(profit), false};
+  const auto cap = hud::caps_galley(row.painter, "Profit per rotation", theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
+  const auto fig = row.painter.layout_no_wrap(engine::fmt_money_rounded(profit), {style.size, style.family}, style.colour);
+  const Rect cell =
+      row.allocate_exact_size({std::max(cap->size().x, fig->size().x), cap->size().y + fig->size().y}, tk::Sense::hover())
+          .first;
+  tk::Ui block = row.child(cell, tk::Layout::top_down(tk::Align::Min));
+  block.spacing.item_spacing.y = 0.0f;
+  block.label(hud::caps("Profit per rotation", theme::TYPE_CAPTION_SMALL).with_color(theme::TEXT_MUTED));
+  hud::animated_number_ex(block, "plan_profit", profit, engine::fmt_money_rounded, style);
+}
+
+// The schedule validation's verdict: valid, or the rejection as the game
+// words it, wrapped beside its icon.
+void verdict(tk::Ui& ui, const Validation& validation) {
+  constexpr float ICON = 18.0f, GAP = 6.0f;
+  if (validation) {
+    ui.horizontal([&](tk::Ui& row) {
+      hud::icon(row, Icon::Check, ICON, theme::POSITIVE_GREEN);
+      row.label(hud::caps("Valid: ready to schedule", theme::TYPE_SMALL).with_color(theme::POSITIVE_GREEN));
+    });
+    return;
+  }
+  const float w = ui.available_width();
+  const auto text = ui.painter.layout_job(tk::LayoutJob::simple(
+      validation.error(), {REJECT_SIZE, tk::FontFamily::proportional()}, REJECT_INK, std::max(w - ICON - GAP, MIN_TEXT_ROOM)));
+  const Rect r = ui.allocate_exact_size({w, std::max(ICON, text->size().y)}, tk::Sense::hover()).first;
+  if (!ui.is_rect_visible(r)) return;
+  icons::paint_icon(ui.painter, Rect::from_min_size(r.min, {ICON, ICON}), Icon::Warning, theme::NEGATIVE_RED);
+  ui.painter.galley({r.min.x + ICON + GAP, r.min.y}, text);
 }
 
 }  // namespace
 
-void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
-               const Validation& validation) {
+void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const Prepared& prep) {
   const Aircraft* a = form.aircraft ? game.aircraft_by_id(*form.aircraft) : nullptr;
   const Route* r = form.route ? game.route_by_id(*form.route) : nullptr;
   if (a == nullptr || r == nullptr) {
-    ui.label(hud::caps("Select an aircraft and route", 12.0f).with_color(theme::TEXT_MUTED));
+    ui.label(hud::caps("Select an aircraft and route", theme::TYPE_SMALL).with_color(theme::TEXT_MUTED));
     return;
   }
   const data::aircraft::AircraftType& type = data::aircraft::aircraft_type(a->type_id);
   const GameState::RouteEstimate out = game.route_estimate(r->origin, r->dest, a->type_id, a->cabin, r->prices);
   const GameState::RouteEstimate back = game.route_estimate(r->dest, r->origin, a->type_id, a->cabin, r->prices);
-  const double profit = rotation_profit(out, back);
   auto pax = [](const GameState::RouteEstimate& e) { return fmt::format("{} / {} / {}", e.pax[0], e.pax[1], e.pax[2]); };
-
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing = {26.0f, 8.0f};
-    figure(row, "Occupancy", plan ? engine::fmt_duration(plan->rotation_min) : std::string("-"));
+    row.spacing.item_spacing = {26.0f, 8.0f};  // between figures, and between their lines
+    figure(row, "Occupancy", prep.plan ? engine::fmt_duration(prep.plan->rotation_min) : std::string("-"));
     figure(row, "Crew needed", fmt::format("{} + {}", type.pilots, engine::flights::cabin_crew_needed(*a)));
     figure(row, "Est. out", pax(out));
     figure(row, "Est. back", pax(back));
-    // The profit figure glides between rotations; its cell is sized for the
-    // caption and the figure's final text.
-    const hud::NumberStyle style{theme::bold(), 26.0f, theme::profit_colour(profit),
-                                 false};
-    const auto cap = hud::caps_galley(row.painter, "Profit per rotation", theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
-    const auto fig = row.painter.layout_no_wrap(engine::fmt_money_rounded(profit), {style.size, style.family}, style.colour);
-    const Rect cell = row.allocate_exact_size({std::max(cap->size().x, fig->size().x), cap->size().y + fig->size().y},
-                                              tk::Sense::hover())
-                          .first;
-    tk::Ui block = row.child(cell, tk::Layout::top_down(tk::Align::Min));
-    block.spacing.item_spacing.y = 0.0f;
-    block.label(hud::caps("Profit per rotation", 10.5f).with_color(theme::TEXT_MUTED));
-    hud::animated_number_ex(block, "plan_profit", profit, engine::fmt_money_rounded, style);
+    profit_figure(row, rotation_profit(out, back));
   });
   ui.add_space(4.0f);
-
-  if (validation) {
-    ui.horizontal([&](tk::Ui& row) {
-      hud::icon(row, Icon::Check, 18.0f, theme::POSITIVE_GREEN);
-      row.label(hud::caps("Valid: ready to schedule", 12.0f).with_color(theme::POSITIVE_GREEN));
-    });
-    return;
-  }
-  // The rejection as the game words it, wrapped beside its icon.
-  const float gap = 6.0f;
-  const float w = ui.available_width();
-  const auto text = ui.painter.layout_job(
-      tk::LayoutJob::simple(validation.error(), {13.5f, tk::FontFamily::proportional()}, REJECT_INK,
-                            std::max(w - 18.0f - gap, 40.0f)));
-  const Rect r2 = ui.allocate_exact_size({w, std::max(18.0f, text->size().y)}, tk::Sense::hover()).first;
-  if (!ui.is_rect_visible(r2)) return;
-  icons::paint_icon(ui.painter, Rect::from_min_size(r2.min, {18.0f, 18.0f}), Icon::Warning, theme::NEGATIVE_RED);
-  ui.painter.galley({r2.min.x + 18.0f + gap, r2.min.y}, text);
+  verdict(ui, prep.validation);
 }
 
 // ---- drawing: the schedule list ----
 
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, Color32 colour) {
-  const Rect r = ui.allocate_exact_size({133.0f, 22.0f}, tk::Sense::hover()).first;
+  const Rect r = ui.allocate_exact_size(DAY_DOTS, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(r)) return;
   const tk::Painter& p = ui.painter;
   const Color32 on = tk::scale(colour, 0.8f);
   for (std::size_t i = 0; i < 7; ++i) {
-    const float x0 = r.min.x + 19.0f * float(i);
-    const Rect box({x0, r.min.y + 1.0f}, {x0 + 17.0f, r.min.y + 21.0f});
-    p.rect_filled(box, tk::CornerRadius::same(3.0f), days[i] ? on : DOT_OFF);
-    p.text(box.center(), tk::Align2::center_center(), WEEKDAYS[i].substr(0, 1), {11.5f, theme::bold()},
+    const float x0 = r.min.x + DAY_DOT_PITCH * float(i);
+    const Rect box({x0, r.min.y + 1.0f}, {x0 + DAY_DOT.x, r.min.y + 1.0f + DAY_DOT.y});
+    p.rect_filled(box, tk::CornerRadius::same(DOT_ROUNDING), days[i] ? on : DOT_OFF);
+    p.text(box.center(), tk::Align2::center_center(), WEEKDAYS[i].substr(0, 1), {LETTER_SIZE, theme::bold()},
            days[i] ? tk::WHITE : theme::TEXT_MUTED);
   }
 }
 
+namespace {
+
+void empty_list(tk::Ui& ui) {
+  ui.add_space(EMPTY_LIST_SPACE);
+  ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
+    col.label(hud::caps("No schedules yet", theme::TYPE_LABEL).with_color(theme::TEXT_MUTED));
+  });
+  ui.add_space(EMPTY_LIST_SPACE);
+}
+
+// The route and the subtitle, in the room the row leaves them, cut there.
+void entry_texts(tk::Ui& row, const Route& route, const ScheduleEntry& e, float room) {
+  const auto title =
+      row.painter.layout_no_wrap(engine::route_label(route.origin, route.dest), {theme::TYPE_BODY, theme::bold()},
+                                 theme::TEXT_PRIMARY);
+  const auto sub = hud::caps_galley(row.painter, schedule_subtitle(e), theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
+  const float tw = std::min(room, std::max(title->size().x, sub->size().x));
+  const Rect texts = row.allocate_exact_size({tw, title->size().y + sub->size().y}, tk::Sense::hover()).first;
+  if (!row.is_rect_visible(texts)) return;
+  const tk::Painter clip = row.painter.with_clip_rect(texts.expand(1.0f));
+  clip.galley(texts.min, title);
+  clip.galley({texts.min.x, texts.min.y + title->size().y}, sub);
+}
+
+// The delete button and, for a weekly entry, its days; true when deleted.
+bool entry_controls(tk::Ui& row, const ScheduleEntry& e, Color32 k) {
+  bool clicked = false;
+  row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& end) {
+    end.spacing.item_spacing.x = LIST_SPACING;
+    const hud::GameButton del{.small = true, .style = hud::STYLE_DANGER, .icon = Icon::Trash};
+    tk::Response resp = del.show(end);
+    resp.on_hover_text("Delete this schedule");
+    clicked = resp.clicked;
+    if (!e.once_at) day_dots(end, e.days, k);
+  });
+  return clicked;
+}
+
+// One entry: the route's stripe, its texts, its controls; true when deleted.
+bool entry_row(tk::Ui& ui, const Route& route, const ScheduleEntry& e) {
+  const Color32 k = route_colour(route.id);
+  const float button_w = hud::game_button_metrics(std::nullopt, true).height;  // icon-only: about square
+  const float controls = button_w + LIST_SPACING + (e.once_at ? 0.0f : DAY_DOTS.x + LIST_SPACING);
+  bool deleted = false;
+  hud::board_row(ui, std::pair<std::string_view, uint32_t>("sched_row", e.id), false, [&](tk::Ui& cells) {
+    cells.allocate_ui_with_layout(ImVec2(cells.available_width(), LIST_ROW_HEIGHT),
+                                  tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
+      row.spacing.item_spacing.x = LIST_SPACING;
+      const Rect stripe = row.allocate_exact_size(STRIPE, tk::Sense::hover()).first;
+      row.painter.rect_filled(stripe, tk::CornerRadius::same(STRIPE.x / 2.0f), k);
+      entry_texts(row, route, e, std::max(row.available_width() - controls - LIST_SPACING, MIN_TEXT_ROOM));
+      deleted = entry_controls(row, e, k);
+    });
+  });
+  return deleted;
+}
+
+}  // namespace
+
 std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) {
   const std::vector<const ScheduleEntry*> entries = game.schedules_for(aircraft_id);
   if (entries.empty()) {
-    ui.add_space(14.0f);
-    ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
-      col.label(hud::caps("No schedules yet", 13.0f).with_color(theme::TEXT_MUTED));
-    });
-    ui.add_space(14.0f);
+    empty_list(ui);
     return std::nullopt;
   }
   std::optional<PlannerAction> result;
-  const float button_w = hud::game_button_metrics(std::nullopt, true).height;  // icon-only: about square
-  for (const ScheduleEntry* e : entries) {
-    const Route* route = game.route_by_id(e->route_id);
-    if (route == nullptr) continue;
-    const Color32 k = route_colour(route->id);
-    const bool weekly = !e->once_at;
-    hud::board_row(ui, std::pair<std::string_view, uint32_t>("sched_row", e->id), false, [&](tk::Ui& cells) {
-      cells.allocate_ui_with_layout(ImVec2(cells.available_width(), 34.0f), tk::Layout::left_to_right(tk::Align::Center),
-                                    [&](tk::Ui& row) {
-        row.spacing.item_spacing.x = 10.0f;
-        const Rect stripe = row.allocate_exact_size({4.0f, 30.0f}, tk::Sense::hover()).first;
-        row.painter.rect_filled(stripe, tk::CornerRadius::same(2.0f), k);
-        // The texts take what the controls on the right leave, and are cut there.
-        const float controls = button_w + 10.0f + (weekly ? 133.0f + 10.0f : 0.0f);
-        const float room = std::max(row.available_width() - controls - 10.0f, 40.0f);
-        const auto title = row.painter.layout_no_wrap(engine::route_label(route->origin, route->dest),
-                                                      {15.0f, theme::bold()}, theme::TEXT_PRIMARY);
-        const auto sub = hud::caps_galley(row.painter, schedule_subtitle(*e), theme::TYPE_CAPTION_SMALL, theme::TEXT_MUTED);
-        const float tw = std::min(room, std::max(title->size().x, sub->size().x));
-        const Rect texts = row.allocate_exact_size({tw, title->size().y + sub->size().y}, tk::Sense::hover()).first;
-        if (row.is_rect_visible(texts)) {
-          const tk::Painter clip = row.painter.with_clip_rect(texts.expand(1.0f));
-          clip.galley(texts.min, title);
-          clip.galley({texts.min.x, texts.min.y + title->size().y}, sub);
-        }
-        row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& end) {
-          end.spacing.item_spacing.x = 10.0f;
-          hud::GameButton del;
-          del.icon = Icon::Trash;
-          del.small = true;
-          del.style = hud::STYLE_DANGER;
-          tk::Response resp = del.show(end);
-          resp.on_hover_text("Delete this schedule");
-          if (resp.clicked) result = PlannerAction{PlannerAction::REMOVE, e->id};
-          if (weekly) day_dots(end, e->days, k);
-        });
-      });
-    });
-  }
+  for (const ScheduleEntry* e : entries)
+    if (const Route* route = game.route_by_id(e->route_id); route != nullptr && entry_row(ui, *route, *e))
+      result = PlannerAction{PlannerAction::Kind::Remove, e->id};
   return result;
 }
 
@@ -468,12 +609,13 @@ void stepper_u64(tk::Ui& ui, uint64_t& value, int64_t lo, int64_t hi, int64_t st
 // One line of controls centred on the flap cell's height.
 template <typename F>
 void control_row(tk::Ui& ui, F&& add) {
-  ui.allocate_ui_with_layout(ImVec2(ui.available_width(), 34.0f), tk::Layout::left_to_right(tk::Align::Center), add);
+  ui.allocate_ui_with_layout(ImVec2(ui.available_width(), CONTROL_ROW_HEIGHT),
+                             tk::Layout::left_to_right(tk::Align::Center), add);
 }
 
 void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing = {6.0f, 6.0f};
+    row.spacing.item_spacing = {DAY_PILL_GAP, DAY_PILL_GAP};
     if (!enabled) row.set_enabled(false);
     const float w = day_pill_width(row.available_width());
     for (std::size_t i = 0; i < 7; ++i)
@@ -481,91 +623,103 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled) {
   });
 }
 
-}  // namespace
-
-void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
+void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form) {
   section(ui, "Aircraft");
   pill_row(ui, [&](tk::Ui& row) {
-    for (const Aircraft& a : game.aircraft)
-      if (ops_common::pill(row, a.registration, data::aircraft::aircraft_type(a.type_id).name, form.aircraft == a.id,
-                           theme::ACCENT_ORANGE)
-              .clicked)
+    for (const Aircraft& a : game.aircraft) {
+      const std::string_view type = data::aircraft::aircraft_type(a.type_id).name;
+      if (ops_common::pill(row, a.registration, type, form.aircraft == a.id, theme::ACCENT_ORANGE).clicked)
         form.aircraft = a.id;
+    }
   });
+}
 
+void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
   section(ui, "Route");
   if (routes.empty())
-    ui.label(hud::caps("No valid route for this aircraft", 12.0f).with_color(theme::GOLD));
+    ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
   pill_row(ui, [&](tk::Ui& row) {
     for (const uint32_t id : routes) {
       const Route* r = game.route_by_id(id);
       if (r == nullptr) continue;
       const std::string km = fmt::format("{} km", engine::fmt_int(engine::num::round_i64(r->distance_km)));
-      if (ops_common::pill(row, engine::route_label(r->origin, r->dest), km, form.route == id,
-                           route_colour(id))
-              .clicked)
+      if (ops_common::pill(row, engine::route_label(r->origin, r->dest), km, form.route == id, route_colour(id)).clicked)
         form.route = id;
     }
   });
+}
 
+// Two segments, narrower where the column is, and without icons where a
+// caption would not fit beside one.
+void mode_switch(tk::Ui& ui, PlannerForm& form) {
   section(ui, "Mode");
-  {
-    // Two segments of 176, narrower where the column is, and without icons
-    // where a caption would not fit beside one.
-    const float seg_w = std::min(176.0f, std::floor((ui.available_width() - 2.0f) / 2.0f));
-    bool fits = true;
-    for (const auto& m : MODES)
-      fits = fits && hud::segment_natural_width(ui.painter, {m.icon, m.label}, 34.0f) <= seg_w;
-    hud::segmented_ex(ui, "planner_mode", form.one_off,
-                      fits ? std::span<const hud::SegItem<bool>>(MODES) : std::span<const hud::SegItem<bool>>(MODES_PLAIN),
-                      seg_w, 34.0f, theme::ACCENT_ORANGE);
-  }
+  const float seg_w = std::min(MODE_SEGMENT_WIDTH, std::floor((ui.available_width() - 2.0f) / 2.0f));
+  bool fits = true;
+  for (const auto& m : MODES)
+    fits = fits && hud::segment_natural_width(ui.painter, {m.icon, m.label}, CONTROL_ROW_HEIGHT) <= seg_w;
+  const std::span<const hud::SegItem<bool>> items = fits ? std::span(MODES) : std::span(MODES_PLAIN);
+  hud::segmented_ex(ui, "planner_mode", form.one_off, items, seg_w, CONTROL_ROW_HEIGHT, theme::ACCENT_ORANGE);
+}
 
+void time_controls(tk::Ui& ui, PlannerForm& form) {
   section(ui, form.one_off ? "Departure time" : "Departure time (out leg)");
   control_row(ui, [&](tk::Ui& row) {
-    stepper_u64(row, form.hour, 0, 23, 1, 120.0f);
-    row.label(tk::RichText(":").with_family(theme::bold()).with_size(22.0f).with_color(BOARD_AMBER));
-    stepper_u64(row, form.minute, 0, 55, 5, 120.0f);
-    const Rect cell = row.allocate_exact_size({84.0f, 34.0f}, tk::Sense::hover()).first;
-    ops_common::flap_text(row.painter, cell.min.x, cell.center().y, form_clock(form), 15.0f, 28.0f, 18.0f, BOARD_AMBER,
-                          1.0f);
+    stepper_u64(row, form.hour, 0, 23, 1, HOUR_STEPPER_WIDTH);
+    row.label(tk::RichText(":").with_family(theme::bold()).with_size(theme::TYPE_HEADING).with_color(BOARD_AMBER));
+    stepper_u64(row, form.minute, 0, 55, 5, HOUR_STEPPER_WIDTH);
+    const Rect cell = row.allocate_exact_size(FLAP_CELL, tk::Sense::hover()).first;
+    ops_common::flap_text(row.painter, cell.min.x, cell.center().y, form_clock(form), FLAP_WIDTH, FLAP_HEIGHT,
+                          FLAP_FONT, BOARD_AMBER, 1.0f);
   });
-
   section(ui, "Extra ground time at the far end (minutes)");
-  stepper_u64(ui, form.extra_ground_min, 0, 1440, 15, 160.0f);
+  stepper_u64(ui, form.extra_ground_min, 0, 1440, 15, GROUND_STEPPER_WIDTH);
+}
 
+// A one-off's day, and while weekly timetables are locked the days greyed
+// out with the note that unlocks them.
+void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
+  section(ui, "Days from today");
+  control_row(ui, [&](tk::Ui& row) {
+    hud::stepper(row, form.days_ahead, {0, 14}, 1, DAYS_STEPPER_WIDTH);
+    const uint64_t start = one_off_start(form, game.minute);
+    row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), engine::time::time_string(start)))
+                  .with_family(theme::semibold())
+                  .with_size(theme::TYPE_BODY_SMALL)
+                  .with_color(BOARD_AMBER));
+  });
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
-  if (form.one_off) {
-    section(ui, "Days from today");
-    control_row(ui, [&](tk::Ui& row) {
-      hud::stepper(row, form.days_ahead, {0, 14}, 1, 140.0f);
-      const uint64_t start = one_off_start(form, game.minute);
-      row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), engine::time::time_string(start)))
-                    .with_family(theme::semibold())
-                    .with_size(14.0f)
-                    .with_color(BOARD_AMBER));
-    });
-    if (!weekly_lock) {
-      section(ui, "Days of the week");
-      weekday_pills(ui, form.days, false);
-      ui.add_space(4.0f);
-      hud::unlock_note(ui, weekly_lock.error());
-    }
-  } else {
-    section(ui, "Days of the week");
-    pill_row(ui, [&](tk::Ui& row) {
-      for (const auto& [name, preset] : {std::pair<std::string_view, std::array<bool, 7>>{"Daily", DAILY},
-                                         {"Weekdays", WEEKDAYS_ONLY},
-                                         {"Weekends", WEEKENDS}})
-        if (ops_common::pill(row, name, {}, form.days == preset, theme::ACCENT_BLUE).clicked) form.days = preset;
-    });
+  if (weekly_lock) return;
+  section(ui, "Days of the week");
+  weekday_pills(ui, form.days, false);
+  ui.add_space(4.0f);
+  hud::unlock_note(ui, weekly_lock.error());
+}
+
+void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
+  section(ui, "Days of the week");
+  pill_row(ui, [&](tk::Ui& row) {
+    for (const auto& [name, preset] : {std::pair<std::string_view, std::array<bool, 7>>{"Daily", DAILY},
+                                       {"Weekdays", WEEKDAYS_ONLY},
+                                       {"Weekends", WEEKENDS}})
+      if (ops_common::pill(row, name, {}, form.days == preset, theme::ACCENT_BLUE).clicked) form.days = preset;
+  });
+  ui.add_space(4.0f);
+  weekday_pills(ui, form.days, true);
+  if (const auto multi = game.require(Feature::MultiRotations); !multi) {
     ui.add_space(4.0f);
-    weekday_pills(ui, form.days, true);
-    if (const auto multi = game.require(Feature::MultiRotations); !multi) {
-      ui.add_space(4.0f);
-      hud::unlock_note(ui, multi.error());
-    }
+    hud::unlock_note(ui, multi.error());
   }
+}
+
+}  // namespace
+
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
+  aircraft_pills(ui, game, form);
+  route_pills(ui, game, form, routes);
+  mode_switch(ui, form);
+  time_controls(ui, form);
+  if (form.one_off) one_off_days(ui, game, form);
+  else weekly_days(ui, game, form);
 }
 
 std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
@@ -580,20 +734,109 @@ std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const
     if (form.one_off) {
       b.label = "Add one-off flight";
       b.icon = Icon::Rocket;
-      b.min_width = 190.0f;
-      if (b.show(row).clicked) action = PlannerAction{PlannerAction::ADD_ONE_OFF, 0};
+      b.min_width = ADD_ONE_OFF_WIDTH;
+      if (b.show(row).clicked) action = PlannerAction{PlannerAction::Kind::AddOneOff, 0};
     } else {
       b.label = "Add rotation";
       b.icon = Icon::Plus;
-      b.min_width = 170.0f;
+      b.min_width = ADD_ROTATION_WIDTH;
       if (!weekly_lock) b.locked = weekly_lock.error();
-      if (b.show(row).clicked) action = PlannerAction{PlannerAction::ADD_WEEKLY, 0};
+      if (b.show(row).clicked) action = PlannerAction{PlannerAction::Kind::AddWeekly, 0};
     }
   });
   return action;
 }
 
 // ---- the tab ----
+
+namespace {
+
+// What the tab's panels need, computed once before drawing.
+struct TabFrame {
+  Prepared prep;
+  const Aircraft* aircraft = nullptr;
+  const Route* route = nullptr;  // none without a valid route
+  float left_w = 0.0f, right_w = 0.0f;  // the two columns
+  float height = 0.0f;                  // theirs
+  bool paged = false;  // on a scrolled page the columns take their content's height
+};
+
+TabFrame tab_frame(const GameState& game, PlannerForm& form) {
+  TabFrame f;
+  f.prep = prepare(form, game);
+  f.aircraft = game.aircraft_by_id(*form.aircraft);
+  f.route = form.route ? game.route_by_id(*form.route) : nullptr;
+  return f;
+}
+
+// The columns share what the preview leaves; `columns_height` fixes their
+// height on a scrolled page.
+void place_columns(tk::Ui& ui, TabFrame& f, std::optional<float> columns_height) {
+  const float w = ui.available_width() - theme::COLUMN_GAP;
+  f.left_w = std::floor(LEFT_SHARE * w);
+  f.right_w = w - f.left_w;
+  f.paged = columns_height.has_value();
+  f.height = columns_height.value_or(std::max(ui.available_size().y, COLUMNS_MIN_HEIGHT));
+}
+
+void no_fleet(tk::Ui& ui) {
+  hud::panel("Rotation builder", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+    in.label(hud::caps("Buy or lease an aircraft to build a timetable", theme::TYPE_BODY_SMALL)
+                 .with_color(theme::TEXT_MUTED));
+  });
+}
+
+void preview_panel(tk::Ui& ui, const TabFrame& f) {
+  const Route* r = f.route;
+  const BarFacts facts{.plan = f.prep.plan ? &*f.prep.plan : nullptr,
+                       .dep_minute = f.prep.dep_minute,
+                       .colour = r ? route_colour(r->id) : theme::ACCENT_BLUE,
+                       .origin = r ? iata_of(r->origin) : "---",
+                       .dest = r ? iata_of(r->dest) : "---",
+                       .registration = f.aircraft->registration};
+  hud::panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
+    rotation_bar(in, facts);
+  });
+}
+
+// A panel's content in a scroll area of at most `max_height`, or whole on a
+// scrolled page (a scroll area inside it would hide the add button again).
+template <typename F>
+void maybe_scrolled(tk::Ui& ui, bool paged, std::string_view id, float max_height, F&& content) {
+  if (paged) {
+    content(ui);
+    return;
+  }
+  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                               .max_height = max_height};
+  tk::scroll_area(ui, tk::Id::make(id), opts, content);
+}
+
+// The form, scrolling above the add button, which stays in view under it.
+void form_column(tk::Ui& col, const GameState& game, PlannerForm& form, const TabFrame& f,
+                 std::optional<PlannerAction>& action) {
+  hud::panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
+    maybe_scrolled(in, f.paged, "planner_form", std::max(f.height - PANEL_CHROME - ACTION_ROW_HEIGHT, 0.0f),
+                   [&](tk::Ui& s) { configure(s, game, form, f.prep.routes); });
+    if (auto a = action_row(in, game, form, f.prep.validation)) action = a;
+  });
+}
+
+void figures_column(tk::Ui& col, const GameState& game, const PlannerForm& form, const TabFrame& f,
+                    std::optional<PlannerAction>& action) {
+  hud::panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
+    economics(in, game, form, f.prep);
+  });
+  col.add_space(8.0f);
+  const float h2 = std::max(col.available_size().y, SCHEDULES_MIN_HEIGHT);
+  hud::panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
+    maybe_scrolled(in, f.paged, "planner_schedules", std::max(h2 - PANEL_CHROME, SCHEDULES_MIN_LIST), [&](tk::Ui& s) {
+      if (auto a = schedule_list(s, game, f.aircraft->id)) action = a;
+    });
+  });
+}
+
+}  // namespace
 
 std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
                                   std::optional<float> columns_height) {
@@ -602,65 +845,21 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
     ui.add_space(6.0f);
   }
   if (game.aircraft.empty()) {
-    hud::panel("Rotation builder", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
-      in.label(hud::caps("Buy or lease an aircraft to build a timetable", 14.0f).with_color(theme::TEXT_MUTED));
-    });
+    no_fleet(ui);
     return std::nullopt;
   }
-
-  const Prepared prep = prepare(form, game);
-  const Aircraft& aircraft = *game.aircraft_by_id(*form.aircraft);
-  const Route* route = form.route ? game.route_by_id(*form.route) : nullptr;
-
-  hud::panel("Rotation preview", theme::ACCENT_ORANGE, Icon::Operations).show(ui, [&](tk::Ui& in) {
-    rotation_bar(in, prep.plan ? &*prep.plan : nullptr, prep.dep_minute,
-                 route ? route_colour(route->id) : theme::ACCENT_BLUE, route ? iata_of(route->origin) : "---",
-                 route ? iata_of(route->dest) : "---", aircraft.registration);
-  });
+  TabFrame f = tab_frame(game, form);
+  preview_panel(ui, f);
   ui.add_space(8.0f);
-
-  const float w = ui.available_width() - 14.0f;
-  const float left_w = std::floor(0.47f * w);
-  const float right_w = w - left_w;
-  // On a scrolled page the columns take their content's height: a scroll
-  // area inside the scrolled page would hide the add button a second time.
-  const bool paged = columns_height.has_value();
-  const float h = paged ? *columns_height : std::max(ui.available_size().y, 260.0f);
+  place_columns(ui, f, columns_height);
   std::optional<PlannerAction> action;
-  ui.allocate_ui_with_layout(ImVec2(ui.available_width(), h), tk::Layout::left_to_right(tk::Align::Min),
+  ui.allocate_ui_with_layout(ImVec2(ui.available_width(), f.height), tk::Layout::left_to_right(tk::Align::Min),
                              [&](tk::Ui& row) {
-    row.spacing.item_spacing.x = 14.0f;
-    row.allocate_ui_with_layout(ImVec2(left_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-      hud::panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
-        const auto form_body = [&](tk::Ui& s) { configure(s, game, form, prep.routes); };
-        // The add button stays in view under the form, which scrolls above it.
-        const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
-                                     .max_height = std::max(h - 56.0f - ACTION_ROW_HEIGHT, 0.0f)};
-        if (paged)
-          form_body(in);
-        else
-          tk::scroll_area(in, tk::Id::make("planner_form"), opts, form_body);
-        if (auto a = action_row(in, game, form, prep.validation)) action = a;
-      });
-    });
-    row.allocate_ui_with_layout(ImVec2(right_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-      hud::panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
-        economics(in, game, form, prep.plan, prep.validation);
-      });
-      col.add_space(8.0f);
-      const float h2 = std::max(col.available_size().y, 120.0f);
-      hud::panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
-        const auto list_body = [&](tk::Ui& s) {
-          if (auto a = schedule_list(s, game, aircraft.id)) action = a;
-        };
-        const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
-                                     .max_height = std::max(h2 - 56.0f, 70.0f)};
-        if (paged)
-          list_body(in);
-        else
-          tk::scroll_area(in, tk::Id::make("planner_schedules"), opts, list_body);
-      });
-    });
+    row.spacing.item_spacing.x = theme::COLUMN_GAP;
+    row.allocate_ui_with_layout(ImVec2(f.left_w, f.height), tk::Layout::top_down(tk::Align::Min),
+                                [&](tk::Ui& col) { form_column(col, game, form, f, action); });
+    row.allocate_ui_with_layout(ImVec2(f.right_w, f.height), tk::Layout::top_down(tk::Align::Min),
+                                [&](tk::Ui& col) { figures_column(col, game, form, f, action); });
   });
   return action;
 }
@@ -668,25 +867,24 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
 void apply(GameState& game, UiState& state, const PlannerForm& form, const PlannerAction& action) {
   if (!form.aircraft) return;
   const uint32_t extra = to_u32(form.extra_ground_min);
-  switch (action.tag) {
-    case PlannerAction::REMOVE:
+  switch (action.kind) {
+    case PlannerAction::Kind::Remove:
       toast_result(state, game.remove_schedule(action.entry_id),
                    "Schedule removed. Flights already under way will finish.");
       break;
-    case PlannerAction::ADD_ONE_OFF: {
+    case PlannerAction::Kind::AddOneOff: {
       if (!form.route) return;
       const uint64_t start = one_off_start(form, game.minute);
       toast_result(state, game.add_entry(*form.aircraft, *form.route, uint32_t(start % DAY), {}, extra, start),
                    "One-off flight scheduled.");
       break;
     }
-    case PlannerAction::ADD_WEEKLY:
+    case PlannerAction::Kind::AddWeekly:
       if (!form.route) return;
       toast_result(state,
                    game.add_entry(*form.aircraft, *form.route, departure_minute(form), form.days, extra, std::nullopt),
                    "Rotation added to the timetable.");
       break;
-    default: break;
   }
 }
 
@@ -705,10 +903,6 @@ struct FormOut {
 };
 
 }  // namespace
-
-constexpr float COLUMNS_MIN_HEIGHT = 260.0f;
-// Depart row, preview and columns at their least height, with the gaps.
-constexpr float PAGE_SCROLLS_BELOW = 560.0f;
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   FormOut out(state);
@@ -729,4 +923,4 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   if (action) apply(game, state, form, *action);
 }
 
-}  // namespace ui::ops::ops_planner
+}  // namespace ui::ops::planner

@@ -29,7 +29,7 @@ struct Painter;
 }  // namespace tk
 }  // namespace ui
 
-namespace ui::ops::ops_planner {
+namespace ui::ops::planner {
 
 using engine::state::GameState;
 using RotationPlan = GameState::RotationPlan;
@@ -50,11 +50,9 @@ struct PlannerForm {
 
 // What the player asked for in one frame, carried out after drawing.
 struct PlannerAction {
-  static constexpr uint8_t ADD_WEEKLY = 0;
-  static constexpr uint8_t ADD_ONE_OFF = 1;
-  static constexpr uint8_t REMOVE = 2;
-  uint8_t tag = ADD_WEEKLY;
-  uint32_t entry_id = 0;  // REMOVE only
+  enum class Kind : uint8_t { AddWeekly, AddOneOff, Remove };
+  Kind kind = Kind::AddWeekly;
+  uint32_t entry_id = 0;  // Remove only
 
   bool operator==(const PlannerAction&) const = default;
 };
@@ -99,6 +97,10 @@ inline constexpr float MARKER_ROW1 = 66.0f;          // tick ends, from the bar'
 inline constexpr float MARKER_ROW2 = 96.0f;          // below the first row's labels, so the two never cross
 inline constexpr float BAR_TEXT_ABOVE = 54.0f;   // a segment wider than this shows its text
 inline constexpr float MARKER_ROW_GAP = 78.0f;   // labels closer than this try the second row
+inline constexpr float MARKER_CLOCK_BELOW = 1.0f;   // a marker's clock, below its tick's end
+inline constexpr float MARKER_LABEL_BELOW = 15.0f;  // its label, below the tick's end
+inline constexpr float MARKER_LABEL_LINE = 14.0f;   // a label's line (10.5-point text)
+inline constexpr double LIGHT_PASSES_PER_SECOND = 0.18;
 
 struct BarSegment {
   std::string_view name;
@@ -124,6 +126,12 @@ float bar_x(uint32_t offset, uint32_t length, float xa, float xb);
 std::vector<uint8_t> marker_rows(std::span<const float> xs);
 // The bar's height for these label rows.
 float bar_height(std::span<const uint8_t> rows);
+// The band a marker's clock and label take in label row 1 or 2, from the
+// bar's top.
+struct LabelBand {
+  float top = 0.0f, bottom = 0.0f;
+};
+LabelBand marker_label_band(uint8_t row);
 // "HH:MM" of departure + offset, with " +Nd" once past midnight.
 std::string marker_clock(uint32_t dep_minute, uint32_t offset);
 // The light's place along the track, 0..1, at input time t.
@@ -135,17 +143,27 @@ float light_fraction(double t);
 double rotation_profit(const GameState::RouteEstimate& out, const GameState::RouteEstimate& back);
 // "DEPARTS 07:30" or "ONE-OFF · Sat 02 Jan 2027 07:30", with " · +30m ground".
 std::string schedule_subtitle(const engine::state::ScheduleEntry& entry);
-// A weekday pill's width in a row this wide: (width - 36) / 7 held to 40..62.
+// A weekday pill's width in a row this wide: seven pills and their six gaps
+// fill the row, each held to DAY_PILL_MIN..DAY_PILL_MAX.
+inline constexpr float DAY_PILL_GAP = 6.0f;
+inline constexpr float DAY_PILL_MIN = 40.0f;
+inline constexpr float DAY_PILL_MAX = 62.0f;
 float day_pill_width(float available);
 // "HH:MM" of a form.
 std::string form_clock(const PlannerForm& form);
 
 // ---- drawing ----
 
-void rotation_bar(tk::Ui& ui, const RotationPlan* plan, uint32_t dep_minute, tk::Color32 route_colour,
-                  std::string_view origin, std::string_view dest, std::string_view registration);
-void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const std::optional<RotationPlan>& plan,
-               const Validation& validation);
+// What the preview bar shows: the plan (none: a prompt instead), its route's
+// colour and ends, and the aircraft.
+struct BarFacts {
+  const RotationPlan* plan = nullptr;
+  uint32_t dep_minute = 0;
+  tk::Color32 colour;
+  std::string_view origin, dest, registration;
+};
+void rotation_bar(tk::Ui& ui, const BarFacts& facts);
+void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const Prepared& prep);
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);
 std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id);
 // The form's fields: aircraft, route, mode, time, ground time, days.
@@ -168,4 +186,4 @@ void apply(GameState& game, UiState& state, const PlannerForm& form, const Plann
 // One frame of the tab.
 void show(tk::Ui& ui, GameState& game, UiState& state);
 
-}  // namespace ui::ops::ops_planner
+}  // namespace ui::ops::planner

@@ -142,7 +142,7 @@ art::End end_of(uint64_t row) {
 }
 
 // What the detail works out once per frame before any panel is drawn.
-struct Frame {
+struct DetailFrame {
   Route route;  // the copy all panels read
   Prices edit;  // the price edit as the frame started
   PriceGuide guide;
@@ -155,7 +155,7 @@ struct Frame {
   uint32_t competitors = 0;
 };
 
-void flight_plan(tk::Ui& ui, const Frame& f) {
+void flight_plan(tk::Ui& ui, const DetailFrame& f) {
   const hud::HudPanel p =
       hud::panel("Flight plan", f.accent, Icon::Routes).with_badge(competitor_badge(f.competitors), theme::GOLD);
   p.show(ui, [&](tk::Ui& body) {
@@ -199,7 +199,7 @@ void flight_plan(tk::Ui& ui, const Frame& f) {
   });
 }
 
-void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& dir) {
+void demand_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, uint8_t& dir) {
   hud::panel("Demand per day", theme::ACCENT_BLUE, Icon::Market).show(ui, [&](tk::Ui& body) {
     const Route& r = f.route;
     const std::string out = engine::route_label_hyphen(r.origin, r.dest);
@@ -226,7 +226,7 @@ void demand_panel(tk::Ui& ui, const GameState& game, const Frame& f, uint8_t& di
   });
 }
 
-void statistics_panel(tk::Ui& ui, const GameState& game, const Frame& f) {
+void statistics_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f) {
   hud::panel("Route statistics", theme::ACCENT_BLUE, Icon::Stats).show(ui, [&](tk::Ui& body) {
     for (const StatLine& l : stat_lines(f.route.stats, game.route_on_time_rate(f.route.id), f.route.popularity)) {
       stat_line(body, l.label, l.value, l.colour);
@@ -234,7 +234,7 @@ void statistics_panel(tk::Ui& ui, const GameState& game, const Frame& f) {
   });
 }
 
-void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircraft& a) {
+void aircraft_row(tk::Ui& ui, const GameState& game, const DetailFrame& f, const Aircraft& a) {
   const data::aircraft::AircraftType& type = GameState::ac_type(a);
   const RouteEstimate est = game.route_estimate(f.route.origin, f.route.dest, type.code, a.cabin, f.edit);
   const PerFlight money = per_flight(est.econ);
@@ -277,7 +277,7 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const Frame& f, const Aircr
   });
 }
 
-void aircraft_panel(tk::Ui& ui, const GameState& game, const Frame& f, std::optional<Screen>& nav) {
+void aircraft_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, std::optional<Screen>& nav) {
   const hud::HudPanel p = hud::panel("Assigned aircraft", theme::ACCENT_BLUE, Icon::Fleet)
                               .with_badge(fmt::format("{}", f.assigned.size()), theme::ACCENT_BLUE);
   p.show(ui, [&](tk::Ui& body) {
@@ -333,7 +333,7 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   const Route* stored = game.route_by_id(*r.selected_route);
   if (stored == nullptr) return;
 
-  Frame f;
+  DetailFrame f;
   f.route = *stored;
   const uint32_t id = f.route.id;
   if (!r.route_price_edit || r.route_price_edit->first != id) r.route_price_edit = std::pair(id, f.route.prices);

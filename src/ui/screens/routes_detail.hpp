@@ -103,11 +103,7 @@ void kpi(tk::Ui& ui, std::string_view label, Icon icon, double value, tk::Color3
 // ---- the pricing editor ----
 
 // The button pressed in the pricing editor this frame.
-using PricingAction = uint8_t;
-inline constexpr PricingAction PRICING_APPLY = 0;
-inline constexpr PricingAction PRICING_RECOMMENDED = 1;
-inline constexpr PricingAction PRICING_RESET = 2;
-inline constexpr PricingAction PRICING_NONE = 255;
+enum class PricingAction : uint8_t { None, Apply, Recommended, Reset };
 
 inline constexpr std::size_t PRICE_ROWS = 4;
 inline constexpr std::size_t CARGO_ROW = 3;

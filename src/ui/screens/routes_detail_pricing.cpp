@@ -371,7 +371,7 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
 PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGuide& guide,
                             const std::optional<RouteEstimate>& estimate, const std::optional<PreviewAircraft>& preview,
                             std::optional<std::pair<uint32_t, Prices>>& stored_edit, const Prices& stored) {
-  PricingAction action = PRICING_NONE;
+  PricingAction action = PricingAction::None;
   hud::HudPanel panel;
   panel.title = "Pricing editor";
   panel.accent = theme::ACCENT_ORANGE;
@@ -388,11 +388,11 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
       b.style = hud::STYLE_PRIMARY;
       b.icon = Icon::Check;
       b.enabled = dirty;
-      if (b.show(row).clicked) action = PRICING_APPLY;
+      if (b.show(row).clicked) action = PricingAction::Apply;
     };
     auto recommended = [&](tk::Ui& row) {
       if (hud::game_button(row, "Apply recommended", Icon::Sparkle, hud::STYLE_BLUE).clicked)
-        action = PRICING_RECOMMENDED;
+        action = PricingAction::Recommended;
     };
     auto reset = [&](tk::Ui& row) {
       hud::GameButton b;
@@ -400,7 +400,7 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
       b.style = hud::STYLE_SECONDARY;
       b.icon = Icon::Refresh;
       b.enabled = dirty;
-      if (b.show(row).clicked) action = PRICING_RESET;
+      if (b.show(row).clicked) action = PricingAction::Reset;
     };
     auto unsaved = [&](tk::Ui& row) {
       if (dirty) hud::chip(row, "Unsaved", theme::GOLD, true);
@@ -432,19 +432,19 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
 void pricing_action(GameState& game, UiState& state, uint32_t route_id, const PriceGuide& guide, PricingAction action) {
   RoutesUi& r = state.routes;
   switch (action) {
-    case PRICING_APPLY:
+    case PricingAction::Apply:
       if (!r.route_price_edit) return;
       game.set_route_prices(route_id, r.route_price_edit->second);
       r.route_price_edit.reset();
       toast(state, NoteLevel::Success, "Prices updated.");
       return;
-    case PRICING_RECOMMENDED:
+    case PricingAction::Recommended:
       game.set_route_prices(route_id, recommended_prices(guide));
       r.route_price_edit.reset();
       toast(state, NoteLevel::Success, "Recommended prices applied.");
       return;
-    case PRICING_RESET: r.route_price_edit.reset(); return;
-    default: return;
+    case PricingAction::Reset: r.route_price_edit.reset(); return;
+    case PricingAction::None: return;
   }
 }
 

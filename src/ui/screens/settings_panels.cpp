@@ -21,6 +21,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/settings.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::settings {
@@ -291,6 +292,10 @@ void setting_row(tk::Ui& ui, Icon icon, std::string_view title, std::string_view
                       OPTION_TITLE_SIZE, theme::bold(), theme::TEXT_PRIMARY);
       const auto tag_line = hud::fit_galley(row.painter, tag, regular(OPTION_TAG_SIZE), theme::TEXT_MUTED, b.width());
       row.painter.galley({b.min.x, b.center().y + OPTION_TAG_Y - 0.5f * tag_line->size().y}, tag_line);
+    } else {
+      // Scrolled out of view, the switch still goes by its row's words.
+      tk::probe::text(row.painter, block.rect, title);
+      tk::probe::text(row.painter, block.rect, tag);
     }
     block.on_hover_text(description);
 

@@ -64,7 +64,6 @@ using tk::Rect;
 
 namespace {
 constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(20, 38, 66, 153);      // a size pip not lit
-constexpr Color32 TAGLINE_LIGHT = Color32::from_rgba_premultiplied(179, 194, 217, 0);  // added light
 }  // namespace
 
 // ---- the save list ----------------------------------------------------------
@@ -200,22 +199,6 @@ void spaced_text(const tk::Painter& painter, float x, float y, std::string_view 
     if (!g->rows.empty() && g->glyph_count() > 0) painter.galley({x, y}, g);
     x += g->size().x + spacing;
   }
-}
-
-void paint_hero(const tk::Painter& painter, const Rect& area, double time, const air3d::Brand& brand,
-                float art_right) {
-  (void)brand;
-  (void)art_right;
-  // Until the painted scene lands, the game's animated backdrop stands behind the title.
-  hud::scene_background(painter, area, time);
-
-  const ImVec2 p(area.min.x + 52.0f, area.min.y + 46.0f);
-  icons::paint_icon(painter, Rect::from_xyxy(p.x, p.y + 2.0f, p.x + 34.0f, p.y + 36.0f), Icon::Fleet,
-                    theme::ACCENT_ORANGE);
-  spaced_text(painter, p.x + 46.0f, p.y - 6.0f, "HALCYRA", {46.0f, theme::bold()}, tk::WHITE, 5.0f);
-  spaced_text(painter, p.x + 49.0f, p.y + 50.0f, "VANTOR", {23.0f, theme::bold()}, theme::ACCENT_ORANGE, 17.0f);
-  painter.text({p.x + 48.0f, p.y + 92.0f}, tk::Align2::left_top(), "Build an airline. Own the skies.",
-               {18.0f, tk::FontFamily::proportional()}, TAGLINE_LIGHT);
 }
 
 // ---- continue cards -------------------------------------------------------

@@ -1,7 +1,22 @@
 // The screens' dispatch: draws the content of one screen into the side panel
 // (or the compact window).
 //
-// How a screen is laid out (src/ui/screens/, the map in src/ui/map/):
+// One shape for every screen module (src/ui/screens/, the map in
+// src/ui/map/), so that a newcomer who knows one knows all. Models: the top
+// bar (shell/topbar*), screens/routes_detail.cpp and fleet.hpp's Act with
+// apply_acts. Top to bottom, a module reads:
+// - named layout constants at the top of the file; a number in painting
+//   code is either one of them or carries a comment saying what it is;
+// - one record of what the frame needs, computed once before drawing
+//   (routes_detail's DetailFrame, the planner's TabFrame);
+// - one function per panel or card, each about 25 lines or fewer;
+// - one action type per screen (an `enum class` or a variant such as
+//   fleet::Act), gathered while drawing and applied after it, one game
+//   operation per action, its message shown unchanged through toast_result;
+// - `show` last and short (about 25 lines): it computes the frame, calls
+//   the panels and applies the actions;
+// - a set of choices is an `enum class`, never a row of uint8_t constants.
+// And around it:
 // - Each screen lives in `namespace ui::<screen>` with a `show(...)` entry;
 //   a large one splits into `<screen>_<part>.cpp` files (ops_planner,
 //   fleet_market) behind the same header.
@@ -12,8 +27,9 @@
 //   and never includes ui/shell/ui_state.hpp itself; two screens built at
 //   the same time never edit one shared file.
 // - The pure functions a screen is made of (sorting, filtering, texts,
-//   geometry) are declared in its header so tests reach them; painting is a
-//   function per card or panel, and `show` comes last and stays short.
+//   geometry) are declared in its header so tests reach them with tables;
+//   the tests check what a layout change keeps (inside its rectangle, no
+//   overlap, no text past its panel), not copied constants or pixels.
 // - Screens use everything below them (tk, kit, pictures, the game widgets
 //   of ui/game_widgets/, the engine) and reach the shell only through its
 //   services (ui_state, toasts, dialog, the screen table, panel kinds); a

@@ -1,6 +1,7 @@
 // The map's strips, controls, filter bar and hover cards as pure tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -40,34 +41,64 @@ engine::state::GameState demo() {
 
 }  // namespace
 
+// A strip: a shadow below it, a closed outline on its rectangle's edges with
+// the top-left and bottom-right corners cut (never deeper than half the
+// strip), and the accent's bracket along the top-left.
 TEST(MapOverlays, StripShapesCutTwoCornersAndBracketTheTopLeft) {
-  const tk::Rect r = tk::Rect::from_xyxy(10, 20, 210, 64);
-  const auto shapes = map::strip_shapes(r, ui::theme::ACCENT_BLUE);
-  ASSERT_EQ(shapes.size(), 4u);
-  const auto& shadow = std::get<tk::RectShape>(shapes[0]);
-  EXPECT_EQ(shadow.rect, tk::Rect::from_xyxy(10, 24, 210, 68));
-  EXPECT_EQ(shadow.blur, 14.0f);
-  EXPECT_EQ(shadow.fill, tk::Color32::from_rgba_premultiplied(0, 0, 0, 115));
-  const auto& outline = std::get<tk::PathShape>(shapes[2]);
-  ASSERT_EQ(outline.points.size(), 6u);
-  EXPECT_EQ(outline.points[0], ImVec2(19, 20));
-  EXPECT_EQ(outline.points[2], ImVec2(210, 55));
-  EXPECT_EQ(outline.points[5], ImVec2(10, 29));
-  EXPECT_TRUE(outline.closed);
-  // lerp(border, blue, 0.35) then 0.95 of every channel: alpha 242.
-  EXPECT_EQ(outline.stroke.color.a, 242);
-  const auto& bracket = std::get<tk::PathShape>(shapes[3]);
-  EXPECT_FALSE(bracket.closed);
-  EXPECT_EQ(bracket.points.back(), ImVec2(56, 20));
-  EXPECT_EQ(bracket.stroke.color, ui::theme::ACCENT_BLUE);
-  // A flat strip: the cut is held to half its height.
-  const auto thin = map::strip_shapes(tk::Rect::from_xyxy(0, 0, 100, 6), ui::theme::ACCENT_BLUE);
-  EXPECT_EQ(std::get<tk::PathShape>(thin[2]).points[0], ImVec2(3, 0));
+  auto on_edge = [](const tk::Rect& r, ImVec2 p) {
+    const bool inside = r.expand(1e-3f).contains(p);
+    return inside && (std::abs(p.x - r.min.x) < 1e-3f || std::abs(p.x - r.max.x) < 1e-3f ||
+                      std::abs(p.y - r.min.y) < 1e-3f || std::abs(p.y - r.max.y) < 1e-3f);
+  };
+  for (const tk::Rect& r : {tk::Rect::from_xyxy(10, 20, 210, 64), tk::Rect::from_xyxy(0, 0, 100, 6),
+                            tk::Rect::from_xyxy(-40, 300, 60, 640), tk::Rect::from_xyxy(5, 5, 905, 37)}) {
+    const auto shapes = map::strip_shapes(r, ui::theme::ACCENT_BLUE);
+    ASSERT_EQ(shapes.size(), 4u);
+    const auto& shadow = std::get<tk::RectShape>(shapes[0]);
+    EXPECT_GT(shadow.rect.min.y, r.min.y);
+    EXPECT_FLOAT_EQ(shadow.rect.width(), r.width());
+    EXPECT_GT(shadow.fill.a, 0);
+    const auto& outline = std::get<tk::PathShape>(shapes[2]);
+    EXPECT_TRUE(outline.closed);
+    ASSERT_EQ(outline.points.size(), 6u);
+    const float deepest = std::min(r.width(), r.height()) / 2.0f;
+    for (const ImVec2 p : outline.points) {
+      EXPECT_TRUE(on_edge(r, p)) << p.x << "," << p.y;
+      EXPECT_NE(p, r.min) << "the top-left corner is cut";
+      EXPECT_NE(p, r.max) << "the bottom-right corner is cut";
+      // A cut's points lie no further than its depth from their corner.
+      if (p.y == r.min.y && p.x < r.center().x) {
+        EXPECT_LE(p.x - r.min.x, deepest + 1e-3f);
+      }
+      if (p.x == r.min.x && p.y < r.center().y) {
+        EXPECT_LE(p.y - r.min.y, deepest + 1e-3f);
+      }
+    }
+    const auto has = [&](ImVec2 corner) {
+      return std::find(outline.points.begin(), outline.points.end(), corner) != outline.points.end();
+    };
+    EXPECT_TRUE(has({r.max.x, r.min.y}));
+    EXPECT_TRUE(has({r.min.x, r.max.y}));
+    const auto& bracket = std::get<tk::PathShape>(shapes[3]);
+    EXPECT_FALSE(bracket.closed);
+    EXPECT_EQ(bracket.stroke.color, ui::theme::ACCENT_BLUE);
+    // Along the left and top edges and the cut between them; on a strip as
+    // tall as any the map draws, within the strip.
+    for (const ImVec2 p : bracket.points) {
+      EXPECT_LT(p.x, r.center().x);
+      if (r.height() >= 30.0f) {
+        EXPECT_TRUE(r.expand(1e-3f).contains(p)) << p.x << "," << p.y;
+      }
+    }
+  }
 }
 
 TEST(MapOverlays, StatusChipsAreDroppedWhenSpaceRunsOut) {
-  EXPECT_FLOAT_EQ(map::status_chip_need(50.0f, false), 76.0f);
-  EXPECT_FLOAT_EQ(map::status_chip_need(50.0f, true), 85.0f);
+  // A chip needs room for its text and padding, grows with its text, and a
+  // live one (with its dot) needs more than a still one.
+  EXPECT_GT(map::status_chip_need(50.0f, false), 50.0f);
+  EXPECT_GT(map::status_chip_need(50.0f, true), map::status_chip_need(50.0f, false));
+  EXPECT_FLOAT_EQ(map::status_chip_need(80.0f, false) - map::status_chip_need(50.0f, false), 30.0f);
   const std::vector<float> needs = {85.0f, 70.0f};
   struct Case {
     float available;

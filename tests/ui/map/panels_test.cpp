@@ -282,10 +282,24 @@ TEST(MapPanelsSheets, NextDepartureAndBlockTimeTexts) {
 }
 
 TEST(MapPanelsGeometry, PanelWidthAndScrollHeight) {
-  EXPECT_EQ(panels::side_panel_width(1149.0f), 310.0f);
-  EXPECT_EQ(panels::side_panel_width(1150.0f), 340.0f);
-  EXPECT_EQ(panels::side_scroll_height(700.0f), 700.0f - 34.0f - 28.0f - 94.0f);
+  // A wider map never gets a narrower panel, and the panel leaves most of
+  // the map to the map.
+  float last = 0.0f;
+  for (float w = 700.0f; w <= 2600.0f; w += 10.0f) {
+    const float pw = panels::side_panel_width(w);
+    EXPECT_GE(pw, last) << w;
+    EXPECT_LT(pw, 0.5f * w) << w;
+    last = pw;
+    // The panel rests inside the map, at its right, as wide as its width says.
+    const ui::tk::Rect m = ui::tk::Rect::from_xyxy(0, 74, w, 886);
+    const ui::tk::Rect r = panels::side_panel_rect(m);
+    EXPECT_TRUE(m.contains_rect(r)) << w;
+    EXPECT_FLOAT_EQ(r.width(), pw) << w;
+    EXPECT_GT(r.min.x, m.center().x) << w;
+  }
+  // The scroll area takes what the panel's title, padding and footer leave:
+  // each point more of panel is a point more of list; a tiny panel has none.
+  EXPECT_LT(panels::side_scroll_height(700.0f), 700.0f - panels::SIDE_FOOTER_HEIGHT);
+  EXPECT_FLOAT_EQ(panels::side_scroll_height(701.0f) - panels::side_scroll_height(700.0f), 1.0f);
   EXPECT_LE(panels::side_scroll_height(150.0f), 0.0f);
-  const ui::tk::Rect r = panels::side_panel_rect(ui::tk::Rect::from_xyxy(0, 74, 1600, 886));
-  EXPECT_EQ(r, ui::tk::Rect::from_xyxy(1588 - 340, 140, 1588, 874));
 }

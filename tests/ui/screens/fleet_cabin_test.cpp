@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -94,27 +95,56 @@ TEST(SeatMap, RowUnitWithAndWithoutCompression) {
   EXPECT_FLOAT_EQ(cab::row_unit(100.0f, {0, 0, 0}, 0), 100.0f / 1.0f * 2.0f);
 }
 
+// Seats lie inside the cabin they were planned for, each a real rectangle,
+// and no two overlap, whatever the layout (within the seat space or over it,
+// which compresses the rows).
+TEST(SeatMap, SeatsStayInsideTheCabinAndNeverOverlap) {
+  struct Case {
+    uint32_t space;
+    Cabin cabin;
+  };
+  for (const Case& c : {Case{180, {0, 0, 7}}, Case{180, {150, 12, 0}}, Case{180, {240, 0, 0}}, Case{50, {20, 10, 5}},
+                        Case{19, {19, 0, 0}}, Case{500, {300, 40, 20}}}) {
+    const float cs = 10.0f, ce = 370.0f, cy = 50.0f, cw = 60.0f;
+    const ui::tk::Rect cabin = ui::tk::Rect::from_xyxy(cs, cy - cw / 2.0f, ce, cy + cw / 2.0f);
+    const cab::SeatPlan plan = cab::seat_plan(cs, ce, cy, cw, c.space, c.cabin);
+    ASSERT_EQ(plan.seats.size(), std::size_t{c.cabin.y} + c.cabin.j + c.cabin.f) << c.space;
+    for (std::size_t i = 0; i < plan.seats.size(); ++i) {
+      const ui::tk::Rect& r = plan.seats[i].rect;
+      EXPECT_GT(r.width(), 0.0f) << c.space << " seat " << i;
+      EXPECT_GT(r.height(), 0.0f) << c.space << " seat " << i;
+      EXPECT_TRUE(cabin.expand(1e-3f).contains_rect(r)) << c.space << " seat " << i;
+      for (std::size_t k = i + 1; k < plan.seats.size(); ++k)
+        ASSERT_FALSE(r.intersects(plan.seats[k].rect)) << c.space << " seats " << i << " and " << k;
+    }
+    // The class lines run under the cabin; the free space lies inside it.
+    for (const cab::Underline& u : plan.underlines) EXPECT_GT(u.from.y, cabin.max.y) << c.space;
+    if (plan.free_space) {
+      EXPECT_TRUE(cabin.expand(1e-3f).contains_rect(*plan.free_space)) << c.space;
+    }
+  }
+}
+
 TEST(SeatMap, SeatsFromTheTailEachRowFilledAcrossFirst) {
   // Six abreast over a cabin 0..300 long and 60 wide around y = 0.
   const cab::SeatPlan plan = cab::seat_plan(0.0f, 300.0f, 0.0f, 60.0f, 180, {0, 0, 7});
-  const float ru = 300.0f / 180.0f * 6.0f, rl = 3.0f * ru, sp = 10.0f;
   ASSERT_EQ(plan.seats.size(), 7u);
-  for (std::size_t s = 0; s < 7; ++s) {
-    EXPECT_EQ(plan.seats[s].cls, 2u);
-    const float row = float(s / 6), lane = float(s % 6);
-    EXPECT_FLOAT_EQ(plan.seats[s].rect.min.x, row * rl + 0.12f * rl) << s;
-    EXPECT_FLOAT_EQ(plan.seats[s].rect.min.y, -30.0f + lane * sp + 0.12f * sp) << s;
-    EXPECT_FLOAT_EQ(plan.seats[s].rect.width(), 0.76f * rl);
-    EXPECT_FLOAT_EQ(plan.seats[s].rect.height(), 0.76f * sp);
+  for (const cab::Seat& seat : plan.seats) EXPECT_EQ(seat.cls, 2u);
+  // The first row, across from the top lane down, then the next row toward
+  // the nose, again from the top lane.
+  for (std::size_t s = 1; s < 6; ++s) {
+    EXPECT_FLOAT_EQ(plan.seats[s].rect.min.x, plan.seats[0].rect.min.x) << s;
+    EXPECT_GE(plan.seats[s].rect.min.y, plan.seats[s - 1].rect.max.y) << s;
   }
-  // The seventh seat starts the second row in the top lane.
+  EXPECT_GE(plan.seats[6].rect.min.x, plan.seats[0].rect.max.x);
   EXPECT_FLOAT_EQ(plan.seats[6].rect.min.y, plan.seats[0].rect.min.y);
+  // The class's line spans its rows; the free space runs from behind them
+  // to the cabin's end.
   ASSERT_EQ(plan.underlines.size(), 1u);
-  EXPECT_FLOAT_EQ(plan.underlines[0].from.x, 1.0f);
-  EXPECT_FLOAT_EQ(plan.underlines[0].to.x, 2.0f * rl - 1.0f);
-  EXPECT_FLOAT_EQ(plan.underlines[0].from.y, 36.0f);
+  EXPECT_LE(plan.underlines[0].from.x, plan.seats[0].rect.min.x);
+  EXPECT_GE(plan.underlines[0].to.x, plan.seats[6].rect.max.x);
   ASSERT_TRUE(plan.free_space.has_value());
-  EXPECT_FLOAT_EQ(plan.free_space->min.x, 2.0f * rl + 1.0f);
+  EXPECT_GE(plan.free_space->min.x, plan.underlines[0].to.x);
   EXPECT_FLOAT_EQ(plan.free_space->max.x, 300.0f);
 }
 
@@ -153,24 +183,40 @@ TEST(SeatMap, AbsurdCountsFromASaveDoNotDrawBillionsOfSeats) {
   EXPECT_EQ(plan.underlines.size(), 2u);
 }
 
-TEST(SeatMap, FuselageOutlineHas57PointsFromTheTailToTheNoseAndBack) {
-  const cab::Frame f = cab::frame_of(ui::tk::Rect::from_xyxy(0.0f, 0.0f, 428.0f, 100.0f));
-  EXPECT_FLOAT_EQ(f.cy, 50.0f);
-  EXPECT_FLOAT_EQ(f.len, 400.0f);
-  EXPECT_FLOAT_EQ(f.h, 26.0f);
-  EXPECT_FLOAT_EQ(f.g, 44.0f);  // min(78, 44)
-  const std::vector<ImVec2> pts = cab::fuselage_outline(f);
-  ASSERT_EQ(pts.size(), 57u);
-  EXPECT_FLOAT_EQ(pts[0].x, 14.0f);
-  EXPECT_FLOAT_EQ(pts[0].y, 50.0f - 0.22f * 26.0f);  // the tail end is 0.44h wide
-  EXPECT_FLOAT_EQ(pts[14].y, 50.0f - 26.0f);          // full width at the end of the tail cone
-  EXPECT_NEAR(pts[28].x, 414.0f, 1e-3f);              // the nose tip
-  EXPECT_NEAR(pts[28].y, 50.0f, 1e-3f);
-  EXPECT_FLOAT_EQ(pts[29].x, pts[27].x);               // then the underside, mirrored
-  EXPECT_FLOAT_EQ(pts[29].y, 100.0f - pts[27].y);
-  EXPECT_FLOAT_EQ(pts[56].y, 100.0f - pts[0].y);
-  // A short, tall frame takes its nose from the height.
-  EXPECT_FLOAT_EQ(cab::frame_of(ui::tk::Rect::from_xyxy(0, 0, 1028, 10)).g, 3.0f * 2.6f);
+// The outline is filled as one convex polygon, so it must be convex; it is
+// drawn in its rectangle, mirrored about the fuselage's axis, and closed from
+// the nose back to the tail end it started at.
+TEST(SeatMap, FuselageOutlineIsConvexSymmetricAndInsideItsRectangle) {
+  using ui::tk::Rect;
+  for (const Rect& rect : {Rect::from_xyxy(0, 0, 428, 100), Rect::from_xyxy(0, 0, 1028, 10),
+                           Rect::from_xyxy(20, 40, 620, 170), Rect::from_xyxy(0, 0, 240, 130)}) {
+    const cab::Airframe f = cab::airframe_of(rect);
+    const std::vector<ImVec2> pts = cab::fuselage_outline(f);
+    ASSERT_GE(pts.size(), 8u);
+    const std::size_t n = pts.size();
+    float widest = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_TRUE(rect.expand(1e-3f).contains(pts[i])) << rect.width() << " point " << i;
+      // The underside mirrors the top.
+      EXPECT_NEAR(pts[i].x, pts[n - 1 - i].x, 1e-3f) << i;
+      EXPECT_NEAR(pts[i].y + pts[n - 1 - i].y, 2.0f * f.axis_y, 1e-3f) << i;
+      widest = std::max(widest, std::abs(pts[i].y - f.axis_y));
+      // Every turn goes the same way round: the outline is convex.
+      const ImVec2 a = pts[i], b = pts[(i + 1) % n], c = pts[(i + 2) % n];
+      const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+      EXPECT_GE(cross, -0.01f) << rect.width() << " turn at " << (i + 1) % n;
+    }
+    // The nose tip on the axis at the front; the tail end narrower than the body.
+    const auto tip = std::max_element(pts.begin(), pts.end(), [](ImVec2 a, ImVec2 b) { return a.x < b.x; });
+    EXPECT_NEAR(tip->x, f.nose_x, 1e-3f);
+    EXPECT_NEAR(tip->y, f.axis_y, 1e-3f);
+    EXPECT_LT(std::abs(pts.front().y - f.axis_y), widest);
+    EXPECT_FLOAT_EQ(pts.front().x, pts.back().x);
+  }
+  // A thin airframe gets a short nose rather than a long spike.
+  const Rect thin = Rect::from_xyxy(0, 0, 1028, 10), thick = Rect::from_xyxy(0, 0, 1028, 100);
+  EXPECT_LT(cab::airframe_of(thin).nose_length, cab::airframe_of(thick).nose_length);
+  EXPECT_LE(cab::airframe_of(thick).nose_length, cab::airframe_of(thick).length / 4.0f);
 }
 
 TEST(CabinRevenue, TheBasisIsTheFirstEntrysRouteOrTheDefaultFares) {

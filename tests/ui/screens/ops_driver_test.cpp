@@ -194,7 +194,7 @@ TEST(OpsScreen, FilterPillsNarrowTheBoardAndTheBadgeStillCountsEveryFlight) {
   open_ops(d);
   const std::size_t live = d.game().flights.size();
   d.click("Scheduled", {.kind = Kind::Button});
-  EXPECT_EQ(ops(d).status_filter, ui::ops::FILTER_SCHEDULED);
+  EXPECT_EQ(ops(d).status_filter, ui::ops::StatusFilter::Scheduled);
   EXPECT_TRUE(d.find("Scheduled", {.kind = Kind::Button}).selected);
   expect_board(d);
   EXPECT_TRUE(d.sees_text(fmt::format("{} flights", live)));
@@ -206,13 +206,13 @@ TEST(OpsScreen, FilterPillsNarrowTheBoardAndTheBadgeStillCountsEveryFlight) {
   expect_board(d);
 
   d.click("Delayed", {.kind = Kind::Button});
-  EXPECT_EQ(ops(d).status_filter, ui::ops::FILTER_DELAYED);
+  EXPECT_EQ(ops(d).status_filter, ui::ops::StatusFilter::Delayed);
   EXPECT_TRUE(board_lines(d).empty());
   EXPECT_TRUE(d.sees_text("No flights on the board. Build a rotation in the planner."));
 
   d.click("All", {.kind = Kind::Button});
   d.click("All aircraft", {.kind = Kind::Button});
-  EXPECT_EQ(ops(d).status_filter, ui::ops::FILTER_ALL);
+  EXPECT_EQ(ops(d).status_filter, ui::ops::StatusFilter::All);
   EXPECT_FALSE(ops(d).aircraft_filter.has_value());
   expect_board(d);
 }

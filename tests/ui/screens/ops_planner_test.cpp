@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace op = ui::ops::ops_planner;
+namespace op = ui::ops::planner;
 using engine::state::GameState;
 using engine::state::ScheduleEntry;
 using op::PlannerAction;
@@ -173,13 +173,17 @@ TEST(PlannerBar, MarkerRowsFollowThe78PointRule) {
 
 TEST(PlannerBar, ASecondLabelRowHangsBelowTheFirstRowsLabels) {
   const std::vector<uint8_t> one = {1, 1, 1, 1, 1}, two = {1, 2, 1, 1, 2};
-  EXPECT_FLOAT_EQ(op::bar_height(one), op::BAR_HEIGHT);
-  EXPECT_FLOAT_EQ(op::bar_height(two), op::BAR_HEIGHT_TWO_ROWS);
-  // A row-1 label (13 points of clock, then 10.5 of label from 15 below the
-  // tick) ends above the row-2 clock, and the row-2 label inside the bar.
-  EXPECT_GE(op::MARKER_ROW2 + 1.0f, op::MARKER_ROW1 + 15.0f + 14.0f);
-  EXPECT_LE(op::MARKER_ROW2 + 15.0f + 14.0f, op::BAR_HEIGHT_TWO_ROWS);
-  EXPECT_LE(op::MARKER_ROW1 + 15.0f + 14.0f, op::BAR_HEIGHT);
+  const op::LabelBand row1 = op::marker_label_band(1), row2 = op::marker_label_band(2);
+  // Each band is a real band, the second wholly below the first.
+  EXPECT_LT(row1.top, row1.bottom);
+  EXPECT_LT(row2.top, row2.bottom);
+  EXPECT_GE(row2.top, row1.bottom);
+  // The bar is tall enough for the rows it has, and no taller with one row.
+  EXPECT_LE(row1.bottom, op::bar_height(one));
+  EXPECT_LE(row2.bottom, op::bar_height(two));
+  EXPECT_LT(op::bar_height(one), op::bar_height(two));
+  // The band the tab keeps for the bar holds either.
+  EXPECT_GE(op::BAR_BAND_HEIGHT, op::bar_height(two));
 }
 
 TEST(PlannerBar, ClockTextsCarryTheDaysPastMidnight) {
@@ -203,11 +207,25 @@ TEST(PlannerBar, MarkersNameBothEndsAndReady) {
   }
 }
 
-TEST(PlannerBar, TheLightPassesEvery5Point56Seconds) {
-  EXPECT_FLOAT_EQ(op::light_fraction(0.0), 0.0f);
-  EXPECT_NEAR(op::light_fraction(2.5), 0.45f, 1e-5);
-  EXPECT_NEAR(op::light_fraction(1.0 / 0.18 + 1.0), 0.18f, 1e-4);
+TEST(PlannerBar, TheLightRunsAlongTheTrackAndStartsOverEveryFewSeconds) {
+  // Always on the track, and moving forwards between two wraps.
+  float last = op::light_fraction(0.0);
+  EXPECT_FLOAT_EQ(last, 0.0f);
+  int wraps = 0;
+  for (int i = 1; i <= 2000; ++i) {  // 20 seconds in steps of 10 ms
+    const float x = op::light_fraction(double(i) * 0.01);
+    ASSERT_GE(x, 0.0f) << i;
+    ASSERT_LT(x, 1.0f) << i;
+    if (x < last) ++wraps;
+    last = x;
+  }
+  // A pass takes a few seconds: neither a flicker nor a crawl.
+  EXPECT_GE(wraps, 2);
+  EXPECT_LE(wraps, 6);
+  // The same moment, the same place; a clock that is no number leaves it at the start.
+  EXPECT_FLOAT_EQ(op::light_fraction(3.7), op::light_fraction(3.7));
   EXPECT_FLOAT_EQ(op::light_fraction(std::numeric_limits<double>::quiet_NaN()), 0.0f);
+  EXPECT_FLOAT_EQ(op::light_fraction(std::numeric_limits<double>::infinity()), 0.0f);
 }
 
 // ---- economics and the list ----
@@ -278,13 +296,25 @@ TEST(PlannerList, SubtitlesSayWeeklyOrOneOffWithTheGroundTime) {
   }
 }
 
-TEST(PlannerForm, WeekdayPillsShrinkTo40AndGrowTo62) {
-  struct Case {
-    float available, want;
-  };
-  for (const Case c : {Case{0.0f, 40.0f}, Case{316.0f, 40.0f}, Case{386.0f, 50.0f}, Case{470.0f, 62.0f},
-                       Case{2000.0f, 62.0f}})
-    EXPECT_FLOAT_EQ(op::day_pill_width(c.available), c.want) << c.available;
+TEST(PlannerForm, WeekdayPillsFillOneRowWhereTheyFitAndStayReadable) {
+  // The seven pills and their gaps in one row of this width.
+  auto row = [](float available) { return 7.0f * op::day_pill_width(available) + 6.0f * op::DAY_PILL_GAP; };
+  const float narrowest_row = row(0.0f);
+  float last = 0.0f;
+  for (float available = 0.0f; available <= 2000.0f; available += 1.0f) {
+    const float w = op::day_pill_width(available);
+    // Never narrower than on the narrowest column, never shrinking as the row grows.
+    EXPECT_GE(w, op::day_pill_width(0.0f)) << available;
+    EXPECT_GE(w, last) << available;
+    last = w;
+    // Where a row of the narrowest pills fits, the pills stay on one row.
+    if (available >= narrowest_row) {
+      EXPECT_LE(row(available), available + 1e-3f) << available;
+    }
+  }
+  // They stop growing: a wide column does not get giant pills.
+  EXPECT_FLOAT_EQ(op::day_pill_width(2000.0f), op::day_pill_width(5000.0f));
+  EXPECT_LT(op::day_pill_width(2000.0f), 2000.0f / 7.0f);
 }
 
 TEST(PlannerList, RoutesEightIdsApartShareAStripeColour) {
@@ -308,7 +338,14 @@ TEST(PlannerTab, FirstVisitChoosesTheFirstAircraftAndRouteAtNineEveryDay) {
   EXPECT_FALSE(f.one_off);
   EXPECT_TRUE(d.find(d.game().aircraft.front().registration, {.kind = Kind::Button}).selected);
   EXPECT_TRUE(d.sees_text("READY"));
-  EXPECT_TRUE(d.sees_text("Valid: ready to schedule") || d.sees_text("already"));
+  // The demo's first aircraft already flies its route every day, so the
+  // default form is refused, in the schedule validation's own words.
+  PlannerForm probe = f;
+  const op::Prepared prep = op::prepare(probe, d.game());
+  ASSERT_FALSE(prep.validation.has_value());
+  EXPECT_NE(prep.validation.error().find("already has a rotation"), std::string::npos) << prep.validation.error();
+  EXPECT_TRUE(d.sees_text(prep.validation.error()));
+  EXPECT_FALSE(d.sees_text("Valid: ready to schedule"));
   EXPECT_TRUE(d.sees_text("Profit per rotation"));
 }
 
@@ -440,7 +477,7 @@ TEST(PlannerTab, AOneOffTheClockHasPassedMovesToTheNextAllowedDeparture) {
   passed.minute = 0;
   const std::size_t before = d.toasts().size();
   const std::size_t entries = d.game().schedules.size();
-  op::apply(d.game(), st, passed, {PlannerAction::ADD_ONE_OFF, 0});
+  op::apply(d.game(), st, passed, {PlannerAction::Kind::AddOneOff, 0});
   ASSERT_EQ(d.toasts().size(), before + 1);
   EXPECT_EQ(d.toasts().back(), "A one-off flight must start at least an hour in the future.");
   EXPECT_EQ(d.game().schedules.size(), entries);

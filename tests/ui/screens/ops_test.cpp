@@ -190,7 +190,7 @@ TEST(OpsMemory, FlightsThatLeftTheLiveListAreForgotten) {
 TEST(OpsMemory, AGameChangeForgetsFlightsAircraftAndTheLogPick) {
   ui::OpsUi s;
   s.tab = ops::Tab::Log;
-  s.status_filter = ops::FILTER_DELAYED;
+  s.status_filter = ops::StatusFilter::Delayed;
   s.aircraft_filter = 3;
   s.log_selection = 12;
   s.seen[12] = {FlightStatus::Boarding, 1.0};
@@ -199,7 +199,7 @@ TEST(OpsMemory, AGameChangeForgetsFlightsAircraftAndTheLogPick) {
   EXPECT_FALSE(s.aircraft_filter.has_value());
   EXPECT_FALSE(s.log_selection.has_value());
   EXPECT_EQ(s.tab, ops::Tab::Log);
-  EXPECT_EQ(s.status_filter, ops::FILTER_DELAYED);
+  EXPECT_EQ(s.status_filter, ops::StatusFilter::Delayed);
 }
 
 // ---- the board's selection ----
@@ -209,14 +209,14 @@ TEST(OpsBoard, StatusFiltersKeepTheirStatuses) {
                               FlightStatus::InFlight,  FlightStatus::Landed,   FlightStatus::Delayed,
                               FlightStatus::Cancelled};
   struct Case {
-    uint8_t filter;
+    ops::StatusFilter filter;
     std::vector<FlightStatus> kept;
   };
   const Case cases[] = {
-      {ops::FILTER_ALL, std::vector<FlightStatus>(std::begin(all), std::end(all))},
-      {ops::FILTER_LIVE, {FlightStatus::Boarding, FlightStatus::Departed, FlightStatus::InFlight}},
-      {ops::FILTER_SCHEDULED, {FlightStatus::Scheduled}},
-      {ops::FILTER_DELAYED, {FlightStatus::Delayed, FlightStatus::Cancelled}},
+      {ops::StatusFilter::All, std::vector<FlightStatus>(std::begin(all), std::end(all))},
+      {ops::StatusFilter::Live, {FlightStatus::Boarding, FlightStatus::Departed, FlightStatus::InFlight}},
+      {ops::StatusFilter::Scheduled, {FlightStatus::Scheduled}},
+      {ops::StatusFilter::Delayed, {FlightStatus::Delayed, FlightStatus::Cancelled}},
   };
   for (const Case& c : cases) {
     for (FlightStatus s : all) {
@@ -235,13 +235,13 @@ TEST(OpsBoard, LinesGoByExpectedDepartureThenId) {
       flight(4, 650, FlightStatus::Boarding, 2),      // 650
       flight(1, 800, FlightStatus::Cancelled, 2),     // 800
   };
-  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_ALL, std::nullopt)), (std::vector<uint32_t>{4, 3, 5, 1}));
-  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_DELAYED, std::nullopt)), (std::vector<uint32_t>{3, 1}));
-  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_ALL, 2u)), (std::vector<uint32_t>{4, 1}));
-  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_LIVE, 1u)), (std::vector<uint32_t>{}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::StatusFilter::All, std::nullopt)), (std::vector<uint32_t>{4, 3, 5, 1}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::StatusFilter::Delayed, std::nullopt)), (std::vector<uint32_t>{3, 1}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::StatusFilter::All, 2u)), (std::vector<uint32_t>{4, 1}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::StatusFilter::Live, 1u)), (std::vector<uint32_t>{}));
   // A growing delay moves the line down.
   g.flights[1].delay_min = 300;
-  EXPECT_EQ(ids(ops::board_flights(g, ops::FILTER_ALL, std::nullopt)), (std::vector<uint32_t>{4, 5, 1, 3}));
+  EXPECT_EQ(ids(ops::board_flights(g, ops::StatusFilter::All, std::nullopt)), (std::vector<uint32_t>{4, 5, 1, 3}));
 }
 
 TEST(OpsBoard, AnAircraftFilterOutsideTheFleetMeansAllAircraft) {

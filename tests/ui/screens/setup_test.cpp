@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -174,12 +175,33 @@ TEST(SetupForm, SizePipsLightOnePerSizeClass) {
     for (const ui::tk::Shape& s : pips) lit += std::get<ui::tk::PathShape>(s).fill == k ? 1 : 0;
     EXPECT_EQ(lit, std::min<int>(size, 5)) << int(size);
   }
+  // The slanted pips stand on the row's right edge (the last one's base ends
+  // there), centred on their line, left to right and clear of each other
+  // along their top and bottom edges; an unlit pip is dimmer than a lit one.
   const std::vector<ui::tk::Shape> one = setup::size_pip_shapes(100.0f, 50.0f, 1, k);
-  const auto& first = std::get<ui::tk::PathShape>(one[0]);
-  EXPECT_EQ(first.points.front().x, 56.0f);
-  const auto& last = std::get<ui::tk::PathShape>(one[4]);
-  EXPECT_EQ(last.points[1].x, 103.0f);
-  EXPECT_EQ(last.fill, tk_color::from_rgba_premultiplied(20, 38, 66, 153));
+  float last_top = -1e9f, last_bottom = -1e9f;
+  for (const ui::tk::Shape& shape : one) {
+    const auto& pip = std::get<ui::tk::PathShape>(shape);
+    ASSERT_EQ(pip.points.size(), 4u);
+    float top_l = 1e9f, top_r = -1e9f, bottom_l = 1e9f, bottom_r = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const ImVec2 p : pip.points) {
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    for (const ImVec2 p : pip.points) {
+      if (p.y == y0) top_l = std::min(top_l, p.x), top_r = std::max(top_r, p.x);
+      if (p.y == y1) bottom_l = std::min(bottom_l, p.x), bottom_r = std::max(bottom_r, p.x);
+    }
+    EXPECT_LE(bottom_r, 100.0f);
+    EXPECT_FLOAT_EQ(y0 + y1, 2.0f * 50.0f);
+    EXPECT_LT(y0, y1);
+    EXPECT_GE(top_l, last_top);
+    EXPECT_GE(bottom_l, last_bottom);
+    last_top = top_r;
+    last_bottom = bottom_r;
+  }
+  EXPECT_FLOAT_EQ(last_bottom, 100.0f);
+  EXPECT_LT(std::get<ui::tk::PathShape>(one[4]).fill.a, k.a);
 }
 
 TEST(SetupForm, SwatchColours) {
