@@ -62,6 +62,7 @@ void UiState::forget_game_ids() {
   finance.forget_game();
   settings.forget_game();
   setup.forget_game();
+  achievements.forget_game();
 }
 
 }  // namespace ui
