@@ -87,7 +87,7 @@ int32_t day_number(int32_t year, uint32_t month, uint32_t day) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-int32_t local_day_number() {
+LocalClock local_clock() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #if defined(_WIN32)
@@ -95,7 +95,14 @@ int32_t local_day_number() {
 #else
   localtime_r(&now, &local);
 #endif
-  return day_number(local.tm_year + 1900, static_cast<uint32_t>(local.tm_mon + 1), static_cast<uint32_t>(local.tm_mday));
+  return {local.tm_year + 1900, static_cast<uint32_t>(local.tm_mon + 1), static_cast<uint32_t>(local.tm_mday),
+          static_cast<uint32_t>(local.tm_hour), static_cast<uint32_t>(local.tm_min),
+          static_cast<uint32_t>(local.tm_sec)};
+}
+
+int32_t local_day_number() {
+  const LocalClock now = local_clock();
+  return day_number(now.year, now.month, now.day);
 }
 
 uint64_t draw_seed(std::string_view code, int32_t day) {

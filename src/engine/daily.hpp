@@ -21,6 +21,21 @@ double default_threshold(TaskKind kind);
 // so consecutive dates differ by 1. month 1 to 12, day 1 to 31.
 int32_t day_number(int32_t year, uint32_t month, uint32_t day);
 
+// A reading of the player's local wall clock, as its face shows it (no
+// zone): month 1 to 12, day 1 to 31, second 0 to 60 (a leap second).
+struct LocalClock {
+  int32_t year = 1970;
+  uint32_t month = 1;
+  uint32_t day = 1;
+  uint32_t hour = 0;
+  uint32_t minute = 0;
+  uint32_t second = 0;
+  friend bool operator==(const LocalClock&, const LocalClock&) = default;
+};
+
+// The local wall clock now.
+LocalClock local_clock();
+
 // Day number of today's date on the player's local clock.
 int32_t local_day_number();
 

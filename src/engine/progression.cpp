@@ -174,6 +174,14 @@ std::vector<std::string_view> GameState::unlocked_types_at(uint32_t level) const
   return out;
 }
 
+std::vector<std::string_view> GameState::unlocked_feature_labels(uint32_t level) const {
+  std::vector<std::string_view> out;
+  if (level < 2) return out;
+  for (const Feature f : unlocks::ALL_FEATURES)
+    if (design.rule(f).level == level) out.push_back(unlocks::feature_label(f));
+  return out;
+}
+
 bool GameState::achievement_met(std::string_view id) const {
   const Achievement* row = progression::find_achievement(id);
   return row && goal_met(*this, *row);

@@ -31,6 +31,18 @@ constexpr uint64_t level_threshold(uint32_t level) {
   return LEVEL_THRESHOLDS[level - 1];
 }
 
+// How far the experience has come from its level's threshold toward the
+// next, 0..1 in single precision; 1 at the top level.
+constexpr float level_progress(uint64_t xp) {
+  const uint32_t level = level_for_xp(xp);
+  if (level >= MAX_LEVEL) return 1.0f;
+  const uint64_t prev = level_threshold(level);
+  const uint64_t next = level_threshold(level + 1);
+  const uint64_t into = xp > prev ? xp - prev : 0;
+  const uint64_t step = next > prev ? next - prev : 1;
+  return float(into) / float(step);
+}
+
 // What an achievement measures. Counts reach their target; the flags are
 // conditions without a count.
 enum class Goal : uint8_t {

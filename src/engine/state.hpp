@@ -232,6 +232,9 @@ struct GameState {
   void add_xp(uint64_t amount);
   // Display names of the types that open at exactly this level, catalogue order.
   std::vector<std::string_view> unlocked_types_at(uint32_t level) const;
+  // Labels of the features whose rule names exactly this level, feature
+  // order; level 1 lists none (what is open from the start is not news).
+  std::vector<std::string_view> unlocked_feature_labels(uint32_t level) const;
   bool achievement_met(std::string_view id) const;
   bool has_achievement(std::string_view id) const;
   // Grants and pays every achievement whose condition holds, in table order.

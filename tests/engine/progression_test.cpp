@@ -378,3 +378,49 @@ TEST(ProgressionAchievements, PunctualOnlyWithTheHundredthFlight) {
   g.check_achievements();
   EXPECT_TRUE(g.has_achievement("ontime_95"));
 }
+
+TEST(ProgressionTypes, UnlockedFeatureLabelsByLevel) {
+  GameState g = airline_at_level(1);
+  using Labels = std::vector<std::string_view>;
+  struct Case {
+    uint32_t level;
+    Labels labels;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {}},  // rules at level 1 exist, but what is open from the start is not listed
+      {2, {"Weekly schedules", "Speed 4x"}},
+      {3, {"Leasing", "Custom cabin layout", "Buy extra slots"}},
+      {4, {"International flights", "Cargo", "Speed 8x"}},
+      {6, {"Foreign airports, size 5", "Wi-Fi", "Skip buttons"}},
+      {7, {}},
+      {20, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(g.unlocked_feature_labels(c.level), c.labels) << "level " << c.level;
+
+  // The rule's level alone decides: its research and achievement play no part.
+  g.design.unlocks[engine::design::Feature::Leasing] = {9, std::nullopt, std::string("flights_100")};
+  EXPECT_EQ(g.unlocked_feature_labels(9), Labels{"Leasing"});
+  EXPECT_EQ(g.unlocked_feature_labels(3), (Labels{"Custom cabin layout", "Buy extra slots"}));
+  // A feature the settings give no rule opens at level 1 and is listed nowhere.
+  g.design.unlocks.erase(engine::design::Feature::Speed4x);
+  EXPECT_EQ(g.unlocked_feature_labels(2), Labels{"Weekly schedules"});
+}
+
+TEST(ProgressionLevels, ProgressWithinTheLevel) {
+  struct Case {
+    uint64_t xp;
+    float progress;
+  };
+  const Case cases[] = {
+      {0, 0.0f},
+      {250, 0.5f},                      // halfway to level 2
+      {2828, 0.0f},                     // exactly at level 3
+      {7793, float(4965) / float(4966)},  // one point below level 4
+      {786'780, float(786'780 - 687'308) / float(786'781 - 687'308)},
+      {786'781, 1.0f},  // the top level is full
+      {std::numeric_limits<uint64_t>::max(), 1.0f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(engine::progression::level_progress(c.xp), c.progress) << c.xp;
+  EXPECT_LT(engine::progression::level_progress(7793), 1.0f);
+}

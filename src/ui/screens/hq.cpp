@@ -71,10 +71,8 @@ float tile_width(float available_width, std::size_t per_row) {
 LevelProgress level_progress(uint64_t xp) {
   LevelProgress lp;
   lp.level = engine::progression::level_for_xp(xp);
-  const uint64_t c = engine::progression::level_threshold(lp.level);
   lp.next = engine::progression::level_threshold(std::min<uint32_t>(lp.level, 19) + 1);
-  if (lp.level <= 19 && c < lp.next) lp.progress = float(double(xp - c) / double(lp.next - c));
-  else lp.progress = 1.0f;
+  lp.progress = engine::progression::level_progress(xp);
   return lp;
 }
 

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "engine/state.hpp"
+#include "ui/screens/achievements.hpp"
 #include "ui/screens/airports.hpp"
+#include "ui/screens/daily.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
@@ -49,6 +51,8 @@ void show_screen_kind(tk::Ui& ui, engine::state::GameState& game, UiState& state
     case Screen::Settings: settings::show(ui, game, state); return;
     case Screen::Research: research::show(ui, game, state); return;
     case Screen::Staff: staff::show(ui, game, state); return;
+    case Screen::Achievements: achievements::show(ui, game, state); return;
+    case Screen::DailyTasks: daily::show(ui, game, state); return;
     default: break;
   }
   // A screen that does not understand a launch tab yet takes the request, so

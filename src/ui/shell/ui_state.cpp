@@ -63,6 +63,7 @@ void UiState::forget_game_ids() {
   settings.forget_game();
   setup.forget_game();
   market.forget_game();
+  achievements.forget_game();
 }
 
 }  // namespace ui

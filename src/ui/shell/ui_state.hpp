@@ -18,6 +18,7 @@
 #include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/map/map.hpp"
+#include "ui/screens/achievements.hpp"
 #include "ui/screens/airports.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
@@ -95,6 +96,7 @@ struct UiState {
   HqUi hq;
   StatsUi stats;
   MarketUi market;
+  AchievementsUi achievements;
   std::optional<uint8_t> research_area;  // the research screen's selected area
 
   // A fresh state as start-up builds it, holding the launch tab request.

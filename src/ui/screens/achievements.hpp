@@ -1,0 +1,151 @@
+// The Achievements screen: the Progress panel (medals unlocked, level ring,
+// experience, rewards earned), the features coming up, the medal wall of the
+// achievement table with its filter, and the roadmap of the 20 levels with
+// what each one opens. It only reads the game; the filter is its one kept
+// choice.
+//
+// Files: achievements.cpp (the screen, its panels and the roadmap) and
+// achievements_medals.cpp (the medal wall, the medals and their views).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/progression.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/tk/color.hpp"
+#include "ui/tk/geom.hpp"
+#include "ui/tk/shape.hpp"
+
+namespace engine::state {
+struct GameState;
+}
+
+namespace ui {
+struct UiState;
+namespace tk {
+struct Ui;
+struct Painter;
+}  // namespace tk
+
+namespace achievements {
+// Which medals the wall lists.
+enum class Filter : uint8_t { All = 0, Unlocked = 1, Locked = 2 };
+}  // namespace achievements
+
+// The medal filter: a plain byte that names no game, so it carries over.
+struct AchievementsUi {
+  achievements::Filter filter = achievements::Filter::All;
+
+  void forget_game() {}
+};
+
+}  // namespace ui
+
+namespace ui::achievements {
+
+using engine::progression::Achievement;
+
+// ---- progress ------------------------------------------------------------------
+
+// What the Progress panel shows, from the earned rows of the table only: an
+// id in the game's list that no row has counts for nothing.
+struct Totals {
+  uint64_t earned = 0;
+  uint64_t total = engine::progression::ACHIEVEMENT_COUNT;
+  uint64_t xp = 0;   // experience of the earned rows
+  int64_t cash = 0;  // cash of the earned rows
+  friend bool operator==(const Totals&, const Totals&) = default;
+};
+Totals totals(const engine::state::GameState& game);
+
+// ---- texts ------------------------------------------------------------------------
+
+// The text unchanged when it has at most `max_chars` characters (code points,
+// not bytes), else its first max_chars - 3 and "...".
+std::string truncate(std::string_view text, std::size_t max_chars);
+// An earned medal's reward line: "+{} XP · {}", "+{} XP" without cash, the
+// money alone without experience (the experience in plain digits).
+std::string reward_line(uint64_t xp, int64_t cash);
+// The tooltip's "Reward: {} XP, {}".
+std::string tooltip_reward(uint64_t xp, int64_t cash);
+// A measured medal's "{} / {}", both rounded to whole numbers.
+std::string measure_text(double current, double target);
+// The share of a measured medal's bar: 0 when the target is not above 0.
+float measure_fraction(double current, double target);
+
+// ---- medals ------------------------------------------------------------------------
+
+// The icon of an achievement by its id.
+Icon badge_icon(std::string_view id);
+
+enum class Tier : uint8_t { Bronze, Silver, Gold };
+// By the reward: experience + cash / 10,000 (whole division); silver from
+// 400, gold from 1,500.
+Tier tier(uint64_t xp, int64_t cash);
+struct TierColours {
+  tk::Color32 light;
+  tk::Color32 dark;
+  friend bool operator==(const TierColours&, const TierColours&) = default;
+};
+TierColours tier_colours(Tier t);
+
+// The rows the filter keeps, in table order.
+std::vector<const Achievement*> filtered_medals(Filter filter, const engine::state::GameState& game);
+// The game minute the achievement was earned (the first entry of its id).
+std::optional<uint64_t> earned_minute(const engine::state::GameState& game, std::string_view id);
+
+// The wall's columns in a width: one per 176 points, at least one.
+std::size_t medal_columns(float width);
+
+// The medal's shapes in painting order, centred on (x, y) with radius r,
+// hover 0..1 and the time in seconds. A locked medal takes no tier colour.
+std::vector<tk::Shape> badge_shapes(const tk::Painter& painter, float x, float y, float r, Icon icon, bool earned,
+                                    TierColours colours, float hover, double time);
+void paint_badge(const tk::Painter& painter, float x, float y, float r, Icon icon, bool earned,
+                 TierColours colours, float hover, double time);
+
+// ---- layout -------------------------------------------------------------------------
+
+// The height left for the wall and the roadmap: what the area offers (never
+// past the window's bottom less a margin) less what the panels above took.
+float remaining_height(float available, float window_bottom, float top, float cursor_top);
+// The roadmap panel's height: 0.38 of the remaining height held to 190..262.
+float roadmap_height(float remaining);
+// The wall panel's height: the rest after the roadmap, at least 120.
+float wall_height(float remaining, float roadmap);
+
+// ---- the roadmap ----------------------------------------------------------------------
+
+inline constexpr uint32_t LEVELS = engine::progression::MAX_LEVEL;
+
+// One line of a level's card.
+enum class LineKind : uint8_t { Aircraft, Feature, More, Prestige };
+struct RoadmapLine {
+  LineKind kind = LineKind::Aircraft;
+  std::string text;
+  friend bool operator==(const RoadmapLine&, const RoadmapLine&) = default;
+};
+// A level's lines: up to four aircraft and "+{} more", then up to three
+// features and "+{} more"; "Prestige" when the level opens nothing.
+std::vector<RoadmapLine> roadmap_lines(const engine::state::GameState& game, uint32_t level);
+// The strip's width and the x of a level's node centre from its left edge.
+float roadmap_width();
+float node_x(uint32_t level);
+
+// ---- drawing -----------------------------------------------------------------------------
+
+// One frame of the screen.
+void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The level strip in a region `height` high, scrolled sideways.
+void roadmap(tk::Ui& ui, const engine::state::GameState& game, float height);
+// The wall's grid of the filter's medals, scrolled in a box `height` high.
+void medal_wall(tk::Ui& ui, const engine::state::GameState& game, Filter filter, float height);
+
+}  // namespace ui::achievements

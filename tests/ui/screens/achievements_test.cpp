@@ -1,0 +1,416 @@
+// The Achievements screen: its view functions over tables (medal icons and
+// tiers, texts, filters, totals, the roadmap's lines, the panel heights), the
+// medal's painting, and the screen driven as a player drives it (the filter,
+// hovering a medal, a fresh airline and one at the top level, both layouts).
+#include "../driver.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/demo.hpp"
+#include "engine/progression.hpp"
+#include "engine/rng.hpp"
+#include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/screens/achievements.hpp"
+#include "ui/shell/ui_state.hpp"
+#include "ui/tk/painter.hpp"
+
+namespace {
+
+namespace ach = ui::achievements;
+using engine::progression::ACHIEVEMENTS;
+using engine::state::GameState;
+using ui::Icon;
+using ui::test::Driver;
+using ui::test::Kind;
+
+constexpr ui::test::Options COMPACT{.width = 1099, .height = 900};
+
+GameState demo() {
+  engine::rng::Rng rng = engine::rng::Rng::seeded(11);
+  return engine::setup::demo_game_with(rng);
+}
+
+GameState earned(std::vector<std::string> ids, uint64_t xp = 0) {
+  GameState g = demo();
+  g.achievements.clear();
+  for (std::string& id : ids) g.achievements.emplace_back(std::move(id), 1'440);
+  g.airline.xp = xp;
+  return g;
+}
+
+GameState everything_earned() {
+  std::vector<std::string> ids;
+  for (const auto& a : ACHIEVEMENTS) ids.emplace_back(a.id);
+  return earned(ids, engine::progression::level_threshold(20));
+}
+
+void open_achievements(Driver& d) {
+  d.click("Achievements", {.kind = Kind::Button});
+  ASSERT_EQ(d.open_screen(), ui::Screen::Achievements);
+}
+
+std::optional<ui::tk::Rect> text_rect(const Driver& d, std::string_view text) {
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.text == text && t.visible.is_positive()) return t.rect;
+  return std::nullopt;
+}
+
+// How many visible texts of the screen read exactly this: the top bar, the
+// map beside the side panel and the filter's own segments left out. The
+// screen begins left of its "{}/31" gauge.
+std::size_t count_text(const Driver& d, std::string_view text) {
+  float left = 0.0f;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.text.ends_with("/31")) left = t.rect.min.x - 40.0f;
+  std::size_t n = 0;
+  for (const ui::tk::probe::Text& t : d.probe().texts) {
+    if (t.text != text || !t.visible.is_positive() || t.rect.min.x < left) continue;
+    bool in_segment = false;
+    for (const ui::tk::probe::Widget& w : d.probe().widgets)
+      in_segment = in_segment || (w.kind == Kind::Segment && w.rect.contains(t.rect.center()));
+    n += !in_segment;
+  }
+  return n;
+}
+
+// ---- medals ----------------------------------------------------------------------------
+
+TEST(AchievementMedals, IconByIdRules) {
+  struct Case {
+    const char* id;
+    Icon icon;
+  };
+  const Case cases[] = {
+      {"", Icon::Medal},           {"re", Icon::Medal},          {"rep", Icon::Achievements},
+      {"rep_90", Icon::Achievements}, {"pax_1m", Icon::Market},  {"first_flight", Icon::Fleet},
+      {"flights_100", Icon::Fleet}, {"fleet_50", Icon::Fleet},   {"widebody", Icon::Fleet},
+      {"superjumbo", Icon::Fleet},  {"routes_5", Icon::Routes},  {"intercontinental", Icon::Routes},
+      {"cash_1b", Icon::Finance},   {"profit_day", Icon::Finance}, {"level_10", Icon::Rocket},
+      {"freighter", Icon::Cargo},   {"research_all", Icon::Research}, {"research_first", Icon::Research},
+      {"ontime_95", Icon::Clock},   {"ontime_9", Icon::Medal},   {"bases_3", Icon::Headquarters},
+      {"bases_4", Icon::Medal},     {"unknown", Icon::Medal},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ach::badge_icon(c.id), c.icon) << '"' << c.id << '"';
+}
+
+TEST(AchievementMedals, TierByRewardScoreAtItsBounds) {
+  struct Case {
+    uint64_t xp;
+    int64_t cash;
+    ach::Tier tier;
+  };
+  const Case cases[] = {
+      {0, 0, ach::Tier::Bronze},
+      {399, 9'999, ach::Tier::Bronze},        // the cash rounds down to nothing
+      {150, 500'000, ach::Tier::Bronze},      // 200
+      {400, 0, ach::Tier::Silver},
+      {300, 1'000'000, ach::Tier::Silver},    // 400
+      {1'499, 9'999, ach::Tier::Silver},
+      {1'500, 0, ach::Tier::Gold},
+      {2'000, 0, ach::Tier::Gold},
+      {1'500, 25'000'000, ach::Tier::Gold},   // 4,000
+      {0, -50'000'000, ach::Tier::Bronze},    // a cost never lifts a medal
+      {std::numeric_limits<uint64_t>::max(), std::numeric_limits<int64_t>::max(), ach::Tier::Gold},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ach::tier(c.xp, c.cash), c.tier) << c.xp << " " << c.cash;
+  EXPECT_NE(ach::tier_colours(ach::Tier::Bronze), ach::tier_colours(ach::Tier::Gold));
+}
+
+TEST(AchievementMedals, ALockedMedalLooksTheSameWhateverItsTier) {
+  const ui::tk::Painter p;
+  const auto gold = ach::badge_shapes(p, 100, 100, 32, Icon::Fleet, false, ach::tier_colours(ach::Tier::Gold), 0, 1.0);
+  const auto bronze =
+      ach::badge_shapes(p, 100, 100, 32, Icon::Fleet, false, ach::tier_colours(ach::Tier::Bronze), 1, 7.0);
+  ASSERT_EQ(gold.size(), bronze.size());
+  for (std::size_t i = 0; i < gold.size(); ++i) {
+    EXPECT_EQ(gold[i].index(), bronze[i].index());
+    if (const auto* a = std::get_if<ui::tk::PathShape>(&gold[i])) {
+      const auto& b = std::get<ui::tk::PathShape>(bronze[i]);
+      EXPECT_EQ(a->fill, b.fill);
+      EXPECT_EQ(a->stroke, b.stroke);
+    }
+  }
+}
+
+// The additive glow behind an earned medal: its strength in the colour's red.
+uint8_t glow_red(float hover, double time) {
+  const ui::tk::Painter p;
+  const auto shapes = ach::badge_shapes(p, 0, 0, 32, Icon::Fleet, true, ach::tier_colours(ach::Tier::Gold), hover, time);
+  const auto& glow = std::get<ui::tk::RectShape>(shapes.front());
+  EXPECT_EQ(glow.fill.a, 0);  // adds light
+  EXPECT_GT(glow.blur, 0.0f);
+  return glow.fill.r;
+}
+
+TEST(AchievementMedals, AnEarnedMedalGlowsMoreUnderThePointerAndPulses) {
+  EXPECT_GT(glow_red(1.0f, 0.0), glow_red(0.0f, 0.0));
+  EXPECT_NE(glow_red(0.0f, 0.625), glow_red(0.0f, 1.875));  // a peak and a trough of the 0.4 Hz pulse
+}
+
+// ---- texts ----------------------------------------------------------------------------------
+
+TEST(AchievementTexts, TruncateCountsCharactersNotBytes) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"Complete your first research", 28, "Complete your first research"},  // exactly 28
+      {"Open a route between two continents", 28, "Open a route between two ..."},
+      {"Carry 1,000 passengers", 28, "Carry 1,000 passengers"},
+      {"Über München nach Zürich fliegen", 10, "Über Mü..."},
+      {"ÄÖÜäöüß", 7, "ÄÖÜäöüß"},  // 7 characters in 14 bytes
+      {"ÄÖÜäöüßé", 7, "ÄÖÜä..."},
+      {"Fly ✈✈✈✈ far", 8, "Fly ✈..."},
+      {"", 28, ""},
+      {"abcdef", 3, "..."},
+  };
+  for (const Case& c : cases) {
+    const std::string got = ach::truncate(c.text, c.max);
+    EXPECT_EQ(got, c.out) << c.text;
+    EXPECT_LE(engine::text::char_count(got), std::max<std::size_t>(c.max, 3)) << c.text;
+  }
+}
+
+TEST(AchievementTexts, RewardLinesAndNumbers) {
+  EXPECT_EQ(ach::reward_line(2'000, 20'000'000), "+2000 XP · R 20.00M");  // experience without grouping
+  EXPECT_EQ(ach::reward_line(400, 0), "+400 XP");
+  EXPECT_EQ(ach::reward_line(0, 2'000'000), "R 2.00M");
+  EXPECT_EQ(ach::tooltip_reward(150, 500'000), "Reward: 150 XP, R 500.0K");
+  EXPECT_EQ(ach::tooltip_reward(100, 0), "Reward: 100 XP, R 0");
+  EXPECT_EQ(ach::measure_text(412.4, 1'000), "412 / 1,000");
+  EXPECT_EQ(ach::measure_text(0, 1e6), "0 / 1,000,000");
+  EXPECT_EQ(ach::measure_text(2'500.5, 1'000), "2,501 / 1,000");  // the real values, past the target
+  struct Bar {
+    double current, target;
+    float share;
+  };
+  const Bar bars[] = {{0, 100, 0.0f}, {25, 100, 0.25f}, {250, 100, 1.0f}, {5, 0, 0.0f}, {5, -3, 0.0f}};
+  for (const Bar& b : bars) EXPECT_FLOAT_EQ(ach::measure_fraction(b.current, b.target), b.share);
+}
+
+// ---- totals and filters ------------------------------------------------------------------------
+
+TEST(AchievementTotals, OnlyRowsOfTheTableCount) {
+  GameState g = earned({"first_flight", "pax_1k", "not_an_achievement", "pax_1k_old", "first_flight"});
+  const ach::Totals t = ach::totals(g);
+  EXPECT_EQ(t.earned, 2u);  // a stray id and a repeated entry add nothing
+  EXPECT_EQ(t.total, 31u);
+  EXPECT_EQ(t.xp, 150u);
+  EXPECT_EQ(t.cash, 250'000);
+
+  const ach::Totals none = ach::totals(earned({}));
+  EXPECT_EQ(none, (ach::Totals{0, 31, 0, 0}));
+  const ach::Totals all = ach::totals(everything_earned());
+  EXPECT_EQ(all.earned, 31u);
+}
+
+TEST(AchievementFilters, KeepTableOrder) {
+  const GameState some = earned({"rep_50", "first_flight", "stray"});
+  const GameState none = earned({});
+  const GameState all = everything_earned();
+  struct Case {
+    const GameState* game;
+    ach::Filter filter;
+    std::size_t count;
+    const char* first;
+  };
+  const Case cases[] = {
+      {&some, ach::Filter::All, 31, "first_flight"},
+      {&some, ach::Filter::Unlocked, 2, "first_flight"},
+      {&some, ach::Filter::Locked, 29, "pax_1k"},
+      {&none, ach::Filter::Unlocked, 0, nullptr},
+      {&none, ach::Filter::Locked, 31, "first_flight"},
+      {&all, ach::Filter::Locked, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto list = ach::filtered_medals(c.filter, *c.game);
+    ASSERT_EQ(list.size(), c.count);
+    if (c.first) {
+      EXPECT_EQ(list.front()->id, c.first);
+    }
+    for (std::size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1], list[i]);  // table order
+  }
+  EXPECT_EQ(ach::earned_minute(some, "rep_50"), 1'440u);
+  EXPECT_EQ(ach::earned_minute(some, "pax_1k"), std::nullopt);
+}
+
+// ---- layout ------------------------------------------------------------------------------------------
+
+TEST(AchievementLayout, MedalColumnsAndPanelHeights) {
+  struct Columns {
+    float width;
+    std::size_t columns;
+  };
+  const Columns cols[] = {{700, 3}, {528, 3}, {527, 2}, {175, 1}, {0, 1}, {-5, 1}, {1037, 5}, {NAN, 1}};
+  for (const Columns& c : cols) EXPECT_EQ(ach::medal_columns(c.width), c.columns) << c.width;
+
+  EXPECT_FLOAT_EQ(ach::roadmap_height(100), 190);
+  EXPECT_FLOAT_EQ(ach::roadmap_height(600), 228);
+  EXPECT_FLOAT_EQ(ach::roadmap_height(2000), 262);
+  EXPECT_FLOAT_EQ(ach::wall_height(600, 228), 364);
+  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), 120);
+  // Never more than fits above the window's bottom.
+  EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 20 - 200 - 8);
+  EXPECT_FLOAT_EQ(ach::remaining_height(500, 960, 100, 300), 500 - 200 - 8);
+}
+
+// ---- the roadmap ----------------------------------------------------------------------------------------
+
+TEST(AchievementRoadmap, LinesPerLevelWithMoreAndPrestige) {
+  using ach::LineKind;
+  GameState g = demo();
+  // Six types at level 15: four named, then the rest counted.
+  const char* moved[] = {"A320", "B738", "A321", "E190", "AT76", "DH8D"};
+  for (const char* code : moved) g.design.aircraft_levels[code] = 15;
+  const auto fifteen = ach::roadmap_lines(g, 15);
+  ASSERT_EQ(fifteen.size(), 5u);
+  EXPECT_EQ(fifteen.back(), (ach::RoadmapLine{LineKind::More, "+2 more"}));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(fifteen[i].kind, LineKind::Aircraft);
+
+  // Four features at level 17: three named, then "+1 more"; after the types.
+  for (auto f : {engine::design::Feature::Wifi, engine::design::Feature::Cargo, engine::design::Feature::Leasing,
+                 engine::design::Feature::TimeSkip})
+    g.design.unlocks[f] = {17, std::nullopt, std::nullopt};
+  const auto seventeen = ach::roadmap_lines(g, 17);
+  const std::vector<ach::RoadmapLine> tail(seventeen.end() - 4, seventeen.end());
+  EXPECT_EQ(tail, (std::vector<ach::RoadmapLine>{{LineKind::Feature, "Leasing"},
+                                                 {LineKind::Feature, "Wi-Fi"},
+                                                 {LineKind::Feature, "Cargo"},
+                                                 {LineKind::More, "+1 more"}}));
+  // Exactly four types and three features need no count.
+  g.design.aircraft_levels.erase("A320");
+  g.design.aircraft_levels.erase("B738");
+  const auto four = ach::roadmap_lines(g, 15);
+  EXPECT_EQ(four.size(), 4u);
+  EXPECT_TRUE(std::none_of(four.begin(), four.end(), [](const auto& l) { return l.kind == LineKind::More; }));
+
+  // A level that opens nothing.
+  EXPECT_EQ(ach::roadmap_lines(g, 19), (std::vector<ach::RoadmapLine>{{LineKind::Prestige, "Prestige"}}));
+}
+
+TEST(AchievementRoadmap, StripGeometry) {
+  EXPECT_FLOAT_EQ(ach::roadmap_width(), 3020);
+  EXPECT_FLOAT_EQ(ach::node_x(1), 85);
+  EXPECT_FLOAT_EQ(ach::node_x(20), 85 + 150 * 19);
+}
+
+// ---- driven --------------------------------------------------------------------------------------------------
+
+TEST(AchievementsScreen, TheFilterSwitchesTheWallAndStaysAcrossScreens) {
+  Driver d = Driver::with_game(earned({"first_flight", "pax_1k"}));
+  open_achievements(d);
+  EXPECT_TRUE(d.find("All", {.kind = Kind::Segment}).selected);
+  // The wall's first row: the table's first three.
+  EXPECT_EQ(count_text(d, "First Departure"), 1u);
+  EXPECT_EQ(count_text(d, "10,000 Passengers"), 1u);
+
+  d.click("Unlocked", {.kind = Kind::Segment});
+  EXPECT_EQ(d.ui().achievements.filter, ach::Filter::Unlocked);
+  EXPECT_EQ(count_text(d, "First Departure"), 1u);
+  EXPECT_EQ(count_text(d, "Thousand Travellers"), 1u);
+  EXPECT_EQ(count_text(d, "10,000 Passengers"), 0u);
+  EXPECT_EQ(count_text(d, "LOCKED"), 0u);
+
+  d.click("Locked", {.kind = Kind::Segment});
+  EXPECT_EQ(count_text(d, "First Departure"), 0u);
+  EXPECT_EQ(count_text(d, "10,000 Passengers"), 1u);
+  EXPECT_GT(count_text(d, "LOCKED"), 0u);
+
+  d.click("Fleet", {.kind = Kind::Button});
+  open_achievements(d);
+  EXPECT_TRUE(d.find("Locked", {.kind = Kind::Segment}).selected);
+  EXPECT_EQ(d.ui().achievements.filter, ach::Filter::Locked);
+}
+
+// The top row of the earned medal above a title: the first bright pixel going
+// down the tile's centre column.
+std::optional<uint32_t> medal_top(Driver& d, const ui::tk::Rect& title) {
+  const ui::ColorImage img = d.picture();
+  const uint32_t x = uint32_t(std::lround(title.center().x));
+  const uint32_t from = uint32_t(std::max(0.0f, title.min.y - 90.0f));
+  for (uint32_t y = from; y < uint32_t(title.min.y); ++y) {
+    const auto& px = img.pixels[std::size_t(y) * img.width + x];
+    if (px[0] > 150 && px[1] > 110) return y;
+  }
+  return std::nullopt;
+}
+
+TEST(AchievementsScreen, HoveringAMedalLiftsItAndShowsItsTooltip) {
+  Driver d = Driver::with_game(earned({"first_flight"}));
+  open_achievements(d);
+  const std::optional<ui::tk::Rect> title = text_rect(d, "First Departure");
+  ASSERT_TRUE(title.has_value());
+  const std::optional<uint32_t> resting = medal_top(d, *title);
+  ASSERT_TRUE(resting.has_value());
+  EXPECT_FALSE(d.sees_text("Reward: 50 XP, R 0"));
+
+  d.move_to({title->center().x, title->min.y - 20.0f});
+  d.frames(20);  // longer than the 0.15 s lift
+  EXPECT_TRUE(d.sees_text("Reward: 50 XP, R 0"));
+  EXPECT_TRUE(d.sees_text("Complete your first flight"));
+  const std::optional<uint32_t> lifted = medal_top(d, *title);
+  ASSERT_TRUE(lifted.has_value());
+  EXPECT_GE(*resting - *lifted, 2u);
+  EXPECT_LE(*resting - *lifted, 4u);
+  d.png("hover");
+
+  d.move_to({5.0f, 5.0f});
+  d.frames(20);
+  EXPECT_EQ(medal_top(d, *title), resting);
+}
+
+TEST(AchievementsScreen, AFreshAirline) {
+  Driver d = Driver::with_game(earned({}, 0));
+  open_achievements(d);
+  EXPECT_TRUE(d.sees_text("0/31"));
+  EXPECT_TRUE(d.sees_text("0 XP"));
+  EXPECT_TRUE(d.sees_text("Unlocks at airline level 2."));  // coming up
+  EXPECT_EQ(count_text(d, "LEVEL 1"), 1u);
+  d.png("fresh");
+}
+
+TEST(AchievementsScreen, AnAirlineAtTheTopWithEveryMedal) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(everything_earned(), o);
+    open_achievements(d);
+    EXPECT_TRUE(d.sees_text("31/31"));
+    EXPECT_TRUE(d.sees_text("LEVEL 20"));
+    EXPECT_EQ(count_text(d, "LOCKED"), 0u);
+    d.png(o.width < 1100 ? "top_compact" : "top_side_panel");
+  }
+}
+
+// Nothing the screen draws runs past the window's right edge, in both layouts.
+TEST(AchievementsScreen, TextsStayInsideTheWindow) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(earned({"first_flight", "pax_1k", "pax_10k"}, 20'000), o);
+    open_achievements(d);
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (t.visible.is_positive()) {
+        EXPECT_LE(t.visible.max.x, o.width) << t.text;
+      }
+    }
+    d.png(o.width < 1100 ? "compact" : "side_panel");
+  }
+}
+
+TEST(AchievementsScreen, TheLaunchTabRequestIsDropped) {
+  Driver d = Driver::with_game(earned({}));
+  d.ui().tab_request = "market";
+  open_achievements(d);
+  EXPECT_FALSE(d.ui().tab_request.has_value());
+}
+
+}  // namespace
