@@ -414,7 +414,10 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
     upcoming_panel(ui, f);
     ui.add_space(PANEL_GAP);
   }
-  const float rest = remaining_height(available, ui.ctx->screen_rect.max.y, top, ui.cursor.min.y);
+  // The bottom the player sees: the window's, or the side panel's or compact
+  // window's body where it ends above the dock.
+  const float bottom = std::min(ui.ctx->screen_rect.max.y, ui.painter.clip.max.y);
+  const float rest = remaining_height(available, bottom, top, ui.cursor.min.y);
   const float road = roadmap_height(rest);
   const float wall = wall_height(rest, road);
   framed("Medal wall", theme::ACCENT_ORANGE, Icon::Trophy, wall).show(ui, [&](tk::Ui& body) {
