@@ -113,6 +113,16 @@ tk::Response segmented(tk::Ui& ui, const Src& id_source, T& current, std::span<c
                       theme::ACCENT_BLUE);
 }
 
+// The width `segmented` takes for these pairs (a screen asks before it puts
+// the selector in its title band).
+template <typename T>
+float segmented_width(const tk::Painter& painter, std::span<const std::pair<T, std::string_view>> pairs) {
+  std::vector<SegView> views;
+  views.reserve(pairs.size());
+  for (const auto& pair : pairs) views.push_back({{}, pair.second});
+  return float(views.size()) * segment_auto_width(painter, views, SEGMENTED_HEIGHT);
+}
+
 template <typename T, typename Src>
 tk::Response segmented(tk::Ui& ui, const Src& id_source, T& current,
                        std::initializer_list<std::pair<T, std::string_view>> pairs) {

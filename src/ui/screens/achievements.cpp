@@ -43,7 +43,6 @@ using engine::state::GameState;
 // The title band.
 constexpr std::string_view TITLE = "Achievements";
 constexpr std::string_view SUBTITLE = "Medal wall · level roadmap";
-constexpr float FILTER_HEIGHT = 32.0f;  // the segmented selector's own height
 using Choice = std::pair<Filter, std::string_view>;
 constexpr std::array<Choice, 3> FILTER_ITEMS = {
     {{Filter::All, "All"}, {Filter::Unlocked, "Unlocked"}, {Filter::Locked, "Locked"}}};
@@ -385,9 +384,7 @@ void filter_selector(tk::Ui& slot, Filter& filter) {
 
 // Whether the filter fits in the title band beside the title.
 bool filter_in_band(const tk::Ui& ui) {
-  std::array<hud::SegView, FILTER_ITEMS.size()> views{};
-  for (std::size_t i = 0; i < FILTER_ITEMS.size(); ++i) views[i] = {{}, FILTER_ITEMS[i].second};
-  const float width = float(views.size()) * hud::segment_auto_width(ui.painter, views, FILTER_HEIGHT);
+  const float width = hud::segmented_width(ui.painter, std::span<const Choice>(FILTER_ITEMS));
   return hud::header_slot_fits(ui.painter, ui.available_width(), TITLE, width,
                                hud::header_detail::in_side_panel(*ui.ctx));
 }
@@ -414,7 +411,10 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
     upcoming_panel(ui, f);
     ui.add_space(PANEL_GAP);
   }
-  const float rest = remaining_height(available, ui.ctx->screen_rect.max.y, top, ui.cursor.min.y);
+  // The bottom the player sees: the window's, or the side panel's or compact
+  // window's body where it ends above the dock.
+  const float bottom = std::min(ui.ctx->screen_rect.max.y, ui.painter.clip.max.y);
+  const float rest = remaining_height(available, bottom, top, ui.cursor.min.y);
   const float road = roadmap_height(rest);
   const float wall = wall_height(rest, road);
   framed("Medal wall", theme::ACCENT_ORANGE, Icon::Trophy, wall).show(ui, [&](tk::Ui& body) {

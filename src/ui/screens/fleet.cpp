@@ -217,7 +217,6 @@ void fleet_tab(tk::Ui& ui, GameState& game, UiState& state) {
 namespace {
 
 constexpr std::string_view TITLE = "Fleet";
-constexpr float TABS_HEIGHT = 32.0f;  // the plain selector's height
 constexpr std::array<std::pair<Tab, std::string_view>, 2> TABS = {
     {{Tab::MyFleet, "My Fleet"}, {Tab::Market, "Aircraft Market"}}};
 
@@ -228,9 +227,7 @@ void screen_tabs(tk::Ui& ui, Tab& tab) {
 }  // namespace
 
 bool tabs_in_header(const tk::Painter& painter, float width, bool in_side_panel) {
-  std::array<hud::SegView, TABS.size()> views{};
-  for (std::size_t i = 0; i < TABS.size(); ++i) views[i] = {{}, TABS[i].second};
-  const float tabs = float(TABS.size()) * hud::segment_auto_width(painter, views, TABS_HEIGHT);
+  const float tabs = hud::segmented_width(painter, std::span<const std::pair<Tab, std::string_view>>(TABS));
   return hud::header_slot_fits(painter, width, TITLE, tabs, in_side_panel);
 }
 

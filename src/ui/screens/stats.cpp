@@ -113,9 +113,8 @@ const ImVec2 CLASS_NAME_CELL{70.0f, 16.0f};
 constexpr float CLASS_TEXT_SIZE = 12.0f;
 constexpr float CLASS_ROW_BAR_HEIGHT = 8.0f;
 
-// The title band, and the height of the plain selectors in it.
+// The title band.
 constexpr std::string_view TITLE = "Airline Statistics";
-constexpr float RANGE_HEIGHT = 32.0f;
 
 // The leaderboards' header row.
 constexpr float BOARD_TAB_HEIGHT = 32.0f;
@@ -434,9 +433,7 @@ void range_selector(tk::Ui& slot, uint8_t& range) {
 
 // Whether the range selector fits in the title band beside the title.
 bool range_in_band(const tk::Ui& ui) {
-  std::array<hud::SegView, RANGE_ITEMS.size()> views{};
-  for (std::size_t i = 0; i < RANGE_ITEMS.size(); ++i) views[i] = {{}, RANGE_ITEMS[i].second};
-  const float width = float(views.size()) * hud::segment_auto_width(ui.painter, views, RANGE_HEIGHT);
+  const float width = hud::segmented_width(ui.painter, std::span<const Choice>(RANGE_ITEMS));
   return hud::header_slot_fits(ui.painter, ui.available_width(), TITLE, width,
                                hud::header_detail::in_side_panel(*ui.ctx));
 }

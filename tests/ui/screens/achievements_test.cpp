@@ -34,6 +34,8 @@ using ui::test::Driver;
 using ui::test::Kind;
 
 constexpr ui::test::Options COMPACT{.width = 1099, .height = 900};
+// A tall window, where the medal wall shows whole rows of tiles.
+constexpr ui::test::Options TALL{.width = 1600, .height = 1400};
 
 GameState demo() {
   engine::rng::Rng rng = engine::rng::Rng::seeded(11);
@@ -309,7 +311,7 @@ TEST(AchievementRoadmap, StripGeometry) {
 // ---- driven --------------------------------------------------------------------------------------------------
 
 TEST(AchievementsScreen, TheFilterSwitchesTheWallAndStaysAcrossScreens) {
-  Driver d = Driver::with_game(earned({"first_flight", "pax_1k"}));
+  Driver d = Driver::with_game(earned({"first_flight", "pax_1k"}), TALL);
   open_achievements(d);
   EXPECT_TRUE(d.find("All", {.kind = Kind::Segment}).selected);
   // The wall's first row: the table's first three.
@@ -348,7 +350,7 @@ std::optional<uint32_t> medal_top(Driver& d, const ui::tk::Rect& title) {
 }
 
 TEST(AchievementsScreen, HoveringAMedalLiftsItAndShowsItsTooltip) {
-  Driver d = Driver::with_game(earned({"first_flight"}));
+  Driver d = Driver::with_game(earned({"first_flight"}), TALL);
   open_achievements(d);
   const std::optional<ui::tk::Rect> title = text_rect(d, "First Departure");
   ASSERT_TRUE(title.has_value());
@@ -371,14 +373,17 @@ TEST(AchievementsScreen, HoveringAMedalLiftsItAndShowsItsTooltip) {
   EXPECT_EQ(medal_top(d, *title), resting);
 }
 
-TEST(AchievementsScreen, AFreshAirline) {
-  Driver d = Driver::with_game(earned({}, 0));
-  open_achievements(d);
-  EXPECT_TRUE(d.sees_text("0/31"));
-  EXPECT_TRUE(d.sees_text("0 XP"));
-  EXPECT_TRUE(d.sees_text("Unlocks at airline level 2."));  // coming up
-  EXPECT_EQ(count_text(d, "LEVEL 1"), 1u);
-  d.png("fresh");
+TEST(AchievementsScreen, AFreshAirlineSeesEveryPanelWithoutScrolling) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(earned({}, 0), o);
+    open_achievements(d);
+    EXPECT_EQ(count_text(d, "0/31"), 1u);
+    EXPECT_TRUE(d.sees_text("LEVEL 1"));
+    EXPECT_TRUE(d.sees_text("Unlocks at airline level 2."));  // coming up
+    // The roadmap below the wall is in view: level 2's threshold.
+    EXPECT_EQ(count_text(d, "500 XP"), 1u);
+    d.png(o.width < 1100 ? "fresh_compact" : "fresh_side_panel");
+  }
 }
 
 TEST(AchievementsScreen, AnAirlineAtTheTopWithEveryMedal) {
