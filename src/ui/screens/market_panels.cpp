@@ -404,7 +404,7 @@ void explorer(tk::Ui& ui, const GameState& game, const MarketUi& market, uint64_
   const auto day = uint32_t(std::min<uint64_t>(game.minute / MINUTES_PER_DAY, UINT32_MAX));
   const std::array<double, 3> pax = game.market_demand(origin, dest, day);
   const hud::HudPanel panel = hud::panel("Demand radar", theme::ACCENT_ORANGE, Icon::WorldMap)
-                                  .with_badge(fmt::format("{} competitors", rivals(game, origin, dest)), theme::GOLD);
+                                  .with_badge(competitors_text(rivals(game, origin, dest)), theme::GOLD);
   panel.show(ui, [&](tk::Ui& body) {
     routes::art::route_hero(body, end_of(origin), end_of(dest), distance, std::nullopt, theme::ACCENT_ORANGE,
                             HERO_HEIGHT);

@@ -121,6 +121,18 @@ TEST(PassengerMarketScreen, WithoutABaseNothingIsDrawnAndNothingSelected) {
   }
 }
 
+TEST(PassengerMarketScreen, AnOriginNoLongerABaseMovesToTheFirstBaseWithItsTopDestination) {
+  GameState g = demo();
+  const uint64_t first = g.bases().front();
+  Driver d = Driver::with_game(g);
+  // Left from another game: a base this airline does not have, and its pick.
+  d.ui().market.market_origin = second_base_row(g);
+  d.ui().market.market_dest = first;
+  open_market(d);
+  EXPECT_EQ(d.ui().market.market_origin, first);
+  EXPECT_EQ(d.ui().market.market_dest, ui::market::destination_list(d.game(), first).front().row);
+}
+
 TEST(PassengerMarketScreen, AnotherBaseClearsTheDestinationAndSelectsItsTopOne) {
   GameState g = grown();
   const uint64_t second = second_base_row(g);
@@ -201,7 +213,7 @@ TEST(PassengerMarketScreen, BoardAndRadarCountTheSameRivals) {
   ASSERT_NE(n, plain);
   Driver d = Driver::with_game(g);
   open_market(d);
-  EXPECT_TRUE(d.sees_text(fmt::format("{} competitors", n)));
+  EXPECT_TRUE(d.sees_text(ui::market::competitors_text(n)));
   const std::vector<std::string> texts = texts_in(d, d.find(row_label(1), {.kind = Kind::Row}).rect);
   EXPECT_NE(std::find(texts.begin(), texts.end(), ui::market::rivals_text(n)), texts.end());
 }
