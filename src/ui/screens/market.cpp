@@ -136,6 +136,10 @@ uint32_t rivals(const GameState& game, uint64_t a, uint64_t b) {
 
 std::string rivals_text(uint32_t count) { return fmt::format("{} rival{}", count, count == 1 ? "" : "s"); }
 
+std::string competitors_text(uint32_t count) {
+  return fmt::format("{} competitor{}", count, count == 1 ? "" : "s");
+}
+
 double board_scale(std::span<const Dest> list) {
   if (list.empty()) return 1.0;
   const double first = list.front().pax;

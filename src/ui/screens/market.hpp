@@ -109,6 +109,8 @@ int32_t pair_competitor_delta(const GameState& game, uint64_t a, uint64_t b);
 uint32_t rivals(const GameState& game, uint64_t a, uint64_t b);
 // "1 rival", "0 rivals", "3 rivals".
 std::string rivals_text(uint32_t count);
+// The radar's badge: "1 competitor", "3 competitors".
+std::string competitors_text(uint32_t count);
 // What a full demand bar stands for: the first pair's passengers (at least
 // 1e-9), 1 for an empty list.
 double board_scale(std::span<const Dest> list);

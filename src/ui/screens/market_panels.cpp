@@ -404,7 +404,7 @@ void explorer(tk::Ui& ui, const GameState& game, const MarketUi& market, uint64_
   const auto day = uint32_t(std::min<uint64_t>(game.minute / MINUTES_PER_DAY, UINT32_MAX));
   const std::array<double, 3> pax = game.market_demand(origin, dest, day);
   const hud::HudPanel panel = hud::panel("Demand radar", theme::ACCENT_ORANGE, Icon::WorldMap)
-                                  .with_badge(fmt::format("{} competitors", rivals(game, origin, dest)), theme::GOLD);
+                                  .with_badge(competitors_text(rivals(game, origin, dest)), theme::GOLD);
   panel.show(ui, [&](tk::Ui& body) {
     routes::art::route_hero(body, end_of(origin), end_of(dest), distance, std::nullopt, theme::ACCENT_ORANGE,
                             HERO_HEIGHT);
@@ -479,34 +479,45 @@ void campaign_card(tk::Ui& ui, const GameState& game, CampaignKind kind, std::ve
   card.margin = CAMPAIGN_MARGIN;
   card.accent = accent;
   card.clickable = false;
+  // Where the three lines and the end do not fit side by side (a narrow
+  // column), the end takes a row of its own under them, flush right.
+  const auto texts = [&](tk::Ui& c) {
+    c.spacing.item_spacing.y = TEXT_LINE_GAP;
+    hud::fit_text(c, engine::text::to_upper(info.name), tk::FontId{CAMPAIGN_NAME_SIZE, theme::bold()},
+                  tk::lighten(accent, CAMPAIGN_NAME_LIGHTEN));
+    hud::fit_text(c, campaign_terms(kind), tk::FontId{NOTE_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+    hud::fit_text(c, campaign_price(kind), tk::FontId{CAMPAIGN_PRICE_SIZE, theme::bold()}, theme::TEXT_PRIMARY);
+  };
+  const auto card_end = [&](tk::Ui& end, float end_w) {
+    if (!running) {
+      if (launch.show(end).clicked) acts.push_back(AskLaunch{kind});
+      return;
+    }
+    end.allocate_ui_with_layout({end_w, CAMPAIGN_ROW_HEIGHT}, tk::Layout::top_down(tk::Align::Max), [&](tk::Ui& c) {
+      hud::chip(c, "Active", theme::POSITIVE_GREEN, true);
+      c.label(text_in(days_left_text(days_left(running->end, game.minute)), NOTE_SIZE, theme::POSITIVE_GREEN));
+    });
+  };
   card.show(ui, [&](tk::Ui& inner) {
     const float w = inner.available_width();
     const float end_w = card_end_width(inner, running, launch, game.minute);
     const float gap = inner.spacing.item_spacing.x;
+    const float lines_w = std::max(
+        text_width(inner, hud::bold_text(engine::text::to_upper(info.name), CAMPAIGN_NAME_SIZE, accent)),
+        std::max(text_width(inner, text_in(campaign_terms(kind), NOTE_SIZE, accent)),
+                 text_width(inner, hud::bold_text(campaign_price(kind), CAMPAIGN_PRICE_SIZE, accent))));
+    const bool side_by_side = CAMPAIGN_ICON + lines_w + end_w + 2.0f * gap <= w;
     inner.with_layout_sized({w, CAMPAIGN_ROW_HEIGHT}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& row) {
       row.set_min_size({w, CAMPAIGN_ROW_HEIGHT});
       hud::icon(row, look.icon, CAMPAIGN_ICON, accent);
-      const float text_w = std::max(row.available_width() - end_w - gap, 1.0f);
-      row.allocate_ui_with_layout({text_w, CAMPAIGN_ROW_HEIGHT}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& c) {
-        c.spacing.item_spacing.y = TEXT_LINE_GAP;
-        hud::fit_text(c, engine::text::to_upper(info.name), tk::FontId{CAMPAIGN_NAME_SIZE, theme::bold()},
-                      tk::lighten(accent, CAMPAIGN_NAME_LIGHTEN));
-        hud::fit_text(c, campaign_terms(kind), tk::FontId{NOTE_SIZE, tk::FontFamily::proportional()},
-                      theme::TEXT_MUTED);
-        hud::fit_text(c, campaign_price(kind), tk::FontId{CAMPAIGN_PRICE_SIZE, theme::bold()}, theme::TEXT_PRIMARY);
-      });
-      row.right_to_left([&](tk::Ui& end) {
-        if (!running) {
-          if (launch.show(end).clicked) acts.push_back(AskLaunch{kind});
-          return;
-        }
-        end.allocate_ui_with_layout({end_w, CAMPAIGN_ROW_HEIGHT}, tk::Layout::top_down(tk::Align::Max),
-                                    [&](tk::Ui& c) {
-          hud::chip(c, "Active", theme::POSITIVE_GREEN, true);
-          c.label(text_in(days_left_text(days_left(running->end, game.minute)), NOTE_SIZE, theme::POSITIVE_GREEN));
-        });
-      });
+      const float text_w = std::max(row.available_width() - (side_by_side ? end_w + gap : 0.0f), 1.0f);
+      row.allocate_ui_with_layout({text_w, CAMPAIGN_ROW_HEIGHT}, tk::Layout::top_down(tk::Align::Min), texts);
+      if (side_by_side) row.right_to_left([&](tk::Ui& end) { card_end(end, end_w); });
     });
+    if (!side_by_side) {
+      inner.with_layout_sized({w, 0.0f}, tk::Layout::right_to_left(tk::Align::Min),
+                              [&](tk::Ui& end) { card_end(end, end_w); });
+    }
     if (running) hud::progress_bar(inner, elapsed_share(*running, game.minute), theme::POSITIVE_GREEN, w,
                                    CAMPAIGN_BAR_HEIGHT);
   });

@@ -104,6 +104,30 @@ TEST(PassengerMarketScreen, ListsTheTopDestinationsBesideTheRadarInBothLayouts) 
   }
 }
 
+// No board row's text runs past the row, in the side panel, in the compact
+// window and where the right column is narrow; the rows say every fact.
+TEST(PassengerMarketScreen, BoardRowsKeepTheirTextsInsideInEveryLayout) {
+  const ui::test::Options layouts[] = {ui::test::Options{}, COMPACT, {.width = 1000.0f, .height = 800.0f}};
+  for (const ui::test::Options& o : layouts) {
+    Driver d = Driver::with_game(grown(), o);
+    open_market(d);
+    for (std::size_t rank = 1; rank <= ui::market::TOP_COUNT; ++rank) {
+      const std::string label = row_label(rank);
+      d.scroll_to(label, {.kind = Kind::Row});
+      const ui::tk::Rect row = d.find(label, {.kind = Kind::Row}).rect;
+      std::size_t inside = 0;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        const ImVec2 c = t.rect.center();
+        if (c.y < row.min.y || c.y > row.max.y || t.rect.min.x < row.min.x || t.rect.min.x > row.max.x) continue;
+        ++inside;
+        EXPECT_LE(t.rect.max.x, row.max.x + 0.5f) << t.text << " in row " << rank << " at " << o.width;
+      }
+      EXPECT_GE(inside, 6u) << "rank, code, city, passengers, distance and rivals of row " << rank;
+    }
+    d.png(o.width < 1100 ? (o.width < 1050 ? "narrow_right_column" : "rows_compact") : "rows");
+  }
+}
+
 TEST(PassengerMarketScreen, WithoutABaseNothingIsDrawnAndNothingSelected) {
   GameState g = demo();
   g.holdings.clear();
@@ -119,6 +143,18 @@ TEST(PassengerMarketScreen, WithoutABaseNothingIsDrawnAndNothingSelected) {
     EXPECT_FALSE(d.has("Launch", {.hidden_ok = true}));
     d.png(o.width < 1100 ? "empty_compact" : "empty");
   }
+}
+
+TEST(PassengerMarketScreen, AnOriginNoLongerABaseMovesToTheFirstBaseWithItsTopDestination) {
+  GameState g = demo();
+  const uint64_t first = g.bases().front();
+  Driver d = Driver::with_game(g);
+  // Left from another game: a base this airline does not have, and its pick.
+  d.ui().market.market_origin = second_base_row(g);
+  d.ui().market.market_dest = first;
+  open_market(d);
+  EXPECT_EQ(d.ui().market.market_origin, first);
+  EXPECT_EQ(d.ui().market.market_dest, ui::market::destination_list(d.game(), first).front().row);
 }
 
 TEST(PassengerMarketScreen, AnotherBaseClearsTheDestinationAndSelectsItsTopOne) {
@@ -201,7 +237,7 @@ TEST(PassengerMarketScreen, BoardAndRadarCountTheSameRivals) {
   ASSERT_NE(n, plain);
   Driver d = Driver::with_game(g);
   open_market(d);
-  EXPECT_TRUE(d.sees_text(fmt::format("{} competitors", n)));
+  EXPECT_TRUE(d.sees_text(ui::market::competitors_text(n)));
   const std::vector<std::string> texts = texts_in(d, d.find(row_label(1), {.kind = Kind::Row}).rect);
   EXPECT_NE(std::find(texts.begin(), texts.end(), ui::market::rivals_text(n)), texts.end());
 }
@@ -304,14 +340,18 @@ TEST(PassengerMarketScreen, GrownGameWithASecondBaseACampaignAndAnEvent) {
   e.start = g.minute;
   e.end = g.minute + 2 * engine::state::MINUTES_PER_DAY;
   g.events.push_back(e);
-  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+  const ui::test::Options layouts[] = {ui::test::Options{}, COMPACT, {.width = 1000.0f, .height = 800.0f}};
+  for (const ui::test::Options& o : layouts) {
     Driver d = Driver::with_game(g, o);
     open_market(d);
     EXPECT_TRUE(drawn(d, "2 days left")) << "the event";
     EXPECT_TRUE(drawn(d, "10 days left")) << "the campaign";
-    d.png(o.width < 1100 ? "grown_compact" : "grown");
+    const std::string name = fmt::format("grown_{}", int(o.width));
+    d.png(name);
     d.scroll_to("Launch", {.index = 0});
-    d.png(o.width < 1100 ? "grown_compact_campaigns" : "grown_campaigns");
+    d.png(name + "_campaigns");
+    d.wheel(d.find("Launch", {.index = 0}).rect.center(), -30.0f);  // down to the events
+    d.png(name + "_events");
   }
 }
 

@@ -162,6 +162,8 @@ TEST(PassengerMarketBoard, RivalsUseTheRouteOnThePairEitherWay) {
 TEST(PassengerMarketBoard, Texts) {
   const std::pair<uint32_t, const char*> rivals[] = {{0, "0 rivals"}, {1, "1 rival"}, {2, "2 rivals"}};
   for (auto [n, want] : rivals) EXPECT_EQ(ui::market::rivals_text(n), want);
+  const std::pair<uint32_t, const char*> badges[] = {{0, "0 competitors"}, {1, "1 competitor"}, {7, "7 competitors"}};
+  for (auto [n, want] : badges) EXPECT_EQ(ui::market::competitors_text(n), want);
   EXPECT_DOUBLE_EQ(ui::market::board_scale({}), 1.0);
   const std::vector<Dest> none = {{1, 0.0}, {2, 0.0}};
   EXPECT_DOUBLE_EQ(ui::market::board_scale(none), 1e-9);
