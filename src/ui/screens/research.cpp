@@ -334,6 +334,9 @@ void start_column(tk::Ui& ui, const GameState& game, uint8_t area, std::optional
   const std::expected<void, std::string> can = game.can_research(static_cast<ResearchArea>(area));
   hud::GameButton b;
   b.label = "Start research";
+  // A column too narrow for the full button takes the small one, so the
+  // tier cards beside it keep their place inside the panel.
+  if (b.width(ui.painter) > ui.available_width()) b.small = true;
   if (can) {
     b.style = hud::STYLE_PRIMARY;
     b.icon = Icon::Rocket;
