@@ -71,6 +71,7 @@ constexpr float REFUSAL_SIZE = 12.0f;
 constexpr float TIER_HEIGHT = 112.0f;
 constexpr float TIER_CLIP_GROW = 8.0f;
 constexpr float TIER_INSET = 10.0f;
+constexpr float TIER_TEXT_END = 4.0f;
 constexpr float TIER_LEVEL_SIZE = 13.0f;
 constexpr float TIER_CHIP_SIZE = 11.0f;
 constexpr float TIER_CHIP_PAD = 18.0f;
@@ -258,7 +259,8 @@ void tier_card(tk::Ui& ui, const GameState& game, uint8_t area, uint8_t tier, fl
   for (const tk::Shape& s : hud::card_shapes(rect, look.colour, 0.0f, look.emphasis ? 0.5f : 0.0f)) p.add(s);
 
   const float x = rect.min.x + TIER_INSET;
-  const float room = std::max(rect.width() - 2.0f * TIER_INSET, 1.0f);
+  // The texts may run to just short of the card's right edge.
+  const float room = std::max(rect.width() - TIER_INSET - TIER_TEXT_END, 1.0f);
   hud::paint_caps(p, x, rect.min.y + TIER_INSET, tk::Align2::left_top(), fmt::format("Level {}", tier), TIER_LEVEL_SIZE,
                   theme::bold(), look.emphasis ? theme::TEXT_PRIMARY : theme::TEXT_MUTED);
   const float chip = hud::caps_width(p, look.chip, TIER_CHIP_SIZE, theme::semibold()) + TIER_CHIP_PAD + TIER_CHIP_LIVE;
@@ -332,6 +334,9 @@ void start_column(tk::Ui& ui, const GameState& game, uint8_t area, std::optional
   const std::expected<void, std::string> can = game.can_research(static_cast<ResearchArea>(area));
   hud::GameButton b;
   b.label = "Start research";
+  // A column too narrow for the full button takes the small one, so the
+  // tier cards beside it keep their place inside the panel.
+  if (b.width(ui.painter) > ui.available_width()) b.small = true;
   if (can) {
     b.style = hud::STYLE_PRIMARY;
     b.icon = Icon::Rocket;

@@ -138,6 +138,15 @@ TEST(ResearchScreen, TextsNeverOverlapInEitherLayout) {
     open_research(d);
     EXPECT_GT(ui::test::visible_text_count(d), 20u);
     EXPECT_EQ(ui::test::overlapping_texts(d, "Research & Development", 1.5f), std::vector<std::string>{}) << o.width;
+    // The start button keeps to its column, left of the first tier card's texts.
+    const ui::test::Widget start = d.find("Start research", {.kind = Kind::Button});
+    bool card = false;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (t.text != "4 days") continue;
+      EXPECT_LT(start.rect.max.x, t.rect.min.x - 10.0f) << o.width;
+      card = true;
+    }
+    EXPECT_TRUE(card) << o.width;
     d.png(o.width < 1100 ? "compact" : "side_panel");
   }
 }
