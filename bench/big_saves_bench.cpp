@@ -19,6 +19,9 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "bench_games.hpp"
 #include "engine/save_codec.hpp"
@@ -113,7 +116,14 @@ uint64_t status_kib(const char* field) {
     if (line.rfind(want, 0) == 0) return std::strtoull(line.c_str() + want.size(), nullptr, 10);
   return 0;
 }
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Memory an earlier load freed is handed back first: kept by the allocator it
+// would count in "before" and be reused unseen, hiding the next load's peak.
+void reset_peak() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void load(benchmark::State& state, const char* slot, bool loads) {
   const fs::path& dir = folder().path;

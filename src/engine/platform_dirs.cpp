@@ -21,6 +21,7 @@
 #else
 #  include <fcntl.h>
 #  include <sys/file.h>
+#  include <sys/mman.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -137,6 +138,16 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
   return {};
 }
 
+FileBytes::~FileBytes() = default;
+
+// Read: mapping a file needs its own handles on Windows, and only the save
+// list reads files this large.
+std::expected<FileBytes, std::string> map_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  auto text = read_file(path, max_bytes);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return FileBytes(std::move(*text));
+}
+
 // MOVEFILE_WRITE_THROUGH already flushed the folder entry.
 std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
 
@@ -189,6 +200,43 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
   }
   out.resize(used);
   ::close(fd);
+  return out;
+}
+
+FileBytes::~FileBytes() {
+  if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), mapped_size_);
+}
+
+std::expected<FileBytes, std::string> map_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(describe(errno));
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  if (regular && static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return std::unexpected(describe(EFBIG));
+  }
+  void* at = MAP_FAILED;
+  if (regular) {
+    int flags = MAP_PRIVATE;
+#  ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;  // the whole file is read: its pages are set up in one go
+#  endif
+    at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, flags, fd, 0);
+  }
+  ::close(fd);
+  // Folders, empty files, pipes and files the system will not map: read.
+  if (at == MAP_FAILED) {
+    auto text = read_file(path, max_bytes);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return FileBytes(std::move(*text));
+  }
+  FileBytes out;
+  out.mapped_ = static_cast<const char*>(at);
+  out.mapped_size_ = static_cast<std::size_t>(st.st_size);
   return out;
 }
 
@@ -251,6 +299,21 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
 }
 
 #endif
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : mapped_(std::exchange(other.mapped_, nullptr)),
+      mapped_size_(std::exchange(other.mapped_size_, 0)),
+      text_(std::move(other.text_)) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+  if (this != &other) {
+    FileBytes gone(std::move(*this));
+    mapped_ = std::exchange(other.mapped_, nullptr);
+    mapped_size_ = std::exchange(other.mapped_size_, 0);
+    text_ = std::move(other.text_);
+  }
+  return *this;
+}
 
 // Locks
 

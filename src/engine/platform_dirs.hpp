@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine::platform {
 
@@ -24,6 +25,31 @@ std::optional<std::filesystem::path> config_dir();
 // before more than that is read.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path,
                                                   uint64_t max_bytes = UINT64_MAX);
+
+// A whole file's bytes, read-only, for scanning a large file without
+// copying it: mapped into memory where the system allows, else read. Saves
+// are replaced by renaming, never rewritten in place, so a mapped save keeps
+// its bytes while they are scanned.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  explicit FileBytes(std::string text) : text_(std::move(text)) {}
+  FileBytes(FileBytes&& other) noexcept;
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes();
+  std::string_view view() const { return mapped_ ? std::string_view(mapped_, mapped_size_) : std::string_view(text_); }
+
+ private:
+  friend std::expected<FileBytes, std::string> map_file(const std::filesystem::path& path, uint64_t max_bytes);
+  const char* mapped_ = nullptr;
+  std::size_t mapped_size_ = 0;
+  std::string text_;
+};
+
+// The file's bytes as read_file gives them, failures included.
+std::expected<FileBytes, std::string> map_file(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
 
 // Creates or truncates the file, writes all bytes and flushes them to the
 // disk before returning. On failure the file may be missing or partial.

@@ -158,9 +158,10 @@ enum class Kind : uint8_t { Null, Bool, Uint, Int, Float, String, Array, Object 
 
 struct Node {
   Kind kind = Kind::Null;
-  bool flag = false;   // Bool
+  bool flag = false;   // Bool; Array: its flights were decoded as they were read (see StreamedFlights)
   uint32_t size = 0;   // String: bytes; Array: elements; Object: members
-  uint64_t bits = 0;   // Uint, Int, Float: the number's bits; String: its place; Array, Object: where its parts start
+  uint64_t bits = 0;   // Uint, Int, Float: the number's bits; String: its place; Array, Object: where its
+                       // parts start (a decoded flight list: its place in Tree::flight_lists)
 };
 
 struct Member {
@@ -172,6 +173,36 @@ struct Member {
 // A string's place: an offset into the text, or with this bit set, into Tree::bytes.
 constexpr uint64_t IN_BYTES = uint64_t(1) << 63;
 
+// A list of flights decoded element by element as the text was read, its
+// element's nodes dropped once read: the flights are nearly all of a big
+// save, and their tree took more than twice their text. The flights up to
+// the first element that failed, and that failure, kept for the list's
+// reader to answer when its turn comes (the record's other fields may fail
+// first).
+struct StreamedFlights {
+  // In blocks, each given back as the game's own list takes it over: the
+  // game's list and these never both hold all of the flights. A real save
+  // fits the first block; the later ones are large enough that the
+  // allocator hands them back to the system when they are freed.
+  static constexpr std::size_t FIRST_BLOCK = 4096;
+  static constexpr std::size_t BLOCK = 131072;
+  std::vector<std::vector<Flight>> blocks;
+  std::size_t count = 0;
+  bool failed = false;
+  std::string error;
+
+  Flight& add() {
+    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+      const std::size_t size = blocks.empty() ? FIRST_BLOCK : BLOCK;
+      blocks.emplace_back().reserve(size);
+    }
+    ++count;
+    return blocks.back().emplace_back();
+  }
+};
+// Moved, never copied, when the tree's list of them grows.
+static_assert(std::is_nothrow_move_constructible_v<StreamedFlights>);
+
 struct Tree {
   std::vector<Node> nodes;
   std::vector<uint32_t> items;   // array elements, contiguous per array
@@ -179,6 +210,8 @@ struct Tree {
   std::string bytes;             // string values and keys copied out of the text
   std::string_view text;         // the document read, if any
   uint32_t root = 0;
+  // Moved out by the one read of their list.
+  mutable std::vector<StreamedFlights> flight_lists;
 
   std::string_view at(uint64_t place, uint32_t size) const {
     const char* base = (place & IN_BYTES) != 0 ? bytes.data() : text.data();
@@ -289,6 +322,7 @@ struct Shape {
   std::span<const std::string_view> keys;  // Record
   std::span<const Shape* const> parts;     // Record and Positional: the shape of each field or element
   const Shape* elem = nullptr;             // Tree, List, Variant
+  bool flights = false;                    // List: of flights, decoded as they are read
 
   // Whether the inside of a container of this shape is kept.
   bool opens(bool object) const {
@@ -308,6 +342,9 @@ struct Shape {
 constexpr Shape SCALAR{};
 // Everything, at any depth: a tree replayed from the library's.
 constexpr Shape KEEP_ALL{Shape::Form::Tree, {}, {}, &KEEP_ALL};
+
+// The flight reader, for the builder's flight lists.
+bool read_flight(Value v, Flight& out, std::string& err);
 
 // Builds a Tree from the reader's events, keeping what the shape of the
 // document says the readers look at.
@@ -332,7 +369,10 @@ class TreeBuilder {
     const Place p = place();
     if (p.drop) return true;
     if (p.hole) return add(Node{});
-    return fits(v.size()) && add(Node{Kind::String, false, static_cast<uint32_t>(v.size()), place_of(t_, v)});
+    if (!fits(v.size()) || !add(Node{Kind::String, false, static_cast<uint32_t>(v.size()), place_of(t_, v)}))
+      return false;
+    settle();
+    return true;
   }
   bool key(std::string_view k) {
     if (skip_ > 0) return true;
@@ -357,6 +397,7 @@ class TreeBuilder {
   bool end_object() {
     if (skip_ > 0) {
       --skip_;
+      settle();
       return true;
     }
     Node& n = t_.nodes[open_.back().node];
@@ -367,15 +408,25 @@ class TreeBuilder {
                       pending_members_.end());
     pending_members_.resize(begin);
     open_.pop_back();
+    settle();
     return true;
   }
   bool start_array() { return start(Kind::Array); }
   bool end_array() {
     if (skip_ > 0) {
       --skip_;
+      settle();
       return true;
     }
     Node& n = t_.nodes[open_.back().node];
+    if (const std::optional<Stream> s = open_.back().stream) {
+      n.flag = true;
+      n.bits = s->list;
+      n.size = s->count;
+      open_.pop_back();
+      settle();
+      return true;
+    }
     const std::size_t begin = open_.back().begin;
     n.bits = t_.items.size();
     n.size = static_cast<uint32_t>(pending_items_.size() - begin);
@@ -383,16 +434,28 @@ class TreeBuilder {
                     pending_items_.end());
     pending_items_.resize(begin);
     open_.pop_back();
+    settle();
     return true;
   }
   const std::string& error() const { return error_; }
 
  private:
+  // A flight list being read: where it goes, its elements so far, and the
+  // tree's sizes when it opened, to which each element's nodes are cut back.
+  struct Stream {
+    uint32_t list = 0;
+    uint32_t count = 0;
+    std::size_t nodes = 0;
+    std::size_t items = 0;
+    std::size_t members = 0;
+    std::size_t bytes = 0;
+  };
   struct Open {
     uint32_t node;
     bool object;
     std::size_t begin;  // first pending member or item of this container
     const Shape* shape;
+    std::optional<Stream> stream = std::nullopt;
   };
   // Where the value that starts now goes: left out (its key is unknown), a
   // null in its place (an element past a fixed length: only counted), or
@@ -420,7 +483,26 @@ class TreeBuilder {
     if (skip_ > 0) return true;
     const Place p = place();
     if (p.drop) return true;
-    return add(p.hole ? Node{} : n);
+    if (!add(p.hole ? Node{} : n)) return false;
+    settle();
+    return true;
+  }
+
+  // A value has ended: when it was an element of a flight list, the
+  // element is decoded and its nodes dropped.
+  void settle() {
+    if (skip_ > 0 || open_.empty() || !open_.back().stream) return;
+    Open& o = open_.back();
+    if (pending_items_.size() == o.begin) return;
+    Stream& s = *o.stream;
+    StreamedFlights& list = t_.flight_lists[s.list];
+    if (!list.failed && !read_flight(Value{&t_, pending_items_.back()}, list.add(), list.error)) list.failed = true;
+    s.count += 1;
+    pending_items_.pop_back();
+    t_.nodes.resize(s.nodes);
+    t_.items.resize(s.items);
+    t_.members.resize(s.members);
+    t_.bytes.resize(s.bytes);
   }
 
   bool start(Kind kind) {
@@ -439,6 +521,11 @@ class TreeBuilder {
     if (!add(Node{kind, false, 0, 0})) return false;
     open_.push_back(Open{static_cast<uint32_t>(t_.nodes.size() - 1), object,
                          object ? pending_members_.size() : pending_items_.size(), p.shape});
+    if (!object && p.shape->flights) {
+      t_.flight_lists.emplace_back();
+      open_.back().stream = Stream{static_cast<uint32_t>(t_.flight_lists.size() - 1), 0, t_.nodes.size(),
+                                   t_.items.size(), t_.members.size(), t_.bytes.size()};
+    }
     return true;
   }
 
@@ -643,6 +730,24 @@ struct Opt {
   }
 };
 
+// A flight list the builder decoded as it read it (see StreamedFlights): its
+// flights, or the failure of its first bad element.
+template <class Container>
+bool take_flights(Value v, Container& out, std::string& err) {
+  StreamedFlights& list = v.tree->flight_lists[v.node().bits];
+  if (list.failed) {
+    err = std::move(list.error);
+    return false;
+  }
+  out.clear();
+  if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(list.count);
+  for (std::vector<Flight>& block : list.blocks) {
+    for (Flight& f : block) out.push_back(std::move(f));
+    std::vector<Flight>().swap(block);
+  }
+  return true;
+}
+
 // A list or double-ended queue of any length.
 template <class C>
 struct Seq {
@@ -664,6 +769,8 @@ struct Seq {
       err = invalid_type(v, "a sequence");
       return false;
     }
+    if constexpr (std::is_same_v<typename Container::value_type, Flight>)
+      if (v.node().flag) return take_flights(v, out, err);
     out.clear();
     if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(v.size());
     for (uint32_t k = 0; k < v.size(); ++k)
@@ -1442,6 +1549,10 @@ constexpr auto RECORD_PARTS = std::apply(
 template <class R>
 constexpr Shape SHAPE<Rec<R>> = {Shape::Form::Record, KEYS<R>, RECORD_PARTS<R>, nullptr};
 
+// Flight lists are decoded as they are read (see StreamedFlights).
+template <>
+constexpr Shape SHAPE<Seq<Rec<Flight>>> = {Shape::Form::List, {}, {}, &SHAPE<Rec<Flight>>, true};
+
 template <>
 constexpr Shape SHAPE<OwnershipKind> = {Shape::Form::Variant, {}, {}, &SHAPE<Rec<Leased>>};
 
@@ -1542,6 +1653,8 @@ bool read_record(Value v, R& out, std::string& err) {
   err = invalid_type(v, fmt::format("struct {}", Schema<R>::name));
   return false;
 }
+
+bool read_flight(Value v, Flight& out, std::string& err) { return read_record(v, out, err); }
 
 // The reader takes any direction from 0 to 255, but a flight picks one of its
 // route's two demand pools with it: a game must never run with another value.

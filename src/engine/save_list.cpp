@@ -337,13 +337,14 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     }
 
     // Read and scan without holding the lock; a file that no memory is left
-    // for is left out.
+    // for is left out. Mapped, not copied: a file near the size cap is
+    // scanned in a fraction of the time a copy takes.
     g_file_reads.fetch_add(1, std::memory_order_relaxed);
     std::expected<Header, std::string> header = std::unexpected(std::string());
     try {
-      auto bytes = platform::read_file(path, save_size_limit());
-      if (!bytes || !text::valid_utf8(*bytes)) continue;
-      header = header_of(*bytes);
+      const auto bytes = platform::map_file(path, save_size_limit());
+      if (!bytes || !text::valid_utf8(bytes->view())) continue;
+      header = header_of(bytes->view());
     } catch (const std::bad_alloc&) {
       continue;
     }

@@ -247,10 +247,10 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   else if (l.error().timed_out)
     return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
   try {
-    auto text = platform::read_file(*file, limit);
+    const auto text = platform::map_file(*file, limit);
     if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
     load_step(LoadStep::FileRead);
-    return load_text(*text, slot);
+    return load_text(text->view(), slot);
   } catch (const std::bad_alloc&) {
     return std::unexpected(out_of_memory_message(slot));
   } catch (const std::length_error&) {

@@ -391,6 +391,20 @@ std::string decode_failure(const std::vector<Edit>& edits) {
   return tree_msg;
 }
 
+// Edits and the failure they must give, both ways in.
+struct FailCase {
+  std::vector<Edit> edits;
+  std::string want;
+};
+
+void expect_failures(const std::vector<FailCase>& cases) {
+  for (const FailCase& c : cases) {
+    std::string where;
+    for (const Edit& e : c.edits) where += e.path + (e.kind == Edit::Kind::Set ? "=" + e.value : "") + " ";
+    EXPECT_EQ(decode_failure(c.edits), c.want) << where;
+  }
+}
+
 std::string variant_list(std::span<const std::string_view> names) {
   std::string s = "one of ";
   for (std::size_t k = 0; k < names.size(); ++k) s += (k ? ", `" : "`") + std::string(names[k]) + "`";
@@ -580,11 +594,7 @@ TEST(SaveRead, EveryRequiredTopLevelKey) {
 }
 
 TEST(SaveRead, MalformedDocuments) {
-  struct Case {
-    std::vector<Edit> edits;
-    std::string want;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FailCase> cases = {
       // Missing keys: declaration order decides; a bad value comes first.
       {{rm("/stats"), rm("/settings")}, "missing field `stats`"},
       {{rm("/stats"), set("/aircraft/0/cycles", "-1")}, "invalid value: integer `-1`, expected u32"},
@@ -811,11 +821,7 @@ TEST(SaveRead, MalformedDocuments) {
       {{set("/flights/0/dir", "2")}, "flight HV103 has the direction 2, which does not exist"},
       {{set("/flight_log/1/dir", "255")}, "flight HV101 has the direction 255, which does not exist"},
   };
-  for (const Case& c : cases) {
-    std::string where;
-    for (const Edit& e : c.edits) where += e.path + (e.kind == Edit::Kind::Set ? "=" + e.value : "") + " ";
-    EXPECT_EQ(decode_failure(c.edits), c.want) << where;
-  }
+  expect_failures(cases);
 }
 
 TEST(SaveRead, AcceptedVariations) {
@@ -964,6 +970,64 @@ TEST(SaveRead, TreesBuiltInCodeReadLikeParsedOnes) {
   json bad = edited({});
   bad["speed"] = -1;
   EXPECT_EQ(save::decode_tree(std::move(bad)).error(), "invalid value: integer `-1`, expected u8");
+}
+
+// The flight lists are decoded element by element while the text is read;
+// what that gives must not differ from reading the whole tree: the failure
+// under the lowest key wins, the first bad element of a list speaks for it,
+// a repeated list keeps its last value, and each element is read apart from
+// the ones around it.
+TEST(SaveRead, FlightListsReadAsTheyAreParsed) {
+  const std::vector<FailCase> failing = {
+      {{set("/flights/1/dir", "256"), set("/aircraft/0/cycles", "-1")}, "invalid value: integer `-1`, expected u32"},
+      {{set("/flights/0/dir", "256"), set("/flight_log/1/sched_dep", "-5")},
+       "invalid value: integer `-5`, expected u64"},
+      {{set("/flights/0/booked", "[1,2]"), set("/flights/1/dir", "256")},
+       "invalid length 2, expected an array of length 3"},
+      {{set("/flights/1/dir", "256"), set("/flights/0/booked", "[1,2]")},
+       "invalid length 2, expected an array of length 3"},
+      {{set("/flights/1", "5")}, "invalid type: integer `5`, expected struct Flight"},
+      {{set("/flight_log/0", "[]")}, "invalid length 0, expected struct Flight with 25 elements"},
+      {{set("/flights", "{}")}, "invalid type: map, expected a sequence"},
+      {{set("/flights", R"({"a":[1,{"b":2}]})")}, "invalid type: map, expected a sequence"},
+      {{rm("/flights/1/note"), set("/flights/0/extra", R"([[{"deep":[1,2,"\u00e9"]}]])")}, "missing field `note`"},
+  };
+  expect_failures(failing);
+
+  const GameState base = full_game();
+  const std::vector<std::vector<Edit>> loading = {
+      {set("/flights/0/extra", R"([[{"deep":[1,2.5,"esc\"aped"]}],{"x":null}])"),
+       set("/flights/0/note", R"("tab\there \u00e9")")},
+      {as_array("/flights/1"), as_array("/flight_log/0")},
+      {as_array("")},
+      {set("/flights", "[]"), set("/flight_log", "[]")},
+  };
+  for (std::size_t k = 0; k < loading.size(); ++k) {
+    json doc = edited(loading[k]);
+    auto from_text = save::decode_game(doc.dump());
+    ASSERT_TRUE(from_text) << "case " << k << ": " << from_text.error();
+    auto from_tree = save::decode_tree(std::move(doc));
+    ASSERT_TRUE(from_tree) << "case " << k << ": " << from_tree.error();
+    EXPECT_EQ(save::encode_game(*from_text), save::encode_game(*from_tree)) << "case " << k;
+  }
+  auto escaped = save::decode_game(edited(loading[0]).dump());
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ(escaped->flights[0].note, "tab\there \u00e9");
+  EXPECT_EQ(escaped->flights[1], base.flights[1]);
+
+  // A list given twice: the last one counts, whether the first was good or bad.
+  const std::string text = save::encode_game(base);
+  std::string bad_first = text;
+  bad_first.insert(1, R"("flights":[5],"flight_log":[{"id":"x"}],)");
+  auto g = save::decode_game(bad_first);
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_EQ(g->flights, base.flights);
+  EXPECT_EQ(g->flight_log, base.flight_log);
+  std::string bad_last = text;
+  bad_last.insert(bad_last.size() - 1, R"(,"flights":[5])");
+  auto refused = save::decode_game(bad_last);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "invalid type: integer `5`, expected struct Flight");
 }
 
 TEST(SaveRead, ListsAreReadWholeWithoutTheGameCaps) {
