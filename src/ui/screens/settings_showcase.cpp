@@ -131,9 +131,8 @@ std::array<ProfileChip, 4> profile_chips(const GameState& game) {
 }
 
 GalleryGrid gallery_layout(float width) {
-  const uint32_t n = std::max<uint32_t>(uint32_t(std::max(std::floor((width + GALLERY_GAP) / GALLERY_COLUMN), 0.0f)), 2u);
-  const float card = std::floor((width - float(n - 1) * GALLERY_GAP) / float(n));
-  return {n, std::max(card, 0.0f)};
+  const float fit = std::max(std::floor((width + GALLERY_GAP) / GALLERY_COLUMN), 0.0f);
+  return card_grid(width, std::max(uint32_t(fit), 2u), GALLERY_GAP);
 }
 
 std::pair<std::string, Color32> seats_chip(const AircraftType& type) {
