@@ -2,8 +2,9 @@
 // screen's own show in a region of the side panel's content width, with "All
 // airports" (198 cards, of which only those in view are drawn), no search and
 // the home base selected, on the demo game and on the demo grown for 60 days
-// by the autopilot; the same with a search typed; and an empty headless frame
-// as the floor those figures stand on.
+// by the autopilot, and on the 160-aircraft airline of bench_games; the
+// same with a search typed; and an empty headless frame as the floor those
+// figures stand on.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,6 +48,9 @@ BENCHMARK(BM_AirportsScreenDemo)->Unit(benchmark::kMicrosecond);
 
 void BM_AirportsScreenGrown60d(benchmark::State& st) { run(st, bench_games::grown(), ""); }
 BENCHMARK(BM_AirportsScreenGrown60d)->Unit(benchmark::kMicrosecond);
+
+void BM_AirportsScreenBig160(benchmark::State& st) { run(st, bench_games::big(), ""); }
+BENCHMARK(BM_AirportsScreenBig160)->Unit(benchmark::kMicrosecond);
 
 // A search is matched against every airport in every frame.
 void BM_AirportsScreenGrown60dSearch(benchmark::State& st) { run(st, bench_games::grown(), "  an "); }

@@ -78,6 +78,9 @@ void BM_AppOpsDeparturesBig160(benchmark::State& s) { run(s, big(), PanelKind::s
 void BM_AppOpsPlannerBig160(benchmark::State& s) { run(s, big(), PanelKind::screen(Screen::Ops), Tab::Planner); }
 void BM_AppOpsTimelineBig160(benchmark::State& s) { run(s, big(), PanelKind::screen(Screen::Ops), Tab::Timeline); }
 void BM_AppOpsLogBig160(benchmark::State& s) { run(s, big(), PanelKind::screen(Screen::Ops), Tab::Log); }
+void BM_AppAirportsBig160(benchmark::State& s) { run(s, big(), PanelKind::screen(Screen::Airports)); }
+void BM_AppMarketBig160(benchmark::State& s) { run(s, big(), PanelKind::screen(Screen::Market)); }
+void BM_AppFinanceBig160(benchmark::State& s) { run(s, big(), PanelKind::screen(Screen::Finance)); }
 void BM_AppAirportBig160(benchmark::State& s) { run(s, big(), PanelKind::airport(big().airline.home_airport)); }
 void BM_AppRouteBig160(benchmark::State& s) { run(s, big(), PanelKind::route(big().routes.front().id)); }
 void BM_AppAircraftBig160(benchmark::State& s) { run(s, big(), PanelKind::aircraft(big().aircraft.back().id)); }
@@ -94,6 +97,9 @@ BENCHMARK(BM_AppOpsDeparturesBig160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppOpsPlannerBig160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppOpsTimelineBig160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppOpsLogBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppAirportsBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppMarketBig160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppFinanceBig160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppAirportBig160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppRouteBig160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppAircraftBig160)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,9 @@
 //
 // - The screen's own frame on the Overview, in a region as wide as the side
 //   panel gives it at 1600 x 960 (1040) and at its narrowest (640), on the
-//   demo and on the demo strategy's airline grown for 60 days; and the
-//   whole window's frame with the screen open (0 the demo, 1 grown).
+//   demo, on the demo strategy's airline grown for 60 days and on the
+//   160-aircraft airline of bench_games; and the whole window's frame with
+//   the screen open (0 the demo, 1 grown, 2 the 160 aircraft).
 // - The ledger at 25,000 entries with one posting a frame (the clock
 //   running), with and without a search; and one full rescan with a search,
 //   which a filter change costs.
@@ -62,12 +63,19 @@ void BM_FinanceOverviewGrown60d(benchmark::State& st) {
 }
 BENCHMARK(BM_FinanceOverviewGrown60d)->Arg(1040)->Arg(640)->Unit(benchmark::kMicrosecond);
 
+void BM_FinanceOverviewBig160(benchmark::State& st) {
+  Screen s(bench_games::big(), float(st.range(0)), Tab::Overview);
+  run(st, s);
+}
+BENCHMARK(BM_FinanceOverviewBig160)->Arg(1040)->Arg(640)->Unit(benchmark::kMicrosecond);
+
 // The whole window's frame with the finance screen open in the side panel.
 void BM_FinanceShellFrame(benchmark::State& st) {
   auto ctx = tk::create_context();
   ui::theme::install(*ctx);
   ui::App app;
-  app.game = st.range(0) == 0 ? bench_games::demo() : bench_games::grown();
+  const int64_t which = st.range(0);
+  app.game = which == 0 ? bench_games::demo() : which == 1 ? bench_games::grown() : bench_games::big();
   app.ui.reset_for_game(*app.game);
   app.game->paused = true;
   app.game->settings.autosave = false;  // the bench must not write the player's saves
@@ -83,7 +91,7 @@ void BM_FinanceShellFrame(benchmark::State& st) {
     return tk::run_frame(*ctx, in, [&](tk::Context& c) { app.update(c, vp); });
   });
 }
-BENCHMARK(BM_FinanceShellFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinanceShellFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A game whose ledger holds exactly `n` entries of the kinds a running
 // airline posts, with descriptions of the usual length: plain ASCII as the

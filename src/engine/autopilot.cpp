@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/aircraft.hpp"
@@ -275,30 +276,55 @@ struct PassView {
   std::unordered_map<uint32_t, double> demand;
   std::map<std::tuple<std::string, uint64_t, uint64_t>, bool> type_fits;
   std::optional<GameState::ScheduleFacts> schedule;
+  // Aircraft whose next departure and last route are asked of the game
+  // afresh: those a flight was added for since the maps were made.
+  std::unordered_set<uint32_t> stale;
 
   void forget() { *this = PassView{}; }
 
+  // A one-off was added: what it changed is brought up to date, the rest
+  // kept. Adding appends its flights and one entry (and may retire others'
+  // finished one-offs: then everything is worked out again).
+  void added(const GameState& g, std::size_t flights_before, std::size_t entries_before) {
+    if (g.flights.size() < flights_before || g.schedules.size() != entries_before + 1) {
+      forget();
+      return;
+    }
+    demand.clear();
+    type_fits.clear();
+    schedule.reset();
+    for (std::size_t i = flights_before; i < g.flights.size(); ++i) {
+      const Flight& f = g.flights[i];
+      stale.insert(f.aircraft_id);
+      if (flown) count_flown(g, f);
+    }
+    stale.insert(g.schedules.back().aircraft_id);
+  }
+
   std::optional<uint64_t> next_departure(const GameState& g, uint32_t aircraft_id) {
+    if (stale.contains(aircraft_id)) return g.next_departure(aircraft_id);
     if (!next_departures) next_departures = g.next_departures();
     const auto it = next_departures->find(aircraft_id);
     return it == next_departures->end() ? std::nullopt : std::optional<uint64_t>(it->second);
   }
   std::optional<uint32_t> last_route(const GameState& g, uint32_t aircraft_id) {
+    if (stale.contains(aircraft_id)) return g.last_route_of(aircraft_id);
     if (!last_routes) last_routes = g.last_routes();
     const auto it = last_routes->find(aircraft_id);
     return it == last_routes->end() ? std::nullopt : std::optional<uint32_t>(it->second);
   }
-  // As rotations_today counts them, every route in one walk.
+  // As rotations_today counts them.
+  void count_flown(const GameState& g, const Flight& f) {
+    const uint64_t day = g.minute / time::MINUTES_PER_DAY;
+    if (f.route_id && f.dir == 0 && f.sched_dep / time::MINUTES_PER_DAY == day && f.status != FlightStatus::Cancelled)
+      ++(*flown)[*f.route_id];
+  }
+  // Every route in one walk.
   uint32_t flown_on(const GameState& g, uint32_t route_id) {
     if (!flown) {
       flown.emplace();
-      const uint64_t day = g.minute / time::MINUTES_PER_DAY;
-      auto count = [&](const Flight& f) {
-        if (f.route_id && f.dir == 0 && f.sched_dep / time::MINUTES_PER_DAY == day && f.status != FlightStatus::Cancelled)
-          ++(*flown)[*f.route_id];
-      };
-      for (const Flight& f : g.flights) count(f);
-      for (const Flight& f : g.flight_log) count(f);
+      for (const Flight& f : g.flights) count_flown(g, f);
+      for (const Flight& f : g.flight_log) count_flown(g, f);
     }
     const auto it = flown->find(route_id);
     return it == flown->end() ? 0 : it->second;
@@ -345,10 +371,11 @@ void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_rout
     const Route* r = g.route_by_id(route_id);
     const uint32_t flown = view.flown_on(g, route_id);
     const double demand = view.demand_on(g, *r);
+    const std::size_t flights_before = g.flights.size(), entries_before = g.schedules.size();
     if (!one_off_flight(g, id, route_id, flown, demand,
                         [&] { return g.earliest_departure(id, route_id, view.facts(g)); }))
       continue;
-    view.forget();  // the new flights count from here on
+    view.added(g, flights_before, entries_before);  // the new flights count from here on
   }
 }
 

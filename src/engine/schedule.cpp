@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -710,9 +711,16 @@ void GameState::generate_flights() {
   const uint64_t now = minute;
 
   // 1. Retire one-off entries whose rotation is over, or that can never fly.
+  // The entries with a flight still to finish, found in one walk: asked entry
+  // by entry, a big airline's one-offs would each walk every flight.
+  std::optional<std::unordered_set<uint32_t>> unfinished;
   auto active = [&](uint32_t id) {
-    return std::any_of(flights.begin(), flights.end(),
-                       [&](const Flight& f) { return f.schedule_id == id && !flights::is_finished(f.status); });
+    if (!unfinished) {
+      unfinished.emplace();
+      for (const Flight& f : flights)
+        if (f.schedule_id && !flights::is_finished(f.status)) unfinished->insert(*f.schedule_id);
+    }
+    return unfinished->contains(id);
   };
   std::vector<uint32_t> retired;
   for (const ScheduleEntry& e : schedules) {
