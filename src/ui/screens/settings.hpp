@@ -131,11 +131,14 @@ Columns column_widths(float width);
 inline constexpr float GRID_THREE_ABOVE = 720.0f;
 inline constexpr float GRID_GAP = 12.0f;
 inline constexpr float SLOT_CELL_HEIGHT = 168.0f;
-struct SlotGrid {
+// A grid of cards: its columns and their width, floor((W - gaps) / n).
+struct CardGrid {
   uint32_t columns = 2;
   float card_width = 0.0f;
-  friend bool operator==(const SlotGrid&, const SlotGrid&) = default;
+  friend bool operator==(const CardGrid&, const CardGrid&) = default;
 };
+CardGrid card_grid(float width, uint32_t columns, float gap);
+using SlotGrid = CardGrid;
 SlotGrid slot_grid_layout(float width);
 
 // How many of the six slots hold a listed save (each counted once; files

@@ -109,11 +109,12 @@ tk::FontId regular(float size) { return {size, tk::FontFamily::proportional()}; 
 
 // ---- pure pieces ---------------------------------------------------------------------
 
-SlotGrid slot_grid_layout(float width) {
-  const uint32_t n = width > GRID_THREE_ABOVE ? 3u : 2u;
-  const float card = std::floor((width - GRID_GAP * float(n - 1)) / float(n));
-  return {n, std::max(card, 0.0f)};
+CardGrid card_grid(float width, uint32_t columns, float gap) {
+  const float card = std::floor((width - gap * float(columns - 1)) / float(columns));
+  return {columns, std::max(card, 0.0f)};
 }
+
+SlotGrid slot_grid_layout(float width) { return card_grid(width, width > GRID_THREE_ABOVE ? 3u : 2u, GRID_GAP); }
 
 std::size_t slots_used(std::span<const SaveInfo> saves) {
   std::size_t used = 0;

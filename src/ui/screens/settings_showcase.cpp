@@ -131,9 +131,8 @@ std::array<ProfileChip, 4> profile_chips(const GameState& game) {
 }
 
 GalleryGrid gallery_layout(float width) {
-  const uint32_t n = std::max<uint32_t>(uint32_t(std::max(std::floor((width + GALLERY_GAP) / GALLERY_COLUMN), 0.0f)), 2u);
-  const float card = std::floor((width - float(n - 1) * GALLERY_GAP) / float(n));
-  return {n, std::max(card, 0.0f)};
+  const float fit = std::max(std::floor((width + GALLERY_GAP) / GALLERY_COLUMN), 0.0f);
+  return card_grid(width, std::max(uint32_t(fit), 2u), GALLERY_GAP);
 }
 
 std::pair<std::string, Color32> seats_chip(const AircraftType& type) {
@@ -274,12 +273,18 @@ void gallery_card(tk::Ui& ui, const AircraftType& type, const air3d::Brand& bran
                   fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer),
                               data::aircraft::category_label(type.category)),
                   {GALLERY_MAKER_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
-    in.with_layout(tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& chips) {
-      chips.spacing.item_spacing.x = GALLERY_CHIP_GAP;
-      const auto [seats, colour] = seats_chip(type);
-      hud::chip(chips, seats, colour, false);
-      hud::chip(chips, fmt::format("{} km", engine::fmt_int(int64_t(type.range_km))), theme::POSITIVE_GREEN, false);
-    });
+    const std::pair<std::string, Color32> seat_chip = seats_chip(type);
+    const std::string& seats = seat_chip.first;
+    const Color32 colour = seat_chip.second;
+    const std::string range = fmt::format("{} km", engine::fmt_int(int64_t(type.range_km)));
+    // A row as high as its chips: centred in no room, they would rise into the line above.
+    const float chip_h = std::max(hud::chip_size(in.painter, seats).y, hud::chip_size(in.painter, range).y);
+    in.allocate_ui_with_layout({in.available_width(), chip_h}, tk::Layout::left_to_right(tk::Align::Center),
+                               [&](tk::Ui& chips) {
+                                 chips.spacing.item_spacing.x = GALLERY_CHIP_GAP;
+                                 hud::chip(chips, seats, colour, false);
+                                 hud::chip(chips, range, theme::POSITIVE_GREEN, false);
+                               });
   });
 }
 
@@ -289,6 +294,7 @@ void gallery(tk::Ui& ui, const GameState& game) {
   const GalleryGrid grid = gallery_layout(ui.available_width());
   const air3d::Brand brand = air3d::widgets::brand_of(game);
   const auto& types = data::aircraft::AIRCRAFT_TYPES;
+  const float card_spacing = ui.spacing.item_spacing.y;
   ui.scope([&](tk::Ui& g) {
     // Rows exactly GALLERY_GAP apart, whatever the region's own spacing.
     g.spacing.item_spacing.y = 0.0f;
@@ -300,6 +306,7 @@ void gallery(tk::Ui& ui, const GameState& game) {
                                     row.allocate_ui_with_layout(
                                         ImVec2(grid.card_width, GALLERY_CELL_HEIGHT),
                                         tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
+                                          cell.spacing.item_spacing.y = card_spacing;  // the cards' own
                                           cell.set_min_size({grid.card_width, GALLERY_CELL_HEIGHT});
                                           gallery_card(cell, types[i], brand);
                                         });

@@ -12,6 +12,7 @@
 
 #include "data/aircraft.hpp"
 #include "engine/records.hpp"
+#include "ui/screens/settings.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -53,11 +54,7 @@ float profile_text_height(uint32_t rows, float chip_height);
 inline constexpr float GALLERY_GAP = 12.0f;
 inline constexpr float GALLERY_COLUMN = 250.0f;
 inline constexpr float GALLERY_CELL_HEIGHT = 170.0f;
-struct GalleryGrid {
-  uint32_t columns = 2;
-  float card_width = 0.0f;
-  friend bool operator==(const GalleryGrid&, const GalleryGrid&) = default;
-};
+using GalleryGrid = CardGrid;
 GalleryGrid gallery_layout(float width);
 // "{} pax" in blue, or "Freighter" in gold for a type without seats.
 std::pair<std::string, Color32> seats_chip(const data::aircraft::AircraftType& type);

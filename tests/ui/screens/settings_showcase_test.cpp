@@ -195,6 +195,27 @@ TEST(SettingsShowcase, TheProfileOpensTheGeneralTab) {
   }
 }
 
+TEST(SettingsShowcase, ALongAirlineNameEndsAtThePanelsEdge) {
+  for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    GameState g = Driver::demo(o).game();
+    g.airline.name = "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwww";  // the longest name the form takes, in wide letters
+    Driver d = Driver::with_game(std::move(g), o);
+    open_settings(d);
+    d.settle();
+    ui::tk::Rect name{}, badge{};
+    for (const auto& t : d.probe().texts) {
+      if (t.text.starts_with("WWW")) name = t.rect;
+      if (engine::text::ascii_lower(t.text).ends_with("/6 used")) badge = t.rect;
+    }
+    ASSERT_TRUE(name.is_positive()) << o.width;
+    ASSERT_TRUE(badge.is_positive()) << o.width;
+    // The profile and the slots share their column: the badge's text, inside
+    // its chip's margin, marks the column's right edge.
+    EXPECT_LE(name.max.x, badge.max.x + 12.0f) << o.width;
+    EXPECT_GT(name.max.x, badge.min.x) << "cut at the edge, not well short of it";
+  }
+}
+
 TEST(SettingsShowcase, TheGalleryShowsEveryTypeAsACard) {
   for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
     Driver d = Driver::demo(o);
@@ -206,6 +227,12 @@ TEST(SettingsShowcase, TheGalleryShowsEveryTypeAsACard) {
     EXPECT_EQ(d.find_all("", {.kind = Kind::Card, .hidden_ok = true}).size() >= types.size(), true) << o.width;
     EXPECT_TRUE(d.has(engine::text::to_upper(types.front().name), {.kind = Kind::Card})) << o.width;
     d.png(o.width == 1099 ? "gallery_compact" : "gallery_panel");
+    // A card taller than its cell pushes the next row down instead of running into it.
+    const auto cards = d.find_all("", {.kind = Kind::Card, .hidden_ok = true});
+    for (std::size_t i = 0; i < cards.size(); ++i)
+      for (std::size_t j = i + 1; j < cards.size(); ++j)
+        EXPECT_FALSE(cards[i].rect.shrink(0.5f).intersects(cards[j].rect.shrink(0.5f)))
+            << cards[i].label << " / " << cards[j].label << " at " << o.width;
     const std::string last = engine::text::to_upper(types.back().name);
     // A card out of view has no text yet: the wheel takes the grid down to it.
     const ImVec2 over = d.find(engine::text::to_upper(types.front().name), {.kind = Kind::Card}).rect.center();
