@@ -6,7 +6,7 @@ ARGS       ?=
 # WERROR=ON turns every compiler warning into an error (CI builds this way).
 WERROR     ?= OFF
 
-.PHONY: all setup configure build run test bench sanitize slow-test clean
+.PHONY: all setup configure build run test bench sanitize slow-test screens clean
 
 all: build
 
@@ -30,6 +30,13 @@ run: configure
 # tests one process each: `cd build && ctest -L each -R Suite`.
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE each
+
+# The screen tour: a picture of every screen and tab the command line opens
+# (demo and grown game, both window sizes, the start screen with and without
+# saves) with an index, in $(BUILD_DIR)/screens/index.html.
+screens: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick tw_tests -- --no-print-directory -s
+	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/screens $(BUILD_DIR) $(BUILD_DIR)/screens
 
 bench: build
 	@./$(BUILD_DIR)/tw_bench
