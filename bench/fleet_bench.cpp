@@ -89,7 +89,7 @@ struct FleetFrame : bench_games::PictureFrames {
   ui::UiState st;
   Layout layout;
 
-  FleetFrame(const GameState& g, const Layout& l, std::optional<uint8_t> section = std::nullopt)
+  FleetFrame(const GameState& g, const Layout& l, std::optional<ui::fleet::Section> section = std::nullopt)
       : PictureFrames(l.width, l.height), game(g), layout(l) {
     // The hangar benchmarks draw every card; a section's, the detail alone.
     st.fleet.fleet_list_open = !section.has_value();
@@ -108,7 +108,7 @@ struct FleetFrame : bench_games::PictureFrames {
 };
 
 void run(benchmark::State& state, const GameState& g, const Layout& l,
-         std::optional<uint8_t> section = std::nullopt) {
+         std::optional<ui::fleet::Section> section = std::nullopt) {
   FleetFrame f(g, l, section);
   std::size_t vertices = 0;
   for (auto _ : state) {
@@ -140,7 +140,7 @@ BENCHMARK(BM_FleetWideBig160)->Unit(benchmark::kMicrosecond);
 
 // One detail section: args (section, wide, grown).
 void BM_FleetSection(benchmark::State& s) {
-  const auto section = uint8_t(s.range(0));
+  const auto section = ui::fleet::Section(s.range(0));
   const Layout& layout = s.range(1) != 0 ? WIDE : NARROW;
   const GameState& game = s.range(2) != 0 ? grown_full_log() : demo();
   s.SetLabel(fmt::format("{} {} {}", ui::fleet::section_label(section, false), s.range(1) != 0 ? "wide" : "narrow",
@@ -148,7 +148,7 @@ void BM_FleetSection(benchmark::State& s) {
   run(s, game, layout, section);
 }
 BENCHMARK(BM_FleetSection)
-    ->ArgsProduct({{ui::fleet::SECTION_STATS, ui::fleet::SECTION_CARE, ui::fleet::SECTION_HISTORY}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{int64_t(ui::fleet::Section::Stats), int64_t(ui::fleet::Section::Care), int64_t(ui::fleet::Section::History)}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

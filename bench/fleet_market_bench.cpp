@@ -79,7 +79,7 @@ void set_view(ui::UiState& st, const GameState& g, View v) {
       break;
     case View::Cabin:
       st.fleet.fleet_screen_tab = ui::fleet::Tab::MyFleet;
-      st.fleet.detail_section = ui::fleet::SECTION_CABIN;
+      st.fleet.detail_section = ui::fleet::Section::Cabin;
       if (!g.aircraft.empty()) st.fleet.selected_aircraft = g.aircraft.front().id;
       break;
   }

@@ -55,11 +55,11 @@ const Camera CLOSE = [] {
   return Camera{p.x, p.y, 40.0f};
 }();
 
-struct MapFrame : bench_games::PictureFrames {
+struct MapBench : bench_games::PictureFrames {
   GameState game;
   ui::UiState st;
 
-  MapFrame(const GameState& g, const Camera& cam) : PictureFrames(1600, 960), game(g) {
+  MapBench(const GameState& g, const Camera& cam) : PictureFrames(1600, 960), game(g) {
     in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
     st.map.view_set = true;
     st.map.centre = {cam.x, cam.y};
@@ -88,7 +88,7 @@ enum class Move { Still, Pan, Zoom };
 
 void run(benchmark::State& state, const GameState& g, const Camera& cam, Extra extra = Extra::None,
          Move move = Move::Still) {
-  MapFrame f(g, cam);
+  MapBench f(g, cam);
   if (extra == Extra::PlannerHover) {
     f.st.map.enter_planner(f.game.bases(), f.game.airline.home_airport, std::nullopt);
     const auto& cpt = data::airports::AIRPORTS[data::airports::airport_index("CPT").value()];

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "data/world.hpp"
-#include "ui/kit/scene.hpp"
+#include "ui/kit/backdrop.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 

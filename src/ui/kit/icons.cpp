@@ -387,7 +387,7 @@ void draw(const Pen& pen, Icon icon) {
 }
 
 Pen make_pen(const tk::Painter& painter, const Rect& rect, Color32 colour) {
-  const Frame f = frame_of(rect);
+  const IconFrame f = frame_of(rect);
   Pen pen;
   pen.painter = &painter;
   pen.cx = f.cx;
@@ -406,11 +406,11 @@ std::string_view icon_name(Icon icon) {
   return v < ICON_COUNT ? NAMES[v] : std::string_view();
 }
 
-Frame frame_of(const Rect& rect) {
+IconFrame frame_of(const Rect& rect) {
   // fmin skips a side that is not a number; an inverted rectangle has no room.
   float s = std::fmin(rect.width(), rect.height());
   if (!(s > 0.0f)) s = 0.0f;
-  Frame f;
+  IconFrame f;
   f.cx = (rect.min.x + rect.max.x) * 0.5f;
   f.cy = (rect.min.y + rect.max.y) * 0.5f;
   f.r = s * 0.5f * 0.86f;

@@ -98,12 +98,12 @@ std::span<const Icon> all_icons();
 std::string_view icon_name(Icon icon);
 
 // The frame an icon is drawn in: centre, radius and stroke width, all in points.
-struct Frame {
+struct IconFrame {
   float cx = 0.0f, cy = 0.0f;
   float r = 0.0f;      // 0.43 of the rectangle's smaller side
   float width = 0.0f;  // stroke: 0.075 of the smaller side, held to 1.2 .. 2.2
 };
-Frame frame_of(const Rect& rect);
+IconFrame frame_of(const Rect& rect);
 
 // The drawing record of one paint_icon call. Geometry is given in unit
 // coordinates: (x, y) is the point (cx + r x, cy + r y), y downward.

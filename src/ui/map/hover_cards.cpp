@@ -103,7 +103,7 @@ std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t
   return c;
 }
 
-std::optional<Card> route_card(const engine::state::GameState& game, const Frame& f, std::size_t route) {
+std::optional<Card> route_card(const engine::state::GameState& game, const MapFrame& f, std::size_t route) {
   if (route >= f.routes.size()) return std::nullopt;
   const RouteVis& rv = f.routes[route];
   Card c{rv.colour, engine::route_label(rv.origin, rv.dest), {}};
@@ -118,7 +118,7 @@ std::optional<Card> route_card(const engine::state::GameState& game, const Frame
   return c;
 }
 
-std::optional<Card> choose_card(const engine::state::GameState& game, const MapUi& map, const Frame& f,
+std::optional<Card> choose_card(const engine::state::GameState& game, const MapUi& map, const MapFrame& f,
                                 const SceneFacts& facts) {
   if (!f.hovered) return std::nullopt;
   std::optional<uint64_t> airport;
@@ -137,7 +137,7 @@ std::optional<Card> choose_card(const engine::state::GameState& game, const MapU
   return std::nullopt;
 }
 
-void hover_card(tk::Context& ctx, const engine::state::GameState& game, const MapUi& map, const Frame& f,
+void hover_card(tk::Context& ctx, const engine::state::GameState& game, const MapUi& map, const MapFrame& f,
                 const SceneFacts& facts) {
   if (!f.pointer) return;
   const std::optional<Card> card = choose_card(game, map, f, facts);

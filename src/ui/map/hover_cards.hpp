@@ -19,7 +19,7 @@ struct Flight;
 
 namespace ui::map {
 
-struct Frame;
+struct MapFrame;
 struct SceneFacts;
 
 struct Card {
@@ -38,13 +38,13 @@ std::optional<Card> origin_card(const engine::state::GameState& game, const Scen
 std::optional<Card> target_card(const engine::state::GameState& game, uint64_t origin, uint64_t airport);
 std::optional<Card> airport_card(const engine::state::GameState& game, const SceneFacts& facts, uint64_t airport);
 std::optional<Card> aircraft_card(const engine::state::GameState& game, uint32_t flight);
-std::optional<Card> route_card(const engine::state::GameState& game, const Frame& f, std::size_t route);
+std::optional<Card> route_card(const engine::state::GameState& game, const MapFrame& f, std::size_t route);
 
 // The frame's card, at most one, chosen from its hover results.
-std::optional<Card> choose_card(const engine::state::GameState& game, const MapUi& map, const Frame& f,
+std::optional<Card> choose_card(const engine::state::GameState& game, const MapUi& map, const MapFrame& f,
                                 const SceneFacts& facts);
 // Paints the frame's card on the topmost layer, where it takes no input.
-void hover_card(tk::Context& ctx, const engine::state::GameState& game, const MapUi& map, const Frame& f,
+void hover_card(tk::Context& ctx, const engine::state::GameState& game, const MapUi& map, const MapFrame& f,
                 const SceneFacts& facts);
 
 }  // namespace ui::map

@@ -262,10 +262,10 @@ void move_camera(tk::Context& ctx, MapUi& map, const MapInput& in) {
   clamp_camera(map, in.view);
 }
 
-Frame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiState& state, const SceneFacts& facts,
+MapFrame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiState& state, const SceneFacts& facts,
                   const MapInput& in) {
   MapUi& map = state.map;  // the route cache is kept in it
-  Frame f;
+  MapFrame f;
   f.view = View{in.view, map.centre, std::max(double(in.view.width()), 1.0) * double(map.zoom)};
   f.map_rect = in.map_rect;
   f.zoom = map.zoom;
@@ -284,7 +284,7 @@ Frame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiStat
 // pop-up or a text field first; the shell has already taken it when it
 // closed the side panel. One back step a frame, whichever asked.
 void handle_clicks(tk::Context& ctx, engine::state::GameState& game, UiState& state, const SceneFacts& facts,
-                   const Frame& f, const MapInput& in, std::vector<panels::Action>& actions) {
+                   const MapFrame& f, const MapInput& in, std::vector<panels::Action>& actions) {
   MapUi& map = state.map;
   const bool esc = !tk::any_popup_open(ctx) && !tk::keyboard_taken(ctx) && tk::key_pressed(ctx, tk::Key::Escape);
   const bool clicked = in.hovered && in.resp.clicked;
@@ -299,7 +299,7 @@ void handle_clicks(tk::Context& ctx, engine::state::GameState& game, UiState& st
     if (auto nudge = marker_nudge(map, in.map_rect, in.view, state.compact, f.pointer)) map.fly_to = nudge;
 }
 
-void set_cursor(tk::Context& ctx, const Frame& f, const MapInput& in) {
+void set_cursor(tk::Context& ctx, const MapFrame& f, const MapInput& in) {
   if (!in.hovered) return;
   tk::CursorIcon icon = tk::CursorIcon::Grab;
   if (in.resp.dragged) icon = tk::CursorIcon::Grabbing;
@@ -311,7 +311,7 @@ void set_cursor(tk::Context& ctx, const Frame& f, const MapInput& in) {
 // Overlays over the map, then the map's own side panel (the route preview)
 // after the strips; the rectangles they take block the map's input from the
 // next frame on.
-void draw_overlays(tk::Ui& ui, engine::state::GameState& game, UiState& state, const Frame& f,
+void draw_overlays(tk::Ui& ui, engine::state::GameState& game, UiState& state, const MapFrame& f,
                    std::vector<panels::Action>& actions) {
   std::vector<tk::Rect> blocks;
   overlays(*ui.ctx, game, state, f, actions, blocks);
@@ -329,7 +329,7 @@ void show(tk::Ui& ui, engine::state::GameState& game, UiState& state) {
   std::vector<panels::Action> actions = std::exchange(map.actions, {});
   const MapInput in = read_input(ui, map, game, facts);
   move_camera(ctx, map, in);
-  const Frame f = build_frame(ctx, game, state, facts, in);
+  const MapFrame f = build_frame(ctx, game, state, facts, in);
   handle_clicks(ctx, game, state, facts, f, in, actions);
   set_cursor(ctx, f, in);
   paint_map(ui.painter.with_clip_rect(in.map_rect), ctx, game, map, f);

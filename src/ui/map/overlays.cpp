@@ -349,7 +349,7 @@ void controls_column(tk::Ui& ui, const engine::state::GameState& game, MapUi& ma
 bool fits(tk::Ui& ui, float w) { return ui.available_width() >= w; }
 float label_w(tk::Ui& ui, std::string_view s) { return hud::caps_width(ui.painter, s, LEGEND_TEXT, theme::semibold()); }
 
-bool legend_markers(tk::Ui& ui, const Frame& f) {
+bool legend_markers(tk::Ui& ui, const MapFrame& f) {
   struct MarkerEntry {
     render::Kind kind;
     const char* label;
@@ -393,7 +393,7 @@ bool legend_routes(tk::Ui& ui) {
 }
 
 // The pointer's coordinates and the zoom.
-void legend_readout(tk::Ui& ui, const Frame& f) {
+void legend_readout(tk::Ui& ui, const MapFrame& f) {
   std::optional<PointD> world;
   if (f.hovered && f.pointer) world = f.view.to_world(*f.pointer);
   const std::string coords = coordinates_text(world);
@@ -403,7 +403,7 @@ void legend_readout(tk::Ui& ui, const Frame& f) {
     ui.label(hud::caps(zoom, HINT_SIZE).with_color(theme::TEXT_MUTED));
 }
 
-void legend(tk::Ui& ui, const Frame& f) {
+void legend(tk::Ui& ui, const MapFrame& f) {
   if (!legend_markers(ui, f) || !fits(ui, 1.0f)) return;
   divider(ui, DIVIDER_HEIGHT);
   if (!legend_routes(ui) || !fits(ui, 1.0f)) return;
@@ -536,7 +536,7 @@ namespace {
 // What the overlays share: the map, the strips' ids and the rectangles taken.
 struct Strips {
   tk::Context& ctx;
-  const Frame& f;
+  const MapFrame& f;
   const Rect& m;  // the map's rectangle
   tk::Id base = tk::Id::make("map_strips");
   std::vector<Rect>& blocks;
@@ -609,7 +609,7 @@ void legend_strip(Strips& s, float right) {
 
 }  // namespace
 
-void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const Frame& f,
+void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const MapFrame& f,
               std::vector<panels::Action>& actions, std::vector<Rect>& blocks) {
   Strips s{.ctx = ctx, .f = f, .m = f.map_rect, .blocks = blocks};
   const bool wide = wide_map(f.map_rect.width(), state.compact);

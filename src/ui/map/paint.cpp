@@ -42,12 +42,12 @@ ImVec2 nearest_copy(const View& view, PointD w) {
   return view.to_screen(w, k);
 }
 
-std::optional<std::size_t> hovered_airport(const Frame& f) {
+std::optional<std::size_t> hovered_airport(const MapFrame& f) {
   if (!f.hover.marker) return std::nullopt;
   return f.markers[*f.hover.marker].airport;
 }
 
-void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const Frame& f,
+void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapFrame& f,
                   const air3d::Brand& brand, Color32 airline) {
   const float pulse = float((0.5 + 0.5 * std::sin(TAU * 1.2 * f.t)) * 0.5 + 0.5);
   // The first boarding or airborne flight of each aircraft, in flight order.
@@ -86,7 +86,7 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
   }
 }
 
-void paint_labels(const tk::Painter& p, const MapUi& map, const Frame& f) {
+void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
   const std::optional<std::size_t> hovered = hovered_airport(f);
   std::vector<tk::Rect> placed;
   const tk::FontId font_big{12.5f, theme::semibold()}, font_small{11.0f, theme::semibold()};
@@ -122,7 +122,7 @@ void paint_labels(const tk::Painter& p, const MapUi& map, const Frame& f) {
 // camera, the window or the world changes, with the coasts at pulse 0; the
 // dots at sea are drawn over that picture, and the pulse goes over them as a
 // layer of its own, tinted each frame.
-void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const Frame& f) {
+void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f) {
   const View& view = f.view;
   const float pulse = float(0.5 + 0.5 * std::sin(TAU * 0.15 * f.t));
   // A frame laid out only for its font sizes does not wait for the world's shapes.
@@ -186,7 +186,7 @@ float parked_distance(uint8_t size, float zoom) {
   return (float(size) * 0.45f + 5.0f) * render::marker_zoom_factor(zoom) + 13.0f;
 }
 
-std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const MapUi& map, const Frame& f,
+std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const MapUi& map, const MapFrame& f,
                                      std::optional<std::size_t> hovered) {
   struct Cand {
     std::size_t index;
@@ -234,7 +234,7 @@ tk::Color32 label_colour(Kind kind, float alpha) {
 }
 
 void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
-               const Frame& f) {
+               const MapFrame& f) {
   const View& view = f.view;
   const double t = f.t;
   const std::optional<std::size_t> hovered = hovered_airport(f);

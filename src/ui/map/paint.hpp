@@ -12,7 +12,7 @@
 namespace ui::map {
 
 // Everything a frame's painting reads besides the game and the map state.
-struct Frame {
+struct MapFrame {
   View view;
   tk::Rect map_rect;
   float zoom = 1.0f;
@@ -32,7 +32,7 @@ float parked_angle(uint32_t n);
 float parked_distance(uint8_t size, float zoom);
 
 // Label candidates (indices into the markers) in label order.
-std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const MapUi& map, const Frame& frame,
+std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const MapUi& map, const MapFrame& frame,
                                      std::optional<std::size_t> hovered_airport);
 // Whether a label rectangle may go: wholly inside the map and clear of every
 // placed label grown by 2 points.
@@ -44,6 +44,6 @@ constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 }
 
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
-               const Frame& frame);
+               const MapFrame& frame);
 
 }  // namespace ui::map

@@ -68,7 +68,7 @@ BackStep back_step(MapUi& map, std::size_t base_count) {
   return BackStep::Leave;
 }
 
-bool map_click(MapUi& map, const engine::state::GameState& game, const Frame& f,
+bool map_click(MapUi& map, const engine::state::GameState& game, const MapFrame& f,
                std::vector<panels::Action>& actions) {
   if (f.hover.marker && *f.hover.marker < f.markers.size()) {
     const std::size_t airport = f.markers[*f.hover.marker].airport;
@@ -121,7 +121,7 @@ void run_actions(std::vector<panels::Action>& actions, engine::state::GameState&
                  const tk::Rect& view) {
   MapUi& map = state.map;
   auto warn = [&](std::string message) {
-    notifications::push_toast(state, NoteLevel::Warning, "", std::move(message));
+    toasts::push_toast(state, NoteLevel::Warning, "", std::move(message));
   };
   for (panels::Action& a : actions) {
     std::visit(

@@ -23,7 +23,7 @@ struct UiState;
 
 namespace ui::map {
 
-struct Frame;
+struct MapFrame;
 
 // How long a refused origin click stays in the banner, seconds.
 inline constexpr double NOTICE_SECONDS = 3.0;
@@ -49,7 +49,7 @@ void leave_planner(MapUi& map);
 // A primary click while the planner is not active: selects the hovered
 // marker's airport (or clears the selection) and queues the side panel of
 // what was clicked. Returns whether it was a marker.
-bool map_click(MapUi& map, const engine::state::GameState& game, const Frame& f,
+bool map_click(MapUi& map, const engine::state::GameState& game, const MapFrame& f,
                std::vector<panels::Action>& actions);
 
 // The camera goal that moves a clicked marker clear of the side panel about

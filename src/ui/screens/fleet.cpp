@@ -91,12 +91,12 @@ bool filter_matches(Filter filter, uint8_t status) {
   return true;
 }
 
-std::string_view section_label(uint8_t section, bool narrow) {
+std::string_view section_label(Section section, bool narrow) {
   switch (section) {
-    case SECTION_STATS: return narrow ? "Stats" : "Stat sheet";
-    case SECTION_CABIN: return "Cabin";
-    case SECTION_CARE: return narrow ? "Care" : "Care & upgrades";
-    case SECTION_HISTORY: return "History";
+    case Section::Stats: return narrow ? "Stats" : "Stat sheet";
+    case Section::Cabin: return "Cabin";
+    case Section::Care: return narrow ? "Care" : "Care & upgrades";
+    case Section::History: return "History";
     default: return "";
   }
 }
@@ -112,9 +112,9 @@ void take_launch_request(FleetUi& fleet, std::optional<std::string>& request) {
   fleet.fleet_launch_seen = true;
   const std::optional<std::string> word = std::exchange(request, std::nullopt);
   if (!word) return;
-  if (*word == "care" || *word == "maintenance") fleet.detail_section = SECTION_CARE;
-  else if (*word == "cabin") fleet.detail_section = SECTION_CABIN;
-  else if (*word == "history") fleet.detail_section = SECTION_HISTORY;
+  if (*word == "care" || *word == "maintenance") fleet.detail_section = Section::Care;
+  else if (*word == "cabin") fleet.detail_section = Section::Cabin;
+  else if (*word == "history") fleet.detail_section = Section::History;
   else if (*word == "market") fleet.fleet_screen_tab = Tab::Market;
 }
 

@@ -44,10 +44,7 @@ enum class Tab : uint8_t { MyFleet = 0, Market = 1 };
 enum class Filter : uint8_t { All = 0, Free = 1, Busy = 2, Air = 3, Mx = 4, Gnd = 5 };
 
 // The aircraft detail's sections (`detail_section`).
-inline constexpr uint8_t SECTION_STATS = 0;
-inline constexpr uint8_t SECTION_CABIN = 1;
-inline constexpr uint8_t SECTION_CARE = 2;
-inline constexpr uint8_t SECTION_HISTORY = 3;
+enum class Section : uint8_t { Stats, Cabin, Care, History };
 
 // A sale or a lease return waiting for the player's answer.
 struct FleetConfirm {
@@ -83,7 +80,7 @@ namespace ui {
 struct FleetUi {
   fleet::Tab fleet_screen_tab = fleet::Tab::MyFleet;
   std::optional<uint32_t> selected_aircraft;  // the aircraft whose detail is shown
-  uint8_t detail_section = fleet::SECTION_STATS;
+  fleet::Section detail_section = fleet::Section::Stats;
   fleet::Filter fleet_filter = fleet::Filter::All;
   bool fleet_list_open = false;    // the narrow layout's fold-out list
   bool fleet_launch_seen = false;  // the launch tab request has been looked at (once a run)
@@ -201,7 +198,7 @@ bool filter_matches(Filter filter, uint8_t status);
 bool tabs_in_header(const tk::Painter& painter, float width, bool in_side_panel);
 
 // The section selector's label; the narrow layout shortens two of them.
-std::string_view section_label(uint8_t section, bool narrow);
+std::string_view section_label(Section section, bool narrow);
 
 // The launch "--tab" request: looked at on the first frame the screen is
 // drawn in the run, then never again; taken (cleared) whatever it says.

@@ -84,15 +84,15 @@ void section_body(tk::Ui& ui, const GameState& game, FleetUi& fleet, uint32_t ai
   const Aircraft* a = game.aircraft_by_id(aircraft_id);
   if (a != nullptr) {
     switch (fleet.detail_section) {
-      case SECTION_STATS: stat_sheet(ui, game, *a); break;
-      case SECTION_CARE:
+      case Section::Stats: stat_sheet(ui, game, *a); break;
+      case Section::Care:
         // In this order, so their actions apply in this order too.
         maintenance_panel(ui, *a, game, a->id, acts);
         upgrades_panel(ui, GameState::ac_type(*a), *a, a->id, game, acts);
         care_panel(ui, *a, game, a->id, acts, fleet.transfer_target, fleet.fleet_confirm);
         break;
-      case SECTION_HISTORY: history(ui, game, *a, a->id); break;
-      case SECTION_CABIN: {
+      case Section::History: history(ui, game, *a, a->id); break;
+      case Section::Cabin: {
         const data::aircraft::AircraftType& type = GameState::ac_type(*a);
         engine::state::Cabin working = working_cabin(fleet, *a);
         cabin_panel(ui, game, *a, working, acts);
@@ -187,13 +187,13 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
   depart::depart_row(ui, game, state, aircraft_id);
   ui.add_space(6.0f);
 
-  const std::array<hud::SegItem<uint8_t>, 4> sections = {{
-      {SECTION_STATS, Icon::Gauge, section_label(SECTION_STATS, narrow)},
-      {SECTION_CABIN, Icon::Market, section_label(SECTION_CABIN, narrow)},
-      {SECTION_CARE, Icon::Wrench, section_label(SECTION_CARE, narrow)},
-      {SECTION_HISTORY, Icon::Clock, section_label(SECTION_HISTORY, narrow)},
+  const std::array<hud::SegItem<Section>, 4> sections = {{
+      {Section::Stats, Icon::Gauge, section_label(Section::Stats, narrow)},
+      {Section::Cabin, Icon::Market, section_label(Section::Cabin, narrow)},
+      {Section::Care, Icon::Wrench, section_label(Section::Care, narrow)},
+      {Section::History, Icon::Clock, section_label(Section::History, narrow)},
   }};
-  hud::segmented_ex(ui, "fleet_section", fleet.detail_section, std::span<const hud::SegItem<uint8_t>>(sections), 0.0f,
+  hud::segmented_ex(ui, "fleet_section", fleet.detail_section, std::span<const hud::SegItem<Section>>(sections), 0.0f,
                     34.0f, theme::ACCENT_ORANGE);
   ui.add_space(8.0f);
 

@@ -19,7 +19,7 @@
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_text.hpp"
-#include "ui/kit/scene.hpp"
+#include "ui/kit/backdrop.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -256,7 +256,7 @@ std::optional<GameState> continue_cards(tk::Ui& ui, UiState& state, float card_w
   if (!clicked) return std::nullopt;
   auto loaded = engine::save::load_game(*clicked);
   if (!loaded) {
-    notifications::push_toast(state, engine::state::NoteLevel::Danger, "", std::move(loaded.error()));
+    toasts::push_toast(state, engine::state::NoteLevel::Danger, "", std::move(loaded.error()));
     return std::nullopt;
   }
   return std::move(*loaded);

@@ -29,7 +29,7 @@
 #include "ui/shell/notifications_panel.hpp"
 #include "ui/shell/panel.hpp"
 #include "ui/offscreen/png.hpp"
-#include "ui/kit/scene.hpp"
+#include "ui/kit/backdrop.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
@@ -162,7 +162,7 @@ void App::hotkeys(tk::Context& ctx) {
   if (tk::key_pressed(ctx, tk::Key::D2)) set(2, std::nullopt);
   if (tk::key_pressed(ctx, tk::Key::D3)) set(4, engine::design::Feature::Speed4x);
   if (tk::key_pressed(ctx, tk::Key::D4)) set(8, engine::design::Feature::Speed8x);
-  if (refusal) notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*refusal));
+  if (refusal) toasts::push_toast(ui, NoteLevel::Warning, "", std::move(*refusal));
 }
 
 void App::run_clock(tk::Context& ctx) {
@@ -211,7 +211,7 @@ void App::autosave_step() {
   const bool due = std::exchange(game->autosave_due, false);
   if (!due || !game->settings.autosave || !autosave_allowed) return;
   if (auto saved = engine::save::save_game(*game, engine::save::AUTOSAVE_SLOT); !saved)
-    notifications::push_toast(ui, NoteLevel::Warning, "", fmt::format("Autosave failed: {}", saved.error()));
+    toasts::push_toast(ui, NoteLevel::Warning, "", fmt::format("Autosave failed: {}", saved.error()));
 }
 
 void App::apply_navigation(tk::Context& ctx) {
@@ -251,7 +251,7 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
     tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = theme::APP_BACKGROUND},
                         [&](tk::Ui& u) { started = setup::show(u, ui); });
     pump_air3d(ctx);
-    notifications::show_toasts(ctx, ui);
+    toasts::show_toasts(ctx, ui);
     // A lock reason recorded here is not for a game: left in place it would
     // come up as a toast in the first frame of the next one.
     (void)hud::take_locked_tap(ctx);
@@ -282,11 +282,11 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   });
 
   if (auto reason = hud::take_locked_tap(ctx))
-    notifications::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));
+    toasts::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));
   pump_air3d(ctx);
-  notifications::sync_toasts(*game, ui);
-  notifications::show_toasts(ctx, ui, notifications::toast_area(ctx.screen_rect, true, ui.compact));
-  notifications::show_celebrations(ctx, ui);
+  toasts::sync_toasts(*game, ui);
+  toasts::show_toasts(ctx, ui, toasts::toast_area(ctx.screen_rect, true, ui.compact));
+  toasts::show_celebrations(ctx, ui);
   autosave_step();
   apply_navigation(ctx);
 }

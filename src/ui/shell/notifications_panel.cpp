@@ -75,7 +75,7 @@ void paint_badge(const tk::Painter& p, const Rect& square, tk::Color32 c, Icon i
 
 // One notification as a card; true when it was clicked.
 bool note_row(tk::Ui& ui, const Notification& n) {
-  const tk::Color32 c = toast_colour(n.level);
+  const tk::Color32 c = toasts::toast_colour(n.level);
   const CategoryInfo& info = category_info(n.category);
   const bool unread = !n.read;
 

@@ -19,7 +19,7 @@
 #include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
-namespace ui::notifications {
+namespace ui::toasts {
 
 using engine::state::NoteCategory;
 using engine::state::Notification;
@@ -252,13 +252,13 @@ void show_celebrations(tk::Context& ctx, UiState& ui) {
   if (ui.celebrations.front().age >= CELEBRATION_SECONDS) ui.celebrations.pop_front();
 }
 
-}  // namespace ui::notifications
+}  // namespace ui::toasts
 
 namespace ui {
 
 void celebrate(UiState& ui, uint8_t kind, std::string_view title, std::string text) {
   ui.celebrations.push_back(Celebration{std::string(title), std::move(text), 0.0f, kind});
-  while (ui.celebrations.size() > notifications::MAX_CELEBRATIONS) ui.celebrations.pop_front();
+  while (ui.celebrations.size() > toasts::MAX_CELEBRATIONS) ui.celebrations.pop_front();
 }
 
 }  // namespace ui

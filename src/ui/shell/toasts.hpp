@@ -23,7 +23,7 @@ namespace engine::state {
 struct GameState;
 }
 
-namespace ui::notifications {
+namespace ui::toasts {
 
 using engine::state::NoteLevel;
 
@@ -90,7 +90,7 @@ void show_celebrations(tk::Context& ctx, UiState& ui);
 // The frame's time step as both show functions use it: clamped to 0..0.1 s.
 float frame_step(const tk::Context& ctx);
 
-}  // namespace ui::notifications
+}  // namespace ui::toasts
 
 namespace ui {
 
@@ -98,7 +98,7 @@ namespace ui {
 template <typename S>
   requires std::constructible_from<std::string, S>
 void toast(UiState& ui, engine::state::NoteLevel level, S&& text) {
-  notifications::push_toast(ui, level, std::string(), std::string(std::forward<S>(text)));
+  toasts::push_toast(ui, level, std::string(), std::string(std::forward<S>(text)));
 }
 
 // Reports an operation's outcome: success shows `success` as a Success toast
@@ -108,11 +108,11 @@ template <typename T, typename S>
   requires std::constructible_from<std::string, S>
 bool toast_result(UiState& ui, std::expected<T, std::string> result, S&& success) {
   if (result) {
-    notifications::push_toast(ui, engine::state::NoteLevel::Success, std::string(),
-                              std::string(std::forward<S>(success)));
+    toasts::push_toast(ui, engine::state::NoteLevel::Success, std::string(),
+                       std::string(std::forward<S>(success)));
     return true;
   }
-  notifications::push_toast(ui, engine::state::NoteLevel::Warning, std::string(), std::move(result.error()));
+  toasts::push_toast(ui, engine::state::NoteLevel::Warning, std::string(), std::move(result.error()));
   return false;
 }
 

@@ -34,7 +34,7 @@ constexpr float SPEED_HEIGHT = 38.0f;
 constexpr float SKIP_HEIGHT = 36.0f;
 
 void warn(UiState& ui, std::string message) {
-  notifications::push_toast(ui, NoteLevel::Warning, std::string(), std::move(message));
+  toasts::push_toast(ui, NoteLevel::Warning, std::string(), std::move(message));
 }
 
 std::string lock_tag(const GameState& game, Feature f) { return fmt::format("LV {}", rule_level(game, f)); }

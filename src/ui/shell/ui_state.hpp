@@ -36,7 +36,7 @@ struct GameState;
 
 namespace ui {
 
-// One toast card (drawn and aged by ui::notifications).
+// One toast card (drawn and aged by ui::toasts).
 struct Toast {
   std::string title;  // heading line; empty for most toasts
   std::string text;   // body, wrapped

@@ -92,7 +92,7 @@ TEST(IconFrame, CentreRadiusAndStrokeFollowTheSmallerSide) {
       {Rect::from_xyxy(10, 10, 0, 0), 5, 5, 0.0f, 1.2f},           // inverted: no room
   };
   for (const Case& c : cases) {
-    const icons::Frame f = icons::frame_of(c.rect);
+    const icons::IconFrame f = icons::frame_of(c.rect);
     if (!std::isnan(c.cx)) {
       EXPECT_FLOAT_EQ(f.cx, c.cx);
     }
@@ -314,7 +314,7 @@ TEST(IconDrawings, EveryShapeUsesTheColourUnchanged) {
 TEST(IconDrawings, FinanceLetterGrowsWithTheIcon) {
   for (float side : {14.0f, 22.0f, 40.0f}) {
     const Rect rect = Rect::from_xyxy(100, 100, 100 + side, 100 + side);
-    const icons::Frame f = icons::frame_of(rect);
+    const icons::IconFrame f = icons::frame_of(rect);
     const auto shapes = shapes_of(Icon::Finance, rect);
     const auto& text = std::get<tk::TextShape>(shapes.at(1));
     ASSERT_TRUE(text.galley);
@@ -353,7 +353,7 @@ TEST(IconPaint, EveryIconDrawsFiniteVerticesInsideItsRectangle) {
           ctx(), [&](const tk::Painter& p) { icons::paint_icon(p, rect, icon, ORANGE); });
       const std::vector<ImDrawVert> drawn = vertices(out);
       ASSERT_FALSE(drawn.empty()) << icons::icon_name(icon);
-      const icons::Frame f = icons::frame_of(rect);
+      const icons::IconFrame f = icons::frame_of(rect);
       // Strokes reach half their width past their points, miters up to four
       // times that, fringes one more point.
       const float s = std::min(rect.width(), rect.height());

@@ -265,7 +265,7 @@ TEST(MapHoverCards, ProgressAndEta) {
 
 TEST(MapHoverCards, RouteCardNewAndLoss) {
   engine::state::GameState g = demo();
-  map::Frame f;
+  map::MapFrame f;
   map::RouteVis rv;
   rv.origin = row("JNB");
   rv.dest = row("CPT");

@@ -211,7 +211,7 @@ TEST(MapScene, LabelOrderAndCollision) {
       {row("CPT"), {400, 100}, 3, 1.0f, Kind::Served},
   };
   MapUi m;
-  map::Frame f;
+  map::MapFrame f;
   f.zoom = 3.0f;
   // Emphasised first (selected, hovered), then kind and size falling.
   m.selected = row("PLZ");

@@ -43,7 +43,7 @@ GameState demo() { return fleet_fixtures::demo_game(11); }
 std::string reg(Driver& d, uint32_t id) { return d.game().aircraft_by_id(id)->registration; }
 
 // The fleet screen on the aircraft's section.
-void open(Driver& d, uint32_t id, uint8_t section) {
+void open(Driver& d, uint32_t id, ui::fleet::Section section) {
   d.ui().fleet.selected_aircraft = id;
   d.ui().fleet.detail_section = section;
   d.click("Fleet", {.kind = Kind::Button});
@@ -84,7 +84,7 @@ TEST(FleetCare, EachCheckOrderedToastsAndPutsTheAircraftInMaintenance) {
     const int64_t cost = g.maintenance_cost(id, kind);
     const std::string label(engine::maintenance::kind_label(kind));
     Driver d = Driver::with_game(g, WIDE);
-    open(d, id, ui::fleet::SECTION_CARE);
+    open(d, id, ui::fleet::Section::Care);
     const uint32_t minutes = d.game().maintenance_duration(id, kind);
     EXPECT_TRUE(d.sees_text(engine::fmt_money(cost) + " · " + engine::fmt_duration(minutes))) << label;
     const int64_t cash = d.game().cash;
@@ -111,7 +111,7 @@ TEST(FleetCare, ARunningJobShowsItsChipTimeLeftAndBar) {
   job.end = g.minute + 200;
   g.aircraft_by_id(id)->maintenance = job;
   Driver d = Driver::with_game(g);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   EXPECT_TRUE(d.has("Unscheduled repair", {.kind = Kind::Chip}));
   EXPECT_TRUE(d.sees_text("3h 20m left"));
   d.png("running_job");
@@ -128,7 +128,7 @@ TEST(FleetCare, ARefusalComesThroughUnchanged) {
   ASSERT_EQ(g.cash, 0);
   const std::string refusal = g.start_maintenance(id, MaintKind::CCheck).error();
   Driver d = Driver::with_game(g, WIDE);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   press(d, "C-check");
   EXPECT_THAT(d.toasts(), ElementsAre(refusal));
   EXPECT_THAT(refusal, testing::StartsWith("Not enough cash: the C-check costs "));
@@ -156,7 +156,7 @@ TEST(FleetCare, AwayFromEveryBaseTheButtonsAndNoteFollowTheRepairRule) {
     a.grounded = c.grounded;
     a.condition = c.condition;
     Driver d = Driver::with_game(g);
-    open(d, id, ui::fleet::SECTION_CARE);
+    open(d, id, ui::fleet::Section::Care);
     for (const MaintKind k : ui::fleet::ORDERABLE) {
       EXPECT_EQ(button(d, engine::maintenance::kind_label(k)).enabled, c.enabled) << c.name;
     }
@@ -167,7 +167,7 @@ TEST(FleetCare, AwayFromEveryBaseTheButtonsAndNoteFollowTheRepairRule) {
   }
   // At its base: no note at all.
   Driver d = Driver::demo(WIDE);
-  open(d, d.game().aircraft.front().id, ui::fleet::SECTION_CARE);
+  open(d, d.game().aircraft.front().id, ui::fleet::Section::Care);
   EXPECT_FALSE(d.sees_text(ui::fleet::NOTE_AWAY_REPAIR));
   EXPECT_FALSE(d.sees_text(ui::fleet::NOTE_AWAY_REFUSED));
 }
@@ -177,7 +177,7 @@ TEST(FleetCare, TheSliderMovesTheStoredThreshold) {
   const uint32_t id = add_idle(g);
   g.aircraft_by_id(id)->auto_maint_threshold = 40.0;
   Driver d = Driver::with_game(g, WIDE);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   EXPECT_TRUE(d.sees_text("40%"));
   d.scroll_to("", {.kind = Kind::Slider});
   d.drag("", {-60.0f, 0.0f}, {.kind = Kind::Slider});
@@ -197,7 +197,7 @@ TEST(FleetCare, GroundingAndReleasingEachToast) {
   GameState g = demo();
   const uint32_t id = add_idle(g);
   Driver d = Driver::with_game(g, WIDE);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   d.scroll_to("", {.kind = Kind::Toggle, .caption = "Grounded"});
   d.click("", {.kind = Kind::Toggle, .caption = "Grounded"});
   EXPECT_TRUE(d.game().aircraft_by_id(id)->grounded);
@@ -226,7 +226,7 @@ TEST(FleetCare, InstallingAnUpgradeStartsItsJob) {
   const uint32_t id = add_idle(g, "A320");
   const int64_t price = g.upgrade_cost(id, engine::state::UpgradeKind::Winglets);
   Driver d = Driver::with_game(g, WIDE);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   press(d, engine::fmt_money(price));
   EXPECT_THAT(d.toasts(), ElementsAre("Upgrade installation started (12 hours)."));
   ASSERT_TRUE(d.game().aircraft_by_id(id)->maintenance);
@@ -245,7 +245,7 @@ TEST(FleetCare, UpgradeCardsShowTheirStates) {
   const uint32_t id = add_idle(g);  // a turboprop: no winglets
   const std::string lock = g.require(engine::design::Feature::Wifi).error();
   Driver d = Driver::with_game(g);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   d.scroll_to("Not available", {.kind = Kind::Chip});
   EXPECT_TRUE(d.has("Not available", {.kind = Kind::Chip}));
   const ui::test::Widget wifi = button(d, engine::fmt_money(d.game().upgrade_cost(id, engine::state::UpgradeKind::Wifi)));
@@ -262,7 +262,7 @@ TEST(FleetCare, UpgradeCardsShowTheirStates) {
 TEST(FleetCare, OneBaseReadsNoOtherBase) {
   for (const ui::test::Options o : {ui::test::Options{}, WIDE}) {
     Driver d = Driver::demo(o);
-    open(d, d.game().aircraft.front().id, ui::fleet::SECTION_CARE);
+    open(d, d.game().aircraft.front().id, ui::fleet::Section::Care);
     const std::vector<std::string> seen = scan_section(d, o.width < 1100 ? "care_wide" : "care_narrow");
     EXPECT_THAT(seen, testing::Contains(engine::text::to_upper(ui::fleet::NO_OTHER_BASE))) << o.width;
     EXPECT_FALSE(d.has("Transfer", {.kind = Kind::Button, .hidden_ok = true}));
@@ -281,7 +281,7 @@ TEST(FleetCare, TransferToASecondBaseAndFerryHomeAnAircraftLeftAway) {
   g.aircraft_by_id(away)->location = cpt;
 
   Driver d = Driver::with_game(g, WIDE);
-  open(d, moved, ui::fleet::SECTION_CARE);
+  open(d, moved, ui::fleet::Section::Care);
   d.scroll_to("Transfer", {.kind = Kind::Button});
   EXPECT_TRUE(d.has("CPT · Cape Town", {.kind = Kind::ComboBox}));
   EXPECT_EQ(d.ui().fleet.transfer_target, cpt) << "the shown default is remembered";
@@ -310,7 +310,7 @@ TEST(FleetCare, AGroundedAircraftAwayWaitsForRepairBeforeFlyingHome) {
   g.aircraft_by_id(id)->location = airport("CPT");
   g.aircraft_by_id(id)->grounded = true;
   Driver d = Driver::with_game(g, WIDE);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   EXPECT_FALSE(button(d, "Ferry home").enabled);
   EXPECT_TRUE(d.sees_text(ui::fleet::NOTE_REPAIR_FIRST));
 }
@@ -321,7 +321,7 @@ TEST(FleetCare, SellOrReturnAsksTheQuestionAndTheDialogCarriesItOut) {
   const uint32_t leased = add_idle(g, "AT76", engine::state::Leased{143'100, 12'879'000, g.minute});
   const int64_t value = g.resale_value(owned);
   Driver d = Driver::with_game(g, WIDE);
-  open(d, owned, ui::fleet::SECTION_CARE);
+  open(d, owned, ui::fleet::Section::Care);
   d.scroll_to("Sell aircraft", {.kind = Kind::Button});
   EXPECT_TRUE(d.sees_text("Resale value " + engine::fmt_money_full(value)));
   EXPECT_FALSE(d.sees_text("Lease "));
@@ -367,7 +367,7 @@ TEST(FleetCare, ABusyAircraftHasEveryCareButtonOff) {
   g.flights.push_back(f);
   g.aircraft_by_id(id)->current_flight = f.id;
   Driver d = Driver::with_game(g, WIDE);
-  open(d, id, ui::fleet::SECTION_CARE);
+  open(d, id, ui::fleet::Section::Care);
   std::vector<std::string> labels = {"Inspection", "A-check", "C-check", "Transfer", "Sell aircraft"};
   for (const engine::state::UpgradeKind k : ui::fleet::UPGRADE_KINDS) labels.push_back(engine::fmt_money(d.game().upgrade_cost(id, k)));
   for (const std::string& l : labels) EXPECT_FALSE(button(d, l).enabled) << l;
@@ -381,7 +381,7 @@ TEST(FleetSheetScreen, TheStatSheetShowsItsPanelsAndTheSchedules) {
   for (const ui::test::Options o : {ui::test::Options{}, WIDE}) {
     Driver d = Driver::demo(o);
     const uint32_t id = d.game().aircraft.front().id;
-    open(d, id, ui::fleet::SECTION_STATS);
+    open(d, id, ui::fleet::Section::Stats);
     // Every panel shows its figures on the way down the section.
     const std::vector<std::string> seen = scan_section(d, o.width < 1100 ? "stats_wide" : "stats_narrow");
     for (const std::string_view t : {"RANGE", "OPERATING / HOUR", "BEST ACHIEVABLE", "FLIGHT HOURS", "OWNED"}) {
@@ -400,7 +400,7 @@ TEST(FleetSheetScreen, HistoryShowsTheLogAndTheLastFlightsOnceFlown) {
   GameState g = demo();
   const uint32_t fresh = add_idle(g);
   Driver d = Driver::with_game(g);
-  open(d, fresh, ui::fleet::SECTION_HISTORY);
+  open(d, fresh, ui::fleet::Section::History);
   EXPECT_TRUE(d.sees_text("No completed flights yet."));
   EXPECT_FALSE(d.has("", {.kind = Kind::Row, .hidden_ok = true}));
 

@@ -298,7 +298,7 @@ struct CabinSection {
 
 void open_cabin(Driver& d, uint32_t id) {
   d.ui().fleet.selected_aircraft = id;
-  d.ui().fleet.detail_section = ui::fleet::SECTION_CABIN;
+  d.ui().fleet.detail_section = ui::fleet::Section::Cabin;
   d.click("Fleet", {.kind = Kind::Button});
 }
 

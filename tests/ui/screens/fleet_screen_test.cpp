@@ -98,16 +98,16 @@ struct Hangar {
 TEST(FleetScreen, LaunchWordsOpenTheirTabOrSectionOnTheFirstFrame) {
   struct Case {
     std::string word;
-    uint8_t section;
+    ui::fleet::Section section;
     Tab tab;
     std::string_view selected;  // the segment shown chosen
   };
   for (const Case& c : std::vector<Case>{
-           {"maintenance", ui::fleet::SECTION_CARE, Tab::MyFleet, "Care"},
-           {"history", ui::fleet::SECTION_HISTORY, Tab::MyFleet, "History"},
-           {"market", ui::fleet::SECTION_STATS, Tab::Market, "Aircraft Market"},
-           {"Care", ui::fleet::SECTION_STATS, Tab::MyFleet, "Stats"},
-           {"cabins", ui::fleet::SECTION_STATS, Tab::MyFleet, "Stats"},
+           {"maintenance", ui::fleet::Section::Care, Tab::MyFleet, "Care"},
+           {"history", ui::fleet::Section::History, Tab::MyFleet, "History"},
+           {"market", ui::fleet::Section::Stats, Tab::Market, "Aircraft Market"},
+           {"Care", ui::fleet::Section::Stats, Tab::MyFleet, "Stats"},
+           {"cabins", ui::fleet::Section::Stats, Tab::MyFleet, "Stats"},
        }) {
     Driver d = Driver::demo();
     d.ui().tab_request = c.word;
@@ -470,7 +470,7 @@ TEST(FleetScreen, TheDetailShowsTheAircraftsTexts) {
   EXPECT_TRUE(d.has("Care & upgrades", {.kind = Kind::Segment}));
   d.png("away_leased");
   d.click("History", {.kind = Kind::Segment});
-  EXPECT_EQ(d.ui().fleet.detail_section, ui::fleet::SECTION_HISTORY);
+  EXPECT_EQ(d.ui().fleet.detail_section, ui::fleet::Section::History);
 }
 
 }  // namespace

@@ -118,12 +118,12 @@ TEST(FleetLooks, FiltersAgainstStatuses) {
 }
 
 TEST(FleetLooks, SectionLabelsShortenWhenNarrow) {
-  EXPECT_EQ(section_label(SECTION_STATS, false), "Stat sheet");
-  EXPECT_EQ(section_label(SECTION_STATS, true), "Stats");
-  EXPECT_EQ(section_label(SECTION_CABIN, true), "Cabin");
-  EXPECT_EQ(section_label(SECTION_CARE, false), "Care & upgrades");
-  EXPECT_EQ(section_label(SECTION_CARE, true), "Care");
-  EXPECT_EQ(section_label(SECTION_HISTORY, true), "History");
+  EXPECT_EQ(section_label(Section::Stats, false), "Stat sheet");
+  EXPECT_EQ(section_label(Section::Stats, true), "Stats");
+  EXPECT_EQ(section_label(Section::Cabin, true), "Cabin");
+  EXPECT_EQ(section_label(Section::Care, false), "Care & upgrades");
+  EXPECT_EQ(section_label(Section::Care, true), "Care");
+  EXPECT_EQ(section_label(Section::History, true), "History");
 }
 
 TEST(FleetLooks, LocationLineNamesWhereItStandsAndItsBase) {
@@ -138,21 +138,21 @@ TEST(FleetLooks, LocationLineNamesWhereItStandsAndItsBase) {
 TEST(FleetState, LaunchWordsAreTakenOnceWholeAndCaseSensitively) {
   struct Case {
     std::optional<std::string> word;
-    uint8_t section;
+    ui::fleet::Section section;
     Tab tab;
   };
   for (const Case& c : std::vector<Case>{
-           {"care", SECTION_CARE, Tab::MyFleet},
-           {"maintenance", SECTION_CARE, Tab::MyFleet},
-           {"cabin", SECTION_CABIN, Tab::MyFleet},
-           {"history", SECTION_HISTORY, Tab::MyFleet},
-           {"market", SECTION_STATS, Tab::Market},
-           {"Care", SECTION_STATS, Tab::MyFleet},
-           {"MARKET", SECTION_STATS, Tab::MyFleet},
-           {"cabins", SECTION_STATS, Tab::MyFleet},
-           {" care", SECTION_STATS, Tab::MyFleet},
-           {"", SECTION_STATS, Tab::MyFleet},
-           {std::nullopt, SECTION_STATS, Tab::MyFleet},
+           {"care", Section::Care, Tab::MyFleet},
+           {"maintenance", Section::Care, Tab::MyFleet},
+           {"cabin", Section::Cabin, Tab::MyFleet},
+           {"history", Section::History, Tab::MyFleet},
+           {"market", Section::Stats, Tab::Market},
+           {"Care", Section::Stats, Tab::MyFleet},
+           {"MARKET", Section::Stats, Tab::MyFleet},
+           {"cabins", Section::Stats, Tab::MyFleet},
+           {" care", Section::Stats, Tab::MyFleet},
+           {"", Section::Stats, Tab::MyFleet},
+           {std::nullopt, Section::Stats, Tab::MyFleet},
        }) {
     FleetUi fleet;
     std::optional<std::string> request = c.word;
@@ -194,7 +194,7 @@ TEST(FleetState, AnotherGameDropsWhatNamesOldAircraftAndKeepsTheRest) {
   FleetUi& f = s.fleet;
   f.fleet_screen_tab = Tab::Market;
   f.selected_aircraft = 3;
-  f.detail_section = SECTION_CARE;
+  f.detail_section = Section::Care;
   f.fleet_filter = Filter::Gnd;
   f.fleet_list_open = true;
   f.fleet_launch_seen = true;
@@ -214,7 +214,7 @@ TEST(FleetState, AnotherGameDropsWhatNamesOldAircraftAndKeepsTheRest) {
   EXPECT_EQ(f.cabin_edit, std::nullopt);
   EXPECT_EQ(f.buy_type, std::nullopt);
   EXPECT_EQ(f.fleet_screen_tab, Tab::Market);
-  EXPECT_EQ(f.detail_section, SECTION_CARE);
+  EXPECT_EQ(f.detail_section, Section::Care);
   EXPECT_EQ(f.fleet_filter, Filter::Gnd);
   EXPECT_TRUE(f.fleet_list_open);
   EXPECT_TRUE(f.fleet_launch_seen);
@@ -228,7 +228,7 @@ TEST(FleetState, StartValues) {
   const FleetUi f;
   EXPECT_EQ(f.fleet_screen_tab, Tab::MyFleet);
   EXPECT_EQ(f.selected_aircraft, std::nullopt);
-  EXPECT_EQ(f.detail_section, SECTION_STATS);
+  EXPECT_EQ(f.detail_section, Section::Stats);
   EXPECT_EQ(f.fleet_filter, Filter::All);
   EXPECT_FALSE(f.fleet_list_open);
   EXPECT_FALSE(f.fleet_launch_seen);

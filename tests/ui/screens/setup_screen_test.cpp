@@ -105,7 +105,7 @@ TEST(SetupScreen, TheDefaultFormLaunchesOntoTheMap) {
   // Left over from before: the new game must not inherit them.
   d.ui().panel.current = ui::PanelKind::screen(ui::Screen::Fleet);
   d.ui().notifications_open = true;
-  ui::notifications::push_toast(d.ui(), NoteLevel::Warning, "", "left over");
+  ui::toasts::push_toast(d.ui(), NoteLevel::Warning, "", "left over");
   d.click("Launch airline");
   ASSERT_TRUE(d.has_game());
   EXPECT_EQ(d.game().airline.name, "Horizon Air");

@@ -11,7 +11,7 @@
 #include "ui/kit/celebration.hpp"
 
 namespace tk = ui::tk;
-namespace notes = ui::notifications;
+namespace notes = ui::toasts;
 using engine::state::GameState;
 using engine::state::NoteCategory;
 using engine::state::NoteLevel;

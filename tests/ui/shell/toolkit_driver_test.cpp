@@ -108,7 +108,7 @@ TEST(ToolkitDriver, AModalDialogOverTheDockAndToastsLetsNoClickThrough) {
   open_panel(d, Screen::Stats);
   d.click("Sell aircraft");
   ASSERT_TRUE(asking);
-  ui::notifications::push_toast(d.ui(), engine::state::NoteLevel::Success, "", "Route opened");
+  ui::toasts::push_toast(d.ui(), engine::state::NoteLevel::Success, "", "Route opened");
   d.frames(20);
   ASSERT_TRUE(d.has("", {.kind = Kind::Toast}));
   d.png("modal_over_dock_and_toasts");

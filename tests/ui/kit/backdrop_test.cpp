@@ -1,6 +1,6 @@
 // The scene background: the land dot grid, the numbers that drive the
 // animation, and one painted frame (written to gallery/scene.png).
-#include "ui/kit/scene.hpp"
+#include "ui/kit/backdrop.hpp"
 
 #include <gtest/gtest.h>
 

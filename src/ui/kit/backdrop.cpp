@@ -1,4 +1,4 @@
-#include "ui/kit/scene.hpp"
+#include "ui/kit/backdrop.hpp"
 
 #include <algorithm>
 #include <cmath>
