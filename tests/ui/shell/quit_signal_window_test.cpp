@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,10 @@
 #include "engine/save_slots.hpp"
 
 #include "x11_events.hpp"
+
+#if TW_HAVE_X11
+#include <X11/Xutil.h>
+#endif
 
 extern char** environ;
 
@@ -58,6 +63,82 @@ void click(Display* dpy, Window w, int x, int y) {
     x11_test::send_button(dpy, w, x, y, press);
     std::this_thread::sleep_for(30ms);
   }
+}
+
+// What the window shows now, or none while it cannot be read (not yet
+// mapped, say).
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+  uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// One colour channel of a pixel, scaled to 0..255 whatever the visual.
+uint32_t channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1UL) == 0) ++shift;
+  const unsigned long top = mask >> shift;
+  return uint32_t(((pixel & mask) >> shift) * 255UL / top);
+}
+
+std::optional<Shot> grab(Display* dpy, Window w) {
+  XSync(dpy, False);
+  // A window not viewable yet is an X error, not a test failure.
+  auto* previous = XSetErrorHandler(ignore_x_error);
+  XWindowAttributes attr{};
+  XImage* img = nullptr;
+  if (XGetWindowAttributes(dpy, w, &attr) != 0 && attr.map_state == IsViewable)
+    img = XGetImage(dpy, w, 0, 0, unsigned(attr.width), unsigned(attr.height), AllPlanes, ZPixmap);
+  XSync(dpy, False);
+  XSetErrorHandler(previous);
+  if (img == nullptr) return std::nullopt;
+  Shot s;
+  s.width = img->width;
+  s.height = img->height;
+  s.rgb.resize(size_t(s.width) * size_t(s.height));
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      s.rgb[size_t(y) * size_t(s.width) + size_t(x)] =
+          (channel(p, img->red_mask) << 16) | (channel(p, img->green_mask) << 8) | channel(p, img->blue_mask);
+    }
+  XDestroyImage(img);
+  return s;
+}
+
+// The start screen's "Launch airline" footer: 58 points high from 118 above
+// the bottom, under the form column at the right of a 1280×800 window.
+constexpr int LAUNCH_X = 1030, LAUNCH_Y = 800 - 118 + 29;
+constexpr int LAUNCH_LEFT = 795, LAUNCH_RIGHT = 1235, LAUNCH_TOP = 800 - 118 + 6, LAUNCH_BOTTOM = 800 - 118 + 52;
+
+// Share of the footer's rows above and below its label drawn in the
+// button's orange: near 1 while the start screen is up, near 0 once the
+// running game's map has replaced it.
+double launch_button_share(const Shot& s) {
+  int orange = 0, all = 0;
+  for (const int y : {LAUNCH_TOP, LAUNCH_BOTTOM})
+    for (int x = LAUNCH_LEFT; x <= LAUNCH_RIGHT; x += 4) {
+      if (x >= s.width || y >= s.height) continue;
+      const uint32_t c = s.at(x, y);
+      const int r = int(c >> 16), g = int((c >> 8) & 0xff), b = int(c & 0xff);
+      ++all;
+      if (r > 150 && r > g + 40 && g > b + 40) ++orange;
+    }
+  return all == 0 ? 0.0 : double(orange) / double(all);
+}
+
+// Polls the window until `done` holds for what it shows, at most `limit`.
+template <class Done>
+bool wait_for_window(Display* dpy, Window w, std::chrono::seconds limit, Done done) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (const std::optional<Shot> s = grab(dpy, w); s && done(*s)) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
 }
 
 struct Folder {
@@ -122,11 +203,27 @@ TEST(WindowRunner, AQuitSignalMidDaySavesTheRunningGameAndExitsCleanly) {
       if (!w) std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(w.has_value()) << "the window never opened";
-    std::this_thread::sleep_for(1500ms);  // the start screen is up
-    // "Launch airline": the footer under the form column at the right,
-    // 58 points high from 118 above the bottom.
-    click(dpy, *w, 1030, 800 - 118 + 29);
-    std::this_thread::sleep_for(3000ms);  // the game runs: 5 game minutes a second
+    // Waits on what the window shows, not on the clock: a loaded machine
+    // (or a sanitized build on a software renderer) takes seconds a frame.
+    ASSERT_TRUE(wait_for_window(dpy, *w, 60s, [](const Shot& s) { return launch_button_share(s) > 0.8; }))
+        << "the start screen never showed its launch button";
+    click(dpy, *w, LAUNCH_X, LAUNCH_Y);
+    ASSERT_TRUE(wait_for_window(dpy, *w, 60s, [](const Shot& s) { return launch_button_share(s) < 0.1; }))
+        << "the click on \"Launch airline\" never replaced the start screen";
+    // The game runs: 5 game minutes a second, and at least half a minute a
+    // frame however slow the frames come. Both some seconds and some frames
+    // (seen as the window's picture changing: the clock's blinking colon,
+    // the base's pulse) pass before the signal.
+    {
+      const auto run_from = std::chrono::steady_clock::now();
+      std::optional<Shot> last = grab(dpy, *w);
+      int frames = 0;
+      wait_for_window(dpy, *w, 60s, [&](const Shot& s) {
+        if (!last || s.rgb != last->rgb) ++frames;
+        last = s;
+        return frames >= 6 && std::chrono::steady_clock::now() - run_from >= 3s;
+      });
+    }
 
     ASSERT_EQ(::kill(pid, c.sig), 0);
     int raw = 0;
