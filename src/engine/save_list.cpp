@@ -9,7 +9,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -274,9 +273,6 @@ HeaderCache& header_cache() {
 
 std::atomic<uint64_t> g_file_reads{0};
 
-// The most files read at once.
-constexpr std::size_t MAX_SCANS = 4;
-
 // The UTF-8 text of a path part; none when it is not valid UTF-8.
 std::optional<std::string> utf8_of(const std::filesystem::path& p) {
   try {
@@ -304,71 +300,12 @@ std::expected<Header, std::string> header_of(std::string_view text) {
   return std::unexpected(scan.error.empty() ? std::string("malformed document") : scan.error);
 }
 
-namespace {
-
-// What a listed file's card shows, read from the file; none when the file
-// is left out (unreadable, malformed, another version, or no memory for it).
-std::optional<CachedHeader> scan_file(const std::filesystem::path& path, std::filesystem::file_time_type mtime,
-                                      uint64_t size) {
-  g_file_reads.fetch_add(1, std::memory_order_relaxed);
-  std::expected<Header, std::string> header = std::unexpected(std::string());
-  try {
-    // Mapped, not copied: a file near the size cap is scanned in a fraction
-    // of the time a copy takes.
-    const auto bytes = platform::map_file(path, save_size_limit());
-    if (!bytes) return std::nullopt;
-    const std::string_view text = bytes->view();
-    header = header_of(text);
-    if (!header || header->save_version != state::SAVE_VERSION) return std::nullopt;
-    // The reader checks the UTF-8 of every byte it reads, and reads them all
-    // unless a NUL ends the document early: only then is the rest looked at.
-    if (text.find('\0') != std::string_view::npos && !text::valid_utf8(text)) return std::nullopt;
-    return CachedHeader{mtime, size, header->airline.name, time::date_string(header->minute), header->cash};
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-}
-
-// A file the list has to read.
-struct Pending {
-  std::filesystem::path path;
-  std::filesystem::file_time_type mtime;
-  uint64_t size = 0;
-  std::optional<CachedHeader> header;
-};
-
-// Scans the files side by side, a few at a time: each is read whole, and a
-// folder of large ones would otherwise take as long as all of them in turn.
-void scan_all(std::vector<Pending>& files) {
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k = next++; k < files.size(); k = next++)
-      files[k].header = scan_file(files[k].path, files[k].mtime, files[k].size);
-  };
-  const std::size_t helpers =
-      std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), MAX_SCANS}) - 1;
-  std::vector<std::thread> threads;
-  for (std::size_t h = 0; h < helpers; ++h) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads: the others and this one share the rest
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
-}
-
-}  // namespace
-
 std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::vector<SaveInfo> out;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return out;
-  std::vector<Pending> pending;
-  std::vector<SaveInfo> unread;  // their cards, filled in once the files are read
 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
@@ -399,24 +336,26 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
       }
     }
 
-    pending.push_back({path, mtime, size, std::nullopt});
-    unread.push_back({std::move(*slot), {}, {}, 0, modified});
-  }
+    // Read and scan without holding the lock; a file that no memory is left
+    // for is left out. Mapped, not copied: a file near the size cap is
+    // scanned in a fraction of the time a copy takes.
+    g_file_reads.fetch_add(1, std::memory_order_relaxed);
+    std::expected<Header, std::string> header = std::unexpected(std::string());
+    try {
+      const auto bytes = platform::map_file(path, save_size_limit());
+      if (!bytes || !text::valid_utf8(bytes->view())) continue;
+      header = header_of(bytes->view());
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    if (!header || header->save_version != state::SAVE_VERSION) continue;  // other versions: read again next time
 
-  // Read and scan without holding the lock. Files left out (other versions
-  // among them) are read again next time.
-  scan_all(pending);
-  for (std::size_t k = 0; k < pending.size(); ++k) {
-    if (!pending[k].header) continue;
-    CachedHeader& fresh = *pending[k].header;
-    SaveInfo& info = unread[k];
-    info.airline_name = fresh.airline_name;
-    info.date = fresh.date;
-    info.cash = fresh.cash;
+    CachedHeader fresh{mtime, size, header->airline.name, time::date_string(header->minute), header->cash};
+    SaveInfo info{std::move(*slot), fresh.airline_name, fresh.date, fresh.cash, modified};
     {
       HeaderCache& cache = header_cache();
       std::lock_guard lock(cache.mutex);
-      cache.entries.insert_or_assign(pending[k].path.string(), std::move(fresh));
+      cache.entries.insert_or_assign(key, std::move(fresh));
     }
     out.push_back(std::move(info));
   }

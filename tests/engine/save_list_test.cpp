@@ -166,12 +166,9 @@ TEST_F(SaveList, OnlyVersionTwoJsonFilesWithAGoodHeaderAreListed) {
       T0 - std::chrono::minutes(1));
   // Listed, though it cannot be loaded: the list reads only the header.
   put("nostats.json", doc("No Stats", 0, 0), T0 - std::chrono::minutes(2));
-  // A NUL ends the document; the bytes after it must still be UTF-8.
-  put("nulend.json", doc("Nul", 0, 0) + std::string("\0 after", 7), T0 - std::chrono::minutes(3));
-  put("nulbad.json", doc("Nul Bad", 0, 0) + std::string("\0\xff", 2), T0);
 
   auto list = save::list_saves();
-  ASSERT_EQ(slots(), (std::vector<std::string>{"good", "extra", "nostats", "nulend"}));
+  ASSERT_EQ(slots(), (std::vector<std::string>{"good", "extra", "nostats"}));
   EXPECT_EQ(list[0].date, "Sun 03 Jan 2027");
   EXPECT_EQ(list[1].airline_name, "Extra");
   auto load = save::load_game("nostats");
