@@ -6,7 +6,7 @@ ARGS       ?=
 # WERROR=ON turns every compiler warning into an error (CI builds this way).
 WERROR     ?= OFF
 
-.PHONY: all setup configure build run test bench sanitize slow-test screens clean
+.PHONY: all setup configure build run test bench bench-table sanitize slow-test screens clean
 
 all: build
 
@@ -38,8 +38,14 @@ screens: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick tw_tests -- --no-print-directory -s
 	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/screens $(BUILD_DIR) $(BUILD_DIR)/screens
 
+# Every benchmark, then the busiest frame of each screen on the grown game as
+# one table (scripts/bench_table; alone: `make bench-table`).
 bench: build
-	@./$(BUILD_DIR)/tw_bench
+	@./$(BUILD_DIR)/tw_bench --benchmark_filter='-^BM_ScreenTable/'
+	@scripts/bench_table $(BUILD_DIR)
+
+bench-table: build
+	@scripts/bench_table $(BUILD_DIR)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer: the
 # game is built again, instrumented, in the same build folder and linked with

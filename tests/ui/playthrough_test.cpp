@@ -1,24 +1,31 @@
 // The game's main road, played through the interface the way a new player
-// meets it: found an airline, open a route, acquire an aircraft, schedule
-// both, fly three days, raise a fare, and pick the game up again after a
-// restart from its autosave. Only clicks, keys and typed text change the
-// game; the test reads the game and the interface to check what the player
-// sees. Played at the normal window size and at the compact one.
+// meets it: found an airline on the start screen, open a route with the
+// map's planner, buy an aircraft in the market, fly the route daily from the
+// rotation builder, raise a fare, run three days at 2x, read the departures
+// board, the flight log, the finance overview and ledger, HQ and the daily
+// tasks, save to a slot in Settings, leave for the start screen and continue
+// that save from its card, then start the program again on its autosave.
+// Only clicks, keys and typed text change the game; the test reads the
+// interface (and the game, where the check needs its exact figures) to check
+// what the player sees. Played at the normal window size and the compact one.
 //
-// TW_PLAYTHROUGH_PNG=dir writes a picture of the window after every step,
-// as <dir>/<size>_<step>_<name>.png.
+// A failing step names itself (window, number and name) and, when
+// TW_DRIVER_PNG_DIR is set, leaves a picture of the window as the driver's
+// <Suite>.<Test>.<size>_<step>_<name>.png. TW_PLAYTHROUGH_PNG=dir writes a
+// picture after every step, as <dir>/<size>_<step>_<name>.png.
 #include "driver.hpp"
 #include "map/map_points.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <source_location>
 #include <string>
@@ -27,6 +34,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/clock.hpp"
+#include "engine/design.hpp"
 #include "engine/format.hpp"
 #include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
@@ -37,6 +45,8 @@
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_plan.hpp"
 #include "ui/screens/setup.hpp"
+#include "ui/shell/dock.hpp"
+#include "ui/shell/screen.hpp"
 #include "ui/shell/toasts.hpp"
 #include "../sanitized.hpp"
 
@@ -92,21 +102,24 @@ class Road {
     if (stopped_) return false;
     ++number_;
     const std::string title = fmt::format("{} window, step {}: {}", size_, number_, name);
-    const auto t0 = std::chrono::steady_clock::now();
+    const bool failed_before = ::testing::Test::HasFailure();
     {
       SCOPED_TRACE(title);
       try {
         body();
       } catch (const DriverError& e) {
-        ADD_FAILURE() << e.what();
+        ADD_FAILURE() << title << ": " << e.what();
         stopped_ = true;
       }
       if (::testing::Test::HasFatalFailure()) stopped_ = true;
     }
-    if (!png_dir_.empty())
-      fmt::print("{}: {:.0f} ms\n", title,
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     picture(d, name);
+    // A failed step leaves a picture of what the player saw (TW_DRIVER_PNG_DIR).
+    if (::testing::Test::HasFailure() && !failed_before) {
+      std::string file = fmt::format("{}_{:02}_{}", size_, number_, name);
+      std::replace(file.begin(), file.end(), ' ', '_');
+      d.png(file);
+    }
     read_toasts(d);
     if (stopped_) ADD_FAILURE() << title << " failed; the road stops here.";
     return !stopped_;
@@ -181,17 +194,6 @@ void tap(Driver& d, std::string_view label, const Find& f = {},
   d.click(label, f, here);
 }
 
-// Opens a screen from the dock: its buttons carry names in the normal
-// window and only icons, named by their hover text, in the compact one.
-// The dock lies along the bottom of the window (the map's own "Routes"
-// toggle is elsewhere).
-void open_dock(Driver& d, std::string_view name, std::source_location here = std::source_location::current()) {
-  const float h = d.app().ui.compact ? 80.0f : 70.0f;
-  const ui::tk::Rect band = ui::tk::Rect::from_xyxy(0.0f, d.ctx().screen_rect.max.y - h, d.ctx().screen_rect.max.x,
-                                                    d.ctx().screen_rect.max.y);
-  d.click(name, {.kind = Kind::Button, .within = band}, here);
-}
-
 // The visible texts inside a row found by its label.
 std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
   const ui::test::Widget w = d.find(label, {.kind = Kind::Row});
@@ -203,18 +205,100 @@ std::multiset<std::string> texts_of_row(Driver& d, std::string_view label) {
 
 // Runs frames (the game's clock running) until the condition holds or the
 // game reaches the minute. Under the sanitizers a frame costs tens of
-// milliseconds and three days are thousands of them: there the engine also
-// steps the game nine minutes between frames, as the clock does, so the
-// screens still see every hour of it. So it does in every build for `quiet`
-// stretches, hours with no flight booked, where a frame a minute shows
-// nothing more.
-void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute, bool quiet = false) {
+// milliseconds and three days are thousands of them: there alone the engine
+// also steps the game nine minutes between frames, as the clock does, so the
+// screens still see every hour of it.
+void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
   GameState& g = d.game();
   for (int guard = 0; guard < 20'000 && !done() && g.minute < minute; ++guard) {
-    if (sanitized::BUILD || quiet)
+    if (sanitized::BUILD)
       for (int i = 0; i < 9 && !done() && g.minute + 1 < minute; ++i) g.step_minute_with(engine::rng::thread_rng());
     d.frame();
   }
+}
+
+// Opens a screen from the dock: its buttons carry names in the normal
+// window and only icons, named by their hover text, in the compact one.
+// The dock lies along the bottom of the window (the map's own "Routes"
+// toggle is elsewhere).
+void open_dock(Driver& d, Screen s, std::source_location here = std::source_location::current()) {
+  const bool compact = d.app().ui.compact;
+  const float h = compact ? 80.0f : 70.0f;
+  const ui::tk::Rect band = ui::tk::Rect::from_xyxy(0.0f, d.ctx().screen_rect.max.y - h, d.ctx().screen_rect.max.x,
+                                                    d.ctx().screen_rect.max.y);
+  const std::string_view name = compact ? ui::screen_title(s) : ui::dock::dock_label(s);
+  d.click(name, {.kind = Kind::Button, .within = band}, here);
+}
+
+// The figure under a caption (case ignored): of the few texts drawn after
+// it, the tallest (a tile's trend, drawn beside its figure in a smaller
+// type, is passed over); fails when the frame has no such caption.
+std::string figure_after(Driver& d, std::string_view caption) {
+  const std::string want = engine::text::to_upper(caption);
+  const std::vector<ui::tk::probe::Text>& texts = d.probe().texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!texts[i].visible.is_positive() || engine::text::to_upper(texts[i].text) != want) continue;
+    const ui::tk::probe::Text* best = nullptr;
+    for (std::size_t j = i + 1; j < std::min(texts.size(), i + 4); ++j)
+      if (best == nullptr || texts[j].rect.height() > best->rect.height()) best = &texts[j];
+    if (best != nullptr) return best->text;
+  }
+  throw DriverError(fmt::format("no figure under a caption \"{}\"", caption));
+}
+
+// The builder's "Days from today" stepper set to `day`, a click at a time.
+void set_days_from_today(Driver& d, int day) {
+  const Find days{.kind = Kind::Stepper, .caption = "Days from today"};
+  for (int guard = 0; guard < 20; ++guard) {
+    d.scroll_to("-", days);
+    const int now = std::stoi(d.find("-", days).value);
+    if (now == day) return;
+    d.click(now < day ? "+" : "-", days);
+  }
+  throw DriverError(fmt::format("the days stepper does not reach {}", day));
+}
+
+// The daily tasks' progress read-outs ("3 of 6"), in order.
+std::vector<std::string> task_progress(Driver& d) {
+  static const std::regex progress(R"(^R?\s?[0-9][0-9,.]*[KMB]? of R?\s?[0-9][0-9,.]*[KMB]?$)");
+  std::vector<std::string> out;
+  for (const std::string& t : d.texts())
+    if (std::regex_match(t, progress)) out.push_back(t);
+  return out;
+}
+
+// Each flight of the log as its row shows it: landed, with its result.
+// Returns what they booked together.
+int64_t expect_log_rows(Driver& d) {
+  int64_t booked = 0;
+  for (const engine::state::Flight& f : std::vector(d.game().flight_log.begin(), d.game().flight_log.end())) {
+    if (!f.financials) {
+      ADD_FAILURE() << f.number << " has no result";
+      continue;
+    }
+    d.scroll_to(f.number, {.kind = Kind::Row});
+    const std::multiset<std::string> texts = texts_of_row(d, f.number);
+    EXPECT_EQ(texts.count("LANDED"), 1u) << f.number;
+    EXPECT_EQ(texts.count(engine::fmt_money(f.financials->profit)), 1u) << f.number;
+    booked += f.financials->profit;
+  }
+  return booked;
+}
+
+// The airline, its fleet, routes, schedules and cash as they were.
+void expect_same_game(const GameState& after, const GameState& before) {
+  EXPECT_EQ(after.airline, before.airline);
+  EXPECT_EQ(after.cash, before.cash);
+  EXPECT_EQ(after.minute, before.minute);
+  EXPECT_EQ(after.aircraft.size(), before.aircraft.size());
+  for (std::size_t i = 0; i < std::min(after.aircraft.size(), before.aircraft.size()); ++i) {
+    EXPECT_EQ(after.aircraft[i].registration, before.aircraft[i].registration);
+    EXPECT_EQ(after.aircraft[i].type_id, before.aircraft[i].type_id);
+  }
+  EXPECT_EQ(after.routes.size(), before.routes.size());
+  for (std::size_t i = 0; i < std::min(after.routes.size(), before.routes.size()); ++i)
+    EXPECT_EQ(after.routes[i].prices, before.routes[i].prices) << i;
+  EXPECT_EQ(after.schedules, before.schedules);
 }
 
 // What a player looks at to know the game again: the top bar's airline,
@@ -229,14 +313,14 @@ std::vector<std::string> looked_over(Driver& d, bool compact) {
   for (const std::string& t : texts)
     if (t.starts_with(fmt::format("{} · ", CODE))) seen.push_back(fmt::format("top bar: {}", t));
 
-  open_dock(d, "Fleet");
+  open_dock(d, Screen::Fleet);
   if (d.has("My Fleet", {.kind = Kind::Segment})) d.click("My Fleet", {.kind = Kind::Segment});
   if (d.has("All aircraft (2)", {.kind = Kind::Button}) && !d.find("All aircraft (2)", {.kind = Kind::Button}).selected)
     d.click("All aircraft (2)", {.kind = Kind::Button});
   for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card, .hidden_ok = true}))
     seen.push_back(fmt::format("hangar: {}", w.label));
 
-  open_dock(d, "Routes");
+  open_dock(d, Screen::Routes);
   std::string adl;
   for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
     std::string line = fmt::format("route card: {}", w.label);
@@ -270,6 +354,9 @@ void play(const Options& o, std::string size) {
   Road road(std::move(size));
   double fare = 0.0;  // the economy fare the road sets
   int64_t cash_before_flying = 0;
+  uint64_t start_day = 0;  // the day the road flies first
+  std::vector<std::string> tasks_before;  // the daily tasks' progress before the first flight
+  std::vector<std::string> seen_saved;    // what the player saw of the game saved to a slot
   const bool compact = o.width < 1100.0f || o.height < 700.0f;
   Driver d = Driver::start_screen(o);
 
@@ -362,7 +449,7 @@ void play(const Options& o, std::string size) {
     const data::aircraft::AircraftType& type = data::aircraft::aircraft_type(SECOND_TYPE);
     ASSERT_LT(type.price, d.game().cash);
     const int64_t cash = d.game().cash;
-    open_dock(d, "Fleet");
+    open_dock(d, Screen::Fleet);
     ASSERT_EQ(d.open_screen(), Screen::Fleet);
     d.click("Aircraft Market", {.kind = Kind::Segment});
     tap(d, type.name, {.kind = Kind::Card});
@@ -386,37 +473,51 @@ void play(const Options& o, std::string size) {
     }
   });
   // In the rotation builder of the operations screen. Weekly rotations open
-  // at airline level 2, so a new airline's builder books one-off flights
-  // (out and back): one today for each aircraft on the new route.
-  road.step("schedule both aircraft", d, [&] {
+  // at airline level 2, so a new airline's builder books one-off flights (out
+  // and back) and says why: the new aircraft flies the new route daily, a
+  // one-off a day for the three days the road flies, the starter once today.
+  road.step("schedule the new route daily", d, [&] {
     const std::string route = fmt::format("{} – {}", HOME, DEST);
-    open_dock(d, compact ? "Flight Operations" : "Operations");
+    open_dock(d, Screen::Ops);
     ASSERT_EQ(d.open_screen(), Screen::Ops);
     d.click("Planner", {.kind = Kind::Segment});
+    const std::string weekly_lock = d.game().require(engine::design::Feature::WeeklySchedules).error();
+    const std::string bought = d.game().aircraft.back().registration;
     for (const engine::state::Aircraft& a : std::vector(d.game().aircraft)) {
       tap(d, a.registration, {.kind = Kind::Button});
       tap(d, route, {.kind = Kind::Button});
       EXPECT_TRUE(d.find(route, {.kind = Kind::Button}).selected);
       EXPECT_TRUE(d.find("One-off flight", {.kind = Kind::Segment, .hidden_ok = true}).selected)
           << "weekly rotations are locked for a new airline";
-      // Today at nine (the form starts on tomorrow).
-      const Find days_less{.kind = Kind::Stepper, .caption = "Days from today"};
-      d.scroll_to("-", days_less);
-      if (d.find("-", days_less).value != "0") d.click("-", days_less);
-      EXPECT_TRUE(d.sees_text(fmt::format("{} 09:00", engine::time::date_string(d.game().minute))));
-      // The preview and the economics of the rotation.
-      EXPECT_TRUE(has_text_anywhere(d, "READY"));
-      EXPECT_TRUE(has_text_anywhere(d, "Profit per rotation"));
-      const std::size_t before = d.game().schedules.size();
-      tap(d, "Add one-off flight", {.kind = Kind::Button});
-      EXPECT_TRUE(has_toast(d, NoteLevel::Success, "One-off flight scheduled.")) << toast_list(d);
-      ASSERT_EQ(d.game().schedules.size(), before + 1) << toast_list(d);
-      Road::read_toasts(d);
+      EXPECT_TRUE(has_text_anywhere(d, weekly_lock)) << "the builder says what opens weekly rotations";
+      const int days = a.registration == bought ? 3 : 1;
+      for (int day = 0; day < days; ++day) {
+        set_days_from_today(d, day);
+        const uint64_t when = (d.game().minute / MINUTES_PER_DAY + uint64_t(day)) * MINUTES_PER_DAY;
+        EXPECT_TRUE(d.sees_text(fmt::format("{} 09:00", engine::time::date_string(when)))) << "day " << day;
+        // The preview and the economics of the rotation.
+        EXPECT_TRUE(has_text_anywhere(d, "READY"));
+        EXPECT_TRUE(has_text_anywhere(d, "Profit per rotation"));
+        const std::size_t before = d.game().schedules.size();
+        tap(d, "Add one-off flight", {.kind = Kind::Button});
+        EXPECT_TRUE(has_toast(d, NoteLevel::Success, "One-off flight scheduled.")) << toast_list(d);
+        ASSERT_EQ(d.game().schedules.size(), before + 1) << toast_list(d);
+        Road::read_toasts(d);
+      }
     }
+    // The aircraft's list of schedules shows the new one's three days.
+    EXPECT_TRUE(has_text_anywhere(d, "ONE-OFF"));
+  });
+
+  road.step("look at the daily tasks", d, [&] {
+    open_dock(d, Screen::DailyTasks);
+    ASSERT_EQ(d.open_screen(), Screen::DailyTasks);
+    tasks_before = task_progress(d);
+    EXPECT_EQ(tasks_before.size(), 3u) << "three tasks a day";
   });
 
   road.step("raise the economy fare", d, [&] {
-    open_dock(d, "Routes");
+    open_dock(d, Screen::Routes);
     ASSERT_EQ(d.open_screen(), Screen::Routes);
     const std::string route = fmt::format("{} – {}", HOME, DEST);
     tap(d, route, {.kind = Kind::Card});
@@ -446,14 +547,18 @@ void play(const Options& o, std::string size) {
   road.step("fly three days", d, [&] {
     GameState& g = d.game();
     const uint64_t start = g.minute;
-    const uint64_t day_end = (start / MINUTES_PER_DAY + 1) * MINUTES_PER_DAY;
-    open_dock(d, compact ? "Flight Operations" : "Operations");
+    start_day = start / MINUTES_PER_DAY;
+    const uint64_t day_end = (start_day + 1) * MINUTES_PER_DAY;
+    open_dock(d, Screen::Ops);
     ASSERT_EQ(d.open_screen(), Screen::Ops);
     d.click("Departures", {.kind = Kind::Segment});
-    // Every flight the departure rows put on the board, by number.
-    for (const engine::state::Flight& f : g.flights)
+    // Today's flights on the board, by number.
+    for (const engine::state::Flight& f : g.flights) {
+      if (f.sched_dep >= day_end) continue;
       EXPECT_TRUE(d.has(f.number, {.kind = Kind::Row, .hidden_ok = true})) << f.number;
+    }
 
+    // The speed as the player sets it: the top bar's segment (a key does the same).
     d.click("2x", {.kind = Kind::Segment});
     ASSERT_FALSE(g.paused);
     ASSERT_EQ(g.speed, 2);
@@ -472,41 +577,50 @@ void play(const Options& o, std::string size) {
     EXPECT_EQ(texts_of_row(d, number).count("IN FLIGHT"), 1u) << number;
     road.picture(d, "in_flight");
 
-    // Back: by the evening of the first day every flight has landed, each in
-    // the log with its result; the cash moved by exactly what they booked
-    // (the day's wages and insurance come at midnight). Paused to read.
+    // Back: by the evening of the first day the day's four flights have
+    // landed, each in the log with its result; the cash moved by exactly what
+    // they booked (the day's wages and insurance come at midnight). Paused to read.
     run_until(d, [&] { return false; }, day_end - 4 * 60);
     d.press(ui::tk::Key::Space);
     ASSERT_TRUE(g.paused);
     ASSERT_LT(g.minute, day_end);
-    EXPECT_TRUE(g.flights.empty()) << g.flights.size() << " flights not yet landed";
     d.click("Log", {.kind = Kind::Segment});
-    int64_t booked = 0;
-    for (const engine::state::Flight& f : g.flight_log) {
-      ASSERT_TRUE(f.financials.has_value()) << f.number;
-      d.scroll_to(f.number, {.kind = Kind::Row});
-      const std::multiset<std::string> texts = texts_of_row(d, f.number);
-      EXPECT_EQ(texts.count("LANDED"), 1u) << f.number;
-      EXPECT_EQ(texts.count(engine::fmt_money(f.financials->profit)), 1u) << f.number;
-      booked += f.financials->profit;
-    }
+    const int64_t booked = expect_log_rows(d);
     EXPECT_EQ(g.flight_log.size(), 4u) << "out and back for each aircraft";
     EXPECT_EQ(shown_cash(d), engine::fmt_money(cash_before_flying + booked));
     road.picture(d, "first_day_log");
+
+    // The daily tasks moved with the day's flights.
+    open_dock(d, Screen::DailyTasks);
+    const std::vector<std::string> tasks_now = task_progress(d);
+    EXPECT_NE(tasks_now, tasks_before) << "no daily task moved: " << fmt::format("{}", fmt::join(tasks_now, " | "));
+    road.picture(d, "daily_tasks");
+
+    // On to the third midnight, watching the map (the side panel shut),
+    // paused in the frame after it.
+    d.press(ui::tk::Key::Escape);
+    ASSERT_EQ(d.open_screen(), std::nullopt);
     d.press(ui::tk::Key::Space);
     ASSERT_FALSE(g.paused);
-
-    // Three days: to the evening before the third midnight. The one-off
-    // flights were today's, so the days are quiet.
-    ASSERT_TRUE(g.flights.empty());
-    run_until(d, [&] { return false; }, 3 * MINUTES_PER_DAY - 60, true);
+    const uint64_t end = (start_day + 3) * MINUTES_PER_DAY;
+    run_until(d, [&] { return g.minute >= end; }, end);
     d.press(ui::tk::Key::Space);
+    d.set_dt(1.0f / 60.0f);
     ASSERT_TRUE(g.paused);
-    EXPECT_GE(g.minute, start + 2 * MINUTES_PER_DAY);
+    ASSERT_GE(g.minute, end);
+    ASSERT_LT(g.minute, end + 60);
+
+    // Every flight of the three days landed and logged: the board is empty
+    // of them, the log lists each.
+    open_dock(d, Screen::Ops);
+    d.click("Log", {.kind = Kind::Segment});
+    expect_log_rows(d);
+    EXPECT_EQ(g.flight_log.size(), 8u) << "the starter's one rotation and the new aircraft's three";
+    road.picture(d, "log");
 
     // The route's card: its flights of the last seven days and what they made,
     // as the log has them.
-    open_dock(d, "Routes");
+    open_dock(d, Screen::Routes);
     const std::string title = fmt::format("{} – {}", HOME, DEST);
     const engine::state::Route* route = nullptr;
     for (const engine::state::Route& r : g.routes)
@@ -529,60 +643,108 @@ void play(const Options& o, std::string size) {
     road.picture(d, "route_card");
   });
 
-  road.step("autosave at midnight", d, [&] {
-    GameState& g = d.game();
-    const std::filesystem::path file = engine::save::save_dir() / fmt::format("{}.json", engine::save::AUTOSAVE_SLOT);
-    const auto written = [&] {
-      std::error_code ec;
-      return std::filesystem::last_write_time(file, ec);
-    };
-    const auto before = written();
-    const uint64_t day = g.minute / MINUTES_PER_DAY;
-    d.press(ui::tk::Key::Space);
-    ASSERT_FALSE(g.paused);
-    run_until(d, [&] { return g.minute / MINUTES_PER_DAY > day; }, (day + 1) * MINUTES_PER_DAY + 60);
-    // Paused in the next frame, before the clock moves again: the game is
-    // the one the midnight wrote.
-    d.press(ui::tk::Key::Space);
-    d.set_dt(1.0f / 60.0f);
-    ASSERT_TRUE(g.paused);
-    ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_NE(written(), before) << "written at this midnight";
-    road.keep(file, "autosave.json");
+  // What the three days made, on the screens that keep the books: the same
+  // figures wherever two screens show one thing.
+  road.step("read the books", d, [&] {
+    const GameState& g = d.game();
+    const std::string cash = shown_cash(d);
+    EXPECT_EQ(cash, engine::fmt_money(g.cash));
+
+    open_dock(d, Screen::Finance);
+    ASSERT_EQ(d.open_screen(), Screen::Finance);
+    d.click("Overview", {.kind = Kind::Segment});
+    let_figures_count(d);
+    EXPECT_EQ(figure_after(d, "Cash on hand"), engine::fmt_money_full(g.cash)) << "the top bar shows " << cash;
+    const std::string revenue = figure_after(d, "Revenue · Day");
+    EXPECT_NE(revenue, engine::fmt_money(0)) << "the last day's revenue reached the books";
+    const std::string profit = figure_after(d, "Profit / loss · Day");
+    road.picture(d, "finance");
+
+    d.click("Ledger", {.kind = Kind::Segment});
+    for (int i = 0; i < 40 && !has_text_anywhere(d, "Ledger balance"); ++i) d.frame();
+    EXPECT_TRUE(has_text_anywhere(d, fmt::format("Ledger balance = cash  ({})", engine::fmt_money_full(g.cash))))
+        << "the ledger's footer";
+    road.picture(d, "ledger");
+
+    open_dock(d, Screen::Hq);
+    ASSERT_EQ(d.open_screen(), Screen::Hq);
+    // The four first figures, and behind "All figures (n)" the rest.
+    for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Button}))
+      if (w.label.starts_with("All figures")) {
+        d.click(w.label, {.kind = Kind::Button});
+        break;
+      }
+    let_figures_count(d);
+    EXPECT_EQ(figure_after(d, "Revenue / day"), revenue) << "HQ and Finance show one day's revenue";
+    EXPECT_EQ(figure_after(d, "Profit / loss day"), profit) << "HQ and Finance show one day's profit";
+    EXPECT_EQ(figure_after(d, "Total flights"), "8");
+    EXPECT_EQ(figure_after(d, "Aircraft"), "2");
+    road.picture(d, "hq");
   });
 
+  road.step("save to a slot", d, [&] {
+    seen_saved = looked_over(d, compact);
+    ASSERT_GE(seen_saved.size(), 7u);
+    open_dock(d, Screen::Settings);
+    ASSERT_EQ(d.open_screen(), Screen::Settings);
+    const std::string title = engine::save::slot_title("slot1");
+    d.scroll_to(title, {.kind = Kind::Card});
+    const ui::test::Widget card = d.find(title, {.kind = Kind::Card});
+    d.click(fmt::format("Save to {}", title), {.kind = Kind::Button, .within = card.rect});
+    EXPECT_TRUE(has_toast(d, NoteLevel::Success, fmt::format("Game saved to {}.", title))) << toast_list(d);
+    // The card fills with the airline and its cash.
+    const ui::test::Widget filled = d.find(title, {.kind = Kind::Card});
+    std::vector<std::string> card_texts;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.visible.is_positive() && filled.visible.contains(t.rect.center())) card_texts.push_back(t.text);
+    EXPECT_TRUE(std::count(card_texts.begin(), card_texts.end(), std::string(AIRLINE)) == 1 ||
+                std::any_of(card_texts.begin(), card_texts.end(),
+                            [](const std::string& t) { return t.starts_with(AIRLINE.substr(0, 10)); }))
+        << fmt::format("{}", fmt::join(card_texts, " | "));
+    EXPECT_EQ(std::count(card_texts.begin(), card_texts.end(), engine::fmt_money(d.game().cash)), 1)
+        << fmt::format("{}", fmt::join(card_texts, " | "));
+  });
+
+  road.step("leave and continue the save", d, [&] {
+    const GameState before = d.game();
+    d.scroll_to("New airline", {.kind = Kind::Button});
+    d.click("New airline", {.kind = Kind::Button});
+    EXPECT_TRUE(d.sees_text("Anything unsaved will be lost."));
+    d.click("New game", {.kind = Kind::Button});
+    ASSERT_FALSE(d.has_game());
+    EXPECT_TRUE(d.sees_text("Build an airline. Own the skies."));
+    const std::string title = ui::setup::slot_title("slot1");
+    ASSERT_TRUE(d.has(title, {.kind = Kind::Card, .hidden_ok = true}));
+    // The card: the airline, the day and the cash of the game it continues.
+    EXPECT_TRUE(d.sees_text(AIRLINE));
+    EXPECT_TRUE(d.sees_text(
+        fmt::format("{}  ·  {}", engine::time::date_string(before.minute), engine::fmt_money(before.cash))));
+    tap(d, title, {.kind = Kind::Card});
+    ASSERT_TRUE(d.has_game());
+    expect_same_game(d.game(), before);
+    if (!d.game().paused) d.press(ui::tk::Key::Space);
+    ASSERT_TRUE(d.game().paused);
+    road.picture(d, "continued");
+    EXPECT_EQ(looked_over(d, compact), seen_saved);
+  });
+
+  // The program started again: the game it left (autosaved on leaving, and
+  // the one continued since) is under Continue.
   road.step("continue after a restart", d, [&] {
     const GameState& before = d.game();
-    const std::vector<std::string> seen_before = looked_over(d, compact);
-    ASSERT_GE(seen_before.size(), 7u);
-
+    const std::filesystem::path file = engine::save::save_dir() / fmt::format("{}.json", engine::save::AUTOSAVE_SLOT);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    road.keep(file, "autosave.json");
     Driver again = Driver::restart(d, o);
     ASSERT_FALSE(again.has_game());
     EXPECT_TRUE(again.sees_text("Continue"));
-    // The card: the airline, the day and the cash of the game it continues.
     EXPECT_TRUE(again.sees_text(AIRLINE));
-    EXPECT_TRUE(again.sees_text(
-        fmt::format("{}  ·  {}", engine::time::date_string(before.minute), engine::fmt_money(before.cash))));
     again.click(ui::setup::slot_title(engine::save::AUTOSAVE_SLOT), {.kind = Kind::Card});
     ASSERT_TRUE(again.has_game());
-    const GameState& after = again.game();
-    EXPECT_EQ(after.airline, before.airline);
-    EXPECT_EQ(after.cash, before.cash);
-    EXPECT_EQ(after.aircraft.size(), before.aircraft.size());
-    for (std::size_t i = 0; i < std::min(after.aircraft.size(), before.aircraft.size()); ++i) {
-      EXPECT_EQ(after.aircraft[i].registration, before.aircraft[i].registration);
-      EXPECT_EQ(after.aircraft[i].type_id, before.aircraft[i].type_id);
-    }
-    EXPECT_EQ(after.routes.size(), before.routes.size());
-    for (std::size_t i = 0; i < std::min(after.routes.size(), before.routes.size()); ++i)
-      EXPECT_EQ(after.routes[i].prices, before.routes[i].prices) << i;
-    EXPECT_EQ(after.schedules, before.schedules);
-    // It runs on as it was saved; paused, to look it over.
-    if (!after.paused) again.press(ui::tk::Key::Space);
+    expect_same_game(again.game(), before);
+    if (!again.game().paused) again.press(ui::tk::Key::Space);
     ASSERT_TRUE(again.game().paused);
-    road.picture(again, "continued");
-    const std::vector<std::string> seen_after = looked_over(again, compact);
-    EXPECT_EQ(seen_after, seen_before);
+    EXPECT_EQ(looked_over(again, compact), seen_saved);
   });
 }
 
@@ -595,7 +757,7 @@ TEST(PlaythroughSeams, ARouteOpenedFromTheBottomOfTheRoutesPlannerShowsItsDetail
   for (const Options& o : {NORMAL, COMPACT}) {
     Driver d = Driver::demo(o);
     d.ui().tab_request = "planner";
-    open_dock(d, "Routes");
+    open_dock(d, Screen::Routes);
     ASSERT_TRUE(d.ui().routes.route_planner_open);
     const uint64_t dest = d.ui().routes.route_plan_dest.value();
     const std::string open = plan::open_label(plan::open_cost(dest));
