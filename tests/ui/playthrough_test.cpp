@@ -81,9 +81,8 @@ constexpr std::string_view FLOWN = "MEL";
 constexpr std::string_view SECOND_TYPE = "B1900D";
 
 constexpr Options NORMAL{.width = 1600, .height = 960};
-// Compact by its width. (At 700 points high or less the rotation builder's button
-// lies below the window, out of reach.)
-constexpr Options COMPACT{.width = 1024, .height = 768};
+// The compact layout's window, as the screens are looked at in it.
+constexpr Options COMPACT{.width = 1099, .height = 900};
 
 uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
 
