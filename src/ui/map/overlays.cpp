@@ -137,6 +137,9 @@ constexpr float DIVIDER_WIDTH = 1.0f;
 constexpr float BASE_SWATCH_RADIUS = 4.0f, AIRPORT_SWATCH_RADIUS = 3.5f;
 constexpr float SWATCH_BLEED = 3.0f;      // a marker's ring may reach this far past its cell
 constexpr float ROUTE_GLOW_WIDTH = 4.0f, ROUTE_CORE_WIDTH = 1.6f;  // a route's glow under its core
+constexpr Color32 PROFIT_GLOW = rgba(12, 41, 25, 0);  // additive, as the map's own routes
+constexpr Color32 LOSS_GLOW = rgba(48, 17, 16, 0);
+constexpr Color32 NEW_GLOW = rgba(12, 29, 46, 0);
 
 // A strip: its content in a child area over `area`, its background (the used
 // rectangle grown by the margin) beneath. It lives in a floating layer laid
@@ -293,7 +296,7 @@ void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<
     Color32 colour;
     bool live;
   };
-  const ChipSpec chips[2] = {{fmt::format("{} airborne", airborne), theme::ACCENT_BLUE, airborne > 0},
+  const ChipSpec chips[] = {{fmt::format("{} airborne", airborne), theme::ACCENT_BLUE, airborne > 0},
                              {fmt::format("Level {}", game.airline_level()), theme::ACCENT_ORANGE, false}};
   for (const ChipSpec& c : chips) {
     const float need = status_chip_need(hud::caps_width(ui.painter, c.text, theme::TYPE_CAPTION, theme::semibold()), c.live);
@@ -412,9 +415,9 @@ bool legend_routes(tk::Ui& ui) {
     Color32 core;
     Color32 glow;
   };
-  const RouteEntry routes[] = {{"Profit", theme::POSITIVE_GREEN, rgba(12, 41, 25, 0)},
-                               {"Loss", theme::NEGATIVE_RED, rgba(48, 17, 16, 0)},
-                               {"New", theme::ACCENT_BLUE, rgba(12, 29, 46, 0)}};
+  const RouteEntry routes[] = {{"Profit", theme::POSITIVE_GREEN, PROFIT_GLOW},
+                               {"Loss", theme::NEGATIVE_RED, LOSS_GLOW},
+                               {"New", theme::ACCENT_BLUE, NEW_GLOW}};
   for (const RouteEntry& e : routes) {
     if (!fits(ui, ROUTE_SWATCH.x + SWATCH_GAP + label_w(ui, e.label) + SWATCH_GAP)) return false;
     const auto [cell, r] = ui.allocate_exact_size(ROUTE_SWATCH, tk::Sense::hover());

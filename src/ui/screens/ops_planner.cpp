@@ -695,6 +695,7 @@ void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span
 // caption would not fit beside one.
 void mode_switch(tk::Ui& ui, PlannerForm& form) {
   section(ui, "Mode");
+  // Two segments, and a point of frame on each side.
   const float seg_w = std::min(MODE_SEGMENT_WIDTH, std::floor((ui.available_width() - 2.0f) / 2.0f));
   bool fits = true;
   for (const auto& m : MODES)
