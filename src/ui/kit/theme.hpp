@@ -12,6 +12,7 @@
 //   a translucent or mixed colour               with_alpha, mix (and hud::tint, lighten, darken)
 //   a text size                                 the type scale (TYPE_CAPTION, TYPE_BODY …)
 //   a panel's padding, the gap between panels   PANEL_PADDING, PANEL_GAP, COLUMN_GAP
+//   an outline's width, a hover's fade          HAIRLINE, HOVER_SECONDS
 //   the Barlow families                         bold(), semibold()
 //   a size baked up front for exact pictures    preloaded_fonts (add a new size to its table)
 #pragma once
@@ -118,6 +119,10 @@ inline constexpr float PANEL_PADDING = 14.0f;
 inline constexpr float PANEL_GAP = 10.0f;
 inline constexpr float COLUMN_GAP = 14.0f;
 
+// Strokes and easing the painters share: an outline one point wide, and the
+// time a control takes to light up under the pointer (or go dark again).
+inline constexpr float HAIRLINE = 1.0f;
+inline constexpr float HOVER_SECONDS = 0.12f;
 // Face keys, which are also the names of the two named families.
 inline constexpr std::string_view FACE_REGULAR = "Barlow-Regular";
 inline constexpr std::string_view FACE_SEMIBOLD = "Barlow-SemiBold";

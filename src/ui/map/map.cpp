@@ -64,19 +64,34 @@ constexpr double BAND_TOP = 0.06459912966133148;
 constexpr double BAND_BOTTOM = 0.9354008703386689;
 constexpr double BAND_HEIGHT = 0.8708017406773374;
 
+// The most the first frame zooms in on the bases and a selected airport, and
+// on the whole network.
+constexpr float SELECTED_MAX_ZOOM = 4.0f;
+constexpr float NETWORK_MAX_ZOOM = 3.0f;
+// A network in the south is framed higher by this share of the view's height.
+constexpr double NETWORK_LIFT = 0.12;
+
+// Camera flights ease out exponentially at this rate (per second), with
+// steps of at most 0.1 s, and land once this close (world units, log zoom).
+constexpr double FLY_RATE = 5.5;
+constexpr double FLY_LONGEST_STEP = 0.1;
+constexpr double FLY_LANDED = 1e-5;
+constexpr double FLY_LANDED_ZOOM = 0.001;
+// A zoom factor this near 1 leaves the camera alone.
+constexpr float ZOOM_STILL = 0.0001f;
+
 void first_frame_camera(MapUi& map, const engine::state::GameState& game, const SceneFacts& facts,
                         const tk::Rect& view) {
-  const float inset = panels::side_panel_inset(view.width());
   std::optional<Camera> cam;
   if (map.world_request) {
-    cam = Camera{0.5, 0.42, 1.0f};
+    cam = WORLD_VIEW;
   } else if (map.planner_on && map.planner_origin && map.planner_target) {
-    const uint64_t pair[2] = {*map.planner_origin, *map.planner_target};
-    cam = fit_view(pair, view, inset, 6.0f);
+    cam = planner_view(*map.planner_origin, *map.planner_target, view);  // clear of the route preview
   } else if (map.selected) {
     std::vector<uint64_t> list = facts.bases;
     list.push_back(*map.selected);
-    cam = fit_view(list, view, inset, 4.0f);
+    // Clear of the side panel the airport opens in.
+    cam = fit_view(list, view, panels::side_panel_inset(view.width()), SELECTED_MAX_ZOOM);
   } else {
     cam = network_view(game, view);
   }
@@ -102,40 +117,68 @@ tk::Rect view_rect(const tk::Rect& m, float panel_width) {
   return tk::Rect::from_xyxy(cx - w * 0.5f, m.min.y, cx + w * 0.5f, m.max.y);
 }
 
-std::optional<Camera> fit_view(std::span<const uint64_t> airports, const tk::Rect& rect, float inset, float max_zoom) {
-  std::vector<PointD> pts;
-  for (uint64_t a : airports)
-    if (a < AIRPORTS.size()) pts.push_back(project(AIRPORTS[a].lat, AIRPORTS[a].lon));
-  if (pts.empty()) return std::nullopt;
+namespace {
+
+// Fitting airports into a view.
+constexpr double FIT_SHARE = 0.62;      // of the free width and of the height, the airports' extent at most
+constexpr double FIT_MIN_FREE = 100.0;  // points of width counted free whatever the inset covers
+constexpr double FIT_MIN_EXTENT = 0.0001;  // world units: one airport still gets a finite zoom
+
+// Where airports lie on the world, as a box: across the date line when
+// that is the narrower way (then `cx` may pass 1).
+struct Extent {
+  double cx = 0.0, cy = 0.0;
+  double width = 0.0, height = 0.0;
+};
+
+std::optional<Extent> extent_of(std::span<const uint64_t> airports) {
   double x0 = NO_MIN, x1 = NO_MAX, w0 = NO_MIN, w1 = NO_MAX, y0 = NO_MIN, y1 = NO_MAX;
-  for (const PointD& p : pts) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    const double wx = p.x < 0.5 ? p.x + 1.0 : p.x;
-    w0 = std::min(w0, wx);
-    w1 = std::max(w1, wx);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
+  bool any = false;
+  for (uint64_t a : airports) {
+    if (a >= AIRPORTS.size()) continue;
+    const PointD p = project(AIRPORTS[a].lat, AIRPORTS[a].lon);
+    const double wx = p.x < 0.5 ? p.x + 1.0 : p.x;  // the same point seen past the date line
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    w0 = std::min(w0, wx), w1 = std::max(w1, wx);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    any = true;
   }
-  // Across the date line when that is the narrower way.
+  if (!any) return std::nullopt;
   const bool wrapped = (w1 - w0) < (x1 - x0);
-  const double xs = wrapped ? w1 - w0 : x1 - x0;
-  const double cx = wrapped ? (w0 + w1) * 0.5 : (x0 + x1) * 0.5;
-  const double cy = (y0 + y1) * 0.5;
+  return Extent{.cx = wrapped ? (w0 + w1) * 0.5 : (x0 + x1) * 0.5,
+                .cy = (y0 + y1) * 0.5,
+                .width = wrapped ? w1 - w0 : x1 - x0,
+                .height = y1 - y0};
+}
+
+// The largest zoom (1 to max_zoom) at which the extent fills at most its
+// share of the height and of the width the inset leaves free.
+float fit_zoom(const Extent& e, const tk::Rect& rect, float inset, float max_zoom) {
   const double W = std::max(double(rect.width()), 1.0);
-  const double usable = std::max(double(rect.width()) - double(inset), 100.0);
-  const double sx = std::max(xs, 0.0001), sy = std::max(y1 - y0, 0.0001);
+  const double open = std::max(double(rect.width()) - double(inset), FIT_MIN_FREE);
+  const double sx = std::max(e.width, FIT_MIN_EXTENT), sy = std::max(e.height, FIT_MIN_EXTENT);
   double z = std::numeric_limits<double>::infinity();
-  for (double c : {usable * 0.62 / (W * sx), double(rect.height()) * 0.62 / (W * sy)})
+  for (double c : {open * FIT_SHARE / (W * sx), double(rect.height()) * FIT_SHARE / (W * sy)})
     if (!std::isnan(c)) z = std::min(z, c);
-  const float zoom = std::clamp(float(z), 1.0f, std::max(max_zoom, 1.0f));
-  return Camera{wrap_x(cx + double(inset) * 0.5 / (double(zoom) * W)), cy, zoom};
+  return std::clamp(float(z), 1.0f, std::max(max_zoom, 1.0f));
+}
+
+}  // namespace
+
+std::optional<Camera> fit_view(std::span<const uint64_t> airports, const tk::Rect& rect, float inset, float max_zoom) {
+  const std::optional<Extent> e = extent_of(airports);
+  if (!e) return std::nullopt;
+  const float zoom = fit_zoom(*e, rect, inset, max_zoom);
+  const double W = std::max(double(rect.width()), 1.0);
+  // The centre moves right by half the inset, so the airports sit in the middle of the free part.
+  return Camera{wrap_x(e->cx + double(inset) * 0.5 / (double(zoom) * W)), e->cy, zoom};
 }
 
 std::optional<Camera> network_view(const engine::state::GameState& game, const tk::Rect& rect) {
   const std::vector<uint64_t> served = game.served_airports();
-  std::optional<Camera> c = fit_view(served, rect, 0.0f, 3.0f);
-  if (c && c->y > 0.5) c->y -= 0.12 * double(rect.height()) / (double(c->zoom) * double(rect.width()));
+  std::optional<Camera> c = fit_view(served, rect, 0.0f, NETWORK_MAX_ZOOM);
+  const bool south = c && c->y > 0.5;  // below the middle of the world
+  if (south) c->y -= NETWORK_LIFT * double(rect.height()) / (double(c->zoom) * double(rect.width()));
   return c;
 }
 
@@ -161,7 +204,7 @@ void apply_tab(MapUi& map, std::string_view text, std::span<const uint64_t> base
 }
 
 void zoom_about(MapUi& map, const tk::Rect& view, float factor, ImVec2 anchor) {
-  if (!(std::abs(factor - 1.0f) > 0.0001f)) return;
+  if (!(std::abs(factor - 1.0f) > ZOOM_STILL)) return;
   const double w = std::max(double(view.width()), 1.0);
   const double old_scale = double(map.zoom) * w;
   map.zoom = std::clamp(factor * map.zoom, MIN_ZOOM, MAX_ZOOM);
@@ -176,8 +219,8 @@ void zoom_about(MapUi& map, const tk::Rect& view, float factor, ImVec2 anchor) {
 void fly_step(MapUi& map, double dt) {
   if (!map.fly_to) return;
   const Camera goal = *map.fly_to;
-  const double a = 1.0 - std::exp(-5.5 * std::min(std::max(dt, 0.0), 0.1));
-  double dx = goal.x - map.centre.x;
+  const double a = 1.0 - std::exp(-FLY_RATE * std::min(std::max(dt, 0.0), FLY_LONGEST_STEP));
+  double dx = goal.x - map.centre.x;  // the shorter way round the world
   if (dx > 0.5) dx -= 1.0;
   else if (dx < -0.5) dx += 1.0;
   const double dy = goal.y - map.centre.y;
@@ -185,7 +228,7 @@ void fly_step(MapUi& map, double dt) {
   map.centre.y += a * dy;
   const double dl = std::log(double(goal.zoom)) - std::log(double(map.zoom));
   map.zoom = float(std::exp(std::log(double(map.zoom)) + a * dl));
-  if (std::abs(dx) < 1e-5 && std::abs(dy) < 1e-5 && std::abs(dl) < 0.001) map.fly_to.reset();
+  if (std::abs(dx) < FLY_LANDED && std::abs(dy) < FLY_LANDED && std::abs(dl) < FLY_LANDED_ZOOM) map.fly_to.reset();
 }
 
 void clamp_camera(MapUi& map, const tk::Rect& view) {

@@ -95,6 +95,10 @@ namespace ui::map {
 
 inline constexpr float MIN_ZOOM = 1.0f;
 inline constexpr float MAX_ZOOM = 40.0f;
+// The whole world: a little north of the middle, where the land is.
+inline constexpr Camera WORLD_VIEW{0.5, 0.42, MIN_ZOOM};
+// The most a fitted view zooms in on a route's two ends.
+inline constexpr float PAIR_MAX_ZOOM = 6.0f;
 // Points of scrolling per wheel notch.
 inline constexpr float WHEEL_POINTS = 50.0f;
 

@@ -46,8 +46,6 @@ constexpr Color32 NOTICE_RED = theme::RED_LIGHT;
 constexpr std::string_view HINT = "Right-click / Esc: back";
 
 // ---- layout ----
-// Blend amounts (tint, lighten, scale: 0..1) and hairline strokes stay in
-// the painting calls they belong to.
 
 // The strips, from the map's edges.
 constexpr float EDGE = 12.0f;             // every strip's background keeps this far in
@@ -80,12 +78,22 @@ constexpr float BUTTON_CHAMFER = 7.0f;
 constexpr float ICON_INSET = 7.0f;        // an icon inside its button
 constexpr float GLYPH_INSET = 9.0f;       // a plus or minus inside its button
 constexpr float GLYPH_STROKE = 2.0f;
+constexpr float HOVER_GLOW = 0.22f;        // its hover glow's strength at full hover,
+constexpr float HOVER_GLOW_ROUNDING = 4.2f;
+constexpr float HOVER_GLOW_BLUR = 12.0f;
+constexpr float BORDER_ACCENT = 0.4f;      // its outline: this much of the accent at rest,
+constexpr float BORDER_ACCENT_HOVER = 0.5f;  // and this much more under the pointer
+constexpr float INK_REST = 0.5f;           // its glyph: halfway from muted to white at rest, white hovered
+constexpr int ZOOM_BUTTONS = 2;            // always in the column, whatever it gives up
 constexpr Color32 BUTTON_TOP = rgba(17, 40, 81, 242);
 constexpr Color32 BUTTON_BOTTOM = rgba(7, 17, 41, 242);
 constexpr Color32 METER_LIT = rgba(98, 165, 237, 255);
 constexpr Color32 METER_GLOW = rgba(9, 21, 35, 0);  // additive, around a lit bar
 constexpr Color32 METER_UNLIT = rgba(27, 51, 88, 204);
 constexpr float METER_GAP = 2.0f;         // between two bars
+constexpr float METER_ROUNDING = 1.0f;
+constexpr float METER_GLOW_ROUNDING = 2.1f, METER_GLOW_BLUR = 6.0f;
+constexpr float METER_LEAST = 0.02f;       // of the meter, lit at the least zoom
 
 // A strip's background.
 constexpr float STRIP_CUT = 9.0f;         // its two cut corners, at most
@@ -96,11 +104,22 @@ constexpr Color32 STRIP_TOP = rgba(12, 29, 61, 235);
 constexpr Color32 STRIP_BOTTOM = rgba(5, 13, 31, 235);
 constexpr float BRACKET_DOWN = 18.0f;     // the accent's bracket: down the left edge,
 constexpr float BRACKET_ALONG = 46.0f;    // and along the top
+constexpr float BRACKET_STROKE = 1.6f;
+constexpr float STRIP_BORDER_ACCENT = 0.35f;  // the outline: this much of the accent in the panel border
+// An outline mixed from the panel border toward the accent, a little dimmed
+// (all four channels scaled, so it stays as translucent as it is dark).
+constexpr float BORDER_DIM = 0.95f;
 
 // The banner.
 constexpr float BANNER_ROW = 32.0f;       // each row as high as the single row of a wide map
 constexpr float SPINNER = 22.0f;          // its cell; the arc's radius and stroke below
 constexpr float SPINNER_RADIUS = 8.0f;
+constexpr float SPINNER_STROKE = 1.8f, SPINNER_HUB = 2.5f;
+constexpr double SPINNER_TURN = 90.0;      // degrees a second
+constexpr float SPINNER_SWEEP = 270.0f;    // degrees of the arc
+constexpr int SPINNER_POINTS = 20;
+constexpr float CHIP_LEAD = 8.0f, CHIP_TRAIL = 18.0f;  // a status chip's room before and after its text
+constexpr float PLAN_LABEL_FROM = 150.0f;  // "Plan route" keeps its label in a status strip this wide
 constexpr float LIVE_DOT = 9.0f;          // a live chip's extra width for its dot
 constexpr float NOTICE_ICON = 14.0f;
 constexpr float TITLE_SIZE = theme::TYPE_BODY_SMALL;
@@ -114,6 +133,13 @@ const ImVec2 ROUTE_SWATCH = {18.0f, 10.0f};
 constexpr float SWATCH_GAP = 6.0f;        // the layout's spacing between a swatch and its label
 constexpr float ENTRY_GAP = 4.0f;         // after a marker entry
 constexpr float DIVIDER_HEIGHT = 16.0f;
+constexpr float DIVIDER_WIDTH = 1.0f;
+constexpr float BASE_SWATCH_RADIUS = 4.0f, AIRPORT_SWATCH_RADIUS = 3.5f;
+constexpr float SWATCH_BLEED = 3.0f;      // a marker's ring may reach this far past its cell
+constexpr float ROUTE_GLOW_WIDTH = 4.0f, ROUTE_CORE_WIDTH = 1.6f;  // a route's glow under its core
+constexpr Color32 PROFIT_GLOW = rgba(12, 41, 25, 0);  // additive, as the map's own routes
+constexpr Color32 LOSS_GLOW = rgba(48, 17, 16, 0);
+constexpr Color32 NEW_GLOW = rgba(12, 29, 46, 0);
 
 // A strip: its content in a child area over `area`, its background (the used
 // rectangle grown by the margin) beneath. It lives in a floating layer laid
@@ -142,7 +168,7 @@ Rect strip(tk::Context& ctx, tk::Id id, const Rect& area, tk::Layout layout, ImV
 }
 
 void divider(tk::Ui& ui, float height) {
-  const auto [cell, r] = ui.allocate_exact_size({1.0f, height}, tk::Sense::hover());
+  const auto [cell, r] = ui.allocate_exact_size({DIVIDER_WIDTH, height}, tk::Sense::hover());
   (void)r;
   ui.painter.rect_filled(cell, {}, DIVIDER);
 }
@@ -168,10 +194,10 @@ BannerItem spinner(double t) {
             const auto [cell, r] = row.allocate_exact_size({SPINNER, SPINNER}, tk::Sense::hover());
             (void)r;
             const ImVec2 c = cell.center();
-            const float a0 = float(std::fmod(t * 90.0, 360.0));  // a quarter turn a second
-            row.painter.add(tk::line(hud::arc_points(c.x, c.y, SPINNER_RADIUS, a0, a0 + 270.0f, 20),
-                                     {1.8f, theme::ACCENT_ORANGE}));
-            row.painter.circle_filled(c, 2.5f, theme::ACCENT_ORANGE);
+            const float a0 = float(std::fmod(t * SPINNER_TURN, 360.0));  // degrees in a turn
+            row.painter.add(tk::line(hud::arc_points(c.x, c.y, SPINNER_RADIUS, a0, a0 + SPINNER_SWEEP, SPINNER_POINTS),
+                                     {SPINNER_STROKE, theme::ACCENT_ORANGE}));
+            row.painter.circle_filled(c, SPINNER_HUB, theme::ACCENT_ORANGE);
           }};
 }
 
@@ -254,7 +280,7 @@ void planner_banner(tk::Ui& ui, const MapUi& map, double t, std::vector<panels::
 // ---- the status strip ----
 
 void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<panels::Action>& actions) {
-  const bool labelled = ui.available_width() >= 150.0f;
+  const bool labelled = ui.available_width() >= PLAN_LABEL_FROM;
   const hud::GameButton plan{.label = labelled ? std::string_view("Plan route") : std::string_view(),
                              .style = hud::STYLE_PRIMARY, .icon = Icon::Routes};
   tk::Response r = plan.show(ui);
@@ -270,7 +296,7 @@ void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<
     Color32 colour;
     bool live;
   };
-  const ChipSpec chips[2] = {{fmt::format("{} airborne", airborne), theme::ACCENT_BLUE, airborne > 0},
+  const ChipSpec chips[] = {{fmt::format("{} airborne", airborne), theme::ACCENT_BLUE, airborne > 0},
                              {fmt::format("Level {}", game.airline_level()), theme::ACCENT_ORANGE, false}};
   for (const ChipSpec& c : chips) {
     const float need = status_chip_need(hud::caps_width(ui.painter, c.text, theme::TYPE_CAPTION, theme::semibold()), c.live);
@@ -284,28 +310,39 @@ void status_strip(tk::Ui& ui, const engine::state::GameState& game, std::vector<
 // A control button draws a plus, a minus or an icon.
 enum class Glyph : uint8_t { Plus, Minus, Icon };
 
+Color32 border_toward(Color32 accent, float amount) {
+  return tk::scale(tk::lerp(theme::PANEL_BORDER, accent, amount), BORDER_DIM);
+}
+
+// A control button's face at hover h (0..1): its glow, body and outline.
+void button_face(const tk::Painter& p, const Rect& rect, float h) {
+  const Color32 blue = theme::ACCENT_BLUE;
+  p.add(tk::RectShape{rect.shrink(GLOW_INSET), tk::CornerRadius::same(HOVER_GLOW_ROUNDING),
+                      hud::additive(blue, std::clamp(HOVER_GLOW * h, 0.0f, 1.0f)), {}, HOVER_GLOW_BLUR});
+  const float cut = std::max(0.0f, std::min({rect.width() / 2.0f, BUTTON_CHAMFER, rect.height() / 2.0f}));
+  const std::vector<ImVec2> pts = hud::chamfer(rect, cut);
+  p.add(hud::gradient_poly(pts, BUTTON_TOP, BUTTON_BOTTOM, false));
+  p.add(tk::closed_line(pts, {theme::HAIRLINE, border_toward(blue, BORDER_ACCENT + BORDER_ACCENT_HOVER * h)}));
+}
+
+void button_glyph(const tk::Painter& p, const Rect& rect, Glyph glyph, Icon icon, Color32 ink) {
+  if (glyph == Glyph::Icon) {
+    icons::paint_icon(p, rect.shrink(ICON_INSET), icon, ink);
+    return;
+  }
+  const ImVec2 c = rect.center();
+  const tk::Stroke stroke{GLYPH_STROKE, ink};
+  p.line_segment({rect.min.x + GLYPH_INSET, c.y}, {rect.max.x - GLYPH_INSET, c.y}, stroke);
+  if (glyph == Glyph::Plus) p.line_segment({c.x, rect.min.y + GLYPH_INSET}, {c.x, rect.max.y - GLYPH_INSET}, stroke);
+}
+
 tk::Response control_button(tk::Ui& ui, Glyph glyph, std::string_view hover_text, Icon icon = Icon::Plus) {
   auto [cell, r] = ui.allocate_exact_size({BUTTON, BUTTON}, tk::Sense::clicks());
   tk::probe::widget(ui, tk::probe::Kind::Button, "", r);
-  const float h = tk::animate_bool(*ui.ctx, r.id.with("hover"), r.hovered, 0.12f);
+  const float h = tk::animate_bool(*ui.ctx, r.id.with("hover"), r.hovered, theme::HOVER_SECONDS);
   const Rect rect = cell.expand(HOVER_GROW * h);
-  const Color32 blue = theme::ACCENT_BLUE;
-  ui.painter.add(tk::RectShape{rect.shrink(GLOW_INSET), tk::CornerRadius::same(4.2f),
-                               hud::additive(blue, std::clamp(0.22f * h, 0.0f, 1.0f)), {}, 12.0f});  // rounding, blur
-  const float cut = std::max(0.0f, std::min({rect.width() / 2.0f, BUTTON_CHAMFER, rect.height() / 2.0f}));
-  const std::vector<ImVec2> pts = hud::chamfer(rect, cut);
-  ui.painter.add(hud::gradient_poly(pts, BUTTON_TOP, BUTTON_BOTTOM, false));
-  ui.painter.add(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, blue, 0.4f + 0.5f * h), 0.95f)}));
-  const Color32 ink = tk::lerp(theme::TEXT_MUTED, tk::WHITE, 0.5f + 0.5f * h);
-  const ImVec2 c = rect.center();
-  if (glyph == Glyph::Icon) {
-    icons::paint_icon(ui.painter, rect.shrink(ICON_INSET), icon, ink);
-  } else {
-    const tk::Stroke stroke{GLYPH_STROKE, ink};
-    ui.painter.line_segment({rect.min.x + GLYPH_INSET, c.y}, {rect.max.x - GLYPH_INSET, c.y}, stroke);
-    if (glyph == Glyph::Plus)
-      ui.painter.line_segment({c.x, rect.min.y + GLYPH_INSET}, {c.x, rect.max.y - GLYPH_INSET}, stroke);
-  }
+  button_face(ui.painter, rect, h);
+  button_glyph(ui.painter, rect, glyph, icon, tk::lerp(theme::TEXT_MUTED, tk::WHITE, INK_REST + (1.0f - INK_REST) * h));
   r.on_hover_cursor_hand();
   r.on_hover_text(hover_text);
   return r;
@@ -320,10 +357,10 @@ void zoom_meter(tk::Ui& ui, float zoom) {
     const float y0 = m.max.y - s * float(i + 1) + METER_GAP / 2.0f;
     const Rect bar = Rect::from_xyxy(m.min.x, y0, m.max.x, y0 + s - METER_GAP);
     if (i < lit) {
-      ui.painter.rect_filled(bar, tk::CornerRadius::same(1.0f), METER_LIT);
-      ui.painter.add(tk::RectShape{bar, tk::CornerRadius::same(2.1f), METER_GLOW, {}, 6.0f});  // rounding, blur
+      ui.painter.rect_filled(bar, tk::CornerRadius::same(METER_ROUNDING), METER_LIT);
+      ui.painter.add(tk::RectShape{bar, tk::CornerRadius::same(METER_GLOW_ROUNDING), METER_GLOW, {}, METER_GLOW_BLUR});
     } else {
-      ui.painter.rect_filled(bar, tk::CornerRadius::same(1.0f), METER_UNLIT);
+      ui.painter.rect_filled(bar, tk::CornerRadius::same(METER_ROUNDING), METER_UNLIT);
     }
   }
 }
@@ -355,16 +392,17 @@ bool legend_markers(tk::Ui& ui, const MapFrame& f) {
     const char* label;
     float radius;
   };
-  const MarkerEntry markers[4] = {{render::Kind::Base, "Base", 4.0f},
-                                  {render::Kind::Served, "Served", 3.5f},
-                                  {render::Kind::Airport, "Airport", 3.5f},
-                                  {render::Kind::Locked, "Locked", 3.5f}};
+  const MarkerEntry markers[] = {{render::Kind::Base, "Base", BASE_SWATCH_RADIUS},
+                                 {render::Kind::Served, "Served", AIRPORT_SWATCH_RADIUS},
+                                 {render::Kind::Airport, "Airport", AIRPORT_SWATCH_RADIUS},
+                                 {render::Kind::Locked, "Locked", AIRPORT_SWATCH_RADIUS}};
   for (const MarkerEntry& e : markers) {
     if (!fits(ui, SWATCH + SWATCH_GAP + label_w(ui, e.label) + SWATCH_GAP + ENTRY_GAP)) return false;
     const auto [cell, r] = ui.allocate_exact_size({SWATCH, SWATCH}, tk::Sense::hover());
     (void)r;
-    render::paint_marker(ui.painter.with_clip_rect(cell.expand(3.0f)), cell.center().x, cell.center().y, e.radius,
-                         e.kind, 1.0f, 0.0f, f.t, 0.0);
+    // At full intensity, not selected, in step with the map's markers.
+    render::paint_marker(ui.painter.with_clip_rect(cell.expand(SWATCH_BLEED)), cell.center().x, cell.center().y,
+                         e.radius, e.kind, 1.0f, 0.0f, f.t, 0.0);
     ui.label(hud::caps(e.label, LEGEND_TEXT).with_color(theme::TEXT_MUTED));
     ui.add_space(ENTRY_GAP);
   }
@@ -377,16 +415,16 @@ bool legend_routes(tk::Ui& ui) {
     Color32 core;
     Color32 glow;
   };
-  const RouteEntry routes[3] = {{"Profit", theme::POSITIVE_GREEN, rgba(12, 41, 25, 0)},
-                                {"Loss", theme::NEGATIVE_RED, rgba(48, 17, 16, 0)},
-                                {"New", theme::ACCENT_BLUE, rgba(12, 29, 46, 0)}};
+  const RouteEntry routes[] = {{"Profit", theme::POSITIVE_GREEN, PROFIT_GLOW},
+                               {"Loss", theme::NEGATIVE_RED, LOSS_GLOW},
+                               {"New", theme::ACCENT_BLUE, NEW_GLOW}};
   for (const RouteEntry& e : routes) {
     if (!fits(ui, ROUTE_SWATCH.x + SWATCH_GAP + label_w(ui, e.label) + SWATCH_GAP)) return false;
     const auto [cell, r] = ui.allocate_exact_size(ROUTE_SWATCH, tk::Sense::hover());
     (void)r;
     const float y = cell.center().y;
-    ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {4.0f, e.glow});  // a route's glow under its core
-    ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {1.6f, e.core});
+    ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {ROUTE_GLOW_WIDTH, e.glow});
+    ui.painter.line_segment({cell.min.x, y}, {cell.max.x, y}, {ROUTE_CORE_WIDTH, e.core});
     ui.label(hud::caps(e.label, LEGEND_TEXT).with_color(theme::TEXT_MUTED));
   }
   return true;
@@ -418,13 +456,13 @@ std::vector<tk::Shape> strip_shapes(const Rect& r, Color32 accent) {
   const float c = std::max(0.0f, std::min({r.height() / 2.0f, r.width() / 2.0f, STRIP_CUT}));
   const std::vector<ImVec2> pts = {{x0 + c, y0}, {x1, y0}, {x1, y1 - c}, {x1 - c, y1}, {x0, y1}, {x0, y0 + c}};
   std::vector<tk::Shape> out;
-  out.reserve(4);
+  out.reserve(4);  // shadow, body, outline, bracket
   out.push_back(tk::RectShape{Rect::from_xyxy(x0, y0 + SHADOW_DROP, x1, y1 + SHADOW_DROP),
                               tk::CornerRadius::same(SHADOW_DROP), SHADOW, {}, SHADOW_BLUR});
   out.push_back(hud::gradient_poly(pts, STRIP_TOP, STRIP_BOTTOM, false));
-  out.push_back(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, accent, 0.35f), 0.95f)}));
+  out.push_back(tk::closed_line(pts, {theme::HAIRLINE, border_toward(accent, STRIP_BORDER_ACCENT)}));
   out.push_back(tk::line({{x0, y0 + BRACKET_DOWN}, {x0, y0 + STRIP_CUT}, {x0 + STRIP_CUT, y0}, {x0 + BRACKET_ALONG, y0}},
-                         {1.6f, accent}));
+                         {BRACKET_STROKE, accent}));
   return out;
 }
 
@@ -451,8 +489,8 @@ ControlsPlace controls_place(const Rect& m, float top_min, float bottom_max) {
   ControlsPlace p;
   const float cy = m.center().y;
   auto need = [&] {
-    float h = 2.0f * COLUMN_PAD.y + 2.0f * BUTTON;
-    int n = 2;
+    float h = 2.0f * COLUMN_PAD.y + float(ZOOM_BUTTONS) * BUTTON;  // pads above and below
+    int n = ZOOM_BUTTONS;
     if (p.meter) h += METER, ++n;
     if (p.network) h += BUTTON, ++n;
     if (p.world) h += BUTTON, ++n;
@@ -461,7 +499,7 @@ ControlsPlace controls_place(const Rect& m, float top_min, float bottom_max) {
   p.top = cy - COLUMN_ABOVE_MIDDLE;
   if (p.top >= top_min && p.top + need() <= bottom_max) return p;
   p.top = std::max(top_min, std::min(p.top, bottom_max - need()));
-  bool* const drops[3] = {&p.meter, &p.world, &p.network};
+  bool* const drops[] = {&p.meter, &p.world, &p.network};
   for (bool* d : drops) {
     if (p.top + need() <= bottom_max) break;
     *d = false;
@@ -477,7 +515,9 @@ tk::Id filter_popup_id(std::string_view list) {
 
 bool wide_map(float map_width, bool compact) { return map_width >= WIDE_MAP_MIN_WIDTH || compact; }
 
-float status_chip_need(float caps_width, bool live) { return 8.0f + caps_width + 18.0f + (live ? 9.0f : 0.0f); }
+float status_chip_need(float caps_width, bool live) {
+  return CHIP_LEAD + caps_width + CHIP_TRAIL + (live ? LIVE_DOT : 0.0f);
+}
 
 std::size_t status_chips_fit(float available, std::span<const float> needs) {
   std::size_t n = 0;
@@ -490,10 +530,10 @@ std::size_t status_chips_fit(float available, std::span<const float> needs) {
 }
 
 int zoom_meter_lit(float zoom) {
-  const float f = std::max(std::log(zoom) / std::log(40.0f), 0.02f);
+  const float f = std::max(std::log(zoom) / std::log(MAX_ZOOM), METER_LEAST);
   int lit = 0;
-  for (int i = 0; i < 10; ++i)
-    if ((float(i) + 0.5f) / 10.0f <= f) ++lit;
+  for (int i = 0; i < METER_BARS; ++i)  // a bar lights once the zoom passes its middle
+    if ((float(i) + 0.5f) / float(METER_BARS) <= f) ++lit;
   return lit;
 }
 
@@ -508,7 +548,7 @@ Camera zoom_goal(const MapUi& map, float factor) {
   return c;
 }
 
-Camera world_goal(const MapUi& map) { return Camera{camera_goal(map).x, 0.42, 1.0f}; }
+Camera world_goal(const MapUi& map) { return Camera{camera_goal(map).x, WORLD_VIEW.y, WORLD_VIEW.zoom}; }
 
 std::optional<Camera> network_goal(const engine::state::GameState& game, const Rect& map_rect, const Rect& view) {
   // network_view fits at the map rectangle's own scale; the camera scales by
@@ -525,6 +565,7 @@ std::string coordinates_text(std::optional<PointD> world) {
   if (!world) return "–";
   double x = std::fmod(world->x, 1.0);
   if (x < 0.0) x += 1.0;
+  // Back from the Mercator square to degrees.
   const double lon = x * 360.0 - 180.0;
   const double lat = std::atan(std::sinh(M_PI * (1.0 - 2.0 * world->y))) * 180.0 / M_PI;
   return fmt::format("{:.2f}°{}  {:.2f}°{}", std::abs(lat), lat >= 0.0 ? "N" : "S", std::abs(lon),
@@ -542,33 +583,45 @@ struct Strips {
   std::vector<Rect>& blocks;
 };
 
-// The top band of a wide map; returns its bottom.
-float top_band(Strips& s, engine::state::GameState& game, MapUi& map, bool wide, std::vector<panels::Action>& actions) {
+// The planner's banner over the band, wrapping onto more rows on a narrow
+// map (whole items at a time); returns its bottom.
+float banner_strip(Strips& s, const Rect& band, MapUi& map, std::vector<panels::Action>& actions) {
+  const Rect area = Rect::from_xyxy(band.min.x + BANNER_PAD.x, band.min.y + BANNER_PAD.y, band.max.x - BANNER_PAD.x,
+                                    s.m.max.y);
+  return strip(s.ctx, s.base.with("banner"), area, tk::Layout::top_down(tk::Align::Min), STRIP_SPACING, BANNER_PAD,
+               theme::ACCENT_ORANGE, s.m, s.blocks, [&](tk::Ui& ui) { planner_banner(ui, map, s.f.t, actions); },
+               // Before it is first drawn: one row.
+               Rect::from_min_size(area.min, {area.width(), BANNER_ROW}))
+      .max.y;
+}
+
+// The filter strip from the band's left, the status strip after it to the band's right.
+void filter_and_status(Strips& s, const Rect& band, engine::state::GameState& game, MapUi& map,
+                       std::vector<panels::Action>& actions) {
   const Rect& m = s.m;
-  const Rect band = Rect::from_xyxy(m.min.x + EDGE, m.min.y + EDGE, m.max.x - EDGE, m.min.y + EDGE + TOP_BAND_HEIGHT);
-  const tk::Layout row = tk::Layout::left_to_right(tk::Align::Center);
-  // On a short map the route preview takes the top band; its footer has
-  // the planner's buttons.
-  const bool preview = s.f.planner_active && map.planner_origin && map.planner_target;
-  if (s.f.planner_active) {
-    if (preview && panels::side_panel_covers_band(m, map.floating_dock)) return band.max.y;
-    // A narrow map puts the banner on more rows, whole items at a time.
-    const Rect area = Rect::from_xyxy(band.min.x + BANNER_PAD.x, band.min.y + BANNER_PAD.y, band.max.x - BANNER_PAD.x,
-                                      m.max.y);
-    return strip(s.ctx, s.base.with("banner"), area, tk::Layout::top_down(tk::Align::Min), STRIP_SPACING, BANNER_PAD,
-                 theme::ACCENT_ORANGE, m, s.blocks, [&](tk::Ui& ui) { planner_banner(ui, map, s.f.t, actions); },
-                 // Before it is first drawn: one row.
-                 Rect::from_min_size(area.min, {area.width(), BANNER_ROW}))
-        .max.y;
-  }
-  if (!wide) return band.max.y;
   const Rect filter_area = band.shrink2(STRIP_PAD);
-  const Rect filter_bg = strip(s.ctx, s.base.with("filter"), filter_area, row, STRIP_SPACING, STRIP_PAD,
-                               theme::ACCENT_BLUE, m, s.blocks, [&](tk::Ui& ui) { filter_bar(ui, game, map, m); });
+  const Rect filter_bg = strip(s.ctx, s.base.with("filter"), filter_area, tk::Layout::left_to_right(tk::Align::Center),
+                               STRIP_SPACING, STRIP_PAD, theme::ACCENT_BLUE, m, s.blocks,
+                               [&](tk::Ui& ui) { filter_bar(ui, game, map, m); });
   const float left = std::min(band.max.x, std::max(band.min.x, filter_bg.max.x + STRIP_GAP));
   const Rect status_area = Rect::from_xyxy(left + STRIP_PAD.x, filter_area.min.y, filter_area.max.x, filter_area.max.y);
   strip(s.ctx, s.base.with("status"), status_area, tk::Layout::right_to_left(tk::Align::Center), STRIP_SPACING,
         STRIP_PAD, theme::ACCENT_ORANGE, m, s.blocks, [&](tk::Ui& ui) { status_strip(ui, game, actions); });
+}
+
+// The top band: the planner's banner, or on a wide map the filter and
+// status strips; returns its bottom.
+float top_band(Strips& s, engine::state::GameState& game, MapUi& map, bool wide, std::vector<panels::Action>& actions) {
+  const Rect& m = s.m;
+  const Rect band = Rect::from_xyxy(m.min.x + EDGE, m.min.y + EDGE, m.max.x - EDGE, m.min.y + EDGE + TOP_BAND_HEIGHT);
+  if (s.f.planner_active) {
+    // On a short map the route preview takes the top band; its footer has
+    // the planner's buttons.
+    const bool preview = map.planner_origin && map.planner_target;
+    if (preview && panels::side_panel_covers_band(m, map.floating_dock)) return band.max.y;
+    return banner_strip(s, band, map, actions);
+  }
+  if (wide) filter_and_status(s, band, game, map, actions);
   return band.max.y;
 }
 

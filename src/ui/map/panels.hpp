@@ -103,7 +103,7 @@ inline constexpr float SIDE_APPEAR_SECONDS = 0.22f;
 // 340 on a map at least 1150 wide, else 310.
 float side_panel_width(float map_width);
 // What the map keeps clear of its right edge for that panel when it frames
-// airports: the panel and its 12-point margin.
+// airports: the panel and its margin, as side_panel_rect places it.
 float side_panel_inset(float map_width);
 // The scroll area's height in a panel of this height.
 float side_scroll_height(float panel_height);

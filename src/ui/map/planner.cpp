@@ -8,6 +8,7 @@
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 
@@ -107,11 +108,11 @@ std::optional<Camera> marker_nudge(const MapUi& map, const tk::Rect& map_rect, c
 
 std::optional<Camera> planner_view(uint64_t origin, uint64_t target, const tk::Rect& view) {
   const uint64_t pair[2] = {origin, target};
-  return fit_view(pair, view, panels::side_panel_inset(view.width()), 6.0f);
+  return fit_view(pair, view, panels::side_panel_inset(view.width()), PAIR_MAX_ZOOM);
 }
 
 std::optional<Camera> fly_to_view(std::span<const uint64_t> airports, const tk::Rect& view, float panel_width) {
-  const std::optional<Camera> c = fit_view(airports, view, panel_width, 6.0f);
+  const std::optional<Camera> c = fit_view(airports, view, panel_width, PAIR_MAX_ZOOM);
   if (!c) return std::nullopt;
   const double w = std::max(double(view.width()), 1.0);
   return Camera{wrap_x(c->x - 0.5 * double(panel_width) / (double(c->zoom) * w)), c->y, c->zoom};

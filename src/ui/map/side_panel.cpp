@@ -23,6 +23,11 @@ namespace {
 
 constexpr float TITLE_BAND = 34.0f;
 constexpr float PADDING = 14.0f;
+// The panel is the wider on a map at least WIDE_FROM wide.
+constexpr float WIDE_FROM = 1150.0f;
+constexpr float WIDTH_WIDE = 340.0f, WIDTH_NARROW = 310.0f;
+constexpr float MARGIN = 12.0f;  // from the map's right and bottom edges
+constexpr float BELOW_TOP = 66.0f;  // from the map's top: under the top band
 
 tk::Id appear_id() { return tk::Id::make("map_side_panel_appear"); }
 tk::Id layer_id() { return tk::Id::make("map_side_panel_layer"); }
@@ -56,17 +61,17 @@ tk::Response side_panel(tk::Ui& ui, std::string_view title, float scroll_height,
 
 }  // namespace
 
-float side_panel_width(float map_width) { return map_width >= 1150.0f ? 340.0f : 310.0f; }
+float side_panel_width(float map_width) { return map_width >= WIDE_FROM ? WIDTH_WIDE : WIDTH_NARROW; }
 
-float side_panel_inset(float map_width) { return side_panel_width(map_width) + 12.0f; }
+float side_panel_inset(float map_width) { return side_panel_width(map_width) + MARGIN; }
 
 float side_scroll_height(float panel_height) {
   return panel_height - TITLE_BAND - 2.0f * PADDING - (SIDE_FOOTER_HEIGHT + 10.0f);
 }
 
 tk::Rect side_panel_rect(const tk::Rect& m) {
-  const float right = m.max.x - 12.0f;
-  return tk::Rect::from_xyxy(right - side_panel_width(m.width()), m.min.y + 66.0f, right, m.max.y - 12.0f);
+  const float right = m.max.x - MARGIN;
+  return tk::Rect::from_xyxy(right - side_panel_width(m.width()), m.min.y + BELOW_TOP, right, m.max.y - MARGIN);
 }
 
 namespace {
@@ -77,7 +82,7 @@ constexpr float CONTROLS_CLEAR = 68.0f;
 constexpr float SIDE_MIN_HEIGHT = TITLE_BAND + 2.0f * PADDING + SIDE_FOOTER_HEIGHT + 10.0f;
 
 float side_bottom(const tk::Rect& m, const std::optional<tk::Rect>& dock, float left, float right) {
-  float bottom = m.max.y - 12.0f;
+  float bottom = m.max.y - MARGIN;
   // A floating dock over the bottom of the map.
   if (dock && dock->max.x > left && dock->min.x < right) bottom = std::min(bottom, dock->min.y - 8.0f);
   return bottom;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "data/airports.hpp"
 #include "engine/design.hpp"
@@ -36,8 +37,7 @@ constexpr Color32 FUSELAGE_FILL = Color32::from_rgb(27, 46, 82);
 // the drawing stops (they would be far below a point each anyway).
 constexpr uint32_t MAX_DRAWN_SEATS = 4'000;
 
-// Layout. Blend amounts (scale: 0..1) and hairline strokes stay in the
-// painting calls they belong to.
+// ---- layout ----
 
 // The airframe in its rectangle.
 constexpr float END_INSET = 14.0f;      // the tail and the nose, from the rectangle's sides
@@ -54,16 +54,54 @@ constexpr float HOLD_TO_NOSE = 0.9f;      // of the nose, a freighter's hold
 constexpr float CABIN_WIDTH = 1.5f;       // of the half width, seats
 constexpr float HOLD_HALF = 0.62f;        // of the half width, a freighter's hold
 constexpr float ROUNDING = 3.0f;
+constexpr float TAIL_TIP = 0.22f;         // the tail cone's end, of the half width
+
+// The wings and the tailplane seen from above: each a swept quad from its
+// root on the fuselage to its tip, mirrored for the other side. Along the
+// aircraft in shares of the length from the wing point (the tail's end for
+// the tailplane); across, the root in half widths and the tip in shares of
+// the drawing's height, out from the axis.
+struct Planform {
+  float root_front, root_back, tip_back, tip_front;
+  float root_out, tip_out;
+};
+constexpr Planform WING = {0.10f, -0.01f, -0.12f, -0.07f, 0.6f, 0.46f};
+constexpr Planform TAILPLANE = {0.10f, 0.06f, 0.03f, 0.06f, 0.5f, 0.3f};
+// The cockpit glass: a trapezoid in the nose, its back and front in shares
+// of the nose from its tip, each side's half height in half widths.
+constexpr float GLASS_BACK = 0.55f, GLASS_FRONT = 0.2f;
+constexpr float GLASS_BACK_HALF = 0.35f, GLASS_FRONT_HALF = 0.2f;
+
+// The look: outlines, and how far a colour is scaled toward black (0..1).
+constexpr float FUSELAGE_STROKE = 1.5f;
+constexpr float GLASS_SCALE = 0.35f;
+constexpr float HOLD_FILL_SCALE = 0.16f, HOLD_EDGE_SCALE = 0.6f;
+constexpr float SEAT_SCALE = 0.88f;
+constexpr float SEAT_ROUNDING = 0.3f, SEAT_ROUNDING_MAX = 2.5f;  // of a seat's height; rounder where it is large enough
+constexpr float UNDERLINE_WIDTH = 2.0f, UNDERLINE_SCALE = 0.8f;
+constexpr float FREE_SPACE_SCALE = 0.35f;
+
+// Seats abreast by the type's seat count: up to each bound, the number beside it.
+constexpr std::array<std::pair<uint32_t, uint32_t>, 4> ABREAST = {{{20, 2}, {90, 4}, {230, 6}, {420, 8}}};
+constexpr uint32_t WIDEST_ABREAST = 10;
+// The capacity shows green while the cabin takes less than 9 tenths of its space.
+constexpr uint64_t ROOMY_TENTHS = 9;
 
 // The configurator.
 constexpr float CABIN_MAP_HEIGHT = 130.0f;
 constexpr float HOLD_MAP_HEIGHT = 110.0f;
 constexpr float STEPPER_GAP = 10.0f;
 constexpr float STEPPER_MIN = 100.0f, STEPPER_MAX = 190.0f;
+constexpr float STEPPER_HEAD_GAP = 4.0f;  // between a class's chip and its stepper
+constexpr float CAPACITY_GAP = 4.0f;      // above the capacity row
 constexpr float CAPACITY_BAR_HEIGHT = 14.0f;
 constexpr int CAPACITY_BAR_SEGMENTS = 30;
 constexpr float STAT_SPACING = 22.0f;
 constexpr float APPLY_WIDTH = 160.0f;
+constexpr float MAP_GAP = 6.0f;      // under the seat map
+constexpr float FIGURES_GAP = 8.0f;  // above the refit figures
+constexpr float BUTTONS_GAP = 6.0f;  // above the refit buttons
+constexpr float NOTE_GAP = 4.0f;     // above the unlock note
 
 using data::airports::iata_of;
 
@@ -82,7 +120,7 @@ const std::array<SeatClass, 3> CLASSES = {{
 }};
 
 uint32_t class_max(uint32_t max_seats, std::size_t cls) {
-  return max_seats / CLASSES[std::min<std::size_t>(cls, 2)].factor;
+  return max_seats / CLASSES[std::min(cls, CLASSES.size() - 1)].factor;
 }
 
 uint32_t class_count(const Cabin& cabin, std::size_t cls) {
@@ -101,7 +139,7 @@ Capacity capacity_status(uint32_t max_seats, const Cabin& cabin) {
   c.space = max_seats;
   c.over = c.used > max_seats;
   if (c.over) c.colour = theme::NEGATIVE_RED;
-  else if (10 * c.used < 9 * uint64_t{max_seats}) c.colour = theme::POSITIVE_GREEN;
+  else if (10 * c.used < ROOMY_TENTHS * uint64_t{max_seats}) c.colour = theme::POSITIVE_GREEN;
   else c.colour = theme::ACCENT_ORANGE;
   return c;
 }
@@ -113,15 +151,16 @@ float capacity_fraction(const Capacity& c) {
 // ---- the seat map ------------------------------------------------------------------
 
 uint32_t seats_abreast(uint32_t max_seats) {
-  if (max_seats < 21) return 2;
-  if (max_seats <= 90) return 4;
-  if (max_seats <= 230) return 6;
-  if (max_seats <= 420) return 8;
-  return 10;
+  for (const auto& [up_to, abreast] : ABREAST)
+    if (max_seats <= up_to) return abreast;
+  return WIDEST_ABREAST;
 }
 
 double row_units(const Cabin& cabin, uint32_t n) {
-  return double(n) * (ceil_div(cabin.y, n) + 2.0 * ceil_div(cabin.j, n) + 3.0 * ceil_div(cabin.f, n));
+  double rows = 0.0;  // in economy rows: a class's row is as long as its factor
+  for (std::size_t cls = 0; cls < CLASSES.size(); ++cls)
+    rows += double(CLASSES[cls].factor) * ceil_div(class_count(cabin, cls), n);
+  return double(n) * rows;
 }
 
 float row_unit(float cabin_length, const Cabin& cabin, uint32_t max_seats) {
@@ -130,33 +169,59 @@ float row_unit(float cabin_length, const Cabin& cabin, uint32_t max_seats) {
   return float(double(cabin_length) / std::max(units, double(std::max<uint32_t>(max_seats, 1))) * double(n));
 }
 
+namespace {
+
+// A seat fills this share of its row's length and of its lane, and starts
+// this share in from the row's and the lane's start.
+constexpr float SEAT_FILL = 0.76f;
+constexpr float SEAT_OFFSET = 0.12f;
+constexpr float UNDERLINE_BELOW = 6.0f;  // a class's underline, under the cabin
+constexpr float CLASS_END_GAP = 1.0f;    // between two classes' underlines, and before the free space
+
+// The cabin's grid: its sides, the lanes across it and an economy row's length.
+struct SeatGrid {
+  uint32_t abreast = 1;
+  float row_unit = 0.0f;  // along the aircraft
+  float lane = 0.0f;      // across it
+  float top = 0.0f, bottom = 0.0f;
+};
+
+SeatGrid seat_grid(float cabin_length, float cy, float cw, uint32_t max_seats, const Cabin& cabin) {
+  const uint32_t n = seats_abreast(max_seats);
+  return {.abreast = n,
+          .row_unit = row_unit(cabin_length, cabin, max_seats),
+          .lane = cw / float(n),
+          .top = cy - cw / 2.0f,
+          .bottom = cy + cw / 2.0f};
+}
+
+// One class's seats from `start`, row after row, each row filled across
+// first, and its underline; returns where the class ends.
+float place_class(SeatPlan& plan, const SeatGrid& g, std::size_t cls, uint32_t count, float start) {
+  const uint32_t n = g.abreast;
+  const float row_length = float(CLASSES[cls].factor) * g.row_unit;
+  const ImVec2 seat{std::max(SEAT_FILL * row_length, 1.0f), std::max(SEAT_FILL * g.lane, 1.0f)};
+  const uint32_t drawn = std::min(count, MAX_DRAWN_SEATS);
+  for (uint32_t s = 0; s < drawn; ++s) {
+    const float row = float(s / n), lane = float(s % n);
+    const ImVec2 min{start + row * row_length + SEAT_OFFSET * row_length, g.top + lane * g.lane + SEAT_OFFSET * g.lane};
+    plan.seats.push_back({Rect::from_min_size(min, seat), cls});
+  }
+  const float end = start + float(ceil_div(count, n)) * row_length;
+  const float y = g.bottom + UNDERLINE_BELOW;
+  plan.underlines.push_back({{start + CLASS_END_GAP, y}, {end - CLASS_END_GAP, y}, cls});
+  return end;
+}
+
+}  // namespace
+
 SeatPlan seat_plan(float cs, float ce, float cy, float cw, uint32_t max_seats, const Cabin& cabin) {
   SeatPlan plan;
-  const uint32_t n = seats_abreast(max_seats);
-  const float ru = row_unit(ce - cs, cabin, max_seats);
-  const float sp = cw / float(n);
-  const float ct = cy - cw / 2.0f;
-  const float cb = cy + cw / 2.0f;
-  const float seat_h = std::max(0.76f * sp, 1.0f);
-  float start = cs;
+  const SeatGrid g = seat_grid(ce - cs, cy, cw, max_seats, cabin);
   float end = cs;
-  for (std::size_t cls = 0; cls < CLASSES.size(); ++cls) {
-    const uint32_t count = class_count(cabin, cls);
-    if (count == 0) continue;
-    const float rl = float(CLASSES[cls].factor) * ru;
-    const double rows = ceil_div(count, n);
-    const float seat_l = std::max(0.76f * rl, 1.0f);
-    const uint32_t drawn = std::min(count, MAX_DRAWN_SEATS);
-    for (uint32_t s = 0; s < drawn; ++s) {
-      const float row = float(s / n), lane = float(s % n);
-      const ImVec2 min{start + row * rl + 0.12f * rl, ct + lane * sp + 0.12f * sp};
-      plan.seats.push_back({Rect::from_min_size(min, {seat_l, seat_h}), cls});
-    }
-    end = start + float(rows) * rl;
-    plan.underlines.push_back({{start + 1.0f, cb + 6.0f}, {end - 1.0f, cb + 6.0f}, cls});
-    start = end;
-  }
-  if (ce - 1.0f > end) plan.free_space = Rect::from_xyxy(end + 1.0f, ct, ce, cb);
+  for (std::size_t cls = 0; cls < CLASSES.size(); ++cls)
+    if (const uint32_t count = class_count(cabin, cls); count != 0) end = place_class(plan, g, cls, count, end);
+  if (ce - CLASS_END_GAP > end) plan.free_space = Rect::from_xyxy(end + CLASS_END_GAP, g.top, ce, g.bottom);
   return plan;
 }
 
@@ -177,12 +242,12 @@ Airframe airframe_of(const Rect& rect) {
 
 std::vector<ImVec2> fuselage_outline(const Airframe& f) {
   std::vector<ImVec2> pts;
-  pts.reserve(4 * CURVE_STEPS + 1);
-  // The tail cone widens from 0.22 of the half width to all of it.
+  pts.reserve(4 * CURVE_STEPS + 1);  // the top's points, mirrored but for the tip
+  // The tail cone widens from its tip to the whole half width.
   for (int i = 0; i <= CURVE_STEPS; ++i) {
     const float t = float(i) / float(CURVE_STEPS);
     const float widen = 1.0f - (1.0f - t) * (1.0f - t);
-    pts.push_back({f.tail_x + t * f.tail_cone, f.axis_y - (0.22f + 0.78f * widen) * f.half_width});
+    pts.push_back({f.tail_x + t * f.tail_cone, f.axis_y - (TAIL_TIP + (1.0f - TAIL_TIP) * widen) * f.half_width});
   }
   // The nose: a quarter ellipse to its tip on the axis.
   for (int i = 1; i <= CURVE_STEPS; ++i) {
@@ -202,39 +267,37 @@ std::vector<ImVec2> mirrored(const std::vector<ImVec2>& pts, float axis_y) {
   return out;
 }
 
-// Wings, tailplane, fuselage and the cockpit glass. Each wing is a swept
-// quad: its root on the fuselage (0.6 of the half width out) from 0.10 of
-// the length ahead of the wing point to 0.01 behind it, its tip out at 0.46
-// of the drawing's height from 0.07 to 0.12 behind it. The tailplane is the
-// same, smaller, near the tail: its root from 0.10 to 0.06 of the length,
-// its tip 0.3 of the height out. Both are mirrored for the other side.
+// A planform's quad from `x` on the axis `y` (the airframe's length `len`,
+// half width `h`, drawing height `height`).
+std::vector<ImVec2> planform(const Planform& pf, float x, float y, float len, float h, float height) {
+  return {{x + pf.root_front * len, y - pf.root_out * h},
+          {x + pf.root_back * len, y - pf.root_out * h},
+          {x + pf.tip_back * len, y - pf.tip_out * height},
+          {x + pf.tip_front * len, y - pf.tip_out * height}};
+}
+
+// Wings, tailplane, fuselage and the cockpit glass.
 void paint_airframe(const tk::Painter& p, const Airframe& f, float height) {
   const float y = f.axis_y, len = f.length, h = f.half_width;
-  const tk::Stroke edge{1.0f, theme::PANEL_BORDER};
-  const std::vector<ImVec2> wing = {{f.wing_x + 0.10f * len, y - 0.6f * h},
-                                    {f.wing_x - 0.01f * len, y - 0.6f * h},
-                                    {f.wing_x - 0.12f * len, y - 0.46f * height},
-                                    {f.wing_x - 0.07f * len, y - 0.46f * height}};
-  const std::vector<ImVec2> tail = {{f.tail_x + 0.10f * len, y - 0.5f * h},
-                                    {f.tail_x + 0.06f * len, y - 0.5f * h},
-                                    {f.tail_x + 0.03f * len, y - 0.3f * height},
-                                    {f.tail_x + 0.06f * len, y - 0.3f * height}};
-  p.add(tk::convex_polygon(wing, WING_FILL, edge));
-  p.add(tk::convex_polygon(tail, WING_FILL, edge));
-  p.add(tk::convex_polygon(mirrored(wing, y), WING_FILL, edge));
-  p.add(tk::convex_polygon(mirrored(tail, y), WING_FILL, edge));
-  p.add(tk::convex_polygon(fuselage_outline(f), FUSELAGE_FILL, tk::Stroke{1.5f, theme::PANEL_BORDER}));
-  const float g = f.nose_length, n = f.nose_x;  // the glass: a trapezoid inside the nose
-  p.add(tk::convex_polygon({{n - 0.55f * g, y - 0.35f * h}, {n - 0.2f * g, y - 0.2f * h},
-                            {n - 0.2f * g, y + 0.2f * h}, {n - 0.55f * g, y + 0.35f * h}},
-                           tk::scale(theme::ACCENT_BLUE, 0.35f), tk::NO_STROKE));
+  const tk::Stroke edge{theme::HAIRLINE, theme::PANEL_BORDER};
+  const std::vector<ImVec2> wing = planform(WING, f.wing_x, y, len, h, height);
+  const std::vector<ImVec2> tail = planform(TAILPLANE, f.tail_x, y, len, h, height);
+  for (const std::vector<ImVec2>* quad : {&wing, &tail}) p.add(tk::convex_polygon(*quad, WING_FILL, edge));
+  for (const std::vector<ImVec2>* quad : {&wing, &tail}) p.add(tk::convex_polygon(mirrored(*quad, y), WING_FILL, edge));
+  p.add(tk::convex_polygon(fuselage_outline(f), FUSELAGE_FILL, tk::Stroke{FUSELAGE_STROKE, theme::PANEL_BORDER}));
+  const float g = f.nose_length, n = f.nose_x;
+  const float back = n - GLASS_BACK * g, front = n - GLASS_FRONT * g;
+  p.add(tk::convex_polygon({{back, y - GLASS_BACK_HALF * h}, {front, y - GLASS_FRONT_HALF * h},
+                            {front, y + GLASS_FRONT_HALF * h}, {back, y + GLASS_BACK_HALF * h}},
+                           tk::scale(theme::ACCENT_BLUE, GLASS_SCALE), tk::NO_STROKE));
 }
 
 void paint_hold(const tk::Painter& p, const Airframe& f, const AircraftType& type, float cabin_start) {
   const Rect hold = Rect::from_xyxy(cabin_start, f.axis_y - HOLD_HALF * f.half_width,
                                     f.nose_x - HOLD_TO_NOSE * f.nose_length, f.axis_y + HOLD_HALF * f.half_width);
-  p.rect_filled(hold, tk::CornerRadius::same(ROUNDING), tk::scale(theme::ACCENT_ORANGE, 0.16f));
-  p.rect_stroke(hold, tk::CornerRadius::same(ROUNDING), tk::Stroke{1.0f, tk::scale(theme::ACCENT_ORANGE, 0.6f)});
+  p.rect_filled(hold, tk::CornerRadius::same(ROUNDING), tk::scale(theme::ACCENT_ORANGE, HOLD_FILL_SCALE));
+  p.rect_stroke(hold, tk::CornerRadius::same(ROUNDING),
+                tk::Stroke{theme::HAIRLINE, tk::scale(theme::ACCENT_ORANGE, HOLD_EDGE_SCALE)});
   hud::paint_caps(p, hold.center().x, hold.center().y, tk::Align2::center_center(),
                   fmt::format("Cargo hold - {} kg", engine::fmt_int(type.cargo_kg)), theme::TYPE_SMALL,
                   theme::semibold(), theme::ACCENT_ORANGE);
@@ -246,14 +309,14 @@ void paint_seats(const tk::Painter& p, const Airframe& f, const AircraftType& ty
   const SeatPlan plan =
       seat_plan(cabin_start, cabin_end, f.axis_y, CABIN_WIDTH * f.half_width, type.max_seats, cabin);
   for (const Seat& s : plan.seats) {
-    const float r = std::min(0.3f * s.rect.height(), 2.5f);  // rounder seats where they are large enough
-    p.rect_filled(s.rect, tk::CornerRadius::same(r), tk::scale(CLASSES[s.cls].colour, 0.88f));
+    const float r = std::min(SEAT_ROUNDING * s.rect.height(), SEAT_ROUNDING_MAX);
+    p.rect_filled(s.rect, tk::CornerRadius::same(r), tk::scale(CLASSES[s.cls].colour, SEAT_SCALE));
   }
   for (const Underline& u : plan.underlines)
-    p.line_segment(u.from, u.to, tk::Stroke{2.0f, tk::scale(CLASSES[u.cls].colour, 0.8f)});
+    p.line_segment(u.from, u.to, tk::Stroke{UNDERLINE_WIDTH, tk::scale(CLASSES[u.cls].colour, UNDERLINE_SCALE)});
   if (plan.free_space)
     p.rect_stroke(*plan.free_space, tk::CornerRadius::same(ROUNDING),
-                  tk::Stroke{1.0f, tk::scale(theme::TEXT_MUTED, 0.35f)});
+                  tk::Stroke{theme::HAIRLINE, tk::scale(theme::TEXT_MUTED, FREE_SPACE_SCALE)});
 }
 
 }  // namespace
@@ -292,10 +355,7 @@ Change change_figure(double new_potential, double current_potential) {
   return {fmt::format("{:+}", diff), diff >= 0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED};
 }
 
-std::string downtime_text() {
-  const uint32_t minutes = engine::fleet::REFIT_MINUTES;
-  return fmt::format("{}h {:02}m", minutes / 60, minutes % 60);
-}
+std::string downtime_text() { return engine::fmt_duration(engine::fleet::REFIT_MINUTES); }
 
 // ---- steppers ---------------------------------------------------------------------------
 
@@ -310,16 +370,19 @@ void capacity_bar(tk::Ui& ui, const Capacity& capacity, const Cabin& cabin) {
   });
 }
 
-void cabin_controls(tk::Ui& ui, const AircraftType& type, Cabin& cabin) {
-  if (type.is_freighter()) return;
-  const float w = std::clamp((ui.available_width() - 2.0f * STEPPER_GAP) / 3.0f, STEPPER_MIN, STEPPER_MAX);
-  std::array<int64_t, 3> values = {cabin.y, cabin.j, cabin.f};
+namespace {
+
+// A stepper for each class, first class first, in columns under their chips.
+void class_steppers(tk::Ui& ui, const AircraftType& type, Cabin& cabin) {
+  const float n = float(CLASSES.size());
+  const float w = std::clamp((ui.available_width() - (n - 1.0f) * STEPPER_GAP) / n, STEPPER_MIN, STEPPER_MAX);
+  std::array<int64_t, CLASSES.size()> values = {cabin.y, cabin.j, cabin.f};
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = STEPPER_GAP;
     for (std::size_t cls : {std::size_t{2}, std::size_t{1}, std::size_t{0}}) {
       const SeatClass& c = CLASSES[cls];
       row.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-        col.spacing.item_spacing.y = 4.0f;
+        col.spacing.item_spacing.y = STEPPER_HEAD_GAP;
         col.horizontal([&](tk::Ui& head) {
           hud::chip(head, c.letter, c.colour, false);
           head.label(hud::caps(c.caption, theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
@@ -331,9 +394,15 @@ void cabin_controls(tk::Ui& ui, const AircraftType& type, Cabin& cabin) {
   // The stepper holds each value to 0..its maximum, which fits 32 bits.
   const auto u32 = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, int64_t{UINT32_MAX})); };
   cabin = {u32(values[0]), u32(values[1]), u32(values[2])};
+}
 
+}  // namespace
+
+void cabin_controls(tk::Ui& ui, const AircraftType& type, Cabin& cabin) {
+  if (type.is_freighter()) return;
+  class_steppers(ui, type, cabin);
   const Capacity capacity = capacity_status(type.max_seats, cabin);
-  ui.add_space(4.0f);
+  ui.add_space(CAPACITY_GAP);
   capacity_bar(ui, capacity, cabin);
   hud::segmented_bar_sized(ui, capacity_fraction(capacity), CAPACITY_BAR_SEGMENTS, capacity.colour, ui.available_width(),
                            CAPACITY_BAR_HEIGHT);
@@ -409,7 +478,7 @@ void refit_buttons(tk::Ui& ui, const RefitFacts& r, Cabin& edit, std::vector<Act
       row.label(tk::RichText(*note).with_size(theme::TYPE_NOTE).with_color(theme::ACCENT_ORANGE));
   });
   if (r.locked) {
-    ui.add_space(4.0f);
+    ui.add_space(cabin::NOTE_GAP);
     hud::unlock_note(ui, *r.locked);
   }
 }
@@ -418,12 +487,12 @@ void configurator(tk::Ui& ui, const GameState& game, const engine::state::Aircra
                   std::vector<Act>& acts) {
   const data::aircraft::AircraftType& type = GameState::ac_type(aircraft);
   cabin::paint_fuselage(ui, type, edit, cabin::CABIN_MAP_HEIGHT);
-  ui.add_space(6.0f);
+  ui.add_space(cabin::MAP_GAP);
   cabin::cabin_controls(ui, type, edit);
-  ui.add_space(8.0f);
+  ui.add_space(cabin::FIGURES_GAP);
   const RefitFacts r = refit_of(game, aircraft, edit);  // of the layout the steppers left
   refit_figures(ui, game, r, edit);
-  ui.add_space(6.0f);
+  ui.add_space(cabin::BUTTONS_GAP);
   refit_buttons(ui, r, edit, acts);
 }
 

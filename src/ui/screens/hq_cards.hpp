@@ -1,7 +1,8 @@
 // The headquarters read-out cards over the map's top-left corner: today's
 // profit, today's flights and the aircraft in the air. Not clickable, not
-// animated; drawn by the shell after the central area whenever that area is
-// 661 points wide or more, and always in the compact window.
+// animated; drawn by the shell after the central area whenever the map there
+// is wide (`map::wide_map`: room for its strips), and always in the compact
+// window.
 #pragma once
 
 #include <array>

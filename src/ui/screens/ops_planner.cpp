@@ -47,8 +47,6 @@ using tk::Rect;
 namespace {
 
 // ---- layout ----
-// Blend amounts (tint, lighten, scale: 0..1) and hairline strokes stay in
-// the painting calls they belong to.
 
 constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -74,10 +72,24 @@ const ImVec2 LIGHT_HALF = {5.0f, 13.0f};
 constexpr float MARKER_END_ZONE = 40.0f;  // labels this near an end hang inwards from their tick
 constexpr double REPAINT_SECONDS = 0.033;  // the light moves at about 30 frames a second
 
+// The bar's look: how far the route's colour is lightened, darkened or
+// tinted (0..1), glows as strength and blur.
+constexpr float RETURN_LIGHTEN = 0.28f;  // the return leg, told from the out leg
+constexpr float TITLE_LIGHTEN = 0.25f;
+constexpr float DISC_TINT = 0.25f;
+constexpr float DISC_STROKE = 1.2f;
+constexpr float FLIGHT_TOP_LIGHTEN = 0.12f, FLIGHT_BOTTOM_DARKEN = 0.42f, FLIGHT_EDGE_LIGHTEN = 0.4f;
+constexpr float GROUND_FILL_TINT = 0.1f, GROUND_HATCH_TINT = 0.35f, GROUND_EDGE_TINT = 0.45f;
+constexpr float GROUND_TEXT_LIGHTEN = 0.35f;
+constexpr float TRACK_GLOW = 0.16f, TRACK_GLOW_BLUR = 18.0f;
+constexpr float LIGHT_GLOW = 0.22f, LIGHT_GLOW_BLUR = 14.0f;
+constexpr float DIMMED = 0.8f;  // ticks and lit day dots, a little under their colour
+
 constexpr float LETTER_SIZE = 11.5f;  // segment captions, the total, the day letters
 constexpr float PROFIT_SIZE = 26.0f;
 constexpr float FIGURE_SIZE = 21.0f;
 constexpr float REJECT_SIZE = 13.5f;
+const ImVec2 FIGURE_SPACING = {26.0f, 8.0f};  // between the economics' figures, and between their lines
 
 // The form.
 constexpr float PILL_SPACING = 6.0f;      // both ways, in a wrapping row of pills
@@ -90,6 +102,8 @@ const ImVec2 FLAP_CELL = {84.0f, 34.0f};  // the clock as flaps: its cell,
 constexpr float FLAP_WIDTH = 15.0f, FLAP_HEIGHT = 28.0f, FLAP_FONT = 18.0f;  // one flap and its font
 constexpr float ADD_ONE_OFF_WIDTH = 190.0f;
 constexpr float ADD_ROTATION_WIDTH = 170.0f;
+constexpr float SECTION_ABOVE = 4.0f, SECTION_BELOW = 2.0f;  // around a caption of the form
+constexpr float NOTE_GAP = 4.0f;  // above a note, the verdict, or the day pills under their presets
 
 // The panels and the schedule list.
 constexpr float PANEL_CHROME = 56.0f;    // a panel's header band and padding around its content
@@ -103,6 +117,7 @@ constexpr float MIN_TEXT_ROOM = 40.0f;
 const ImVec2 DAY_DOT = {17.0f, 20.0f};
 constexpr float DAY_DOT_PITCH = 19.0f;
 const ImVec2 DAY_DOTS = {7.0f * DAY_DOT_PITCH, 22.0f};  // seven dots, 1 point above and below
+const float DAY_DOT_TOP = (DAY_DOTS.y - DAY_DOT.y) / 2.0f;
 constexpr float DOT_ROUNDING = 3.0f;
 constexpr float EMPTY_LIST_SPACE = 14.0f;
 
@@ -110,6 +125,8 @@ constexpr float EMPTY_LIST_SPACE = 14.0f;
 // depart row, preview and columns at their least height, with the gaps.
 constexpr float COLUMNS_MIN_HEIGHT = 260.0f;
 constexpr float PAGE_SCROLLS_BELOW = 560.0f;
+constexpr float DEPART_GAP = 6.0f;   // under the departure row
+constexpr float PANELS_GAP = 8.0f;   // under the preview, and between the right column's panels
 
 using data::airports::iata_of;
 
@@ -124,9 +141,9 @@ std::string_view first_char(std::string_view s) {
 
 // A caption of the form, with a little room above and below.
 void section(tk::Ui& ui, std::string_view text) {
-  ui.add_space(4.0f);
+  ui.add_space(SECTION_ABOVE);
   hud::caption(ui, text);
-  ui.add_space(2.0f);
+  ui.add_space(SECTION_BELOW);
 }
 
 // A wrapping row of pills.
@@ -144,7 +161,7 @@ void pill_row(tk::Ui& ui, F&& add) {
 
 uint32_t departure_minute(const PlannerForm& form) {
   const uint64_t hour = std::min<uint64_t>(form.hour, std::numeric_limits<uint32_t>::max());
-  return to_u32(hour * 60 + std::min<uint64_t>(form.minute, std::numeric_limits<uint32_t>::max()));
+  return to_u32(hour * MINUTES_PER_HOUR + std::min<uint64_t>(form.minute, std::numeric_limits<uint32_t>::max()));
 }
 
 uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute) {
@@ -155,10 +172,10 @@ uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute) {
 void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute) {
   const uint64_t today = game_minute / DAY;
   const uint64_t day = std::max(start / DAY, today);
-  form.days_ahead = int64_t(std::min<uint64_t>(day - today, 14));
+  form.days_ahead = int64_t(std::min<uint64_t>(day - today, MAX_DAYS_AHEAD));
   const uint64_t m = start % DAY;
-  form.hour = m / 60;
-  form.minute = m % 60 / 5 * 5;
+  form.hour = m / MINUTES_PER_HOUR;
+  form.minute = m % MINUTES_PER_HOUR / MINUTE_STEP * MINUTE_STEP;
 }
 
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id) {
@@ -168,30 +185,54 @@ std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id) 
   return ids;
 }
 
-Prepared prepare(PlannerForm& form, const GameState& game) {
-  Prepared p;
+namespace {
+
+// The aircraft the form names, else the fleet's first (written back).
+const Aircraft& settle_aircraft(PlannerForm& form, const GameState& game) {
   const Aircraft* a = form.aircraft ? game.aircraft_by_id(*form.aircraft) : nullptr;
   if (a == nullptr) a = &game.aircraft.front();
   form.aircraft = a->id;
-  p.routes = valid_routes(game, a->id);
-  if (!form.route || std::find(p.routes.begin(), p.routes.end(), *form.route) == p.routes.end())
-    form.route = p.routes.empty() ? std::nullopt : std::optional<uint32_t>(p.routes.front());
-  // A one-off the clock has caught up with (less than the lead time ahead)
-  // moves on to the next departure the rules allow, rather than offering a
-  // time that can no longer be booked.
-  if (form.one_off && form.route && !engine::schedule::one_off_in_time(one_off_start(form, game.minute), game.minute))
-    set_one_off_start(form,
-                      game.earliest_departure(a->id, *form.route)
-                          .value_or(engine::schedule::first_one_off_mark(game.minute)),
-                      game.minute);
-  p.dep_minute = departure_minute(form);
-  if (form.one_off) p.once_at = one_off_start(form, game.minute);
-  if (!form.route) return p;  // no plan, and a rejection: nothing can be added
+  return *a;
+}
+
+// The route the form names while it is valid, else the first valid one.
+void settle_route(PlannerForm& form, std::span<const uint32_t> routes) {
+  if (form.route && std::find(routes.begin(), routes.end(), *form.route) != routes.end()) return;
+  form.route = routes.empty() ? std::nullopt : std::optional<uint32_t>(routes.front());
+}
+
+// A one-off the clock has caught up with (less than the lead time ahead)
+// moves on to the next departure the rules allow, rather than offering a
+// time that can no longer be booked.
+void catch_up_one_off(PlannerForm& form, const GameState& game, uint32_t aircraft_id) {
+  if (!form.one_off || !form.route) return;
+  if (engine::schedule::one_off_in_time(one_off_start(form, game.minute), game.minute)) return;
+  const uint64_t next = game.earliest_departure(aircraft_id, *form.route)
+                            .value_or(engine::schedule::first_one_off_mark(game.minute));
+  set_one_off_start(form, next, game.minute);
+}
+
+// The rotation's plan and the game's verdict on the form's entry.
+void plan_and_validate(Prepared& p, const PlannerForm& form, const GameState& game, uint32_t aircraft_id) {
   const uint32_t extra = to_u32(form.extra_ground_min);
-  if (auto plan = game.plan_rotation(a->id, *form.route, p.dep_minute, extra)) p.plan = *plan;
-  auto v = game.validate_inner(a->id, *form.route, p.dep_minute, form.days, extra, p.once_at);
+  if (auto plan = game.plan_rotation(aircraft_id, *form.route, p.dep_minute, extra)) p.plan = *plan;
+  auto v = game.validate_inner(aircraft_id, *form.route, p.dep_minute, form.days, extra, p.once_at);
   if (v) p.validation = *v;
   else p.validation = std::unexpected(std::move(v.error().message));
+}
+
+}  // namespace
+
+Prepared prepare(PlannerForm& form, const GameState& game) {
+  Prepared p;
+  const Aircraft& a = settle_aircraft(form, game);
+  p.routes = valid_routes(game, a.id);
+  settle_route(form, p.routes);
+  catch_up_one_off(form, game, a.id);
+  p.dep_minute = departure_minute(form);
+  if (form.one_off) p.once_at = one_off_start(form, game.minute);
+  // Without a route: no plan, and a rejection; nothing can be added.
+  if (form.route) plan_and_validate(p, form, game, a.id);
   return p;
 }
 
@@ -200,7 +241,7 @@ Prepared prepare(PlannerForm& form, const GameState& game) {
 std::array<BarSegment, 4> bar_segments(const RotationPlan& plan, Color32 c) {
   return {{{"OUT", 0, plan.out_arrive, true, c},
            {"TURN", plan.out_arrive, plan.return_depart, false, c},
-           {"RETURN", plan.return_depart, plan.return_arrive, true, hud::lighten(c, 0.28f)},
+           {"RETURN", plan.return_depart, plan.return_arrive, true, hud::lighten(c, RETURN_LIGHTEN)},
            {"TURN", plan.return_arrive, plan.rotation_min, false, c}}};
 }
 
@@ -276,7 +317,8 @@ std::string schedule_subtitle(const ScheduleEntry& e) {
 }
 
 float day_pill_width(float available) {
-  return std::min(DAY_PILL_MAX, std::max(DAY_PILL_MIN, (available - 6.0f * DAY_PILL_GAP) / 7.0f));
+  const float pills = float(WEEKDAYS.size());
+  return std::min(DAY_PILL_MAX, std::max(DAY_PILL_MIN, (available - (pills - 1.0f) * DAY_PILL_GAP) / pills));
 }
 
 std::string form_clock(const PlannerForm& form) { return engine::time::time_string(departure_minute(form)); }
@@ -330,8 +372,8 @@ void segment_caption(const tk::Painter& p, const BarSegment& s, const Rect& box,
 // The rotation starts and ends at the origin: its letter at both ends.
 void origin_discs(const tk::Painter& p, const BarLayout& b, Color32 c, std::string_view origin) {
   for (const float cx : {b.rect.min.x + DISC_INSET, b.rect.max.x - DISC_INSET}) {
-    p.circle_filled({cx, b.yc}, DISC_RADIUS, hud::tint(c, 0.25f));
-    p.circle_stroke({cx, b.yc}, DISC_RADIUS, {1.2f, c});
+    p.circle_filled({cx, b.yc}, DISC_RADIUS, hud::tint(c, DISC_TINT));
+    p.circle_stroke({cx, b.yc}, DISC_RADIUS, {DISC_STROKE, c});
     p.text({cx, b.yc}, tk::Align2::center_center(), first_char(origin), {theme::TYPE_SMALL, theme::bold()}, tk::WHITE);
   }
 }
@@ -341,7 +383,7 @@ void bar_heading(const tk::Painter& p, const BarLayout& b, const BarFacts& facts
   const float left = b.rect.min.x + TITLE_INSET, right = b.rect.max.x - TITLE_INSET;
   const float y = b.rect.min.y + TITLE_MIDDLE;
   const Rect title = hud::paint_caps(p, left, y, tk::Align2::left_center(), engine::route_label(facts.origin, facts.dest),
-                                     theme::TYPE_LABEL, theme::bold(), hud::lighten(c, 0.25f));
+                                     theme::TYPE_LABEL, theme::bold(), hud::lighten(c, TITLE_LIGHTEN));
   // The total gives way to the title where a narrow bar would run them together.
   const std::string total =
       fmt::format("{} · {} total", facts.registration, engine::fmt_duration(facts.plan->rotation_min));
@@ -354,21 +396,21 @@ void flight_segment(const tk::Painter& p, const BarSegment& s, const Rect& box, 
   const Color32 k = s.colour;
   const float cut = std::max(0.0f, std::min(box.width() / 2.0f, FLIGHT_CHAMFER));
   const std::vector<ImVec2> shape = hud::chamfer(box, cut);
-  p.add(hud::gradient_poly(shape, hud::lighten(k, 0.12f), hud::darken(k, 0.42f), false));
-  p.add(tk::closed_line(shape, {1.0f, hud::lighten(k, 0.4f)}));
+  p.add(hud::gradient_poly(shape, hud::lighten(k, FLIGHT_TOP_LIGHTEN), hud::darken(k, FLIGHT_BOTTOM_DARKEN), false));
+  p.add(tk::closed_line(shape, {theme::HAIRLINE, hud::lighten(k, FLIGHT_EDGE_LIGHTEN)}));
   segment_caption(p, s, box, yc, tk::WHITE);
 }
 
 void ground_segment(const tk::Painter& p, const BarSegment& s, const Rect& box, float yc) {
   const Color32 k = s.colour;
-  p.rect_filled(box, tk::CornerRadius::same(GROUND_ROUNDING), hud::tint(k, 0.1f));
-  ops_common::hatch(p, box, hud::tint(k, 0.35f), HATCH_SPACING);
-  p.rect_stroke(box, tk::CornerRadius::same(GROUND_ROUNDING), {1.0f, hud::tint(k, 0.45f)});
-  segment_caption(p, s, box, yc, hud::lighten(k, 0.35f));
+  p.rect_filled(box, tk::CornerRadius::same(GROUND_ROUNDING), hud::tint(k, GROUND_FILL_TINT));
+  ops_common::hatch(p, box, hud::tint(k, GROUND_HATCH_TINT), HATCH_SPACING);
+  p.rect_stroke(box, tk::CornerRadius::same(GROUND_ROUNDING), {theme::HAIRLINE, hud::tint(k, GROUND_EDGE_TINT)});
+  segment_caption(p, s, box, yc, hud::lighten(k, GROUND_TEXT_LIGHTEN));
 }
 
 void track(const tk::Painter& p, const BarLayout& b, const RotationPlan& plan, Color32 c) {
-  p.add(hud::glow(Rect({b.xa, b.y0}, {b.xb, b.y1}), c, 0.16f, 18.0f));
+  p.add(hud::glow(Rect({b.xa, b.y0}, {b.xb, b.y1}), c, TRACK_GLOW, TRACK_GLOW_BLUR));
   for (const BarSegment& s : bar_segments(plan, c)) {
     if (s.to <= s.from) continue;
     const float from = bar_x(s.from, plan.rotation_min, b.xa, b.xb), to = bar_x(s.to, plan.rotation_min, b.xa, b.xb);
@@ -383,17 +425,17 @@ void track(const tk::Painter& p, const BarLayout& b, const RotationPlan& plan, C
 void running_light(tk::Ui& ui, const BarLayout& b) {
   const float lx = b.xa + (b.xb - b.xa) * light_fraction(tk::input_time(*ui.ctx));
   const Rect light({lx - LIGHT_HALF.x, b.yc - LIGHT_HALF.y}, {lx + LIGHT_HALF.x, b.yc + LIGHT_HALF.y});
-  ui.painter.add(hud::glow(light, tk::WHITE, 0.22f, 14.0f));
+  ui.painter.add(hud::glow(light, tk::WHITE, LIGHT_GLOW, LIGHT_GLOW_BLUR));
   tk::request_repaint_after(*ui.ctx, REPAINT_SECONDS);
 }
 
 // Each marker: a tick down from the track to its row, the clock, the label.
 void marker_ticks(const tk::Painter& p, const BarLayout& b, uint32_t dep_minute) {
-  const Color32 tick = tk::scale(theme::TEXT_MUTED, 0.8f);
+  const Color32 tick = tk::scale(theme::TEXT_MUTED, DIMMED);
   for (std::size_t i = 0; i < b.markers.size(); ++i) {
     const float mx = b.rect.min.x + b.xs[i];
     const float ye = b.rect.min.y + (b.rows[i] == 2 ? MARKER_ROW2 : MARKER_ROW1);
-    p.line_segment({mx, b.y1}, {mx, ye}, {1.0f, tick});
+    p.line_segment({mx, b.y1}, {mx, ye}, {theme::HAIRLINE, tick});
     const tk::Align h = mx < b.xa + MARKER_END_ZONE ? tk::Align::Min
                                                     : (mx > b.xb - MARKER_END_ZONE ? tk::Align::Max : tk::Align::Center);
     const tk::Align2 anchor{h, tk::Align::Min};
@@ -488,14 +530,14 @@ void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const
   const GameState::RouteEstimate back = game.route_estimate(r->dest, r->origin, a->type_id, a->cabin, r->prices);
   auto pax = [](const GameState::RouteEstimate& e) { return fmt::format("{} / {} / {}", e.pax[0], e.pax[1], e.pax[2]); };
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing = {26.0f, 8.0f};  // between figures, and between their lines
+    row.spacing.item_spacing = FIGURE_SPACING;
     figure(row, "Occupancy", prep.plan ? engine::fmt_duration(prep.plan->rotation_min) : std::string("-"));
     figure(row, "Crew needed", fmt::format("{} + {}", type.pilots, engine::flights::cabin_crew_needed(*a)));
     figure(row, "Est. out", pax(out));
     figure(row, "Est. back", pax(back));
     profit_figure(row, rotation_profit(out, back));
   });
-  ui.add_space(4.0f);
+  ui.add_space(NOTE_GAP);
   verdict(ui, prep.validation);
 }
 
@@ -505,10 +547,10 @@ void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, Color32 colour) {
   const Rect r = ui.allocate_exact_size(DAY_DOTS, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(r)) return;
   const tk::Painter& p = ui.painter;
-  const Color32 on = tk::scale(colour, 0.8f);
-  for (std::size_t i = 0; i < 7; ++i) {
+  const Color32 on = tk::scale(colour, DIMMED);
+  for (std::size_t i = 0; i < days.size(); ++i) {
     const float x0 = r.min.x + DAY_DOT_PITCH * float(i);
-    const Rect box({x0, r.min.y + 1.0f}, {x0 + DAY_DOT.x, r.min.y + 1.0f + DAY_DOT.y});
+    const Rect box = Rect::from_min_size({x0, r.min.y + DAY_DOT_TOP}, DAY_DOT);
     p.rect_filled(box, tk::CornerRadius::same(DOT_ROUNDING), days[i] ? on : DOT_OFF);
     p.text(box.center(), tk::Align2::center_center(), WEEKDAYS[i].substr(0, 1), {LETTER_SIZE, theme::bold()},
            days[i] ? tk::WHITE : theme::TEXT_MUTED);
@@ -618,7 +660,7 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled) {
     row.spacing.item_spacing = {DAY_PILL_GAP, DAY_PILL_GAP};
     if (!enabled) row.set_enabled(false);
     const float w = day_pill_width(row.available_width());
-    for (std::size_t i = 0; i < 7; ++i)
+    for (std::size_t i = 0; i < days.size(); ++i)
       if (ops_common::day_pill(row, WEEKDAYS[i], days[i], w).clicked && enabled) days[i] = !days[i];
   });
 }
@@ -653,6 +695,7 @@ void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span
 // caption would not fit beside one.
 void mode_switch(tk::Ui& ui, PlannerForm& form) {
   section(ui, "Mode");
+  // Two segments, and a point of frame on each side.
   const float seg_w = std::min(MODE_SEGMENT_WIDTH, std::floor((ui.available_width() - 2.0f) / 2.0f));
   bool fits = true;
   for (const auto& m : MODES)
@@ -664,15 +707,15 @@ void mode_switch(tk::Ui& ui, PlannerForm& form) {
 void time_controls(tk::Ui& ui, PlannerForm& form) {
   section(ui, form.one_off ? "Departure time" : "Departure time (out leg)");
   control_row(ui, [&](tk::Ui& row) {
-    stepper_u64(row, form.hour, 0, 23, 1, HOUR_STEPPER_WIDTH);
+    stepper_u64(row, form.hour, 0, LAST_HOUR, 1, HOUR_STEPPER_WIDTH);
     row.label(tk::RichText(":").with_family(theme::bold()).with_size(theme::TYPE_HEADING).with_color(BOARD_AMBER));
-    stepper_u64(row, form.minute, 0, 55, 5, HOUR_STEPPER_WIDTH);
+    stepper_u64(row, form.minute, 0, LAST_MINUTE, MINUTE_STEP, HOUR_STEPPER_WIDTH);
     const Rect cell = row.allocate_exact_size(FLAP_CELL, tk::Sense::hover()).first;
     ops_common::flap_text(row.painter, cell.min.x, cell.center().y, form_clock(form), FLAP_WIDTH, FLAP_HEIGHT,
-                          FLAP_FONT, BOARD_AMBER, 1.0f);
+                          FLAP_FONT, BOARD_AMBER, 1.0f);  // flaps at rest
   });
   section(ui, "Extra ground time at the far end (minutes)");
-  stepper_u64(ui, form.extra_ground_min, 0, 1440, 15, GROUND_STEPPER_WIDTH);
+  stepper_u64(ui, form.extra_ground_min, 0, MAX_EXTRA_GROUND, GROUND_STEP, GROUND_STEPPER_WIDTH);
 }
 
 // A one-off's day, and while weekly timetables are locked the days greyed
@@ -680,7 +723,7 @@ void time_controls(tk::Ui& ui, PlannerForm& form) {
 void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
   section(ui, "Days from today");
   control_row(ui, [&](tk::Ui& row) {
-    hud::stepper(row, form.days_ahead, {0, 14}, 1, DAYS_STEPPER_WIDTH);
+    hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_STEPPER_WIDTH);
     const uint64_t start = one_off_start(form, game.minute);
     row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), engine::time::time_string(start)))
                   .with_family(theme::semibold())
@@ -691,7 +734,7 @@ void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
   if (weekly_lock) return;
   section(ui, "Days of the week");
   weekday_pills(ui, form.days, false);
-  ui.add_space(4.0f);
+  ui.add_space(NOTE_GAP);
   hud::unlock_note(ui, weekly_lock.error());
 }
 
@@ -703,10 +746,10 @@ void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
                                        {"Weekends", WEEKENDS}})
       if (ops_common::pill(row, name, {}, form.days == preset, theme::ACCENT_BLUE).clicked) form.days = preset;
   });
-  ui.add_space(4.0f);
+  ui.add_space(NOTE_GAP);
   weekday_pills(ui, form.days, true);
   if (const auto multi = game.require(Feature::MultiRotations); !multi) {
-    ui.add_space(4.0f);
+    ui.add_space(NOTE_GAP);
     hud::unlock_note(ui, multi.error());
   }
 }
@@ -827,7 +870,7 @@ void figures_column(tk::Ui& col, const GameState& game, const PlannerForm& form,
   hud::panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
     economics(in, game, form, f.prep);
   });
-  col.add_space(8.0f);
+  col.add_space(PANELS_GAP);
   const float h2 = std::max(col.available_size().y, SCHEDULES_MIN_HEIGHT);
   hud::panel("Aircraft schedules", theme::ACCENT_ORANGE, Icon::Clock).show(col, [&](tk::Ui& in) {
     maybe_scrolled(in, f.paged, "planner_schedules", std::max(h2 - PANEL_CHROME, SCHEDULES_MIN_LIST), [&](tk::Ui& s) {
@@ -842,7 +885,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
                                   std::optional<float> columns_height) {
   if (form.aircraft) {
     depart::depart_row(ui, game, state, *form.aircraft);
-    ui.add_space(6.0f);
+    ui.add_space(DEPART_GAP);
   }
   if (game.aircraft.empty()) {
     no_fleet(ui);
@@ -850,7 +893,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
   }
   TabFrame f = tab_frame(game, form);
   preview_panel(ui, f);
-  ui.add_space(8.0f);
+  ui.add_space(PANELS_GAP);
   place_columns(ui, f, columns_height);
   std::optional<PlannerAction> action;
   ui.allocate_ui_with_layout(ImVec2(ui.available_width(), f.height), tk::Layout::left_to_right(tk::Align::Min),

@@ -34,6 +34,14 @@ namespace ui::ops::planner {
 using engine::state::GameState;
 using RotationPlan = GameState::RotationPlan;
 
+// The form's ranges and steps.
+inline constexpr uint64_t MINUTES_PER_HOUR = 60;
+inline constexpr int64_t LAST_HOUR = 23;
+inline constexpr int64_t MINUTE_STEP = 5;
+inline constexpr int64_t LAST_MINUTE = int64_t{MINUTES_PER_HOUR} - MINUTE_STEP;
+inline constexpr int64_t MAX_EXTRA_GROUND = 1440, GROUND_STEP = 15;  // minutes
+inline constexpr int64_t MAX_DAYS_AHEAD = 14;
+
 // The builder's form. Ids are checked against the game every frame.
 struct PlannerForm {
   std::optional<uint32_t> aircraft;

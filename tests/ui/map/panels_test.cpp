@@ -297,6 +297,13 @@ TEST(MapPanelsGeometry, PanelWidthAndScrollHeight) {
     EXPECT_FLOAT_EQ(r.width(), pw) << w;
     EXPECT_GT(r.min.x, m.center().x) << w;
   }
+  // What the camera keeps clear when it frames airports is exactly what the
+  // resting panel covers, margin included, on either side of the width where
+  // the panel grows.
+  for (const float w : {700.0f, 1149.0f, 1150.0f, 1600.0f}) {
+    const ui::tk::Rect m = ui::tk::Rect::from_xyxy(100, 74, 100 + w, 886);
+    EXPECT_FLOAT_EQ(panels::side_panel_inset(w), m.max.x - panels::side_panel_rect(m).min.x) << w;
+  }
   // The scroll area takes what the panel's title, padding and footer leave:
   // each point more of panel is a point more of list; a tiny panel has none.
   EXPECT_LT(panels::side_scroll_height(700.0f), 700.0f - panels::SIDE_FOOTER_HEIGHT);

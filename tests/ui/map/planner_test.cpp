@@ -12,7 +12,9 @@
 #include "engine/state.hpp"
 #include "ui/map/map.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/panels.hpp"
 #include "ui/map/planner.hpp"
+#include "ui/map/view.hpp"
 #include "ui/shell/ui_state.hpp"
 
 namespace map = ui::map;
@@ -275,4 +277,32 @@ TEST(MapPlanner, EnterPlannerClosesThePanelAndFitsThePair) {
   acts = {map::panels::ExitPlanner{}};
   map::run_actions(acts, g, st, vr);
   EXPECT_FALSE(st.map.planner_on || st.map.planner_origin);
+}
+
+TEST(MapPlanner, ThePairFramedClearOfTheRoutePreview) {
+  // The planner frames its two airports in the part of the map the route
+  // preview leaves free, on either side of the width where the panel grows.
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  const Case pairs[] = {{"JNB", "CPT"}, {"JNB", "LHR"}, {"SYD", "LHR"}, {"AKL", "HNL"}, {"JNB", "JNB"}};
+  for (const float w : {700.0f, 960.0f, 1149.0f, 1150.0f, 1600.0f, 2400.0f}) {
+    const tk::Rect m = tk::Rect::from_xyxy(0, 74, w, 886);
+    const float preview_left = map::panels::side_panel_rect(m).min.x;
+    for (const Case& c : pairs) {
+      const optional<map::Camera> cam = map::planner_view(row(c.a), row(c.b), m);
+      ASSERT_TRUE(cam) << c.a << c.b;
+      const map::View v{m, {cam->x, cam->y}, double(cam->zoom) * double(w)};
+      for (const char* end : {c.a, c.b}) {
+        const auto& ap = data::airports::AIRPORTS[row(end)];
+        bool clear = false;  // some copy of the world shows it left of the preview
+        for (double k = -1.0; k <= 1.0; k += 1.0) {
+          const float x = v.to_screen(map::project(ap.lat, ap.lon), k).x;
+          clear = clear || (x >= m.min.x && x <= preview_left);
+        }
+        EXPECT_TRUE(clear) << end << " on " << c.a << "-" << c.b << " at " << w;
+      }
+    }
+  }
 }

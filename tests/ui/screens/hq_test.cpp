@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "bare_game.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/map/overlays.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/screens/hq_detail.hpp"
 
@@ -40,19 +42,7 @@ uint64_t row(const char* iata) { return data::airports::airport_index(iata).valu
 // A game on `day` at 10:00 with nothing in it: no fleet, routes, flights,
 // reports or notifications.
 GameState bare_game(uint32_t day = 0) {
-  GameState::NewGameConfig c;
-  c.name = "Hq Test Air";
-  c.code = "HQT";
-  c.home_airport = row("JNB");
-  GameState g = GameState::new_game(c);
-  g.routes.clear();
-  g.schedules.clear();
-  g.aircraft.clear();
-  g.flights.clear();
-  g.flight_log.clear();
-  g.reports.clear();
-  g.notifications.clear();
-  g.events.clear();
+  GameState g = screen_fixtures::bare_game();
   g.minute = uint64_t{day} * 1440 + 600;
   return g;
 }
@@ -693,6 +683,21 @@ TEST(HqCards, TextsAndAccents) {
   g.reports.back() = report(1, 500, 500);  // exactly even: orange
   EXPECT_EQ(ui::hq_cards::cards(g)[0].accent, theme::ACCENT_ORANGE);
   EXPECT_EQ(ui::hq_cards::outline_colour(theme::ACCENT_ORANGE), Color32::from_rgba_premultiplied(153, 83, 19, 153));
+}
+
+TEST(HqCards, TheNarrowestWideMapHoldsTheCards) {
+  // The shell draws the cards over a wide map only; the narrowest one holds
+  // them in a row, and a tall one stacked, inside the central area.
+  using ui::tk::Rect;
+  const float w = ui::map::WIDE_MAP_MIN_WIDTH;
+  EXPECT_TRUE(ui::map::wide_map(w, false));
+  EXPECT_FALSE(ui::map::wide_map(std::nextafter(w, 0.0f), false));
+  for (const float h : {300.0f, 679.0f, 680.0f, 1200.0f}) {
+    const Rect central = Rect::from_xyxy(0, 74, w, 74 + h);
+    const bool stacked = ui::hq_cards::stacked(central, false);
+    for (const Rect& card : ui::hq_cards::card_rects(ui::hq_cards::area_origin(central), stacked, false))
+      EXPECT_TRUE(central.contains_rect(card)) << h;
+  }
 }
 
 TEST(HqCards, StackedOrInARow) {

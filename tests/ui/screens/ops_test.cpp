@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "bare_game.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
@@ -36,19 +37,7 @@ namespace {
 
 uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
 
-GameState empty_game() {
-  GameState::NewGameConfig c;
-  c.name = "Ops Test Air";
-  c.code = "OTA";
-  c.home_airport = row("JNB");
-  GameState g = GameState::new_game(c);
-  g.routes.clear();
-  g.schedules.clear();
-  g.aircraft.clear();
-  g.flights.clear();
-  g.flight_log.clear();
-  return g;
-}
+GameState empty_game() { return screen_fixtures::bare_game(); }
 
 Flight flight(uint32_t id, uint64_t dep, FlightStatus status = FlightStatus::Scheduled, uint32_t aircraft = 1,
               uint32_t delay = 0) {
