@@ -219,8 +219,9 @@ void run_until(Driver& d, const std::function<bool()>& done, uint64_t minute) {
 // Opens a screen from the dock: its buttons carry names in the normal
 // window and only icons, named by their hover text, in the compact one.
 // The dock lies along the bottom of the window (the map's own "Routes"
-// toggle is elsewhere).
+// toggle is elsewhere). A screen already open stays open.
 void open_dock(Driver& d, Screen s, std::source_location here = std::source_location::current()) {
+  if (d.open_screen() == s) return;  // its button would shut it
   const bool compact = d.app().ui.compact;
   const float h = compact ? 80.0f : 70.0f;
   const ui::tk::Rect band = ui::tk::Rect::from_xyxy(0.0f, d.ctx().screen_rect.max.y - h, d.ctx().screen_rect.max.x,
@@ -769,6 +770,78 @@ TEST(PlaythroughSeams, ARouteOpenedFromTheBottomOfTheRoutesPlannerShowsItsDetail
     ASSERT_FALSE(d.ui().routes.route_planner_open) << o.width;
     EXPECT_EQ(d.game().routes.back().dest, dest);
     EXPECT_TRUE(d.sees_text("Flights / 7 days")) << o.width;
+  }
+}
+
+// A flight clicked in HQ's activity list opens the operations screen where
+// that flight is, whatever tab the screen was left on: one still on the
+// departures board there, one gone to the log in the log with its breakdown.
+TEST(PlaythroughSeams, AFlightClickedInHqOpensTheOperationsTabThatShowsIt) {
+  for (const Options& o : {NORMAL, COMPACT}) {
+    Driver d = Driver::demo(o);
+    d.advance_minutes(5 * 60);  // eleven o'clock: two flights in the air, the first two logged
+    const GameState& g = d.game();
+    std::set<std::string> tabs;
+    for (std::size_t i = 0; i < 4; ++i) {
+      open_dock(d, Screen::Ops);
+      d.click("Planner", {.kind = Kind::Segment});  // where the player left it
+      open_dock(d, Screen::Hq);
+      ASSERT_EQ(d.open_screen(), Screen::Hq);
+      // The i-th row of the list in full view.
+      std::vector<ui::test::Widget> rows;
+      for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Row}))
+        if (w.visible.height() >= w.rect.height() - 1.0f) rows.push_back(w);
+      ASSERT_GT(rows.size(), i) << o.width;
+      const std::string number = rows[i].label;
+      d.click_at(rows[i].visible.center());
+      ASSERT_EQ(d.open_screen(), Screen::Ops) << number;
+      const bool log = d.find("Log", {.kind = Kind::Segment}).selected;
+      if (log) {
+        tabs.insert("log");
+        ASSERT_TRUE(d.ui().ops.log_selection.has_value()) << number << ": its breakdown open";
+        const auto it = std::find_if(g.flight_log.begin(), g.flight_log.end(),
+                                     [&](const engine::state::Flight& f) { return f.id == *d.ui().ops.log_selection; });
+        ASSERT_NE(it, g.flight_log.end()) << number;
+        EXPECT_EQ(it->number, number);
+      } else {
+        ASSERT_TRUE(d.find("Departures", {.kind = Kind::Segment}).selected) << number << " at " << o.width;
+        tabs.insert("board");
+        EXPECT_TRUE(std::any_of(g.flights.begin(), g.flights.end(),
+                                [&](const engine::state::Flight& f) { return f.number == number; }))
+            << number << " is on the board";
+      }
+      EXPECT_TRUE(d.has(number, {.kind = Kind::Row, .hidden_ok = true})) << number << " listed";
+    }
+    EXPECT_EQ(tabs.size(), 2u) << "the list's flights open on the board and in the log";
+  }
+}
+
+// A figure of HQ opens the screen that explains it on its first view: the
+// finance figures the overview (not the ledger the player left open), the
+// aircraft count the hangar (not the market).
+TEST(PlaythroughSeams, AnHqFigureOpensItsScreenOnTheViewThatShowsIt) {
+  for (const Options& o : {NORMAL, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_dock(d, Screen::Finance);
+    d.click("Ledger", {.kind = Kind::Segment});
+    open_dock(d, Screen::Fleet);
+    d.click("Aircraft Market", {.kind = Kind::Segment});
+    struct Case {
+      std::string_view caption;
+      Screen screen;
+      std::string_view segment;
+    };
+    for (const Case& c : {Case{"Profit / loss day", Screen::Finance, "Overview"}, Case{"Aircraft", Screen::Fleet, "My Fleet"}}) {
+      open_dock(d, Screen::Hq);
+      // The figure's tile, by its caption (cut to fit in a narrow tile).
+      std::optional<ui::test::Widget> tile;
+      for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card}))
+        if (!tile && engine::text::to_upper(w.label).starts_with(engine::text::to_upper(c.caption.substr(0, 8)))) tile = w;
+      ASSERT_TRUE(tile.has_value()) << c.caption << " at " << o.width;
+      d.click_at(tile->visible.center());
+      ASSERT_EQ(d.open_screen(), c.screen) << c.caption;
+      EXPECT_TRUE(d.find(c.segment, {.kind = Kind::Segment}).selected) << c.caption << " at " << o.width;
+    }
   }
 }
 

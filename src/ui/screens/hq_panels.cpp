@@ -353,11 +353,33 @@ void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, floa
   if (open_all) state.notifications_open = true;
 }
 
+namespace {
+
+// A flight opens where the operations screen shows it, whatever tab the
+// player left there: one still on the board (waiting, in the air, or landed
+// a moment ago) on the departures board with its filters off, one gone to
+// the log there with its breakdown open.
+void open_flight(UiState& state, const GameState& game, const Flight& f) {
+  const bool logged = std::any_of(game.flight_log.begin(), game.flight_log.end(),
+                                  [&](const Flight& l) { return l.id == f.id; });
+  if (logged) {
+    state.ops.tab = ops::Tab::Log;
+    state.ops.log_selection = f.id;
+  } else {
+    state.ops.tab = ops::Tab::Departures;
+    state.ops.status_filter = ops::StatusFilter::All;
+    state.ops.aircraft_filter.reset();
+  }
+  state.nav_request = Screen::Ops;
+}
+
+}  // namespace
+
 void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height) {
   const TickerRows t = ticker_rows(game);
   hud::HudPanel p = hq_panel("Flight activity", theme::ACCENT_BLUE, Icon::Fleet, height);
   if (t.live > 0) p = p.with_badge(fmt::format("{} live", t.live), theme::POSITIVE_GREEN);
-  bool clicked = false;
+  const Flight* clicked = nullptr;
   fixed_panel(ui, p, height, [&](tk::Ui& body) {
     if (t.rows.empty()) {
       body.add_space(EMPTY_BOARD_DROP * (height - HQ_PANEL_CHROME));
@@ -370,10 +392,10 @@ void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height) {
     capped_scroll(body, "hq_ticker", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = 1.0f;
       for (const Flight* f : t.rows)
-        if (ticker_row(list, game, *f)) clicked = true;
+        if (ticker_row(list, game, *f)) clicked = f;
     });
   });
-  if (clicked) state.nav_request = Screen::Ops;
+  if (clicked) open_flight(state, game, *clicked);
 }
 
 }  // namespace ui::hq
