@@ -35,30 +35,32 @@ int64_t as_i64(uint64_t v) {
 
 std::string task_text(const DailyTask& task) {
   const uint64_t n = task.target;
+  // Every count in digit groups, as the card's "{} of {}" shows it.
+  const std::string count = fmt_int(as_i64(n));
   switch (task.kind) {
-    case TaskKind::FlyFlights: return fmt::format("Complete {} {}", n, plural(n, "flight", "flights"));
+    case TaskKind::FlyFlights: return fmt::format("Complete {} {}", count, plural(n, "flight", "flights"));
     case TaskKind::CarryPax:
-      return fmt::format("Carry {} {}", fmt_int(as_i64(n)), plural(n, "passenger", "passengers"));
+      return fmt::format("Carry {} {}", count, plural(n, "passenger", "passengers"));
     case TaskKind::FullPlanes:
-      return fmt::format("Land {} {} with {} or more of seats sold", n, plural(n, "flight", "flights"),
+      return fmt::format("Land {} {} with {} or more of seats sold", count, plural(n, "flight", "flights"),
                          fmt_share(task.threshold));
-    case TaskKind::OnTimeStreak: return fmt::format("Land {} {} on time in a row", n, plural(n, "flight", "flights"));
+    case TaskKind::OnTimeStreak: return fmt::format("Land {} {} on time in a row", count, plural(n, "flight", "flights"));
     case TaskKind::NoCancelDay: return "Go a full game day without a cancellation";
     case TaskKind::ProfitDay: return fmt::format("Make {} operating profit in one game day", fmt_money(as_i64(n)));
     case TaskKind::FeaturedDest: {
       std::string_view city = "your featured airport";
       if (task.featured && *task.featured < data::airports::AIRPORT_COUNT)
         city = data::airports::AIRPORTS[static_cast<std::size_t>(*task.featured)].city;
-      return fmt::format("Fly into {} {} {}", city, n, plural(n, "time", "times"));
+      return fmt::format("Fly into {} {} {}", city, count, plural(n, "time", "times"));
     }
     case TaskKind::LongHaul:
-      return fmt::format("Land {} {} on routes longer than {} km", n, plural(n, "flight", "flights"),
+      return fmt::format("Land {} {} on routes longer than {} km", count, plural(n, "flight", "flights"),
                          fmt_int(num::round_i64(task.threshold)));
-    case TaskKind::NewRoute: return fmt::format("Open {} new {}", n, plural(n, "route", "routes"));
-    case TaskKind::CargoTonnes: return fmt::format("Carry {} {} of cargo", n, plural(n, "tonne", "tonnes"));
+    case TaskKind::NewRoute: return fmt::format("Open {} new {}", count, plural(n, "route", "routes"));
+    case TaskKind::CargoTonnes: return fmt::format("Carry {} {} of cargo", count, plural(n, "tonne", "tonnes"));
     case TaskKind::HealthyFleet: return fmt::format("Have every aircraft above {} condition", fmt_percent(task.threshold));
     case TaskKind::Invest: return "Start a research project or a marketing campaign";
-    case TaskKind::TrainStaff: return fmt::format("Train {} staff", n);
+    case TaskKind::TrainStaff: return fmt::format("Train {} staff", count);
   }
   return {};
 }

@@ -667,6 +667,16 @@ TEST(DailyText, EveryKind) {
       {task(TaskKind::HealthyFleet, 1, 70.0), "Have every aircraft above 70% condition"},
       {task(TaskKind::Invest, 1), "Start a research project or a marketing campaign"},
       {task(TaskKind::TrainStaff, 5), "Train 5 staff"},
+      // Counts from a thousand up in digit groups, as the card's "{} of {}" shows them.
+      {task(TaskKind::FlyFlights, 1'200), "Complete 1,200 flights"},
+      {task(TaskKind::FullPlanes, 2'000, 0.9), "Land 2,000 flights with 90% or more of seats sold"},
+      {task(TaskKind::OnTimeStreak, 1'000), "Land 1,000 flights on time in a row"},
+      {task(TaskKind::FeaturedDest, 12'345), "Fly into your featured airport 12,345 times"},
+      {task(TaskKind::LongHaul, 1'001, 3000.0), "Land 1,001 flights on routes longer than 3,000 km"},
+      {task(TaskKind::NewRoute, 1'000), "Open 1,000 new routes"},
+      {task(TaskKind::CargoTonnes, 20'000), "Carry 20,000 tonnes of cargo"},
+      {task(TaskKind::CargoTonnes, 999), "Carry 999 tonnes of cargo"},
+      {task(TaskKind::TrainStaff, 1'500), "Train 1,500 staff"},
   };
-  for (const Case& c : cases) EXPECT_EQ(engine::daily::task_text(c.task), c.text);
+  for (const Case& c : cases) EXPECT_EQ(engine::daily::task_text(c.task), c.text) << c.text;
 }

@@ -40,6 +40,12 @@ struct RadialGeometry {
 };
 RadialGeometry radial_geometry(const tk::Rect& rect, float size);
 std::vector<tk::Shape> radial_gauge_shapes(const tk::Rect& rect, float size, float v, tk::Color32 colour);
+// The radial gauge's end knob: its glow's radius in track widths.
+inline constexpr float KNOB_GLOW = 1.5f;
+inline constexpr float RADIAL_FONT_MIN = 8.0f;
+// The value text's font size in a gauge of `size`: the usual size, made
+// smaller where the text would reach the arc's end knob somewhere on its way.
+float radial_value_font(const tk::Painter& p, std::string_view text, float size);
 // The radial gauge's value text: the clamped fraction in whole percent.
 std::string gauge_percent_text(float fraction);
 

@@ -49,23 +49,40 @@ constexpr std::array<Choice, 3> FILTER_ITEMS = {
 
 // The stack of panels.
 constexpr float HEADER_GAP = 4.0f;
+// The filter in the wall's band: room for the band's icon and title, and
+// how near the band's right end it sits.
+constexpr float PANEL_BAND = 34.0f;
+constexpr float WALL_BAND_TITLE = 80.0f;
+constexpr float WALL_BAND_CAPS = 13.0f;
+constexpr float WALL_BAND_RIGHT = 6.0f;
 constexpr float PANEL_GAP = 8.0f;
-constexpr float HEIGHT_MARGIN = 20.0f;  // kept free above the window's bottom
+constexpr float HEIGHT_MARGIN = 8.0f;  // kept free above the bottom the player sees
 constexpr float ROADMAP_SHARE = 0.38f;
 constexpr float ROADMAP_MIN = 190.0f;
 constexpr float ROADMAP_MAX = 262.0f;
 constexpr float WALL_MIN = 120.0f;
-constexpr float PANEL_CHROME = 34.0f + 24.0f;  // a panel's header band and padding
 constexpr float STRIP_MIN = 100.0f;
+constexpr float STRIP_SLACK = 4.0f;
 constexpr std::size_t UPCOMING = 5;
+// Where the panels are short of room, Coming up keeps at least this many
+// rows, and gives up the others while the wall would show less than a medal
+// with its title.
+constexpr std::size_t UPCOMING_MIN = 2;
+constexpr float WALL_COMFORT = 62.0f + 100.0f;
+// From this width Progress and Coming up share a row, Progress on the left.
+constexpr float SIDE_BY_SIDE_MIN = 900.0f;
+constexpr float PROGRESS_COLUMN = 420.0f;  // at the least: the two-row form
+constexpr float UPCOMING_COLUMN = 400.0f;  // what Coming up keeps at the least
 
 // The Progress panel.
 constexpr float PROGRESS_GAP = 22.0f;
 constexpr float DIAL_SIZE = 56.0f;
+constexpr float GAUGE_LABEL = 16.0f;  // the band under a labelled gauge
 constexpr float LEVEL_SIZE = 18.0f;
 constexpr float XP_SIZE = 13.0f;
 constexpr float BAR_GAP = 4.0f;
 constexpr float BAR_WIDTH = 220.0f;
+constexpr float BAR_MIN = 120.0f;  // narrower than this, the rewards take a row of their own
 constexpr float BAR_HEIGHT = 8.0f;
 constexpr float REWARDS_GAP = 10.0f;
 constexpr float FIGURES_GAP = 16.0f;
@@ -82,7 +99,7 @@ constexpr float NODE_Y = 24.0f;
 constexpr float NODE_RADIUS = 17.0f;
 constexpr float XP_Y = 48.0f;
 constexpr float XP_CAPTION = 10.0f;
-constexpr float LINES_Y = 70.0f;
+constexpr float LINES_Y = 64.0f;
 constexpr float LINE_STEP = 16.0f;
 constexpr float LINE_INSET = 8.0f;   // the icon, from the card's left edge
 constexpr float LABEL_INSET = 16.0f; // the label, from the icon's left edge
@@ -90,7 +107,7 @@ constexpr float LINE_ICON = 11.0f;
 constexpr float LINE_SIZE = 12.0f;
 constexpr float MORE_SIZE = 11.0f;
 constexpr float CARD_RIGHT_ROOM = 4.0f;
-constexpr float STRIP_BOTTOM = 8.0f;
+constexpr float STRIP_BOTTOM = 4.0f;
 constexpr std::size_t MAX_TYPES = 4;
 constexpr std::size_t MAX_FEATURES = 3;
 constexpr float CONNECTOR_WIDTH = 4.0f;
@@ -244,8 +261,9 @@ void level_card(const tk::Painter& p, ImVec2 origin, uint32_t n, const Strip& s)
 
 }  // namespace
 
-void roadmap(tk::Ui& ui, const GameState& game, float height) {
-  const Strip s = strip(game, tk::input_time(*ui.ctx));
+namespace {
+
+void roadmap_strip(tk::Ui& ui, const Strip& s, float height) {
   const tk::Id id = tk::Id::make("ach_roadmap");
   // The first time, the strip opens on the airline's own level.
   const tk::Id scrolled = tk::Id::make(SCROLLED_KEY);
@@ -255,7 +273,11 @@ void roadmap(tk::Ui& ui, const GameState& game, float height) {
     tk::set_scroll_offset(*ui.ctx, id, {std::max(node_x(s.level) - view / 2.0f, 0.0f), 0.0f});
   }
   tk::scroll_area(ui, id,
-                  {.horizontal = true, .vertical = true, .auto_shrink_width = false, .max_height = height},
+                  {.horizontal = true,
+                   .vertical = true,
+                   .auto_shrink_width = false,
+                   .auto_shrink_height = false,
+                   .max_height = height},
                   [&](tk::Ui& inner) {
                     const tk::Rect content =
                         inner.allocate_exact_size({roadmap_width(), s.height}, tk::Sense::hover()).first;
@@ -270,6 +292,18 @@ void roadmap(tk::Ui& ui, const GameState& game, float height) {
   tk::request_repaint_after(*ui.ctx, REPAINT_SECONDS);  // the current level's halo pulses
 }
 
+// The roadmap panel's height with the whole strip and, under it, its scroll
+// bar (and a little room, so the strip never needs scrolling up and down).
+float roadmap_whole(const tk::Ui& ui, const Strip& s) {
+  return PANEL_CHROME + s.height + ui.spacing.scroll_bar_width + STRIP_SLACK;
+}
+
+}  // namespace
+
+void roadmap(tk::Ui& ui, const GameState& game, float height) {
+  roadmap_strip(ui, strip(game, tk::input_time(*ui.ctx)), height);
+}
+
 // ---- panels ------------------------------------------------------------------------------------
 
 namespace {
@@ -280,16 +314,21 @@ struct Frame {
   uint32_t level = 1;
   float level_progress = 0.0f;
   uint64_t xp = 0;
+  // Every locked feature, soonest first: Coming up lists the first few.
   std::vector<std::pair<engine::design::Feature, std::string>> upcoming;
+  std::size_t listed = 0;  // how many Coming up lists when it has the room
+  Strip strip;
 };
 
-Frame gather(const GameState& game) {
+Frame gather(const GameState& game, double time) {
   Frame f;
   f.totals = totals(game);
   f.level = game.airline_level();
   f.level_progress = engine::progression::level_progress(game.airline.xp);
   f.xp = game.airline.xp;
-  f.upcoming = game.upcoming_unlocks(UPCOMING);
+  f.upcoming = game.upcoming_unlocks(engine::design::FEATURE_COUNT);
+  f.listed = std::min(f.upcoming.size(), UPCOMING);
+  f.strip = strip(game, time);
   return f;
 }
 
@@ -305,14 +344,27 @@ float share(const Totals& t) { return t.total > 0 ? float(t.earned) / float(t.to
 std::string xp_figure(double v) { return fmt::format("{} XP", engine::fmt_int(whole(v))); }
 std::string cash_figure(double v) { return engine::fmt_money(whole(v)); }
 
-void level_column(tk::Ui& ui, const Frame& f) {
+float text_height(const tk::Painter& p, std::string_view text, const tk::FontId& font) {
+  return p.layout_no_wrap(std::string(text), font, theme::TEXT_PRIMARY)->size().y;
+}
+
+// ---- Progress
+
+// The rewards beside the level column when the bar keeps at least BAR_MIN,
+// else under the row with the bar at its full width.
+struct ProgressForm {
+  bool one_row = false;
+  float bar = BAR_WIDTH;
+};
+
+void level_column(tk::Ui& ui, const Frame& f, float bar) {
   ui.vertical([&](tk::Ui& col) {
     col.spacing.item_spacing.y = 0.0f;
     col.label(hud::caps(fmt::format("Level {}", f.level), LEVEL_SIZE).with_color(theme::TEXT_PRIMARY));
     col.label(hud::regular_text(fmt::format("{} XP", engine::fmt_int(whole(double(f.xp)))), XP_SIZE,
                                 theme::TEXT_MUTED));
     col.add_space(BAR_GAP);
-    hud::progress_bar(col, share(f.totals), theme::GOLD, BAR_WIDTH, BAR_HEIGHT);
+    hud::progress_bar(col, share(f.totals), theme::GOLD, bar, BAR_HEIGHT);
   });
 }
 
@@ -335,48 +387,119 @@ float rewards_width(const tk::Painter& p, const Frame& f) {
   return std::max(figures, hud::caps_width(p, "Rewards earned", theme::TYPE_CAPTION_SMALL, theme::semibold()));
 }
 
-void progress_panel(tk::Ui& ui, const Frame& f) {
-  framed("Progress", theme::GOLD, Icon::Medal, 0.0f).show(ui, [&](tk::Ui& body) {
-    const float fixed = DIAL_SIZE * 2.0f + BAR_WIDTH + PROGRESS_GAP * 3.0f + REWARDS_GAP;
-    // Where the rewards would run out of the panel they take a row of their own.
-    const bool one_row = fixed + rewards_width(body.painter, f) <= body.available_width();
+// The rewards column's height.
+float rewards_height(const tk::Ui& ui) {
+  const hud::NumberStyle style = hud::NumberStyle::defaults();
+  const float figures = std::max(ui.spacing.interact_size.y, text_height(ui.painter, "0", {style.size, style.family}));
+  return text_height(ui.painter, "R", {theme::TYPE_CAPTION_SMALL, theme::semibold()}) + ui.spacing.item_spacing.y +
+         figures;
+}
+
+ProgressForm progress_form(const tk::Painter& p, const Frame& f, float content_width) {
+  const float others = DIAL_SIZE * 2.0f + PROGRESS_GAP * 3.0f + REWARDS_GAP;
+  const float bar = content_width - others - rewards_width(p, f);
+  if (bar >= BAR_MIN) return {true, std::min(bar, BAR_WIDTH)};
+  return {false, BAR_WIDTH};
+}
+
+// The width of the Progress panel in one row with its bar at full width.
+float progress_one_row_width(const tk::Painter& p, const Frame& f) {
+  return DIAL_SIZE * 2.0f + PROGRESS_GAP * 3.0f + REWARDS_GAP + BAR_WIDTH + rewards_width(p, f) +
+         2.0f * theme::PANEL_PADDING;
+}
+
+// The Progress panel's height in a column `width` wide.
+float progress_height(const tk::Ui& ui, const Frame& f, float width) {
+  const ProgressForm form = progress_form(ui.painter, f, width - 2.0f * theme::PANEL_PADDING);
+  const float gauge = DIAL_SIZE + GAUGE_LABEL;
+  const float row = std::max({gauge, ui.spacing.interact_size.y, form.one_row ? rewards_height(ui) : 0.0f});
+  return PANEL_CHROME + row + (form.one_row ? 0.0f : ui.spacing.item_spacing.y + rewards_height(ui));
+}
+
+// Returns the panel's height.
+float progress_panel(tk::Ui& ui, const Frame& f, float min_height) {
+  return framed("Progress", theme::GOLD, Icon::Medal, min_height).show(ui, [&](tk::Ui& body) {
+    const ProgressForm form = progress_form(body.painter, f, body.available_width());
+    // The row is as tall as its gauges, the items centred in it.
+    const float interact = body.spacing.interact_size.y;
+    body.spacing.interact_size.y = DIAL_SIZE + GAUGE_LABEL;
     body.horizontal([&](tk::Ui& row) {
+      row.spacing.interact_size.y = interact;
       row.spacing.item_spacing.x = PROGRESS_GAP;
       hud::radial_gauge_text(row, share(f.totals), fmt::format("{}/{}", f.totals.earned, f.totals.total), "Unlocked",
                              theme::GOLD, DIAL_SIZE);
       hud::level_ring(row, f.level, f.level_progress, DIAL_SIZE);
-      level_column(row, f);
-      if (one_row) {
+      level_column(row, f, form.bar);
+      if (form.one_row) {
         row.add_space(REWARDS_GAP);
         rewards_column(row, f);
       }
     });
-    if (!one_row) rewards_column(body, f);
-  });
+    body.spacing.interact_size.y = interact;
+    if (!form.one_row) rewards_column(body, f);
+  }).rect.height();
 }
 
-void upcoming_panel(tk::Ui& ui, const Frame& f) {
-  framed("Coming up", theme::ACCENT_BLUE, Icon::Lock, 0.0f).show(ui, [&](tk::Ui& body) {
-    for (const auto& [feature, text] : f.upcoming) {
+// ---- Coming up
+
+// A feature's row: its label and rule side by side, or the rule under the
+// label (wrapping there) when the two do not fit one line.
+bool upcoming_one_line(const tk::Painter& p, float spacing, float width, std::string_view label, const std::string& text) {
+  const float name_w = hud::caps_width(p, label, FEATURE_SIZE, theme::bold());
+  const float how_w = p.layout_no_wrap(text, {UNLOCK_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x;
+  return name_w + spacing + how_w <= width;
+}
+
+std::string more_text(std::size_t n) { return fmt::format("+{} more", n); }
+
+// The Coming up panel's heights with 1, 2, … of its rows, in a column
+// `width` wide.
+std::vector<float> upcoming_heights(const tk::Ui& ui, const Frame& f, float width) {
+  const tk::Painter& p = ui.painter;
+  const float content = width - 2.0f * theme::PANEL_PADDING;
+  const float gap = ui.spacing.item_spacing.y;
+  std::vector<float> out;
+  float rows = 0.0f;
+  for (std::size_t i = 0; i < f.listed; ++i) {
+    const auto& [feature, text] = f.upcoming[i];
+    const std::string_view label = engine::unlocks::feature_label(feature);
+    float h = ui.spacing.interact_size.y;
+    if (!upcoming_one_line(p, ui.spacing.item_spacing.x, content, label, text)) {
+      const tk::FontId how{UNLOCK_SIZE, tk::FontFamily::proportional()};
+      h = text_height(p, label, {FEATURE_SIZE, theme::bold()}) + gap +
+          p.layout_job(tk::LayoutJob::simple(text, how, theme::TEXT_MUTED, content))->size().y;
+    }
+    rows += (i > 0 ? gap : 0.0f) + h;
+    out.push_back(PANEL_CHROME + rows);
+  }
+  return out;
+}
+
+void upcoming_panel(tk::Ui& ui, const Frame& f, std::size_t rows, float min_height) {
+  hud::HudPanel panel = framed("Coming up", theme::ACCENT_BLUE, Icon::Lock, min_height);
+  // Rows given up for room are counted, with the features after them, in a
+  // chip in the panel's band.
+  if (rows < f.listed) panel = panel.with_badge(more_text(f.upcoming.size() - rows), theme::ACCENT_BLUE);
+  panel.show(ui, [&](tk::Ui& body) {
+    for (std::size_t i = 0; i < rows && i < f.upcoming.size(); ++i) {
+      const auto& [feature, text] = f.upcoming[i];
       const std::string_view label = engine::unlocks::feature_label(feature);
       const tk::RichText name = hud::caps_bold(label, FEATURE_SIZE).with_color(theme::TEXT_PRIMARY);
       const tk::RichText how = hud::regular_text(text, UNLOCK_SIZE, theme::TEXT_MUTED);
-      const float name_w = hud::caps_width(body.painter, label, FEATURE_SIZE, theme::bold());
-      const float how_w =
-          body.painter.layout_no_wrap(text, {UNLOCK_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x;
-      if (name_w + body.spacing.item_spacing.x + how_w <= body.available_width()) {
+      if (upcoming_one_line(body.painter, body.spacing.item_spacing.x, body.available_width(), label, text)) {
         body.horizontal([&](tk::Ui& row) {
           row.label(name);
           row.label(how);
         });
       } else {
-        // A long unlock rule goes under its feature and wraps there.
         body.label(name);
         body.label(how);
       }
     }
   });
 }
+
+// ---- the title band
 
 void filter_selector(tk::Ui& slot, Filter& filter) {
   hud::segmented(slot, "ach_filter", filter, std::span<const Choice>(FILTER_ITEMS));
@@ -389,40 +512,124 @@ bool filter_in_band(const tk::Ui& ui) {
                                hud::header_detail::in_side_panel(*ui.ctx));
 }
 
+// Where the title band has no room for the filter, the wall's own band
+// holds it at its right end, beside what it filters: drawn from inside the
+// wall's body, over the band, before the grid reads the filter.
+bool filter_in_wall_band(const tk::Ui& ui) {
+  const float width = hud::segmented_width(ui.painter, std::span<const Choice>(FILTER_ITEMS));
+  return WALL_BAND_TITLE + hud::caps_width(ui.painter, "Medal wall", WALL_BAND_CAPS, theme::bold()) + width <=
+         ui.available_width();
+}
+
+void wall_band_filter(tk::Ui& body, Filter& filter) {
+  const tk::Rect inner = body.max_rect;
+  const float band_bottom = inner.min.y - theme::PANEL_PADDING;
+  const tk::Rect band = tk::Rect::from_xyxy(inner.min.x, band_bottom - PANEL_BAND, inner.max.x + WALL_BAND_RIGHT,
+                                            band_bottom);
+  tk::Ui slot = body.child(band, tk::Layout::right_to_left(tk::Align::Center));
+  filter_selector(slot, filter);
+}
+
+// ---- the stack
+
+// Progress and Coming up side by side at the same height, Progress drawn
+// first and Coming up made as tall.
+void side_by_side(tk::Ui& ui, const Frame& f, const Stack& stack, float progress_width) {
+  const tk::Rect area = ui.available_rect_before_wrap();
+  tk::Ui left = ui.child(tk::Rect::from_xyxy(area.min.x, area.min.y, area.min.x + progress_width, area.max.y),
+                         tk::Layout::top_down(tk::Align::Min));
+  progress_panel(left, f, stack.top);
+  const float height = left.min_rect.height();
+  tk::Ui right = ui.child(tk::Rect::from_xyxy(area.min.x + progress_width + PANEL_GAP, area.min.y, area.max.x, area.max.y),
+                          tk::Layout::top_down(tk::Align::Min));
+  upcoming_panel(right, f, stack.upcoming_rows, height);
+  ui.allocate_rect_space(tk::Rect::from_xyxy(area.min.x, area.min.y, area.max.x,
+                                             area.min.y + std::max(height, right.min_rect.height())));
+}
+
 }  // namespace
+
+Stack stack_panels(const StackNeeds& n) {
+  const auto top = [&](std::size_t k) {
+    if (k == 0) return n.progress;
+    const float up = n.upcoming[k - 1];
+    return n.side_by_side ? std::max(n.progress, up) : n.progress + n.gap + up;
+  };
+  // What is left under the top panels and the gap after them.
+  const auto rest = [&](std::size_t k) { return n.room - top(k) - n.gap - PANEL_GAP; };
+  const std::size_t least = std::min(n.upcoming.size(), UPCOMING_MIN);
+  std::size_t k = n.upcoming.size();
+  while (k > least && rest(k) - PANEL_GAP - n.roadmap_whole < WALL_COMFORT) --k;
+  // Beside a taller Progress, rows cost nothing.
+  while (k < n.upcoming.size() && top(k + 1) <= top(k)) ++k;
+  Stack s;
+  s.upcoming_rows = k;
+  s.top = top(k);
+  const float r = rest(k);
+  // The roadmap keeps its whole strip unless the wall would go under its
+  // least; then it takes its share of the rest, its strip scrolling.
+  s.roadmap = n.roadmap_whole;
+  if (r - PANEL_GAP - s.roadmap < WALL_MIN)
+    s.roadmap = std::min(n.roadmap_whole, std::max(roadmap_height(r), r - PANEL_GAP - WALL_MIN));
+  s.wall = wall_height(r, s.roadmap);
+  return s;
+}
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   state.tab_request.reset();  // the screen has no tabs to open at launch
   Filter& filter = state.achievements.filter;
-  const Frame f = gather(game);
+  const Frame f = gather(game, tk::input_time(*ui.ctx));
   const bool in_band = filter_in_band(ui);
+  const bool in_wall_band = !in_band && filter_in_wall_band(ui);
   hud::screen_header(ui, Icon::Trophy, TITLE, SUBTITLE, [&](tk::Ui& slot) {
     if (in_band) filter_selector(slot, filter);
   });
-  if (!in_band) {
+  if (!in_band && !in_wall_band) {
     ui.horizontal([&](tk::Ui& row) { row.right_to_left([&](tk::Ui& right) { filter_selector(right, filter); }); });
   }
   ui.add_space(HEADER_GAP);
   const float top = ui.cursor.min.y;
   const float available = ui.available_size().y;
-  progress_panel(ui, f);
-  ui.add_space(PANEL_GAP);
-  if (!f.upcoming.empty()) {
-    upcoming_panel(ui, f);
-    ui.add_space(PANEL_GAP);
-  }
+  const float width = ui.available_width();
   // The bottom the player sees: the window's, or the side panel's or compact
   // window's body where it ends above the dock.
   const float bottom = std::min(ui.ctx->screen_rect.max.y, ui.painter.clip.max.y);
+  StackNeeds needs;
+  needs.room = remaining_height(available, bottom, top, top) + PANEL_GAP;
+  needs.gap = PANEL_GAP + ui.spacing.item_spacing.y;
+  needs.side_by_side = f.listed > 0 && width >= SIDE_BY_SIDE_MIN;
+  // Side by side, Progress takes the width of its one-row form where
+  // Coming up keeps enough.
+  const float progress_width = std::max(
+      PROGRESS_COLUMN, std::min(progress_one_row_width(ui.painter, f), width - UPCOMING_COLUMN - PANEL_GAP));
+  needs.upcoming = upcoming_heights(ui, f, needs.side_by_side ? width - progress_width - PANEL_GAP : width);
+  needs.roadmap_whole = roadmap_whole(ui, f.strip);
+  Stack stack;
+  if (needs.side_by_side) {
+    needs.progress = progress_height(ui, f, progress_width);
+    stack = stack_panels(needs);
+    side_by_side(ui, f, stack, progress_width);
+  } else {
+    // One above the other: Progress is drawn first and measured.
+    needs.progress = progress_panel(ui, f, 0.0f);
+    stack = stack_panels(needs);
+    if (stack.upcoming_rows > 0) {
+      ui.add_space(PANEL_GAP);
+      upcoming_panel(ui, f, stack.upcoming_rows, 0.0f);
+    }
+  }
+  ui.add_space(PANEL_GAP);
+  // What the panels above took, as drawn.
   const float rest = remaining_height(available, bottom, top, ui.cursor.min.y);
-  const float road = roadmap_height(rest);
+  const float road = std::min(stack.roadmap, std::max(rest - PANEL_GAP - WALL_MIN, roadmap_height(rest)));
   const float wall = wall_height(rest, road);
   framed("Medal wall", theme::ACCENT_ORANGE, Icon::Trophy, wall).show(ui, [&](tk::Ui& body) {
+    if (in_wall_band) wall_band_filter(body, filter);
     medal_wall(body, game, filter, wall);
   });
   ui.add_space(PANEL_GAP);
   framed("Level roadmap", theme::ACCENT_BLUE, Icon::Rocket, road).show(ui, [&](tk::Ui& body) {
-    roadmap(body, game, std::max(road - PANEL_CHROME, STRIP_MIN));
+    roadmap_strip(body, f.strip, std::max(road - PANEL_CHROME, STRIP_MIN));
   });
 }
 

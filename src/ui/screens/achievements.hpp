@@ -121,6 +121,32 @@ float roadmap_height(float remaining);
 // The wall panel's height: the rest after the roadmap, at least 120.
 float wall_height(float remaining, float roadmap);
 
+// A titled panel's height over its content: the header band and the padding
+// above and below.
+inline constexpr float PANEL_CHROME = 34.0f + 2.0f * 14.0f;
+
+// What the stack of panels needs, to share the height it has.
+struct StackNeeds {
+  float room = 0.0f;            // from the first panel's top to the lowest the panels may reach
+  float gap = 8.0f;             // from one panel to the next
+  float progress = 0.0f;        // the Progress panel's height
+  bool side_by_side = false;    // Progress and Coming up share a row
+  std::vector<float> upcoming;  // Coming up's height with 1, 2, … rows (empty: no panel)
+  float roadmap_whole = 0.0f;   // the roadmap with its whole strip and scroll bar
+};
+struct Stack {
+  std::size_t upcoming_rows = 0;
+  float top = 0.0f;  // Progress and Coming up, with the gap between them when stacked
+  float wall = 0.0f;
+  float roadmap = 0.0f;
+  friend bool operator==(const Stack&, const Stack&) = default;
+};
+// Coming up gives up rows (keeping two) while the wall would show less than
+// a medal and its title; the roadmap keeps its whole strip unless the wall
+// would go under its least, and then takes its share of what is left
+// (roadmap_height); the wall the rest.
+Stack stack_panels(const StackNeeds& needs);
+
 // ---- the roadmap ----------------------------------------------------------------------
 
 inline constexpr uint32_t LEVELS = engine::progression::MAX_LEVEL;

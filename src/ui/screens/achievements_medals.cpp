@@ -72,6 +72,9 @@ constexpr float COLUMN_WIDTH = 176.0f;
 constexpr float TILE_HEIGHT = 168.0f;
 constexpr float WALL_CHROME = 34.0f + 24.0f;  // the panel's header band and padding
 constexpr float WALL_BOX_MIN = 60.0f;
+constexpr float RAIL_WIDTH = 2.0f;
+constexpr float RAIL_INSET = 2.0f;
+constexpr tk::Color32 RAIL = tk::Color32::from_rgba_premultiplied(12, 22, 38, 150);
 constexpr float HOVER_EASE = 0.15f;
 constexpr float MEDAL_RADIUS = 32.0f;
 constexpr float MEDAL_Y = 44.0f;
@@ -297,11 +300,10 @@ void medal_tile(tk::Ui& ui, const tk::Rect& tile, const Achievement& row, const 
   if (r.hovered) medal_tooltip(*ui.ctx, row);
 }
 
-void grid(tk::Ui& ui, const GameState& game, Filter filter) {
+void grid(tk::Ui& ui, const GameState& game, const std::vector<const Achievement*>& list) {
   const float w = ui.available_width();
   const std::size_t columns = medal_columns(w);
   const float tile_w = w / float(columns);
-  const std::vector<const Achievement*> list = filtered_medals(filter, game);
   const std::size_t rows = (list.size() + columns - 1) / columns;
   const tk::Rect area = ui.allocate_exact_size({w, float(rows) * TILE_HEIGHT}, tk::Sense::hover()).first;
   const double time = tk::input_time(*ui.ctx);
@@ -323,9 +325,21 @@ void medal_wall(tk::Ui& ui, const GameState& game, Filter filter, float height) 
   const float box_h = std::max(height - WALL_CHROME, WALL_BOX_MIN);
   ui.allocate_ui_with_layout({ui.available_width(), box_h}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& box) {
     box.set_min_size({box.available_width(), box_h});
+    const std::vector<const Achievement*> list = filtered_medals(filter, game);
+    // Where the grid runs past the box, the scroll bar's rail is drawn the
+    // box's height, so the short grab reads as a place in the list.
+    const std::size_t columns = medal_columns(box.available_width());
+    const std::size_t rows = (list.size() + columns - 1) / columns;
+    if (float(rows) * TILE_HEIGHT > box_h) {
+      const tk::Rect area = box.available_rect_before_wrap();
+      const float x = area.max.x - box.spacing.scroll_bar_width / 2.0f;
+      box.painter.rect_filled(tk::Rect::from_xyxy(x - RAIL_WIDTH / 2.0f, area.min.y + RAIL_INSET, x + RAIL_WIDTH / 2.0f,
+                                                  area.min.y + box_h - RAIL_INSET),
+                              tk::CornerRadius::same(RAIL_WIDTH / 2.0f), RAIL);
+    }
     tk::scroll_area(box, tk::Id::make("ach_wall"),
                     {.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false, .max_height = box_h},
-                    [&](tk::Ui& inner) { grid(inner, game, filter); });
+                    [&](tk::Ui& inner) { grid(inner, game, list); });
   });
 }
 

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
@@ -219,6 +221,32 @@ TEST(RadialGauge, LabelAddsA16PointBand) {
   });
   EXPECT_EQ(plain.rect.size(), ImVec2(90, 90));
   EXPECT_EQ(labelled.rect.size(), ImVec2(90, 106));
+}
+
+// Wherever the value puts the arc's end knob (the dot and its glow), it
+// keeps off the value text, for short and long texts at the sizes the
+// screens use.
+TEST(RadialGauge, TheKnobNeverCoversTheValueText) {
+  Harness h;
+  tk::probe::enable(*h.ctx, true);
+  for (const float size : {50.0f, 52.0f, 56.0f, 74.0f, 92.0f}) {
+    for (const std::string text : {"7", "57", "83%", "100%", "4/31", "31/31", "1,234"}) {
+      tk::Response r;
+      h.frame([&](tk::Ui& ui) { r = hud::radial_gauge_text(ui, 0.5f, text, "Label", BLUE, size); });
+      std::optional<Rect> label;
+      for (const tk::probe::Text& t : tk::probe::log(*h.ctx)->texts)
+        if (t.text == text) label = t.rect;
+      ASSERT_TRUE(label.has_value()) << text;
+      // The text is not made smaller than it needs to be.
+      EXPECT_GT(label->height(), 0.15f * size) << text << " at " << size;
+      for (int i = 1; i <= 100; ++i) {
+        const auto shapes = hud::radial_gauge_shapes(r.rect, size, float(i) / 100.0f, BLUE);
+        const auto& glow = std::get<tk::CircleShape>(shapes[shapes.size() - 2]);
+        const Rect knob = Rect::from_center_size(glow.center, ImVec2(2.0f * glow.radius, 2.0f * glow.radius));
+        EXPECT_FALSE(knob.intersects(*label)) << text << " at " << size << ", " << i << "%";
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,11 @@
 // hovering a medal, a fresh airline and one at the top level, both layouts).
 #include "../driver.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <limits>
@@ -264,8 +267,53 @@ TEST(AchievementLayout, MedalColumnsAndPanelHeights) {
   EXPECT_FLOAT_EQ(ach::wall_height(600, 228), 364);
   EXPECT_FLOAT_EQ(ach::wall_height(200, 190), 120);
   // Never more than fits above the window's bottom.
-  EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 20 - 200 - 8);
+  EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 8 - 200 - 8);
   EXPECT_FLOAT_EQ(ach::remaining_height(500, 960, 100, 300), 500 - 200 - 8);
+}
+
+// The panels share the height: Coming up gives up rows (keeping two) while
+// the wall would show less than a medal and its title, the roadmap keeps its
+// whole strip while the wall keeps its least, and the wall takes the rest.
+TEST(AchievementLayout, ThePanelsShareTheHeightTheyHave) {
+  const std::vector<float> five = {100, 130, 160, 190, 214};  // Coming up with 1..5 rows
+  constexpr float WHOLE = 245;                                // the roadmap with its whole strip
+  struct Case {
+    const char* name;
+    float room;
+    bool side;
+    std::vector<float> upcoming;
+    ach::Stack want;
+  };
+  // Stacked, the top is Progress (134), a gap (14) and Coming up; the wall is
+  // what is left after the top, a gap and 8, then 8 and the roadmap.
+  const Case cases[] = {
+      {"room for all", 1200, false, five, {5, 134 + 14 + 214, 1200 - 362 - 22 - 8 - WHOLE, WHOLE}},
+      {"a row given up", 790, false, five, {4, 134 + 14 + 190, 790 - 338 - 22 - 8 - WHOLE, WHOLE}},
+      {"down to two rows", 700, false, five, {2, 134 + 14 + 130, 700 - 278 - 22 - 8 - WHOLE, WHOLE}},
+      {"the roadmap shares", 640, false, five, {2, 278, 120, 640 - 278 - 22 - 8 - 120}},
+      {"at its least", 400, false, five, {2, 278, 120, 190}},
+      {"no Coming up", 700, false, {}, {0, 134, 700 - 134 - 22 - 8 - WHOLE, WHOLE}},
+      {"fewer than two rows to give", 500, false, {100}, {1, 134 + 14 + 100, 120, 190}},
+      {"side by side: the taller", 800, true, five, {5, 214, 800 - 214 - 22 - 8 - WHOLE, WHOLE}},
+      {"side by side, Progress taller", 800, true, {100, 130}, {2, 134, 800 - 134 - 22 - 8 - WHOLE, WHOLE}},
+  };
+  for (const Case& c : cases) {
+    const ach::StackNeeds needs{.room = c.room, .gap = 14, .progress = 134, .side_by_side = c.side,
+                                .upcoming = c.upcoming, .roadmap_whole = WHOLE};
+    const ach::Stack got = ach::stack_panels(needs);
+    EXPECT_EQ(got.upcoming_rows, c.want.upcoming_rows) << c.name;
+    EXPECT_FLOAT_EQ(got.top, c.want.top) << c.name;
+    EXPECT_FLOAT_EQ(got.wall, c.want.wall) << c.name;
+    EXPECT_FLOAT_EQ(got.roadmap, c.want.roadmap) << c.name;
+    // Whatever the room, the wall never goes under 120 nor the roadmap under 190.
+    EXPECT_GE(got.wall, 120) << c.name;
+    EXPECT_GE(got.roadmap, 190) << c.name;
+  }
+  // Beside a taller Progress, the rows that fit beside it cost nothing and stay.
+  const ach::StackNeeds tall{.room = 560, .gap = 14, .progress = 192, .side_by_side = true, .upcoming = five,
+                             .roadmap_whole = WHOLE};
+  EXPECT_EQ(ach::stack_panels(tall).upcoming_rows, 4u);
+  EXPECT_FLOAT_EQ(ach::stack_panels(tall).top, 192);
 }
 
 // ---- the roadmap ----------------------------------------------------------------------------------------
@@ -408,6 +456,94 @@ TEST(AchievementsScreen, TextsStayInsideTheWindow) {
       }
     }
     d.png(o.width < 1100 ? "compact" : "side_panel");
+  }
+}
+
+// The window of a scroll area of the screen (its id's source), as the
+// toolkit made it this frame.
+const ImGuiWindow* area_window(Driver& d, std::string_view key) {
+  const ui::tk::Id id = ui::tk::Id::make(key);
+  const std::string hex = fmt::format("{:016x}", id.value);
+  for (ImGuiWindow* w : d.ctx().imgui->Windows) {
+    if (!w->WasActive) continue;
+    if (w->ChildId == ImGuiID(id.imgui_id()) || std::string_view(w->Name).ends_with(hex)) return w;
+  }
+  return nullptr;
+}
+
+std::optional<ui::tk::Rect> title_rect(const Driver& d, std::string_view title) {
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (engine::text::to_upper(t.text) == engine::text::to_upper(title) && t.visible.is_positive()) return t.rect;
+  return std::nullopt;
+}
+
+// In the side panel and the compact window, on a fresh airline (Coming up
+// with its rows) and at the top with every medal (no Coming up): the four
+// panels lie in the body in their order without overlapping, and the
+// roadmap shows its whole strip with its scroll bar under the cards.
+TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    for (const bool top : {false, true}) {
+      const std::string where = fmt::format("{}x{}{}", o.width, o.height, top ? " at the top" : " fresh");
+      Driver d = Driver::with_game(top ? everything_earned() : earned({}, 0), o);
+      open_achievements(d);
+      d.frames(3);
+      const float bottom = d.find("All", {.kind = Kind::Segment}).clip.max.y;
+      const ImGuiWindow* road = area_window(d, "ach_roadmap");
+      const ImGuiWindow* wall = area_window(d, "ach_wall");
+      ASSERT_NE(road, nullptr) << where;
+      ASSERT_NE(wall, nullptr) << where;
+      // The roadmap's area, its horizontal scroll bar included, is in view.
+      EXPECT_LE(road->Rect().Max.y, bottom + 0.5f) << where;
+      EXPECT_TRUE(road->ScrollbarX) << where;
+      // The whole strip shows: nothing to scroll up and down, so the bar
+      // lies under the cards.
+      EXPECT_FALSE(road->ScrollbarY) << where;
+      EXPECT_LE(road->ContentSize.y, road->InnerRect.GetHeight() + 0.5f) << where;
+      EXPECT_LE(road->InnerRect.Max.y, road->Rect().Max.y - road->ScrollbarSizes.y + 0.5f) << where;
+
+      // The panels in order, none over the next.
+      const std::optional<ui::tk::Rect> progress = title_rect(d, "Progress");
+      const std::optional<ui::tk::Rect> medals = title_rect(d, "Medal wall");
+      const std::optional<ui::tk::Rect> roadmap = title_rect(d, "Level roadmap");
+      ASSERT_TRUE(progress && medals && roadmap) << where;
+      // (At the top, features tied to research may still be locked.)
+      const std::optional<ui::tk::Rect> coming = title_rect(d, "Coming up");
+      EXPECT_TRUE(coming.has_value() || top) << where;
+      if (coming) {
+        // Beside Progress in the wide compact window, else under it.
+        if (o.width < 1100) {
+          EXPECT_NEAR(coming->min.y, progress->min.y, 0.5f) << where;
+          EXPECT_GT(coming->min.x, progress->max.x) << where;
+        } else {
+          EXPECT_GT(coming->min.y, progress->max.y) << where;
+        }
+        EXPECT_LT(std::max(coming->max.y, progress->max.y), medals->min.y) << where;
+      }
+      EXPECT_LT(wall->Rect().Max.y, roadmap->min.y) << where;
+      EXPECT_LT(medals->max.y, wall->Rect().Min.y + 0.5f) << where;
+      // A medal and its title fit in the wall.
+      EXPECT_GE(wall->Rect().GetHeight(), 96.0f) << where;
+
+      // No two texts of the panels overlap (the level ring's "LV" sits on
+      // its number's line box by design).
+      const float left = progress->min.x - 40.0f, above = progress->min.y - 20.0f;
+      // (The screen's texts follow its title; the map's come before.)
+      std::vector<const ui::tk::probe::Text*> seen;
+      bool screen = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        screen = screen || engine::text::to_upper(t.text) == "ACHIEVEMENTS";
+        if (!screen || !t.visible.is_positive() || t.rect.min.x < left || t.rect.min.y < above || t.text.empty() ||
+            t.text == "LV")
+          continue;
+        for (const ui::tk::probe::Text* r : seen) {
+          const ui::tk::Rect both = r->visible.intersect(t.visible);
+          EXPECT_FALSE(both.width() > 1.0f && both.height() > 1.0f) << where << ": " << r->text << " / " << t.text;
+        }
+        seen.push_back(&t);
+      }
+      d.png(fmt::format("{}{}", o.width < 1100 ? "compact" : "side_panel", top ? "_top" : "_fresh"));
+    }
   }
 }
 

@@ -114,6 +114,22 @@ TEST(DailyTexts, ProgressByTaskKind) {
   for (const Case& c : cases) EXPECT_EQ(ui::daily::progress_text(c.task), c.text) << c.text;
 }
 
+// The target in a task's text reads as it does after "of" on its card.
+TEST(DailyTexts, TheTargetReadsTheSameInTheTextAndOnTheBar) {
+  const TaskKind kinds[] = {TaskKind::FlyFlights, TaskKind::CarryPax,     TaskKind::FullPlanes,
+                            TaskKind::OnTimeStreak, TaskKind::ProfitDay,  TaskKind::FeaturedDest,
+                            TaskKind::LongHaul,     TaskKind::NewRoute,   TaskKind::CargoTonnes,
+                            TaskKind::TrainStaff};
+  for (const TaskKind kind : kinds) {
+    for (const uint64_t target : {uint64_t{7}, uint64_t{20'000}, uint64_t{1'234'567}}) {
+      const DailyTask t = task(kind, 0, target);
+      const std::string bar = ui::daily::progress_text(t);
+      const std::string shown = bar.substr(bar.find(" of ") + 4);
+      EXPECT_NE(t.text().find(shown), std::string::npos) << t.text() << " / " << bar;
+    }
+  }
+}
+
 // ---- a card's look ------------------------------------------------------------------
 
 TEST(DailyCards, StateColoursAndButtonByTask) {
