@@ -118,10 +118,33 @@ std::vector<tk::Shape> radial_gauge_shapes(const Rect& rect, float size, float v
     out.push_back(tk::line(pts, {std::max(0.3f * t, 1.0f), ARC_HIGHLIGHT}));
     const double ea = double(end) * std::numbers::pi / 180.0;
     const ImVec2 dot = c + ImVec2(float(std::cos(ea)), float(std::sin(ea))) * R;
-    out.push_back(tk::circle_filled(dot, 1.5f * t, hud::additive(colour, 0.35f)));
+    out.push_back(tk::circle_filled(dot, radial_knob_reach(g), hud::additive(colour, 0.35f)));
     out.push_back(tk::circle_filled(dot, 0.62f * t, tk::WHITE));
   }
   return out;
+}
+
+float radial_knob_reach(const RadialGeometry& g) { return 1.5f * g.unit; }
+
+namespace {
+constexpr float VALUE_SHARE = 0.27f;     // of the dial
+constexpr float VALUE_MIN = 11.0f;
+constexpr float VALUE_DROP = 0.02f;      // of the dial: the text sits this far below the centre
+constexpr float VALUE_INK_HALF = 0.36f;  // of the text size: half the height of figures' ink
+constexpr float KNOB_CLEARANCE = 1.0f;
+}  // namespace
+
+float radial_value_size(const RadialGeometry& g, float size, float width_at_size) {
+  const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
+  const float room = g.radius - radial_knob_reach(g) - KNOB_CLEARANCE - VALUE_DROP * size;
+  const float half_w = std::max(width_at_size, 0.0f) / (2.0f * nominal);  // per point of text size
+  const float fit = room / std::sqrt(half_w * half_w + VALUE_INK_HALF * VALUE_INK_HALF);
+  return std::isfinite(fit) && fit > 0.0f ? std::min(nominal, fit) : nominal;
+}
+
+tk::Rect radial_value_rect(const RadialGeometry& g, float size, float text_size, float text_width) {
+  const ImVec2 c{g.centre.x, g.centre.y + VALUE_DROP * size};
+  return tk::Rect::from_center_size(c, {text_width, 2.0f * VALUE_INK_HALF * text_size});
 }
 
 std::string gauge_percent_text(float fraction) {
@@ -179,8 +202,10 @@ tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view valu
   const tk::Painter& p = ui.painter;
   for (const tk::Shape& s : radial_gauge_shapes(rect, size, v, colour)) p.add(s);
   const RadialGeometry g = radial_geometry(rect, size);
-  p.text({g.centre.x, g.centre.y + 0.02f * size}, tk::Align2::center_center(), value_text,
-         {std::max(0.27f * size, 11.0f), theme::bold()}, theme::TEXT_PRIMARY);
+  const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
+  const float width = p.layout_no_wrap(std::string(value_text), {nominal, theme::bold()}, theme::TEXT_PRIMARY)->size().x;
+  p.text({g.centre.x, g.centre.y + VALUE_DROP * size}, tk::Align2::center_center(), value_text,
+         {radial_value_size(g, size, width), theme::bold()}, theme::TEXT_PRIMARY);
   if (!label.empty())
     paint_caps(p, g.centre.x, rect.max.y, {tk::Align::Center, tk::Align::Max}, label, 10.5f, theme::semibold(),
                theme::TEXT_MUTED);

@@ -40,6 +40,14 @@ struct RadialGeometry {
 };
 RadialGeometry radial_geometry(const tk::Rect& rect, float size);
 std::vector<tk::Shape> radial_gauge_shapes(const tk::Rect& rect, float size, float v, tk::Color32 colour);
+// How far in from the arc the knob at its end reaches (its glow's radius).
+float radial_knob_reach(const RadialGeometry& g);
+// The value text's size: 27 % of the dial (at least 11), smaller where the
+// text (`width_at_size` wide at that size) would reach under the knob,
+// wherever on the arc the knob stands.
+float radial_value_size(const RadialGeometry& g, float size, float width_at_size);
+// The value text's ink around the dial's centre at a text size and width.
+tk::Rect radial_value_rect(const RadialGeometry& g, float size, float text_size, float text_width);
 // The radial gauge's value text: the clamped fraction in whole percent.
 std::string gauge_percent_text(float fraction);
 
