@@ -204,8 +204,17 @@ tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view valu
   const RadialGeometry g = radial_geometry(rect, size);
   const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
   const float width = p.layout_no_wrap(std::string(value_text), {nominal, theme::bold()}, theme::TEXT_PRIMARY)->size().x;
+  float text_size = radial_value_size(g, size, width);
+  // A smaller text takes the largest baked size that fits, so it never
+  // waits a frame for its font.
+  if (text_size < nominal) {
+    float baked = 0.0f;
+    for (const tk::FontId& f : theme::preloaded_fonts())
+      if (f.family == theme::bold() && f.size <= text_size) baked = std::max(baked, f.size);
+    if (baked > 0.0f) text_size = baked;
+  }
   p.text({g.centre.x, g.centre.y + VALUE_DROP * size}, tk::Align2::center_center(), value_text,
-         {radial_value_size(g, size, width), theme::bold()}, theme::TEXT_PRIMARY);
+         {text_size, theme::bold()}, theme::TEXT_PRIMARY);
   if (!label.empty())
     paint_caps(p, g.centre.x, rect.max.y, {tk::Align::Center, tk::Align::Max}, label, 10.5f, theme::semibold(),
                theme::TEXT_MUTED);

@@ -34,6 +34,7 @@ constexpr Color32 LEGEND_LOCKED = Color32::from_rgb(86, 98, 118);
 constexpr Color32 LEGEND_AIRPORT = Color32::from_rgb(186, 190, 198);
 constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
 constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
+constexpr float PARKED_GLOW_SHARE = 3.0f;  // aircraft at one airport glowing at full strength, at most
 constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
@@ -65,16 +66,22 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
     if (fl.status == FlightStatus::Boarding || fl.status == FlightStatus::Departed || fl.status == FlightStatus::InFlight)
       first.try_emplace(fl.aircraft_id, fl.status);
   }
+  const auto parked = [&](const engine::state::Aircraft& a) {
+    const auto it = first.find(a.id);
+    return a.location < AIRPORTS.size() && (it == first.end() || it->second == FlightStatus::Boarding);
+  };
+  // A hub's many aircraft share one glow's worth of light: added up, their
+  // glows would wash out the hub and its label.
+  std::unordered_map<uint64_t, uint32_t> at_airport;
+  for (const engine::state::Aircraft& a : game.aircraft)
+    if (parked(a)) ++at_airport[a.location];
   std::unordered_map<uint64_t, uint32_t> counted;
   const auto [wmin, wmax] = f.view.world_rect();
   const double m = 30.0 / f.view.scale;
   for (const engine::state::Aircraft& a : game.aircraft) {
-    float alpha = 0.25f;
-    if (auto it = first.find(a.id); it != first.end()) {
-      if (it->second != FlightStatus::Boarding) continue;
-      alpha = pulse;
-    }
-    if (a.location >= AIRPORTS.size()) continue;
+    if (!parked(a)) continue;
+    float alpha = first.contains(a.id) ? pulse : 0.25f;
+    alpha *= std::min(1.0f, PARKED_GLOW_SHARE / float(at_airport[a.location]));
     const uint32_t n = counted[a.location]++;
     const data::airports::AirportInfo& info = AIRPORTS[a.location];
     const float angle = parked_angle(n) * std::numbers::pi_v<float> / 180.0f;

@@ -281,10 +281,14 @@ void paint_strip_item(const tk::Painter& p, const StripGeometry& g, float x, flo
   const std::string label = hud::fit_caps(p, item.label, label_size, theme::semibold(), label_room);
   hud::paint_caps(p, x + 4.0f, g.top + 7.0f, tk::Align2::left_center(), label, label_size, theme::semibold(),
                   theme::TEXT_MUTED);
-  p.text({x + 4.0f, g.top + 25.0f}, tk::Align2::left_center(), item.value, {STRIP_VALUE, theme::bold()},
+  // The value between the label and the rate bar's place (kept in every
+  // column, so the values line up), as large as that room allows.
+  const float label_bottom = g.top + 12.0f;
+  const float y0 = g.bottom - 6.0f;
+  const float value_size = std::min(STRIP_VALUE, y0 - label_bottom);
+  p.text({x + 4.0f, 0.5f * (label_bottom + y0)}, tk::Align2::left_center(), item.value, {value_size, theme::bold()},
          strip_value_colour(item.value));
   if (!item.bar) return;
-  const float y0 = g.bottom - 6.0f;
   const float f = engine::num::clamp01(*item.bar);
   const tk::Rect track = tk::Rect::from_xyxy(x + 4.0f, y0, x + 4.0f + g.bar, y0 + BAR_HEIGHT);
   const tk::Rect lit = tk::Rect::from_xyxy(x + 4.0f, y0, x + 4.0f + f * g.bar, y0 + BAR_HEIGHT);
