@@ -118,32 +118,33 @@ std::vector<tk::Shape> radial_gauge_shapes(const Rect& rect, float size, float v
     out.push_back(tk::line(pts, {std::max(0.3f * t, 1.0f), ARC_HIGHLIGHT}));
     const double ea = double(end) * std::numbers::pi / 180.0;
     const ImVec2 dot = c + ImVec2(float(std::cos(ea)), float(std::sin(ea))) * R;
-    out.push_back(tk::circle_filled(dot, KNOB_GLOW * t, hud::additive(colour, 0.35f)));
+    out.push_back(tk::circle_filled(dot, radial_knob_reach(g), hud::additive(colour, 0.35f)));
     out.push_back(tk::circle_filled(dot, 0.62f * t, tk::WHITE));
   }
   return out;
 }
 
-float radial_value_font(const tk::Painter& p, std::string_view text, float size) {
-  const RadialGeometry g = radial_geometry(Rect::from_min_size({0, 0}, {size, size}), size);
-  const float knob = KNOB_GLOW * g.unit;
-  const float drop = 0.02f * size;  // the text sits this far below the centre
-  float font = std::max(0.27f * size, 11.0f);
-  // The text's box grown by the knob's radius must lie inside the arc's
-  // circle: then the knob, wherever the value puts it, keeps off the text.
-  // Widths follow the size nearly in proportion; a few passes settle it.
-  for (int pass = 0; pass < 4 && font > RADIAL_FONT_MIN; ++pass) {
-    const ImVec2 half = p.layout_no_wrap(std::string(text), {font, theme::bold()}, theme::TEXT_PRIMARY)->size() * 0.5f;
-    const float a = half.x, b = half.y;
-    const float k = knob, kb = knob + drop;
-    if (std::hypot(a + k, b + kb) <= g.radius) break;
-    // The scale s with (a s + k)^2 + (b s + kb)^2 = R^2.
-    const float qa = a * a + b * b, qb = 2.0f * (a * k + b * kb), qc = k * k + kb * kb - g.radius * g.radius;
-    const float disc = qb * qb - 4.0f * qa * qc;
-    const float s = qa > 0.0f && disc >= 0.0f ? (-qb + std::sqrt(disc)) / (2.0f * qa) : 0.0f;
-    font = std::max(RADIAL_FONT_MIN, font * std::min(std::max(s, 0.0f), 0.97f));
-  }
-  return font;
+float radial_knob_reach(const RadialGeometry& g) { return 1.5f * g.unit; }
+
+namespace {
+constexpr float VALUE_SHARE = 0.27f;     // of the dial
+constexpr float VALUE_MIN = 11.0f;
+constexpr float VALUE_DROP = 0.02f;      // of the dial: the text sits this far below the centre
+constexpr float VALUE_INK_HALF = 0.36f;  // of the text size: half the height of figures' ink
+constexpr float KNOB_CLEARANCE = 1.0f;
+}  // namespace
+
+float radial_value_size(const RadialGeometry& g, float size, float width_at_size) {
+  const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
+  const float room = g.radius - radial_knob_reach(g) - KNOB_CLEARANCE - VALUE_DROP * size;
+  const float half_w = std::max(width_at_size, 0.0f) / (2.0f * nominal);  // per point of text size
+  const float fit = room / std::sqrt(half_w * half_w + VALUE_INK_HALF * VALUE_INK_HALF);
+  return std::isfinite(fit) && fit > 0.0f ? std::min(nominal, fit) : nominal;
+}
+
+tk::Rect radial_value_rect(const RadialGeometry& g, float size, float text_size, float text_width) {
+  const ImVec2 c{g.centre.x, g.centre.y + VALUE_DROP * size};
+  return tk::Rect::from_center_size(c, {text_width, 2.0f * VALUE_INK_HALF * text_size});
 }
 
 std::string gauge_percent_text(float fraction) {
@@ -201,9 +202,19 @@ tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view valu
   const tk::Painter& p = ui.painter;
   for (const tk::Shape& s : radial_gauge_shapes(rect, size, v, colour)) p.add(s);
   const RadialGeometry g = radial_geometry(rect, size);
-  const float font = radial_value_font(p, value_text, size);
-  p.text({g.centre.x, g.centre.y + 0.02f * size}, tk::Align2::center_center(), value_text, {font, theme::bold()},
-         theme::TEXT_PRIMARY);
+  const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
+  const float width = p.layout_no_wrap(std::string(value_text), {nominal, theme::bold()}, theme::TEXT_PRIMARY)->size().x;
+  float text_size = radial_value_size(g, size, width);
+  // A smaller text takes the largest baked size that fits, so it never
+  // waits a frame for its font.
+  if (text_size < nominal) {
+    float baked = 0.0f;
+    for (const tk::FontId& f : theme::preloaded_fonts())
+      if (f.family == theme::bold() && f.size <= text_size) baked = std::max(baked, f.size);
+    if (baked > 0.0f) text_size = baked;
+  }
+  p.text({g.centre.x, g.centre.y + VALUE_DROP * size}, tk::Align2::center_center(), value_text,
+         {text_size, theme::bold()}, theme::TEXT_PRIMARY);
   if (!label.empty())
     paint_caps(p, g.centre.x, rect.max.y, {tk::Align::Center, tk::Align::Max}, label, 10.5f, theme::semibold(),
                theme::TEXT_MUTED);

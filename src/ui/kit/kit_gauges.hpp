@@ -40,12 +40,14 @@ struct RadialGeometry {
 };
 RadialGeometry radial_geometry(const tk::Rect& rect, float size);
 std::vector<tk::Shape> radial_gauge_shapes(const tk::Rect& rect, float size, float v, tk::Color32 colour);
-// The radial gauge's end knob: its glow's radius in track widths.
-inline constexpr float KNOB_GLOW = 1.5f;
-inline constexpr float RADIAL_FONT_MIN = 8.0f;
-// The value text's font size in a gauge of `size`: the usual size, made
-// smaller where the text would reach the arc's end knob somewhere on its way.
-float radial_value_font(const tk::Painter& p, std::string_view text, float size);
+// How far in from the arc the knob at its end reaches (its glow's radius).
+float radial_knob_reach(const RadialGeometry& g);
+// The value text's size: 27 % of the dial (at least 11), smaller where the
+// text (`width_at_size` wide at that size) would reach under the knob,
+// wherever on the arc the knob stands.
+float radial_value_size(const RadialGeometry& g, float size, float width_at_size);
+// The value text's ink around the dial's centre at a text size and width.
+tk::Rect radial_value_rect(const RadialGeometry& g, float size, float text_size, float text_width);
 // The radial gauge's value text: the clamped fraction in whole percent.
 std::string gauge_percent_text(float fraction);
 

@@ -135,7 +135,7 @@ const PreloadRow PRELOAD[] = {
     // The screens still to come: each fills its own rows.
     {"hq", Face::Regular, {10.5f, 11, 12, 12.5f, 13, 15}},
     {"hq", Face::SemiBold, {9, 10, 10.5f, 11, 12, 12.5f, 13, 15}},
-    {"hq", Face::Bold, {7, 13, 14, 15, 17, 20, 21, 24, 25, 30}},
+    {"hq", Face::Bold, {7, 13, 14, 15, 17, 20, 21, 24, 24.5f, 25, 30}},
     {"stats", Face::Bold, {}},
     {"achievements", Face::Bold, {}},
     {"dailytasks", Face::Bold, {}},

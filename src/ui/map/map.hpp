@@ -62,6 +62,9 @@ struct MapUi {
   // Where the compact layout's floating dock lies over the map this frame;
   // none in the normal layout. The shell sets it before the map draws.
   std::optional<tk::Rect> floating_dock;
+  // What the shell draws over the map's corner this frame (the headquarters
+  // cards); set before the map draws, so labels keep out from under it.
+  std::vector<tk::Rect> shell_covers;
   bool show_routes = true;
   bool show_aircraft = true;
   bool show_labels = true;

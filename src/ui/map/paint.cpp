@@ -34,6 +34,7 @@ constexpr Color32 LEGEND_LOCKED = Color32::from_rgb(86, 98, 118);
 constexpr Color32 LEGEND_AIRPORT = Color32::from_rgb(186, 190, 198);
 constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
 constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
+constexpr float PARKED_GLOW_SHARE = 3.0f;  // aircraft at one airport glowing at full strength, at most
 constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
@@ -47,6 +48,15 @@ std::optional<std::size_t> hovered_airport(const MapFrame& f) {
   return f.markers[*f.hover.marker].airport;
 }
 
+// What is drawn over the map this frame (the overlays as last drawn, the
+// shell's cards and the compact dock): no label goes under it.
+std::vector<tk::Rect> covered(const MapUi& map) {
+  std::vector<tk::Rect> out = map.overlay_blocks;
+  out.insert(out.end(), map.shell_covers.begin(), map.shell_covers.end());
+  if (map.floating_dock) out.push_back(*map.floating_dock);
+  return out;
+}
+
 void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapFrame& f,
                   const air3d::Brand& brand, Color32 airline) {
   const float pulse = float((0.5 + 0.5 * std::sin(TAU * 1.2 * f.t)) * 0.5 + 0.5);
@@ -56,16 +66,22 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
     if (fl.status == FlightStatus::Boarding || fl.status == FlightStatus::Departed || fl.status == FlightStatus::InFlight)
       first.try_emplace(fl.aircraft_id, fl.status);
   }
+  const auto parked = [&](const engine::state::Aircraft& a) {
+    const auto it = first.find(a.id);
+    return a.location < AIRPORTS.size() && (it == first.end() || it->second == FlightStatus::Boarding);
+  };
+  // A hub's many aircraft share one glow's worth of light: added up, their
+  // glows would wash out the hub and its label.
+  std::unordered_map<uint64_t, uint32_t> at_airport;
+  for (const engine::state::Aircraft& a : game.aircraft)
+    if (parked(a)) ++at_airport[a.location];
   std::unordered_map<uint64_t, uint32_t> counted;
   const auto [wmin, wmax] = f.view.world_rect();
   const double m = 30.0 / f.view.scale;
   for (const engine::state::Aircraft& a : game.aircraft) {
-    float alpha = 0.25f;
-    if (auto it = first.find(a.id); it != first.end()) {
-      if (it->second != FlightStatus::Boarding) continue;
-      alpha = pulse;
-    }
-    if (a.location >= AIRPORTS.size()) continue;
+    if (!parked(a)) continue;
+    float alpha = first.contains(a.id) ? pulse : 0.25f;
+    alpha *= std::min(1.0f, PARKED_GLOW_SHARE / float(at_airport[a.location]));
     const uint32_t n = counted[a.location]++;
     const data::airports::AirportInfo& info = AIRPORTS[a.location];
     const float angle = parked_angle(n) * std::numbers::pi_v<float> / 180.0f;
@@ -88,7 +104,8 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
 
 void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
   const std::optional<std::size_t> hovered = hovered_airport(f);
-  std::vector<tk::Rect> placed;
+  // Labels keep out from under the strips, cards and dock as from each other.
+  std::vector<tk::Rect> placed = covered(map);
   const tk::FontId font_big{12.5f, theme::semibold()}, font_small{11.0f, theme::semibold()};
   for (std::size_t i : label_order(f.markers, map, f, hovered)) {
     const Marker& m = f.markers[i];
@@ -132,6 +149,7 @@ void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     render::paint_ocean_texture(p, view, f.t);
     render::paint_graticule(p, view, f.zoom);
     if (land) paint_land_layers(p, view, f.zoom, pulse, map.land_cache);
+    render::paint_graticule_labels(p, view, f.zoom, f.map_rect, covered(map));
     return;
   }
   auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
@@ -172,6 +190,7 @@ void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
         p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
         [&](const tk::Painter& layer) { paint_coast_pulse(layer, view, f.zoom, map.land_cache); },
         {.tint = coast_pulse_tint(pulse), .sparse = true});
+  render::paint_graticule_labels(p, view, f.zoom, f.map_rect, covered(map));
 }
 
 }  // namespace
@@ -284,7 +303,6 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     render::paint_marker(p, m.pos.x, m.pos.y, m.radius, m.kind, full ? 1.0f : m.alpha, hovered == m.airport ? 1.0f : 0.0f,
                          t, double(m.airport % 13) * 0.071);
   }
-  if (map.show_labels || f.planner_active) paint_labels(p, map, f);
 
   if (map.selected && !f.planner_active) {
     const float appear = tk::animate_bool(ctx, tk::Id::make("map_sel_appear").with(uint64_t(*map.selected)), true, 0.35f);
@@ -305,6 +323,8 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     else
       render::paint_plane(p, pv.pos.x, pv.pos.y, pv.heading, l, tk::WHITE, airline, glow);
   }
+  // Labels over the markers' and aircraft's glows, which would wash them out.
+  if (map.show_labels || f.planner_active) paint_labels(p, map, f);
 
   if (f.planner_active) {
     render::paint_targeting_overlay(p, f.map_rect, t);

@@ -33,6 +33,8 @@ double wrap_lon(double lon) {
 }
 
 tk::FontId label_font() { return {9.5f, theme::semibold()}; }
+constexpr float GRID_LABEL_INSET = 5.0f;        // from the left edge, or from what covers it
+constexpr float GRID_LABEL_MAX_SHIFT = 240.0f;  // past the map's left-hand cards and controls, not across the map
 constexpr Color32 LABEL{60, 68, 82, 107};
 constexpr Color32 SEA_GLOW = Color32::from_rgb(8, 28, 62);
 constexpr Color32 MERIDIAN_MAJOR{6, 18, 26, 28};  // added light
@@ -149,14 +151,12 @@ void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
   const auto [yn, ys] = y_limits();
   const float top = std::max(rect.min.y, float((yn - view.centre.y) * view.scale) + rc.y);
   const float bottom = std::min(rect.max.y, float((ys - view.centre.y) * view.scale) + rc.y);
-  const tk::FontId font = label_font();
   if (bottom > top) {
     const double last = wmax.x * 360.0 - 180.0;
     for (double lon = std::floor((wmin.x * 360.0 - 180.0) / step) * step; lon <= last; lon += step) {
       const float x = float(((lon + 180.0) / 360.0 - view.centre.x) * view.scale) + rc.x;
       if (!(x > rect.min.x && x < rect.max.x)) continue;
       painter.line_segment({x, top}, {x, bottom}, {1.0f, meridian_colour(lon)});
-      painter.text({x + 3.0f, rect.max.y - 4.0f}, {tk::Align::Min, tk::Align::Max}, meridian_label(lon), font, LABEL);
     }
   }
   for (double lat = -80.0; lat <= 80.0; lat += step) {
@@ -164,7 +164,55 @@ void paint_graticule(const tk::Painter& painter, const View& view, float zoom) {
     const float y = float((my - view.centre.y) * view.scale) + rc.y;
     if (!(y > rect.min.y && y < rect.max.y)) continue;
     painter.line_segment({rect.min.x, y}, {rect.max.x, y}, {1.0f, parallel_colour(lat)});
-    painter.text({rect.min.x + 5.0f, y - 2.0f}, {tk::Align::Min, tk::Align::Max}, parallel_label(lat), font, LABEL);
+  }
+}
+
+std::optional<tk::Rect> grid_label_place(tk::Rect label, const tk::Rect& area, std::span<const tk::Rect> covered,
+                                         bool may_shift, float max_shift) {
+  const float start = label.min.x;
+  // Each pass moves past one rectangle, so as many passes as rectangles.
+  for (std::size_t pass = 0; pass <= covered.size(); ++pass) {
+    const auto under = std::find_if(covered.begin(), covered.end(), [&](const tk::Rect& c) { return c.intersects(label); });
+    if (under == covered.end()) {
+      if (!area.contains_rect(label)) return std::nullopt;
+      return label;
+    }
+    if (!may_shift) return std::nullopt;
+    const float dx = under->max.x + GRID_LABEL_INSET - label.min.x;
+    label = label.translate({dx, 0.0f});
+    if (label.min.x - start > max_shift) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void paint_graticule_labels(const tk::Painter& painter, const View& view, float zoom, const tk::Rect& shown,
+                            std::span<const tk::Rect> covered) {
+  const double step = graticule_step(zoom);
+  const auto [wmin, wmax] = view.world_rect();
+  const tk::Rect rect = shown.intersect(view.rect);
+  const ImVec2 rc = view.rect_centre();
+  const auto [yn, ys] = y_limits();
+  const float top = std::max(rect.min.y, float((yn - view.centre.y) * view.scale) + rc.y);
+  const float bottom = std::min(rect.max.y, float((ys - view.centre.y) * view.scale) + rc.y);
+  const tk::FontId font = label_font();
+  const auto place = [&](std::string text, ImVec2 bottom_left, bool may_shift) {
+    const auto g = painter.layout_no_wrap(std::move(text), font, LABEL);
+    const tk::Rect at = tk::Rect::from_min_size({bottom_left.x, bottom_left.y - g->size().y}, g->size());
+    if (auto r = grid_label_place(at, rect, covered, may_shift, GRID_LABEL_MAX_SHIFT)) painter.galley(r->min, g);
+  };
+  if (bottom > top) {
+    const double last = wmax.x * 360.0 - 180.0;
+    for (double lon = std::floor((wmin.x * 360.0 - 180.0) / step) * step; lon <= last; lon += step) {
+      const float x = float(((lon + 180.0) / 360.0 - view.centre.x) * view.scale) + rc.x;
+      if (!(x > rect.min.x && x < rect.max.x)) continue;
+      place(meridian_label(lon), {x + 3.0f, rect.max.y - 4.0f}, false);
+    }
+  }
+  for (double lat = -80.0; lat <= 80.0; lat += step) {
+    const double my = project(lat, 0.0).y;
+    const float y = float((my - view.centre.y) * view.scale) + rc.y;
+    if (!(y > rect.min.y && y < rect.max.y)) continue;
+    place(parallel_label(lat), {rect.min.x + GRID_LABEL_INSET, y - 2.0f}, true);
   }
 }
 

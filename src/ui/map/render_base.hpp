@@ -2,6 +2,7 @@
 // the latitude and longitude grid, the vignette and the instrument frame.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +20,18 @@ void paint_ocean_texture(const tk::Painter& painter, const View& view, double t)
 // with the brightness wave of time t.
 std::vector<ImVec2> ocean_dot_points(const View& view);
 void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t);
+// The grid's lines; its labels come after the land, from paint_graticule_labels.
 void paint_graticule(const tk::Painter& painter, const View& view, float zoom);
+// The grid's labels (latitudes down the left edge of the part of the map
+// shown, `shown`, longitudes along its bottom), kept out from under what is
+// drawn over the map (`covered`).
+void paint_graticule_labels(const tk::Painter& painter, const View& view, float zoom, const tk::Rect& shown,
+                            std::span<const tk::Rect> covered);
+// Where a grid label lies: at `label`, or (when `may_shift`) moved right
+// past the covered rectangles it would lie under, at most `max_shift`; none
+// when it stays under one or leaves `area`.
+std::optional<tk::Rect> grid_label_place(tk::Rect label, const tk::Rect& area, std::span<const tk::Rect> covered,
+                                         bool may_shift, float max_shift);
 void paint_vignette(const tk::Painter& painter, const tk::Rect& rect);
 void paint_frame(const tk::Painter& painter, const tk::Rect& rect, tk::Color32 accent);
 

@@ -41,6 +41,7 @@ namespace {
 
 // The screen's two columns.
 constexpr float HEADER_GAP = 8.0f;
+constexpr float SCROLL_BAR_GAP = 8.0f;  // between scrolled cards and the bar beside them
 constexpr float LEFT_MIN = 300.0f;
 constexpr float LEFT_MAX = 400.0f;
 constexpr float LEFT_SHARE = 0.3f;
@@ -412,6 +413,17 @@ void directory(tk::Ui& ui, const GameState& game, UiState& state, float height) 
   });
 }
 
+namespace {
+
+// The width the content of a scroll area takes, in a column `column_w` wide
+// that leaves it `inner_w`: all of it, or, when a scroll bar took the rest,
+// a gap less, so that the cards keep clear of the bar.
+float beside_scroll_bar(float column_w, float inner_w) {
+  return inner_w < column_w - 0.5f ? std::max(inner_w - SCROLL_BAR_GAP, 0.0f) : inner_w;
+}
+
+}  // namespace
+
 // ---- the detail ----
 
 void stat(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour) {
@@ -522,8 +534,9 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   const uint64_t airport = *selected;
   AirportAction action;
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
+  const float column_w = ui.available_width();
   tk::scroll_area(ui, tk::Id::make("ap_detail"), opts, [&](tk::Ui& inner) {
-    const float w = inner.available_width();
+    const float w = beside_scroll_bar(column_w, inner.available_width());
     inner.allocate_ui_with_layout({w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& body) {
       body.set_min_width(w);
       detail_body(body, game, airport, action);

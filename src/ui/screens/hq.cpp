@@ -19,6 +19,7 @@
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_gauges.hpp"
+#include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/kit_text.hpp"
 #include "ui/kit/theme.hpp"
@@ -129,6 +130,8 @@ Series build_series(const GameState& game, uint32_t days_back) {
 namespace {
 
 constexpr float ITEM_SPACING = 8.0f;
+constexpr std::string_view TITLE = "Headquarters";
+constexpr std::string_view SUBTITLE = "Airline overview · key figures · today's operations";
 // The wide band.
 const ImVec2 HERO_INSET{18.0f, 10.0f};
 constexpr float HERO_GAP = 16.0f;
@@ -351,6 +354,7 @@ void charts_panel(tk::Ui& ui, const GameState& game, UiState& state, float heigh
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   state.tab_request.reset();
   ui.spacing.item_spacing = {ITEM_SPACING, ITEM_SPACING};
+  hud::screen_header(ui, Icon::Headquarters, TITLE, SUBTITLE);
   const Hero h = hero_of(game);
   if (is_wide(ui.available_width())) wide(ui, game, state, h);
   else narrow_layout(ui, game, state, h);

@@ -39,6 +39,8 @@ const Color32 CHART_BASE_GRID_INK = hud::tint(theme::PANEL_BORDER, 0.7f);
 const Color32 CHART_GRID_INK = hud::tint(theme::PANEL_BORDER, 0.35f);
 const Color32 CHART_HOVER_INK = hud::tint(theme::TEXT_MUTED, 0.6f);
 constexpr float CHART_CLIP_GROW = 6.0f;
+const Color32 CHART_LABEL_PLATE = tk::scale(theme::PANEL_INK, 0.78f);
+const ImVec2 CHART_LABEL_PLATE_PAD{3.0f, 1.0f};
 constexpr float CHART_GRID_LABEL_SIZE = 10.0f;
 constexpr float CHART_LEGEND_SIZE = 10.0f;
 constexpr float CHART_COLLECTING_SIZE = 13.0f;
@@ -199,14 +201,24 @@ namespace {
 // 0..1, breathing at the pulse's rate.
 float chart_pulse(double t) { return float(0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * CHART_PULSE_HZ * t)); }
 
-// The grid of an axis from `low` over `span`, with its money labels.
-void chart_grid(const tk::Painter& painter, const Plot& p, double low, double span) {
-  const tk::FontId font{CHART_GRID_LABEL_SIZE, tk::FontFamily::proportional()};
+// The grid lines of an axis.
+void chart_grid(const tk::Painter& painter, const Plot& p) {
   for (const float f : GRID_FRACTIONS) {
     const float y = grid_y(p, f);
     painter.line_segment({p.left, y}, {p.right, y}, {1.0f, f == 0.0f ? CHART_BASE_GRID_INK : CHART_GRID_INK});
-    painter.text({p.left + 2.0f, y - 2.0f}, {tk::Align::Min, tk::Align::Max}, grid_label(low, span, f), font,
-                 CHART_LABEL_INK);
+  }
+}
+
+// The grid's money labels, painted over the lines and bars on a dark plate
+// so that no value runs across them.
+void chart_grid_labels(const tk::Painter& painter, const Plot& p, double low, double span) {
+  const tk::FontId font{CHART_GRID_LABEL_SIZE, tk::FontFamily::proportional()};
+  for (const float f : GRID_FRACTIONS) {
+    const auto g = painter.layout_no_wrap(grid_label(low, span, f), font, CHART_LABEL_INK);
+    const float y = grid_y(p, f);
+    const tk::Rect text = tk::Rect::from_min_size({p.left + 2.0f, y - 2.0f - g->size().y}, g->size());
+    painter.rect_filled(text.expand2(CHART_LABEL_PLATE_PAD), tk::CornerRadius::same(2.0f), CHART_LABEL_PLATE);
+    painter.galley(text.min, g, CHART_LABEL_INK);
   }
 }
 
@@ -310,7 +322,7 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
   }
   const Plot& p = f->plot;
   const double top = line_axis_top(lines);
-  chart_grid(f->painter, p, 0.0, top);
+  chart_grid(f->painter, p);
   std::vector<ImVec2> first_points;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     std::vector<ImVec2> pts;
@@ -322,6 +334,7 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
     }
     glow_line(f->painter, std::move(pts), lines[l].colour, dashed_today);
   }
+  chart_grid_labels(f->painter, p, 0.0, top);
   const std::optional<std::size_t> day = hovered_day(ui, *f, line_hover_index, n);
   const bool hovered = day.has_value();
   const std::size_t i = day.value_or(0);
@@ -358,7 +371,7 @@ void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days
   }
   const Plot& p = f->plot;
   const Axis profit = profit_axis(profits);
-  chart_grid(f->painter, p, profit.low, profit.span);
+  chart_grid(f->painter, p);
   for (std::size_t j = 0; j < profits.size() && j < n; ++j) {
     const Color32 c = profits[j] >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED;
     const tk::Rect bar = bar_rect(p, profit, j, n, profits[j]);
@@ -379,6 +392,7 @@ void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days
     f->painter.circle_filled(last, 8.0f, hud::additive(CHART_SHARE_PRICE, q));
     f->painter.circle_filled(last, 3.2f, tk::WHITE);
   }
+  chart_grid_labels(f->painter, p, profit.low, profit.span);
   const std::optional<std::size_t> day = hovered_day(ui, *f, bar_hover_index, n);
   const bool hovered = day.has_value();
   const std::size_t i = day.value_or(0);

@@ -158,7 +158,8 @@ void tile_header(tk::Ui& ui, const Kpi& kpi, float tile_w) {
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = TILE_HEADER_GAP;
     hud::icon(row, kpi.icon, TILE_ICON, kpi.accent);
-    // The caption gives way to the trend: a narrow tile cuts it short.
+    // The trend's text gives way to the caption (its arrow still tells it
+    // on hover); only a tile too narrow even for the arrow cuts the caption.
     float trend_w = 0.0f;
     std::shared_ptr<const tk::Galley> trend_text;
     if (kpi.trend) {
@@ -166,7 +167,10 @@ void tile_header(tk::Ui& ui, const Kpi& kpi, float tile_w) {
       if (tile_w >= TREND_TEXT_MIN_WIDTH) {
         trend_text = row.painter.layout_no_wrap(kpi.trend->text, {TILE_TREND_TEXT, theme::semibold()},
                                                 trend_colour(*kpi.trend));
-        trend_w += trend_text->size().x + TILE_HEADER_GAP;
+        const float caption_w = hud::caps_width(row.painter, kpi.label, TILE_CAPTION, theme::semibold());
+        const float with_text = trend_w + trend_text->size().x + TILE_HEADER_GAP;
+        if (caption_w + with_text <= row.available_width()) trend_w = with_text;
+        else trend_text.reset();
       }
     }
     const float room = std::max(row.available_width() - trend_w, 0.0f);
@@ -278,19 +282,25 @@ constexpr float STRIP_ICON = 16.0f;
 constexpr float CLOCK_TITLE = 13.0f;
 constexpr float CLOCK_TIME = 10.0f;
 constexpr float STRIP_LABEL = 10.0f;
+constexpr float STRIP_LABEL_MIN = 8.0f;
 constexpr float STRIP_VALUE = 20.0f;
 constexpr float BAR_HEIGHT = 5.0f;
 constexpr float BAR_GLOW_BLUR = 6.0f;
 
-void paint_strip_item(const tk::Painter& p, const StripGeometry& g, float x, float label_room, const StripItem& item) {
+void paint_strip_item(const tk::Painter& p, const StripGeometry& g, float x, float label_room, float label_size,
+                      const StripItem& item) {
   p.line_segment({x - 6.0f, g.top + 6.0f}, {x - 6.0f, g.bottom - 6.0f}, {1.0f, STRIP_DIVIDER});
-  const std::string label = hud::fit_caps(p, item.label, STRIP_LABEL, theme::semibold(), label_room);
-  hud::paint_caps(p, x + 4.0f, g.top + 7.0f, tk::Align2::left_center(), label, STRIP_LABEL, theme::semibold(),
+  const std::string label = hud::fit_caps(p, item.label, label_size, theme::semibold(), label_room);
+  hud::paint_caps(p, x + 4.0f, g.top + 7.0f, tk::Align2::left_center(), label, label_size, theme::semibold(),
                   theme::TEXT_MUTED);
-  p.text({x + 4.0f, g.top + 25.0f}, tk::Align2::left_center(), item.value, {STRIP_VALUE, theme::bold()},
+  // The value between the label and the rate bar's place (kept in every
+  // column, so the values line up), as large as that room allows.
+  const float label_bottom = g.top + 12.0f;
+  const float y0 = g.bottom - 6.0f;
+  const float value_size = std::min(STRIP_VALUE, y0 - label_bottom);
+  p.text({x + 4.0f, 0.5f * (label_bottom + y0)}, tk::Align2::left_center(), item.value, {value_size, theme::bold()},
          strip_value_colour(item.value));
   if (!item.bar) return;
-  const float y0 = g.bottom - 6.0f;
   const float f = engine::num::clamp01(*item.bar);
   const tk::Rect track = tk::Rect::from_xyxy(x + 4.0f, y0, x + 4.0f + g.bar, y0 + BAR_HEIGHT);
   const tk::Rect lit = tk::Rect::from_xyxy(x + 4.0f, y0, x + 4.0f + f * g.bar, y0 + BAR_HEIGHT);
@@ -316,7 +326,17 @@ void ops_strip(tk::Ui& ui, const GameState& game, float height) {
   // A label stops short of the next column's divider.
   const float label_room = std::max(g.pitch - 10.0f, 1.0f);
   const std::array<StripItem, 6> items = strip_items(game);
-  for (std::size_t i = 0; i < items.size(); ++i) paint_strip_item(p, g, g.column(i), label_room, items[i]);
+  // One size for every label, small enough for the longest to be whole
+  // (down to a floor; below it a label is cut).
+  float label_size = STRIP_LABEL;
+  for (const StripItem& item : items) {
+    const float w = hud::caps_width(p, item.label, STRIP_LABEL, theme::semibold());
+    if (w > label_room) label_size = std::min(label_size, STRIP_LABEL * label_room / w);
+  }
+  // Half-point steps: every size is a font the atlas bakes.
+  label_size = std::max(std::floor(label_size * 2.0f) / 2.0f, STRIP_LABEL_MIN);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    paint_strip_item(p, g, g.column(i), label_room, label_size, items[i]);
 }
 
 }  // namespace ui::hq

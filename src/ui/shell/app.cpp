@@ -197,6 +197,12 @@ void App::show_shell(tk::Context& ctx) {
   tk::panels::central(ctx, tk::Id::make("tw_central"), {}, [&](tk::Ui& u) {
     central = u.max_rect;
     ui.map.floating_dock = ui.compact ? std::optional<tk::Rect>(dock::floating_rect(central)) : std::nullopt;
+    ui.map.shell_covers.clear();
+    if (map::wide_map(central.width(), ui.compact)) {
+      const auto cards = hq_cards::card_rects(hq_cards::area_origin(central), hq_cards::stacked(central, ui.compact),
+                                              ui.compact);
+      ui.map.shell_covers.assign(cards.begin(), cards.end());
+    }
     map::show(u, g, ui);
   });
   if (map::wide_map(central.width(), ui.compact)) hq_cards::show(ctx, g, central, ui.compact);
@@ -318,6 +324,8 @@ tk::WindowOptions window_options(const cli::Cli& cli) {
   if (cli.window) o.inner_size = ImVec2(cli.window->first, cli.window->second);
   const bool fixed = cli.window.has_value() || cli.launch.screenshot.has_value();
   o.resizable = !fixed;
+  // A picture of the game, not of where the pointer happened to rest.
+  o.pointer_only_once_moved = cli.launch.screenshot.has_value();
   if (!fixed) o.min_inner_size = ImVec2(COMPACT_WIDTH, COMPACT_HEIGHT);
   return o;
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "ui/tk/frame_timing.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
+#include "ui/tk/pointer.hpp"
 #include "ui/tk/quit_signals.hpp"
 #include "ui/tk/startup.hpp"
 
@@ -407,6 +409,7 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
   double last_save_at = start;
   double repaint_after = 0.0;  // the first frame at once
   uint64_t frames = 0;
+  RestingPointer resting;
   std::vector<ColorImage> delivered;  // screenshots for the next frame
   bool close = false;
   bool shown = false;  // a frame has reached the screen
@@ -481,6 +484,11 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
       if (feed_frame(wakeups.input, ImGui::GetIO()) > 0) {
         // One more frame after the last queued event, as for any input.
         wakeups.frames_due = std::max(wakeups.frames_due, 1);
+      }
+      if (options.pointer_only_once_moved) {
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool pressed = std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool d) { return d; });
+        input.pointer = unless_resting(resting, io.MousePos, pressed);
       }
       if (app.raw_input_hook) app.raw_input_hook(input);
       if (!shown && flush_fonts(ctx)) startup::mark("font atlas bake");

@@ -51,6 +51,10 @@ struct WindowOptions {
   // and is laid out at `inner_size`; it is shown when the window comes out
   // that size and laid out again otherwise.
   bool prepare_while_opening = false;
+  // The pointer counts as absent until it moves or a button goes down (a
+  // picture of the window shows no hover from wherever the pointer happened
+  // to rest).
+  bool pointer_only_once_moved = false;
 };
 
 enum class ViewportCommand : uint8_t {

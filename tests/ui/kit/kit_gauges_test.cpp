@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -210,6 +211,40 @@ TEST(RadialGauge, PercentText) {
   for (const auto& [f, text] : std::vector<std::pair<float, std::string>>{
            {0.5f, "50%"}, {0, "0%"}, {1, "100%"}, {1.7f, "100%"}, {-0.2f, "0%"}, {0.123f, "12%"}})
     EXPECT_EQ(hud::gauge_percent_text(f), text) << f;
+}
+
+// Wherever the arc ends, its knob (the glow around the end dot) keeps off
+// the value text in the centre, for short and long texts on small dials.
+TEST(RadialGauge, KnobNeverCoversTheValue) {
+  const std::vector<std::string> texts = {"0%", "17%", "83%", "100%", "4/31", "120/130", "17"};
+  Harness h;
+  h.frame([&](tk::Ui& ui) {
+    for (const float size : {40.0f, 52.0f, 64.0f, 86.0f, 120.0f}) {
+      const Rect r = Rect::from_xyxy(10, 20, 10 + size, 20 + size);
+      const hud::RadialGeometry g = hud::radial_geometry(r, size);
+      const float nominal = std::max(0.27f * size, 11.0f);
+      for (const std::string& text : texts) {
+        const auto measure = [&](float at) {
+          return ui.painter.layout_no_wrap(text, {at, theme::bold()}, theme::TEXT_PRIMARY)->size().x;
+        };
+        const float text_size = hud::radial_value_size(g, size, measure(nominal));
+        EXPECT_LE(text_size, nominal) << text << " on " << size;
+        EXPECT_GT(text_size, 0.4f * nominal) << text << " on " << size;
+        const Rect value = hud::radial_value_rect(g, size, text_size, measure(text_size));
+        for (int k = 1; k <= 100; ++k) {
+          const auto shapes = hud::radial_gauge_shapes(r, size, float(k) / 100.0f, BLUE);
+          const auto& knob = std::get<tk::CircleShape>(shapes[15]);
+          const ImVec2 nearest(std::clamp(knob.center.x, value.min.x, value.max.x),
+                               std::clamp(knob.center.y, value.min.y, value.max.y));
+          EXPECT_GT(tk::length(knob.center - nearest), knob.radius)
+              << text << " on " << size << " at " << k << "%";
+        }
+      }
+    }
+  });
+  // A short text on a roomy dial keeps the full size.
+  const hud::RadialGeometry big = hud::radial_geometry(Rect::from_xyxy(0, 0, 120, 120), 120);
+  EXPECT_FLOAT_EQ(hud::radial_value_size(big, 120, 20), 0.27f * 120);
 }
 
 TEST(RadialGauge, LabelAddsA16PointBand) {

@@ -2,7 +2,12 @@
 // the side panel beside it, the launch tab words and a change of game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "../driver.hpp"
 #include "map_points.hpp"
@@ -199,4 +204,45 @@ TEST(MapDriver, ANewGameForgetsTheOldOnesMap) {
   EXPECT_FALSE(m.show_labels);  // a toggle stays
   EXPECT_TRUE(m.view_set);
   EXPECT_TRUE(m.map_rect.contains(marker_at(d, "LHR")));
+}
+
+// Airport codes and grid labels stay in the part of the map nothing covers:
+// never under a strip, the controls, the headquarters cards or the dock, and
+// never cut at the map's edge. Normal and compact window, map and planner.
+TEST(MapDriver, LabelsKeepOutFromUnderWhatCoversTheMap) {
+  const auto is_code = [](const std::string& t) {
+    return t.size() == 3 && std::all_of(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  // "EQ", "20°S", "30°E", "0°"; not the legend's "12.34°S  45.67°E".
+  const auto is_grid = [](const std::string& t) {
+    return t == "EQ" || (t.find("°") != std::string::npos && t.find(' ') == std::string::npos);
+  };
+  for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    for (const bool planner : {false, true}) {
+      SCOPED_TRACE(fmt::format("{}x{}{}", o.width, o.height, planner ? ", planner" : ""));
+      Driver d = Driver::demo(o);
+      d.ui().map.planner_on = planner;
+      d.settle();
+      const ui::MapUi& m = d.ui().map;
+      std::vector<tk::Rect> covers = m.overlay_blocks;
+      covers.insert(covers.end(), m.shell_covers.begin(), m.shell_covers.end());
+      if (m.floating_dock) covers.push_back(*m.floating_dock);
+      ASSERT_FALSE(covers.empty());
+      int codes = 0, grid = 0;
+      for (const tk::probe::Text& t : d.probe().texts) {
+        const bool code = is_code(t.text), line = is_grid(t.text);
+        if (!(code || line) || !m.map_rect.intersects(t.rect)) continue;
+        // The strips' own texts lie inside them (the legend's "NEW"); a label
+        // wholly under a strip would not show either.
+        if (std::any_of(covers.begin(), covers.end(), [&](const tk::Rect& c) { return c.contains_rect(t.rect); }))
+          continue;
+        codes += code;
+        grid += line;
+        EXPECT_TRUE(m.map_rect.contains_rect(t.rect)) << t.text << " is cut at the map's edge";
+        for (const tk::Rect& c : covers) EXPECT_FALSE(c.intersects(t.rect)) << t.text << " lies under a cover";
+      }
+      EXPECT_GT(codes, 3);
+      EXPECT_GT(grid, 2);
+    }
+  }
 }

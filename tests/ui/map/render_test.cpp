@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "../tk/headless.hpp"
@@ -177,4 +178,40 @@ TEST(MapRender, ContrailFadesInTowardTheAircraft) {
   ASSERT_EQ(cs.size(), 4u);
   EXPECT_EQ(cs[0], tk::TRANSPARENT);
   EXPECT_EQ(cs[3], (Color32{150, 171, 191, 0}));
+}
+
+// A grid label keeps out from under what covers the map: down the left edge
+// it moves right past the cards and the controls (not across the map); along
+// the bottom it is left out.
+TEST(MapRender, GridLabelsKeepOutFromUnderCovers) {
+  using tk::Rect;
+  const Rect area = Rect::from_xyxy(0, 0, 800, 600);
+  const std::vector<Rect> covers = {Rect::from_xyxy(10, 100, 186, 150),   // a card
+                                    Rect::from_xyxy(10, 300, 50, 480),    // the controls column
+                                    Rect::from_xyxy(10, 20, 700, 60),     // the filter bar
+                                    Rect::from_xyxy(10, 560, 400, 590)};  // the legend
+  struct Case {
+    const char* name;
+    Rect label;
+    bool may_shift;
+    std::optional<float> left;  // where it lands; none: left out
+  };
+  const Case cases[] = {
+      {"free", Rect::from_xyxy(5, 200, 30, 212), true, 5.0f},
+      {"under a card", Rect::from_xyxy(5, 110, 30, 122), true, 191.0f},
+      {"under the controls", Rect::from_xyxy(5, 400, 30, 412), true, 55.0f},
+      {"under the filter bar: too far", Rect::from_xyxy(5, 30, 30, 42), true, std::nullopt},
+      {"a longitude under the legend", Rect::from_xyxy(100, 575, 125, 587), false, std::nullopt},
+      {"a longitude past it", Rect::from_xyxy(420, 575, 445, 587), false, 420.0f},
+      {"off the area", Rect::from_xyxy(790, 200, 815, 212), true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Rect> at = render::grid_label_place(c.label, area, covers, c.may_shift, 240.0f);
+    ASSERT_EQ(at.has_value(), c.left.has_value()) << c.name;
+    if (!at) continue;
+    EXPECT_FLOAT_EQ(at->min.x, *c.left) << c.name;
+    EXPECT_FLOAT_EQ(at->min.y, c.label.min.y) << c.name;
+    EXPECT_TRUE(area.contains_rect(*at)) << c.name;
+    for (const Rect& k : covers) EXPECT_FALSE(k.intersects(*at)) << c.name;
+  }
 }

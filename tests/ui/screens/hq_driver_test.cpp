@@ -184,3 +184,29 @@ TEST(HqCardsOverMap, ShowOverTheMapInBothWindows) {
     d.png(o.width > 1100 ? "cards" : "cards_compact");
   }
 }
+
+// Headquarters opens under the same title band as every other screen (its
+// title in the band's large capitals), and each tile's caption is whole:
+// a trend beside it gives up its text before the caption is cut; today's
+// strip sets its labels small enough to be whole.
+TEST(HqScreen, TitleBandAndWholeTileCaptions) {
+  const std::vector<std::string> captions = {"Cash",          "Valuation",          "Share price",
+                                             "Revenue / day", "Op. expenses / day", "Profit / loss day",
+                                             "Aircraft",      "Active routes",      "Passengers",
+                                             "Total flights",
+                                             // today's strip
+                                             "Load factor",   "On time",            "Delayed",
+                                             "Cancelled"};
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_hq(d);
+    d.ui().hq.all_figures = true;
+    d.settle();
+    bool band_title = false;
+    for (const auto& t : d.probe().texts)
+      if (t.text == "HEADQUARTERS" && t.rect.height() >= 20.0f && t.visible.width() > 0.0f) band_title = true;
+    EXPECT_TRUE(band_title) << "no title band";
+    for (const std::string& c : captions) EXPECT_TRUE(d.sees_text(c)) << c << " is cut";
+  }
+}

@@ -664,6 +664,7 @@ TEST(AppStartup, WindowOptions) {
   EXPECT_EQ(a.inner_size.x, 1600.0f);
   EXPECT_EQ(a.inner_size.y, 960.0f);
   EXPECT_TRUE(a.resizable);
+  EXPECT_FALSE(a.pointer_only_once_moved);
   ASSERT_TRUE(a.min_inner_size);
   EXPECT_EQ(a.min_inner_size->x, 1100.0f);
   EXPECT_EQ(a.min_inner_size->y, 700.0f);
@@ -681,6 +682,8 @@ TEST(AppStartup, WindowOptions) {
   EXPECT_EQ(c.inner_size.x, 1600.0f);
   EXPECT_FALSE(c.resizable);
   EXPECT_FALSE(c.min_inner_size);
+  // A screenshot shows no hover from wherever the pointer rests.
+  EXPECT_TRUE(c.pointer_only_once_moved);
 }
 
 TEST(AppStartup, ClearColourIsTheAppBackground) {
