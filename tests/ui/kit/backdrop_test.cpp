@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -271,12 +272,19 @@ TEST(SceneBackground, ClippedPiecesMatchTheWholePicture) {
   };
   const auto [whole, whole_vertices] = raster(false);
   const auto [cut, cut_vertices] = raster(true);
+  // The same within one level in 255: a shape cut to a small piece may go
+  // through the atlas's white pixel where the whole one did not.
+  int off_by_one = 0;
   for (const Rect& r : pieces)
     for (int y = int(r.min.y); y < int(r.max.y); ++y)
       for (int x = int(r.min.x); x < int(r.max.x); ++x) {
         const std::size_t i = (std::size_t(y) * 1600 + std::size_t(x)) * 4;
-        for (int k = 0; k < 4; ++k) ASSERT_EQ(cut[i + k], whole[i + k]) << x << "," << y;
+        for (int k = 0; k < 4; ++k) {
+          ASSERT_LE(std::abs(int(cut[i + k]) - int(whole[i + k])), 1) << x << "," << y;
+          off_by_one += cut[i + k] != whole[i + k];
+        }
       }
+  EXPECT_LT(off_by_one, 1600 * 10);
   // Outside the pieces nothing is painted, and far less is built.
   EXPECT_EQ(cut[(std::size_t(480) * 1600 + 800) * 4 + 3], 0);
   EXPECT_LT(cut_vertices, whole_vertices / 2);
