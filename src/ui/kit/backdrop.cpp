@@ -163,6 +163,9 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
   const float w = x1 - x0, h = y1 - y0;
   if (!(w > 0.0f) || !(h > 0.0f) || !window.is_finite()) return;
   if (!std::isfinite(t)) t = 0.0;
+  // Dots and airports are built only where the painter's clip shows them.
+  const Rect seen = window.intersect(painter.clip);
+  if (!seen.is_positive()) return;
 
   // 1-2. Base and glow.
   painter.rect_filled(window, tk::CornerRadius{}, BASE);
@@ -199,7 +202,7 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
         const PointF d = dots[k];
         const float x = m.left + S * (float(c) + d.x);
         const float y = m.top + S * d.y;
-        if (!scene_point_kept(window, {x, y}, LAND_DOT_MARGIN)) continue;
+        if (!scene_point_kept(seen, {x, y}, LAND_DOT_MARGIN)) continue;
         const Color32 col = land_dot_color(land_dot_brightness(k, d.x, d.y, t));
         const uint32_t v = mesh.add_vertex({x - half, y - half}, col);
         mesh.add_vertex({x + half, y - half}, col);
@@ -218,7 +221,7 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
     for (std::size_t r = 0; r < airports.size(); ++r) {
       const auto& a = airports[r];
       const ImVec2 p = place(m, c, a.lat, a.lon);
-      if (!scene_point_kept(window, p, AIRPORT_MARGIN)) continue;
+      if (!scene_point_kept(seen, p, AIRPORT_MARGIN)) continue;
       const float s = float(a.size);
       const Color32 base = a.size == 5 ? theme::ACCENT_ORANGE : PALE_BLUE;
       painter.circle_filled(p, 0.9f * s + 1.0f, hud::additive(base, 0.02f * s + 0.05f));

@@ -317,7 +317,7 @@ MapFrame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiS
   f.hovered = in.hovered;
   f.pointer = in.pointer;
   f.markers = build_markers(game, map, facts, f.view, f.zoom, f.planner_active);
-  if (map.show_routes) f.routes = build_routes(game, map, f.view);
+  if (map.show_routes) f.routes = build_routes(game, map, f.view, &route_screen_cache(ctx));
   if (map.show_aircraft) f.planes = build_planes(game, f.view, state.clock_carry);
   if (in.hovered) f.hover = hit_test(*in.pointer, f.markers, f.planes, f.routes, f.planner_active);
   return f;

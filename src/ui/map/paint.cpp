@@ -252,6 +252,27 @@ tk::Color32 label_colour(Kind kind, float alpha) {
   return tk::scale(c, std::clamp(alpha, 0.5f, 1.0f));
 }
 
+const RouteStrokes& route_strokes(const tk::Painter& p, RouteScreenCache& cache, const View& view, std::size_t i,
+                                  const RouteVis& r, float emphasis) {
+  cache.use_view(view);
+  if (cache.opacity != p.opacity) {
+    cache.strokes.clear();
+    cache.opacity = p.opacity;
+  }
+  if (cache.strokes.size() <= i) cache.strokes.resize(i + 1);
+  RouteStrokes& c = cache.strokes[i];
+  if (c.id == r.id && c.origin == r.origin && c.dest == r.dest && c.colour == r.colour && c.emphasis == emphasis &&
+      c.paths.size() == r.paths.size())
+    return c;
+  c = RouteStrokes{r.id, r.origin, r.dest, r.colour, emphasis, {}, {}};
+  for (const std::vector<ImVec2>& path : r.paths) {
+    c.lengths.push_back(cumulative(path));
+    std::vector<tk::Tessellation>& out = c.paths.emplace_back();
+    for (const tk::Shape& s : render::route_strokes(path, r.colour, emphasis)) out.push_back(tk::tessellate_for(p, s));
+  }
+  return c;
+}
+
 void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const MapFrame& f) {
   const View& view = f.view;
@@ -266,13 +287,18 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   if (map.show_routes) {
     std::optional<std::size_t> focus;
     if (!f.planner_active) focus = map.selected ? std::optional<std::size_t>(*map.selected) : hovered;
+    RouteScreenCache& cache = route_screen_cache(ctx);
     for (std::size_t i = 0; i < f.routes.size(); ++i) {
       const RouteVis& r = f.routes[i];
       float g = 0.7f;
       if (focus) g = (r.origin == *focus || r.dest == *focus) ? 1.0f : 0.3f;
       if (f.hover.route == i) g = 1.0f;
       if (f.planner_active) g *= 0.5f;
-      for (const auto& path : r.paths) render::paint_route(p, path, r.colour, g, t, double(r.id % 97) * 0.37);
+      const RouteStrokes& strokes = route_strokes(p, cache, view, i, r, g);
+      for (std::size_t k = 0; k < r.paths.size(); ++k) {
+        for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);
+        render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, t, double(r.id % 97) * 0.37);
+      }
     }
   }
 

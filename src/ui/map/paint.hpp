@@ -43,6 +43,12 @@ constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return tk::Color32::from_rgba_premultiplied(r, g, b, a);
 }
 
+// Route i's strokes (for each of its paths) for this frame: kept in `cache`
+// while the camera, the painter's opacity, the route, its colour and its
+// emphasis stand still, else made afresh.
+const RouteStrokes& route_strokes(const tk::Painter& painter, RouteScreenCache& cache, const View& view,
+                                  std::size_t i, const RouteVis& route, float emphasis);
+
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const MapFrame& frame);
 

@@ -64,15 +64,26 @@ int flow_lights(float length) {
   return std::max(int(std::ceil(length / 90.0f)), 1);
 }
 
-void paint_route(const tk::Painter& p, const std::vector<ImVec2>& P, tk::Color32 C, float e, double t, double seed) {
-  if (P.size() < 2) return;
+std::vector<tk::Shape> route_strokes(const std::vector<ImVec2>& P, tk::Color32 C, float e) {
+  std::vector<tk::Shape> out;
+  if (P.size() < 2) return out;
   const float g = clamp01(e);
-  polyline(p, P, 11.0f, added(C, 0.08f * g + 0.05f));
-  polyline(p, P, 4.0f, added(C, 0.18f * g + 0.12f));
-  polyline(p, P, 2.0f, tk::tint(tk::lighten(C, 0.15f), clamp01(0.55f * g + 0.45f)));
-  if (g > 0.8f) polyline(p, P, 0.7f, hud::additive(tk::WHITE, std::min(0.35f * g, 1.0f)));
+  out.push_back(tk::line(P, {11.0f, added(C, 0.08f * g + 0.05f)}));
+  out.push_back(tk::line(P, {4.0f, added(C, 0.18f * g + 0.12f)}));
+  out.push_back(tk::line(P, {2.0f, tk::tint(tk::lighten(C, 0.15f), clamp01(0.55f * g + 0.45f))}));
+  if (g > 0.8f) out.push_back(tk::line(P, {0.7f, hud::additive(tk::WHITE, std::min(0.35f * g, 1.0f))}));
+  return out;
+}
 
-  const std::vector<float> lengths = cumulative(P);
+void paint_route(const tk::Painter& p, const std::vector<ImVec2>& P, tk::Color32 C, float e, double t, double seed) {
+  for (const tk::Shape& s : route_strokes(P, C, e)) p.add(s);
+  if (P.size() >= 2) paint_route_lights(p, P, cumulative(P), C, e, t, seed);
+}
+
+void paint_route_lights(const tk::Painter& p, const std::vector<ImVec2>& P, const std::vector<float>& lengths,
+                        tk::Color32 C, float e, double t, double seed) {
+  if (P.size() < 2 || lengths.size() != P.size()) return;
+  const float g = clamp01(e);
   const float L = lengths.back();
   const int n = flow_lights(L);
   if (n == 0) return;

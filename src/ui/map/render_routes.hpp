@@ -13,6 +13,12 @@ namespace ui::map::render {
 
 void paint_route(const tk::Painter& painter, const std::vector<ImVec2>& points, tk::Color32 colour, float emphasis,
                  double t, double seed);
+// A route's two parts: its glowing strokes, which stand still with the
+// camera, and the lights flowing along them.
+std::vector<tk::Shape> route_strokes(const std::vector<ImVec2>& points, tk::Color32 colour, float emphasis);
+// `lengths` are the points' running lengths (cumulative).
+void paint_route_lights(const tk::Painter& painter, const std::vector<ImVec2>& points,
+                        const std::vector<float>& lengths, tk::Color32 colour, float emphasis, double t, double seed);
 void paint_dashed_arc(const tk::Painter& painter, const std::vector<ImVec2>& points, tk::Color32 colour, double t,
                       bool strong);
 void paint_plane(const tk::Painter& painter, float x, float y, float heading, float size, tk::Color32 body,

@@ -9,6 +9,7 @@
 #include "engine/geo.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/tk/memory.hpp"
 
 namespace ui::map {
 
@@ -109,13 +110,41 @@ const Track& route_track(MapUi& map, uint64_t origin, uint64_t dest) {
   return it->second;
 }
 
-std::vector<RouteVis> build_routes(const engine::state::GameState& game, MapUi& map, const View& view) {
+void RouteScreenCache::use_view(const View& v) {
+  const bool same = view && view->rect == v.rect && view->centre.x == v.centre.x && view->centre.y == v.centre.y &&
+                    view->scale == v.scale;
+  if (same) return;
+  view = v;
+  paths.clear();
+  strokes.clear();
+}
+
+RouteScreenCache& route_screen_cache(tk::Context& ctx) {
+  const tk::Id id = tk::Id::make("map_route_screen");
+  if (RouteScreenCache* c = tk::temp_get_mut<RouteScreenCache>(ctx, id)) return *c;
+  tk::temp_insert(ctx, id, RouteScreenCache{});
+  return *tk::temp_get_mut<RouteScreenCache>(ctx, id);
+}
+
+const std::vector<std::vector<ImVec2>>& route_screen_paths(RouteScreenCache& cache, MapUi& map, uint64_t origin,
+                                                           uint64_t dest, const View& view) {
+  cache.use_view(view);
+  const uint64_t key = (origin << 32) ^ dest;
+  auto it = cache.paths.find(key);
+  if (it == cache.paths.end())
+    it = cache.paths.emplace(key, screen_paths(route_track(map, origin, dest), view, 20.0f)).first;
+  return it->second;
+}
+
+std::vector<RouteVis> build_routes(const engine::state::GameState& game, MapUi& map, const View& view,
+                                   RouteScreenCache* cache) {
   std::vector<RouteVis> out;
   out.reserve(game.routes.size());
   for (const engine::state::Route& r : game.routes) {
     if (r.origin >= AIRPORTS.size() || r.dest >= AIRPORTS.size()) continue;
     RouteVis v;
-    v.paths = screen_paths(route_track(map, r.origin, r.dest), view, 20.0f);
+    v.paths = cache != nullptr ? route_screen_paths(*cache, map, r.origin, r.dest, view)
+                               : screen_paths(route_track(map, r.origin, r.dest), view, 20.0f);
     v.profit_7d = profit_7d(r, game.minute);
     v.origin = r.origin;
     v.dest = r.dest;

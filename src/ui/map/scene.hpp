@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/map/map.hpp"
 #include "ui/map/render_markers.hpp"
 #include "ui/map/view.hpp"
 #include "ui/tk/color.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -54,6 +56,32 @@ struct Hover {
   std::optional<std::size_t> route;   // index into the route list
 };
 
+// The routes on screen for one camera, kept between frames while it stands
+// still: each route's paths by airport pair, and its strokes while the
+// route, its colour, its emphasis and the painter's opacity stay. What is
+// kept is always what would be built afresh.
+struct RouteStrokes {
+  uint32_t id = 0;
+  uint64_t origin = 0;
+  uint64_t dest = 0;
+  tk::Color32 colour;
+  float emphasis = -1.0f;
+  std::vector<std::vector<tk::Tessellation>> paths;  // the strokes of each path
+  std::vector<std::vector<float>> lengths;           // each path's running lengths
+};
+struct RouteScreenCache {
+  std::optional<View> view;  // the camera it was made for
+  std::unordered_map<uint64_t, std::vector<std::vector<ImVec2>>> paths;
+  float opacity = 1.0f;               // of the painter the strokes were made for
+  std::vector<RouteStrokes> strokes;  // in the frame's route order
+
+  // Drops everything made for another camera.
+  void use_view(const View& view);
+};
+// The context's cache (it lives as long as the context; what it keeps
+// checks its own keys, so another game's routes never reuse it wrongly).
+RouteScreenCache& route_screen_cache(tk::Context& ctx);
+
 // What the scene needs of the game, gathered once a frame.
 struct SceneFacts {
   std::vector<uint64_t> bases;
@@ -76,7 +104,12 @@ std::optional<int64_t> profit_7d(const engine::state::Route& route, uint64_t min
 tk::Color32 route_colour(const std::optional<int64_t>& profit);
 // The great circle of an airport pair, 64 segments, kept in the map's cache.
 const Track& route_track(MapUi& map, uint64_t origin, uint64_t dest);
-std::vector<RouteVis> build_routes(const engine::state::GameState& game, MapUi& map, const View& view);
+// The track's paths on screen for this camera, kept in `cache` until the camera moves.
+const std::vector<std::vector<ImVec2>>& route_screen_paths(RouteScreenCache& cache, MapUi& map, uint64_t origin,
+                                                           uint64_t dest, const View& view);
+// The routes' visuals; their paths from `cache` when one is given.
+std::vector<RouteVis> build_routes(const engine::state::GameState& game, MapUi& map, const View& view,
+                                   RouteScreenCache* cache = nullptr);
 
 // Fraction of the flight flown, the clock's carry gliding between minutes.
 double flight_progress(const engine::state::Flight& flight, uint64_t minute, double carry);

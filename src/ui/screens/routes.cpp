@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "data/aircraft.hpp"
@@ -23,6 +25,7 @@
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
@@ -219,6 +222,7 @@ namespace {
 constexpr float CARD_PICTURE_W = 66.0f;
 constexpr float CARD_PICTURE_H = 50.0f;
 constexpr float CARD_LINE_H = 18.0f;  // the load line: bar, load and profit, centred
+constexpr float CARD_GAP = 8.0f;      // between the list's cards
 
 tk::RichText muted(std::string text, float size) {
   tk::RichText t(std::move(text));
@@ -325,15 +329,42 @@ void route_list(tk::Ui& ui, const GameState& game, UiState& state) {
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false,
                                  .max_height = max_h};
     tk::scroll_area(body, tk::Id::make("routes_list"), opts, [&](tk::Ui& list) {
-      list.spacing.item_spacing.y = 8.0f;
+      list.spacing.item_spacing.y = CARD_GAP;
+      // Only the cards in view are laid out; one out of view keeps the room
+      // it took when it was last laid out at this width (each is laid out
+      // once first).
+      const float width = list.available_width();
+      const tk::Id pitch_id = tk::Id::make("routes_card_pitch").with(uint64_t(std::bit_cast<uint32_t>(width)));
+      std::unordered_map<uint32_t, float>* pitches = tk::temp_get_mut<std::unordered_map<uint32_t, float>>(*list.ctx, pitch_id);
+      if (pitches == nullptr) {
+        tk::temp_insert(*list.ctx, pitch_id, std::unordered_map<uint32_t, float>{});
+        pitches = tk::temp_get_mut<std::unordered_map<uint32_t, float>>(*list.ctx, pitch_id);
+      }
+      const tk::Rect clip = list.painter.clip;
+      float skipped = 0.0f;  // the room of the cards passed over, gaps included
+      const auto keep_place = [&] {
+        if (skipped > 0.0f)
+          list.allocate_rect_space(tk::Rect::from_min_size(list.cursor.min, {width, skipped - CARD_GAP}));
+        skipped = 0.0f;
+      };
       for (const auto& [route, summary] : rows) {
+        const auto known = pitches->find(route->id);
+        const float y = list.cursor.min.y + skipped;
+        if (known != pitches->end() && (y + known->second <= clip.min.y || y >= clip.max.y)) {
+          skipped += known->second;
+          continue;
+        }
+        keep_place();
+        const float top = list.cursor.min.y;
         const bool selected = !r.route_planner_open && r.selected_route == route->id;
         if (route_card(list, *route, summary, selected)) {
           r.selected_route = route->id;
           r.route_planner_open = false;
           r.route_price_edit.reset();
         }
+        (*pitches)[route->id] = list.cursor.min.y - top;
       }
+      keep_place();
       list.add_space(4.0f);
     });
   });

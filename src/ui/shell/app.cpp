@@ -282,10 +282,11 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   // The backdrop lies under everything (the background layer is drawn
   // first), so it is painted once the map has its rectangle: the map is
   // opaque, and a software GL driver would otherwise fill the backdrop's
-  // layers under it for nothing.
-  tk::paint_around(tk::layer_painter(ctx, tk::Layer::Background), ui.map.painted_rect, [&](const tk::Painter& p) {
-    hud::scene_background(p, ctx.screen_rect, tk::input_time(ctx));
-  });
+  // layers under it for nothing. Each piece around the map is painted on
+  // its own, so the backdrop builds only what that piece shows.
+  const tk::Painter backdrop = tk::layer_painter(ctx, tk::Layer::Background);
+  for (const tk::Rect& piece : tk::rects_around(backdrop.clip, ui.map.painted_rect))
+    hud::scene_background(backdrop.with_clip_rect(piece), ctx.screen_rect, tk::input_time(ctx));
 
   if (auto reason = hud::take_locked_tap(ctx))
     toasts::push_toast(ui, NoteLevel::Warning, "", std::move(*reason));

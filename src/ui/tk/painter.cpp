@@ -7,6 +7,7 @@
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/tessellate.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::tk {
 
@@ -35,15 +36,19 @@ Painter Painter::with_opacity(float f) const {
   return p;
 }
 
-void Painter::add(const Shape& shape) const {
-  if (list == nullptr || !(opacity > 0.0f) || std::holds_alternative<EmptyShape>(shape)) return;
-  if (!clip.intersects(visual_bounds(shape))) return;
-  // Only switch the list's clip rectangle when it differs, so consecutive
-  // shapes of one painter share a draw command.
+namespace {
+
+// Adds what `emit` writes to the painter's list under its clip: skipped when
+// `bounds` lies outside it, a clip command of its own only where the clip
+// differs (so consecutive shapes of one painter share a draw command).
+template <class Emit>
+void add_clipped(const Painter& p, const Rect& bounds, bool textured, Emit&& emit) {
+  ImDrawList* list = p.list;
+  if (!p.clip.intersects(bounds)) return;
   const ImVec4 cur = list->_CmdHeader.ClipRect;
-  const Rect want = clip.intersect(Rect::from_xyxy(cur.x, cur.y, cur.z, cur.w));
-  const bool push = clip.is_finite() && !(want.min.x == cur.x && want.min.y == cur.y && want.max.x == cur.z &&
-                                           want.max.y == cur.w);
+  const Rect want = p.clip.intersect(Rect::from_xyxy(cur.x, cur.y, cur.z, cur.w));
+  const bool push = p.clip.is_finite() && !(want.min.x == cur.x && want.min.y == cur.y && want.max.x == cur.z &&
+                                             want.max.y == cur.w);
   if (push) {
     if (!want.is_positive()) return;
     list->PushClipRect(want.min, want.max, false);
@@ -52,16 +57,80 @@ void Painter::add(const Shape& shape) const {
   // it). A big shape goes without: a software driver fills its pixels
   // several times faster. Small ones stay with the atlas, in the command
   // of the text around them: a draw call more for each would cost more.
-  const bool untextured = !std::holds_alternative<TextShape>(shape) &&
-                          !(std::holds_alternative<MeshShape>(shape) && std::get<MeshShape>(shape).texture != nullptr) &&
-                          [&] {
-                            const Rect b = clip.intersect(visual_bounds(shape));
-                            return b.is_positive() && b.width() * b.height() >= UNTEXTURED_AREA;
-                          }();
+  const bool untextured = !textured && [&] {
+    const Rect b = p.clip.intersect(bounds);
+    return b.is_positive() && b.width() * b.height() >= UNTEXTURED_AREA;
+  }();
   if (untextured) list->PushTextureID(UNTEXTURED);
-  tessellate(*list, shape, opacity);
+  emit(*list);
   if (untextured) list->PopTextureID();
   if (push) list->PopClipRect();
+}
+
+bool is_textured(const Shape& shape) {
+  return std::holds_alternative<TextShape>(shape) ||
+         (std::holds_alternative<MeshShape>(shape) && std::get<MeshShape>(shape).texture != nullptr);
+}
+
+}  // namespace
+
+void Painter::add(const Shape& shape) const {
+  if (list == nullptr || !(opacity > 0.0f) || std::holds_alternative<EmptyShape>(shape)) return;
+  add_clipped(*this, visual_bounds(shape), is_textured(shape), [&](ImDrawList& l) { tessellate(l, shape, opacity); });
+}
+
+void add_tessellation(const Painter& painter, const Tessellation& shape) {
+  if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
+  add_clipped(painter, shape.bounds, false, [&](ImDrawList& l) {
+    const ImVec2 uv = l._Data->TexUvWhitePixel;
+    // The vertices are copied whole while the atlas's white pixel is where it was.
+    const bool same_uv = !shape.vertices.empty() && shape.vertices[0].uv.x == uv.x && shape.vertices[0].uv.y == uv.y;
+    const ImDrawVert* v = shape.vertices.data();
+    const ImDrawIdx* ix = shape.indices.data();
+    for (const Tessellation::Piece& piece : shape.pieces) {
+      l.PrimReserve(int(piece.indices), int(piece.vertices));
+      const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
+      ImDrawVert* vout = l._VtxWritePtr;
+      if (same_uv) std::memcpy(vout, v, piece.vertices * sizeof(ImDrawVert));
+      else
+        for (uint32_t i = 0; i < piece.vertices; ++i) vout[i] = ImDrawVert{v[i].pos, uv, v[i].col};
+      v += piece.vertices;
+      l._VtxWritePtr += piece.vertices;
+      l._VtxCurrentIdx += piece.vertices;
+      ImDrawIdx* iout = l._IdxWritePtr;
+      for (uint32_t i = 0; i < piece.indices; ++i) iout[i] = ImDrawIdx(base + ix[i]);
+      ix += piece.indices;
+      l._IdxWritePtr += piece.indices;
+    }
+  });
+}
+
+Tessellation tessellate_for(const Painter& painter, const Shape& shape) {
+  Tessellation t;
+  t.opacity = painter.opacity;
+  if (painter.list == nullptr || is_textured(shape) || std::holds_alternative<EmptyShape>(shape)) return t;
+  t.bounds = visual_bounds(shape);
+  // Written to a list of its own, then kept piece by piece: a piece is what
+  // one reservation wrote, its indices counted from its first vertex.
+  ImDrawList scratch(painter.list->_Data);
+  scratch._ResetForNewFrame();
+  scratch.Flags = painter.list->Flags;
+  tessellate(scratch, shape, painter.opacity);
+  t.vertices.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
+  for (int c = 0; c < scratch.CmdBuffer.Size; ++c) {
+    const ImDrawCmd& cmd = scratch.CmdBuffer[c];
+    if (cmd.ElemCount == 0) continue;
+    unsigned end = unsigned(scratch.VtxBuffer.Size);
+    for (int n = c + 1; n < scratch.CmdBuffer.Size; ++n)
+      if (scratch.CmdBuffer[n].VtxOffset != cmd.VtxOffset) {
+        end = scratch.CmdBuffer[n].VtxOffset;
+        break;
+      }
+    t.pieces.push_back({end - cmd.VtxOffset, cmd.ElemCount});
+    t.indices.insert(t.indices.end(), scratch.IdxBuffer.Data + cmd.IdxOffset,
+                     scratch.IdxBuffer.Data + cmd.IdxOffset + cmd.ElemCount);
+  }
+  return t;
 }
 
 void Painter::rect_filled(const Rect& r, CornerRadius rounding, Color32 fill) const {

@@ -41,7 +41,8 @@ void miter_normals(std::span<const ImVec2> p, bool closed, std::vector<ImVec2>& 
   out.assign(n, ImVec2(0, 0));
   if (n < 2) return;
   const std::size_t edges = closed ? n : n - 1;
-  std::vector<ImVec2> en(edges);
+  thread_local std::vector<ImVec2> en;  // kept between calls: no allocation per shape
+  en.resize(edges);
   for (std::size_t i = 0; i < edges; ++i) en[i] = edge_normal(p[i], p[(i + 1) % n]);
   for (std::size_t i = 0; i < n; ++i) {
     if (!closed && i == 0) {
@@ -153,14 +154,27 @@ void fill_with_ring(ImDrawList& list, std::span<const ImVec2> inner, std::span<c
   }
 }
 
+// The unit circle's points for n segments (8 to 512), worked out once per n.
+const std::vector<ImVec2>& unit_circle(int n) {
+  thread_local std::vector<std::vector<ImVec2>> table(513);
+  std::vector<ImVec2>& u = table[std::size_t(n)];
+  if (u.empty()) {
+    u.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const float a = 2.0f * std::numbers::pi_v<float> * float(i) / float(n);
+      u[std::size_t(i)] = ImVec2(std::cos(a), std::sin(a));
+    }
+  }
+  return u;
+}
+
 void add_circle(ImDrawList& list, const CircleShape& c, float opacity) {
   if (!(c.radius > 0.0f) || !std::isfinite(c.radius)) return;
   const int n = circle_segments(c.radius);
-  std::vector<ImVec2> pts(n);
-  for (int i = 0; i < n; ++i) {
-    const float a = 2.0f * std::numbers::pi_v<float> * float(i) / float(n);
-    pts[i] = c.center + ImVec2(std::cos(a), std::sin(a)) * c.radius;
-  }
+  const std::vector<ImVec2>& unit = unit_circle(n);
+  thread_local std::vector<ImVec2> pts;
+  pts.resize(std::size_t(n));
+  for (std::size_t i = 0; i < std::size_t(n); ++i) pts[i] = c.center + unit[i] * c.radius;
   if (!c.fill.is_transparent()) fill_convex(list, pts, scale(c.fill, opacity));
   if (!c.stroke.is_empty()) stroke_path(list, pts, true, {c.stroke.width, scale(c.stroke.color, opacity)});
 }
@@ -197,14 +211,14 @@ int circle_segments(float radius) {
 
 void fill_convex(ImDrawList& list, std::span<const ImVec2> points, Color32 fill, float feather) {
   if (fill.is_transparent()) return;
-  std::vector<ImVec2> p;
+  thread_local std::vector<ImVec2> p, q, nrm, inner, outer;  // kept between calls
   dedupe(points, true, p);
   if (p.size() < 3) return;
   // Keep a huge polygon inside one reservation; dropping points keeps it convex.
   const std::size_t max_pts = MAX_VERTICES / 2;
   if (p.size() > max_pts) {
     const std::size_t stride = (p.size() + max_pts - 1) / max_pts;
-    std::vector<ImVec2> q;
+    q.clear();
     for (std::size_t i = 0; i < p.size(); i += stride) q.push_back(p[i]);
     p.swap(q);
     if (p.size() < 3) return;
@@ -216,11 +230,11 @@ void fill_convex(ImDrawList& list, std::span<const ImVec2> points, Color32 fill,
     for (int i = 1; i + 1 < n; ++i) w.tri(0, i, i + 1);
     return;
   }
-  std::vector<ImVec2> nrm;
   miter_normals(p, true, nrm);
   const float dir = signed_area(p) < 0.0f ? -1.0f : 1.0f;
   const float h = feather * 0.5f * dir;
-  std::vector<ImVec2> inner(n), outer(n);
+  inner.resize(std::size_t(n));
+  outer.resize(std::size_t(n));
   for (int i = 0; i < n; ++i) {
     inner[i] = p[i] - nrm[i] * h;
     outer[i] = p[i] + nrm[i] * h;
@@ -230,11 +244,11 @@ void fill_convex(ImDrawList& list, std::span<const ImVec2> points, Color32 fill,
 
 void stroke_path(ImDrawList& list, std::span<const ImVec2> points, bool closed, Stroke stroke, float feather) {
   if (stroke.is_empty() || !std::isfinite(stroke.width)) return;
-  std::vector<ImVec2> p;
+  thread_local std::vector<ImVec2> p, nrm;  // kept between calls: no allocation per shape
+  thread_local std::vector<int> seq;
   dedupe(points, closed, p);
   if (p.size() < 2) return;
   if (p.size() < 3) closed = false;
-  std::vector<ImVec2> nrm;
   miter_normals(p, closed, nrm);
   const int n = int(p.size());
   const float w = stroke.width;
@@ -268,8 +282,8 @@ void stroke_path(ImDrawList& list, std::span<const ImVec2> points, bool closed, 
 
   // The sequence of point indices, the closing point repeated for closed paths,
   // cut into pieces that each fit one reservation (pieces share their ends).
-  std::vector<int> seq(n);
-  for (int i = 0; i < n; ++i) seq[i] = i;
+  seq.resize(std::size_t(n));
+  for (int i = 0; i < n; ++i) seq[std::size_t(i)] = i;
   if (closed) seq.push_back(0);
   const int max_pts = MAX_VERTICES / across;
   for (std::size_t start = 0; start + 1 < seq.size();) {
@@ -329,7 +343,8 @@ void add_mesh(ImDrawList& list, const MeshShape& mesh, float opacity) {
   // those whose three corners are transparent black: they add nothing, and
   // a GL driver would still fill them (a vignette's clear middle is most of
   // the screen).
-  std::vector<uint8_t> clear(nv);
+  thread_local std::vector<uint8_t> clear;  // kept between calls
+  clear.resize(nv);
   for (std::size_t i = 0; i < nv; ++i) clear[i] = colour(mesh.vertices[i]) == TRANSPARENT;
   auto drawn = [&](const uint32_t* ix) {
     return ix[0] < nv && ix[1] < nv && ix[2] < nv && !(clear[ix[0]] && clear[ix[1]] && clear[ix[2]]);
@@ -392,7 +407,8 @@ void add_galley(ImDrawList& list, ImVec2 pos, const Galley& galley, const std::o
     ImVec2 a, b, uva, uvb;
     Color32 col;
   };
-  std::vector<Quad> quads;
+  thread_local std::vector<Quad> quads;  // kept between calls
+  quads.clear();
   quads.reserve(galley.glyph_count());
   for (const Row& row : galley.rows) {
     for (const PlacedGlyph& g : row.glyphs) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -250,4 +251,41 @@ TEST(SceneBackground, NothingForAnEmptyWindow) {
   });
   // The first draws nothing; the second (a broken clock) paints as at time 0.
   EXPECT_EQ(out.draw_data->CmdListsCount, 1);
+}
+
+// Painted piece by piece under a clip (as the shell paints it around the
+// map), each piece shows what the whole backdrop shows there.
+TEST(SceneBackground, ClippedPiecesMatchTheWholePicture) {
+  auto& ctx = tk::headless::shared_context();
+  const std::vector<Rect> pieces = {Rect::from_xyxy(0, 0, 1600, 72), Rect::from_xyxy(0, 860, 1600, 960),
+                                    Rect::from_xyxy(1500, 72, 1600, 860)};
+  auto raster = [&](bool clipped) {
+    const tk::FrameOutput out = tk::run_frame(ctx, tk::headless::screen(1600, 960), [&](tk::Context& c) {
+      const tk::Painter p = tk::layer_painter(c, tk::Layer::Background);
+      if (!clipped) hud::scene_background(p, WINDOW, 7.25);
+      else
+        for (const Rect& r : pieces) hud::scene_background(p.with_clip_rect(r), WINDOW, 7.25);
+    });
+    ui::app_icon::TextureMap textures;
+    ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+    return std::pair(ui::app_icon::rasterize_frame(1600, 960, *out.draw_data, textures), out.draw_data->TotalVtxCount);
+  };
+  const auto [whole, whole_vertices] = raster(false);
+  const auto [cut, cut_vertices] = raster(true);
+  // The same within one level in 255: a shape cut to a small piece may go
+  // through the atlas's white pixel where the whole one did not.
+  int off_by_one = 0;
+  for (const Rect& r : pieces)
+    for (int y = int(r.min.y); y < int(r.max.y); ++y)
+      for (int x = int(r.min.x); x < int(r.max.x); ++x) {
+        const std::size_t i = (std::size_t(y) * 1600 + std::size_t(x)) * 4;
+        for (int k = 0; k < 4; ++k) {
+          ASSERT_LE(std::abs(int(cut[i + k]) - int(whole[i + k])), 1) << x << "," << y;
+          off_by_one += cut[i + k] != whole[i + k];
+        }
+      }
+  EXPECT_LT(off_by_one, 1600 * 10);
+  // Outside the pieces nothing is painted, and far less is built.
+  EXPECT_EQ(cut[(std::size_t(480) * 1600 + 800) * 4 + 3], 0);
+  EXPECT_LT(cut_vertices, whole_vertices / 2);
 }

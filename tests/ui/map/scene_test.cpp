@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "data/airports.hpp"
@@ -234,4 +235,106 @@ TEST(MapScene, LabelOrderAndCollision) {
   EXPECT_FALSE(map::label_fits(tk::Rect::from_xyxy(480, 100, 510, 112), area, placed));  // crosses the edge
   EXPECT_EQ(map::label_colour(Kind::Base, 1.0f), tk::Color32::from_rgb(255, 173, 98));
   EXPECT_EQ(map::label_colour(Kind::Locked, 0.2f), tk::scale(tk::Color32::from_rgb(86, 98, 118), 0.5f));
+}
+
+// The routes' screen paths and strokes are kept for one camera: each key
+// they depend on (the camera, the route, its colour, its emphasis, the
+// painter's opacity) makes them afresh, and what is kept is always what a
+// fresh build gives.
+TEST(MapScene, RouteCacheFollowsEveryKey) {
+  MapUi ui;
+  map::RouteScreenCache cache;
+  const map::View a = world_view();
+  map::View moved = a;
+  moved.centre.x += 0.01;
+  map::View zoomed = a;
+  zoomed.scale *= 2.0;
+  map::View resized = a;
+  resized.rect.max.x -= 99.0f;
+  const uint64_t jnb = row("JNB"), cpt = row("CPT"), lhr = row("LHR");
+  auto fresh_paths = [&](uint64_t o, uint64_t d, const map::View& v) {
+    return map::screen_paths(map::route_track(ui, o, d), v, 20.0f);
+  };
+  for (const map::View& v : {a, moved, zoomed, resized, a}) {
+    EXPECT_EQ(map::route_screen_paths(cache, ui, jnb, cpt, v), fresh_paths(jnb, cpt, v));
+    EXPECT_EQ(map::route_screen_paths(cache, ui, jnb, lhr, v), fresh_paths(jnb, lhr, v));
+  }
+  // The routes built through the cache are those built without it.
+  GameState g = game_at("JNB");
+  g.routes.clear();
+  g.create_route(jnb, cpt, false);
+  g.create_route(jnb, lhr, false);
+  for (const map::View& v : {a, zoomed}) {
+    const std::vector<map::RouteVis> with = map::build_routes(g, ui, v, &cache), without = map::build_routes(g, ui, v);
+    ASSERT_EQ(with.size(), without.size());
+    for (std::size_t i = 0; i < with.size(); ++i) EXPECT_EQ(with[i].paths, without[i].paths);
+  }
+
+  ImDrawListSharedData shared;
+  shared.TexUvWhitePixel = ImVec2(0.5f, 0.5f);
+  shared.ClipRectFullscreen = ImVec4(-8192, -8192, 8192, 8192);
+  ImDrawList list(&shared);
+  list._ResetForNewFrame();
+  list.PushClipRectFullScreen();
+  auto colours = [](const map::RouteStrokes& s) {
+    std::vector<ImU32> out;
+    for (const auto& path : s.paths)
+      for (const tk::Tessellation& t : path)
+        for (const ImDrawVert& v : t.vertices) out.push_back(v.col);
+    return out;
+  };
+  auto positions = [](const map::RouteStrokes& s) {
+    std::vector<ImVec2> out;
+    for (const auto& path : s.paths)
+      for (const tk::Tessellation& t : path)
+        for (const ImDrawVert& v : t.vertices) out.push_back(v.pos);
+    return out;
+  };
+  // What a fresh cache makes for the same inputs.
+  auto expected = [&](const tk::Painter& p, const map::View& v, const map::RouteVis& r, float g) {
+    map::RouteScreenCache other;
+    map::RouteVis copy = r;
+    copy.paths = map::route_screen_paths(other, ui, r.origin, r.dest, v);
+    return map::route_strokes(p, other, v, 0, copy, g);
+  };
+  struct Step {
+    const char* name;
+    map::View view;
+    tk::Color32 colour;
+    float emphasis;
+    float opacity;
+    uint64_t dest;
+  };
+  const std::vector<Step> steps = {
+      {"first", a, map::route_colour(std::nullopt), 0.7f, 1.0f, cpt},
+      {"same again", a, map::route_colour(std::nullopt), 0.7f, 1.0f, cpt},
+      {"camera moved", moved, map::route_colour(std::nullopt), 0.7f, 1.0f, cpt},
+      {"zoomed", zoomed, map::route_colour(std::nullopt), 0.7f, 1.0f, cpt},
+      {"profit turned", zoomed, map::route_colour(int64_t{-5}), 0.7f, 1.0f, cpt},
+      {"focused", zoomed, map::route_colour(int64_t{-5}), 1.0f, 1.0f, cpt},
+      {"faded", zoomed, map::route_colour(int64_t{-5}), 1.0f, 0.5f, cpt},
+      {"another route in its place", zoomed, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr},
+      {"window resized", resized, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr},
+  };
+  const ImDrawVert* kept = nullptr;
+  for (const Step& s : steps) {
+    const tk::Painter p{nullptr, &list, tk::Rect::everything(), s.opacity};
+    map::RouteVis r;
+    r.id = uint32_t(s.dest);
+    r.origin = jnb;
+    r.dest = s.dest;
+    r.colour = s.colour;
+    r.paths = map::route_screen_paths(cache, ui, r.origin, r.dest, s.view);
+    const map::RouteStrokes& got = map::route_strokes(p, cache, s.view, 0, r, s.emphasis);
+    const map::RouteStrokes want = expected(p, s.view, r, s.emphasis);
+    EXPECT_EQ(colours(got), colours(want)) << s.name;
+    EXPECT_EQ(positions(got), positions(want)) << s.name;
+    ASSERT_FALSE(got.paths.empty()) << s.name;
+    // Kept, not made again, while nothing it depends on changed.
+    const ImDrawVert* at = got.paths[0][0].vertices.data();
+    if (std::string_view(s.name) == "same again") {
+      EXPECT_EQ(at, kept) << s.name;
+    }
+    kept = at;
+  }
 }

@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "headless.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/raster.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace tk = ui::tk;
 using tk::Color32;
@@ -406,4 +408,101 @@ TEST(Painter, PaintAroundDrawsNothingUnderTheHoleAndAllElse) {
   const std::size_t w = std::size_t(45 * 200 + 55) * 4, g = std::size_t(85 * 200 + 155) * 4;
   EXPECT_EQ(around[w], 255);
   EXPECT_EQ(around[g + 1], 200);
+}
+
+// ---------------------------------------------------------------------------
+// Tessellations kept between frames
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The list's draw data in comparable form: every vertex, index and command.
+struct Drawn {
+  std::vector<std::tuple<float, float, float, float, ImU32>> vertices;
+  std::vector<ImDrawIdx> indices;
+  std::vector<std::tuple<unsigned, unsigned, unsigned, ImTextureID, float, float, float, float>> commands;
+  bool operator==(const Drawn&) const = default;
+};
+Drawn drawn(const ImDrawList& l) {
+  Drawn d;
+  for (const ImDrawVert& v : l.VtxBuffer) d.vertices.emplace_back(v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col);
+  d.indices.assign(l.IdxBuffer.begin(), l.IdxBuffer.end());
+  for (const ImDrawCmd& c : l.CmdBuffer)
+    if (c.ElemCount > 0)
+      d.commands.emplace_back(c.ElemCount, c.IdxOffset, c.VtxOffset, c.TextureId, c.ClipRect.x, c.ClipRect.y,
+                              c.ClipRect.z, c.ClipRect.w);
+  return d;
+}
+
+}  // namespace
+
+TEST(Tessellation, DrawsWhatTheShapeDraws) {
+  std::vector<ImVec2> long_line;  // more vertices than one reservation holds
+  for (int i = 0; i < 30'000; ++i) long_line.push_back({float(i % 400), float(i / 400) * 3.0f + (i % 2)});
+  tk::MeshShape mesh;
+  mesh.add_vertex({10, 10}, RED);
+  mesh.add_vertex({90, 12}, GLOW);
+  mesh.add_vertex({40, 80}, RED);
+  mesh.add_triangle(0, 1, 2);
+  struct Case {
+    const char* name;
+    tk::Shape shape;
+    Rect clip;
+    float opacity;
+  };
+  const std::vector<Case> cases = {
+      {"open stroke", tk::line({{0, 0}, {120, 40}, {200, 10}}, {4.0f, GLOW}), Rect::everything(), 1.0f},
+      {"hairline", tk::line({{0, 0}, {120, 40}}, {0.6f, RED}), Rect::everything(), 1.0f},
+      {"filled polygon", tk::convex_polygon({{0, 0}, {100, 0}, {100, 100}}, RED, {2.0f, GLOW}), Rect::everything(),
+       0.5f},
+      {"big circle, untextured", tk::circle_filled({300, 300}, 120.0f, RED), Rect::everything(), 1.0f},
+      {"soft rectangle", tk::RectShape{Rect::from_xyxy(10, 10, 200, 90), tk::CornerRadius::same(8), GLOW, {}, 12.0f},
+       Rect::everything(), 1.0f},
+      {"mesh", mesh, Rect::everything(), 0.75f},
+      {"clipped", tk::line({{0, 0}, {120, 40}, {200, 10}}, {11.0f, GLOW}), Rect::from_xyxy(50, 0, 150, 100), 1.0f},
+      {"outside the clip", tk::circle_filled({10, 10}, 4.0f, RED), Rect::from_xyxy(50, 50, 150, 100), 1.0f},
+      {"many reservations", tk::line(long_line, {2.0f, RED}), Rect::everything(), 1.0f},
+  };
+  for (const Case& c : cases) {
+    List direct, kept;
+    const tk::Painter pd{nullptr, &direct.list, c.clip, c.opacity};
+    const tk::Painter pk{nullptr, &kept.list, c.clip, c.opacity};
+    // Something before, so the kept triangles land after other vertices.
+    pd.add(tk::circle_filled({5, 5}, 3.0f, RED));
+    pk.add(tk::circle_filled({5, 5}, 3.0f, RED));
+    pd.add(c.shape);
+    const tk::Tessellation t = tk::tessellate_for(pk, c.shape);
+    tk::add_tessellation(pk, t);
+    tk::add_tessellation(pk, t);  // drawn twice, as in two frames' worth of one list
+    pd.add(c.shape);
+    EXPECT_TRUE(drawn(direct.list) == drawn(kept.list)) << c.name;
+    EXPECT_TRUE(kept.indices_in_range()) << c.name;
+  }
+}
+
+TEST(Tessellation, TakesTheAtlasWhitePixelWhenDrawn) {
+  List made;
+  const tk::Painter p{nullptr, &made.list, Rect::everything(), 1.0f};
+  const tk::Tessellation t = tk::tessellate_for(p, tk::line({{0, 0}, {50, 50}}, {3.0f, RED}));
+  List later;
+  later.shared.TexUvWhitePixel = ImVec2(0.5f, 0.125f);  // the atlas was rebuilt
+  tk::add_tessellation(tk::Painter{nullptr, &later.list, Rect::everything(), 1.0f}, t);
+  ASSERT_GT(later.vtx(), 0);
+  for (const ImDrawVert& v : later.list.VtxBuffer) {
+    EXPECT_EQ(v.uv.x, 0.5f);
+    EXPECT_EQ(v.uv.y, 0.125f);
+  }
+}
+
+TEST(Tessellation, TextAndTexturedMeshesAreNotKept) {
+  List l;
+  const tk::Painter p{nullptr, &l.list, Rect::everything(), 1.0f};
+  tk::MeshShape pic;
+  pic.texture = reinterpret_cast<ImTextureID>(uintptr_t(7));
+  pic.add_vertex({0, 0}, RED);
+  pic.add_vertex({9, 0}, RED);
+  pic.add_vertex({0, 9}, RED);
+  pic.add_triangle(0, 1, 2);
+  EXPECT_TRUE(tk::tessellate_for(p, pic).pieces.empty());
+  EXPECT_TRUE(tk::tessellate_for(p, tk::EmptyShape{}).pieces.empty());
 }
