@@ -34,7 +34,8 @@ constexpr Color32 LEGEND_LOCKED = Color32::from_rgb(86, 98, 118);
 constexpr Color32 LEGEND_AIRPORT = Color32::from_rgb(186, 190, 198);
 constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
 constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
-constexpr float PARKED_GLOW_SHARE = 3.0f;  // aircraft at one airport glowing at full strength, at most
+constexpr float PARKED_GLOW_SHARE = 3.0f;
+constexpr float PLANE_GLOW_NEAR = 24.0f;  // points: aircraft closer than this share their glow  // aircraft at one airport glowing at full strength, at most
 constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
@@ -339,10 +340,16 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
 
   for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, CONTRAIL, 0.75f);
   const float size = std::clamp(7.0f + 1.4f * std::log2(f.zoom), 7.0f, 12.0f);
-  for (const PlaneVis& pv : f.planes) {
+  for (std::size_t i = 0; i < f.planes.size(); ++i) {
+    const PlaneVis& pv = f.planes[i];
     const bool hot = f.hover.flight == pv.flight;
     const float l = hot ? size * 1.25f : size;
-    const float glow = hot ? 1.4f : 1.0f;
+    // Aircraft bunched together (a hub's departures) share their light:
+    // added up, their glows would wash out the hub and its label.
+    uint32_t near = 0;
+    for (std::size_t j = 0; j < i; ++j)
+      if (tk::length(f.planes[j].pos - pv.pos) < PLANE_GLOW_NEAR) ++near;
+    const float glow = (hot ? 1.4f : 1.0f) / float(1 + near);
     const data::aircraft::AircraftType& type = data::aircraft::AIRCRAFT_TYPES[pv.type_row];
     if (auto sprite = air3d::widgets::map_sprite(ctx, type, brand))
       render::paint_plane_3d(p, pv.pos.x, pv.pos.y, pv.heading, l, *sprite, airline, glow);
