@@ -23,31 +23,12 @@ using engine::state::GameState;
 using ui::PanelKind;
 using ui::Screen;
 
-struct AppFrame : bench_games::PictureFrames {
-  ui::App app;
-  ImVec2 size;
-
+struct AppFrame : bench_games::AppFrames {
   AppFrame(const GameState& g, std::optional<PanelKind> panel, ui::ops::Tab tab, ImVec2 window)
-      : PictureFrames(window.x, window.y), size(window) {
-    app.game = g;
-    app.ui.reset_for_game(*app.game);
-    app.game->paused = false;
-    app.game->speed = 1;
-    app.game->settings.autosave = false;  // the bench must not write the player's saves
-    app.ui.panel.current = panel;
-    app.ui.ops.tab = tab;
-    tk::enable_offscreen_layers(*ctx, true);
-    settle([&] { frame(); });
-  }
-  tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    tk::Viewport vp;
-    vp.inner_size = size;
-    const tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) { app.update(c, vp); });
-    tk::passes_drawn(*ctx, out);
-    return out;
-  }
+      : AppFrames(g, window, [&](ui::UiState& s) {
+          s.panel.current = panel;
+          s.ops.tab = tab;
+        }) {}
 };
 
 const ImVec2 WINDOW{1600, 960};

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <memory>
 
+#include "engine/state.hpp"
 #include "ui/air3d/cache.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/picture_store.hpp"
 #include "ui/offscreen/raster.hpp"
+#include "ui/shell/app.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace bench_games {
@@ -98,6 +101,38 @@ struct PictureFrames {
   template <class Frame>
   void settle(Frame&& frame) {
     for (int i = 0; i < 30 || (!pictures_ready() && i < 6000); ++i) frame();
+  }
+};
+
+// The whole application's frame on a copy of a game, headless, as the window
+// runs it: the clock running at 1x, autosave off (a bench must not write the
+// player's saves), the map's cached layers on (their passes taken as drawn).
+// `open` sets up what the bench draws (a panel, a tab) before the untimed
+// frames settle it.
+struct AppFrames : PictureFrames {
+  ui::App app;
+  ImVec2 size;
+
+  template <class Open>
+  AppFrames(const engine::state::GameState& g, ImVec2 window, Open&& open)
+      : PictureFrames(window.x, window.y), size(window) {
+    app.game = g;
+    app.ui.reset_for_game(*app.game);
+    app.game->paused = false;
+    app.game->speed = 1;
+    app.game->settings.autosave = false;
+    open(app.ui);
+    ui::tk::enable_offscreen_layers(*ctx, true);
+    settle([&] { frame(); });
+  }
+  ui::tk::FrameOutput frame() {
+    in.time = time;
+    time += in.dt;
+    ui::tk::Viewport vp;
+    vp.inner_size = size;
+    const ui::tk::FrameOutput out = ui::tk::run_frame(*ctx, in, [&](ui::tk::Context& c) { app.update(c, vp); });
+    ui::tk::passes_drawn(*ctx, out);
+    return out;
   }
 };
 

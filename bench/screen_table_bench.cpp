@@ -6,57 +6,19 @@
 // Goal: every row under 2 ms of CPU.
 #include <benchmark/benchmark.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench_frame.hpp"
 #include "bench_games.hpp"
-#include "ui/shell/app.hpp"
 #include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
-#include "ui/tk/layer_cache.hpp"
 
 namespace {
 
-namespace tk = ui::tk;
-using engine::state::GameState;
 using ui::PanelKind;
 using ui::Screen;
-
-struct ScreenFrame : bench_games::PictureFrames {
-  ui::App app;
-  ImVec2 size;
-
-  ScreenFrame(const GameState& g, Screen screen, std::optional<std::string> tab, ImVec2 window)
-      : PictureFrames(window.x, window.y), size(window) {
-    app.game = g;
-    app.ui.reset_for_game(*app.game);
-    app.game->paused = false;
-    app.game->speed = 1;
-    app.game->settings.autosave = false;  // the bench must not write the player's saves
-    // The tab as the command line's --tab asks for it: the screen takes the word on its first frame.
-    app.ui.tab_request = std::move(tab);
-    if (screen == Screen::Map) {
-      if (app.ui.tab_request) app.ui.map.planner_on = true;
-      app.ui.tab_request.reset();
-    } else {
-      app.ui.panel.current = PanelKind::screen(screen);
-    }
-    tk::enable_offscreen_layers(*ctx, true);
-    settle([&] { frame(); });
-  }
-  tk::FrameOutput frame() {
-    in.time = time;
-    time += in.dt;
-    tk::Viewport vp;
-    vp.inner_size = size;
-    const tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) { app.update(c, vp); });
-    tk::passes_drawn(*ctx, out);
-    return out;
-  }
-};
 
 struct Case {
   Screen screen;
@@ -77,15 +39,16 @@ constexpr Case CASES[] = {
 };
 
 void run(benchmark::State& state, Case c) {
-  ScreenFrame f(bench_games::grown(), c.screen,
-                c.tab.empty() ? std::nullopt : std::optional<std::string>(std::string(c.tab)), ImVec2(1600, 960));
-  std::size_t vertices = 0;
-  for (auto _ : state) {
-    const tk::FrameOutput out = f.frame();
-    vertices = out.draw_data != nullptr ? std::size_t(out.draw_data->TotalVtxCount) : 0;
-    benchmark::DoNotOptimize(out.draw_data);
-  }
-  state.counters["vertices"] = double(vertices);
+  bench_games::AppFrames f(bench_games::grown(), ImVec2(1600, 960), [&](ui::UiState& s) {
+    if (c.screen == Screen::Map) {
+      s.map.planner_on = !c.tab.empty();
+      return;
+    }
+    // The tab as the command line's --tab asks for it: the screen takes the word on its first frame.
+    if (!c.tab.empty()) s.tab_request = std::string(c.tab);
+    s.panel.current = PanelKind::screen(c.screen);
+  });
+  bench_games::time_frames(state, [&] { return f.frame(); });
 }
 
 const bool registered = [] {
