@@ -193,7 +193,8 @@ BENCHMARK(BM_BigSaveUnknownArray)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigSaveFlights)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigSaveFlightLog)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigSaveName)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BigSaveList)->Unit(benchmark::kMillisecond)->Iterations(3);
+// CPU: of the whole process, the list's reader threads included.
+BENCHMARK(BM_BigSaveList)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_BigSaveHeaderScan)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
