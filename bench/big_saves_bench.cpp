@@ -1,6 +1,7 @@
 // Save files just under the size cap, as a damaged or hostile save folder may
 // hold them: an unknown array of 250 MB, 250 MB of flights (and of the flight
-// log), an airline name of 250 MB. Loading each and listing the four.
+// log), an airline name of 250 MB. Loading each, listing the four, and the
+// list's scan of each file alone.
 //
 // The files are made once per process in a folder of the system's temporary
 // folder and removed at exit. Each load reports its peak resident memory
@@ -25,6 +26,7 @@
 
 #include "bench_games.hpp"
 #include "engine/save_codec.hpp"
+#include "engine/platform_dirs.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
 
@@ -135,6 +137,7 @@ void load(benchmark::State& state, const char* slot, bool loads) {
     auto game = save::load_game_from(dir, slot);
     peak_mib = static_cast<double>(status_kib("VmHWM")) / 1024.0 - before;
     if (game.has_value() != loads) state.SkipWithError(game ? "loaded" : game.error().substr(0, 200).c_str());
+    else if (!game) state.SetLabel(game.error().substr(0, 200));  // the refusal the player reads
     benchmark::DoNotOptimize(game);
   }
   state.counters["file_MiB"] = file_mib;
@@ -167,10 +170,31 @@ void BM_BigSaveList(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(status_kib("VmHWM")) / 1024.0 - before;
 }
 
+// The list's scan of each file's bytes on one thread, the files already
+// in memory: what the list does per file, without the threads.
+void BM_BigSaveHeaderScan(benchmark::State& state) {
+  static const char* const SLOTS[] = {"unknown", "flights", "flightlog", "name"};
+  const char* slot = SLOTS[state.range(0)];
+  const auto bytes = engine::platform::map_file(folder().path / (std::string(slot) + ".json"));
+  if (!bytes) {
+    state.SkipWithError("unreadable");
+    return;
+  }
+  for (auto _ : state) {
+    auto header = save::listed_header(bytes->view());
+    if (!header) state.SkipWithError("not listed");
+    benchmark::DoNotOptimize(header);
+  }
+  state.SetLabel(slot);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes->view().size()));
+}
+
 BENCHMARK(BM_BigSaveUnknownArray)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigSaveFlights)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigSaveFlightLog)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigSaveName)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BigSaveList)->Unit(benchmark::kMillisecond)->Iterations(3);
+// CPU: of the whole process, the list's reader threads included.
+BENCHMARK(BM_BigSaveList)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_BigSaveHeaderScan)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -280,6 +282,250 @@ Token Lexer::finish_float(const char* start) {
     d = negative ? -magnitude : magnitude;
   }
   return Token::Float;
+}
+
+// ---------------------------------------------------------------------------
+// The quick pass over a container no sink looks into: the same checks as
+// reading it token by token, with nothing handed on.
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+const char* skip_space(const char* p, const char* end) {
+  while (p != end && is_space(*p)) ++p;
+  return p;
+}
+
+// Four hex digits at p: the code unit, p moved past them; -1 otherwise.
+int skip_hex4(const char*& p, const char* end) {
+  if (end - p < 4) return -1;
+  int v = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int h = hex_value(*p++);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Past one well-formed UTF-8 sequence of two to four bytes starting at p
+// (the rules of scan_string_slow), or null.
+const char* skip_utf8(const char* p, const char* end) {
+  const auto c = static_cast<unsigned char>(*p++);
+  unsigned char lo = 0x80, hi = 0xBF;
+  int more = 0;
+  if (c >= 0xC2 && c <= 0xDF) more = 1;
+  else if (c == 0xE0) more = 2, lo = 0xA0;
+  else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) more = 2;
+  else if (c == 0xED) more = 2, hi = 0x9F;
+  else if (c == 0xF0) more = 3, lo = 0x90;
+  else if (c >= 0xF1 && c <= 0xF3) more = 3;
+  else if (c == 0xF4) more = 3, hi = 0x8F;
+  else return nullptr;
+  if (end - p < more) return nullptr;
+  for (int k = 0; k < more; ++k, lo = 0x80, hi = 0xBF) {
+    const auto b = static_cast<unsigned char>(*p++);
+    if (b < lo || b > hi) return nullptr;
+  }
+  return p;
+}
+
+// p is just past the opening quote; past the closing one, or null.
+const char* skip_string_body(const char* p, const char* end) {
+  for (;;) {
+    p = skip_plain(p, end);
+    if (p == end) return nullptr;
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') return p + 1;
+    if (c == '\\') {
+      if (++p == end) return nullptr;
+      switch (*p++) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': break;
+        case 'u': {
+          const int first = skip_hex4(p, end);
+          if (first < 0 || (first >= 0xDC00 && first <= 0xDFFF)) return nullptr;
+          if (first >= 0xD800 && first <= 0xDBFF) {
+            if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return nullptr;
+            p += 2;
+            const int second = skip_hex4(p, end);
+            if (second < 0xDC00 || second > 0xDFFF) return nullptr;
+          }
+          break;
+        }
+        default: return nullptr;
+      }
+      continue;
+    }
+    if (c < 0x20) return nullptr;
+    if ((p = skip_utf8(p, end)) == nullptr) return nullptr;
+  }
+}
+
+// p is at the '-' or first digit; past the number, or null. A number that
+// could be beyond the double range (an exponent, or over 300 integer
+// digits) is read as the scanner reads it to find out.
+const char* skip_number(const char* p, const char* end) {
+  const char* start = p;
+  if (*p == '-' && (++p == end || !is_digit(*p))) return nullptr;
+  const char* digits = p;
+  if (*p++ != '0')
+    while (p != end && is_digit(*p)) ++p;
+  bool may_overflow = p - digits > 300;
+  if (p != end && *p == '.') {
+    if (++p == end || !is_digit(*p)) return nullptr;
+    while (p != end && is_digit(*p)) ++p;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    if (++p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !is_digit(*p)) return nullptr;
+    while (p != end && is_digit(*p)) ++p;
+    may_overflow = true;
+  }
+  if (may_overflow) {
+    Lexer lx(std::string_view(start, static_cast<std::size_t>(p - start)));
+    lx.p = start + 1;
+    if (lx.scan_number() == Token::Float && !std::isfinite(lx.d)) return nullptr;
+  }
+  return p;
+}
+
+// Past a run of array elements that are short unsigned integers, each
+// followed by a comma (an array of zeros, say), eight bytes at a time; p is
+// at an element. Stops at the first eight bytes that are not all that.
+const char* skip_small_numbers(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ONES = 0x0101010101010101u;
+    constexpr uint64_t HIGHS = 0x8080808080808080u;
+    constexpr uint64_t LOWS = 0x7F7F7F7F7F7F7F7Fu;
+    // The high bit of each byte of w that equals b (ASCII w only).
+    auto equal = [](uint64_t w, uint8_t b) {
+      const uint64_t x = w ^ (ONES * b);
+      return ~(((x & LOWS) + LOWS) | x) & HIGHS;
+    };
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & HIGHS) != 0) break;
+      const uint64_t digit = (w + ONES * (0x80 - '0')) & ~(w + ONES * (0x80 - '9' - 1)) & HIGHS;
+      const uint64_t comma = equal(w, ',');
+      // Digits and commas only, a digit first and a comma last (elements
+      // of at most seven digits), no two commas together, and no digit
+      // after an element's leading zero.
+      if ((digit | comma) != HIGHS || (digit & 0x80) == 0 || (comma >> 63) == 0 || (comma & (comma << 8)) != 0)
+        break;
+      const uint64_t first = digit & ((comma << 8) | 0x80);
+      if ((((first & equal(w, '0')) << 8) & digit) != 0) break;
+      p += 8;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+const char* skip_container(const char* p, const char* end, bool array) {
+  // The kind of each open container, a bit per level (1: an array); the
+  // first 4096 levels without an allocation.
+  std::array<uint64_t, 64> near{};
+  std::vector<uint64_t> far;
+  std::size_t depth = 0;
+  auto is_array = [&](std::size_t level) {
+    const uint64_t word = level < 4096 ? near[level / 64] : far[level / 64 - 64];
+    return ((word >> (level % 64)) & 1) != 0;
+  };
+  auto set_kind = [&](std::size_t level, bool a) {
+    if (level >= 4096 && far.size() <= level / 64 - 64) far.push_back(0);
+    uint64_t& word = level < 4096 ? near[level / 64] : far[level / 64 - 64];
+    const uint64_t bit = uint64_t(1) << (level % 64);
+    word = a ? (word | bit) : (word & ~bit);
+  };
+  set_kind(0, array);
+  bool in_array = array;
+  enum class At : uint8_t { Opened, Key, Value, AfterValue, Closed };
+  At at = At::Opened;
+  for (;;) {
+    switch (at) {
+      case At::Opened:  // just past an opening bracket
+        p = skip_space(p, end);
+        if (p == end) return nullptr;
+        if (*p == (in_array ? ']' : '}')) {
+          ++p;
+          at = At::Closed;
+        } else {
+          at = in_array ? At::Value : At::Key;
+        }
+        break;
+      case At::Key:  // at the first byte of a member
+        if (*p != '"' || (p = skip_string_body(p + 1, end)) == nullptr) return nullptr;
+        p = skip_space(p, end);
+        if (p == end || *p != ':') return nullptr;
+        p = skip_space(p + 1, end);
+        if (p == end) return nullptr;
+        at = At::Value;
+        break;
+      case At::Value:  // at the first byte of a value
+        switch (*p) {
+          case '"': p = skip_string_body(p + 1, end); break;
+          case '[':
+          case '{':
+            in_array = *p++ == '[';
+            set_kind(++depth, in_array);
+            at = At::Opened;
+            continue;
+          case 't': p = end - p >= 4 && std::memcmp(p, "true", 4) == 0 ? p + 4 : nullptr; break;
+          case 'f': p = end - p >= 5 && std::memcmp(p, "false", 5) == 0 ? p + 5 : nullptr; break;
+          case 'n': p = end - p >= 4 && std::memcmp(p, "null", 4) == 0 ? p + 4 : nullptr; break;
+          case '-':
+          case '0':
+          case '1':
+          case '2':
+          case '3':
+          case '4':
+          case '5':
+          case '6':
+          case '7':
+          case '8':
+          case '9': p = skip_number(p, end); break;
+          default: return nullptr;
+        }
+        if (p == nullptr) return nullptr;
+        at = At::AfterValue;
+        break;
+      case At::Closed:  // just past a closing bracket
+        if (depth == 0) return p;
+        in_array = is_array(--depth);
+        at = At::AfterValue;
+        break;
+      case At::AfterValue:
+        p = skip_space(p, end);
+        if (p == end) return nullptr;
+        if (*p == ',') {
+          p = skip_space(p + 1, end);
+          if (p == end) return nullptr;
+          if (in_array) {
+            p = skip_space(skip_small_numbers(p, end), end);
+            if (p == end) return nullptr;
+            at = At::Value;
+          } else {
+            at = At::Key;
+          }
+        } else if (*p == (in_array ? ']' : '}')) {
+          ++p;
+          at = At::Closed;
+        } else {
+          return nullptr;
+        }
+        break;
+    }
+  }
 }
 
 std::string syntax_message(const Lexer& lx, Token last, Token expected, std::string_view context) {

@@ -27,6 +27,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace engine::json_reader {
 
@@ -56,6 +59,16 @@ struct Result {
 //   bool start_array(); bool end_array();
 // A string or key without escapes is a view into `text` itself; any other
 // view is valid until the call returns.
+//
+// A sink may also have `bool skip_container();`, asked right after each
+// start_object() or start_array(): when it answers true, the reader checks
+// the rest of that container in a quick pass without calling the sink, then
+// calls end_object() or end_array(). Only a sink that would take every
+// event inside may skip. A fault found in the quick pass ends the read with
+// Stop::Syntax and SKIPPED_FAULT, which says neither where nor what (read
+// again without skipping for that); a document the token-by-token read
+// accepts, the quick pass accepts too, and only those.
+inline constexpr const char* SKIPPED_FAULT = "syntax error in a skipped value";
 template <class Sink>
 Result read(std::string_view text, Sink& sink);
 
@@ -94,6 +107,12 @@ constexpr std::array<bool, 256> plain_string_bytes() {
 inline constexpr std::array<bool, 256> PLAIN_STRING_BYTE = plain_string_bytes();
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Past the end of the container whose opening bracket is just before `p`
+// (an array when `array`), having checked everything up to it as read()
+// does; null where read() would fail (a syntax fault, a number beyond the
+// double range). Nesting costs a bit per level.
+const char* skip_container(const char* p, const char* end, bool array);
 
 // The scanner. `p` is the next byte to read; `eof_read` is set when a read
 // found the end, which the positions in messages count as one more character.
@@ -167,6 +186,20 @@ inline Token Lexer::scan_literal(const char* rest, Token token) {
 // Moves p to the first byte at or after it that is not plain (or to end).
 // Eight bytes at a time where the machine allows.
 inline const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__) || defined(_M_X64)
+  // Sixteen bytes at a time: a byte below 0x20 or past 0x7F is below 0x20
+  // as a signed byte.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+    if (const int mask = _mm_movemask_epi8(stop); mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t ONES = 0x0101010101010101u;
     constexpr uint64_t HIGHS = 0x8080808080808080u;
@@ -312,6 +345,15 @@ Result read(std::string_view text, Sink& sink) {
       switch (last) {
         case Token::BeginObject:
           if (!sink.start_object()) return stopped();
+          if constexpr (requires { sink.skip_container(); }) {
+            if (sink.skip_container()) {
+              const char* after = detail::skip_container(lx.p, lx.end, false);
+              if (after == nullptr) return Result{Stop::Syntax, SKIPPED_FAULT};
+              lx.p = after;
+              if (!sink.end_object()) return stopped();
+              break;
+            }
+          }
           if ((last = lx.scan_likely_string()) == Token::EndObject) {
             if (!sink.end_object()) return stopped();
             break;
@@ -325,6 +367,15 @@ Result read(std::string_view text, Sink& sink) {
           continue;
         case Token::BeginArray:
           if (!sink.start_array()) return stopped();
+          if constexpr (requires { sink.skip_container(); }) {
+            if (sink.skip_container()) {
+              const char* after = detail::skip_container(lx.p, lx.end, true);
+              if (after == nullptr) return Result{Stop::Syntax, SKIPPED_FAULT};
+              lx.p = after;
+              if (!sink.end_array()) return stopped();
+              break;
+            }
+          }
           if ((last = lx.scan()) == Token::EndArray) {
             if (!sink.end_array()) return stopped();
             break;

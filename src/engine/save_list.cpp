@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -72,6 +73,9 @@ struct HeaderScan {
   std::vector<FrameState> stack;
   std::array<bool, 4> seen{};
   bool seen_name = false;
+  bool quick_skip = false;  // skipped containers are only checked, never looked into
+
+  bool skip_container() const { return quick_skip && stack.back().kind == Frame::Skip; }
 
   bool fail(std::string msg) {
     if (error.empty()) error = std::move(msg);
@@ -287,8 +291,11 @@ std::optional<std::string> utf8_of(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::expected<Header, std::string> header_of(std::string_view text) {
+namespace {
+
+std::expected<Header, std::string> scan_header(std::string_view text, bool quick_skip) {
   HeaderScan scan;
+  scan.quick_skip = quick_skip;
   json_reader::Result r = json_reader::read(text, scan);
   // Syntax faults keep the tags this scan has always put before them.
   switch (r.stop) {
@@ -300,12 +307,93 @@ std::expected<Header, std::string> header_of(std::string_view text) {
   return std::unexpected(scan.error.empty() ? std::string("malformed document") : scan.error);
 }
 
+}  // namespace
+
+std::expected<Header, std::string> header_of(std::string_view text) {
+  // The quick pass says whether the document is good; a failure's message
+  // comes from reading it again token by token.
+  auto quick = scan_header(text, true);
+  if (quick) return quick;
+  return scan_header(text, false);
+}
+
+std::expected<Header, std::string> header_of_by_tokens(std::string_view text) { return scan_header(text, false); }
+
+std::optional<Header> listed_header(std::string_view text) {
+  auto header = scan_header(text, true);  // a file left out needs no message
+  if (!header || header->save_version != state::SAVE_VERSION) return std::nullopt;
+  // The whole file must be UTF-8. The scan checked every byte up to a NUL
+  // that ends the document early; only the bytes from it are left.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos && !text::valid_utf8(text.substr(nul)))
+    return std::nullopt;
+  return std::move(*header);
+}
+
+namespace {
+
+// The most files read at once. Each reader holds one mapped file (at most
+// the size cap of address space, read-only) and a few KiB besides.
+constexpr std::size_t MAX_SCANS = 4;
+
+std::atomic<uint64_t> g_scan_threads{0};
+
+// A file the list has to read, and what its card shows once read; none
+// when it is left out (unreadable, malformed, another version, no memory).
+struct Pending {
+  std::filesystem::path path;
+  std::filesystem::file_time_type mtime;
+  uint64_t size = 0;
+  SaveInfo info;  // slot and time; the rest once read
+  std::optional<CachedHeader> header;
+};
+
+void scan_file(Pending& f) {
+  g_file_reads.fetch_add(1, std::memory_order_relaxed);
+  try {
+    // Mapped, not copied: a file near the size cap is scanned in a
+    // fraction of the time a copy takes.
+    const auto bytes = platform::map_file(f.path, save_size_limit());
+    if (!bytes) return;
+    const auto header = listed_header(bytes->view());
+    if (!header) return;
+    f.header = CachedHeader{f.mtime, f.size, header->airline.name, time::date_string(header->minute), header->cash};
+  } catch (const std::bad_alloc&) {
+    f.header.reset();
+  }
+}
+
+// Reads the files side by side, a few at a time: a folder of large ones
+// would otherwise take as long as all of them in turn. One file, or one
+// core, is read on the calling thread alone.
+void scan_all(std::vector<Pending>& files) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&files, &next] {
+    for (std::size_t k = next.fetch_add(1); k < files.size(); k = next.fetch_add(1)) scan_file(files[k]);
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t readers = std::min({files.size(), cores, MAX_SCANS});
+  std::vector<std::thread> helpers;
+  for (std::size_t h = 1; h < readers; ++h) {
+    try {
+      helpers.emplace_back(work);
+      g_scan_threads.fetch_add(1, std::memory_order_relaxed);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those running and this one share the rest
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
 std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::vector<SaveInfo> out;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return out;
+  std::vector<Pending> pending;
 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
@@ -324,40 +412,33 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     if (mec || sec) continue;
     if (size > save_size_limit()) continue;  // too large to load: never opened
     const auto modified = platform::system_time(mtime);
-    const std::string key = path.string();
 
     {
       HeaderCache& cache = header_cache();
       std::lock_guard lock(cache.mutex);
-      auto hit = cache.entries.find(key);
+      auto hit = cache.entries.find(path.string());
       if (hit != cache.entries.end() && hit->second.mtime == mtime && hit->second.size == size) {
         out.push_back({std::move(*slot), hit->second.airline_name, hit->second.date, hit->second.cash, modified});
         continue;
       }
     }
+    pending.push_back({path, mtime, size, SaveInfo{std::move(*slot), {}, {}, 0, modified}, std::nullopt});
+  }
 
-    // Read and scan without holding the lock; a file that no memory is left
-    // for is left out. Mapped, not copied: a file near the size cap is
-    // scanned in a fraction of the time a copy takes.
-    g_file_reads.fetch_add(1, std::memory_order_relaxed);
-    std::expected<Header, std::string> header = std::unexpected(std::string());
-    try {
-      const auto bytes = platform::map_file(path, save_size_limit());
-      if (!bytes || !text::valid_utf8(bytes->view())) continue;
-      header = header_of(bytes->view());
-    } catch (const std::bad_alloc&) {
-      continue;
-    }
-    if (!header || header->save_version != state::SAVE_VERSION) continue;  // other versions: read again next time
-
-    CachedHeader fresh{mtime, size, header->airline.name, time::date_string(header->minute), header->cash};
-    SaveInfo info{std::move(*slot), fresh.airline_name, fresh.date, fresh.cash, modified};
+  // Read without holding the lock. Files left out (other versions among
+  // them) are read again next time.
+  scan_all(pending);
+  for (Pending& f : pending) {
+    if (!f.header) continue;
+    f.info.airline_name = f.header->airline_name;
+    f.info.date = f.header->date;
+    f.info.cash = f.header->cash;
     {
       HeaderCache& cache = header_cache();
       std::lock_guard lock(cache.mutex);
-      cache.entries.insert_or_assign(key, std::move(fresh));
+      cache.entries.insert_or_assign(f.path.string(), std::move(*f.header));
     }
-    out.push_back(std::move(info));
+    out.push_back(std::move(f.info));
   }
 
   std::stable_sort(out.begin(), out.end(), [](const SaveInfo& a, const SaveInfo& b) {
@@ -370,5 +451,7 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
 std::vector<SaveInfo> list_saves() { return list_saves_in(save_dir()); }
 
 uint64_t header_file_reads() { return g_file_reads.load(std::memory_order_relaxed); }
+
+uint64_t header_scan_threads() { return g_scan_threads.load(std::memory_order_relaxed); }
 
 }  // namespace engine::save

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,14 @@ struct Header {
 // well-formed JSON value with only whitespace around it; every other key is
 // scanned and skipped; a header key given twice fails.
 std::expected<Header, std::string> header_of(std::string_view text);
+// The same answer, found with every skipped value read token by token as
+// the header's own values are: what header_of is checked against.
+std::expected<Header, std::string> header_of_by_tokens(std::string_view text);
+
+// What the list reads from a file's bytes: the header when the file is
+// listed (one well-formed document, UTF-8 throughout, of this version),
+// none when it is left out.
+std::optional<Header> listed_header(std::string_view text);
 
 // The saves in save_dir(), newest first, equal times by slot name. Never
 // fails: an unreadable folder gives an empty list, an unreadable, malformed
@@ -50,5 +59,9 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder);
 // How many files the listings have opened since the program started; a
 // listing whose files are all cached and unchanged adds nothing.
 uint64_t header_file_reads();
+// How many threads besides their own the listings have started to read
+// files side by side: a few at most for a listing with several files to
+// read, none for one with one file or none.
+uint64_t header_scan_threads();
 
 }  // namespace engine::save

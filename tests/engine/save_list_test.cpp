@@ -12,6 +12,7 @@
 #include "engine/format.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_slots.hpp"
+#include "engine/text.hpp"
 #include "save_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -120,6 +121,65 @@ TEST(SaveHeader, Refusals) {
   }
 }
 
+// The quick pass over skipped containers takes exactly what reading them
+// token by token takes: each fragment sits under an unknown key, inside the
+// airline, and in an unknown array, in documents the list would take or
+// leave out.
+TEST(SaveHeader, QuickSkipAnswersAsTokenReadingDoes) {
+  std::vector<std::string> fragments = {
+      "[]", "{}", "[ ]", "{ \t\r\n}", "[[],{},[[]]]", R"({"a":{"b":[{}]},"c":[]})",
+      "[true,false,null]", "[tru]", "[nul]", "[fals]", "[truex]", "[null1]",
+      "[-0,1.5,2e10,1E+2,3e-400,-0.0e0]", "[1e400]", "[-1e309]", "[1.]", "[.5]", "[-]", "[1e]", "[1e+]", "[--1]",
+      "[01]", "[-01]", "[0.1e1]", "[1 2]", "[1,]", "[,1]", "[1,,2]", "[1]]", "{\"a\"}", "{\"a\":}", "{\"a\":1,}",
+      "{1:2}", "{\"a\" 1}", "[1:2]", "{\"a\",1}",
+      R"(["é\u00e9\ud83d\ude00\n\t\"\\\/\b\f\r"])", R"(["\ud800"])", R"(["\udc00"])", R"(["\ud800\u0041"])",
+      R"(["\ud800\udc00"])", R"(["\u12"])", R"(["\u12G4"])", R"(["\x"])", "[\"a\x01\"]", "[\"a\x7f\"]",
+      "[\"\xc0\x80\"]", "[\"\xed\xa0\x80\"]", "[\"\xf4\x90\x80\x80\"]", "[\"\xe2\x82\"]", "[\"\xe2\x82\xac\"]",
+      "[\"\xf0\x9f\x98\x80\"]", "[\"\xff\"]", "[\"abc", "[0", "[0,", "[\"a\"", "{\"a\":1", std::string("[\0]", 3), std::string("[1\0]", 4), std::string("[\"\0\"]", 5),
+      "[\"abcdefghijklmnopqrstuvwxyz0123456789 abcdefghijklmnopqrstuvwxyz\"]",
+      "[\"abcdefghijklmnopqrstuvwxyz0123456789\\\" abcdefghijklmnopqrstuvwxyz\"]",
+      "[\"abcdefghijklmnopqrstuvwxyz0123456789\xc3\xa9 abcdefghijklmnopqrstuvwxyz\"]",
+      "[\"abcdefghijklmnopqrstuvwxyz0123456789\x1f abcdefghijklmnopqrstuvwxyz\"]",
+      "[" + std::string(301, '9') + "]", "[" + std::string(400, '9') + ".5]", "[0." + std::string(400, '0') + "1]",
+      std::string(5000, '[') + std::string(5000, ']'), std::string(5000, '[') + std::string(4999, ']'),
+  };
+  // Runs of small numbers, read eight bytes at a time, with one element
+  // changed at each place.
+  for (const std::string odd : {"01", "00", "", "12345678", " 1", "1 ", "-1", "1.5", "0", "10", "1e2", "x", "]"}) {
+    for (int at = 0; at < 20; ++at) {
+      std::string f = "[0";
+      for (int k = 0; k < 20; ++k) f += "," + (k == at ? odd : std::string(k % 3 == 0 ? "0" : "7"));
+      fragments.push_back(f + "]");
+    }
+  }
+  for (const std::string& f : fragments) {
+    const std::vector<std::string> docs = {
+        R"({"x":)" + f + R"(,"save_version":2,"airline":{"name":"A"},"minute":0,"cash":0})",
+        R"({"save_version":2,"airline":{"x":)" + f + R"(,"name":"A"},"minute":0,"cash":0})",
+        R"({"save_version":2,"airline":{"name":"A"},"minute":0,"cash":0,"x":[1,)" + f + "]}",
+        R"({"save_version":2,"airline":{"name":"A"},"minute":0,"cash":0,"x":{"y":)" + f + "}}",
+    };
+    for (const std::string& d : docs) {
+      SCOPED_TRACE(d.substr(0, 200));
+      const auto by_tokens = save::header_of_by_tokens(d);
+      EXPECT_EQ(save::header_of(d), by_tokens);
+      const bool listed = by_tokens.has_value() && engine::text::valid_utf8(d);
+      EXPECT_EQ(save::listed_header(d).has_value(), listed);
+    }
+  }
+}
+
+TEST(SaveHeader, TheListTakesUtf8FilesOfThisVersionOnly) {
+  const std::string good = R"({"save_version":2,"airline":{"name":"A"},"minute":0,"cash":0})";
+  EXPECT_TRUE(save::listed_header(good).has_value());
+  EXPECT_TRUE(save::listed_header("\xef\xbb\xbf" + good).has_value());
+  EXPECT_TRUE(save::listed_header(good + std::string("\0 after", 7)).has_value());
+  EXPECT_FALSE(save::listed_header(good + std::string("\0\xff", 2)).has_value());
+  EXPECT_FALSE(save::listed_header(good + std::string(" \0 \xc3", 4)).has_value());
+  EXPECT_FALSE(save::listed_header(R"({"save_version":1,"airline":{"name":"A"},"minute":0,"cash":0})").has_value());
+  EXPECT_FALSE(save::listed_header(good + "x").has_value());
+}
+
 // ---------------------------------------------------------------------------
 // Listing
 
@@ -225,6 +285,38 @@ TEST_F(SaveList, DeletedFileDisappearsAndAReplacementIsRead) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].airline_name, "Second Life");
   EXPECT_EQ(list[0].cash, 22);
+}
+
+// Files to read are read a few at a time side by side; a listing with one
+// file or none to read starts no thread.
+TEST_F(SaveList, SeveralFilesAreReadSideBySideByAFewThreadsAtMost) {
+  for (int i = 0; i < 9; ++i)
+    put(fmt::format("slot{}.json", i), doc(fmt::format("Air {}", i), 1440u * static_cast<uint64_t>(i), i),
+        T0 + std::chrono::minutes(i));
+  put("bad.json", "{", T0);
+  const uint64_t threads = save::header_scan_threads();
+  auto list = save::list_saves();
+  ASSERT_EQ(list.size(), 9u);
+  for (int i = 0; i < 9; ++i) {
+    const save::SaveInfo& s = list[static_cast<std::size_t>(8 - i)];
+    EXPECT_EQ(s.slot, fmt::format("slot{}", i));
+    EXPECT_EQ(s.airline_name, fmt::format("Air {}", i));
+    EXPECT_EQ(s.cash, i);
+  }
+  EXPECT_LE(save::header_scan_threads() - threads, 3u);
+
+  const uint64_t reads = save::header_file_reads();
+  const uint64_t after_first = save::header_scan_threads();
+  EXPECT_EQ(save::list_saves().size(), 9u);  // the bad file only is read again
+  EXPECT_EQ(save::header_file_reads(), reads + 1);
+  fs::remove(saves() / "bad.json");
+  EXPECT_EQ(save::list_saves().size(), 9u);  // nothing to read
+  EXPECT_EQ(save::header_file_reads(), reads + 1);
+  EXPECT_EQ(save::header_scan_threads(), after_first);
+
+  for (const auto& e : fs::directory_iterator(saves())) fs::remove(e.path());
+  EXPECT_TRUE(save::list_saves().empty());
+  EXPECT_EQ(save::header_scan_threads(), after_first);
 }
 
 TEST_F(SaveList, TimesBefore1970CountAs1970) {

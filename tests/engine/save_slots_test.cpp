@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <string>
 #include <thread>
@@ -461,6 +462,29 @@ TEST_F(SaveSlots, LoadingChangesNothingOnDisk) {
   EXPECT_EQ(fs::last_write_time(saves() / "slot1.json"), before);
 }
 
+// A save with a name the form could never make is refused by slot and
+// field; every file in the folder stays as it was, and the other saves
+// still load.
+TEST_F(SaveSlots, ARefusedNameLeavesTheWholeFolderAsItWas) {
+  ASSERT_TRUE(save::save_game(sample_game("Good Air", "GA"), "slot1").has_value());
+  GameState bad = sample_game();
+  bad.airline.name = std::string(40, 'N');
+  write_text(saves() / "slot4.json", save::encode_game(bad));
+  auto snapshot = [this] {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+    for (const auto& e : fs::directory_iterator(saves()))
+      files[e.path().filename().string()] = {read_text(e.path()), fs::last_write_time(e.path())};
+    return files;
+  };
+  const auto before = snapshot();
+  const auto loaded = save::load_game("slot4");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "Save 'slot4' is corrupt: the airline name is 40 characters long; it may have at most 30");
+  EXPECT_EQ(snapshot(), before);
+  ASSERT_TRUE(save::load_game("slot1").has_value());
+  EXPECT_EQ(save::load_game("slot1")->airline.name, "Good Air");
+}
+
 // Hostile inputs kept from fuzzing and from the faults mended in the loader
 // (deep nesting, sums past 64 bits, references outside the tables): each must
 // end in a message, never in a crash or an accepted game.
@@ -473,7 +497,12 @@ TEST(SaveCrashRegressions, EachInputEndsInAMessage) {
     SCOPED_TRACE(e.path().filename().string());
     ++inputs;
     const std::string text = read_text(e.path());
-    (void)engine::save::header_of(text);  // the save list reads the same bytes
+    // The save list reads the same bytes; its quick pass answers as reading
+    // them token by token does.
+    EXPECT_EQ(engine::save::header_of(text), engine::save::header_of_by_tokens(text));
+    const auto header = engine::save::header_of_by_tokens(text);
+    EXPECT_EQ(engine::save::listed_header(text).has_value(),
+              header && header->save_version == engine::state::SAVE_VERSION && engine::text::valid_utf8(text));
     auto loaded = save::load_text(text, "crash");
     ASSERT_FALSE(loaded.has_value());
     EXPECT_TRUE(loaded.error().starts_with("Save 'crash' ") || loaded.error().starts_with("Could not read save"))
