@@ -272,23 +272,28 @@ void roadmap_strip(tk::Ui& ui, const Strip& s, float height) {
     const float view = ui.available_width();
     tk::set_scroll_offset(*ui.ctx, id, {std::max(node_x(s.level) - view / 2.0f, 0.0f), 0.0f});
   }
-  tk::scroll_area(ui, id,
-                  {.horizontal = true,
-                   .vertical = true,
-                   .auto_shrink_width = false,
-                   .auto_shrink_height = false,
-                   .max_height = height},
-                  [&](tk::Ui& inner) {
-                    const tk::Rect content =
-                        inner.allocate_exact_size({roadmap_width(), s.height}, tk::Sense::hover()).first;
-                    for (uint32_t n = 1; n <= LEVELS; ++n) {
-                      // Left to right, so each connector lies under the node it leads to.
-                      const float left = content.min.x + node_x(n) - CARD_WIDTH / 2.0f;
-                      const tk::Rect card = tk::Rect::from_xyxy(left, content.min.y, left + CARD_WIDTH + CARD_WIDTH,
-                                                                content.max.y);
-                      if (inner.is_rect_visible(card)) level_card(inner.painter, content.min, n, s);
-                    }
-                  });
+  // The strip's box is reserved whole, so where the body scrolls its scroll
+  // bar stays under the cards instead of following the body's visible edge.
+  ui.allocate_ui_with_layout({ui.available_width(), height}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& box) {
+    box.set_min_size({box.available_width(), height});
+    tk::scroll_area(box, id,
+                    {.horizontal = true,
+                     .vertical = true,
+                     .auto_shrink_width = false,
+                     .auto_shrink_height = false,
+                     .max_height = height},
+                    [&](tk::Ui& inner) {
+                      const tk::Rect content =
+                          inner.allocate_exact_size({roadmap_width(), s.height}, tk::Sense::hover()).first;
+                      for (uint32_t n = 1; n <= LEVELS; ++n) {
+                        // Left to right, so each connector lies under the node it leads to.
+                        const float left = content.min.x + node_x(n) - CARD_WIDTH / 2.0f;
+                        const tk::Rect card = tk::Rect::from_xyxy(left, content.min.y,
+                                                                  left + CARD_WIDTH + CARD_WIDTH, content.max.y);
+                        if (inner.is_rect_visible(card)) level_card(inner.painter, content.min, n, s);
+                      }
+                    });
+  });
   tk::request_repaint_after(*ui.ctx, REPAINT_SECONDS);  // the current level's halo pulses
 }
 
@@ -566,13 +571,17 @@ Stack stack_panels(const StackNeeds& n) {
   s.upcoming_rows = k;
   s.top = top(k);
   const float r = rest(k);
-  // The roadmap keeps its whole strip unless the wall would go under its
-  // least; then it takes its share of the rest, its strip scrolling.
-  s.roadmap = n.roadmap_whole;
-  if (r - PANEL_GAP - s.roadmap < WALL_MIN)
-    s.roadmap = std::min(n.roadmap_whole, std::max(roadmap_height(r), r - PANEL_GAP - WALL_MIN));
+  s.roadmap = roadmap_in(r, n.roadmap_whole);
   s.wall = wall_height(r, s.roadmap);
   return s;
+}
+
+float roadmap_in(float remaining, float whole) {
+  const float squeezed = remaining - PANEL_GAP - WALL_MIN;
+  if (squeezed >= whole) return whole;
+  // Squeezed, its strip scrolls up and down; where even that leaves the
+  // wall too little, the body scrolls instead and the strip stays whole.
+  return squeezed >= roadmap_height(remaining) ? squeezed : whole;
 }
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {
@@ -621,7 +630,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(PANEL_GAP);
   // What the panels above took, as drawn.
   const float rest = remaining_height(available, bottom, top, ui.cursor.min.y);
-  const float road = std::min(stack.roadmap, std::max(rest - PANEL_GAP - WALL_MIN, roadmap_height(rest)));
+  const float road = roadmap_in(rest, needs.roadmap_whole);
   const float wall = wall_height(rest, road);
   framed("Medal wall", theme::ACCENT_ORANGE, Icon::Trophy, wall).show(ui, [&](tk::Ui& body) {
     if (in_wall_band) wall_band_filter(body, filter);

@@ -142,10 +142,14 @@ struct Stack {
   friend bool operator==(const Stack&, const Stack&) = default;
 };
 // Coming up gives up rows (keeping two) while the wall would show less than
-// a medal and its title; the roadmap keeps its whole strip unless the wall
-// would go under its least, and then takes its share of what is left
-// (roadmap_height); the wall the rest.
+// a medal and its title (but keeps those that fit beside a taller Progress);
+// the roadmap as roadmap_in says; the wall the rest.
 Stack stack_panels(const StackNeeds& needs);
+// The roadmap's height under `remaining` (as for wall_height) when its whole
+// strip needs `whole`: whole where the wall keeps its least; else squeezed
+// for the wall, down to roadmap_height; whole again where even that cannot
+// fit (the body then scrolls).
+float roadmap_in(float remaining, float whole);
 
 // ---- the roadmap ----------------------------------------------------------------------
 

@@ -291,9 +291,9 @@ TEST(AchievementLayout, ThePanelsShareTheHeightTheyHave) {
       {"a row given up", 790, false, five, {4, 134 + 14 + 190, 790 - 338 - 22 - 8 - WHOLE, WHOLE}},
       {"down to two rows", 700, false, five, {2, 134 + 14 + 130, 700 - 278 - 22 - 8 - WHOLE, WHOLE}},
       {"the roadmap shares", 640, false, five, {2, 278, 120, 640 - 278 - 22 - 8 - 120}},
-      {"at its least", 400, false, five, {2, 278, 120, 190}},
+      {"too low for all: the body scrolls", 400, false, five, {2, 278, 120, WHOLE}},
       {"no Coming up", 700, false, {}, {0, 134, 700 - 134 - 22 - 8 - WHOLE, WHOLE}},
-      {"fewer than two rows to give", 500, false, {100}, {1, 134 + 14 + 100, 120, 190}},
+      {"fewer than two rows to give", 500, false, {100}, {1, 134 + 14 + 100, 120, WHOLE}},
       {"side by side: the taller", 800, true, five, {5, 214, 800 - 214 - 22 - 8 - WHOLE, WHOLE}},
       {"side by side, Progress taller", 800, true, {100, 130}, {2, 134, 800 - 134 - 22 - 8 - WHOLE, WHOLE}},
   };
@@ -544,6 +544,31 @@ TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
       }
       d.png(fmt::format("{}{}", o.width < 1100 ? "compact" : "side_panel", top ? "_top" : "_fresh"));
     }
+  }
+}
+
+// The smallest window the shell allows (1100x700, the side panel) and a
+// compact one as low: the panels need more than the body, which scrolls;
+// scrolled to its end, the roadmap shows its whole strip with the scroll
+// bar under the cards, never over them.
+TEST(AchievementsScreen, WhereThePanelsCannotFitTheBodyScrollsToAWholeRoadmap) {
+  for (const ui::test::Options& o : {ui::test::Options{.width = 1100, .height = 700},
+                                     ui::test::Options{.width = 1099, .height = 700}}) {
+    const std::string where = fmt::format("{}x{}", o.width, o.height);
+    Driver d = Driver::with_game(earned({"first_flight"}, 3'000), o);
+    open_achievements(d);
+    const std::optional<ui::tk::Rect> progress = title_rect(d, "Progress");
+    ASSERT_TRUE(progress.has_value()) << where;
+    for (int i = 0; i < 6; ++i) d.wheel(progress->center(), -10.0f);
+    d.frames(5);
+    const float bottom = d.find("Unlocked", {.kind = Kind::Segment, .hidden_ok = true}).clip.max.y;
+    const ImGuiWindow* road = area_window(d, "ach_roadmap");
+    ASSERT_NE(road, nullptr) << where;
+    EXPECT_LE(road->Rect().Max.y, bottom + 0.5f) << where;
+    EXPECT_TRUE(road->ScrollbarX) << where;
+    EXPECT_FALSE(road->ScrollbarY) << where;
+    EXPECT_LE(road->ContentSize.y, road->InnerRect.GetHeight() + 0.5f) << where;
+    d.png(o.width < 1100 ? "compact_scrolled" : "side_panel_scrolled");
   }
 }
 
