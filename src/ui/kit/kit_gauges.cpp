@@ -130,7 +130,7 @@ namespace {
 constexpr float VALUE_SHARE = 0.27f;     // of the dial
 constexpr float VALUE_MIN = 11.0f;
 constexpr float VALUE_DROP = 0.02f;      // of the dial: the text sits this far below the centre
-constexpr float VALUE_INK_HALF = 0.36f;  // of the text size: half the height of figures' ink
+constexpr float VALUE_INK_HALF = 0.5f;   // of the text size: half the text's line box, so its whole box keeps clear
 constexpr float KNOB_CLEARANCE = 1.0f;
 }  // namespace
 

@@ -277,8 +277,9 @@ TEST(RadialGauge, TheKnobNeverCoversTheValueText) {
       for (int i = 1; i <= 100; ++i) {
         const auto shapes = hud::radial_gauge_shapes(r.rect, size, float(i) / 100.0f, BLUE);
         const auto& glow = std::get<tk::CircleShape>(shapes[shapes.size() - 2]);
-        const Rect knob = Rect::from_center_size(glow.center, ImVec2(2.0f * glow.radius, 2.0f * glow.radius));
-        EXPECT_FALSE(knob.intersects(*label)) << text << " at " << size << ", " << i << "%";
+        const ImVec2 nearest(std::clamp(glow.center.x, label->min.x, label->max.x),
+                             std::clamp(glow.center.y, label->min.y, label->max.y));
+        EXPECT_GT(tk::length(glow.center - nearest), glow.radius) << text << " at " << size << ", " << i << "%";
       }
     }
   }
