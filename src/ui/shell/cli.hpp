@@ -13,7 +13,9 @@
 
 namespace ui::cli {
 
-extern const std::string_view USAGE;
+// The help text. Its screen keys and tab words are written from the tables
+// the parser and the screens match against, so it offers exactly what works.
+const std::string& usage();
 
 struct LaunchOptions {
   std::optional<std::string> tab;

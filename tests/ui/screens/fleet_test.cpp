@@ -135,7 +135,9 @@ TEST(FleetLooks, LocationLineNamesWhereItStandsAndItsBase) {
 
 // ---- launch words and selection -------------------------------------------------
 
-TEST(FleetState, LaunchWordsAreTakenOnceWholeAndCaseSensitively) {
+// Matched as every screen matches its launch words: whole, letter case and
+// surrounding spaces ignored.
+TEST(FleetState, LaunchWordsAreTakenOnceAndWhole) {
   struct Case {
     std::optional<std::string> word;
     ui::fleet::Section section;
@@ -147,10 +149,11 @@ TEST(FleetState, LaunchWordsAreTakenOnceWholeAndCaseSensitively) {
            {"cabin", Section::Cabin, Tab::MyFleet},
            {"history", Section::History, Tab::MyFleet},
            {"market", Section::Stats, Tab::Market},
-           {"Care", Section::Stats, Tab::MyFleet},
-           {"MARKET", Section::Stats, Tab::MyFleet},
+           {"Care", Section::Care, Tab::MyFleet},
+           {"MARKET", Section::Stats, Tab::Market},
            {"cabins", Section::Stats, Tab::MyFleet},
-           {" care", Section::Stats, Tab::MyFleet},
+           {" care", Section::Care, Tab::MyFleet},
+           {"care-", Section::Stats, Tab::MyFleet},
            {"", Section::Stats, Tab::MyFleet},
            {std::nullopt, Section::Stats, Tab::MyFleet},
        }) {
