@@ -143,7 +143,8 @@ TEST(RouteDetail, AClassWithoutSeatsOffersNoFareToSet) {
     d.settle();
     EXPECT_FALSE(slider(d, 2).enabled) << o.width;
     EXPECT_TRUE(slider(d, 0).enabled) << o.width;
-    EXPECT_TRUE(slider(d, 3).enabled) << o.width << ": cargo";
+    EXPECT_TRUE(d.find("price_slider", {.kind = Kind::Slider, .index = 3, .hidden_ok = true}).enabled)
+        << o.width << ": cargo";
     const double first = edit(d).pax[2];
     const ui::tk::Rect r = slider(d, 2).rect;
     d.drag(r.center(), r.center() + ImVec2(80.0f, 0.0f));
@@ -489,14 +490,20 @@ TEST(RouteDetail, CompactWindowLaysThePanelsOutWide) {
 TEST(RouteDetail, ThePointerOverASliderIsAHand) {
   Driver d = Driver::demo(TALL);
   d.click("Routes");
-  d.move_to(slider(d, 2).rect.center());
+  // Business: the route's aircraft seat it (the demo's have no First seats,
+  // whose slider takes no pointer).
+  d.move_to(slider(d, 1).rect.center());
   d.frame();
   EXPECT_EQ(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::PointingHand);
   // A click on the track (no drag) sets the fare under the pointer.
-  const ui::tk::Rect r = slider(d, 2).rect;
-  const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 2);
+  const ui::tk::Rect r = slider(d, 1).rect;
+  const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 1);
   d.click_at(ImVec2(r.max.x - ui::routes::art::SLIDER_INSET, r.center().y));
-  EXPECT_EQ(edit(d).pax[2], std::round(row.slider_max()));
+  EXPECT_EQ(edit(d).pax[1], std::round(row.slider_max()));
+  // No hand over a fare that is not offered.
+  d.move_to(slider(d, 2).rect.center());
+  d.frame();
+  EXPECT_NE(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::PointingHand);
 }
 
 TEST(RouteDetail, TwoAircraftOfOneTypeGetTheirOwnRowsAndScheduleCounts) {

@@ -48,7 +48,7 @@ std::vector<std::string> option_lines(std::string_view option) {
   const std::vector<std::string> lines = help_lines();
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!engine::text::trim(lines[i]).starts_with(option)) continue;
+    if (!engine::text::trim(lines[i]).starts_with(std::string(option) + " ")) continue;
     out.push_back(lines[i]);
     for (std::size_t j = i + 1; j < lines.size() && !engine::text::trim(lines[j]).starts_with("-"); ++j)
       out.push_back(lines[j]);
@@ -147,7 +147,7 @@ std::vector<std::string> every_word() {
 }
 
 // What a launch shows: the selected segments, and the routes planner.
-std::string shown(const Driver& d) {
+std::string shown(Driver& d) {
   std::vector<std::string> out;
   for (const auto& w : d.probe().widgets)
     if (w.kind == Kind::Segment && w.selected) out.push_back(engine::text::ascii_lower(w.label));
