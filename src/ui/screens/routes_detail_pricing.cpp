@@ -388,7 +388,10 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
                            });
     }
     row_price(edit, i) = price;
-    bookings_line(ui, row, i, estimate, capacity, stacked);
+    (void)ui.scope([&](tk::Ui& under) {
+      if (!offered[i]) under.painter = under.painter.with_opacity(NOT_OFFERED_OPACITY);
+      bookings_line(under, row, i, estimate, capacity, stacked);
+    });
     ui.add_space(4.0f);
   }
   if (estimate) per_flight_line(ui, *estimate);
