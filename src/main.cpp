@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = ui::cli::parse(args);
   if (std::holds_alternative<ui::cli::Help>(parsed)) {
-    fmt::print("{}\n", ui::cli::usage());
+    fmt::print("{}\n", ui::cli::USAGE);
     return 0;
   }
   if (const auto* err = std::get_if<ui::cli::Error>(&parsed)) {
-    fmt::print(stderr, "error: {}\n\n{}\n", err->message, ui::cli::usage());
+    fmt::print(stderr, "error: {}\n\n{}\n", err->message, ui::cli::USAGE);
     return 2;
   }
   const auto& cli = std::get<ui::cli::Cli>(parsed);

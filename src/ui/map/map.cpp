@@ -13,7 +13,6 @@
 #include "ui/map/panels.hpp"
 #include "ui/map/planner.hpp"
 #include "ui/map/scene.hpp"
-#include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/cursor.hpp"
@@ -147,14 +146,13 @@ void apply_tab(MapUi& map, std::string_view text, std::span<const uint64_t> base
   const std::string_view head = colon == std::string::npos ? all : all.substr(0, colon);
   std::optional<uint64_t> tail_airport;
   if (colon != std::string::npos) tail_airport = data::airports::airport_index(engine::text::trim(all.substr(colon + 1)));
-  const std::string_view tab = tab_of_word(Screen::Map, head).value_or("");
-  if (tab == "planner") {
+  if (head == "ROUTE" || head == "PLANNER") {
     map.enter_planner(bases, home, tail_airport);
-  } else if (tab == "world") {
+  } else if (head == "WORLD") {
     map.world_request = true;
-  } else if (tab == "continent-open") {
+  } else if (head == "CONTINENT-OPEN") {
     map.continent_open_request = true;
-  } else if (tab == "airport") {
+  } else if (head == "AIRPORT") {
     map.selected = tail_airport;
   } else {
     map.selected = data::airports::airport_index(head);

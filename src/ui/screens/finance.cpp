@@ -31,7 +31,6 @@
 #include "ui/screens/finance_charts.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/toasts.hpp"
-#include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/scroll.hpp"
@@ -134,10 +133,10 @@ uint32_t today_of(const GameState& game) {
 // ---- the frame ----
 
 Tab tab_for_word(std::string_view word) {
-  const std::string_view tab = launch_tab(Screen::Finance, word).value_or("");
-  if (tab == "loans") return Tab::Loans;
-  if (tab == "ledger") return Tab::Ledger;
-  if (tab == "reports") return Tab::Reports;
+  const std::string w = engine::text::to_lower(word);
+  if (w == "loan" || w == "loans") return Tab::Loans;
+  if (w == "ledger") return Tab::Ledger;
+  if (w == "reports" || w == "statement") return Tab::Reports;
   return Tab::Overview;
 }
 

@@ -16,7 +16,6 @@
 #include "ui/screens/fleet_market.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/toasts.hpp"
-#include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -113,11 +112,10 @@ void take_launch_request(FleetUi& fleet, std::optional<std::string>& request) {
   fleet.fleet_launch_seen = true;
   const std::optional<std::string> word = std::exchange(request, std::nullopt);
   if (!word) return;
-  const std::string_view tab = launch_tab(Screen::Fleet, *word).value_or("");
-  if (tab == "care") fleet.detail_section = Section::Care;
-  else if (tab == "cabin") fleet.detail_section = Section::Cabin;
-  else if (tab == "history") fleet.detail_section = Section::History;
-  else if (tab == "market") fleet.fleet_screen_tab = Tab::Market;
+  if (*word == "care" || *word == "maintenance") fleet.detail_section = Section::Care;
+  else if (*word == "cabin") fleet.detail_section = Section::Cabin;
+  else if (*word == "history") fleet.detail_section = Section::History;
+  else if (*word == "market") fleet.fleet_screen_tab = Tab::Market;
 }
 
 void repair_selection(FleetUi& fleet, const GameState& game) {

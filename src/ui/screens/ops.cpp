@@ -24,7 +24,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/screens/ops_planner.hpp"
-#include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
@@ -75,10 +74,10 @@ const Aircraft* aircraft_of(const GameState& game, uint32_t id) {
 // ---- the tabs ----
 
 Tab tab_for_word(std::string_view word) {
-  const std::string_view tab = launch_tab(Screen::Ops, word).value_or("");
-  if (tab == "planner") return Tab::Planner;
-  if (tab == "timeline") return Tab::Timeline;
-  if (tab == "log") return Tab::Log;
+  const std::string w = engine::text::ascii_lower(word);
+  if (w == "planner" || w == "schedule") return Tab::Planner;
+  if (w == "timeline" || w == "weekly") return Tab::Timeline;
+  if (w == "log") return Tab::Log;
   return Tab::Departures;
 }
 

@@ -21,7 +21,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/routes_plan.hpp"
-#include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
@@ -174,7 +173,7 @@ void start_once(const GameState& game, UiState& ui) {
   r.routes_started = true;
   // Taken whether or not it is ours, so it cannot linger into a later screen.
   const std::optional<std::string> tab = std::exchange(ui.tab_request, std::nullopt);
-  if ((tab && launch_tab(Screen::Routes, *tab) == "planner") || game.routes.empty()) r.route_planner_open = true;
+  if ((tab && *tab == "planner") || game.routes.empty()) r.route_planner_open = true;
   if (!r.selected_route) {
     if (const Route* best = best_route(game)) r.selected_route = best->id;
   }

@@ -81,7 +81,7 @@ using engine::state::GameState;
 // ---- the frame's rules ----------------------------------------------------------
 
 Tab tab_for_word(std::string_view word) {
-  return launch_tab(Screen::Settings, word) == "gallery" ? Tab::Gallery : Tab::General;
+  return engine::text::ascii_lower(word) == "gallery" ? Tab::Gallery : Tab::General;
 }
 
 std::optional<FileTime> dir_stamp() { return engine::platform::modified_time(engine::save::save_dir()); }

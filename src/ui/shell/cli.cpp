@@ -4,13 +4,33 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include <string>
-#include <vector>
-
 #include "engine/text.hpp"
 #include "ui/tk/window.hpp"
 
 namespace ui::cli {
+
+const std::string_view USAGE =
+    "HALCYRA VANTOR\n"
+    "\n"
+    "Usage: tarnwick [options]\n"
+    "\n"
+    "Options:\n"
+    "  --demo                  start from the demo game instead of the setup screen\n"
+    "  --screen <name>         open a screen: hq, map, fleet, routes, ops, airports, market,\n"
+    "                          finance, research, staff, stats, achievements, settings, setup\n"
+    "  --tab <name>            open a tab on the chosen screen (fleet: market; ops: timeline, planner,\n"
+    "                          log; settings: gallery, hud)\n"
+    "  --window <W>x<H>        initial window size in points (fixed size, not resizable)\n"
+    "  --screenshot <file.png> render ~30 frames, save the window to a PNG and exit\n"
+    "  --simulate <days>       headless simulation of the demo game (no window)\n"
+    "  --strategy <name>       with --simulate: demo (default, no growth) or grow (buys aircraft,\n"
+    "                          opens routes, schedules rotations)\n"
+    "  --make-web-icons <dir>  write the browser build's home-screen icons (icon-192.png,\n"
+    "                          icon-512.png) into <dir> and exit (no window)\n"
+    "  --aircraft-3d <file.png>\n"
+    "                          draw the 3D aircraft into a review sheet and exit\n"
+    "  --set <name>            with --aircraft-3d: regional, narrow, wide or all (default)\n"
+    "  -h, --help              show this help";
 
 namespace {
 
@@ -47,89 +67,7 @@ std::optional<float> parse_decimal_f32(std::string_view s) {
   return v;
 }
 
-constexpr std::size_t USAGE_WIDTH = 100;  // columns a help line keeps within
-constexpr std::string_view OPTION_INDENT = "                          ";  // under an option's text
-
-// The items joined by commas (the last by the conjunction, when one is
-// given; plain spaces without commas), in lines that start with `first` and then `rest`, each kept within
-// USAGE_WIDTH where a break can help.
-std::string wrapped(std::string_view first, std::string_view rest, const std::vector<std::string>& items,
-                    std::string_view conjunction = {}, bool commas = true) {
-  std::string out(first);
-  std::size_t line = out.size();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool last = i + 1 == items.size();
-    const bool joined = last && !conjunction.empty();
-    std::string word = items[i];
-    if (commas && !last && !(!conjunction.empty() && i + 2 == items.size())) word += ",";
-    std::string lead = i == 0 ? "" : joined ? fmt::format(" {} ", conjunction) : " ";
-    if (i > 0 && line + lead.size() + word.size() > USAGE_WIDTH) {
-      out += "\n";
-      out += rest;
-      line = rest.size();
-      lead = joined ? fmt::format("{} ", conjunction) : "";
-    }
-    out += lead + word;
-    line += lead.size() + word.size();
-  }
-  return out;
-}
-
-std::string make_usage() {
-  std::vector<std::string> keys;
-  for (const ScreenInfo& info : SCREENS) keys.emplace_back(info.key);
-  std::string tabs;
-  for (const ScreenInfo& info : SCREENS) {
-    const bool map = info.screen == Screen::Map;
-    std::vector<std::string> words;
-    for (const TabWord& w : TAB_WORDS) {
-      if (w.screen != info.screen) continue;
-      // The map's airport word only ever comes with a code after it.
-      words.push_back(map && w.opens == "airport" ? fmt::format("{}:<code>", w.word) : std::string(w.word));
-    }
-    if (words.empty()) continue;
-    if (map) words.emplace_back("<code>");
-    const std::string head = fmt::format("{}  {}: ", OPTION_INDENT, info.key);
-    const std::string under(head.size(), ' ');
-    tabs += "\n" + wrapped(head, under, words, map ? "or" : "");
-    if (map) {
-      std::vector<std::string> note;
-      for (const std::string_view w : {"(<code>", "is", "an", "airport", "such", "as", "CPT;", "planner:<code>", "and",
-                                       "route:<code>", "plan", "a", "route", "to", "it)"})
-        note.emplace_back(w);
-      tabs += "\n" + wrapped(under, under, note, {}, false);
-    }
-  }
-  return fmt::format(
-      "HALCYRA VANTOR\n"
-      "\n"
-      "Usage: tarnwick [options]\n"
-      "\n"
-      "Options:\n"
-      "  --demo                  start from the demo game instead of the setup screen\n"
-      "{}\n"
-      "  --tab <name>            open a tab on the chosen screen (letter case ignored):{}\n"
-      "  --window <W>x<H>        initial window size in points (fixed size, not resizable)\n"
-      "  --screenshot <file.png> render ~30 frames, save the window to a PNG and exit\n"
-      "  --simulate <days>       headless simulation of the demo game (no window)\n"
-      "  --strategy <name>       with --simulate: demo (default, no growth; also none), grow (buys\n"
-      "                          aircraft, opens routes, schedules rotations) or starter (a new\n"
-      "                          airline that researches and flies daily rotations)\n"
-      "  --make-web-icons <dir>  write the browser build's home-screen icons (icon-192.png,\n"
-      "                          icon-512.png) into <dir> and exit (no window)\n"
-      "  --aircraft-3d <file.png>\n"
-      "                          draw the 3D aircraft into a review sheet and exit\n"
-      "  --set <name>            with --aircraft-3d: regional, narrow, wide or all (default)\n"
-      "  -h, --help              show this help",
-      wrapped("  --screen <name>         open a screen: ", OPTION_INDENT, keys), tabs);
-}
-
 }  // namespace
-
-const std::string& usage() {
-  static const std::string text = make_usage();
-  return text;
-}
 
 std::string shown(std::string_view arg) { return engine::text::to_valid_utf8(arg); }
 

@@ -13,9 +13,7 @@
 
 namespace ui::cli {
 
-// The help text. Its screen keys and tab words are written from the tables
-// the parser and the screens match against, so it offers exactly what works.
-const std::string& usage();
+extern const std::string_view USAGE;
 
 struct LaunchOptions {
   std::optional<std::string> tab;

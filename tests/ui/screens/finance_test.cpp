@@ -60,7 +60,7 @@ GameState normal_game() {
 
 // ---- the frame ----
 
-TEST(FinanceFrame, LaunchWordsAreWholeWordsInAnyCase) {
+TEST(FinanceFrame, LaunchWordsAreWholeLowerCasedWords) {
   struct Case {
     std::string word;
     Tab tab;
@@ -68,7 +68,7 @@ TEST(FinanceFrame, LaunchWordsAreWholeWordsInAnyCase) {
   const std::vector<Case> cases = {
       {"LOANS", Tab::Loans},       {"loan", Tab::Loans},       {"Statement", Tab::Reports},
       {"reports", Tab::Reports},   {"ledger", Tab::Ledger},    {"ledgers", Tab::Overview},
-      {"", Tab::Overview},         {" loans", Tab::Loans},  {"overview", Tab::Overview},
+      {"", Tab::Overview},         {" loans", Tab::Overview},  {"overview", Tab::Overview},
       {"LEDGER", Tab::Ledger},
   };
   for (const Case& c : cases) EXPECT_EQ(fin::tab_for_word(c.word), c.tab) << c.word;

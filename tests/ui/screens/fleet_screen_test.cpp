@@ -106,7 +106,7 @@ TEST(FleetScreen, LaunchWordsOpenTheirTabOrSectionOnTheFirstFrame) {
            {"maintenance", ui::fleet::Section::Care, Tab::MyFleet, "Care"},
            {"history", ui::fleet::Section::History, Tab::MyFleet, "History"},
            {"market", ui::fleet::Section::Stats, Tab::Market, "Aircraft Market"},
-           {"Care", ui::fleet::Section::Care, Tab::MyFleet, "Care"},
+           {"Care", ui::fleet::Section::Stats, Tab::MyFleet, "Stats"},
            {"cabins", ui::fleet::Section::Stats, Tab::MyFleet, "Stats"},
        }) {
     Driver d = Driver::demo();

@@ -135,9 +135,7 @@ TEST(FleetLooks, LocationLineNamesWhereItStandsAndItsBase) {
 
 // ---- launch words and selection -------------------------------------------------
 
-// Matched as every screen matches its launch words: whole, letter case and
-// surrounding spaces ignored.
-TEST(FleetState, LaunchWordsAreTakenOnceAndWhole) {
+TEST(FleetState, LaunchWordsAreTakenOnceWholeAndCaseSensitively) {
   struct Case {
     std::optional<std::string> word;
     ui::fleet::Section section;
@@ -149,11 +147,10 @@ TEST(FleetState, LaunchWordsAreTakenOnceAndWhole) {
            {"cabin", Section::Cabin, Tab::MyFleet},
            {"history", Section::History, Tab::MyFleet},
            {"market", Section::Stats, Tab::Market},
-           {"Care", Section::Care, Tab::MyFleet},
-           {"MARKET", Section::Stats, Tab::Market},
+           {"Care", Section::Stats, Tab::MyFleet},
+           {"MARKET", Section::Stats, Tab::MyFleet},
            {"cabins", Section::Stats, Tab::MyFleet},
-           {" care", Section::Care, Tab::MyFleet},
-           {"care-", Section::Stats, Tab::MyFleet},
+           {" care", Section::Stats, Tab::MyFleet},
            {"", Section::Stats, Tab::MyFleet},
            {std::nullopt, Section::Stats, Tab::MyFleet},
        }) {

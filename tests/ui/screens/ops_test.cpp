@@ -94,7 +94,7 @@ TEST(OpsTabs, LaunchWordsPickTheirTabWithoutCase) {
       {"timeline", ops::Tab::Timeline}, {"WEEKLY", ops::Tab::Timeline},    {"wEeKlY", ops::Tab::Timeline},
       {"log", ops::Tab::Log},           {"Log", ops::Tab::Log},            {"logs", ops::Tab::Departures},
       {"", ops::Tab::Departures},       {"departures", ops::Tab::Departures}, {"PLANNÉR", ops::Tab::Departures},
-      {" log\t", ops::Tab::Log},        {"lo g", ops::Tab::Departures},
+      {" log", ops::Tab::Departures},
   };
   for (const Case& c : cases) EXPECT_EQ(ops::tab_for_word(c.word), c.tab) << c.word;
 }

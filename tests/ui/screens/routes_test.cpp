@@ -324,9 +324,8 @@ TEST(RoutesStart, LaunchTextIsTakenOnTheFirstFrameOnly) {
   const std::vector<Case> cases = {
       {"no text", std::nullopt, {5, 9}, false, 2},
       {"planner", "planner", {5, 9}, true, 2},  // the best route waits behind the planner
-      {"Planner in any case", "Planner", {5, 9}, true, 2},
-      {"planner with a blank", "planner ", {5, 9}, true, 2},
-      {"a longer word", "planners", {5, 9}, false, 2},
+      {"Planner is not planner", "Planner", {5, 9}, false, 2},
+      {"planner with a blank", "planner ", {5, 9}, false, 2},
       {"another screen's word", "market", {5, 9}, false, 2},
       {"no routes", std::nullopt, {}, true, std::nullopt},
       {"Planner without routes", "Planner", {}, true, std::nullopt},

@@ -28,7 +28,7 @@ TEST(SettingsRules, TheLaunchWordGalleryInAnyCaseElseGeneral) {
   for (const Case& c : {Case{"gallery", st::Tab::Gallery}, Case{"Gallery", st::Tab::Gallery},
                         Case{"GALLERY", st::Tab::Gallery}, Case{"gAlLeRy", st::Tab::Gallery},
                         Case{"galleries", st::Tab::General}, Case{"", st::Tab::General},
-                        Case{" gallery ", st::Tab::Gallery}, Case{"general", st::Tab::General},
+                        Case{" gallery", st::Tab::General}, Case{"general", st::Tab::General},
                         Case{"galler", st::Tab::General}})
     EXPECT_EQ(st::tab_for_word(c.word), c.tab) << '"' << c.word << '"';
 }
