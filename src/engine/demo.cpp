@@ -91,7 +91,10 @@ bool demo_rotation(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32
   return false;
 }
 
-GameState demo_game() { return build(rng::thread_rng()); }
+GameState demo_game() {
+  const rng::SeededThreadScope seeded(DEMO_SEED);
+  return build(rng::thread_rng());
+}
 
 GameState demo_game_with(rng::Rng& rng) { return build(rng); }
 

@@ -21,15 +21,17 @@ inline constexpr uint64_t DEMO_RUN_MINUTES = 3 * time::MINUTES_PER_DAY;
 // the destination and tries the same time again. False when nothing fitted.
 bool demo_rotation(state::GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t first);
 
-// Draws the days with the calling thread's generator.
+// The seed the demo is always made with.
+inline constexpr uint64_t DEMO_SEED = 2027;
+
+// The same game on every call and every launch: the calling thread's
+// generator plays from DEMO_SEED while the demo is made (registrations and
+// the three days alike), then goes on as before, so two launches show the
+// same pictures and the game after it is as unpredictable as ever.
 state::GameState demo_game();
-// A daily rotation of the aircraft on the route, tried from `first` (minute of
-// the day) every half hour for eight hours; a slot refusal buys two slots at
-// the destination and tries the same time again. False when nothing fitted.
-bool demo_rotation(state::GameState& g, uint32_t aircraft_id, uint32_t route_id, uint32_t first);
 
 // Draws the days with the given generator; two generators seeded alike play
-// the same three days.
+// the same three days (registrations come from the thread's generator).
 state::GameState demo_game_with(rng::Rng& rng);
 
 }  // namespace engine::setup

@@ -101,4 +101,8 @@ Rng& thread_rng() {
   return r;
 }
 
+SeededThreadScope::SeededThreadScope(uint64_t seed) : saved_(thread_rng()) { thread_rng() = Rng::seeded(seed); }
+
+SeededThreadScope::~SeededThreadScope() { thread_rng() = saved_; }
+
 }  // namespace engine::rng

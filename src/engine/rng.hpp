@@ -35,4 +35,17 @@ struct Rng {
 // registrations, the unseeded demo game).
 Rng& thread_rng();
 
+// For its lifetime the calling thread's generator plays from a fixed seed;
+// afterwards it goes on from where it was, as if the scope never drew.
+class SeededThreadScope {
+ public:
+  explicit SeededThreadScope(uint64_t seed);
+  ~SeededThreadScope();
+  SeededThreadScope(const SeededThreadScope&) = delete;
+  SeededThreadScope& operator=(const SeededThreadScope&) = delete;
+
+ private:
+  Rng saved_;
+};
+
 }  // namespace engine::rng

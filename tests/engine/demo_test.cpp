@@ -14,6 +14,7 @@
 #include "engine/format.hpp"
 #include "engine/progression.hpp"
 #include "engine/rng.hpp"
+#include "engine/save_codec.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "game_fixture.hpp"
@@ -143,6 +144,22 @@ TEST(DemoGame, TheUnseededDemoIsTheSameGameShape) {
   EXPECT_NE(entry_to(g, "DUR"), nullptr);
   EXPECT_NE(entry_to(g, "CPT"), nullptr);
   EXPECT_EQ(g.cash, g.ledger_balance());
+}
+
+// Every launch shows the same demo: its whole saved document, registrations
+// included, is the same from one call to the next, whatever the thread's
+// generator drew before; and the generator goes on afterwards as if the demo
+// had not been made.
+TEST(DemoGame, EveryDemoIsTheSameGame) {
+  const GameState a = engine::setup::demo_game();
+  (void)engine::rng::thread_rng().next_u64();  // a launch that drew something first
+  const Rng before = engine::rng::thread_rng();
+  const GameState b = engine::setup::demo_game();
+  EXPECT_EQ(engine::rng::thread_rng().s, before.s) << "the thread's generator goes on where it was";
+  EXPECT_EQ(a.cash, b.cash);
+  EXPECT_EQ(a.fuel_index, b.fuel_index);
+  EXPECT_EQ(a.aircraft.front().registration, b.aircraft.front().registration);
+  EXPECT_EQ(engine::save::encode_game(a), engine::save::encode_game(b));
 }
 
 // A Johannesburg airline at the level given, with weekly schedules open and

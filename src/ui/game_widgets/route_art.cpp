@@ -200,6 +200,12 @@ std::string bar_figure(double value, std::string_view unit) {
   return v >= 100.0 ? fmt::format("{:.0f}{}", v, unit) : fmt::format("{:.1f}{}", v, unit);
 }
 
+std::optional<std::string> market_figure(const Bar& bar) {
+  std::string market = bar_figure(bar.market, bar.unit);
+  if (market == bar_figure(bar.captured, bar.unit)) return std::nullopt;
+  return market;
+}
+
 void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
   const auto [r, resp] = ui.allocate_exact_size(ImVec2(ui.available_width(), height), tk::Sense::hover());
   if (bars.empty() || !ui.is_rect_visible(r)) return;
@@ -237,8 +243,9 @@ void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
                 slot_right);
     // The market figure sits beside the column up to the next column (or the chart's edge).
     const float market_end = i + 1 < bars.size() ? bar_column(r, bars.size(), i + 1).left - 2.0f : r.max.x;
-    fitted_text(p, {col.right + 4.0f, col.top + 8.0f}, tk::Align2::left_center(), bar_figure(bar.market, bar.unit),
-                {11.0f, tk::FontFamily::proportional()}, theme::TEXT_MUTED, col.right + 4.0f, market_end);
+    if (const std::optional<std::string> market = market_figure(bar))
+      fitted_text(p, {col.right + 4.0f, col.top + 8.0f}, tk::Align2::left_center(), *market,
+                  {11.0f, tk::FontFamily::proportional()}, theme::TEXT_MUTED, col.right + 4.0f, market_end);
   }
 }
 

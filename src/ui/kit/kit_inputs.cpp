@@ -458,7 +458,7 @@ std::optional<int64_t> stepper_value(std::string_view typed, std::pair<int64_t, 
 // Carousel
 // ---------------------------------------------------------------------------
 
-CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width) {
+CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width, float caption_size) {
   auto [rect, unused] = ui.allocate_exact_size({width, 40.0f}, tk::Sense::hover());
   (void)unused;
   tk::Context& ctx = *ui.ctx;
@@ -502,7 +502,7 @@ CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, floa
   if (out.response.hovered) hand(ctx);
   if (visible) {
     const ImVec2 mid = rect.center();
-    paint_caps(p, mid.x, mid.y, tk::Align2::center_center(), caption, 15.0f, theme::bold(), theme::TEXT_PRIMARY);
+    paint_caps(p, mid.x, mid.y, tk::Align2::center_center(), caption, caption_size, theme::bold(), theme::TEXT_PRIMARY);
     p.add(tk::closed_line(body, {1.0f, theme::mix(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.4f + 0.4f * c)}));
   }
   return out;

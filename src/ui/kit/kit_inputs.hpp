@@ -41,11 +41,16 @@ struct CarouselResult {
   tk::Response response;
 };
 
-CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width);
+// The caption's size unless the caller sets one (a carousel among smaller
+// controls takes theirs).
+inline constexpr float CAROUSEL_CAPTION_SIZE = 15.0f;
+CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width,
+                           float caption_size = CAROUSEL_CAPTION_SIZE);
 // The carousel's id is the layout area's persistent id combined with the source.
 template <typename Src>
-CarouselResult carousel(tk::Ui& ui, const Src& id_source, std::string_view caption, float width) {
-  return carousel_id(ui, ui.id.with(id_source), caption, width);
+CarouselResult carousel(tk::Ui& ui, const Src& id_source, std::string_view caption, float width,
+                        float caption_size = CAROUSEL_CAPTION_SIZE) {
+  return carousel_id(ui, ui.id.with(id_source), caption, width, caption_size);
 }
 
 // What a text field lets through of each typed or pasted character: the

@@ -569,7 +569,9 @@ void ledger_filters(tk::Ui& ui, LedgerView& view) {
     hud::segmented(row, "fin_ledger_kind", view.kind,
                    std::span<const std::pair<KindFilter, std::string_view>>(kinds));
     const std::size_t at = carousel_position(view.category);
-    const hud::CarouselResult step = hud::carousel(row, "fin_ledger_cat", carousel_label(at), CAROUSEL_WIDTH);
+    // Captioned in the type of the kind filter beside it.
+    const hud::CarouselResult step = hud::carousel(row, "fin_ledger_cat", carousel_label(at), CAROUSEL_WIDTH,
+                                                   hud::segmented_metrics(hud::SEGMENTED_HEIGHT).label_size);
     if (step.step != 0) view.category = carousel_category(carousel_step(at, step.step));
     hud::text_field(row, view.search, "Search description\u2026", SEARCH_WIDTH, SEARCH_SIZE,
                     static_cast<uint32_t>(SEARCH_LIMIT));

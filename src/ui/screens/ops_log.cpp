@@ -53,20 +53,61 @@ void money_line(tk::Ui& col, const MoneyLine& line) {
   });
 }
 
-void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f) {
+constexpr float CELL_HEIGHT = 22.0f;
+constexpr float ROUTE_SIZE = 16.0f;
+constexpr float REGISTRATION_SIZE = 11.5f;
+constexpr float DATE_SIZE = 13.0f;
+constexpr float CARRIED_SIZE = 13.5f;
+
+// The width of the widest of the listed rows' texts in each text column, so
+// every row puts its chip, date and figures at the same place whatever its
+// route or registration.
+struct LogColumns {
+  float route = 0.0f;
+  float registration = 0.0f;
+  float date = 0.0f;
+  float carried = 0.0f;
+};
+
+LogColumns log_columns(const tk::Painter& p, const GameState& game, std::size_t rows) {
+  auto width = [&](std::string s, float size, const tk::FontFamily& family) {
+    return p.layout_no_wrap(std::move(s), {size, family}, theme::TEXT_PRIMARY)->size().x;
+  };
+  LogColumns c;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Flight& f = game.flight_log[i];
+    c.route = std::max(c.route, width(engine::route_label(f.origin, f.dest), ROUTE_SIZE, theme::bold()));
+    c.registration = std::max(c.registration, hud::caps_width(p, registration_of(game, f.aircraft_id),
+                                                              REGISTRATION_SIZE, theme::semibold()));
+    c.date = std::max(c.date, width(engine::time::date_string(f.sched_dep), DATE_SIZE, theme::semibold()));
+    c.carried = std::max(c.carried, width(carried_text(f), CARRIED_SIZE, theme::semibold()));
+  }
+  return c;
+}
+
+// A text cell of the column's width, the text at its left and middle.
+void cell_text(tk::Ui& row, float width, const std::string& s, float size, const tk::FontFamily& family, Color32 colour) {
+  const Rect r = row.allocate_exact_size({width, CELL_HEIGHT}, tk::Sense::hover()).first;
+  if (row.is_rect_visible(r)) row.painter.text({r.min.x, r.center().y}, tk::Align2::left_center(), s, {size, family}, colour);
+}
+
+void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f, const LogColumns& cols) {
   row.spacing.item_spacing.x = 14.0f;
-  const Rect num = row.allocate_exact_size({70.0f, 22.0f}, tk::Sense::hover()).first;
+  const Rect num = row.allocate_exact_size({70.0f, CELL_HEIGHT}, tk::Sense::hover()).first;
   // A long flight number gets narrower flaps rather than running into the route.
   const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(f.number), 10.0f, num.width());
   ops_common::flap_text(row.painter, num.min.x, num.center().y, f.number, cell, 20.0f, 14.0f * cell / 10.0f, BOARD_AMBER,
                         1.0f);
-  row.label(text(engine::route_label(f.origin, f.dest), 16.0f, theme::bold(), theme::TEXT_PRIMARY));
-  row.label(caption(registration_of(game, f.aircraft_id), 11.5f, theme::TEXT_MUTED));
-  const Rect chip = row.allocate_exact_size({96.0f, 22.0f}, tk::Sense::hover()).first;
+  cell_text(row, cols.route, engine::route_label(f.origin, f.dest), ROUTE_SIZE, theme::bold(), theme::TEXT_PRIMARY);
+  const Rect reg = row.allocate_exact_size({cols.registration, CELL_HEIGHT}, tk::Sense::hover()).first;
+  if (row.is_rect_visible(reg))
+    hud::paint_caps(row.painter, reg.min.x, reg.center().y, tk::Align2::left_center(), registration_of(game, f.aircraft_id),
+                    REGISTRATION_SIZE, theme::semibold(), theme::TEXT_MUTED);
+  const Rect chip = row.allocate_exact_size({96.0f, CELL_HEIGHT}, tk::Sense::hover()).first;
   const StatusLook look = status_look(f.status);
   if (row.is_rect_visible(chip)) hud::paint_chip(row.painter, chip, look.label, look.colour, false, 0.0);
-  row.label(text(engine::time::date_string(f.sched_dep), 13.0f, theme::semibold(), theme::TEXT_MUTED));
-  row.label(text(carried_text(f), 13.5f, theme::semibold(), theme::TEXT_PRIMARY));
+  cell_text(row, cols.date, engine::time::date_string(f.sched_dep), DATE_SIZE, theme::semibold(), theme::TEXT_MUTED);
+  cell_text(row, cols.carried, carried_text(f), CARRIED_SIZE, theme::semibold(), theme::TEXT_PRIMARY);
   row.right_to_left([&](tk::Ui& end) {
     if (f.financials) {
       end.label(text(engine::fmt_money(f.financials->profit), 17.0f, theme::bold(), theme::profit_colour(double(f.financials->profit))));
@@ -145,11 +186,12 @@ void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection) 
   tk::scroll_area(ui, tk::Id::make("ops_log"), opts, [&](tk::Ui& list) {
     list.set_min_width(list.available_width());
     const std::size_t n = std::min(game.flight_log.size(), LOG_ROWS);
+    const LogColumns cols = log_columns(list.painter, game, n);
     for (std::size_t i = 0; i < n; ++i) {
       const Flight& f = game.flight_log[i];
       const bool selected = selection == f.id;
       const tk::Response row = hud::board_row(list, std::pair<std::string_view, uint32_t>("log", f.id), selected,
-                                              [&](tk::Ui& in) { in.horizontal([&](tk::Ui& r) { log_row_cells(r, game, f); }); })
+                                              [&](tk::Ui& in) { in.horizontal([&](tk::Ui& r) { log_row_cells(r, game, f, cols); }); })
                                    .response;
       if (row.clicked) {
         if (selected) selection.reset();

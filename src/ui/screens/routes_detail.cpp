@@ -353,7 +353,8 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(PANEL_GAP);
 
   const PricingAction action =
-      pricing_panel(ui, f.edit, f.guide, f.estimate, f.preview, r.route_price_edit, f.route.prices);
+      pricing_panel(ui, f.edit, f.guide, f.estimate, f.preview, r.route_price_edit, f.route.prices,
+                    rows_offered(game, id, f.preview));
   pricing_action(game, state, id, f.guide, action);
   ui.add_space(PANEL_GAP);
 

@@ -141,6 +141,13 @@ struct PreviewAircraft {
 // The first aircraft flying the route, else the priciest type owned with its
 // largest cabin, else none.
 std::optional<PreviewAircraft> preview_aircraft(const engine::state::GameState& game, uint32_t route_id);
+// Which rows offer a price to set: a cabin class that no aircraft flying the
+// route (nor the previewed one) has a seat in sells no tickets, so its fare
+// is shown but not offered; cargo, and every row without a preview, always is.
+using RowsOffered = std::array<bool, PRICE_ROWS>;
+inline constexpr RowsOffered ALL_ROWS_OFFERED = {true, true, true, true};
+RowsOffered rows_offered(const engine::state::GameState& game, uint32_t route_id,
+                         const std::optional<PreviewAircraft>& preview);
 // Seats of the class (rows 0..2) or the type's hold in kg (row 3); 0 without an aircraft.
 uint32_t row_capacity(const std::optional<PreviewAircraft>& preview, std::size_t index);
 // "{} seats" or "{} kg hold".
@@ -165,14 +172,16 @@ PerFlight per_flight(const FlightEconomics& econ);
 
 // The four rows and, with an estimate, the per-flight line; writes the
 // player's changes into `edit`.
+// A row not offered is drawn dimmed, its slider and box not taking input.
 void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::optional<RouteEstimate>& estimate,
-                  const std::optional<PreviewAircraft>& preview);
+                  const std::optional<PreviewAircraft>& preview, const RowsOffered& offered = ALL_ROWS_OFFERED);
 
 // The "Pricing editor" panel: edits a copy of the frame's edit, writes it
 // back into `stored_edit` (when that holds one) and returns the button pressed.
 PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGuide& guide,
                             const std::optional<RouteEstimate>& estimate, const std::optional<PreviewAircraft>& preview,
-                            std::optional<std::pair<uint32_t, Prices>>& stored_edit, const Prices& stored);
+                            std::optional<std::pair<uint32_t, Prices>>& stored_edit, const Prices& stored,
+                            const RowsOffered& offered = ALL_ROWS_OFFERED);
 // Carries out the pressed button: one game operation and its toast.
 void pricing_action(engine::state::GameState& game, UiState& state, uint32_t route_id, const PriceGuide& guide,
                     PricingAction action);

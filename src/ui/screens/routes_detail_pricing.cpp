@@ -92,7 +92,7 @@ tk::Response pricing_slider(tk::Ui& ui, std::pair<std::string_view, uint32_t> id
     }
   }
   tk::probe::widget(ui, tk::probe::Kind::Slider, id_source.first, r, {.value = fmt::format("{}", value)});
-  const float h = tk::animate_bool(ctx, r.id.with(id_source), r.hovered || r.dragged, SLIDER_HOVER_SECONDS);
+  const float h = tk::animate_bool(ctx, r.id.with(id_source), ui.enabled && (r.hovered || r.dragged), SLIDER_HOVER_SECONDS);
 
   if (ui.is_rect_visible(rect)) {
     const tk::Painter p = ui.painter.with_clip_rect(rect.expand(6.0f));
@@ -120,7 +120,7 @@ tk::Response pricing_slider(tk::Ui& ui, std::pair<std::string_view, uint32_t> id
     p.add(hud::gradient_poly(diamond, tk::WHITE, KNOB_BOTTOM, false));
     p.add(tk::closed_line(diamond, {1.6f, theme::ACCENT_ORANGE}));
   }
-  if (r.hovered || r.dragged) tk::set_cursor_icon(ctx, tk::CursorIcon::PointingHand);
+  if (ui.enabled && (r.hovered || r.dragged)) tk::set_cursor_icon(ctx, tk::CursorIcon::PointingHand);
   return r;
 }
 
@@ -192,6 +192,20 @@ std::optional<PreviewAircraft> preview_aircraft(const GameState& game, uint32_t 
   return PreviewAircraft{types.front(), cabin_for(game.aircraft, types.front())};
 }
 
+RowsOffered rows_offered(const GameState& game, uint32_t route_id, const std::optional<PreviewAircraft>& preview) {
+  if (!preview) return ALL_ROWS_OFFERED;
+  RowsOffered offered = {preview->cabin.y > 0, preview->cabin.j > 0, preview->cabin.f > 0, true};
+  // Any aircraft flying the route sells the classes it has seats in.
+  for (const uint32_t id : assigned_aircraft(game.schedules, route_id)) {
+    if (const engine::state::Aircraft* a = game.aircraft_by_id(id)) {
+      offered[0] = offered[0] || a->cabin.y > 0;
+      offered[1] = offered[1] || a->cabin.j > 0;
+      offered[2] = offered[2] || a->cabin.f > 0;
+    }
+  }
+  return offered;
+}
+
 uint32_t row_capacity(const std::optional<PreviewAircraft>& preview, std::size_t index) {
   if (!preview) return 0;
   switch (index) {
@@ -251,6 +265,7 @@ constexpr float BOOKINGS_INDENT = 104.0f;  // under the slider
 constexpr float BOX_MIN_W = 96.0f;  // "R 12345" with its grips
 constexpr float PER_FLIGHT_ONE_LINE_MIN_WIDTH = 460.0f;
 constexpr float BUTTONS_ONE_LINE_MIN_WIDTH = 560.0f;
+constexpr float NOT_OFFERED_OPACITY = 0.4f;  // a fare row of a class without seats
 
 tk::RichText pricing_text(std::string s, float size, Color32 colour) {
   tk::RichText t(std::move(s));
@@ -323,7 +338,7 @@ void per_flight_line(tk::Ui& ui, const RouteEstimate& estimate) {
 }  // namespace
 
 void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::optional<RouteEstimate>& estimate,
-                  const std::optional<PreviewAircraft>& preview) {
+                  const std::optional<PreviewAircraft>& preview, const RowsOffered& offered) {
   const float gap = ui.spacing.item_spacing.x;
   // A column too narrow for label, slider and box side by side puts the box
   // beside the label and gives the slider a line of its own.
@@ -332,6 +347,12 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
     const PriceRow row = price_row(guide, i);
     const uint32_t capacity = row_capacity(preview, i);
     double price = row_price(edit, i);
+    // A class nobody can book keeps its fare, shown dimmed and out of reach.
+    auto line_for_row = [&](tk::Ui& line) {
+      if (offered[i]) return;
+      line.set_enabled(false);
+      line.painter = line.painter.with_opacity(NOT_OFFERED_OPACITY);
+    };
     auto slider = [&](tk::Ui& line, float width) {
       art::pricing_slider(line, {"price_slider", uint32_t(i)}, price, row.slider_min(), row.slider_max(), row.markers,
                           width);
@@ -348,6 +369,7 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
     const ImVec2 line_size(ui.available_width(), art::SLIDER_HEIGHT);
     if (!stacked) {
       ui.with_layout_sized(line_size, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& line) {
+        line_for_row(line);
         label_block(line, row, capacity, i);
         slider(line, std::max(line.available_width() - BOX_ROOM, SLIDER_MIN_W));
         box(line, std::max(line.available_width(), 1.0f));
@@ -355,14 +377,21 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
     } else {
       ui.with_layout_sized(ImVec2(line_size.x, LABEL_BLOCK_H), tk::Layout::left_to_right(tk::Align::Center),
                            [&](tk::Ui& line) {
+                             line_for_row(line);
                              label_block(line, row, capacity, i);
                              box(line, std::max(line.available_width(), 1.0f));
                            });
       ui.with_layout_sized(line_size, tk::Layout::left_to_right(tk::Align::Center),
-                           [&](tk::Ui& line) { slider(line, line.available_width()); });
+                           [&](tk::Ui& line) {
+                             line_for_row(line);
+                             slider(line, line.available_width());
+                           });
     }
     row_price(edit, i) = price;
-    bookings_line(ui, row, i, estimate, capacity, stacked);
+    (void)ui.scope([&](tk::Ui& under) {
+      if (!offered[i]) under.painter = under.painter.with_opacity(NOT_OFFERED_OPACITY);
+      bookings_line(under, row, i, estimate, capacity, stacked);
+    });
     ui.add_space(4.0f);
   }
   if (estimate) per_flight_line(ui, *estimate);
@@ -370,7 +399,8 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
 
 PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGuide& guide,
                             const std::optional<RouteEstimate>& estimate, const std::optional<PreviewAircraft>& preview,
-                            std::optional<std::pair<uint32_t, Prices>>& stored_edit, const Prices& stored) {
+                            std::optional<std::pair<uint32_t, Prices>>& stored_edit, const Prices& stored,
+                            const RowsOffered& offered) {
   PricingAction action = PricingAction::None;
   hud::HudPanel panel;
   panel.title = "Pricing editor";
@@ -378,7 +408,7 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
   panel.icon = Icon::Finance;
   panel.show(ui, [&](tk::Ui& body) {
     Prices working = frame_edit;
-    pricing_rows(body, working, guide, estimate, preview);
+    pricing_rows(body, working, guide, estimate, preview, offered);
     if (stored_edit) stored_edit->second = working;
     const bool dirty = prices_differ(working, stored);
     body.add_space(6.0f);

@@ -484,6 +484,10 @@ void role_card(tk::Ui& ui, const GroupView& view, const GameState& game, double 
   card.clickable = false;
   card.show(ui, [&](tk::Ui& inner) {
     const CellWidths w = cell_widths(is_compact(inner.available_width()));
+    const float acts = actions_width(inner.painter, f);
+    // Beside the cells where the card has room for them, else on a line of
+    // their own under the cells, so they never stand past the panel's edge.
+    const bool beside = w.sum() + 5.0f * w.spacing + acts <= inner.available_width();
     inner.horizontal_top([&](tk::Ui& row) {
       row.spacing.item_spacing.x = w.spacing;
       cell(row, w.identity, ROW_HEIGHT, [&](tk::Ui& c) { identity_cell(c, f); });
@@ -491,9 +495,13 @@ void role_card(tk::Ui& ui, const GroupView& view, const GameState& game, double 
       cell(row, w.coverage, ROW_HEIGHT, [&](tk::Ui& c) { coverage_cell(c, f); });
       cell(row, w.experience, ROW_HEIGHT, [&](tk::Ui& c) { experience_cell(c, f); });
       cell(row, w.training, ROW_HEIGHT, [&](tk::Ui& c) { training_cell(c, f); });
-      // Pushes the actions to the right end; where the card is too narrow
-      // for them the card grows instead and the roster scrolls sideways.
-      row.add_space(std::max(row.available_width() - actions_width(row.painter, f), 0.0f));
+      if (!beside) return;
+      row.add_space(std::max(row.available_width() - acts, 0.0f));
+      actions(row, f, action);
+    });
+    if (beside) return;
+    inner.horizontal([&](tk::Ui& row) {
+      row.add_space(std::max(row.available_width() - acts - row.spacing.item_spacing.x, 0.0f));
       actions(row, f, action);
     });
   });

@@ -137,6 +137,24 @@ TEST(FinanceScreen, AnotherGameRearmsTheOffsetButKeepsTabAndKind) {
 
 // ---- tabs ----
 
+// The ledger's filters read as one row: the category chooser's caption is set
+// in the type of the kind segments beside it, at both window sizes.
+TEST(FinanceScreen, TheLedgerFiltersShareOneType) {
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    d.ui().tab_request = "ledger";
+    open_finance(d);
+    ASSERT_EQ(fin(d).tab, Tab::Ledger);
+    auto height_of = [&](std::string_view text) {
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        if (t.text == text) return t.rect.height();
+      ADD_FAILURE() << text << " not drawn at " << o.width;
+      return 0.0f;
+    };
+    EXPECT_NEAR(height_of("ALL CATEGORIES"), height_of("REVENUE"), 0.5f) << o.width;
+  }
+}
+
 TEST(FinanceScreen, EachTabKeepsItsScrollPosition) {
   Driver d = Driver::with_game(grown(), COMPACT);
   open_finance(d);

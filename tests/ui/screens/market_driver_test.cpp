@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/rng.hpp"
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/market.hpp"
 
 namespace {
@@ -101,6 +103,24 @@ TEST(PassengerMarketScreen, ListsTheTopDestinationsBesideTheRadarInBothLayouts) 
     EXPECT_TRUE(d.find(row_label(1), {.kind = Kind::Row}).selected) << o.width;
     EXPECT_EQ(d.find_all(row_label(20), {.kind = Kind::Row, .hidden_ok = true}).size(), 1u) << o.width;
     d.png(o.width < 1100 ? "demo_compact" : "demo");
+  }
+}
+
+// Each class's demand stands once over its bar: the bar is the whole
+// market, so a second figure beside it would only repeat the number.
+TEST(PassengerMarketScreen, EachClassDemandFigureIsDrawnOnce) {
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_market(d);
+    const uint64_t origin = d.ui().market.market_origin.value();
+    const uint64_t dest = d.ui().market.market_dest.value();
+    const std::array<double, 3> pax = d.game().market_demand(origin, dest, uint32_t(d.game().minute / 1440));
+    for (const double v : pax) {
+      const std::string figure = ui::routes::art::bar_figure(v, "");
+      const auto& texts = d.probe().texts;
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) { return t.text == figure; }), 1)
+          << figure << " at " << o.width;
+    }
   }
 }
 

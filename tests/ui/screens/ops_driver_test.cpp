@@ -282,6 +282,46 @@ TEST(OpsScreen, LogRowsSelectToggleAndMoveTheBreakdown) {
   EXPECT_TRUE(d.sees_text("Fuel (813 kg)"));
 }
 
+// The log is a table: whatever the route or the registration of a row, its
+// status chip and its date stand where every other row's do.
+TEST(OpsScreen, TheLogsColumnsLineUpWhateverTheRowsTexts) {
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    const uint32_t ac = d.game().aircraft.front().id;
+    struct Row {
+      uint32_t aircraft;
+      const char* origin;
+      const char* dest;
+    };
+    uint32_t id = 9001;
+    for (const Row& r : {Row{ac, "JNB", "CPT"}, Row{424242, "JNB", "DUR"}, Row{ac, "WDH", "MQP"},
+                         Row{d.game().aircraft.back().id, "LHR", "JNB"}}) {
+      Flight f = logged(id, fmt::format("HV{}", id), r.aircraft, 1000);
+      f.origin = data::airports::airport_index(r.origin).value();
+      f.dest = data::airports::airport_index(r.dest).value();
+      f.sched_dep = uint64_t(id - 9000) * 1440 * 40;  // dates of different widths
+      d.game().flight_log.push_front(f);
+      ++id;
+    }
+    d.ui().tab_request = "log";
+    open_ops(d);
+    std::vector<float> chips, dates;
+    for (const ui::test::Widget& row : d.find_all("", {.kind = Kind::Row})) {
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        if (!row.rect.contains(t.rect.center())) continue;
+        if (t.text == "LANDED") chips.push_back(t.rect.center().x);
+        for (const Flight& f : d.game().flight_log)
+          if (t.text == engine::time::date_string(f.sched_dep)) dates.push_back(t.rect.min.x);
+      }
+    }
+    ASSERT_GE(chips.size(), 4u) << o.width;
+    ASSERT_GE(dates.size(), 4u) << o.width;
+    for (const float x : chips) EXPECT_NEAR(x, chips.front(), 0.5f) << o.width << ": a status chip out of line";
+    for (const float x : dates) EXPECT_NEAR(x, dates.front(), 0.5f) << o.width << ": a date out of line";
+    d.png(fmt::format("log_columns_{}", int(o.width)));
+  }
+}
+
 TEST(OpsScreen, ACancelledFlightShowsItsNoteOrThatItHasNoFinancials) {
   Driver d = Driver::demo();
   Flight f = logged(9001, "HV901", 424242, 0);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace art = ui::routes::art;
@@ -163,6 +165,26 @@ TEST(RoutesBars, FiguresHaveOneDecimalBelow100) {
   EXPECT_EQ(art::bar_figure(0.0, ""), "0.0");
   EXPECT_EQ(art::bar_figure(99.96, ""), "100.0");  // below 100 before rounding
   EXPECT_EQ(art::bar_figure(std::nan(""), ""), "0.0");
+}
+
+TEST(RoutesBars, TheMarketFigureIsLeftOutWhenItReadsLikeTheCapturedOne) {
+  struct Case {
+    const char* name;
+    double market, captured;
+    const char* unit;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"part captured", 120.0, 40.0, "", "120"},
+      {"all captured", 37.25, 37.25, "", std::nullopt},
+      {"equal once rounded", 250.4, 249.6, "kg", std::nullopt},
+      {"a floor under nothing", 0.001, 0.0, "", std::nullopt},
+      {"apart after rounding", 99.94, 99.84, "", "99.9"},
+  };
+  for (const Case& c : cases) {
+    art::Bar bar{"Y", c.unit, c.market, c.captured, {}};
+    EXPECT_EQ(art::market_figure(bar), c.want) << c.name;
+  }
 }
 
 TEST(RoutesBars, FiguresStayInsideTheirRoom) {

@@ -131,6 +131,29 @@ TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
   d.png("first_frame");
 }
 
+// The demo's aircraft have no First seats: the First fare is shown dimmed and
+// takes no drag, while the other rows still do.
+TEST(RouteDetail, AClassWithoutSeatsOffersNoFareToSet) {
+  for (const Options o : {TALL, Options{.width = 1099, .height = 900}}) {
+    Driver d = Driver::demo(o);
+    d.click("Routes");
+    const std::optional<ui::routes::PreviewAircraft> preview = ui::routes::preview_aircraft(d.game(), selected(d));
+    ASSERT_TRUE(preview.has_value());
+    for (engine::state::Aircraft& a : d.game().aircraft) a.cabin.f = 0;
+    d.settle();
+    EXPECT_FALSE(slider(d, 2).enabled) << o.width;
+    EXPECT_TRUE(slider(d, 0).enabled) << o.width;
+    EXPECT_TRUE(d.find("price_slider", {.kind = Kind::Slider, .index = 3, .hidden_ok = true}).enabled)
+        << o.width << ": cargo";
+    const double first = edit(d).pax[2];
+    const ui::tk::Rect r = slider(d, 2).rect;
+    d.drag(r.center(), r.center() + ImVec2(80.0f, 0.0f));
+    EXPECT_EQ(edit(d).pax[2], first) << o.width;
+    EXPECT_FALSE(d.sees_text("Unsaved")) << o.width;
+    d.png(fmt::format("first_not_offered_{}", int(o.width)));
+  }
+}
+
 // The one visible text that starts with this (case ignored).
 ui::tk::probe::Text text_starting(const Driver& d, std::string_view start) {
   auto upper = [](std::string_view s) {
@@ -467,14 +490,20 @@ TEST(RouteDetail, CompactWindowLaysThePanelsOutWide) {
 TEST(RouteDetail, ThePointerOverASliderIsAHand) {
   Driver d = Driver::demo(TALL);
   d.click("Routes");
-  d.move_to(slider(d, 2).rect.center());
+  // Business: the route's aircraft seat it (the demo's have no First seats,
+  // whose slider takes no pointer).
+  d.move_to(slider(d, 1).rect.center());
   d.frame();
   EXPECT_EQ(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::PointingHand);
   // A click on the track (no drag) sets the fare under the pointer.
-  const ui::tk::Rect r = slider(d, 2).rect;
-  const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 2);
+  const ui::tk::Rect r = slider(d, 1).rect;
+  const ui::routes::PriceRow row = ui::routes::price_row(d.game().route_price_guide(selected(d)), 1);
   d.click_at(ImVec2(r.max.x - ui::routes::art::SLIDER_INSET, r.center().y));
-  EXPECT_EQ(edit(d).pax[2], std::round(row.slider_max()));
+  EXPECT_EQ(edit(d).pax[1], std::round(row.slider_max()));
+  // No hand over a fare that is not offered.
+  d.move_to(slider(d, 2).rect.center());
+  d.frame();
+  EXPECT_NE(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::PointingHand);
 }
 
 TEST(RouteDetail, TwoAircraftOfOneTypeGetTheirOwnRowsAndScheduleCounts) {

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "data/aircraft.hpp"
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
 #include "engine/format.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
@@ -147,6 +149,41 @@ TEST(RoutePricing, SliderValueFromThePointerIsWholeAndHeldToTheTrack) {
   EXPECT_EQ(art::slider_value(50.0f, 10.0f, 0.0f, 100.0, 200.0), 100.0) << "a track of no length reads its start";
   EXPECT_FLOAT_EQ(art::slider_x(std::numeric_limits<double>::quiet_NaN(), 10.0f, 200.0f, 0.0, 1.0), 10.0f);
   EXPECT_FLOAT_EQ(art::slider_x(99.0, 10.0f, 200.0f, 0.0, 1.0), 210.0f);
+}
+
+// A cabin class no aircraft of the route seats is no fare to set; cargo is
+// always one, and so is every row before the airline has an aircraft.
+TEST(RoutePricing, OnlyClassesWithSeatsAreOffered) {
+  engine::rng::Rng rng = engine::rng::Rng::seeded(7);
+  engine::state::GameState g = engine::setup::demo_game_with(rng);
+  ASSERT_FALSE(g.routes.empty());
+  const uint32_t route = g.routes.front().id;
+  const std::vector<uint32_t> flying = rt::assigned_aircraft(g.schedules, route);
+  ASSERT_FALSE(flying.empty());
+  auto set_cabin = [&](uint32_t y, uint32_t j, uint32_t f) {
+    for (engine::state::Aircraft& a : g.aircraft) {
+      a.cabin.y = y;
+      a.cabin.j = j;
+      a.cabin.f = f;
+    }
+  };
+  struct Case {
+    const char* name;
+    uint32_t y, j, f;
+    rt::RowsOffered want;
+  };
+  for (const Case& c : {Case{"all three classes", 100, 12, 8, {true, true, true, true}},
+                        Case{"no first", 96, 12, 0, {true, true, false, true}},
+                        Case{"economy only", 120, 0, 0, {true, false, false, true}}}) {
+    set_cabin(c.y, c.j, c.f);
+    EXPECT_EQ(rt::rows_offered(g, route, rt::preview_aircraft(g, route)), c.want) << c.name;
+  }
+  // The preview has no first seats, another aircraft on the route has some.
+  set_cabin(96, 12, 0);
+  const rt::PreviewAircraft bare{"E190", {96, 12, 0}};
+  g.aircraft_by_id(flying.back())->cabin.f = 6;
+  EXPECT_EQ(rt::rows_offered(g, route, bare), (rt::RowsOffered{true, true, true, true}));
+  EXPECT_EQ(rt::rows_offered(g, route, std::nullopt), rt::ALL_ROWS_OFFERED) << "nothing to preview with";
 }
 
 TEST(RoutePricing, BookingsFractionAndColour) {

@@ -165,24 +165,30 @@ TEST(StaffScreen, ALargeCrewOnDutyLightsItsShareOfDots) {
 }
 
 // Nothing in the screen overlaps in either layout; where the side panel is
-// narrower than a card the card keeps its width and the roster scrolls.
+// too narrow for a card's buttons beside its cells they take a line under
+// them, inside the panel, rather than standing past its edge.
 TEST(StaffScreen, TextsNeverOverlapInEitherLayout) {
   for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
     Driver d = Driver::demo(o);
     open_staff(d);
     EXPECT_GT(ui::test::visible_text_count(d), 20u);
     EXPECT_EQ(ui::test::overlapping_texts(d, "Staff", 1.0f), std::vector<std::string>{}) << o.width;
-    // The first card's buttons lie right of its training cell: the card grew
-    // rather than pushing them over it.
+    // The first card's buttons lie right of its training cell or under it,
+    // never over it, and wholly inside the panel's width.
     const ui::test::Widget hire = d.find("Hire x1", {.kind = Kind::Button, .index = 0, .hidden_ok = true});
+    const ui::test::Widget train = d.find("Train", {.kind = Kind::Button, .index = 0, .hidden_ok = true});
     bool found = false;
     for (const ui::tk::probe::Text& t : d.probe().texts) {
       if (t.text != "Idle") continue;
-      EXPECT_GT(hire.rect.min.x, t.rect.max.x) << o.width;
+      EXPECT_TRUE(hire.rect.min.x > t.rect.max.x || hire.rect.min.y > t.rect.max.y) << o.width;
       found = true;
       break;
     }
     EXPECT_TRUE(found);
+    for (const ui::test::Widget& b : {hire, train}) {
+      EXPECT_GE(b.rect.min.x, b.clip.min.x) << b.label << " at " << o.width;
+      EXPECT_LE(b.rect.max.x, b.clip.max.x) << b.label << " at " << o.width << ": past the panel's edge";
+    }
     d.png(o.width < 1100 ? "compact" : "side_panel");
   }
 }
