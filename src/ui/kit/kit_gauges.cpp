@@ -130,7 +130,7 @@ namespace {
 constexpr float VALUE_SHARE = 0.27f;     // of the dial
 constexpr float VALUE_MIN = 11.0f;
 constexpr float VALUE_DROP = 0.02f;      // of the dial: the text sits this far below the centre
-constexpr float VALUE_INK_HALF = 0.5f;   // of the text size: half the text's line box, so its whole box keeps clear
+constexpr float VALUE_BOX_HALF = 0.5f;   // of the text size: half the line box; the whole box keeps clear of the knob
 constexpr float KNOB_CLEARANCE = 1.0f;
 }  // namespace
 
@@ -138,13 +138,13 @@ float radial_value_size(const RadialGeometry& g, float size, float width_at_size
   const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
   const float room = g.radius - radial_knob_reach(g) - KNOB_CLEARANCE - VALUE_DROP * size;
   const float half_w = std::max(width_at_size, 0.0f) / (2.0f * nominal);  // per point of text size
-  const float fit = room / std::sqrt(half_w * half_w + VALUE_INK_HALF * VALUE_INK_HALF);
+  const float fit = room / std::sqrt(half_w * half_w + VALUE_BOX_HALF * VALUE_BOX_HALF);
   return std::isfinite(fit) && fit > 0.0f ? std::min(nominal, fit) : nominal;
 }
 
 tk::Rect radial_value_rect(const RadialGeometry& g, float size, float text_size, float text_width) {
   const ImVec2 c{g.centre.x, g.centre.y + VALUE_DROP * size};
-  return tk::Rect::from_center_size(c, {text_width, 2.0f * VALUE_INK_HALF * text_size});
+  return tk::Rect::from_center_size(c, {text_width, 2.0f * VALUE_BOX_HALF * text_size});
 }
 
 std::string gauge_percent_text(float fraction) {

@@ -46,7 +46,7 @@ float radial_knob_reach(const RadialGeometry& g);
 // text (`width_at_size` wide at that size) would reach under the knob,
 // wherever on the arc the knob stands.
 float radial_value_size(const RadialGeometry& g, float size, float width_at_size);
-// The value text's ink around the dial's centre at a text size and width.
+// The value text's line box around the dial's centre at a text size and width.
 tk::Rect radial_value_rect(const RadialGeometry& g, float size, float text_size, float text_width);
 // The radial gauge's value text: the clamped fraction in whole percent.
 std::string gauge_percent_text(float fraction);
