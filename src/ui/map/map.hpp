@@ -29,6 +29,7 @@ namespace map {
 // The ocean's dots out at sea, for the camera of the map's cached picture.
 struct OceanDots {
   std::vector<ImVec2> points;
+  std::vector<float> keep;  // the light the vignette leaves at each
   tk::Id key;  // the camera they were found for
   bool valid = false;
 };

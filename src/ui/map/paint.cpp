@@ -34,6 +34,8 @@ constexpr Color32 LEGEND_LOCKED = Color32::from_rgb(86, 98, 118);
 constexpr Color32 LEGEND_AIRPORT = Color32::from_rgb(186, 190, 198);
 constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
 constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
+// The coast's pulse is a thin glow: small tiles keep its quads close to it.
+constexpr int PULSE_TILE = 16;
 constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
@@ -41,6 +43,8 @@ ImVec2 nearest_copy(const View& view, PointD w) {
   double k = std::round(view.centre.x - w.x);
   return view.to_screen(w, k);
 }
+
+int vertex_count(const tk::Painter& p) { return p.list != nullptr ? p.list->VtxBuffer.Size : 0; }
 
 std::optional<std::size_t> hovered_airport(const MapFrame& f) {
   if (!f.hover.marker) return std::nullopt;
@@ -119,10 +123,14 @@ void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
 // The ocean with its dots, the grid, land, borders and coasts: what stands
 // still while the camera does, but for the dots' wave and the coasts'
 // pulse. Where the context caches layers they are painted only when the
-// camera, the window or the world changes, with the coasts at pulse 0; the
-// dots at sea are drawn over that picture, and the pulse goes over them as a
-// layer of its own, tinted each frame.
-void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f) {
+// camera, the window or the world changes, with the coasts at pulse 0 and
+// the vignette over them (a software driver would otherwise blend it over
+// the whole map each frame); the dots at sea are drawn over that picture,
+// and the pulse goes over them as a layer of its own, tinted each frame.
+// Both are shaded as the vignette would shade them.
+// Returns whether the vignette is in the cached picture: then what is
+// painted over it until the vignette's turn is shaded by vertex instead.
+bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f) {
   const View& view = f.view;
   const float pulse = float(0.5 + 0.5 * std::sin(TAU * 0.15 * f.t));
   // A frame laid out only for its font sizes does not wait for the world's shapes.
@@ -132,23 +140,14 @@ void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     render::paint_ocean_texture(p, view, f.t);
     render::paint_graticule(p, view, f.zoom);
     if (land) paint_land_layers(p, view, f.zoom, pulse, map.land_cache);
-    return;
+    return false;
   }
-  auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
-  const tk::Id key = tk::Id::make("map_still_key")
-                         .with(bits(view.centre.x))
-                         .with(bits(view.centre.y))
-                         .with(bits(view.scale))
-                         .with(bits(f.zoom))
-                         .with(bits(view.rect.min.x))
-                         .with(bits(view.rect.min.y))
-                         .with(bits(view.rect.max.x))
-                         .with(bits(view.rect.max.y))
-                         .with(land);
+  const tk::Id key = still_layer_key(view, f.zoom, f.map_rect, land);
   tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key, [&](const tk::Painter& layer) {
     render::paint_ocean(layer, f.map_rect);
     render::paint_graticule(layer, view, f.zoom);
     if (land) paint_land_layers(layer, view, f.zoom, 0.0f, map.land_cache);
+    render::paint_vignette(layer, f.map_rect);
   }, {.opaque = true});
   // The ocean's dots lie under the land: over the cached picture only those
   // out at sea are drawn.
@@ -163,18 +162,45 @@ void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
         if (on_land[i] == 0) dots.points[kept++] = dots.points[i];
       dots.points.resize(kept);
     }
+    dots.keep.resize(dots.points.size());
+    for (std::size_t i = 0; i < dots.points.size(); ++i) dots.keep[i] = render::vignette_keep(f.map_rect, dots.points[i]);
     dots.key = key;
     dots.valid = true;
   }
-  render::paint_ocean_dots(p, dots.points, f.t);
+  // What goes over the picture is shaded as the vignette in it would shade it.
+  render::paint_ocean_dots(p, dots.points, f.t, dots.keep);
   if (land)
     tk::cached_layer(
         p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
-        [&](const tk::Painter& layer) { paint_coast_pulse(layer, view, f.zoom, map.land_cache); },
-        {.tint = coast_pulse_tint(pulse), .sparse = true});
+        [&](const tk::Painter& layer) {
+          const int first = vertex_count(layer);
+          paint_coast_pulse(layer, view, f.zoom, map.land_cache);
+          render::shade_by_vignette(layer, first, f.map_rect);
+        },
+        {.tint = coast_pulse_tint(pulse), .sparse = true, .tile = PULSE_TILE});
+  return true;
 }
 
 }  // namespace
+
+tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land) {
+  auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
+  // The vignette is drawn over the map's rectangle, the rest over the view's.
+  return tk::Id::make("map_still_key")
+      .with(bits(view.centre.x))
+      .with(bits(view.centre.y))
+      .with(bits(view.scale))
+      .with(bits(zoom))
+      .with(bits(view.rect.min.x))
+      .with(bits(view.rect.min.y))
+      .with(bits(view.rect.max.x))
+      .with(bits(view.rect.max.y))
+      .with(bits(map_rect.min.x))
+      .with(bits(map_rect.min.y))
+      .with(bits(map_rect.max.x))
+      .with(bits(map_rect.max.y))
+      .with(land);
+}
 
 float parked_angle(uint32_t n) {
   float s = 40.0f * float((n + 1) / 2);
@@ -241,7 +267,8 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
   const air3d::Brand brand = air3d::widgets::brand_of(game);
 
-  paint_still_layers(p, ctx, map, f);
+  const bool vignette_below = paint_still_layers(p, ctx, map, f);
+  const int under_vignette = vertex_count(p);
 
   // Routes, brighter at the airport in focus.
   if (map.show_routes) {
@@ -276,7 +303,8 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     }
   }
 
-  render::paint_vignette(p, f.map_rect);
+  if (vignette_below) render::shade_by_vignette(p, under_vignette, f.map_rect);
+  else render::paint_vignette(p, f.map_rect);
   if (map.show_aircraft && f.zoom >= 1.6f) paint_parked(p, ctx, game, f, brand, airline);
 
   for (const Marker& m : f.markers) {

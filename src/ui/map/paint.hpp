@@ -43,6 +43,12 @@ constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return tk::Color32::from_rgba_premultiplied(r, g, b, a);
 }
 
+// What the map's still picture (ocean, grid, land, borders, coasts and the
+// vignette) is painted for: a new key paints it again. The camera, the
+// view's and the map's rectangles and whether the world's shapes are in
+// count; the time, the coast's pulse and the game do not.
+tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land);
+
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const MapFrame& frame);
 

@@ -53,6 +53,19 @@ void main() {
 }
 )";
 
+// An opaque layer's quad, drawn with blending off and a white vertex
+// colour: the texel alone. A software driver copies such a quad's texels
+// straight through rather than running a shader for each pixel.
+constexpr const char* COPY_FRAGMENT_SHADER = R"(#version 330 core
+in vec2 uv;
+in vec4 color;
+uniform sampler2D tex;
+layout(location = 0) out vec4 out_color;
+void main() {
+  out_color = texture(tex, uv);
+}
+)";
+
 std::string shader_log(GLuint obj, bool program) {
   GLint len = 0;
   if (program) glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len);
@@ -205,6 +218,9 @@ void setup_state(const GlRenderer& r, const Target& t) {
   const std::array<float, 16> proj = ortho_projection(t.pos, t.size, t.rows_from_top);
   glUseProgram(r.flat_program);
   glUniformMatrix4fv(r.loc_flat_projection, 1, GL_FALSE, proj.data());
+  glUseProgram(r.copy_program);
+  glUniform1i(r.loc_copy_texture, 0);
+  glUniformMatrix4fv(r.loc_copy_projection, 1, GL_FALSE, proj.data());
   glUseProgram(r.program);
   glUniform1i(r.loc_texture, 0);
   glUniformMatrix4fv(r.loc_projection, 1, GL_FALSE, proj.data());
@@ -229,15 +245,19 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
   // The list before may have ended with the other program.
   GLuint used = r.program;
   glUseProgram(used);
+  bool copying = false;  // blending off: textured commands draw their texels alone
   for (const ImDrawCmd& cmd : list.CmdBuffer) {
     if (cmd.UserCallback != nullptr) {
       if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
         setup_state(r, t);
         used = r.program;
+        copying = false;
       } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
         glDisable(GL_BLEND);
+        copying = true;
       } else if (cmd.UserCallback == DRAW_BLEND_ON) {
         glEnable(GL_BLEND);
+        copying = false;
       } else {
         cmd.UserCallback(&list, &cmd);
       }
@@ -247,7 +267,7 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
     const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
     if (box.empty()) continue;
     glScissor(box.x, box.y, box.width, box.height);
-    const GLuint want = cmd.GetTexID() == UNTEXTURED ? r.flat_program : r.program;
+    const GLuint want = cmd.GetTexID() == UNTEXTURED ? r.flat_program : copying ? r.copy_program : r.program;
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
     glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
@@ -269,6 +289,9 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   program = std::exchange(other.program, 0);
   flat_program = std::exchange(other.flat_program, 0);
   loc_flat_projection = other.loc_flat_projection;
+  copy_program = std::exchange(other.copy_program, 0);
+  loc_copy_projection = other.loc_copy_projection;
+  loc_copy_texture = other.loc_copy_texture;
   vao = std::exchange(other.vao, 0);
   vbo = std::exchange(other.vbo, 0);
   ebo = std::exchange(other.ebo, 0);
@@ -304,6 +327,14 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
   }
   r.flat_program = *flat;
   r.loc_flat_projection = glGetUniformLocation(r.flat_program, "projection");
+  auto copy = link(VERTEX_SHADER, COPY_FRAGMENT_SHADER);
+  if (!copy) {
+    destroy_gl_renderer(r);
+    return std::unexpected(copy.error());
+  }
+  r.copy_program = *copy;
+  r.loc_copy_projection = glGetUniformLocation(r.copy_program, "projection");
+  r.loc_copy_texture = glGetUniformLocation(r.copy_program, "tex");
 
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
@@ -341,10 +372,11 @@ void destroy_gl_renderer(GlRenderer& r) {
   if (r.fbo != 0) glDeleteFramebuffers(1, &r.fbo);
   if (r.program != 0) glDeleteProgram(r.program);
   if (r.flat_program != 0) glDeleteProgram(r.flat_program);
+  if (r.copy_program != 0) glDeleteProgram(r.copy_program);
   r.textures.clear();
   r.retired.clear();
-  r.program = r.flat_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
-  r.loc_projection = r.loc_texture = r.loc_flat_projection = -1;
+  r.program = r.flat_program = r.copy_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_copy_projection = r.loc_copy_texture = -1;
 }
 
 // ---------------------------------------------------------------------------

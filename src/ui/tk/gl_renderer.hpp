@@ -46,6 +46,11 @@ struct GlRenderer {
   int loc_texture = -1;
   uint32_t flat_program = 0;  // for tk::UNTEXTURED commands: no texture to sample
   int loc_flat_projection = -1;
+  // While blending is off (an opaque layer shown as it was painted): the
+  // texel alone, a copy a software driver does at memory speed.
+  uint32_t copy_program = 0;
+  int loc_copy_projection = -1;
+  int loc_copy_texture = -1;
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
   uint32_t fbo = 0;    // made on the first offscreen pass
 

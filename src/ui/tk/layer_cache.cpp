@@ -25,6 +25,7 @@ struct LayerRecord {
   bool painted = false;  // the list holds the picture of the fields above
   bool drawn = false;    // ... and a renderer has put it into the texture
   bool sparse = false;
+  int tile = LAYER_TILE;
   std::vector<PixelBox> parts;  // sparse: the tiles shown
   uint64_t used_frame = 0;
   uint64_t pass_frame = 0;  // the frame whose output carries its pass
@@ -63,13 +64,13 @@ void enable_offscreen_layers(Context& ctx, bool on) {
 
 bool offscreen_layers(const Context& ctx) { return ctx.offscreen_layers; }
 
-std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box, ImVec2 scale) {
+std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box, ImVec2 scale, int tile_size) {
   std::vector<PixelBox> out;
-  if (box.empty()) return out;
-  const int cols = (box.width() + LAYER_TILE - 1) / LAYER_TILE;
-  const int rows = (box.height() + LAYER_TILE - 1) / LAYER_TILE;
+  if (box.empty() || tile_size <= 0) return out;
+  const int cols = (box.width() + tile_size - 1) / tile_size;
+  const int rows = (box.height() + tile_size - 1) / tile_size;
   std::vector<uint8_t> used(std::size_t(cols) * std::size_t(rows), 0);
-  auto tile = [](float pixel, int origin, int n) { return std::clamp(int(std::floor(pixel - float(origin))) / LAYER_TILE, 0, n - 1); };
+  auto tile = [&](float pixel, int origin, int n) { return std::clamp(int(std::floor(pixel - float(origin))) / tile_size, 0, n - 1); };
   for (const ImDrawCmd& cmd : list.CmdBuffer) {
     if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
     const float cx0 = cmd.ClipRect.x * scale.x, cy0 = cmd.ClipRect.y * scale.y;
@@ -103,8 +104,8 @@ std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box
       }
       int end = tx;
       while (end < cols && used[std::size_t(ty * cols + end)] != 0) ++end;
-      out.push_back({box.x0 + tx * LAYER_TILE, box.y0 + ty * LAYER_TILE, std::min(box.x0 + end * LAYER_TILE, box.x1),
-                     std::min(box.y0 + (ty + 1) * LAYER_TILE, box.y1)});
+      out.push_back({box.x0 + tx * tile_size, box.y0 + ty * tile_size, std::min(box.x0 + end * tile_size, box.x1),
+                     std::min(box.y0 + (ty + 1) * tile_size, box.y1)});
       tx = end;
     }
   }
@@ -133,7 +134,7 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
   }
   l.used_frame = ctx.frame_nr;
   const bool fresh = l.painted && l.key == key && l.box == box && l.scale.x == scale.x && l.scale.y == scale.y &&
-                     l.atlas_version == ctx.atlas_version && l.sparse == look.sparse;
+                     l.atlas_version == ctx.atlas_version && l.sparse == look.sparse && l.tile == look.tile;
   if (!fresh) {
     ImDrawList& list = *l.list;
     list._ResetForNewFrame();
@@ -147,7 +148,8 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
     list._PopUnusedDrawCmd();
     l.sparse = look.sparse;
     l.parts.clear();
-    if (look.sparse) l.parts = occupied_tiles(list, box, scale);
+    if (look.sparse) l.parts = occupied_tiles(list, box, scale, look.tile);
+    l.tile = look.tile;
     l.key = key;
     l.box = box;
     l.scale = scale;

@@ -52,14 +52,20 @@ inline constexpr uint64_t LAYER_IDLE_FRAMES = 120;
 void enable_offscreen_layers(Context& ctx, bool on);
 bool offscreen_layers(const Context& ctx);
 
+// The side of a sparse layer's tiles in pixels, unless its look says otherwise.
+inline constexpr int LAYER_TILE = 64;
+
 // How a layer is shown.
 struct LayerLook {
   // White shows it as painted; a colour with alpha 0 adds its light, scaled.
   Color32 tint = WHITE;
-  // Shown only over the tiles of LAYER_TILE pixels its triangles reach,
+  // Shown only over the tiles its triangles reach,
   // not as one quad over the whole box: for a layer mostly empty (a coast's
   // glow), since each shown pixel costs a software driver as much as any.
   bool sparse = false;
+  // The tiles' side in pixels: smaller tiles follow a thin picture closer,
+  // for a few more quads.
+  int tile = LAYER_TILE;
   // Every pixel of the picture is opaque: where its box lies on whole
   // pixels it is drawn without blending, which a software driver does
   // faster (a renderer without the switch blends, to the same effect).
@@ -68,10 +74,11 @@ struct LayerLook {
 
 // Draw callbacks a renderer may honour between commands: blending off for
 // the commands that follow, and on again (the rasterizer ignores both; a
-// GL renderer must not call them).
+// GL renderer must not call them). Only opaque layers' quads, of a white
+// vertex colour, lie between the two: a renderer may show their texels as
+// they are.
 inline const ImDrawCallback DRAW_BLEND_OFF = reinterpret_cast<ImDrawCallback>(intptr_t(-2));
 inline const ImDrawCallback DRAW_BLEND_ON = reinterpret_cast<ImDrawCallback>(intptr_t(-3));
-inline constexpr int LAYER_TILE = 64;
 
 // Shows the layer `id` over `rect` (cut to the painter's clip rectangle) as
 // a quad of its texture. `paint` runs, painting into the layer's own list,
@@ -108,8 +115,9 @@ struct PixelBox {
   bool operator==(const PixelBox&) const = default;
 };
 PixelBox pixel_box(const Rect& points, ImVec2 scale);
-// The pixel rectangles, within `box`, of the LAYER_TILE tiles that the
+// The pixel rectangles, within `box`, of the tiles (of tile_size pixels) that the
 // list's triangles (those not wholly transparent) reach, joined along rows.
-std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box, ImVec2 scale);
+std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box, ImVec2 scale,
+                                     int tile_size = LAYER_TILE);
 
 }  // namespace ui::tk

@@ -193,6 +193,25 @@ TEST(LayerCache, OccupiedTilesJoinAlongRowsAndSkipClearTriangles) {
   EXPECT_EQ(got, want);
 }
 
+TEST(LayerCache, SmallerTilesFollowAThinPictureCloser) {
+  ImDrawListSharedData shared;
+  shared.ClipRectFullscreen = ImVec4(-8192, -8192, 8192, 8192);
+  ImDrawList list(&shared);
+  list._ResetForNewFrame();
+  list.PushClipRect({0, 0}, {300, 200});
+  list.AddLine({10, 100}, {290, 100}, ORANGE.to_im(), 2.0f);  // a thin stroke across
+  auto area = [](const std::vector<tk::PixelBox>& boxes) {
+    int a = 0;
+    for (const tk::PixelBox& b : boxes) a += b.width() * b.height();
+    return a;
+  };
+  const std::vector<tk::PixelBox> coarse = tk::occupied_tiles(list, {0, 0, 300, 200}, {1, 1});
+  const std::vector<tk::PixelBox> fine = tk::occupied_tiles(list, {0, 0, 300, 200}, {1, 1}, 16);
+  EXPECT_EQ(area(coarse), 300 * tk::LAYER_TILE);
+  EXPECT_EQ(fine, (std::vector<tk::PixelBox>{{0, 96, 300, 112}})) << "one row of 16-pixel tiles, joined";
+  EXPECT_EQ(tk::occupied_tiles(list, {0, 0, 300, 200}, {1, 1}, 0), std::vector<tk::PixelBox>{}) << "no tiles of no size";
+}
+
 TEST(LayerCache, OpaqueLayerOnWholePixelsIsDrawnWithoutBlending) {
   Layers l;
   const tk::FrameOutput whole = l.frame(tk::Id::make("a"), WHERE, {.opaque = true});
