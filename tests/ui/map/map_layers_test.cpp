@@ -206,7 +206,7 @@ TEST(MapLayers, ShadingByTheVignetteScalesLightAndKeepsCover) {
   int shaded = 0;
   for (const ImDrawVert& v : list.VtxBuffer) {
     const tk::Color32 c = tk::Color32::from_im(v.col);
-    if (c == tk::WHITE) continue;
+    if (c == tk::WHITE || c.is_transparent()) continue;  // the first rectangle, and edges faded out
     const float keep = map::render::vignette_keep(r, v.pos);
     if (c.a == 200) {
       // Near the corner: darker light, the same cover.
