@@ -253,18 +253,30 @@ float vignette_keep(const tk::Rect& r, ImVec2 p) {
 
 void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& r) {
   if (painter.list == nullptr) return;
+  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
+  if (!(rx > 0.0f) || !(ry > 0.0f)) return;
+  // A big airline's routes are many thousand vertices a frame: the ones in
+  // the clear middle are passed over after a product and a sum, the rest
+  // scaled in whole numbers.
+  const ImVec2 c = r.center();
+  const float ix = 1.0f / rx, iy = 1.0f / ry;
+  const RingKeep& rings = ring_keep();
+  const float clear2 = rings.first * rings.first;
+  const float band_end = r.min.y + TOP_SHADE_HEIGHT;
   ImVector<ImDrawVert>& vtx = painter.list->VtxBuffer;
   for (int i = std::max(first_vertex, 0); i < vtx.Size; ++i) {
     ImDrawVert& v = vtx[i];
+    const float dx = (v.pos.x - c.x) * ix, dy = (v.pos.y - c.y) * iy;
+    const float d2 = dx * dx + dy * dy;
+    if (d2 < clear2 && !(v.pos.y <= band_end)) continue;
     const float k = vignette_keep(r, v.pos);
-    if (k >= 1.0f) continue;
+    if (!(k < 1.0f)) continue;
     // The colour's light only: its cover stays, so it hides what lies below
     // as much as before, and that is already shaded in the picture beneath.
-    tk::Color32 c = tk::Color32::from_im(v.col);
-    c.r = tk::channel(float(c.r) * k);
-    c.g = tk::channel(float(c.g) * k);
-    c.b = tk::channel(float(c.b) * k);
-    v.col = c.to_im();
+    const uint32_t m = uint32_t(std::clamp(k, 0.0f, 1.0f) * 256.0f + 0.5f);
+    const ImU32 col = v.col;
+    auto scaled = [&](int shift) { return ((((col >> shift) & 0xFFu) * m + 128u) >> 8) << shift; };
+    v.col = (col & 0xFF000000u) | scaled(0) | scaled(8) | scaled(16);
   }
 }
 
