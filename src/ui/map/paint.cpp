@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 #include <numbers>
+#include <span>
 #include <unordered_map>
 
 #include "data/aircraft.hpp"
@@ -18,6 +19,7 @@
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/layer_cache.hpp"
+#include "ui/tk/memory.hpp"
 
 namespace ui::map {
 
@@ -43,6 +45,8 @@ ImVec2 nearest_copy(const View& view, PointD w) {
   double k = std::round(view.centre.x - w.x);
   return view.to_screen(w, k);
 }
+
+int vertex_count(const tk::Painter& p) { return p.list != nullptr ? p.list->VtxBuffer.Size : 0; }
 
 std::optional<std::size_t> hovered_airport(const MapFrame& f) {
   if (!f.hover.marker) return std::nullopt;
@@ -134,13 +138,38 @@ void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
   }
 }
 
+// The light the vignette leaves at each of the dots at sea, kept with them.
+struct DotShades {
+  tk::Id key;
+  std::vector<float> keep;
+};
+
+std::span<const float> dot_shades(tk::Context& ctx, const OceanDots& dots, tk::Id key, const tk::Rect& map_rect) {
+  const tk::Id id = tk::Id::make("map_dot_shades");
+  DotShades* s = tk::temp_get_mut<DotShades>(ctx, id);
+  if (s == nullptr) {
+    tk::temp_insert(ctx, id, DotShades{});
+    s = tk::temp_get_mut<DotShades>(ctx, id);
+  }
+  if (s->key != key || s->keep.size() != dots.points.size()) {
+    s->key = key;
+    s->keep.resize(dots.points.size());
+    for (std::size_t i = 0; i < dots.points.size(); ++i) s->keep[i] = render::vignette_keep(map_rect, dots.points[i]);
+  }
+  return s->keep;
+}
+
 // The ocean with its dots, the grid, land, borders and coasts: what stands
 // still while the camera does, but for the dots' wave and the coasts'
 // pulse. Where the context caches layers they are painted only when the
-// camera, the window or the world changes, with the coasts at pulse 0; the
-// dots at sea are drawn over that picture, and the pulse goes over them as a
-// layer of its own, tinted each frame.
-void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f) {
+// camera, the window or the world changes, with the coasts at pulse 0 and
+// the vignette over them (a software driver would otherwise blend it over
+// the whole map each frame); the dots at sea are drawn over that picture,
+// and the pulse goes over them as a layer of its own, tinted each frame.
+// Both are shaded as the vignette would shade them.
+// Returns whether the vignette is in the cached picture: then what is
+// painted over it until the vignette's turn is shaded by vertex instead.
+bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f) {
   const View& view = f.view;
   const float pulse = float(0.5 + 0.5 * std::sin(TAU * 0.15 * f.t));
   // A frame laid out only for its font sizes does not wait for the world's shapes.
@@ -151,23 +180,14 @@ void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     render::paint_graticule(p, view, f.zoom);
     if (land) paint_land_layers(p, view, f.zoom, pulse, map.land_cache);
     render::paint_graticule_labels(p, view, f.zoom, f.map_rect, covered(map));
-    return;
+    return false;
   }
-  auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
-  const tk::Id key = tk::Id::make("map_still_key")
-                         .with(bits(view.centre.x))
-                         .with(bits(view.centre.y))
-                         .with(bits(view.scale))
-                         .with(bits(f.zoom))
-                         .with(bits(view.rect.min.x))
-                         .with(bits(view.rect.min.y))
-                         .with(bits(view.rect.max.x))
-                         .with(bits(view.rect.max.y))
-                         .with(land);
+  const tk::Id key = still_layer_key(view, f.zoom, f.map_rect, land);
   tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key, [&](const tk::Painter& layer) {
     render::paint_ocean(layer, f.map_rect);
     render::paint_graticule(layer, view, f.zoom);
     if (land) paint_land_layers(layer, view, f.zoom, 0.0f, map.land_cache);
+    render::paint_vignette(layer, f.map_rect);
   }, {.opaque = true});
   // The ocean's dots lie under the land: over the cached picture only those
   // out at sea are drawn.
@@ -185,16 +205,44 @@ void paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     dots.key = key;
     dots.valid = true;
   }
-  render::paint_ocean_dots(p, dots.points, f.t);
+  // What goes over the picture is shaded as the vignette in it would shade it.
+  render::paint_ocean_dots(p, dots.points, f.t, dot_shades(ctx, dots, key, f.map_rect));
   if (land)
     tk::cached_layer(
         p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
-        [&](const tk::Painter& layer) { paint_coast_pulse(layer, view, f.zoom, map.land_cache); },
+        [&](const tk::Painter& layer) {
+          const int first = vertex_count(layer);
+          paint_coast_pulse(layer, view, f.zoom, map.land_cache);
+          render::shade_by_vignette(layer, first, f.map_rect);
+        },
         {.tint = coast_pulse_tint(pulse), .sparse = true});
+  // A few dozen glyphs: shaded as they are drawn.
+  const int labels = vertex_count(p);
   render::paint_graticule_labels(p, view, f.zoom, f.map_rect, covered(map));
+  render::shade_by_vignette(p, labels, f.map_rect);
+  return true;
 }
 
 }  // namespace
+
+tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land) {
+  auto bits = [](auto v) { return uint64_t(std::bit_cast<std::conditional_t<sizeof(v) == 8, uint64_t, uint32_t>>(v)); };
+  // The vignette is drawn over the map's rectangle, the rest over the view's.
+  return tk::Id::make("map_still_key")
+      .with(bits(view.centre.x))
+      .with(bits(view.centre.y))
+      .with(bits(view.scale))
+      .with(bits(zoom))
+      .with(bits(view.rect.min.x))
+      .with(bits(view.rect.min.y))
+      .with(bits(view.rect.max.x))
+      .with(bits(view.rect.max.y))
+      .with(bits(map_rect.min.x))
+      .with(bits(map_rect.min.y))
+      .with(bits(map_rect.max.x))
+      .with(bits(map_rect.max.y))
+      .with(land);
+}
 
 float parked_angle(uint32_t n) {
   float s = 40.0f * float((n + 1) / 2);
@@ -254,11 +302,12 @@ tk::Color32 label_colour(Kind kind, float alpha) {
 }
 
 const RouteStrokes& route_strokes(const tk::Painter& p, RouteScreenCache& cache, const View& view, std::size_t i,
-                                  const RouteVis& r, float emphasis) {
+                                  const RouteVis& r, float emphasis, const std::optional<tk::Rect>& shade) {
   cache.use_view(view);
-  if (cache.opacity != p.opacity) {
+  if (cache.opacity != p.opacity || cache.shade != shade) {
     cache.strokes.clear();
     cache.opacity = p.opacity;
+    cache.shade = shade;
   }
   if (cache.strokes.size() <= i) cache.strokes.resize(i + 1);
   RouteStrokes& c = cache.strokes[i];
@@ -269,7 +318,10 @@ const RouteStrokes& route_strokes(const tk::Painter& p, RouteScreenCache& cache,
   for (const std::vector<ImVec2>& path : r.paths) {
     c.lengths.push_back(cumulative(path));
     std::vector<tk::Tessellation>& out = c.paths.emplace_back();
-    for (const tk::Shape& s : render::route_strokes(path, r.colour, emphasis)) out.push_back(tk::tessellate_for(p, s));
+    for (const tk::Shape& s : render::route_strokes(path, r.colour, emphasis)) {
+      tk::Tessellation& t = out.emplace_back(tk::tessellate_for(p, s));
+      if (shade) render::shade_by_vignette(t.vertices, *shade);
+    }
   }
   return c;
 }
@@ -282,7 +334,14 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
   const air3d::Brand brand = air3d::widgets::brand_of(game);
 
-  paint_still_layers(p, ctx, map, f);
+  // With the vignette in the picture below, what goes over it until the
+  // vignette's turn is shaded as the vignette would shade it: the routes'
+  // kept strokes once as they are made, the rest as it is drawn.
+  const bool vignette_below = paint_still_layers(p, ctx, map, f);
+  const std::optional<tk::Rect> shade = vignette_below ? std::optional<tk::Rect>(f.map_rect) : std::nullopt;
+  auto shade_from = [&](int first) {
+    if (shade) render::shade_by_vignette(p, first, *shade);
+  };
 
   // Routes, brighter at the airport in focus.
   if (map.show_routes) {
@@ -295,10 +354,12 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
       if (focus) g = (r.origin == *focus || r.dest == *focus) ? 1.0f : 0.3f;
       if (f.hover.route == i) g = 1.0f;
       if (f.planner_active) g *= 0.5f;
-      const RouteStrokes& strokes = route_strokes(p, cache, view, i, r, g);
+      const RouteStrokes& strokes = route_strokes(p, cache, view, i, r, g, shade);
       for (std::size_t k = 0; k < r.paths.size(); ++k) {
         for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);
+        const int lights = vertex_count(p);
         render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, t, double(r.id % 97) * 0.37);
+        shade_from(lights);
       }
     }
   }
@@ -316,13 +377,15 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     }
     if (arc_airport && *map.planner_origin < AIRPORTS.size() && *arc_airport < AIRPORTS.size()) {
       const Track track = great_circle_span(AIRPORTS[*map.planner_origin], AIRPORTS[*arc_airport], 0.0, 1.0, 64);
+      const int first = vertex_count(p);
       for (const auto& path : screen_paths(track, view, 20.0f)) render::paint_dashed_arc(p, path, ORANGE, t, strong);
+      shade_from(first);
       const data::airports::AirportInfo& e = AIRPORTS[*arc_airport];
       arc_end = nearest_copy(view, project(e.lat, e.lon));
     }
   }
 
-  render::paint_vignette(p, f.map_rect);
+  if (!vignette_below) render::paint_vignette(p, f.map_rect);
   if (map.show_aircraft && f.zoom >= 1.6f) paint_parked(p, ctx, game, f, brand, airline);
 
   for (const Marker& m : f.markers) {

@@ -44,10 +44,19 @@ constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 }
 
 // Route i's strokes (for each of its paths) for this frame: kept in `cache`
-// while the camera, the painter's opacity, the route, its colour and its
-// emphasis stand still, else made afresh.
+// while the camera, the painter's opacity, the route, its colour, its
+// emphasis and `shade` stand still, else made afresh. With `shade` they are
+// shaded, once as they are made, by the vignette of that map rectangle
+// (for a picture below that has the vignette already).
 const RouteStrokes& route_strokes(const tk::Painter& painter, RouteScreenCache& cache, const View& view,
-                                  std::size_t i, const RouteVis& route, float emphasis);
+                                  std::size_t i, const RouteVis& route, float emphasis,
+                                  const std::optional<tk::Rect>& shade = std::nullopt);
+
+// What the map's still picture (ocean, grid, land, borders, coasts and the
+// vignette) is painted for: a new key paints it again. The camera, the
+// view's and the map's rectangles and whether the world's shapes are in
+// count; the time, the coast's pulse and the game do not.
+tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land);
 
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const MapFrame& frame);

@@ -1,6 +1,7 @@
 #include "ui/map/render_base.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -79,7 +80,7 @@ std::vector<ImVec2> ocean_dot_points(const View& view) {
   return points;
 }
 
-void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t) {
+void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t, std::span<const float> keep) {
   RawMesh mesh(painter);
   if (!mesh.ok() || points.empty()) return;
   const float tt = float(t * 0.35);
@@ -87,8 +88,8 @@ void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points
   const std::size_t per = std::size_t(tk::MAX_VERTICES / 4);
   std::size_t left = points.size(), room = 0;
   uint32_t dot = 0;
-  for (const ImVec2 p : points) {
-    const float x = p.x, y = p.y;
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    const float x = points[n].x, y = points[n].y;
     if (room == 0) {
       room = std::min(per, left);
       left -= room;
@@ -96,7 +97,8 @@ void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points
       dot = 0;
     }
     const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
-    const float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
+    float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
+    if (n < keep.size()) d *= keep[n];
     const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
     mesh.vtx({x - 1, y - 1}, c);
     mesh.vtx({x + 1, y - 1}, c);
@@ -216,12 +218,118 @@ void paint_graticule_labels(const tk::Painter& painter, const View& view, float 
   }
 }
 
+namespace {
+
+// The vignette: a ring of shade about the middle, reaching this far (in
+// shares of the rectangle's size), and a band of shade along the top.
+constexpr float VIGNETTE_REACH = 0.81f;
+constexpr float TOP_SHADE_HEIGHT = 70.0f;
+
+const std::vector<hud::ColorStop>& vignette_stops() {
+  static const std::vector<hud::ColorStop> stops = hud::smooth_rings(tk::TRANSPARENT, VIGNETTE_EDGE, 0.45f, 0.9f, 12);
+  return stops;
+}
+
+}  // namespace
+
 void paint_vignette(const tk::Painter& painter, const tk::Rect& r) {
-  const auto stops = hud::smooth_rings(tk::TRANSPARENT, VIGNETTE_EDGE, 0.45f, 0.9f, 12);
   const ImVec2 c = r.center();
-  painter.add(hud::radial_gradient(c.x, c.y, 0.81f * r.width(), 0.81f * r.height(), stops));
-  painter.add(tk::gradient_rect(tk::Rect::from_xyxy(r.min.x, r.min.y, r.max.x, r.min.y + 70.0f),
+  painter.add(hud::radial_gradient(c.x, c.y, VIGNETTE_REACH * r.width(), VIGNETTE_REACH * r.height(), vignette_stops()));
+  painter.add(tk::gradient_rect(tk::Rect::from_xyxy(r.min.x, r.min.y, r.max.x, r.min.y + TOP_SHADE_HEIGHT),
                                 {{0.0f, EDGE_SHADE}, {1.0f, tk::TRANSPARENT}}, false));
+}
+
+namespace {
+
+// The light the rings leave, sampled along the radius (in shares of the
+// reach) up to the last ring, from stop to stop as the mesh blends them.
+struct RingKeep {
+  static constexpr int SAMPLES = 512;
+  float last = 0.0f;   // the last ring's radius: nothing is shaded past it
+  float first = 0.0f;  // nothing is shaded inside the first ring
+  std::array<float, SAMPLES + 1> keep{};
+
+  RingKeep() {
+    const std::vector<hud::ColorStop>& stops = vignette_stops();
+    last = stops.back().pos;
+    first = last;
+    for (const hud::ColorStop& s : stops)
+      if (s.color.a > 0) {
+        first = s.pos;
+        break;
+      }
+    std::size_t i = 1;
+    for (int k = 0; k <= SAMPLES; ++k) {
+      const float d = last * float(k) / float(SAMPLES);
+      while (i + 1 < stops.size() && stops[i].pos < d) ++i;
+      const hud::ColorStop& a = stops[i - 1];
+      const hud::ColorStop& b = stops[i];
+      const float t = b.pos > a.pos ? std::clamp((d - a.pos) / (b.pos - a.pos), 0.0f, 1.0f) : 1.0f;
+      keep[std::size_t(k)] = 1.0f - (float(a.color.a) + (float(b.color.a) - float(a.color.a)) * t) / 255.0f;
+    }
+  }
+
+  float at(float d) const {
+    if (!(d < last)) return d == last ? keep.back() : 1.0f;
+    const float x = d / last * float(SAMPLES);
+    const int k = std::min(int(x), SAMPLES - 1);
+    const float t = x - float(k);
+    return keep[std::size_t(k)] + (keep[std::size_t(k) + 1] - keep[std::size_t(k)]) * t;
+  }
+};
+
+const RingKeep& ring_keep() {
+  static const RingKeep table;
+  return table;
+}
+
+}  // namespace
+
+float vignette_keep(const tk::Rect& r, ImVec2 p) {
+  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
+  if (!(rx > 0.0f) || !(ry > 0.0f)) return 1.0f;
+  const ImVec2 c = r.center();
+  const float dx = (p.x - c.x) / rx, dy = (p.y - c.y) / ry;
+  const float d2 = dx * dx + dy * dy;
+  const RingKeep& rings = ring_keep();
+  const float ring = d2 < rings.first * rings.first ? 1.0f : rings.at(std::sqrt(d2));
+  float top = 1.0f;
+  if (p.y >= r.min.y && p.y <= r.min.y + TOP_SHADE_HEIGHT)
+    top = 1.0f - float(EDGE_SHADE.a) / 255.0f * (1.0f - (p.y - r.min.y) / TOP_SHADE_HEIGHT);
+  return ring * top;
+}
+
+void shade_by_vignette(std::span<ImDrawVert> vertices, const tk::Rect& r) {
+  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
+  if (!(rx > 0.0f) || !(ry > 0.0f)) return;
+  // A big airline's routes are many thousand vertices: the ones in the
+  // clear middle are passed over after a product and a sum, the rest scaled
+  // in whole numbers.
+  const ImVec2 c = r.center();
+  const float ix = 1.0f / rx, iy = 1.0f / ry;
+  const RingKeep& rings = ring_keep();
+  const float clear2 = rings.first * rings.first;
+  const float band_end = r.min.y + TOP_SHADE_HEIGHT;
+  for (ImDrawVert& v : vertices) {
+    const float dx = (v.pos.x - c.x) * ix, dy = (v.pos.y - c.y) * iy;
+    const float d2 = dx * dx + dy * dy;
+    if (d2 < clear2 && !(v.pos.y <= band_end)) continue;
+    const float k = vignette_keep(r, v.pos);
+    if (!(k < 1.0f)) continue;
+    // The colour's light only: its cover stays, so it hides what lies below
+    // as much as before, and that is already shaded in the picture beneath.
+    const uint32_t m = uint32_t(std::clamp(k, 0.0f, 1.0f) * 256.0f + 0.5f);
+    const ImU32 col = v.col;
+    auto scaled = [&](int shift) { return ((((col >> shift) & 0xFFu) * m + 128u) >> 8) << shift; };
+    v.col = (col & 0xFF000000u) | scaled(0) | scaled(8) | scaled(16);
+  }
+}
+
+void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& r) {
+  if (painter.list == nullptr) return;
+  ImVector<ImDrawVert>& vtx = painter.list->VtxBuffer;
+  const int first = std::clamp(first_vertex, 0, vtx.Size);
+  shade_by_vignette(std::span<ImDrawVert>(vtx.Data + first, std::size_t(vtx.Size - first)), r);
 }
 
 void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 accent) {

@@ -17,9 +17,11 @@ void paint_ocean(const tk::Painter& painter, const tk::Rect& rect);
 void paint_ocean_texture(const tk::Painter& painter, const View& view, double t);
 // The same in two steps: where the dots lie for a view (row by row; none when
 // the view would need more than 20000 cells), and the dots at such points
-// with the brightness wave of time t.
+// with the brightness wave of time t, each dimmed by its share of `keep`
+// when given (one for each point).
 std::vector<ImVec2> ocean_dot_points(const View& view);
-void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t);
+void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t,
+                      std::span<const float> keep = {});
 // The grid's lines; its labels come after the land, from paint_graticule_labels.
 void paint_graticule(const tk::Painter& painter, const View& view, float zoom);
 // The grid's labels (latitudes down the left edge of the part of the map
@@ -33,6 +35,17 @@ void paint_graticule_labels(const tk::Painter& painter, const View& view, float 
 std::optional<tk::Rect> grid_label_place(tk::Rect label, const tk::Rect& area, std::span<const tk::Rect> covered,
                                          bool may_shift, float max_shift);
 void paint_vignette(const tk::Painter& painter, const tk::Rect& rect);
+// The share of light the vignette over `rect` leaves at a point: 1 in the
+// middle, less toward the edges and along the top.
+float vignette_keep(const tk::Rect& rect, ImVec2 p);
+// Shades the painter's vertices from `first_vertex` on as the vignette
+// painted over them would, for what lies above a picture that has the
+// vignette already: a colour's light is scaled at each vertex, its cover
+// kept. Over a shaded picture that gives what painting the vignette last
+// gives, up to the shade's change across a triangle.
+void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& rect);
+// The same over vertices kept for later frames (a route's strokes).
+void shade_by_vignette(std::span<ImDrawVert> vertices, const tk::Rect& rect);
 void paint_frame(const tk::Painter& painter, const tk::Rect& rect, tk::Color32 accent);
 
 // The grid's step in degrees at a zoom.

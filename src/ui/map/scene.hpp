@@ -58,8 +58,9 @@ struct Hover {
 
 // The routes on screen for one camera, kept between frames while it stands
 // still: each route's paths by airport pair, and its strokes while the
-// route, its colour, its emphasis and the painter's opacity stay. What is
-// kept is always what would be built afresh.
+// route, its colour, its emphasis, the painter's opacity and the vignette
+// they are shaded by stay. What is kept is always what would be built
+// afresh.
 struct RouteStrokes {
   uint32_t id = 0;
   uint64_t origin = 0;
@@ -73,6 +74,7 @@ struct RouteScreenCache {
   std::optional<View> view;  // the camera it was made for
   std::unordered_map<uint64_t, std::vector<std::vector<ImVec2>>> paths;
   float opacity = 1.0f;               // of the painter the strokes were made for
+  std::optional<tk::Rect> shade;      // the map whose vignette shades them, if any
   std::vector<RouteStrokes> strokes;  // in the frame's route order
 
   // Drops everything made for another camera.

@@ -30,6 +30,7 @@
 #include "ui/shell/panel.hpp"
 #include "ui/offscreen/png.hpp"
 #include "ui/kit/backdrop.hpp"
+#include "ui/shell/backdrop.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
@@ -57,7 +58,23 @@ constexpr double PAUSED_REPAINT = 0.25;  // seconds between frames of a paused g
 // of another starts from its own cash, not counting from the old game's.
 void forget_cash_figure(tk::Context& ctx) { tk::temp_remove<hud::Tween>(ctx, topbar::cash_id()); }
 
+// The dock bar's rectangle this frame, while the normal layout shows it.
+tk::Id bar_rect_id() { return tk::Id::make("shell_dock_bar_rect"); }
+
 }  // namespace
+
+std::vector<tk::Rect> backdrop_pieces(const tk::Rect& window, std::span<const tk::Rect> opaque) {
+  std::vector<tk::Rect> pieces = {window}, next;
+  for (const tk::Rect& hole : opaque) {
+    next.clear();
+    for (const tk::Rect& piece : pieces) {
+      const std::vector<tk::Rect> around = tk::rects_around(piece, hole);
+      next.insert(next.end(), around.begin(), around.end());
+    }
+    pieces.swap(next);
+  }
+  return pieces;
+}
 
 double clock_rate(uint8_t speed) {
   // Indexed by speed - 2; speeds without an entry run at 5.
@@ -183,8 +200,14 @@ void App::show_shell(tk::Context& ctx) {
   ui.compact = screen.width() < COMPACT_WIDTH || screen.height() < COMPACT_HEIGHT;
 
   topbar::show(ctx, g, ui);
+  (void)tk::temp_remove<tk::Rect>(ctx, bar_rect_id());
   if (!ui.compact) {
+    // The bar fills what it takes from the bottom of the free space.
+    const tk::Rect free = tk::panels::available(ctx);
     dock::show_bar(ctx, ui);
+    const tk::Rect rest = tk::panels::available(ctx);
+    if (rest.max.y < free.max.y)
+      tk::temp_insert(ctx, bar_rect_id(), tk::Rect::from_xyxy(free.min.x, rest.max.y, free.max.x, free.max.y));
     panel::settle_notifications(tk::panels::available(ctx).width(), ui.panel, ui.notifications_open);
   }
   notifications::panel(ctx, g, ui);
@@ -280,12 +303,14 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
 
   show_shell(ctx);
   // The backdrop lies under everything (the background layer is drawn
-  // first), so it is painted once the map has its rectangle: the map is
-  // opaque, and a software GL driver would otherwise fill the backdrop's
-  // layers under it for nothing. Each piece around the map is painted on
-  // its own, so the backdrop builds only what that piece shows.
+  // first), so it is painted once the map has its rectangle: the map and
+  // the dock bar are opaque, and a software GL driver would otherwise fill
+  // the backdrop's layers under them for nothing. Each piece around them is
+  // painted on its own, so the backdrop builds only what that piece shows.
   const tk::Painter backdrop = tk::layer_painter(ctx, tk::Layer::Background);
-  for (const tk::Rect& piece : tk::rects_around(backdrop.clip, ui.map.painted_rect))
+  std::vector<tk::Rect> opaque = {ui.map.painted_rect};
+  if (const tk::Rect* bar = tk::temp_get_mut<tk::Rect>(ctx, bar_rect_id())) opaque.push_back(*bar);
+  for (const tk::Rect& piece : backdrop_pieces(backdrop.clip, opaque))
     hud::scene_background(backdrop.with_clip_rect(piece), ctx.screen_rect, tk::input_time(ctx));
 
   if (auto reason = hud::take_locked_tap(ctx))

@@ -17,6 +17,7 @@
 #include "engine/state.hpp"
 #include "ui/map/land.hpp"
 #include "ui/map/map.hpp"
+#include "ui/map/paint.hpp"
 #include "ui/map/render_base.hpp"
 #include "ui/map/view.hpp"
 #include "ui/offscreen/app_icon.hpp"
@@ -151,4 +152,98 @@ TEST(MapLayers, CoastPulseTintScalesItsLayerToThePulse) {
   EXPECT_EQ(full.a, 0) << "the pulse adds light";
   EXPECT_NEAR(double(full.r), 255.0 / double(map::COAST_PULSE_GAIN), 0.51);
   EXPECT_EQ(map::coast_pulse_tint(2.0f), full) << "held to 0..1";
+}
+
+namespace {
+
+// A picture painted into the background layer of a W x H frame, rasterized.
+template <typename F>
+std::vector<uint8_t> painted(F&& paint) {
+  auto ctx = tk::headless::themed_context();
+  ui::app_icon::TextureMap textures;
+  const tk::FrameOutput out = tk::run_frame(*ctx, tk::headless::screen(W, H), [&](tk::Context& c) {
+    paint(tk::layer_painter(c, tk::Layer::Background));
+  });
+  ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+  return ui::app_icon::rasterize_frame(uint32_t(W), uint32_t(H), *out.draw_data, textures);
+}
+
+}  // namespace
+
+TEST(MapLayers, VignetteShareOfLightIsWhatThePaintedVignetteLeaves) {
+  const tk::Rect r = tk::Rect::from_xyxy(0, 0, W, H);
+  const std::vector<uint8_t> rgba = painted([&](const tk::Painter& p) {
+    p.rect_filled(r, {}, tk::WHITE);
+    map::render::paint_vignette(p, r);
+  });
+  double darkest = 1.0;
+  for (float y = 2.5f; y < H; y += 23.0f) {
+    for (float x = 2.5f; x < W; x += 31.0f) {
+      const float keep = map::render::vignette_keep(r, {x, y});
+      const uint8_t got = rgba[(std::size_t(y) * std::size_t(W) + std::size_t(x)) * 4];
+      EXPECT_NEAR(double(got), 255.0 * keep, 3.0) << x << ", " << y;
+      darkest = std::min(darkest, double(keep));
+    }
+  }
+  EXPECT_EQ(map::render::vignette_keep(r, r.center()), 1.0f) << "the middle is left alone";
+  EXPECT_LT(darkest, 0.6) << "the corners are shaded";
+  // The band along the top shades more than the same distance from the middle below.
+  EXPECT_LT(map::render::vignette_keep(r, {W / 2, 1.0f}), map::render::vignette_keep(r, {W / 2, H - 1.0f}));
+}
+
+TEST(MapLayers, ShadingByTheVignetteScalesLightAndKeepsCover) {
+  const tk::Rect r = tk::Rect::from_xyxy(0, 0, W, H);
+  auto ctx = tk::headless::themed_context();
+  const tk::FrameOutput out = tk::run_frame(*ctx, tk::headless::screen(W, H), [&](tk::Context& c) {
+    const tk::Painter p = tk::layer_painter(c, tk::Layer::Background);
+    p.rect_filled(tk::Rect::from_xyxy(0, 0, 4, 4), {}, tk::WHITE);  // before the mark: left alone
+    const int first = p.list->VtxBuffer.Size;
+    p.rect_filled(tk::Rect::from_xyxy(1, 1, 5, 5), {}, tk::Color32::from_rgba_premultiplied(200, 100, 50, 200));
+    p.rect_filled(tk::Rect::from_xyxy(W / 2 - 2, H / 2 - 2, W / 2 + 2, H / 2 + 2), {}, tk::Color32{80, 80, 80, 0});
+    map::render::shade_by_vignette(p, first, r);
+  });
+  const ImDrawList& list = *out.draw_data->CmdLists[0];
+  int shaded = 0;
+  for (const ImDrawVert& v : list.VtxBuffer) {
+    const tk::Color32 c = tk::Color32::from_im(v.col);
+    if (c == tk::WHITE || c.is_transparent()) continue;  // the first rectangle, and edges faded out
+    const float keep = map::render::vignette_keep(r, v.pos);
+    if (c.a == 200) {
+      // Near the corner: darker light, the same cover.
+      EXPECT_NEAR(double(c.r), 200.0 * keep, 1.01);
+      EXPECT_NEAR(double(c.b), 50.0 * keep, 1.01);
+      EXPECT_LT(c.r, 200);
+      ++shaded;
+    } else {
+      EXPECT_EQ(c, (tk::Color32{80, 80, 80, 0})) << "the middle keeps its light";
+    }
+  }
+  EXPECT_GT(shaded, 0);
+}
+
+TEST(MapLayers, StillPictureIsPaintedAgainOnlyForTheCameraTheRectanglesOrTheWorld) {
+  map::View view;
+  view.rect = tk::Rect::from_xyxy(0, 74, 1600, 902);
+  view.centre = {0.55, 0.6};
+  view.scale = 3.0 * 1600.0;
+  const tk::Rect map_rect = view.rect;
+  const tk::Id base = map::still_layer_key(view, 3.0f, map_rect, true);
+  EXPECT_EQ(map::still_layer_key(view, 3.0f, map_rect, true), base) << "a still camera keeps its picture";
+  struct Case {
+    const char* what;
+    tk::Id key;
+  };
+  map::View moved = view, zoomed = view, narrowed = view;
+  moved.centre.x += 1e-6;
+  zoomed.scale *= 1.01;
+  narrowed.rect.max.x -= 640.0f;  // a side panel opened over the map
+  const Case changes[] = {
+      {"camera moved", map::still_layer_key(moved, 3.0f, map_rect, true)},
+      {"view scaled", map::still_layer_key(zoomed, 3.0f, map_rect, true)},
+      {"zoom level", map::still_layer_key(view, 3.1f, map_rect, true)},
+      {"view's rectangle", map::still_layer_key(narrowed, 3.0f, map_rect, true)},
+      {"map's rectangle (the vignette)", map::still_layer_key(view, 3.0f, map_rect.translate({0.0f, 10.0f}), true)},
+      {"world's shapes arrived", map::still_layer_key(view, 3.0f, map_rect, false)},
+  };
+  for (const Case& c : changes) EXPECT_NE(c.key, base) << c.what;
 }

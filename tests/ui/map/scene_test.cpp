@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/map/paint.hpp"
+#include "ui/map/render_base.hpp"
 
 namespace map = ui::map;
 namespace tk = ui::tk;
@@ -290,12 +292,18 @@ TEST(MapScene, RouteCacheFollowsEveryKey) {
         for (const ImDrawVert& v : t.vertices) out.push_back(v.pos);
     return out;
   };
-  // What a fresh cache makes for the same inputs.
-  auto expected = [&](const tk::Painter& p, const map::View& v, const map::RouteVis& r, float g) {
+  // What a fresh cache makes for the same inputs: the strokes made unshaded,
+  // then shaded by the vignette of `shade` as anything painted is.
+  auto expected = [&](const tk::Painter& p, const map::View& v, const map::RouteVis& r, float g,
+                      const std::optional<tk::Rect>& shade) {
     map::RouteScreenCache other;
     map::RouteVis copy = r;
     copy.paths = map::route_screen_paths(other, ui, r.origin, r.dest, v);
-    return map::route_strokes(p, other, v, 0, copy, g);
+    map::RouteStrokes out = map::route_strokes(p, other, v, 0, copy, g);
+    if (shade)
+      for (auto& path : out.paths)
+        for (tk::Tessellation& t : path) map::render::shade_by_vignette(t.vertices, *shade);
+    return out;
   };
   struct Step {
     const char* name;
@@ -304,7 +312,14 @@ TEST(MapScene, RouteCacheFollowsEveryKey) {
     float emphasis;
     float opacity;
     uint64_t dest;
+    std::optional<tk::Rect> shade = std::nullopt;
   };
+  // A map just round the route, so its ends lie in the vignette's shade.
+  tk::Rect map_rect = tk::Rect::nothing();
+  for (const auto& path : map::route_screen_paths(cache, ui, jnb, lhr, a))
+    for (const ImVec2 q : path) map_rect = map_rect.union_with(tk::Rect::from_min_size(q, {0.0f, 0.0f}));
+  map_rect = map_rect.expand(4.0f);
+  const tk::Rect lower = map_rect.translate({0.0f, 40.0f});
   const std::vector<Step> steps = {
       {"first", a, map::route_colour(std::nullopt), 0.7f, 1.0f, cpt},
       {"same again", a, map::route_colour(std::nullopt), 0.7f, 1.0f, cpt},
@@ -315,6 +330,12 @@ TEST(MapScene, RouteCacheFollowsEveryKey) {
       {"faded", zoomed, map::route_colour(int64_t{-5}), 1.0f, 0.5f, cpt},
       {"another route in its place", zoomed, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr},
       {"window resized", resized, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr},
+      {"shaded by the map's vignette", a, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr, map_rect},
+      {"shaded same again", a, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr, map_rect},
+      {"shaded, camera moved", moved, map::route_colour(int64_t{-5}), 1.0f, 0.5f, lhr, map_rect},
+      {"shaded, route focused", moved, map::route_colour(int64_t{-5}), 0.3f, 0.5f, lhr, map_rect},
+      {"vignette moved with the map", moved, map::route_colour(int64_t{-5}), 0.3f, 0.5f, lhr, lower},
+      {"vignette gone", moved, map::route_colour(int64_t{-5}), 0.3f, 0.5f, lhr},
   };
   const ImDrawVert* kept = nullptr;
   for (const Step& s : steps) {
@@ -325,14 +346,17 @@ TEST(MapScene, RouteCacheFollowsEveryKey) {
     r.dest = s.dest;
     r.colour = s.colour;
     r.paths = map::route_screen_paths(cache, ui, r.origin, r.dest, s.view);
-    const map::RouteStrokes& got = map::route_strokes(p, cache, s.view, 0, r, s.emphasis);
-    const map::RouteStrokes want = expected(p, s.view, r, s.emphasis);
+    const map::RouteStrokes& got = map::route_strokes(p, cache, s.view, 0, r, s.emphasis, s.shade);
+    const map::RouteStrokes want = expected(p, s.view, r, s.emphasis, s.shade);
     EXPECT_EQ(colours(got), colours(want)) << s.name;
     EXPECT_EQ(positions(got), positions(want)) << s.name;
+    if (s.shade) {
+      EXPECT_NE(colours(got), colours(expected(p, s.view, r, s.emphasis, std::nullopt))) << s.name << ": shaded";
+    }
     ASSERT_FALSE(got.paths.empty()) << s.name;
     // Kept, not made again, while nothing it depends on changed.
     const ImDrawVert* at = got.paths[0][0].vertices.data();
-    if (std::string_view(s.name) == "same again") {
+    if (std::string_view(s.name) == "same again" || std::string_view(s.name) == "shaded same again") {
       EXPECT_EQ(at, kept) << s.name;
     }
     kept = at;

@@ -18,6 +18,7 @@
 #include "engine/save_slots.hpp"
 #include "engine/setup.hpp"
 #include "../tk/headless.hpp"
+#include "ui/shell/backdrop.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/tk/floating.hpp"
@@ -410,6 +411,66 @@ TEST(AppShell, CompactBelow1100By700) {
     s.frame();
     EXPECT_EQ(s.app.ui.compact, c.compact) << c.w << "x" << c.h;
   }
+}
+
+TEST(AppShell, BackdropPiecesCoverTheWindowLessWhatIsOpaque) {
+  using tk::Rect;
+  const Rect window = Rect::from_xyxy(0, 0, 400, 300);
+  const Rect map = Rect::from_xyxy(0, 40, 400, 242), bar = Rect::from_xyxy(0, 242, 400, 300);
+  struct Case {
+    const char* what;
+    std::vector<Rect> opaque;
+  };
+  const Case cases[] = {
+      {"nothing opaque", {}},
+      {"the map alone", {map}},
+      {"the map and the bar below it", {map, bar}},
+      {"a panel cutting the map", {Rect::from_xyxy(0, 40, 260, 242), bar}},
+      {"overlapping holes", {Rect::from_xyxy(50, 50, 200, 200), Rect::from_xyxy(150, 150, 300, 250)}},
+      {"a hole out of the window", {Rect::from_xyxy(500, 0, 600, 100), map}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Rect> pieces = ui::backdrop_pieces(window, c.opaque);
+    // Every point of the window lies in exactly one piece, unless under a hole.
+    for (float y = 0.5f; y < 300.0f; y += 3.0f) {
+      for (float x = 0.5f; x < 400.0f; x += 3.0f) {
+        const ImVec2 at(x, y);
+        bool hidden = false;
+        for (const Rect& h : c.opaque) hidden = hidden || h.contains(at);
+        int in = 0;
+        for (const Rect& r : pieces) in += r.contains(at) ? 1 : 0;
+        ASSERT_EQ(in, hidden ? 0 : 1) << c.what << " at " << x << ", " << y;
+      }
+    }
+    for (const Rect& r : pieces) EXPECT_TRUE(window.contains_rect(r)) << c.what;
+  }
+}
+
+// In the normal layout the dock bar is opaque: the backdrop is not built
+// under it, as it is not under the map.
+TEST(AppShell, NoBackdropUnderTheDockBar) {
+  Shell s;
+  s.app.game = engine::setup::demo_game();
+  s.app.game->paused = true;
+  std::vector<tk::Rect> clips;
+  for (int i = 0; i < 3; ++i) {
+    tk::FrameInput in;
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
+    in.dt = 1.0f / 60.0f;
+    in.time = 1.0 + i;
+    tk::Viewport vp;
+    vp.inner_size = ImVec2(s.width, s.height);
+    clips.clear();
+    tk::run_frame(*s.ctx, in, [&](tk::Context& c) {
+      s.app.update(c, vp);
+      for (const ImDrawCmd& cmd : tk::layer_painter(c, tk::Layer::Background).list->CmdBuffer)
+        if (cmd.ElemCount > 0 && cmd.UserCallback == nullptr)
+          clips.push_back(tk::Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w));
+    });
+  }
+  const tk::Rect bar = tk::Rect::from_xyxy(0.0f, s.height - ui::dock::BAR_HEIGHT, s.width, s.height);
+  ASSERT_FALSE(clips.empty()) << "the backdrop shows around the map and the bar";
+  for (const tk::Rect& c : clips) EXPECT_FALSE(c.intersect(bar).is_positive()) << "drawn under the bar";
 }
 
 TEST(AppShell, NavigationRequests) {
