@@ -359,7 +359,11 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
         for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);
         const int lights = vertex_count(p);
         render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, t, double(r.id % 97) * 0.37);
-        shade_from(lights);
+        // The lights ride inside the widest stroke: a path clear of the
+        // vignette needs none of its lights shaded.
+        tk::Rect reach = tk::Rect::nothing();
+        for (const tk::Tessellation& s : strokes.paths[k]) reach = reach.union_with(s.bounds);
+        if (shade && !render::vignette_clear(*shade, reach.expand(2.0f))) shade_from(lights);
       }
     }
   }

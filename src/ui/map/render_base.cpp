@@ -325,6 +325,20 @@ void shade_by_vignette(std::span<ImDrawVert> vertices, const tk::Rect& r) {
   }
 }
 
+bool vignette_clear(const tk::Rect& r, const tk::Rect& box) {
+  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
+  if (!(rx > 0.0f) || !(ry > 0.0f)) return true;
+  if (!(box.min.y > r.min.y + TOP_SHADE_HEIGHT)) return false;
+  // The clear middle is an ellipse: a box lies in it when its corners do.
+  const ImVec2 c = r.center();
+  const float clear = ring_keep().first;
+  for (const ImVec2 q : {box.min, box.max, ImVec2(box.min.x, box.max.y), ImVec2(box.max.x, box.min.y)}) {
+    const float dx = (q.x - c.x) / rx, dy = (q.y - c.y) / ry;
+    if (!(dx * dx + dy * dy < clear * clear)) return false;
+  }
+  return true;
+}
+
 void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& r) {
   if (painter.list == nullptr) return;
   ImVector<ImDrawVert>& vtx = painter.list->VtxBuffer;

@@ -46,6 +46,9 @@ float vignette_keep(const tk::Rect& rect, ImVec2 p);
 void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& rect);
 // The same over vertices kept for later frames (a route's strokes).
 void shade_by_vignette(std::span<ImDrawVert> vertices, const tk::Rect& rect);
+// Whether the vignette over `rect` leaves all the light everywhere in `box`:
+// then what lies there needs no shading.
+bool vignette_clear(const tk::Rect& rect, const tk::Rect& box);
 void paint_frame(const tk::Painter& painter, const tk::Rect& rect, tk::Color32 accent);
 
 // The grid's step in degrees at a zoom.

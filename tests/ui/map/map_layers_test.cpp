@@ -247,3 +247,35 @@ TEST(MapLayers, StillPictureIsPaintedAgainOnlyForTheCameraTheRectanglesOrTheWorl
   };
   for (const Case& c : changes) EXPECT_NE(c.key, base) << c.what;
 }
+
+// A box the vignette is clear of gets all its light everywhere; the top
+// band and the shaded ring are never clear.
+TEST(MapLayers, VignetteClearOnlyWhereNothingIsShaded) {
+  const tk::Rect r = tk::Rect::from_xyxy(0, 74, 1600, 902);
+  const ImVec2 c = r.center();
+  struct Case {
+    const char* what;
+    tk::Rect box;
+    bool clear;
+  };
+  const Case cases[] = {
+      {"a small box in the middle", tk::Rect::from_center_size(c, {40, 40}), true},
+      {"the whole map", r, false},
+      {"in the band along the top", tk::Rect::from_xyxy(c.x - 10, r.min.y + 20, c.x + 10, r.min.y + 40), false},
+      {"a corner", tk::Rect::from_xyxy(r.min.x, r.max.y - 30, r.min.x + 30, r.max.y), false},
+      {"reaching from the middle to the left edge", tk::Rect::from_xyxy(r.min.x, c.y - 5, c.x, c.y + 5), false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(map::render::vignette_clear(r, k.box), k.clear) << k.what;
+  // Any box found clear has every point at full light.
+  for (float w = 20.0f; w < 1200.0f; w *= 1.5f) {
+    for (float h = 20.0f; h < 800.0f; h *= 1.5f) {
+      const tk::Rect box = tk::Rect::from_center_size(c + ImVec2(w * 0.1f, h * 0.05f), {w, h});
+      if (!map::render::vignette_clear(r, box)) continue;
+      for (float u = 0.0f; u <= 1.0f; u += 0.125f)
+        for (float v = 0.0f; v <= 1.0f; v += 0.125f) {
+          const ImVec2 at(box.min.x + u * box.width(), box.min.y + v * box.height());
+          EXPECT_EQ(map::render::vignette_keep(r, at), 1.0f) << w << "x" << h << " at " << at.x << ", " << at.y;
+        }
+    }
+  }
+}
