@@ -49,6 +49,11 @@ constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 const RouteStrokes& route_strokes(const tk::Painter& painter, RouteScreenCache& cache, const View& view,
                                   std::size_t i, const RouteVis& route, float emphasis);
 
+// The markers, each a base's rings and then its still shapes, those kept as
+// triangles once the marker has shown unchanged two frames in a row.
+void paint_markers(const tk::Painter& painter, tk::Context& ctx, const MapUi& map, const MapFrame& frame,
+                   std::optional<std::size_t> hovered_airport, std::optional<std::size_t> arc_airport);
+
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const MapFrame& frame);
 
