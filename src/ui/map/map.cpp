@@ -49,6 +49,7 @@ void MapUi::forget_game() {
   view_set = false;
   world_request = false;
   tracks.clear();
+  track_lengths.clear();
 }
 
 }  // namespace ui
@@ -316,9 +317,11 @@ MapFrame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiS
   f.planner_active = map.planner_on && !state.panel.current;
   f.hovered = in.hovered;
   f.pointer = in.pointer;
-  f.markers = build_markers(game, map, facts, f.view, f.zoom, f.planner_active);
+  // Only what reaches the painted part of the view: a side panel hides the rest.
+  f.markers = build_markers(game, map, facts, f.view, f.zoom, f.planner_active, map.painted_rect);
   if (map.show_routes) f.routes = build_routes(game, map, f.view, &route_screen_cache(ctx));
-  if (map.show_aircraft) f.planes = build_planes(game, f.view, state.clock_carry);
+  if (map.show_aircraft)
+    f.planes = build_planes(game, f.view, state.clock_carry, map.painted_rect, &map.track_lengths);
   if (in.hovered) f.hover = hit_test(*in.pointer, f.markers, f.planes, f.routes, f.planner_active);
   return f;
 }

@@ -79,6 +79,8 @@ struct MapUi {
 
   // Great-circle tracks of airport pairs (world units), kept between frames.
   std::unordered_map<uint64_t, map::Track> tracks;
+  // Lengths of the tracks aircraft fly, by airport pair (world units).
+  std::unordered_map<uint64_t, double> track_lengths;
   // Land, borders and coasts on screen for the last camera (not the game's:
   // a new game keeps it). Painting brings it up to date.
   mutable map::LandCache land_cache;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <numbers>
 #include <span>
@@ -38,6 +39,7 @@ constexpr Color32 LEGEND_SERVED = Color32::from_rgb(147, 193, 242);
 constexpr Color32 CONTRAIL = Color32::from_rgb(200, 228, 255);
 constexpr float PARKED_GLOW_SHARE = 3.0f;
 constexpr float PLANE_GLOW_NEAR = 24.0f;  // points: aircraft closer than this share their glow  // aircraft at one airport glowing at full strength, at most
+constexpr float PARKED_REACH = 32.0f;  // points: a parked aircraft's glow and picture reach this far from it
 constexpr Color32 FRAME_IDLE = Color32::from_rgb(79, 154, 234);  // the map's frame outside the planner
 
 // The copy of a world point nearest the view's centre.
@@ -83,6 +85,7 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
   std::unordered_map<uint64_t, uint32_t> counted;
   const auto [wmin, wmax] = f.view.world_rect();
   const double m = 30.0 / f.view.scale;
+  const tk::Rect shown = p.clip.expand(PARKED_REACH);
   for (const engine::state::Aircraft& a : game.aircraft) {
     if (!parked(a)) continue;
     float alpha = first.contains(a.id) ? pulse : 0.25f;
@@ -99,6 +102,7 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
     for (int k = -2; k <= 2; ++k) {
       if (!(w.x + k >= wmin.x - m && w.x + k <= wmax.x + m)) continue;
       const ImVec2 at = f.view.to_screen(w, double(k)) + off;
+      if (!shown.contains(at)) continue;  // all it draws would be cut away
       if (auto sprite = air3d::widgets::map_sprite(ctx, type, brand))
         render::paint_plane_3d(p, at.x, at.y, heading, 6.0f, *sprite, airline, alpha);
       else
@@ -223,6 +227,29 @@ bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
   return true;
 }
 
+// A marker's still shapes as last painted, and their triangles once it has
+// stood still for a frame: a panning camera moves every marker each frame,
+// and making triangles to keep would cost it more than painting them.
+struct StillMarker {
+  std::size_t airport = SIZE_MAX;
+  ImVec2 pos{0, 0};
+  float radius = 0.0f;
+  Kind kind = Kind::Locked;
+  float intensity = 0.0f;
+  float selection = 0.0f;
+  float opacity = 0.0f;  // of the painter
+  bool made = false;
+  std::vector<tk::Tessellation> shapes;
+
+  bool same_as(const StillMarker& o) const {
+    return airport == o.airport && pos == o.pos && radius == o.radius && kind == o.kind &&
+           intensity == o.intensity && selection == o.selection && opacity == o.opacity;
+  }
+};
+struct StillMarkers {
+  std::vector<StillMarker> markers;  // in the frame's marker order
+};
+
 }  // namespace
 
 tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land) {
@@ -243,6 +270,37 @@ tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, b
       .with(bits(map_rect.max.y))
       .with(land);
 }
+
+void paint_markers(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f,
+                   std::optional<std::size_t> hovered, std::optional<std::size_t> arc_airport) {
+  const tk::Id id = tk::Id::make("map_still_markers");
+  if (tk::temp_get_mut<StillMarkers>(ctx, id) == nullptr) tk::temp_insert(ctx, id, StillMarkers{});
+  std::vector<StillMarker>& kept = tk::temp_get_mut<StillMarkers>(ctx, id)->markers;
+  if (kept.size() < f.markers.size()) kept.resize(f.markers.size());
+  thread_local std::vector<tk::Shape> shapes;
+  for (std::size_t i = 0; i < f.markers.size(); ++i) {
+    const Marker& m = f.markers[i];
+    const bool full = m.airport == map.planner_origin || (arc_airport && m.airport == *arc_airport);
+    const float e = full ? 1.0f : m.alpha, s = hovered == m.airport ? 1.0f : 0.0f;
+    render::paint_marker_rings(p, m.pos.x, m.pos.y, m.radius, m.kind, e, s, f.t, double(m.airport % 13) * 0.071);
+    StillMarker& c = kept[i];
+    const StillMarker now{m.airport, m.pos, m.radius, m.kind, e, s, p.opacity, false, {}};
+    shapes.clear();
+    if (!c.same_as(now)) {
+      c = now;
+      render::marker_still_shapes(m.pos.x, m.pos.y, m.radius, m.kind, e, s, shapes);
+      for (const tk::Shape& shape : shapes) p.add(shape);
+      continue;
+    }
+    if (!c.made) {
+      render::marker_still_shapes(m.pos.x, m.pos.y, m.radius, m.kind, e, s, shapes);
+      for (const tk::Shape& shape : shapes) c.shapes.push_back(tk::tessellate_for(p, shape));
+      c.made = true;
+    }
+    for (const tk::Tessellation& shape : c.shapes) tk::add_tessellation(p, shape);
+  }
+}
+
 
 float parked_angle(uint32_t n) {
   float s = 40.0f * float((n + 1) / 2);
@@ -392,11 +450,7 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
   if (!vignette_below) render::paint_vignette(p, f.map_rect);
   if (map.show_aircraft && f.zoom >= 1.6f) paint_parked(p, ctx, game, f, brand, airline);
 
-  for (const Marker& m : f.markers) {
-    const bool full = m.airport == map.planner_origin || (arc_airport && m.airport == *arc_airport);
-    render::paint_marker(p, m.pos.x, m.pos.y, m.radius, m.kind, full ? 1.0f : m.alpha, hovered == m.airport ? 1.0f : 0.0f,
-                         t, double(m.airport % 13) * 0.071);
-  }
+  paint_markers(p, ctx, map, f, hovered, arc_airport);
 
   if (map.selected && !f.planner_active) {
     const float appear = tk::animate_bool(ctx, tk::Id::make("map_sel_appear").with(uint64_t(*map.selected)), true, 0.35f);

@@ -58,6 +58,11 @@ const RouteStrokes& route_strokes(const tk::Painter& painter, RouteScreenCache& 
 // count; the time, the coast's pulse and the game do not.
 tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land);
 
+// The markers, each a base's rings and then its still shapes, those kept as
+// triangles once the marker has shown unchanged two frames in a row.
+void paint_markers(const tk::Painter& painter, tk::Context& ctx, const MapUi& map, const MapFrame& frame,
+                   std::optional<std::size_t> hovered_airport, std::optional<std::size_t> arc_airport);
+
 void paint_map(const tk::Painter& painter, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
                const MapFrame& frame);
 

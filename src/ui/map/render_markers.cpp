@@ -65,50 +65,67 @@ tk::Color32 selection_colour(Kind kind) {
   return ORANGE;
 }
 
-void paint_marker(const tk::Painter& p, float x, float y, float r, Kind kind, float e, float s, double t, double phase) {
+void paint_marker_rings(const tk::Painter& p, float x, float y, float r, Kind kind, float e, float s, double t,
+                        double phase) {
+  if (kind != Kind::Base) return;
+  e = clamp01(e);
+  const float R = r * (1.0f + 0.3f * clamp01(s));
+  for (double off : {0.0, 0.5}) {
+    const float q = float(frac(0.55 * t + off + phase));
+    ring(p, x, y, q * (16.0f + R) + 1.2f * R, 1.6f, at(ORANGE, (1.0f - q) * 0.65f * e));
+  }
+}
+
+void marker_still_shapes(float x, float y, float r, Kind kind, float e, float s, std::vector<tk::Shape>& out) {
   e = clamp01(e);
   s = clamp01(s);
   const float R = r * (1.0f + 0.3f * s);
+  auto add_disc = [&](float rr, Color32 c) { out.push_back(tk::circle_filled({x, y}, rr, c)); };
+  auto add_ring = [&](float rr, float w, Color32 c) { out.push_back(tk::circle_stroke({x, y}, rr, {w, c})); };
   switch (kind) {
     case Kind::Locked: {
       const Color32 c = theme::SLATE;
-      disc(p, x, y, R, at(c, 0.55f * e));
-      ring(p, x, y, R + 1.0f, 0.8f, at(c, 0.35f * e));
+      add_disc(R, at(c, 0.55f * e));
+      add_ring(R + 1.0f, 0.8f, at(c, 0.35f * e));
       break;
     }
     case Kind::Airport: {
       const Color32 c = theme::MIST;
-      disc(p, x, y, 2.2f * R, add(c, 0.05f * e));
-      disc(p, x, y, R, at(c, 0.78f * e));
+      add_disc(2.2f * R, add(c, 0.05f * e));
+      add_disc(R, at(c, 0.78f * e));
       break;
     }
     case Kind::Served: {
       const Color32 c = theme::ACCENT_BLUE;
-      disc(p, x, y, 2.6f * R, add(c, 0.1f * e));
-      disc(p, x, y, 1.5f * R, add(c, 0.16f * e));
-      disc(p, x, y, R, at(c, e));
-      ring(p, x, y, R, 1.0f, at(SERVED_RING, e));
-      disc(p, x, y, 0.42f * R, at(SERVED_CORE, e));
+      add_disc(2.6f * R, add(c, 0.1f * e));
+      add_disc(1.5f * R, add(c, 0.16f * e));
+      add_disc(R, at(c, e));
+      add_ring(R, 1.0f, at(SERVED_RING, e));
+      add_disc(0.42f * R, at(SERVED_CORE, e));
       break;
     }
     case Kind::Base: {
-      for (double off : {0.0, 0.5}) {
-        const float q = float(frac(0.55 * t + off + phase));
-        ring(p, x, y, q * (16.0f + R) + 1.2f * R, 1.6f, at(ORANGE, (1.0f - q) * 0.65f * e));
-      }
-      disc(p, x, y, 3.0f * R, add(ORANGE, 0.1f * e));
-      disc(p, x, y, 1.7f * R, add(ORANGE, 0.18f * e));
+      add_disc(3.0f * R, add(ORANGE, 0.1f * e));
+      add_disc(1.7f * R, add(ORANGE, 0.18f * e));
       const std::vector<ImVec2> hex = hud::hexagon(x, y, 1.15f * R);
-      p.add(hud::gradient_poly(hex, at(theme::ORANGE_LIGHT, e), at(theme::ORANGE_DEEP, e), false));
-      p.add(tk::closed_line(hex, {1.2f, at(BASE_EDGE, e)}));
-      disc(p, x, y, 0.36f * R, at(tk::WHITE, e));
+      out.push_back(hud::gradient_poly(hex, at(theme::ORANGE_LIGHT, e), at(theme::ORANGE_DEEP, e), false));
+      out.push_back(tk::closed_line(hex, {1.2f, at(BASE_EDGE, e)}));
+      add_disc(0.36f * R, at(tk::WHITE, e));
       break;
     }
   }
   if (s > 0.0f) {
-    ring(p, x, y, R + 5.0f, 1.3f, at(tk::WHITE, 0.75f * s));
-    disc(p, x, y, R + 9.0f, add(selection_colour(kind), 0.08f * s));
+    add_ring(R + 5.0f, 1.3f, at(tk::WHITE, 0.75f * s));
+    add_disc(R + 9.0f, add(selection_colour(kind), 0.08f * s));
   }
+}
+
+void paint_marker(const tk::Painter& p, float x, float y, float r, Kind kind, float e, float s, double t, double phase) {
+  paint_marker_rings(p, x, y, r, kind, e, s, t, phase);
+  thread_local std::vector<tk::Shape> shapes;
+  shapes.clear();
+  marker_still_shapes(x, y, r, kind, e, s, shapes);
+  for (const tk::Shape& shape : shapes) p.add(shape);
 }
 
 void paint_label(const tk::Painter& p, const tk::Rect& T, std::string_view text, float size, tk::Color32 colour) {

@@ -25,6 +25,13 @@ tk::Color32 selection_colour(Kind kind);
 
 void paint_marker(const tk::Painter& painter, float x, float y, float r, Kind kind, float intensity, float selection,
                   double t, double phase);
+// A marker's two parts, painted in this order: the rings widening out of a
+// base (nothing for other kinds), then what stands still while the marker
+// does, its shapes appended to `out`.
+void paint_marker_rings(const tk::Painter& painter, float x, float y, float r, Kind kind, float intensity,
+                        float selection, double t, double phase);
+void marker_still_shapes(float x, float y, float r, Kind kind, float intensity, float selection,
+                         std::vector<tk::Shape>& out);
 void paint_label(const tk::Painter& painter, const tk::Rect& text_rect, std::string_view text, float size,
                  tk::Color32 colour);
 void paint_ping(const tk::Painter& painter, float x, float y, tk::Color32 colour, double t);

@@ -7,6 +7,7 @@
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/map/view.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::map::render {
 
@@ -15,6 +16,32 @@ namespace {
 using tk::Color32;
 constexpr Color32 ROUTE_SHEEN = Color32{102, 102, 102, 0};  // added light
 constexpr Color32 ROUTE_SHADOW = Color32::from_black_alpha(89);
+
+// A flowing light: a streak STREAK points long behind its head, a glow disc and a core.
+constexpr float STREAK = 16.0f;
+// How far past its head a light's shapes reach, with the stroke's miter room and fringe.
+constexpr float LIGHT_REACH = STREAK + 12.0f;
+
+// The light's two discs, made once at the origin and drawn moved to each light.
+constexpr float LIGHT_GLOW = 4.5f;
+constexpr float LIGHT_CORE = 1.4f;
+const tk::Tessellation& light_disc(const tk::Painter& p, float radius) {
+  struct Made {
+    float radius = 0.0f;
+    ImDrawListFlags flags = 0;
+    tk::Tessellation disc;
+  };
+  thread_local std::array<Made, 2> made;
+  Made& m = made[radius == LIGHT_GLOW ? 0 : 1];
+  if (m.radius != radius || m.flags != p.list->Flags || m.disc.pieces.empty()) {
+    m.radius = radius;
+    m.flags = p.list->Flags;
+    tk::Painter whole = p;  // the colours are set when drawn: made at full opacity
+    whole.opacity = 1.0f;
+    m.disc = tk::tessellate_for(whole, tk::circle_filled({0, 0}, radius, tk::WHITE));
+  }
+  return m.disc;
+}
 
 using engine::num::clamp01;
 Color32 added(Color32 c, float k) { return hud::additive(c, clamp01(k)); }
@@ -82,7 +109,7 @@ void paint_route(const tk::Painter& p, const std::vector<ImVec2>& P, tk::Color32
 
 void paint_route_lights(const tk::Painter& p, const std::vector<ImVec2>& P, const std::vector<float>& lengths,
                         tk::Color32 C, float e, double t, double seed) {
-  if (P.size() < 2 || lengths.size() != P.size()) return;
+  if (P.size() < 2 || lengths.size() != P.size() || p.list == nullptr) return;
   const float g = clamp01(e);
   const float L = lengths.back();
   const int n = flow_lights(L);
@@ -90,6 +117,14 @@ void paint_route_lights(const tk::Painter& p, const std::vector<ImVec2>& P, cons
   const float g2 = 0.6f * g + 0.4f;
   const Color32 D = tk::lighten(C, 0.3f);
   const double cycle = 90.0 * n;
+  // Everything a light draws lies within LIGHT_REACH of its head: a light
+  // whose head is farther out of the clip would be culled shape by shape.
+  const tk::Rect shown = p.clip.expand(LIGHT_REACH);
+  // The streak's two points are rewritten in place: no allocation per light.
+  thread_local tk::Shape streak = tk::line_segment({0, 0}, {0, 0}, {});
+  tk::PathShape& seg = std::get<tk::PathShape>(streak);
+  const tk::Tessellation& glow = light_disc(p, LIGHT_GLOW);
+  const tk::Tessellation& core = light_disc(p, LIGHT_CORE);
   for (int i = 0; i < n; ++i) {
     const double raw = seed * 997.0 + double(float(t)) * 38.0 + 90.0 * i;
     double m = std::fmod(raw, cycle);
@@ -98,11 +133,16 @@ void paint_route_lights(const tk::Painter& p, const std::vector<ImVec2>& P, cons
     const bool forward = i % 2 == 0;
     const float pos = forward ? s : L - s;
     const ImVec2 head = point_at(P, lengths, pos).first;
-    const ImVec2 tail = point_at(P, lengths, forward ? std::max(pos - 16.0f, 0.0f) : std::min(pos + 16.0f, L)).first;
+    if (!shown.contains(head)) continue;
+    const ImVec2 tail = point_at(P, lengths, forward ? std::max(pos - STREAK, 0.0f) : std::min(pos + STREAK, L)).first;
     const float f = std::clamp(std::min(pos, L - pos) / 20.0f, 0.0f, 1.0f);
-    p.add(tk::line_segment(tail, head, {2.2f, added(D, 0.55f * f * g2)}));
-    p.add(tk::circle_filled(head, 4.5f, added(C, 0.22f * f * g2)));
-    p.add(tk::circle_filled(head, 1.4f, hud::additive(tk::WHITE, std::min(0.85f * f * g2, 1.0f))));
+    seg.points.resize(2);
+    seg.points[0] = tail;
+    seg.points[1] = head;
+    seg.stroke = {2.2f, added(D, 0.55f * f * g2)};
+    p.add(streak);
+    tk::add_tessellation_at(p, glow, head, added(C, 0.22f * f * g2));
+    tk::add_tessellation_at(p, core, head, hud::additive(tk::WHITE, std::min(0.85f * f * g2, 1.0f)));
   }
 }
 

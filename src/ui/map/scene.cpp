@@ -54,11 +54,12 @@ std::optional<float> marker_alpha(const MapUi& map, const SceneFacts& facts, Kin
 }
 
 std::vector<Marker> build_markers(const engine::state::GameState& game, const MapUi& map, const SceneFacts& facts,
-                                  const View& view, float zoom, bool planner_active) {
+                                  const View& view, float zoom, bool planner_active, const tk::Rect& shown) {
   std::vector<Marker> out;
   out.reserve(214);
   const auto [wmin, wmax] = view.world_rect();
   const double m = 40.0 / view.scale;
+  const tk::Rect reach = shown.expand(MARKER_REACH);
   for (std::size_t i = 0; i < AIRPORTS.size(); ++i) {
     const data::airports::AirportInfo& info = AIRPORTS[i];
     const PointD w = project(info.lat, info.lon);
@@ -71,8 +72,9 @@ std::vector<Marker> build_markers(const engine::state::GameState& game, const Ma
     if (!alpha) continue;
     const float radius = render::marker_radius(kind, info.size, zoom);
     for (int k = -2; k <= 2; ++k) {
-      if (w.x + k >= wmin.x - m && w.x + k <= wmax.x + m)
-        out.push_back({i, view.to_screen(w, double(k)), radius, *alpha, kind});
+      if (!(w.x + k >= wmin.x - m && w.x + k <= wmax.x + m)) continue;
+      const ImVec2 at = view.to_screen(w, double(k));
+      if (reach.contains(at)) out.push_back({i, at, radius, *alpha, kind});
     }
   }
   sort_markers(out);
@@ -175,8 +177,18 @@ double trail_fraction(double length, double scale) {
   return std::min(0.6, std::max(0.08, 80.0 / std::max(length * scale, 1.0)));
 }
 
-std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const View& view, double carry) {
+double plane_track_length(const data::airports::AirportInfo& a, const data::airports::AirportInfo& b) {
+  const Track whole = great_circle_span(a, b, 0.0, 1.0, 12);
+  double length = 0.0;
+  for (std::size_t i = 1; i < whole.points.size(); ++i)
+    length += std::hypot(whole.points[i].x - whole.points[i - 1].x, whole.points[i].y - whole.points[i - 1].y);
+  return length;
+}
+
+std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const View& view, double carry,
+                                   const tk::Rect& shown, std::unordered_map<uint64_t, double>* lengths) {
   std::vector<PlaneVis> out;
+  const tk::Rect reach = shown.expand(PLANE_REACH);
   for (const engine::state::Flight& f : game.flights) {
     if (f.status != FlightStatus::Departed && f.status != FlightStatus::InFlight) continue;
     if (f.block_min == 0 || f.origin >= AIRPORTS.size() || f.dest >= AIRPORTS.size()) continue;
@@ -185,10 +197,15 @@ std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const V
     const double p = flight_progress(f, game.minute, carry);
     const data::airports::AirportInfo& a = AIRPORTS[f.origin];
     const data::airports::AirportInfo& b = AIRPORTS[f.dest];
-    const Track whole = great_circle_span(a, b, 0.0, 1.0, 12);
     double length = 0.0;
-    for (std::size_t i = 1; i < whole.points.size(); ++i)
-      length += std::hypot(whole.points[i].x - whole.points[i - 1].x, whole.points[i].y - whole.points[i - 1].y);
+    if (lengths != nullptr) {
+      const uint64_t key = (f.origin << 32) ^ f.dest;
+      auto it = lengths->find(key);
+      if (it == lengths->end()) it = lengths->emplace(key, plane_track_length(a, b)).first;
+      length = it->second;
+    } else {
+      length = plane_track_length(a, b);
+    }
     const double frac = trail_fraction(length, view.scale);
     const Track trail = great_circle_span(a, b, std::max(p - frac, 0.0), p, 20);
     const auto offsets = view.offsets(trail.min, trail.max, 30.0f);
@@ -197,6 +214,8 @@ std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const V
     const data::aircraft::AircraftType& type = engine::state::GameState::ac_type(*ac);
     const std::size_t type_row = std::size_t(&type - data::aircraft::AIRCRAFT_TYPES.data());
     for (double k : offsets) {
+      if (!reach.intersects(tk::Rect::from_min_max(view.to_screen(trail.min, k), view.to_screen(trail.max, k))))
+        continue;
       PlaneVis v;
       v.trail.reserve(trail.points.size());
       for (const PointD& q : trail.points) v.trail.push_back(view.to_screen(q, k));

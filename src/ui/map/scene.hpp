@@ -96,8 +96,17 @@ Kind marker_kind(const engine::state::GameState& game, const SceneFacts& facts, 
 // The marker's intensity, or none when the filters hide the airport.
 std::optional<float> marker_alpha(const MapUi& map, const SceneFacts& facts, Kind kind, uint64_t airport,
                                   bool planner_active);
+// Room around the map's shown rectangle within which a marker or an
+// aircraft can still draw into it (its glows, rings and brackets) or share
+// its glow with one that does: copies farther out are left out.
+inline constexpr float MARKER_REACH = 80.0f;
+inline constexpr float PLANE_REACH = 80.0f;
+
+// `shown` is the part of the view the map is painted in (a side panel takes
+// the rest).
 std::vector<Marker> build_markers(const engine::state::GameState& game, const MapUi& map, const SceneFacts& facts,
-                                  const View& view, float zoom, bool planner_active);
+                                  const View& view, float zoom, bool planner_active,
+                                  const tk::Rect& shown = tk::Rect::everything());
 // Stable by (kind, size class): bases and big airports come last, on top.
 void sort_markers(std::vector<Marker>& markers);
 
@@ -119,7 +128,13 @@ double flight_progress(const engine::state::Flight& flight, uint64_t minute, dou
 float flight_heading(const engine::state::Flight& flight, double p);
 // Fraction of the route the contrail covers for a route `length` world units long.
 double trail_fraction(double length, double scale);
-std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const View& view, double carry);
+// The length, in world units, of the track an aircraft flies between a and b.
+double plane_track_length(const data::airports::AirportInfo& a, const data::airports::AirportInfo& b);
+// The aircraft in the air with a copy near `shown`; the track lengths kept
+// in `lengths` (by airport pair) when one is given.
+std::vector<PlaneVis> build_planes(const engine::state::GameState& game, const View& view, double carry,
+                                   const tk::Rect& shown = tk::Rect::everything(),
+                                   std::unordered_map<uint64_t, double>* lengths = nullptr);
 
 Hover hit_test(ImVec2 pointer, const std::vector<Marker>& markers, const std::vector<PlaneVis>& planes,
                const std::vector<RouteVis>& routes, bool planner_active);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "ui/tk/context.hpp"
@@ -67,6 +68,23 @@ void add_clipped(const Painter& p, const Rect& bounds, bool textured, Emit&& emi
   if (push) list->PopClipRect();
 }
 
+// out[i] = in[i] + base. Every sum fits an index (the reservation saw to
+// it), so with 16-bit indices four go through one 64-bit add without a
+// carry crossing from one into the next.
+void offset_indices(ImDrawIdx* out, const ImDrawIdx* in, uint32_t n, ImDrawIdx base) {
+  uint32_t i = 0;
+  if constexpr (sizeof(ImDrawIdx) == 2) {
+    const uint64_t lanes = uint64_t(base) * 0x0001000100010001ull;
+    for (; i + 4 <= n; i += 4) {
+      uint64_t v;
+      std::memcpy(&v, in + i, sizeof v);
+      v += lanes;
+      std::memcpy(out + i, &v, sizeof v);
+    }
+  }
+  for (; i < n; ++i) out[i] = ImDrawIdx(base + in[i]);
+}
+
 bool is_textured(const Shape& shape) {
   return std::holds_alternative<TextShape>(shape) ||
          (std::holds_alternative<MeshShape>(shape) && std::get<MeshShape>(shape).texture != nullptr);
@@ -97,8 +115,32 @@ void add_tessellation(const Painter& painter, const Tessellation& shape) {
       v += piece.vertices;
       l._VtxWritePtr += piece.vertices;
       l._VtxCurrentIdx += piece.vertices;
-      ImDrawIdx* iout = l._IdxWritePtr;
-      for (uint32_t i = 0; i < piece.indices; ++i) iout[i] = ImDrawIdx(base + ix[i]);
+      offset_indices(l._IdxWritePtr, ix, piece.indices, base);
+      ix += piece.indices;
+      l._IdxWritePtr += piece.indices;
+    }
+  });
+}
+
+void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVec2 offset, Color32 colour) {
+  if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
+  const Color32 fill = scale(colour, painter.opacity);
+  if (fill.is_transparent()) return;  // as a shape of no colour draws nothing
+  const ImU32 col = fill.to_im();
+  add_clipped(painter, shape.bounds.translate(offset), false, [&](ImDrawList& l) {
+    const ImVec2 uv = l._Data->TexUvWhitePixel;
+    const ImDrawVert* v = shape.vertices.data();
+    const ImDrawIdx* ix = shape.indices.data();
+    for (const Tessellation::Piece& piece : shape.pieces) {
+      l.PrimReserve(int(piece.indices), int(piece.vertices));
+      const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
+      ImDrawVert* vout = l._VtxWritePtr;
+      for (uint32_t i = 0; i < piece.vertices; ++i)
+        vout[i] = ImDrawVert{v[i].pos + offset, uv, v[i].col != 0 ? col : ImU32(0)};
+      v += piece.vertices;
+      l._VtxWritePtr += piece.vertices;
+      l._VtxCurrentIdx += piece.vertices;
+      offset_indices(l._IdxWritePtr, ix, piece.indices, base);
       ix += piece.indices;
       l._IdxWritePtr += piece.indices;
     }

@@ -29,5 +29,10 @@ Tessellation tessellate_for(const Painter& painter, const Shape& shape);
 // Adds them as Painter::add adds a shape: culled and clipped by the painter's
 // clip (made for a painter of the same opacity).
 void add_tessellation(const Painter& painter, const Tessellation& shape);
+// Adds a shape of one colour made once and drawn many times: moved by
+// `offset`, every coloured vertex in `colour` (the fringe's clear ones stay
+// clear). The same triangles as the shape made there, but for the float
+// rounding of the move.
+void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVec2 offset, Color32 colour);
 
 }  // namespace ui::tk

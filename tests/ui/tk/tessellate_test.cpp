@@ -506,3 +506,54 @@ TEST(Tessellation, TextAndTexturedMeshesAreNotKept) {
   EXPECT_TRUE(tk::tessellate_for(p, pic).pieces.empty());
   EXPECT_TRUE(tk::tessellate_for(p, tk::EmptyShape{}).pieces.empty());
 }
+
+// A disc made once at the origin and drawn moved and recoloured gives the
+// triangles of the disc made in place: the same indices, commands, colours
+// and texture coordinates, the positions but for float rounding.
+TEST(Tessellation, MovedAndRecolouredIsTheShapeMadeThere) {
+  struct Case {
+    const char* name;
+    float radius;
+    ImVec2 at;
+    Color32 colour;
+    Rect clip;
+    float opacity;
+  };
+  const std::vector<Case> cases = {
+      {"small glow", 4.5f, {312.25f, 97.5f}, GLOW, Rect::everything(), 1.0f},
+      {"tiny core", 1.4f, {1590.0f, 940.75f}, RED, Rect::everything(), 1.0f},
+      {"half faded", 4.5f, {40.0f, 40.0f}, RED, Rect::everything(), 0.5f},
+      {"across the clip's edge", 4.5f, {100.0f, 52.0f}, GLOW, Rect::from_xyxy(50, 50, 150, 100), 1.0f},
+      {"outside the clip", 4.5f, {10.0f, 10.0f}, RED, Rect::from_xyxy(50, 50, 150, 100), 1.0f},
+      {"big, untextured", 90.0f, {400.0f, 300.0f}, RED, Rect::everything(), 1.0f},
+      {"no colour", 4.5f, {60.0f, 60.0f}, tk::TRANSPARENT, Rect::everything(), 1.0f},
+  };
+  for (const Case& c : cases) {
+    List direct, moved;
+    const tk::Painter pd{nullptr, &direct.list, c.clip, c.opacity};
+    const tk::Painter pm{nullptr, &moved.list, c.clip, c.opacity};
+    pd.add(tk::circle_filled({5, 5}, 3.0f, RED));
+    pm.add(tk::circle_filled({5, 5}, 3.0f, RED));
+    const tk::Tessellation disc =
+        tk::tessellate_for(tk::Painter{nullptr, &moved.list, Rect::everything(), 1.0f},
+                           tk::circle_filled({0, 0}, c.radius, tk::WHITE));
+    for (int k = 0; k < 2; ++k) {
+      pd.add(tk::circle_filled(c.at, c.radius, c.colour));
+      tk::add_tessellation_at(pm, disc, c.at, c.colour);
+    }
+    const Drawn a = drawn(direct.list), b = drawn(moved.list);
+    EXPECT_EQ(a.indices, b.indices) << c.name;
+    EXPECT_EQ(a.commands, b.commands) << c.name;
+    ASSERT_EQ(a.vertices.size(), b.vertices.size()) << c.name;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+      const auto& [ax, ay, au, av, acol] = a.vertices[i];
+      const auto& [bx, by, bu, bv, bcol] = b.vertices[i];
+      EXPECT_NEAR(ax, bx, 1e-3f) << c.name << " " << i;
+      EXPECT_NEAR(ay, by, 1e-3f) << c.name << " " << i;
+      EXPECT_EQ(au, bu) << c.name;
+      EXPECT_EQ(av, bv) << c.name;
+      EXPECT_EQ(acol, bcol) << c.name << " " << i;
+    }
+    EXPECT_TRUE(moved.indices_in_range()) << c.name;
+  }
+}
