@@ -193,15 +193,8 @@ tk::Response segmented_bar(tk::Ui& ui, float fraction, uint32_t count, Color32 c
   return segmented_bar_sized(ui, fraction, count, colour, ui.available_size().x, 14.0f);
 }
 
-tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view value_text, std::string_view label,
-                               Color32 colour, float size) {
-  const float height = label.empty() ? size : size + 16.0f;
-  auto [rect, resp] = ui.allocate_exact_size({size, height}, tk::Sense::hover());
-  if (!ui.is_rect_visible(rect)) return resp;
-  const float v = eased(ui, resp, "gauge", fraction, GAUGE_EASE);
-  const tk::Painter& p = ui.painter;
-  for (const tk::Shape& s : radial_gauge_shapes(rect, size, v, colour)) p.add(s);
-  const RadialGeometry g = radial_geometry(rect, size);
+float radial_value_text_size(const tk::Painter& p, float size, std::string_view value_text) {
+  const RadialGeometry g = radial_geometry(Rect::from_min_size({0.0f, 0.0f}, {size, size}), size);
   const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
   const float width = p.layout_no_wrap(std::string(value_text), {nominal, theme::bold()}, theme::TEXT_PRIMARY)->size().x;
   float text_size = radial_value_size(g, size, width);
@@ -213,6 +206,19 @@ tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view valu
       if (f.family == theme::bold() && f.size <= text_size) baked = std::max(baked, f.size);
     if (baked > 0.0f) text_size = baked;
   }
+  return text_size;
+}
+
+tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view value_text, std::string_view label,
+                               Color32 colour, float size, float value_size) {
+  const float height = label.empty() ? size : size + 16.0f;
+  auto [rect, resp] = ui.allocate_exact_size({size, height}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return resp;
+  const float v = eased(ui, resp, "gauge", fraction, GAUGE_EASE);
+  const tk::Painter& p = ui.painter;
+  for (const tk::Shape& s : radial_gauge_shapes(rect, size, v, colour)) p.add(s);
+  const RadialGeometry g = radial_geometry(rect, size);
+  const float text_size = value_size > 0.0f ? value_size : radial_value_text_size(p, size, value_text);
   p.text({g.centre.x, g.centre.y + VALUE_DROP * size}, tk::Align2::center_center(), value_text,
          {text_size, theme::bold()}, theme::TEXT_PRIMARY);
   if (!label.empty())

@@ -58,9 +58,14 @@ tk::Response segmented_bar_sized(tk::Ui& ui, float fraction, uint32_t count, tk:
                                  float height);
 // As wide as the space left, 14 high.
 tk::Response segmented_bar(tk::Ui& ui, float fraction, uint32_t count, tk::Color32 colour);
-// A size x size dial (16 more for a label) with the value text in its centre.
+// The value text's size in a dial of this size: the nominal 27 %, or the
+// largest baked size that keeps the text clear of the knob.
+float radial_value_text_size(const tk::Painter& p, float size, std::string_view value_text);
+// A size x size dial (16 more for a label) with the value text in its centre,
+// at `value_size` when given (dials side by side share one: the smallest of
+// their own), else at its own.
 tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view value_text, std::string_view label,
-                               tk::Color32 colour, float size);
+                               tk::Color32 colour, float size, float value_size = 0.0f);
 tk::Response radial_gauge(tk::Ui& ui, float fraction, std::string_view label, tk::Color32 colour, float size);
 tk::Response level_ring(tk::Ui& ui, uint32_t level, float progress, float size);
 

@@ -320,6 +320,13 @@ void empty_directory(tk::Ui& ui) {
   });
 }
 
+// The width the content of a scroll area takes, in a column `column_w` wide
+// that leaves it `inner_w`: all of it, or, when a scroll bar took the rest,
+// a gap less, so that the cards keep clear of the bar.
+float beside_scroll_bar(float column_w, float inner_w) {
+  return inner_w < column_w - 0.5f ? std::max(inner_w - SCROLL_BAR_GAP, 0.0f) : inner_w;
+}
+
 // The cards of the rows. Every card is CARD_HEIGHT high, so only those in
 // view are drawn; the others only keep their place.
 void card_list(tk::Ui& list, const std::vector<DirectoryRow>& rows, AirportsUi& a) {
@@ -409,20 +416,16 @@ void directory(tk::Ui& ui, const GameState& game, UiState& state, float height) 
       return;
     }
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
-    tk::scroll_area(body, tk::Id::make("ap_directory_list"), opts, [&](tk::Ui& list) { card_list(list, rows, a); });
+    const float column_w = body.available_width();
+    tk::scroll_area(body, tk::Id::make("ap_directory_list"), opts, [&](tk::Ui& list) {
+      const float w = beside_scroll_bar(column_w, list.available_width());
+      list.allocate_ui_with_layout({w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cards) {
+        cards.set_min_width(w);
+        card_list(cards, rows, a);
+      });
+    });
   });
 }
-
-namespace {
-
-// The width the content of a scroll area takes, in a column `column_w` wide
-// that leaves it `inner_w`: all of it, or, when a scroll bar took the rest,
-// a gap less, so that the cards keep clear of the bar.
-float beside_scroll_bar(float column_w, float inner_w) {
-  return inner_w < column_w - 0.5f ? std::max(inner_w - SCROLL_BAR_GAP, 0.0f) : inner_w;
-}
-
-}  // namespace
 
 // ---- the detail ----
 

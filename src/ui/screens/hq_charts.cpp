@@ -32,6 +32,7 @@ constexpr double LINE_HEADROOM = 1.12;
 constexpr double PROFIT_HEADROOM = 1.15;
 constexpr double LOSS_HEADROOM = 1.1;
 constexpr float PRICE_INSET = 6.0f;     // the price line keeps off the plot's top and bottom
+constexpr float GRID_LABEL_GAP = 8.0f;  // kept between two grid labels, plates included
 // The painting. A colour of alpha 0 adds light.
 constexpr Color32 CHART_SHARE_PRICE = Color32::from_rgb(255, 150, 53);
 const Color32 CHART_LABEL_INK = hud::tint(theme::TEXT_MUTED, 0.8f);
@@ -69,6 +70,12 @@ Plot plot_area(const tk::Rect& chart) {
 std::string grid_label(double low, double span, float f) { return money_of(low + double(f) * span); }
 
 float grid_y(const Plot& p, float f) { return p.bottom - f * p.height(); }
+
+std::vector<float> labelled_fractions(float plot_height, float label_height) {
+  const float step = plot_height / float(GRID_FRACTIONS.size() - 1);
+  if (step >= label_height + GRID_LABEL_GAP) return {GRID_FRACTIONS.begin(), GRID_FRACTIONS.end()};
+  return {GRID_FRACTIONS.front(), GRID_FRACTIONS.back()};
+}
 
 // ---- the two-line chart ----
 
@@ -213,7 +220,8 @@ void chart_grid(const tk::Painter& painter, const Plot& p) {
 // so that no value runs across them.
 void chart_grid_labels(const tk::Painter& painter, const Plot& p, double low, double span) {
   const tk::FontId font{CHART_GRID_LABEL_SIZE, tk::FontFamily::proportional()};
-  for (const float f : GRID_FRACTIONS) {
+  const float label_h = painter.layout_no_wrap("R0", font, CHART_LABEL_INK)->size().y;
+  for (const float f : labelled_fractions(p.height(), label_h)) {
     const auto g = painter.layout_no_wrap(grid_label(low, span, f), font, CHART_LABEL_INK);
     const float y = grid_y(p, f);
     const tk::Rect text = tk::Rect::from_min_size({p.left + 2.0f, y - 2.0f - g->size().y}, g->size());

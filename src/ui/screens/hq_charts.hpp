@@ -59,6 +59,10 @@ inline constexpr std::array<float, 4> GRID_FRACTIONS = {0.0f, 1.0f / 3.0f, 2.0f 
 std::string grid_label(double low, double span, float f);
 // The grid line's y.
 float grid_y(const Plot& p, float f);
+// The grid fractions whose lines carry their label on a plot this high: all
+// four while a label and a gap fit between two lines, else only the axis's
+// ends (the base and the top), so that the labels never crowd one another.
+std::vector<float> labelled_fractions(float plot_height, float label_height);
 
 // ---- the two-line chart ----
 

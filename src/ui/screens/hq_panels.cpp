@@ -312,7 +312,7 @@ bool ticker_row(tk::Ui& ui, const GameState& game, const Flight& f) {
 
 }  // namespace
 
-void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact) {
+void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact, float* list_height) {
   hud::HudPanel p = hq_panel("Active events", theme::GOLD, Icon::Bolt, height);
   if (!game.events.empty()) p = p.with_badge(fmt::format("{}", game.events.size()), theme::GOLD);
   fixed_panel(ui, p, height, [&](tk::Ui& body) {
@@ -323,6 +323,7 @@ void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact)
     capped_scroll(body, "hq_events", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = 5.0f;
       for (const ActiveEvent& e : game.events) event_card(list, e, game.minute, compact);
+      if (list_height) *list_height = list.min_rect.height();
     });
   });
 }

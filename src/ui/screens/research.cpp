@@ -46,6 +46,7 @@ constexpr float SLOT_SPACING = 8.0f;
 constexpr float TREE_RESERVE = 300.0f;  // left under the tree for the lower row
 constexpr float TREE_MIN = 220.0f;
 constexpr float TREE_MAX = 400.0f;
+constexpr float FOLDED_TREE_MIN = 380.0f;  // four rows of areas
 constexpr float SECTION_GAP = 8.0f;
 
 // The lower row.
@@ -184,12 +185,18 @@ const TierLook& tier_look(TierState s) { return TIER_LOOKS[std::min<std::size_t>
 
 // ---- measures -------------------------------------------------------------------------------
 
-float layout_width(float available) { return std::max(available, MIN_LAYOUT_WIDTH); }
-
-float tree_height(float available_height) { return std::clamp(available_height - TREE_RESERVE, TREE_MIN, TREE_MAX); }
+float tree_height(float available_height, uint8_t columns) {
+  const float h = std::clamp(available_height - TREE_RESERVE, TREE_MIN, TREE_MAX);
+  return columns < 4 ? std::max(h, FOLDED_TREE_MIN) : h;
+}
 
 LowerRow lower_row(float width) {
   LowerRow r;
+  if (width < SIDE_BY_SIDE_WIDTH) {
+    r.left = r.right = width;
+    r.stacked = true;
+    return r;
+  }
   r.right = std::clamp(RIGHT_SHARE * width, RIGHT_MIN, RIGHT_MAX);
   r.left = width - r.right - ROW_GAP;
   return r;
@@ -399,6 +406,12 @@ void active_panel(tk::Ui& ui, const GameState& game) {
 
 void lower(tk::Ui& ui, const GameState& game, uint8_t area, std::optional<uint8_t>& start) {
   const LowerRow w = lower_row(ui.available_width());
+  if (w.stacked) {
+    area_panel(ui, game, area, start);
+    ui.add_space(std::max(ROW_GAP - ui.spacing.item_spacing.y, 0.0f));
+    active_panel(ui, game);
+    return;
+  }
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = ROW_GAP;
     row.allocate_ui_with_layout({w.left, LOWER_HEIGHT}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
@@ -426,18 +439,15 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   uint8_t selection = selected_area(state.research_area);
   header(ui, game);
   ui.add_space(HEADER_GAP);
-  const float tree_h = tree_height(ui.available_size().y);
-  const float width = layout_width(ui.available_width());
+  const float room = ui.available_size().y;
   std::optional<uint8_t> start_request;
-  ui.allocate_ui_with_layout({width, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& body) {
-    body.set_min_width(width);
-    framed("Technology tree", theme::ACCENT_BLUE, Icon::Research, 0.0f).show(body, [&](tk::Ui& in) {
-      paint_tree(in, game, selection, in.available_width(), tree_h);
-    });
-    state.research_area = selection;
-    body.add_space(SECTION_GAP);
-    lower(body, game, selection, start_request);
+  framed("Technology tree", theme::ACCENT_BLUE, Icon::Research, 0.0f).show(ui, [&](tk::Ui& in) {
+    const float w = in.available_width();
+    paint_tree(in, game, selection, w, tree_height(room, tree_columns(w)));
   });
+  state.research_area = selection;
+  ui.add_space(SECTION_GAP);
+  lower(ui, game, selection, start_request);
   if (start_request) start(game, state, *start_request);
 }
 

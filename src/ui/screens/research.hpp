@@ -74,17 +74,18 @@ const TierLook& tier_look(TierState s);
 
 // ---- the frame's measures --------------------------------------------------------------
 
-// Below 800 the tree's areas would overlap and the tier cards spill into the
-// next panel; below this the third tier's cost no longer fits its card. The
-// screen lays out at least this wide and the side panel's body scrolls sideways.
-inline constexpr float MIN_LAYOUT_WIDTH = 880.0f;
-float layout_width(float available);
-// The tree's height for the height left under the header: 220 to 400.
-float tree_height(float available_height);
+// From this width the area panel and "Active project" stand side by side;
+// below it, where the third tier's cost would no longer fit its card, they
+// stand one over the other, each as wide as the screen.
+inline constexpr float SIDE_BY_SIDE_WIDTH = 880.0f;
+// The tree's height for the height left under the header: 220 to 400; a
+// tree of two columns (four rows) at least 380.
+float tree_height(float available_height, uint8_t columns = 4);
 
 struct LowerRow {
   float left = 0.0f;   // the area panel
   float right = 0.0f;  // "Active project"
+  bool stacked = false;  // one over the other, each the whole width
 };
 LowerRow lower_row(float width);
 // Inside the area panel (content width w): the effect column and each tier card.
@@ -95,12 +96,21 @@ bool tier_chip_fits(float card_width, float chip_width);
 
 // ---- the tree's geometry --------------------------------------------------------------
 
+// The areas stand in two rows of four columns; a tree too narrow for four
+// columns of a whole area each (node, three tiers, name) folds into four
+// rows of two, each row still read left to right in the areas' order.
+inline constexpr float MIN_COLUMN_PITCH = 180.0f;
+uint8_t tree_columns(float width);
+
 struct TreeGeometry {
   tk::Rect rect;
   ImVec2 core{0, 0};
   float row_a = 0.0f;  // upper row's y
   float row_b = 0.0f;  // lower row's y
   float pitch = 0.0f;  // between columns
+  uint8_t columns = 4;
+  std::array<float, 4> rows{};  // each row's y, top first (two used when four columns)
+  uint8_t row_count() const { return uint8_t(AREA_COUNT / columns); }
 };
 TreeGeometry tree_geometry(const tk::Rect& rect);
 // Left edge of the area's column.
@@ -115,7 +125,7 @@ struct Link {
   bool lit = false;
 };
 // The link that runs into an area from the trunk (column 0) or from its left
-// neighbour: lit in column 0, further on only when both have a tier.
+// neighbour in its row: lit in column 0, further on only when both have a tier.
 Link incoming_link(const TreeGeometry& g, const engine::state::ResearchState& r, uint8_t area);
 // The links node → tier 1, tier 1 → 2, tier 2 → 3 (j = 1..3): lit once tier j is done.
 bool tier_link_lit(uint8_t level, uint8_t j);

@@ -38,8 +38,14 @@ constexpr float ROW_A = 0.22f;
 constexpr float ROW_B = 0.64f;
 constexpr float CORE_X = 34.0f;
 constexpr float COLUMNS_X = 74.0f;  // where column 0 starts; the trunk ends here
-constexpr float COLUMN_COUNT = 4.0f;
-constexpr uint8_t AREAS_PER_ROW = 4;
+constexpr uint8_t WIDE_COLUMNS = 4;
+constexpr uint8_t FOLDED_COLUMNS = 2;
+// Four rows: the first row's nodes (with their hover growth) clear the top,
+// the last row's level caption the bottom; the core sits a little above the
+// middle so its caption clears the third row's link.
+constexpr float FOLDED_TOP = 30.0f;
+constexpr float FOLDED_BOTTOM = 64.0f;
+constexpr float FOLDED_CORE_LIFT = 10.0f;
 
 // An area's span from its column start.
 constexpr float NODE_X = 4.0f;
@@ -149,22 +155,35 @@ bool researching(const ResearchState& r, uint8_t area, uint8_t tier) {
 
 // ---- geometry ----------------------------------------------------------------------------
 
+uint8_t tree_columns(float width) {
+  return (width - COLUMNS_X) / float(WIDE_COLUMNS) >= MIN_COLUMN_PITCH ? WIDE_COLUMNS : FOLDED_COLUMNS;
+}
+
 TreeGeometry tree_geometry(const tk::Rect& rect) {
   TreeGeometry g;
   g.rect = rect;
-  g.row_a = rect.min.y + ROW_A * rect.height();
-  g.row_b = rect.min.y + ROW_B * rect.height();
-  g.core = {rect.min.x + CORE_X, (rect.min.y + rect.max.y) / 2.0f};
-  g.pitch = (rect.width() - COLUMNS_X) / COLUMN_COUNT;
+  g.columns = tree_columns(rect.width());
+  g.pitch = (rect.width() - COLUMNS_X) / float(g.columns);
+  const float mid = (rect.min.y + rect.max.y) / 2.0f;
+  if (g.columns == WIDE_COLUMNS) {
+    g.rows = {rect.min.y + ROW_A * rect.height(), rect.min.y + ROW_B * rect.height(), 0.0f, 0.0f};
+    g.core = {rect.min.x + CORE_X, mid};
+  } else {
+    const float step = (rect.height() - FOLDED_TOP - FOLDED_BOTTOM) / 3.0f;
+    for (std::size_t r = 0; r < g.rows.size(); ++r) g.rows[r] = rect.min.y + FOLDED_TOP + float(r) * step;
+    g.core = {rect.min.x + CORE_X, (g.rows[1] + g.rows[2]) / 2.0f - FOLDED_CORE_LIFT};
+  }
+  g.row_a = g.rows[0];
+  g.row_b = g.rows[1];
   return g;
 }
 
 float column_x(const TreeGeometry& g, uint8_t area) {
-  return g.rect.min.x + COLUMNS_X + float(area % AREAS_PER_ROW) * g.pitch;
+  return g.rect.min.x + COLUMNS_X + float(area % g.columns) * g.pitch;
 }
 
 namespace {
-float row_y(const TreeGeometry& g, uint8_t area) { return area < AREAS_PER_ROW ? g.row_a : g.row_b; }
+float row_y(const TreeGeometry& g, uint8_t area) { return g.rows[std::min<std::size_t>(area / g.columns, 3)]; }
 }  // namespace
 
 ImVec2 node_pos(const TreeGeometry& g, uint8_t area) { return {column_x(g, area) + NODE_X, row_y(g, area)}; }
@@ -177,7 +196,7 @@ ImVec2 tier_pos(const TreeGeometry& g, uint8_t area, uint8_t tier) {
 Link incoming_link(const TreeGeometry& g, const ResearchState& r, uint8_t area) {
   const float y = row_y(g, area);
   const float to = column_x(g, area) - INCOMING_END;
-  if (area % AREAS_PER_ROW == 0) return {{g.rect.min.x + COLUMNS_X, y}, {to, y}, true};
+  if (area % g.columns == 0) return {{g.rect.min.x + COLUMNS_X, y}, {to, y}, true};
   const uint8_t left = area - 1;
   return {{column_x(g, left) + PREDECESSOR_END, y}, {to, y}, level(r, area) >= 1 && level(r, left) >= 1};
 }
@@ -255,13 +274,28 @@ struct Pulses {
   float e1 = 0.0f;  // the next tier's fill
 };
 
+// The trunk climbs from the core to each row above it, nearest first, and
+// drops to each row below, each row taking its branch into column 0.
 void trunk_and_core(const tk::Painter& p, const TreeGeometry& g, double t) {
   const float x = g.rect.min.x + CORE_X;
   const float end = g.rect.min.x + COLUMNS_X;
-  lit_link(p, g.core, {x, g.row_a}, theme::ACCENT_BLUE);
-  lit_link(p, {x, g.row_a}, {end, g.row_a}, theme::ACCENT_BLUE);
-  lit_link(p, g.core, {x, g.row_b}, theme::ACCENT_BLUE);
-  lit_link(p, {x, g.row_b}, {end, g.row_b}, theme::ACCENT_BLUE);
+  const uint8_t n = g.row_count();
+  const auto branch = [&](float from, float y) {
+    lit_link(p, {x, from}, {x, y}, theme::ACCENT_BLUE);
+    lit_link(p, {x, y}, {end, y}, theme::ACCENT_BLUE);
+  };
+  float from = g.core.y;
+  for (int r = int(n) - 1; r >= 0; --r) {
+    if (g.rows[std::size_t(r)] > g.core.y) continue;
+    branch(from, g.rows[std::size_t(r)]);
+    from = g.rows[std::size_t(r)];
+  }
+  from = g.core.y;
+  for (uint8_t r = 0; r < n; ++r) {
+    if (g.rows[r] <= g.core.y) continue;
+    branch(from, g.rows[r]);
+    from = g.rows[r];
+  }
 
   const float w = std::clamp(0.25f + 0.2f * wave(CORE_PULSE_HZ, t), 0.0f, 1.0f);
   p.add(soft(g.core, CORE_GLOW_HALF, CORE_GLOW_ROUNDING, CORE_GLOW_BLUR, hud::additive(theme::ACCENT_BLUE, w)));

@@ -6,9 +6,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/format.hpp"
@@ -517,9 +520,20 @@ void class_rows(tk::Ui& ui, const Frame& f) {
 void service_body(tk::Ui& ui, const Frame& f) {
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = GAUGE_GAP;
-    hud::radial_gauge(row, f.punctuality.on_time, "On time", theme::POSITIVE_GREEN, GAUGE_SIZE);
-    hud::radial_gauge(row, f.punctuality.late, "Late", theme::GOLD, GAUGE_SIZE);
-    hud::radial_gauge(row, f.punctuality.cancel, "Cancel", theme::NEGATIVE_RED, GAUGE_SIZE);
+    struct Dial {
+      float fraction;
+      std::string_view label;
+      tk::Color32 colour;
+    };
+    const std::array<Dial, 3> dials = {{{f.punctuality.on_time, "On time", theme::POSITIVE_GREEN},
+                                        {f.punctuality.late, "Late", theme::GOLD},
+                                        {f.punctuality.cancel, "Cancel", theme::NEGATIVE_RED}}};
+    // The three read as one row: they share the value size the longest text allows.
+    float value_size = std::numeric_limits<float>::max();
+    for (const Dial& d : dials)
+      value_size = std::min(value_size, hud::radial_value_text_size(row.painter, GAUGE_SIZE, hud::gauge_percent_text(d.fraction)));
+    for (const Dial& d : dials)
+      hud::radial_gauge_text(row, d.fraction, hud::gauge_percent_text(d.fraction), d.label, d.colour, GAUGE_SIZE, value_size);
   });
   ui.add_space(f.compact ? CLASS_GAP_COMPACT : CLASS_GAP);
   hud::caption(ui, "Passengers by class", theme::TYPE_CAPTION_SMALL);

@@ -200,6 +200,24 @@ TEST(AirportsScreen, AllAirportsDrawsOnlyTheCardsInView) {
   EXPECT_EQ(std::find(later.begin(), later.end(), "JNB"), later.end());
 }
 
+// The directory's cards keep the gap the detail's cards keep from the scroll
+// bar beside them, rather than touching it.
+TEST(AirportsScreen, DirectoryCardsKeepClearOfTheScrollBar) {
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_airports(d);
+    d.click("All airports", {.kind = Kind::Segment});
+    const std::vector<ui::test::Widget> shown = d.find_all("", {.kind = Kind::Card});
+    ASSERT_GE(shown.size(), 5u) << o.width << ": the list is long enough to scroll";
+    for (const ui::test::Widget& w : shown) {
+      if (w.label.size() != 3) continue;
+      EXPECT_LE(w.rect.max.x, w.clip.max.x - 7.5f) << w.label << " at " << o.width << ": touches the scroll bar";
+      EXPECT_GE(w.rect.min.x, w.clip.min.x - 0.5f) << w.label << " at " << o.width;
+    }
+    d.png(o.width < 1100 ? "directory_compact" : "directory_side_panel");
+  }
+}
+
 // ---- purchases: one operation and one toast each ----
 
 TEST(AirportsPurchases, EveryButtonRunsOneOperationWithOneToast) {

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 #include "data/airports.hpp"
@@ -169,4 +171,34 @@ TEST(HqCharts, PicturesOfBothLayouts) {
   narrow.click("Money", {.kind = Kind::Segment});
   narrow.png("charts_money");
   EXPECT_TRUE(narrow.sees_text("SHARE PRICE AND DAILY PROFIT") || narrow.sees_text("Share price and daily profit"));
+}
+
+// However short the compact window leaves the charts, their axis labels
+// stand apart: never touching, each clear of the next by a few points.
+TEST(HqCharts, AxisLabelsNeverCrowd) {
+  Driver wide = Driver::with_game(twenty_days(), COMPACT);
+  open_hq(wide);
+  Driver narrow = Driver::with_game(twenty_days());
+  open_hq(narrow);
+  narrow.click("Money", {.kind = Kind::Segment});
+  for (Driver* d : {&wide, &narrow}) {
+    d->settle();
+    for (const std::string_view name : {ch::TWO_LINE_CHART, ch::PRICE_PROFIT_CHART}) {
+      const ui::tk::Rect r = chart(*d, name).rect;
+      std::vector<ui::tk::Rect> labels;
+      for (const ui::tk::probe::Text& t : d->probe().texts) {
+        const bool money = t.text.starts_with("R") || t.text.starts_with("-R");
+        if (!money || !t.visible.is_positive() || t.rect.min.x > r.min.x + 12.0f || t.rect.min.x < r.min.x) continue;
+        if (t.rect.center().y < r.min.y || t.rect.center().y > r.max.y) continue;
+        labels.push_back(t.rect);
+      }
+      ASSERT_GE(labels.size(), 2u) << name << ": the axis's ends are labelled";
+      std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.min.y < b.min.y; });
+      for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_GE(labels[i].min.y - labels[i - 1].max.y, 6.0f)
+            << name << " (" << r.height() << " high): labels " << i - 1 << " and " << i << " crowd";
+    }
+  }
+  wide.png("axis_labels_wide");
+  narrow.png("axis_labels_money");
 }

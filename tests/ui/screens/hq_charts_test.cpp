@@ -207,6 +207,18 @@ TEST(HqChartPoints, GridLabelsAreTruncatedMoney) {
 
 // ---- hover ----
 
+TEST(HqChartAxes, LabelsOnlyWhereTheyFit) {
+  const std::vector<float> all(ch::GRID_FRACTIONS.begin(), ch::GRID_FRACTIONS.end());
+  const std::vector<float> ends = {0.0f, 1.0f};
+  struct Case {
+    float plot_height, label_height;
+    std::vector<float> want;
+  };
+  for (const Case& c : {Case{46, 12, ends}, Case{59.9f, 12, ends}, Case{60, 12, all}, Case{200, 12, all},
+                        Case{90, 24, ends}, Case{0, 12, ends}})
+    EXPECT_EQ(ch::labelled_fractions(c.plot_height, c.label_height), c.want) << c.plot_height << " " << c.label_height;
+}
+
 TEST(HqChartHover, LineChartTakesItsSideMargins) {
   const float mid_y = (PLOT.top + PLOT.bottom) / 2;
   struct Case {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/airports.hpp"
+#include "engine/demo.hpp"
 #include "engine/setup.hpp"
 #include "ui/screens/hq.hpp"
 
@@ -208,5 +209,35 @@ TEST(HqScreen, TitleBandAndWholeTileCaptions) {
       if (t.text == "HEADQUARTERS" && t.rect.height() >= 20.0f && t.visible.width() > 0.0f) band_title = true;
     EXPECT_TRUE(band_title) << "no title band";
     for (const std::string& c : captions) EXPECT_TRUE(d.sees_text(c)) << c << " is cut";
+  }
+}
+
+// A running event's card shows whole, its description's last line too, in
+// the wide layout of the compact window (where the side column is short)
+// and in the narrow one; the notifications keep their header under it.
+TEST(HqScreen, AnEventsCardShowsWhole) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    engine::state::GameState g = engine::setup::demo_game();
+    engine::state::ActiveEvent e;
+    e.id = 7;
+    e.kind = engine::state::EventKind::TourismBoom;
+    e.title = "Passenger demand increased";
+    e.description = "Tourism is booming in South Africa. Demand is up 20% for 13 days.";
+    e.start = g.minute;
+    e.end = g.minute + 13 * 1'440;
+    g.events = {e};
+    Driver d = Driver::with_game(std::move(g), o);
+    open_hq(d);
+    d.settle();
+    bool shown = false;
+    for (const auto& t : d.probe().texts) {
+      if (t.text != e.description || !t.visible.is_positive()) continue;
+      shown = true;
+      EXPECT_GE(t.visible.height(), t.rect.height() - 0.5f) << "the description is cut";
+    }
+    EXPECT_TRUE(shown) << "the description is not drawn";
+    EXPECT_TRUE(d.sees_text("Notifications"));
+    d.png(o.width < 1100 ? "event_compact" : "event_side_panel");
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,8 +128,7 @@ TEST(ResearchScreen, AnAreaAtTheTopLevelCannotStartAgain) {
   side.png("level3_side_panel");
 }
 
-// Nothing overlaps in either layout; the side panel scrolls the screen
-// sideways rather than squeezing it.
+// Nothing overlaps in either layout.
 TEST(ResearchScreen, TextsNeverOverlapInEitherLayout) {
   GameState g = demo();
   g.research.active = ActiveResearch{ResearchArea::RevenueMgmt, 1, g.minute, g.minute + 5'760};
@@ -148,6 +148,46 @@ TEST(ResearchScreen, TextsNeverOverlapInEitherLayout) {
     }
     EXPECT_TRUE(card) << o.width;
     d.png(o.width < 1100 ? "compact" : "side_panel");
+  }
+}
+
+// Every area and tier of the tree, the tier cards and the running project
+// stand inside the panel's width in either layout: nothing is cut at its
+// right edge or reached only by scrolling sideways.
+TEST(ResearchScreen, TheTreeAndTheProjectFitThePanelInEitherLayout) {
+  GameState g = demo();
+  g.research.active = ActiveResearch{ResearchArea::RevenueMgmt, 1, g.minute, g.minute + 5'760};
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    d.ui().research_area = REVENUE;
+    open_research(d);
+    const ui::tk::Rect clip = d.find("Fuel Efficiency", {.kind = Kind::Other}).clip;
+    const auto inside = [&](const ui::tk::Rect& r) { return r.min.x >= clip.min.x - 0.5f && r.max.x <= clip.max.x + 0.5f; };
+    for (uint8_t a = 0; a < ui::research::AREA_COUNT; ++a) {
+      const std::string name(ui::research::area_name(a));
+      for (const std::string& label : {name, name + " tier 1", name + " tier 3"}) {
+        const ui::test::Widget w = d.find(label, {.kind = Kind::Other, .hidden_ok = true});
+        EXPECT_TRUE(inside(w.rect)) << label << " at " << o.width << ": x " << w.rect.min.x << ".." << w.rect.max.x
+                                    << " in " << clip.min.x << ".." << clip.max.x;
+        EXPECT_GT(w.visible.width(), 0.0f) << label << " at " << o.width << ": out of sight";
+      }
+    }
+    // Scrolled to the end, the tier cards and the project's panel show whole.
+    d.wheel(clip.center(), -30.0f);
+    d.frames(30);
+    std::vector<std::string> seen;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (t.text != "15 days" && t.text != "Revenue Management" && t.text != ui::research::remaining_text(d.game()))
+        continue;
+      if (!t.visible.is_positive()) continue;
+      seen.push_back(t.text);
+      EXPECT_TRUE(inside(t.rect)) << t.text << " at " << o.width;
+      EXPECT_GE(t.visible.width(), t.rect.width() - 0.5f) << t.text << " at " << o.width << ": cut";
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "15 days"), seen.end()) << o.width;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), ui::research::remaining_text(d.game())), seen.end())
+        << o.width << ": the running project's time left";
+    d.png(o.width < 1100 ? "fit_compact" : "fit_side_panel");
   }
 }
 

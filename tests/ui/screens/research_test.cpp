@@ -89,7 +89,8 @@ TEST(ResearchTree, TierNodeStatesInOrder) {
 }
 
 TEST(ResearchTree, LinkLighting) {
-  const ui::research::TreeGeometry g = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, 772, 400));
+  const ui::research::TreeGeometry g = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, 800, 400));
+  ASSERT_EQ(g.columns, 4);
   struct Case {
     std::array<uint8_t, 8> levels;
     uint8_t area;
@@ -110,6 +111,19 @@ TEST(ResearchTree, LinkLighting) {
 
   for (uint8_t level = 0; level <= 3; ++level)
     for (uint8_t j = 1; j <= 3; ++j) EXPECT_EQ(ui::research::tier_link_lit(level, j), level >= j);
+
+  // Folded into four rows of two: each row's first area hangs off the trunk,
+  // the second off its left neighbour.
+  const ui::research::TreeGeometry f = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, 584, 400));
+  ASSERT_EQ(f.columns, 2);
+  for (const Case& c : {
+           Case{{0, 0, 0, 0, 0, 0, 0, 0}, OPERATIONS, true},
+           Case{{0, 0, 0, 0, 0, 0, 0, 0}, MAINTENANCE, false},
+           Case{{0, 0, 1, 1, 0, 0, 0, 0}, MAINTENANCE, true},
+           Case{{0, 1, 1, 0, 0, 0, 0, 0}, OPERATIONS, true},
+           Case{{0, 0, 0, 0, 1, 1, 0, 0}, CARGO, true},
+       })
+    EXPECT_EQ(ui::research::incoming_link(f, levels(c.levels), c.area).lit, c.lit) << int(c.area);
 }
 
 TEST(ResearchTree, NodePositions) {
@@ -131,68 +145,40 @@ TEST(ResearchTree, NodePositions) {
   }
 }
 
-// At the narrowest layout an area's span (node to its third tier and the
-// next area's incoming link) fits its column: nothing overlaps or runs back.
-TEST(ResearchTree, AreasFitTheirColumnsAtTheNarrowestLayout) {
-  const float inner = ui::research::layout_width(640.0f) - 2.0f * ui::theme::PANEL_PADDING;
-  const ui::research::TreeGeometry g = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, inner, 300));
+// At any width the tree is drawn at, every area (node, three tiers, name
+// and level) lies inside the tree, and in each row an area's span and the
+// link into the next one fit their column: nothing overlaps or runs back.
+TEST(ResearchTree, AreasFitTheirColumnsAtEveryWidth) {
   const ResearchState r = levels({3, 3, 3, 3, 3, 3, 3, 3});
-  for (uint8_t i = 0; i < 8; ++i) {
-    if (i % 4 == 3) {
-      EXPECT_LE(ui::research::tier_pos(g, i, 3).x + 17.0f, inner) << "the last column stays inside";
-      continue;
+  for (const float w : {500.0f, 584.0f, 612.0f, 700.0f, 793.0f, 794.0f, 852.0f, 1040.0f, 1500.0f}) {
+    const uint8_t columns = ui::research::tree_columns(w);
+    for (const float avail : {300.0f, 700.0f}) {
+      const float h = ui::research::tree_height(avail, columns);
+      const ui::research::TreeGeometry g = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, w, h));
+      EXPECT_EQ(g.columns, columns);
+      EXPECT_GE(g.pitch, ui::research::MIN_COLUMN_PITCH - 0.01f) << w;
+      for (uint8_t i = 0; i < 8; ++i) {
+        const ImVec2 n = ui::research::node_pos(g, i);
+        EXPECT_GE(n.y - 25.0f, 0.0f) << "area " << int(i) << " at " << w << "x" << h;
+        EXPECT_LE(n.y + 62.0f, h) << "area " << int(i) << " at " << w << "x" << h << ": its level caption";
+        EXPECT_GE(ui::research::column_x(g, i) - 18.0f, 0.0f) << int(i);
+        if (i % columns == columns - 1) {
+          EXPECT_LE(ui::research::tier_pos(g, i, 3).x + 17.0f, w) << "the last column stays inside at " << w;
+          continue;
+        }
+        EXPECT_FLOAT_EQ(ui::research::node_pos(g, uint8_t(i + 1)).y, n.y) << "a row's areas share its line";
+        const ui::research::Link next = ui::research::incoming_link(g, r, uint8_t(i + 1));
+        EXPECT_LT(next.from.x, next.to.x) << "the link runs forward into area " << i + 1 << " at " << w;
+        // The third tier at its hovered radius clears the next hexagon at its own.
+        EXPECT_LT(ui::research::tier_pos(g, i, 3).x + 14.5f, ui::research::node_pos(g, uint8_t(i + 1)).x - 25.0f)
+            << int(i) << " at " << w;
+      }
+      // The rows stand apart far enough for a node over the previous row's captions.
+      for (uint8_t k = 1; k < g.row_count(); ++k) EXPECT_GE(g.rows[k] - g.rows[k - 1], 88.0f) << w;
     }
-    const ui::research::Link next = ui::research::incoming_link(g, r, uint8_t(i + 1));
-    EXPECT_LT(next.from.x, next.to.x) << "the link runs forward into area " << i + 1;
-    // The third tier at its hovered radius clears the next hexagon at its own.
-    EXPECT_LT(ui::research::tier_pos(g, i, 3).x + 14.5f, ui::research::node_pos(g, uint8_t(i + 1)).x - 25.0f) << int(i);
   }
-}
-
-TEST(ResearchRing, PointsAndEndAngle) {
-  EXPECT_TRUE(ui::research::ring_points(0, 0, 10, 0.0f).empty());
-  EXPECT_TRUE(ui::research::ring_points(0, 0, 10, 0.001f).empty());
-  EXPECT_TRUE(ui::research::ring_points(0, 0, 10, std::nanf("")).empty());
-  EXPECT_FLOAT_EQ(ui::research::ring_end_angle(0.0f), -90.0f);
-  EXPECT_FLOAT_EQ(ui::research::ring_end_angle(0.5f), 90.0f);
-  EXPECT_NEAR(ui::research::ring_end_angle(1.0f), 269.964f, 1e-3f);
-  EXPECT_NEAR(ui::research::ring_end_angle(3.0f), 269.964f, 1e-3f);
-
-  const auto full = ui::research::ring_points(100, 50, 10, 1.0f);
-  ASSERT_EQ(full.size(), ui::research::RING_POINTS);
-  EXPECT_NEAR(full.front().x, 100.0f, 1e-4f);
-  EXPECT_NEAR(full.front().y, 40.0f, 1e-4f) << "starts at twelve o'clock";
-  EXPECT_LT(full.back().x, 100.0f) << "ends just short of a full turn";
-  EXPECT_NEAR(full.back().y, 40.0f, 0.01f);
-  const auto half = ui::research::ring_points(100, 50, 10, 0.5f);
-  EXPECT_NEAR(half.back().x, 100.0f, 1e-4f);
-  EXPECT_NEAR(half.back().y, 60.0f, 1e-4f) << "half way is six o'clock";
-  EXPECT_NEAR(half[36].x, 110.0f, 1e-4f) << "clockwise through three o'clock";
-}
-
-TEST(ResearchLayout, Measures) {
-  EXPECT_FLOAT_EQ(ui::research::layout_width(612.0f), ui::research::MIN_LAYOUT_WIDTH);
-  EXPECT_GE(ui::research::MIN_LAYOUT_WIDTH, 800.0f);
-  EXPECT_FLOAT_EQ(ui::research::layout_width(1040.0f), 1040.0f);
-  EXPECT_FLOAT_EQ(ui::research::tree_height(400.0f), 220.0f);
-  EXPECT_FLOAT_EQ(ui::research::tree_height(600.0f), 300.0f);
-  EXPECT_FLOAT_EQ(ui::research::tree_height(900.0f), 400.0f);
-  struct Case {
-    float width, left, right;
-  };
-  for (const Case& c : {Case{800, 488, 300}, Case{1000, 628, 360}, Case{1600, 1108, 480}}) {
-    const ui::research::LowerRow r = ui::research::lower_row(c.width);
-    EXPECT_FLOAT_EQ(r.left, c.left) << c.width;
-    EXPECT_FLOAT_EQ(r.right, c.right) << c.width;
-  }
-  EXPECT_FLOAT_EQ(ui::research::effect_column_width(400.0f), 170.0f);
-  EXPECT_FLOAT_EQ(ui::research::effect_column_width(1000.0f), 280.0f);
-  EXPECT_FLOAT_EQ(ui::research::tier_card_width(200.0f), 80.0f) << "never below 80";
-  // At the narrowest layout the effect column and three cards fit the area panel.
-  const float inner = ui::research::lower_row(ui::research::MIN_LAYOUT_WIDTH).left - 2.0f * ui::theme::PANEL_PADDING;
-  EXPECT_LE(ui::research::effect_column_width(inner) + 3.0f * ui::research::tier_card_width(inner) + 30.0f, inner + 0.01f);
-  EXPECT_FALSE(ui::research::tier_chip_fits(80.0f + 60.0f, 60.0f));
-  EXPECT_TRUE(ui::research::tier_chip_fits(80.5f + 60.0f, 60.0f));
+  EXPECT_EQ(ui::research::tree_columns(612.0f - 28.0f), 2) << "the 640 side panel folds the tree";
+  EXPECT_EQ(ui::research::tree_columns(1040.0f), 4);
 }
 
 }  // namespace

@@ -207,6 +207,31 @@ TEST(StatsScreen, TheGrownGameRanksEveryRouteAndAircraftInBothLayouts) {
   }
 }
 
+// The service record's three dials read as one row: a "100%" beside "0%"
+// is drawn in the same size, not smaller because it is longer.
+TEST(StatsScreen, TheServiceDialsShareOneValueSize) {
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_stats(d);
+    d.frames(40);
+    std::vector<float> heights;
+    std::vector<std::string> values;
+    const std::optional<ui::tk::Rect> on_time = text_rect(d, "ON TIME");
+    ASSERT_TRUE(on_time.has_value()) << o.width;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      // The values stand just above their dials' captions, in the caption's band.
+      if (!t.visible.is_positive() || t.text.empty() || t.text.back() != '%') continue;
+      if (t.rect.max.y > on_time->min.y || t.rect.min.y < on_time->min.y - 70.0f) continue;
+      if (t.rect.min.x < on_time->min.x - 40.0f) continue;  // the history's figures stand left of the record
+      heights.push_back(t.rect.height());
+      values.push_back(t.text);
+    }
+    ASSERT_EQ(values.size(), 3u) << o.width;
+    EXPECT_NE(std::find(values.begin(), values.end(), "100%"), values.end()) << "the demo's flights all ran on time";
+    for (const float h : heights) EXPECT_FLOAT_EQ(h, heights.front()) << testing::PrintToString(values) << " at " << o.width;
+  }
+}
+
 TEST(StatsScreen, TheLaunchTabRequestIsTaken) {
   Driver d = Driver::demo();
   d.ui().tab_request = "care";
