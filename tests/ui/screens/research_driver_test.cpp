@@ -36,6 +36,13 @@ void open_research(Driver& d) {
   ASSERT_EQ(d.open_screen(), ui::Screen::Research);
 }
 
+// The demo while Revenue Management's first tier runs.
+GameState revenue_running() {
+  GameState g = demo();
+  g.research.active = ActiveResearch{ResearchArea::RevenueMgmt, 1, g.minute, g.minute + 5'760};
+  return g;
+}
+
 std::string refusal(GameState& g, uint8_t area) {
   return g.can_research(static_cast<ResearchArea>(area)).error();
 }
@@ -130,10 +137,8 @@ TEST(ResearchScreen, AnAreaAtTheTopLevelCannotStartAgain) {
 
 // Nothing overlaps in either layout.
 TEST(ResearchScreen, TextsNeverOverlapInEitherLayout) {
-  GameState g = demo();
-  g.research.active = ActiveResearch{ResearchArea::RevenueMgmt, 1, g.minute, g.minute + 5'760};
   for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
-    Driver d = Driver::with_game(g, o);
+    Driver d = Driver::with_game(revenue_running(), o);
     d.ui().research_area = REVENUE;
     open_research(d);
     EXPECT_GT(ui::test::visible_text_count(d), 20u);
@@ -155,10 +160,8 @@ TEST(ResearchScreen, TextsNeverOverlapInEitherLayout) {
 // stand inside the panel's width in either layout: nothing is cut at its
 // right edge or reached only by scrolling sideways.
 TEST(ResearchScreen, TheTreeAndTheProjectFitThePanelInEitherLayout) {
-  GameState g = demo();
-  g.research.active = ActiveResearch{ResearchArea::RevenueMgmt, 1, g.minute, g.minute + 5'760};
   for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
-    Driver d = Driver::with_game(g, o);
+    Driver d = Driver::with_game(revenue_running(), o);
     d.ui().research_area = REVENUE;
     open_research(d);
     const ui::tk::Rect clip = d.find("Fuel Efficiency", {.kind = Kind::Other}).clip;
