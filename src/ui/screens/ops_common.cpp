@@ -1,9 +1,12 @@
 #include "ui/screens/ops_common.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "engine/num.hpp"
 #include "engine/text.hpp"
@@ -12,7 +15,9 @@
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::ops::ops_common {
 
@@ -156,6 +161,49 @@ void hatch(const tk::Painter& painter, const Rect& rect, Color32 colour, float s
     p.line_segment({x, rect.max.y}, {x + h, rect.min.y}, {1.2f, colour});
 }
 
+namespace {
+
+// One flap cell's shapes under its glyph (the cell and its upper half) and
+// over it (the seam and the edge), made once per size and opacity at the
+// cell's own origin (its left edge, on the centre line) and drawn moved to
+// every cell: a board shows hundreds of cells of a few sizes.
+struct FlapCell {
+  uint64_t key = 0;
+  tk::Tessellation under_cell, under_upper, over_seam, over_edge;
+};
+struct FlapCells {
+  std::vector<FlapCell> made;
+};
+
+uint64_t flap_key(float cell_width, float half, float opacity) {
+  auto bits = [](float v) { return uint64_t(std::bit_cast<uint32_t>(v)); };
+  return tk::Id::make("flap_cell").with(bits(cell_width)).with(bits(half)).with(bits(opacity)).value;
+}
+
+const FlapCell* flap_cell(const tk::Painter& painter, float cell_width, float half) {
+  if (painter.ctx == nullptr || painter.list == nullptr) return nullptr;
+  FlapCells& cells = tk::temp_get_or_insert_with<FlapCells>(*painter.ctx, tk::Id::make("ops_flap_cells"),
+                                                            [] { return FlapCells{}; });
+  const uint64_t key = flap_key(cell_width, half, painter.opacity);
+  for (const FlapCell& c : cells.made)
+    if (c.key == key) return &c;
+  if (cells.made.size() >= 24) cells.made.clear();
+  const Rect cell({0.0f, -half}, {cell_width, half});
+  FlapCell c;
+  c.key = key;
+  c.under_cell = tk::tessellate_for(painter, tk::RectShape{cell, tk::CornerRadius::same(2.0f), FLAP_CELL, {}, 0.0f});
+  c.under_upper = tk::tessellate_for(
+      painter, tk::RectShape{Rect(cell.min, {cell.max.x, 0.0f}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER, {}, 0.0f});
+  c.over_seam = tk::tessellate_for(painter, tk::PathShape{{{0.0f, 0.0f}, {cell_width, 0.0f}}, false, tk::TRANSPARENT,
+                                                          {1.0f, FLAP_SPLIT}});
+  c.over_edge = tk::tessellate_for(
+      painter, tk::RectShape{cell, tk::CornerRadius::same(2.0f), tk::TRANSPARENT, {0.7f, FLAP_EDGE}, 0.0f});
+  cells.made.push_back(std::move(c));
+  return &cells.made.back();
+}
+
+}  // namespace
+
 float flap_text(const tk::Painter& painter, float left, float centre_y, std::string_view text, float cell_width,
                 float cell_height, float font_size, Color32 colour, float progress) {
   const float q = flap_squash(progress);
@@ -170,20 +218,33 @@ float flap_text(const tk::Painter& painter, float left, float centre_y, std::str
   if (!painter.is_visible(row)) return width;
   // The whole text once, so a reader of the frame finds it as one word.
   tk::probe::text(painter, row, text);
+  // Folding cells (a status change, for 0.7 s) are drawn as they come.
+  const FlapCell* kept = q == 1.0f ? flap_cell(painter, cell_width, half) : nullptr;
   std::string one;
   while (i < text.size()) {
     const std::size_t start = i;
     const char32_t cp = engine::text::next_code_point(text, i);
     const float x0 = left + float(count) * (cell_width + 2.0f);
     const Rect cell({x0, centre_y - half}, {x0 + cell_width, centre_y + half});
-    painter.rect_filled(cell, tk::CornerRadius::same(2.0f), FLAP_CELL);
-    painter.rect_filled(Rect(cell.min, {cell.max.x, centre_y}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER);
+    const ImVec2 at(x0, centre_y);
+    if (kept) {
+      tk::add_tessellation_moved(painter, kept->under_cell, at);
+      tk::add_tessellation_moved(painter, kept->under_upper, at);
+    } else {
+      painter.rect_filled(cell, tk::CornerRadius::same(2.0f), FLAP_CELL);
+      painter.rect_filled(Rect(cell.min, {cell.max.x, centre_y}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER);
+    }
     if (cp != U' ' && q > 0.4f) {
       one.assign(text.substr(start, i - start));
       painter.text({cell.center().x, centre_y}, tk::Align2::center_center(), one, font, glyph);
     }
-    painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, FLAP_SPLIT});
-    painter.rect_stroke(cell, tk::CornerRadius::same(2.0f), {0.7f, FLAP_EDGE});
+    if (kept) {
+      tk::add_tessellation_moved(painter, kept->over_seam, at);
+      tk::add_tessellation_moved(painter, kept->over_edge, at);
+    } else {
+      painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, FLAP_SPLIT});
+      painter.rect_stroke(cell, tk::CornerRadius::same(2.0f), {0.7f, FLAP_EDGE});
+    }
     ++count;
   }
   return width;

@@ -133,6 +133,29 @@ Tessellation tessellate_for(const Painter& painter, const Shape& shape) {
   return t;
 }
 
+void add_tessellation_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset) {
+  if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
+  add_clipped(painter, shape.bounds.translate(offset), false, [&](ImDrawList& l) {
+    const ImVec2 uv = l._Data->TexUvWhitePixel;
+    const ImDrawVert* v = shape.vertices.data();
+    const ImDrawIdx* ix = shape.indices.data();
+    for (const Tessellation::Piece& piece : shape.pieces) {
+      l.PrimReserve(int(piece.indices), int(piece.vertices));
+      const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
+      ImDrawVert* vout = l._VtxWritePtr;
+      for (uint32_t i = 0; i < piece.vertices; ++i)
+        vout[i] = ImDrawVert{ImVec2(v[i].pos.x + offset.x, v[i].pos.y + offset.y), uv, v[i].col};
+      v += piece.vertices;
+      l._VtxWritePtr += piece.vertices;
+      l._VtxCurrentIdx += piece.vertices;
+      ImDrawIdx* iout = l._IdxWritePtr;
+      for (uint32_t i = 0; i < piece.indices; ++i) iout[i] = ImDrawIdx(base + ix[i]);
+      ix += piece.indices;
+      l._IdxWritePtr += piece.indices;
+    }
+  });
+}
+
 void Painter::rect_filled(const Rect& r, CornerRadius rounding, Color32 fill) const {
   add(RectShape{r, rounding, fill, {}, 0.0f});
 }

@@ -29,5 +29,9 @@ Tessellation tessellate_for(const Painter& painter, const Shape& shape);
 // Adds them as Painter::add adds a shape: culled and clipped by the painter's
 // clip (made for a painter of the same opacity).
 void add_tessellation(const Painter& painter, const Tessellation& shape);
+// The same moved by `offset`, colours kept: a shape made once at one place
+// and drawn at others. The triangles of the shape made there, but for the
+// float rounding of the move.
+void add_tessellation_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset);
 
 }  // namespace ui::tk
