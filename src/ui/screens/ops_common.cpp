@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/num.hpp"
@@ -95,14 +96,52 @@ float flap_cell_to_fit(std::size_t chars, float cell_width, float room) {
 
 // ---- widgets ----
 
+namespace {
+
+// The widths of pills laid out before, by label and secondary text: a row of
+// a big fleet's pills is mostly out of view, and a pill there needs only its
+// width.
+struct PillWidths {
+  std::unordered_map<uint64_t, float> by_text;
+};
+
+uint64_t pill_text_key(std::string_view label, std::string_view secondary) {
+  return tk::Id::make("ops_pill").with(label).with(secondary).value;
+}
+
+// Whether a pill about to be laid out in this row lies wholly outside the
+// clip whatever its width: below it, or far enough above it that wrapping
+// onto the next line cannot bring it in.
+bool pill_out_of_view(const tk::Ui& ui) {
+  const Rect clip = ui.painter.clip;
+  const float y = ui.cursor.min.y;
+  const float line = PILL_HEIGHT + ui.spacing.item_spacing.y;
+  return y >= clip.max.y || y + 2.0f * line < clip.min.y;
+}
+
+}  // namespace
+
 tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour) {
   const tk::Painter& p = ui.painter;
+  PillWidths& widths =
+      tk::temp_get_or_insert_with<PillWidths>(*ui.ctx, tk::Id::make("ops_pill_widths"), [] { return PillWidths{}; });
+  const uint64_t text_key = pill_text_key(label, secondary);
+  if (const auto known = widths.by_text.find(text_key); known != widths.by_text.end() && pill_out_of_view(ui)) {
+    tk::Response resp = ui.allocate_exact_size({known->second, PILL_HEIGHT}, tk::Sense::clicks()).second;
+    tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
+    tk::animate_bool(*ui.ctx, resp.id.with("s"), selected, 0.15f);
+    resp.on_hover_cursor_hand();
+    tk::probe::widget(ui, tk::probe::Kind::Button, label, resp, {.selected = selected});
+    return resp;
+  }
   const auto label_g = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
   std::shared_ptr<const tk::Galley> second_g;
   if (!secondary.empty())
     second_g = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
   const float label_w = label_g->size().x;
   const float w = pill_width(label_w, second_g ? second_g->size().x : 0.0f, second_g != nullptr);
+  if (widths.by_text.size() > 4096) widths.by_text.clear();
+  widths.by_text[text_key] = w;
   auto [rect, resp] = ui.allocate_exact_size({w, PILL_HEIGHT}, tk::Sense::clicks());
 
   const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);

@@ -591,6 +591,40 @@ TEST(OpsCommon, KeptFlapCellsDrawWhatTheirOwnShapesDraw) {
   }
 }
 
+// A pill out of view takes the width it had when last laid out, so a long
+// row of aircraft pills wraps the same whether they are in view or not.
+TEST(OpsCommon, PillsOutOfViewKeepTheirPlaces) {
+  GameState g = empty_game();
+  for (uint32_t i = 0; i < 160; ++i)
+    g.aircraft.push_back(aircraft(100 + i, fmt::format("ZS-{}{}", std::string(1 + i % 4, 'W'), i)));
+  kit_test::Harness h;
+  h.screen = ui::tk::Rect::from_xyxy(0, 0, 900, 240);
+  ui::tk::probe::enable(*h.ctx, true);
+  ui::OpsUi s;
+  s.aircraft_filter = 100 + 150;  // selected, far out of view
+  const auto pills = [&] {
+    h.frame([&](ui::tk::Ui& ui) { ops::departures(ui, s.status_filter, s.aircraft_filter, s.seen, g, h.time); });
+    std::vector<ui::tk::probe::Widget> out;
+    for (const ui::tk::probe::Widget& w : ui::tk::probe::log(*h.ctx)->widgets)
+      if (w.kind == ui::tk::probe::Kind::Button) out.push_back(w);
+    return out;
+  };
+  const std::vector<ui::tk::probe::Widget> first = pills();  // every pill laid out
+  pills();
+  const std::vector<ui::tk::probe::Widget> kept = pills();
+  ASSERT_EQ(first.size(), 4u + 1u + 160u);
+  ASSERT_EQ(kept.size(), first.size());
+  std::size_t hidden = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(kept[i].label, first[i].label);
+    EXPECT_EQ(kept[i].rect, first[i].rect) << first[i].label;
+    EXPECT_EQ(kept[i].selected, first[i].selected) << first[i].label;
+    if (!kept[i].visible.is_positive()) ++hidden;
+  }
+  EXPECT_GT(hidden, 80u) << "most of the row lies below the screen";
+  EXPECT_TRUE(kept.back().rect.min.y > 240.0f);
+}
+
 // ---- the board's layout, drawn headless ----
 
 namespace {
