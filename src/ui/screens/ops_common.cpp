@@ -102,6 +102,7 @@ namespace {
 // a big fleet's pills is mostly out of view, and a pill there needs only its
 // width.
 struct PillWidths {
+  uint64_t fonts = 0;  // the atlas version they were measured with
   std::unordered_map<uint64_t, float> by_text;
 };
 
@@ -125,6 +126,11 @@ tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary
   const tk::Painter& p = ui.painter;
   PillWidths& widths =
       tk::temp_get_or_insert_with<PillWidths>(*ui.ctx, tk::Id::make("ops_pill_widths"), [] { return PillWidths{}; });
+  // Captions measured before their size was baked measure otherwise after.
+  if (widths.fonts != ui.ctx->atlas_version) {
+    widths.by_text.clear();
+    widths.fonts = ui.ctx->atlas_version;
+  }
   const uint64_t text_key = pill_text_key(label, secondary);
   if (const auto known = widths.by_text.find(text_key); known != widths.by_text.end() && pill_out_of_view(ui)) {
     tk::Response resp = ui.allocate_exact_size({known->second, PILL_HEIGHT}, tk::Sense::clicks()).second;

@@ -18,6 +18,7 @@
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/screens/ops_log.hpp"
+#include "ui/tk/context.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/scroll.hpp"
@@ -128,7 +129,9 @@ uint64_t columns_key(const GameState& game, std::size_t rows) {
 }
 
 bool refresh_columns(KeptColumns& kept, const tk::Painter& painter, const GameState& game, std::size_t rows) {
-  const uint64_t key = columns_key(game, rows);
+  // Texts measured before their size was baked measure otherwise after.
+  const uint64_t fonts = painter.ctx != nullptr ? painter.ctx->atlas_version : 0;
+  const uint64_t key = tk::Id::make("ops_log_columns_baked").with(columns_key(game, rows)).with(fonts).value;
   if (kept.built && kept.key == key) return false;
   kept.columns = log_columns(painter, game, rows);
   kept.key = key;
@@ -142,10 +145,10 @@ uint64_t row_print(const Flight& f) {
       .with(uint64_t(f.financials.has_value())).value;
 }
 
-uint64_t pitch_key(float width, const LogColumns& c) {
+uint64_t pitch_key(float width, const LogColumns& c, uint64_t fonts) {
   auto bits = [](float v) { return uint64_t(std::bit_cast<uint32_t>(v)); };
   return tk::Id::make("ops_log_pitch").with(bits(width)).with(bits(c.route)).with(bits(c.registration))
-      .with(bits(c.date)).with(bits(c.carried)).value;
+      .with(bits(c.date)).with(bits(c.carried)).with(fonts).value;
 }
 
 void RowPitches::reset_unless(uint64_t current) {
@@ -243,7 +246,7 @@ void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection) 
     const float width = list.available_width();
     log_view::RowPitches& pitches = tk::temp_get_or_insert_with<log_view::RowPitches>(
         *list.ctx, tk::Id::make("ops_log_pitches"), [] { return log_view::RowPitches{}; });
-    pitches.reset_unless(log_view::pitch_key(width, cols));
+    pitches.reset_unless(log_view::pitch_key(width, cols, list.ctx->atlas_version));
     const bool probing = tk::probe::enabled(*list.ctx);
     const tk::Rect clip = list.painter.clip;
     const float gap = list.spacing.item_spacing.y;

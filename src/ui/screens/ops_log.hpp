@@ -43,14 +43,17 @@ struct KeptColumns {
 // A fingerprint of what log_columns reads: the listed flights' ids, routes,
 // dates and carried passengers, and their aircraft's registrations.
 uint64_t columns_key(const GameState& game, std::size_t rows);
-// Measures anew when the key moved; true when it did.
+// Measures anew when the key moved or the fonts were baked again since
+// (texts measured before their size was baked measure otherwise after);
+// true when it did.
 bool refresh_columns(KeptColumns& kept, const tk::Painter& painter, const GameState& game, std::size_t rows);
 
 // What a row's height can follow apart from the width and the columns: its
 // id, number, note and whether it has money figures.
 uint64_t row_print(const Flight& flight);
-// A key of the width and the columns every kept pitch was measured at.
-uint64_t pitch_key(float width, const LogColumns& columns);
+// A key of the width, the columns and the baked fonts (the context's atlas
+// version) every kept pitch was measured with.
+uint64_t pitch_key(float width, const LogColumns& columns, uint64_t fonts);
 // The room each row took (its height and the gap after it) when last laid
 // out, by flight id, for the rows out of view.
 struct RowPitches {

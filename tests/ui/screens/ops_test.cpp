@@ -23,6 +23,7 @@
 #include "ui/screens/ops_common.hpp"
 #include "ui/screens/ops_log.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ops = ui::ops;
@@ -394,6 +395,15 @@ TEST(OpsLog, KeptColumnsAreMeasuredAgainOnlyWhenWhatTheyMeasureMoves) {
       EXPECT_TRUE(lv::refresh_columns(k, p, changed, 4)) << c.name;
       EXPECT_EQ(k.columns, lv::log_columns(p, changed, 4)) << c.name;
     }
+    // The fonts baked again: measured again, as texts measured before their
+    // size was baked measure otherwise after.
+    {
+      lv::KeptColumns k = kept;
+      ++ui.ctx->atlas_version;
+      EXPECT_TRUE(lv::refresh_columns(k, p, g, 4));
+      EXPECT_FALSE(lv::refresh_columns(k, p, g, 4));
+      --ui.ctx->atlas_version;
+    }
     // A change past the listed rows is not measured.
     GameState past = g;
     past.flight_log[5].carried = {99999, 0, 0};
@@ -407,11 +417,11 @@ TEST(OpsLog, AKeptRowPitchHoldsOnlyForItsRowWidthAndColumns) {
   Flight f = flight(7, 0, FlightStatus::Landed);
   lv::RowPitches pitches;
   const lv::LogColumns cols{50, 40, 90, 70};
-  pitches.reset_unless(lv::pitch_key(600, cols));
+  pitches.reset_unless(lv::pitch_key(600, cols, 3));
   EXPECT_FALSE(pitches.find(7, lv::row_print(f))) << "never laid out";
   pitches.keep(7, lv::row_print(f), 46.0f);
   EXPECT_EQ(pitches.find(7, lv::row_print(f)), 46.0f);
-  pitches.reset_unless(lv::pitch_key(600, cols));
+  pitches.reset_unless(lv::pitch_key(600, cols, 3));
   EXPECT_EQ(pitches.find(7, lv::row_print(f)), 46.0f) << "same width and columns";
 
   // The row itself changed (another game's flight under the same id, a note,
@@ -424,9 +434,10 @@ TEST(OpsLog, AKeptRowPitchHoldsOnlyForItsRowWidthAndColumns) {
   costed.financials = engine::state::FlightFinancials{};
   for (const Flight& other : {noted, renamed, costed}) EXPECT_FALSE(pitches.find(7, lv::row_print(other)));
 
-  // Another width or other columns: every pitch is forgotten.
+  // Another width, other columns or fonts baked again: every pitch is forgotten.
   const lv::LogColumns wider_date{50, 40, 95, 70};
-  for (const uint64_t key : {lv::pitch_key(601, cols), lv::pitch_key(600, wider_date)}) {
+  for (const uint64_t key :
+       {lv::pitch_key(601, cols, 3), lv::pitch_key(600, wider_date, 3), lv::pitch_key(600, cols, 4)}) {
     lv::RowPitches p = pitches;
     p.reset_unless(key);
     EXPECT_FALSE(p.find(7, lv::row_print(f)));
