@@ -1,9 +1,13 @@
 #include "ui/screens/ops_common.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/num.hpp"
 #include "engine/text.hpp"
@@ -12,7 +16,9 @@
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::ops::ops_common {
 
@@ -90,14 +96,58 @@ float flap_cell_to_fit(std::size_t chars, float cell_width, float room) {
 
 // ---- widgets ----
 
+namespace {
+
+// The widths of pills laid out before, by label and secondary text: a row of
+// a big fleet's pills is mostly out of view, and a pill there needs only its
+// width.
+struct PillWidths {
+  uint64_t fonts = 0;  // the atlas version they were measured with
+  std::unordered_map<uint64_t, float> by_text;
+};
+
+uint64_t pill_text_key(std::string_view label, std::string_view secondary) {
+  return tk::Id::make("ops_pill").with(label).with(secondary).value;
+}
+
+// Whether a pill about to be laid out in this row lies wholly outside the
+// clip whatever its width: below it, or far enough above it that wrapping
+// onto the next line cannot bring it in.
+bool pill_out_of_view(const tk::Ui& ui) {
+  const Rect clip = ui.painter.clip;
+  const float y = ui.cursor.min.y;
+  const float line = PILL_HEIGHT + ui.spacing.item_spacing.y;
+  return y >= clip.max.y || y + 2.0f * line < clip.min.y;
+}
+
+}  // namespace
+
 tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour) {
   const tk::Painter& p = ui.painter;
+  PillWidths& widths =
+      tk::temp_get_or_insert_with<PillWidths>(*ui.ctx, tk::Id::make("ops_pill_widths"), [] { return PillWidths{}; });
+  // Captions measured before their size was baked measure otherwise after.
+  if (widths.fonts != ui.ctx->atlas_version) {
+    widths.by_text.clear();
+    widths.fonts = ui.ctx->atlas_version;
+  }
+  const uint64_t text_key = pill_text_key(label, secondary);
+  if (const auto known = widths.by_text.find(text_key); known != widths.by_text.end() && pill_out_of_view(ui)) {
+    tk::Response resp = ui.allocate_exact_size({known->second, PILL_HEIGHT}, tk::Sense::clicks()).second;
+    tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
+    tk::animate_bool(*ui.ctx, resp.id.with("s"), selected, 0.15f);
+    resp.on_hover_cursor_hand();
+    tk::probe::widget(ui, tk::probe::Kind::Button, label, resp, {.selected = selected});
+    return resp;
+  }
   const auto label_g = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
   std::shared_ptr<const tk::Galley> second_g;
   if (!secondary.empty())
     second_g = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
   const float label_w = label_g->size().x;
   const float w = pill_width(label_w, second_g ? second_g->size().x : 0.0f, second_g != nullptr);
+  if (widths.by_text.size() > 4096) widths.by_text.clear();
+  widths.by_text[text_key] = w;
   auto [rect, resp] = ui.allocate_exact_size({w, PILL_HEIGHT}, tk::Sense::clicks());
 
   const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
@@ -156,6 +206,49 @@ void hatch(const tk::Painter& painter, const Rect& rect, Color32 colour, float s
     p.line_segment({x, rect.max.y}, {x + h, rect.min.y}, {1.2f, colour});
 }
 
+namespace {
+
+// One flap cell's shapes under its glyph (the cell and its upper half) and
+// over it (the seam and the edge), made once per size and opacity at the
+// cell's own origin (its left edge, on the centre line) and drawn moved to
+// every cell: a board shows hundreds of cells of a few sizes.
+struct FlapCell {
+  uint64_t key = 0;
+  tk::Tessellation under_cell, under_upper, over_seam, over_edge;
+};
+struct FlapCells {
+  std::vector<FlapCell> made;
+};
+
+uint64_t flap_key(float cell_width, float half, float opacity) {
+  auto bits = [](float v) { return uint64_t(std::bit_cast<uint32_t>(v)); };
+  return tk::Id::make("flap_cell").with(bits(cell_width)).with(bits(half)).with(bits(opacity)).value;
+}
+
+const FlapCell* flap_cell(const tk::Painter& painter, float cell_width, float half) {
+  if (painter.ctx == nullptr || painter.list == nullptr) return nullptr;
+  FlapCells& cells = tk::temp_get_or_insert_with<FlapCells>(*painter.ctx, tk::Id::make("ops_flap_cells"),
+                                                            [] { return FlapCells{}; });
+  const uint64_t key = flap_key(cell_width, half, painter.opacity);
+  for (const FlapCell& c : cells.made)
+    if (c.key == key) return &c;
+  if (cells.made.size() >= 24) cells.made.clear();
+  const Rect cell({0.0f, -half}, {cell_width, half});
+  FlapCell c;
+  c.key = key;
+  c.under_cell = tk::tessellate_for(painter, tk::RectShape{cell, tk::CornerRadius::same(2.0f), FLAP_CELL, {}, 0.0f});
+  c.under_upper = tk::tessellate_for(
+      painter, tk::RectShape{Rect(cell.min, {cell.max.x, 0.0f}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER, {}, 0.0f});
+  c.over_seam = tk::tessellate_for(painter, tk::PathShape{{{0.0f, 0.0f}, {cell_width, 0.0f}}, false, tk::TRANSPARENT,
+                                                          {1.0f, FLAP_SPLIT}});
+  c.over_edge = tk::tessellate_for(
+      painter, tk::RectShape{cell, tk::CornerRadius::same(2.0f), tk::TRANSPARENT, {0.7f, FLAP_EDGE}, 0.0f});
+  cells.made.push_back(std::move(c));
+  return &cells.made.back();
+}
+
+}  // namespace
+
 float flap_text(const tk::Painter& painter, float left, float centre_y, std::string_view text, float cell_width,
                 float cell_height, float font_size, Color32 colour, float progress) {
   const float q = flap_squash(progress);
@@ -170,20 +263,33 @@ float flap_text(const tk::Painter& painter, float left, float centre_y, std::str
   if (!painter.is_visible(row)) return width;
   // The whole text once, so a reader of the frame finds it as one word.
   tk::probe::text(painter, row, text);
+  // Folding cells (a status change, for 0.7 s) are drawn as they come.
+  const FlapCell* kept = q == 1.0f ? flap_cell(painter, cell_width, half) : nullptr;
   std::string one;
   while (i < text.size()) {
     const std::size_t start = i;
     const char32_t cp = engine::text::next_code_point(text, i);
     const float x0 = left + float(count) * (cell_width + 2.0f);
     const Rect cell({x0, centre_y - half}, {x0 + cell_width, centre_y + half});
-    painter.rect_filled(cell, tk::CornerRadius::same(2.0f), FLAP_CELL);
-    painter.rect_filled(Rect(cell.min, {cell.max.x, centre_y}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER);
+    const ImVec2 at(x0, centre_y);
+    if (kept) {
+      tk::add_tessellation_moved(painter, kept->under_cell, at);
+      tk::add_tessellation_moved(painter, kept->under_upper, at);
+    } else {
+      painter.rect_filled(cell, tk::CornerRadius::same(2.0f), FLAP_CELL);
+      painter.rect_filled(Rect(cell.min, {cell.max.x, centre_y}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER);
+    }
     if (cp != U' ' && q > 0.4f) {
       one.assign(text.substr(start, i - start));
       painter.text({cell.center().x, centre_y}, tk::Align2::center_center(), one, font, glyph);
     }
-    painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, FLAP_SPLIT});
-    painter.rect_stroke(cell, tk::CornerRadius::same(2.0f), {0.7f, FLAP_EDGE});
+    if (kept) {
+      tk::add_tessellation_moved(painter, kept->over_seam, at);
+      tk::add_tessellation_moved(painter, kept->over_edge, at);
+    } else {
+      painter.line_segment({cell.min.x, centre_y}, {cell.max.x, centre_y}, {1.0f, FLAP_SPLIT});
+      painter.rect_stroke(cell, tk::CornerRadius::same(2.0f), {0.7f, FLAP_EDGE});
+    }
     ++count;
   }
   return width;

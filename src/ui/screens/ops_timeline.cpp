@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 #include <string_view>
+#include <unordered_map>
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
@@ -30,6 +31,7 @@
 #include "ui/tk/pointer.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/scroll.hpp"
+#include "ui/tk/tessellation.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::ops {
@@ -167,6 +169,22 @@ bool refresh_week_lanes(WeekLanes& lanes, const GameState& game) {
   return true;
 }
 
+uint64_t lane_key(const WeekLanes& lanes, uint32_t aircraft_id, float week_offset, float week_width, float row_width,
+                  float row_height, float opacity) {
+  auto bits = [](float v) { return uint64_t(std::bit_cast<uint32_t>(v)); };
+  return tk::Id::make("week_lane")
+      .with(lanes.inputs)
+      .with(lanes.built_at)
+      .with(uint64_t(lanes.builds))
+      .with(uint64_t(aircraft_id))
+      .with(bits(week_offset))
+      .with(bits(week_width))
+      .with(bits(row_width))
+      .with(bits(row_height))
+      .with(bits(opacity))
+      .value;
+}
+
 std::optional<std::size_t> hit_block(const std::vector<HoverBox>& boxes, ImVec2 pointer) {
   for (const HoverBox& b : boxes) {
     const tk::Rect r = tk::Rect::from_xyxy(b.rect.min.x - 1.0f, b.rect.min.y - 4.0f, b.rect.max.x + 1.0f,
@@ -229,34 +247,82 @@ void header_band(const tk::Painter& p, const Rect& band, const Week& week, uint3
   }
 }
 
-void lane_ground(const tk::Painter& p, const Rect& lane, const Week& week) {
+// A lane's ground and blocks as triangles made once, at the lane row's own
+// origin, and drawn moved to wherever the row is (see LaneGeometry).
+struct KeptShape {
+  tk::Tessellation shape;
+  std::optional<Rect> clip;  // in the row's own coordinates: a hatch's block
+};
+
+struct Keeper {
+  const tk::Painter& p;
+  std::vector<KeptShape>& out;
+  void add(const tk::Shape& shape, std::optional<Rect> clip = std::nullopt) {
+    out.push_back({tk::tessellate_for(p, shape), clip});
+  }
+  void line(ImVec2 a, ImVec2 b, tk::Stroke stroke, std::optional<Rect> clip = std::nullopt) {
+    add(tk::PathShape{{a, b}, false, tk::TRANSPARENT, stroke}, clip);
+  }
+  void rect(const Rect& r, tk::CornerRadius rounding, Color32 fill) { add(tk::RectShape{r, rounding, fill, {}, 0.0f}); }
+  // Parallel lines rising at 45° over the rectangle, kept to it.
+  void hatch(const Rect& r, Color32 colour, float spacing) {
+    const float h = r.height();
+    for (float x = r.min.x - h; x < r.max.x; x += spacing) line({x, r.max.y}, {x + h, r.min.y}, {1.2f, colour}, r);
+  }
+};
+
+void lane_ground(Keeper& k, const Rect& lane, const Week& week) {
   const std::vector<ImVec2> outline = hud::chamfer(lane, 6.0f);
-  p.add(tk::convex_polygon(outline, tk::scale(theme::APP_BACKGROUND, 0.75f), tk::NO_STROKE));
+  k.add(tk::convex_polygon(outline, tk::scale(theme::APP_BACKGROUND, 0.75f), tk::NO_STROKE));
   const float dw = week.day();
   for (uint32_t d = 0; d < 7; ++d) {
     const float x = week.left + float(d) * dw;
-    if (d % 2 == 1)
-      p.rect_filled(Rect::from_xyxy(x, lane.min.y, x + dw, lane.max.y), {}, tk::scale(theme::ACCENT_BLUE, 0.05f));
-    p.line_segment({x, lane.min.y}, {x, lane.max.y}, {1.0f, tk::scale(theme::PANEL_BORDER, 0.8f)});
+    if (d % 2 == 1) k.rect(Rect::from_xyxy(x, lane.min.y, x + dw, lane.max.y), {}, tk::scale(theme::ACCENT_BLUE, 0.05f));
+    k.line({x, lane.min.y}, {x, lane.max.y}, {1.0f, tk::scale(theme::PANEL_BORDER, 0.8f)});
     for (const float h : {6.0f, 12.0f, 18.0f}) {
       const float tx = x + dw * h / 24.0f;
-      p.line_segment({tx, lane.max.y - 4.0f}, {tx, lane.max.y}, {1.0f, tk::scale(theme::TEXT_MUTED, 0.4f)});
+      k.line({tx, lane.max.y - 4.0f}, {tx, lane.max.y}, {1.0f, tk::scale(theme::TEXT_MUTED, 0.4f)});
     }
   }
-  p.add(tk::closed_line(outline, {1.0f, tk::scale(theme::PANEL_BORDER, 0.9f)}));
+  k.add(tk::closed_line(outline, {1.0f, tk::scale(theme::PANEL_BORDER, 0.9f)}));
 }
 
-void paint_block(const tk::Painter& p, const Rect& r, const WeekBlock& b) {
-  const Color32 k = route_colour(b.route_id);
+void paint_block(Keeper& k, const Rect& r, const WeekBlock& b) {
+  const Color32 c = route_colour(b.route_id);
   if (b.kind != 0 && b.kind != 1) {
-    p.rect_filled(r, tk::CornerRadius::same(2.0f), tk::scale(k, 0.12f));
-    ops_common::hatch(p, r, tk::scale(k, 0.3f), 6.0f);
+    k.rect(r, tk::CornerRadius::same(2.0f), tk::scale(c, 0.12f));
+    k.hatch(r, tk::scale(c, 0.3f), 6.0f);
     return;
   }
-  p.add(hud::glow(r, k, 0.12f, 8.0f));
+  k.add(hud::glow(r, c, 0.12f, 8.0f));
   const std::vector<ImVec2> shape = hud::chamfer(r, 4.0f);
-  p.add(hud::gradient_poly(shape, block_top_colour(k, b.kind), block_bottom_colour(k), false));
-  p.add(tk::closed_line(shape, {1.0f, tk::lighten(k, 0.45f)}));
+  k.add(hud::gradient_poly(shape, block_top_colour(c, b.kind), block_bottom_colour(c), false));
+  k.add(tk::closed_line(shape, {1.0f, tk::lighten(c, 0.45f)}));
+}
+
+// A lane's row, in its own coordinates: the lane itself, and a block's rectangle.
+Rect lane_rect(const Week& week, float row) { return Rect::from_xyxy(week.left, 3.0f, week.left + week.width, row - 3.0f); }
+Rect block_rect(const Week& week, const Rect& lane, const WeekBlock& b) {
+  const Span s = block_span(week.left, week.width, b.start, b.end);
+  return Rect::from_xyxy(s.left, lane.min.y + 5.0f, s.right, lane.max.y - 5.0f);
+}
+
+// One lane's ground and blocks, kept between frames while the key holds.
+struct LaneGeometry {
+  uint64_t key = 0;
+  std::vector<KeptShape> ground;
+  std::vector<KeptShape> blocks;
+};
+struct LaneStore {
+  std::unordered_map<uint32_t, LaneGeometry> by_aircraft;
+  uint32_t builds = 0;
+};
+
+void draw_kept(const tk::Painter& p, const std::vector<KeptShape>& shapes, ImVec2 origin) {
+  for (const KeptShape& k : shapes) {
+    if (k.clip) tk::add_tessellation_moved(p.with_clip_rect(k.clip->translate(origin)), k.shape, origin);
+    else tk::add_tessellation_moved(p, k.shape, origin);
+  }
 }
 
 void paint_maintenance(const tk::Painter& p, const Rect& r) {
@@ -278,11 +344,26 @@ void block_tooltip(tk::Context& ctx, const GameState& game, const WeekBlock& b) 
 
 // One aircraft's row: labels, lane, blocks, maintenance and the tooltip.
 void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const std::vector<WeekBlock>& blocks,
-              const Week& week, const WeekClock& clock, float width, float row) {
+              const Week& week, const WeekClock& clock, float width, float row, LaneGeometry& kept, uint64_t key,
+              LaneStore& store) {
   const auto [r, resp] = ui.allocate_exact_size({width, row}, tk::Sense::hover());
   const tk::Painter& p = ui.painter;
-  const Rect lane = Rect::from_xyxy(week.left, r.min.y + 3.0f, week.left + week.width, r.max.y - 3.0f);
-  lane_ground(p, lane, week);
+  const ImVec2 origin = r.min;
+  // The week in the row's own coordinates.
+  const Week local{week.left - origin.x, week.width};
+  const Rect lane_here = lane_rect(local, row);
+  if (kept.key != key || kept.ground.empty()) {
+    kept.ground.clear();
+    kept.blocks.clear();
+    Keeper ground{p, kept.ground};
+    lane_ground(ground, lane_here, local);
+    Keeper shapes{p, kept.blocks};
+    for (const WeekBlock& b : blocks) paint_block(shapes, block_rect(local, lane_here, b), b);
+    // Nothing is made for an invisible painter: make them when it draws.
+    kept.key = p.list != nullptr ? key : 0;
+    ++store.builds;
+  }
+  draw_kept(p, kept.ground, origin);
 
   // A registration from an old save may be long: it is cut at the lane
   // rather than written over the blocks.
@@ -293,16 +374,9 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const std::v
   label.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
              {11.5f, theme::semibold()}, theme::TEXT_MUTED);
 
-  std::vector<HoverBox> hover;
-  hover.reserve(blocks.size());
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const WeekBlock& b = blocks[i];
-    const Span s = block_span(week.left, week.width, b.start, b.end);
-    const Rect br = Rect::from_xyxy(s.left, lane.min.y + 5.0f, s.right, lane.max.y - 5.0f);
-    paint_block(p, br, b);
-    hover.push_back({br, i});
-  }
+  draw_kept(p, kept.blocks, origin);
 
+  const Rect lane = lane_here.translate(origin);
   if (a.maintenance) {
     if (const auto s = maintenance_span(week.left, week.width, clock.week_start, a.maintenance->start,
                                         a.maintenance->end))
@@ -310,8 +384,12 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const std::v
   }
 
   if (resp.hovered && !tk::any_popup_open(*ui.ctx)) {
-    if (const std::optional<ImVec2> at = tk::pointer_pos(*ui.ctx))
+    if (const std::optional<ImVec2> at = tk::pointer_pos(*ui.ctx)) {
+      std::vector<HoverBox> hover;
+      hover.reserve(blocks.size());
+      for (std::size_t i = 0; i < blocks.size(); ++i) hover.push_back({block_rect(week, lane, blocks[i]), i});
       if (const auto hit = hit_block(hover, *at)) block_tooltip(*ui.ctx, game, blocks[*hit]);
+    }
   }
 }
 
@@ -382,6 +460,10 @@ void timeline(tk::Ui& ui, const GameState& game) {
   const float lanes_top = ui.available_rect_before_wrap().min.y;
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
                                .max_height = budget - 40.0f};
+  LaneStore& store = tk::temp_get_or_insert_with<LaneStore>(*ui.ctx, tk::Id::make("ops_timeline_lane_shapes"),
+                                                           [] { return LaneStore{}; });
+  // Aircraft sold or from another game leave their lanes behind.
+  if (store.by_aircraft.size() > 2 * count + 16) store.by_aircraft.clear();
   tk::scroll_area(ui, tk::Id::make("ops_timeline_lanes"), opts, [&](tk::Ui& area) {
     area.spacing.item_spacing.y = 0.0f;
     // Only the rows in view are laid out; the others only take their height.
@@ -391,7 +473,9 @@ void timeline(tk::Ui& ui, const GameState& game) {
         area.allocate_rect_space(next);
         continue;
       }
-      lane_row(area, game, game.aircraft[i], lanes.blocks[i], week, clock, width, row);
+      const Aircraft& a = game.aircraft[i];
+      const uint64_t key = lane_key(lanes, a.id, week.left - next.min.x, week.width, width, row, area.painter.opacity);
+      lane_row(area, game, a, lanes.blocks[i], week, clock, width, row, store.by_aircraft[a.id], key, store);
     }
     // The scroll area is a window of its own, drawn over the panel: the part
     // of the marker over the lanes goes on the area's painter, at fixed

@@ -101,6 +101,13 @@ uint64_t next_one_off_change(const GameState& game, uint64_t minute);
 // Brings the lanes up to date with the game; true when worked out anew.
 bool refresh_week_lanes(WeekLanes& lanes, const GameState& game);
 
+// What one lane's kept ground and blocks were made for: the week's blocks
+// (their fingerprint, the minute they were worked out and which working-out
+// it was), the aircraft, where the week starts in the row and how wide it
+// is, the row's size and the painter's opacity. Any change makes them anew.
+uint64_t lane_key(const WeekLanes& lanes, uint32_t aircraft_id, float week_offset, float week_width, float row_width,
+                  float row_height, float opacity);
+
 // ---- the tooltip ----
 
 struct HoverBox {

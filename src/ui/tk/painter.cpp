@@ -122,11 +122,11 @@ void add_tessellation(const Painter& painter, const Tessellation& shape) {
   });
 }
 
-void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVec2 offset, Color32 colour) {
-  if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
-  const Color32 fill = scale(colour, painter.opacity);
-  if (fill.is_transparent()) return;  // as a shape of no colour draws nothing
-  const ImU32 col = fill.to_im();
+namespace {
+
+// Kept triangles copied moved by `offset`, each vertex's colour through `paint`.
+template <class Paint>
+void add_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset, Paint paint) {
   add_clipped(painter, shape.bounds.translate(offset), false, [&](ImDrawList& l) {
     const ImVec2 uv = l._Data->TexUvWhitePixel;
     const ImDrawVert* v = shape.vertices.data();
@@ -135,8 +135,7 @@ void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVe
       l.PrimReserve(int(piece.indices), int(piece.vertices));
       const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
       ImDrawVert* vout = l._VtxWritePtr;
-      for (uint32_t i = 0; i < piece.vertices; ++i)
-        vout[i] = ImDrawVert{v[i].pos + offset, uv, v[i].col != 0 ? col : ImU32(0)};
+      for (uint32_t i = 0; i < piece.vertices; ++i) vout[i] = ImDrawVert{v[i].pos + offset, uv, paint(v[i].col)};
       v += piece.vertices;
       l._VtxWritePtr += piece.vertices;
       l._VtxCurrentIdx += piece.vertices;
@@ -145,6 +144,21 @@ void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVe
       l._IdxWritePtr += piece.indices;
     }
   });
+}
+
+}  // namespace
+
+void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVec2 offset, Color32 colour) {
+  if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
+  const Color32 fill = scale(colour, painter.opacity);
+  if (fill.is_transparent()) return;  // as a shape of no colour draws nothing
+  const ImU32 col = fill.to_im();
+  add_moved(painter, shape, offset, [col](ImU32 c) { return c != 0 ? col : ImU32(0); });
+}
+
+void add_tessellation_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset) {
+  if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
+  add_moved(painter, shape, offset, [](ImU32 c) { return c; });
 }
 
 Tessellation tessellate_for(const Painter& painter, const Shape& shape) {

@@ -34,5 +34,9 @@ void add_tessellation(const Painter& painter, const Tessellation& shape);
 // clear). The same triangles as the shape made there, but for the float
 // rounding of the move.
 void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVec2 offset, Color32 colour);
+// The same moved by `offset`, colours kept: a shape made once at one place
+// and drawn at others. The triangles of the shape made there, but for the
+// float rounding of the move.
+void add_tessellation_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset);
 
 }  // namespace ui::tk

@@ -438,6 +438,41 @@ TEST(OpsPictures, AnOpenBreakdownAndALineMidFold) {
   d.png("mid_fold");
 }
 
+// Rows out of view only take their room, so the list keeps the same length
+// and every row its place: scrolled down to it, a row reads the place it was
+// reported at out of view, and it can be picked there.
+TEST(OpsScreen, ALogRowOutOfViewKeepsItsPlaceAndOpensWhenScrolledTo) {
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    const uint32_t ac = d.game().aircraft.front().id;
+    d.game().flight_log.clear();
+    for (uint32_t i = 0; i < 200; ++i) d.game().flight_log.push_back(logged(5000 + i, fmt::format("LG{}", i), ac, i));
+    d.ui().tab_request = "log";
+    open_ops(d);
+    const std::vector<ui::test::Widget> rows = d.find_all("", {.kind = Kind::Row, .hidden_ok = true});
+    ASSERT_EQ(rows.size(), 120u) << o.width;
+    const float pitch = rows[1].rect.min.y - rows[0].rect.min.y;
+    ASSERT_GT(pitch, 0.0f);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_NEAR(rows[i].rect.min.y - rows[i - 1].rect.min.y, pitch, 0.01f) << o.width << " row " << i;
+      EXPECT_NEAR(rows[i].rect.height(), rows[0].rect.height(), 0.01f) << o.width << " row " << i;
+    }
+    EXPECT_FALSE(d.find("LG100", {.kind = Kind::Row, .hidden_ok = true}).visible.is_positive());
+
+    d.scroll_to("LG100", {.kind = Kind::Row});
+    const ui::test::Widget seen = d.find("LG100", {.kind = Kind::Row});
+    EXPECT_TRUE(seen.visible.is_positive());
+    // Every row still in the list, at the same spacing, the scrolled one in it.
+    const std::vector<ui::test::Widget> after = d.find_all("", {.kind = Kind::Row, .hidden_ok = true});
+    ASSERT_EQ(after.size(), 120u) << o.width;
+    EXPECT_NEAR(after[100].rect.min.y - after[0].rect.min.y, 100.0f * pitch, 0.05f) << o.width;
+    EXPECT_EQ(after[100].rect, seen.rect);
+    d.click("LG100", {.kind = Kind::Row});
+    EXPECT_EQ(ops(d).log_selection, std::optional<uint32_t>(5100)) << o.width;
+    EXPECT_TRUE(d.find("LG100", {.kind = Kind::Row}).selected) << o.width;
+  }
+}
+
 TEST(OpsScreen, TheLogListsTheNewest120Of400) {
   Driver d = Driver::demo();
   const uint32_t ac = d.game().aircraft.front().id;

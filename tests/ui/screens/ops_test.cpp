@@ -21,7 +21,9 @@
 #include "engine/text.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_common.hpp"
+#include "ui/screens/ops_log.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ops = ui::ops;
@@ -351,6 +353,97 @@ TEST(OpsLog, RegistrationOfAGoneAircraftIsAQuestionMark) {
   EXPECT_EQ(ops::carried_text(f), "101 / 12 / 0");
 }
 
+TEST(OpsLog, KeptColumnsAreMeasuredAgainOnlyWhenWhatTheyMeasureMoves) {
+  namespace lv = ops::log_view;
+  GameState g = empty_game();
+  g.aircraft = {aircraft(4, "ZS-XYZ"), aircraft(5, "ZS-ABC")};
+  for (uint32_t i = 0; i < 6; ++i) {
+    Flight f = flight(10 + i, 1440 * i, FlightStatus::Landed, i % 2 == 0 ? 4 : 5);
+    f.carried = {100 + i, i, 0};
+    g.flight_log.push_back(f);
+  }
+  kit_test::Harness h;
+  h.frame([&](ui::tk::Ui& ui) {
+    const ui::tk::Painter& p = ui.painter;
+    lv::KeptColumns kept;
+    EXPECT_TRUE(lv::refresh_columns(kept, p, g, 4));
+    EXPECT_EQ(kept.columns, lv::log_columns(p, g, 4));
+    EXPECT_FALSE(lv::refresh_columns(kept, p, g, 4)) << "nothing moved";
+    EXPECT_EQ(kept.builds, 1u);
+    g.minute += 600;  // time alone changes nothing listed
+    g.aircraft.push_back(aircraft(9, "ZS-NEW-AND-LONG"));  // nor an aircraft no listed flight flew
+    EXPECT_FALSE(lv::refresh_columns(kept, p, g, 4));
+
+    struct Change {
+      const char* name;
+      void (*apply)(GameState&);
+    };
+    const Change changes[] = {
+        {"a flight landed", [](GameState& x) { x.flight_log.push_front(flight(40, 9 * 1440, FlightStatus::Landed, 4)); }},
+        {"a listed flight's aircraft renamed", [](GameState& x) { x.aircraft[1].registration = "ZS-LONGER-ONE"; }},
+        {"a listed flight's aircraft sold", [](GameState& x) { x.aircraft.erase(x.aircraft.begin()); }},
+        {"another route", [](GameState& x) { x.flight_log[2].dest = row("DUR"); }},
+        {"another day", [](GameState& x) { x.flight_log[3].sched_dep += 40 * 1440; }},
+        {"more carried", [](GameState& x) { x.flight_log[0].carried = {12345, 678, 9}; }},
+        {"the oldest listed replaced", [](GameState& x) { x.flight_log[3].id = 99; }},
+    };
+    for (const Change& c : changes) {
+      GameState changed = g;
+      lv::KeptColumns k = kept;
+      c.apply(changed);
+      EXPECT_NE(lv::columns_key(changed, 4), lv::columns_key(g, 4)) << c.name;
+      EXPECT_TRUE(lv::refresh_columns(k, p, changed, 4)) << c.name;
+      EXPECT_EQ(k.columns, lv::log_columns(p, changed, 4)) << c.name;
+    }
+    // The fonts baked again: measured again, as texts measured before their
+    // size was baked measure otherwise after.
+    {
+      lv::KeptColumns k = kept;
+      ++ui.ctx->atlas_version;
+      EXPECT_TRUE(lv::refresh_columns(k, p, g, 4));
+      EXPECT_FALSE(lv::refresh_columns(k, p, g, 4));
+      --ui.ctx->atlas_version;
+    }
+    // A change past the listed rows is not measured.
+    GameState past = g;
+    past.flight_log[5].carried = {99999, 0, 0};
+    EXPECT_EQ(lv::columns_key(past, 4), lv::columns_key(g, 4));
+    EXPECT_NE(lv::columns_key(g, 5), lv::columns_key(g, 4)) << "one more row listed";
+  });
+}
+
+TEST(OpsLog, AKeptRowPitchHoldsOnlyForItsRowWidthAndColumns) {
+  namespace lv = ops::log_view;
+  Flight f = flight(7, 0, FlightStatus::Landed);
+  lv::RowPitches pitches;
+  const lv::LogColumns cols{50, 40, 90, 70};
+  pitches.reset_unless(lv::pitch_key(600, cols, 3));
+  EXPECT_FALSE(pitches.find(7, lv::row_print(f))) << "never laid out";
+  pitches.keep(7, lv::row_print(f), 46.0f);
+  EXPECT_EQ(pitches.find(7, lv::row_print(f)), 46.0f);
+  pitches.reset_unless(lv::pitch_key(600, cols, 3));
+  EXPECT_EQ(pitches.find(7, lv::row_print(f)), 46.0f) << "same width and columns";
+
+  // The row itself changed (another game's flight under the same id, a note,
+  // money figures): laid out again.
+  Flight noted = f;
+  noted.note = "Diverted to DUR";
+  Flight renamed = f;
+  renamed.number = "OT999";
+  Flight costed = f;
+  costed.financials = engine::state::FlightFinancials{};
+  for (const Flight& other : {noted, renamed, costed}) EXPECT_FALSE(pitches.find(7, lv::row_print(other)));
+
+  // Another width, other columns or fonts baked again: every pitch is forgotten.
+  const lv::LogColumns wider_date{50, 40, 95, 70};
+  for (const uint64_t key :
+       {lv::pitch_key(601, cols, 3), lv::pitch_key(600, wider_date, 3), lv::pitch_key(600, cols, 4)}) {
+    lv::RowPitches p = pitches;
+    p.reset_unless(key);
+    EXPECT_FALSE(p.find(7, lv::row_print(f)));
+  }
+}
+
 // ---- drawing pieces ----
 
 TEST(OpsCommon, FlapFoldsWithTheProgress) {
@@ -449,6 +542,98 @@ TEST(OpsCommon, FlapTextReturnsItsWidthAndDrawsFiveShapesPerCharacter) {
   EXPECT_GT(after, before);
   EXPECT_GT(spaced, after) << "folded cells still draw";
   EXPECT_FLOAT_EQ(oc::flap_width(engine::text::char_count("ÅB"), 10.0f), 22.0f) << "one cell per scalar";
+}
+
+// A board's cells are made once per size and drawn moved: what they draw is
+// what each cell's own shapes draw there, whatever the size, the fold or the
+// painter's opacity, and a second text of a size drawn before reuses them.
+TEST(OpsCommon, KeptFlapCellsDrawWhatTheirOwnShapesDraw) {
+  struct Case {
+    float cell_w, cell_h, progress, opacity;
+  };
+  const Case cases[] = {{11, 22, 1.0f, 1.0f}, {12, 22, 1.0f, 1.0f}, {10, 20, 0.3f, 1.0f}, {11, 22, 1.0f, 0.5f},
+                        {11, 22, 0.5f, 1.0f}};
+  const char* texts[] = {"HX1 23", "JNB-CPT", "09:45"};
+  for (const Case& c : cases) {
+    // The cells' own shapes, as the flap paints them.
+    const auto reference = [&](const ui::tk::Painter& p, float left, float cy, std::string_view t) {
+      const float q = oc::flap_squash(c.progress);
+      const float half = c.cell_h * q / 2.0f;
+      for (std::size_t i = 0, n = 0; i < t.size(); ++n) {
+        const std::size_t start = i;
+        const char32_t cp = engine::text::next_code_point(t, i);
+        const float x0 = left + float(n) * (c.cell_w + 2.0f);
+        const ui::tk::Rect cell({x0, cy - half}, {x0 + c.cell_w, cy + half});
+        p.rect_filled(cell, ui::tk::CornerRadius::same(2.0f), Color32::from_rgb(6, 10, 22));
+        p.rect_filled(ui::tk::Rect(cell.min, {cell.max.x, cy}), {2.0f, 2.0f, 0.0f, 0.0f}, Color32::from_rgb(18, 25, 44));
+        if (cp != U' ' && q > 0.4f)
+          p.text({cell.center().x, cy}, ui::tk::Align2::center_center(), std::string(t.substr(start, i - start)),
+                 {15.0f, theme::bold()}, ui::tk::scale(ops::BOARD_AMBER, oc::flap_glyph_opacity(q)));
+        p.line_segment({cell.min.x, cy}, {cell.max.x, cy}, {1.0f, Color32::from_black_alpha(220)});
+        p.rect_stroke(cell, ui::tk::CornerRadius::same(2.0f), {0.7f, Color32::from_rgb(36, 46, 72)});
+      }
+    };
+    const auto drawn = [&](bool kept) {
+      kit_test::Harness h;
+      for (int frame = 0; frame < 3; ++frame)
+        h.frame([&](ui::tk::Ui& ui) {
+          const ui::tk::Painter p = ui.painter.with_opacity(c.opacity);
+          float y = 40.0f;
+          for (const char* t : texts) {
+            for (const float left : {20.0f, 333.3f}) {
+              if (kept) oc::flap_text(p, left, y, t, c.cell_w, c.cell_h, 15.0f, ops::BOARD_AMBER, c.progress);
+              else reference(p, left, y, t);
+            }
+            y += 37.25f;
+          }
+        });
+      return std::vector<ImDrawVert>(h.list->VtxBuffer.begin(), h.list->VtxBuffer.end());
+    };
+    const std::vector<ImDrawVert> got = drawn(true), want = drawn(false);
+    ASSERT_EQ(got.size(), want.size()) << c.cell_w << " " << c.progress << " " << c.opacity;
+    ASSERT_FALSE(got.empty());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].pos.x, want[i].pos.x, 1e-3f) << i;
+      EXPECT_NEAR(got[i].pos.y, want[i].pos.y, 1e-3f) << i;
+      EXPECT_EQ(got[i].col, want[i].col) << i;
+      EXPECT_EQ(got[i].uv.x, want[i].uv.x) << i;
+      EXPECT_EQ(got[i].uv.y, want[i].uv.y) << i;
+    }
+  }
+}
+
+// A pill out of view takes the width it had when last laid out, so a long
+// row of aircraft pills wraps the same whether they are in view or not.
+TEST(OpsCommon, PillsOutOfViewKeepTheirPlaces) {
+  GameState g = empty_game();
+  for (uint32_t i = 0; i < 160; ++i)
+    g.aircraft.push_back(aircraft(100 + i, fmt::format("ZS-{}{}", std::string(1 + i % 4, 'W'), i)));
+  kit_test::Harness h;
+  h.screen = ui::tk::Rect::from_xyxy(0, 0, 900, 240);
+  ui::tk::probe::enable(*h.ctx, true);
+  ui::OpsUi s;
+  s.aircraft_filter = 100 + 150;  // selected, far out of view
+  const auto pills = [&] {
+    h.frame([&](ui::tk::Ui& ui) { ops::departures(ui, s.status_filter, s.aircraft_filter, s.seen, g, h.time); });
+    std::vector<ui::tk::probe::Widget> out;
+    for (const ui::tk::probe::Widget& w : ui::tk::probe::log(*h.ctx)->widgets)
+      if (w.kind == ui::tk::probe::Kind::Button) out.push_back(w);
+    return out;
+  };
+  const std::vector<ui::tk::probe::Widget> first = pills();  // every pill laid out
+  pills();
+  const std::vector<ui::tk::probe::Widget> kept = pills();
+  ASSERT_EQ(first.size(), 4u + 1u + 160u);
+  ASSERT_EQ(kept.size(), first.size());
+  std::size_t hidden = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(kept[i].label, first[i].label);
+    EXPECT_EQ(kept[i].rect, first[i].rect) << first[i].label;
+    EXPECT_EQ(kept[i].selected, first[i].selected) << first[i].label;
+    if (!kept[i].visible.is_positive()) ++hidden;
+  }
+  EXPECT_GT(hidden, 80u) << "most of the row lies below the screen";
+  EXPECT_TRUE(kept.back().rect.min.y > 240.0f);
 }
 
 // ---- the board's layout, drawn headless ----

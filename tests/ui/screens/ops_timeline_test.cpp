@@ -457,6 +457,143 @@ TEST(TimelineLanes, WorkedOutOnceWhileTheWeekAndTheSchedulesStandStill) {
   }
 }
 
+TEST(TimelineLanes, ALanesKeptShapesAreMadeAnewForEveryChangeOfWhatTheyShow) {
+  GameState g = small_game();
+  g.schedules.push_back(weekly(60, 10, 50, 540, MONDAY));
+  tv::WeekLanes lanes;
+  tv::refresh_week_lanes(lanes, g);
+  const auto key = [](const tv::WeekLanes& l, uint32_t id = 10, float offset = 128, float week = 900, float width = 1034,
+                      float row = 60, float opacity = 1.0f) {
+    return tv::lane_key(l, id, offset, week, width, row, opacity);
+  };
+  const uint64_t base = key(lanes);
+  EXPECT_EQ(key(lanes), base);
+  g.minute += 90;
+  tv::refresh_week_lanes(lanes, g);
+  EXPECT_EQ(key(lanes), base) << "minutes passing within the week move nothing";
+
+  tv::WeekLanes rescheduled = lanes;
+  GameState moved = g;
+  moved.schedules.front().dep_minute += 30;
+  ASSERT_TRUE(tv::refresh_week_lanes(rescheduled, moved));
+  tv::WeekLanes next_week = lanes;
+  GameState later = g;
+  later.minute += 7 * 1440;
+  ASSERT_TRUE(tv::refresh_week_lanes(next_week, later));
+  // Worked out again from the same schedules (say the kept lanes were lost):
+  // still made anew, since the lanes they were made from are other objects.
+  tv::WeekLanes again;
+  tv::refresh_week_lanes(again, g);
+  again.builds = lanes.builds + 1;
+
+  const struct {
+    const char* name;
+    uint64_t key;
+  } changes[] = {
+      {"the schedules", key(rescheduled)},
+      {"next week", key(next_week)},
+      {"lanes worked out again", key(again)},
+      {"another aircraft's lane", key(lanes, 11)},
+      {"the week further right", key(lanes, 10, 140)},
+      {"a wider week", key(lanes, 10, 128, 960)},
+      {"a wider row", key(lanes, 10, 128, 900, 1100)},
+      {"taller rows", key(lanes, 10, 128, 900, 1034, 64)},
+      {"a fading painter", key(lanes, 10, 128, 900, 1034, 60, 0.5f)},
+  };
+  for (const auto& c : changes) EXPECT_NE(c.key, base) << c.name;
+}
+
+namespace {
+
+// Every vertex, index and clip rectangle a frame drew, to compare frames.
+struct Picture {
+  std::vector<float> numbers;
+  std::vector<uint32_t> colours_and_indices;
+  bool operator==(const Picture&) const = default;
+};
+
+Picture picture_of(const ui::tk::FrameOutput& out) {
+  Picture p;
+  for (int l = 0; out.draw_data != nullptr && l < out.draw_data->CmdListsCount; ++l) {
+    const ImDrawList& list = *out.draw_data->CmdLists[l];
+    for (const ImDrawVert& v : list.VtxBuffer) {
+      p.numbers.insert(p.numbers.end(), {v.pos.x, v.pos.y, v.uv.x, v.uv.y});
+      p.colours_and_indices.push_back(v.col);
+    }
+    for (const ImDrawIdx i : list.IdxBuffer) p.colours_and_indices.push_back(i);
+    for (const ImDrawCmd& c : list.CmdBuffer)
+      p.numbers.insert(p.numbers.end(), {c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w, float(c.ElemCount)});
+  }
+  return p;
+}
+
+// A timeline drawn in a context of its own at a fixed frame time: three
+// frames, so its fonts are baked and the last frame draws what it kept.
+struct Timeline {
+  kit_test::Harness h;
+  Picture draw(const GameState& g, float width, float height, float scroll = 0.0f) {
+    h.screen = Rect::from_xyxy(0, 0, width, height);
+    ui::tk::FrameOutput out;
+    for (int i = 0; i < 3; ++i) {
+      h.time = 5.0;  // the NOW glow pulses with the time
+      ui::tk::set_scroll_offset(*h.ctx, ui::tk::Id::make("ops_timeline_lanes"), {0.0f, scroll});
+      out = h.frame([&](ui::tk::Ui& ui) { ui::ops::timeline(ui, g); });
+    }
+    return picture_of(out);
+  }
+};
+
+}  // namespace
+
+// The lanes drawn from what a context kept are what a fresh context draws,
+// after each change of the game, the window or the scroll offset.
+TEST(TimelineLanes, KeptLanesDrawWhatAFreshContextDraws) {
+  GameState g = small_game();
+  Aircraft a = g.aircraft.front();
+  for (uint32_t i = 1; i < 14; ++i) {
+    a.id = 10 + i;
+    a.registration = fmt::format("ZS-T{:02}", i);
+    g.aircraft.push_back(a);
+  }
+  for (uint32_t i = 0; i < 14; ++i) {
+    g.schedules.push_back(weekly(100 + 2 * i, 10 + i, 50, 300 + 20 * i, {true, true, false, true, false, true, true}));
+    g.schedules.push_back(weekly(101 + 2 * i, 10 + i, 51, 900 + 10 * i, {false, true, true, true, true, false, true}));
+  }
+  MaintJob job;
+  job.start = g.minute + 600;
+  job.end = g.minute + 1800;
+  g.aircraft[2].maintenance = job;
+
+  Timeline warm;
+  Picture first = warm.draw(g, 1200, 600);
+  EXPECT_EQ(warm.draw(g, 1200, 600), first) << "drawn again unchanged";
+  EXPECT_EQ(Timeline{}.draw(g, 1200, 600), first);
+  ASSERT_FALSE(first.colours_and_indices.empty());
+
+  struct Step {
+    const char* name;
+    void (*apply)(GameState&);
+    float width = 1200, height = 600, scroll = 0;
+  };
+  const Step steps[] = {
+      {"scrolled", [](GameState&) {}, 1200, 600, 130},
+      {"an entry moved", [](GameState& x) { x.schedules[3].dep_minute += 45; }, 1200, 600, 130},
+      {"an entry removed", [](GameState& x) { x.schedules.erase(x.schedules.begin()); }},
+      {"a route closed", [](GameState& x) { x.routes.pop_back(); }},
+      {"an aircraft sold", [](GameState& x) { x.aircraft.erase(x.aircraft.begin() + 1); }},
+      {"next week", [](GameState& x) { x.minute += 7 * 1440; }},
+      {"narrower", [](GameState&) {}, 1000, 600},
+      {"taller rows", [](GameState&) {}, 1000, 1600},
+      {"back as it was", [](GameState&) {}, 1200, 600},
+  };
+  GameState now = g;
+  for (const Step& s : steps) {
+    s.apply(now);
+    const Picture kept = warm.draw(now, s.width, s.height, s.scroll);
+    EXPECT_EQ(kept, Timeline{}.draw(now, s.width, s.height, s.scroll)) << s.name;
+  }
+}
+
 TEST(TimelineLanes, AOneOffComesIntoTheWeekAndLeavesItOnTime) {
   GameState g = small_game();
   g.minute = 3 * 1440;  // Monday 00:00 of the game's first full week
