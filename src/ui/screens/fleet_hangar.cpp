@@ -15,6 +15,7 @@
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/rows_in_view.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -88,16 +89,20 @@ void list_panel(tk::Ui& ui, const GameState& game, UiState& state, float pane_he
       list.spacing.item_spacing.y = 8.0f;
       const air3d::Brand brand = air3d::widgets::brand_of(game);
       bool any = false;
+      tk::RowsInView cards(list, "fleet_card_pitch");
       for (const Aircraft& a : game.aircraft) {
         const uint8_t status = game.aircraft_status(a.id);
         if (!filter_matches(fleet.fleet_filter, status)) continue;
         any = true;
+        if (!cards.begin(a.id)) continue;
         const bool selected = fleet.selected_aircraft == a.id;
         if (aircraft_card(list, a, status, selected, brand).clicked) {
           fleet.selected_aircraft = a.id;
           fleet.cabin_edit.reset();
         }
+        cards.end(a.id);
       }
+      cards.finish();
       if (!any) {
         list.add_space(20.0f);
         list.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -25,8 +24,8 @@
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
-#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/rows_in_view.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -56,14 +55,25 @@ using tk::Rect;
 
 // ---- shared figures and texts ----
 
-Summary summarize(const GameState& game, const Route& route) {
+namespace {
+
+// The summary less its aircraft count; none for a route the game does not hold.
+std::optional<Summary> route_figures(const GameState& game, const Route& route) {
+  if (game.route_by_id(route.id) == nullptr) return std::nullopt;
   Summary s;
-  if (game.route_by_id(route.id) == nullptr) return s;
   s.profit_7d = game.route_profit_7d(route.id);
   s.flights_7d = game.route_flights_7d(route.id);
   s.load_factor = game.route_load_factor(route.id);
-  s.aircraft_count = assigned_aircraft(game.schedules, route.id).size();
   return s;
+}
+
+}  // namespace
+
+Summary summarize(const GameState& game, const Route& route) {
+  std::optional<Summary> s = route_figures(game, route);
+  if (!s) return {};
+  s->aircraft_count = assigned_aircraft(game.schedules, route.id).size();
+  return *s;
 }
 
 const Route* best_route(const GameState& game) {
@@ -130,7 +140,18 @@ float right_width(float available_width, float list_w) {
 std::vector<std::pair<const Route*, Summary>> sorted_routes(const GameState& game) {
   std::vector<std::pair<const Route*, Summary>> rows;
   rows.reserve(game.routes.size());
-  for (const Route& r : game.routes) rows.emplace_back(&r, summarize(game, r));
+  // Every route's aircraft in one pass over the schedules rather than one per route.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> flown_by;
+  for (const ScheduleEntry& e : game.schedules) {
+    std::vector<uint32_t>& ids = flown_by[e.route_id];
+    if (std::find(ids.begin(), ids.end(), e.aircraft_id) == ids.end()) ids.push_back(e.aircraft_id);
+  }
+  for (const Route& r : game.routes) {
+    std::optional<Summary> s = route_figures(game, r);
+    if (!s) s.emplace();
+    else if (const auto it = flown_by.find(r.id); it != flown_by.end()) s->aircraft_count = it->second.size();
+    rows.emplace_back(&r, *s);
+  }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& a, const auto& b) { return a.second.profit_7d > b.second.profit_7d; });
   return rows;
@@ -330,41 +351,18 @@ void route_list(tk::Ui& ui, const GameState& game, UiState& state) {
                                  .max_height = max_h};
     tk::scroll_area(body, tk::Id::make("routes_list"), opts, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = CARD_GAP;
-      // Only the cards in view are laid out; one out of view keeps the room
-      // it took when it was last laid out at this width (each is laid out
-      // once first).
-      const float width = list.available_width();
-      const tk::Id pitch_id = tk::Id::make("routes_card_pitch").with(uint64_t(std::bit_cast<uint32_t>(width)));
-      std::unordered_map<uint32_t, float>* pitches = tk::temp_get_mut<std::unordered_map<uint32_t, float>>(*list.ctx, pitch_id);
-      if (pitches == nullptr) {
-        tk::temp_insert(*list.ctx, pitch_id, std::unordered_map<uint32_t, float>{});
-        pitches = tk::temp_get_mut<std::unordered_map<uint32_t, float>>(*list.ctx, pitch_id);
-      }
-      const tk::Rect clip = list.painter.clip;
-      float skipped = 0.0f;  // the room of the cards passed over, gaps included
-      const auto keep_place = [&] {
-        if (skipped > 0.0f)
-          list.allocate_rect_space(tk::Rect::from_min_size(list.cursor.min, {width, skipped - CARD_GAP}));
-        skipped = 0.0f;
-      };
+      tk::RowsInView cards(list, "routes_card_pitch");
       for (const auto& [route, summary] : rows) {
-        const auto known = pitches->find(route->id);
-        const float y = list.cursor.min.y + skipped;
-        if (known != pitches->end() && (y + known->second <= clip.min.y || y >= clip.max.y)) {
-          skipped += known->second;
-          continue;
-        }
-        keep_place();
-        const float top = list.cursor.min.y;
+        if (!cards.begin(route->id)) continue;
         const bool selected = !r.route_planner_open && r.selected_route == route->id;
         if (route_card(list, *route, summary, selected)) {
           r.selected_route = route->id;
           r.route_planner_open = false;
           r.route_price_edit.reset();
         }
-        (*pitches)[route->id] = list.cursor.min.y - top;
+        cards.end(route->id);
       }
-      keep_place();
+      cards.finish();
       list.add_space(4.0f);
     });
   });

@@ -455,3 +455,40 @@ TEST(RoutesViewRoute, BeforeTheFirstVisitAPendingPlannerTextCannotHideTheRoute) 
   EXPECT_FALSE(s.r().route_planner_open);
   EXPECT_FALSE(s.ui.tab_request.has_value());
 }
+
+// The list counts every route's aircraft in one pass over the schedules: its
+// figures must stay those of the route's own summary through every kind of
+// change to the game.
+TEST(RoutesList, ListFiguresAreEachRoutesOwnSummaryThroughGameChanges) {
+  struct Step {
+    const char* name;
+    void (*change)(GameState&);
+  };
+  const std::vector<Step> steps = {
+      {"as built", [](GameState&) {}},
+      {"an aircraft flies a second route", [](GameState& g) { g.schedules.push_back(entry(7, 2)); }},
+      {"the same aircraft again on its route", [](GameState& g) { g.schedules.push_back(entry(7, 2, true)); }},
+      {"a new route without aircraft", [](GameState& g) { g.routes.push_back(earning(9, 10, 40)); }},
+      {"an entry for a route the game does not hold", [](GameState& g) { g.schedules.push_back(entry(8, 77)); }},
+      {"a day passes", [](GameState& g) { g.minute += DAY; }},
+      {"a week passes", [](GameState& g) { g.minute += 7 * DAY; }},
+      {"a profit lands", [](GameState& g) { g.routes[0].daily_profit.push_back({uint32_t(g.minute / DAY), -500}); }},
+      {"seats fly", [](GameState& g) {
+         g.routes[1].stats.seats_flown += 100;
+         g.routes[1].stats.pax[0] += 60;
+       }},
+      {"a schedule is cleared", [](GameState& g) { g.schedules.erase(g.schedules.begin()); }},
+      {"a route is closed", [](GameState& g) { g.routes.erase(g.routes.begin()); }},
+  };
+  GameState g = empty_game();
+  g.minute = 10 * DAY;
+  for (uint32_t id = 1; id <= 3; ++id) g.routes.push_back(earning(id, 9, int64_t(id) * 10));
+  for (const ScheduleEntry& e : {entry(1, 1), entry(2, 1), entry(1, 1, true), entry(3, 2), entry(4, 3)})
+    g.schedules.push_back(e);
+  for (const Step& step : steps) {
+    step.change(g);
+    const auto rows = routes::sorted_routes(g);
+    ASSERT_EQ(rows.size(), g.routes.size()) << step.name;
+    for (const auto& [r, s] : rows) EXPECT_EQ(s, routes::summarize(g, *r)) << step.name << ", route " << r->id;
+  }
+}
