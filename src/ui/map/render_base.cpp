@@ -285,58 +285,76 @@ const RingKeep& ring_keep() {
 
 }  // namespace
 
+namespace {
+
+// The vignette over one rectangle, worked out once for many points.
+struct Vignette {
+  ImVec2 c;
+  float rx, ry;
+  float clear2;  // inside this (in shares of the reach, squared) the rings leave all light
+  float top, band_end;
+  const RingKeep& rings;
+
+  explicit Vignette(const tk::Rect& r)
+      : c(r.center()),
+        rx(VIGNETTE_REACH * r.width()),
+        ry(VIGNETTE_REACH * r.height()),
+        clear2(ring_keep().first * ring_keep().first),
+        top(r.min.y),
+        band_end(r.min.y + TOP_SHADE_HEIGHT),
+        rings(ring_keep()) {}
+
+  bool empty() const { return !(rx > 0.0f) || !(ry > 0.0f); }
+  // The squared distance from the middle, in shares of the reach.
+  float d2(ImVec2 p) const {
+    const float dx = (p.x - c.x) / rx, dy = (p.y - c.y) / ry;
+    return dx * dx + dy * dy;
+  }
+  bool in_band(ImVec2 p) const { return p.y >= top && p.y <= band_end; }
+  float keep(ImVec2 p, float d2) const {
+    const float ring = d2 < clear2 ? 1.0f : rings.at(std::sqrt(d2));
+    float band = 1.0f;
+    if (in_band(p)) band = 1.0f - float(EDGE_SHADE.a) / 255.0f * (1.0f - (p.y - top) / TOP_SHADE_HEIGHT);
+    return ring * band;
+  }
+};
+
+}  // namespace
+
 float vignette_keep(const tk::Rect& r, ImVec2 p) {
-  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
-  if (!(rx > 0.0f) || !(ry > 0.0f)) return 1.0f;
-  const ImVec2 c = r.center();
-  const float dx = (p.x - c.x) / rx, dy = (p.y - c.y) / ry;
-  const float d2 = dx * dx + dy * dy;
-  const RingKeep& rings = ring_keep();
-  const float ring = d2 < rings.first * rings.first ? 1.0f : rings.at(std::sqrt(d2));
-  float top = 1.0f;
-  if (p.y >= r.min.y && p.y <= r.min.y + TOP_SHADE_HEIGHT)
-    top = 1.0f - float(EDGE_SHADE.a) / 255.0f * (1.0f - (p.y - r.min.y) / TOP_SHADE_HEIGHT);
-  return ring * top;
+  const Vignette v(r);
+  return v.empty() ? 1.0f : v.keep(p, v.d2(p));
+}
+
+bool vignette_clear(const tk::Rect& r, const tk::Rect& box) {
+  const Vignette v(r);
+  if (v.empty()) return true;
+  if (!(box.min.y > v.band_end)) return false;
+  // The clear middle is an ellipse: a box lies in it when its corners do.
+  for (const ImVec2 q : {box.min, box.max, ImVec2(box.min.x, box.max.y), ImVec2(box.max.x, box.min.y)})
+    if (!(v.d2(q) < v.clear2)) return false;
+  return true;
 }
 
 void shade_by_vignette(std::span<ImDrawVert> vertices, const tk::Rect& r) {
-  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
-  if (!(rx > 0.0f) || !(ry > 0.0f)) return;
-  // A big airline's routes are many thousand vertices: the ones in the
-  // clear middle are passed over after a product and a sum, the rest scaled
-  // in whole numbers.
-  const ImVec2 c = r.center();
-  const float ix = 1.0f / rx, iy = 1.0f / ry;
-  const RingKeep& rings = ring_keep();
-  const float clear2 = rings.first * rings.first;
-  const float band_end = r.min.y + TOP_SHADE_HEIGHT;
+  const Vignette vig(r);
+  if (vig.empty()) return;
+  // A big airline's routes and lights are many thousand vertices: those
+  // with no light (the fringes of smoothed edges) or in the clear middle
+  // are passed over at once, the rest scaled in whole numbers.
   for (ImDrawVert& v : vertices) {
-    const float dx = (v.pos.x - c.x) * ix, dy = (v.pos.y - c.y) * iy;
-    const float d2 = dx * dx + dy * dy;
-    if (d2 < clear2 && !(v.pos.y <= band_end)) continue;
-    const float k = vignette_keep(r, v.pos);
+    const ImU32 col = v.col;
+    if ((col & 0x00FFFFFFu) == 0) continue;
+    const float d2 = vig.d2(v.pos);
+    if (d2 < vig.clear2 && !vig.in_band(v.pos)) continue;
+    const float k = vig.keep(v.pos, d2);
     if (!(k < 1.0f)) continue;
     // The colour's light only: its cover stays, so it hides what lies below
     // as much as before, and that is already shaded in the picture beneath.
     const uint32_t m = uint32_t(std::clamp(k, 0.0f, 1.0f) * 256.0f + 0.5f);
-    const ImU32 col = v.col;
     auto scaled = [&](int shift) { return ((((col >> shift) & 0xFFu) * m + 128u) >> 8) << shift; };
     v.col = (col & 0xFF000000u) | scaled(0) | scaled(8) | scaled(16);
   }
-}
-
-bool vignette_clear(const tk::Rect& r, const tk::Rect& box) {
-  const float rx = VIGNETTE_REACH * r.width(), ry = VIGNETTE_REACH * r.height();
-  if (!(rx > 0.0f) || !(ry > 0.0f)) return true;
-  if (!(box.min.y > r.min.y + TOP_SHADE_HEIGHT)) return false;
-  // The clear middle is an ellipse: a box lies in it when its corners do.
-  const ImVec2 c = r.center();
-  const float clear = ring_keep().first;
-  for (const ImVec2 q : {box.min, box.max, ImVec2(box.min.x, box.max.y), ImVec2(box.max.x, box.min.y)}) {
-    const float dx = (q.x - c.x) / rx, dy = (q.y - c.y) / ry;
-    if (!(dx * dx + dy * dy < clear * clear)) return false;
-  }
-  return true;
 }
 
 void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& r) {
