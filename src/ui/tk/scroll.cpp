@@ -106,9 +106,10 @@ ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
   // its first screenful ends. Capped there, an area near it would be squeezed
   // for good (what it lays out below is cut, its bar drawn over the rest), so
   // there an area keeps to its own cap: one that does not scroll vertically
-  // shows all of its content and the parent scrolls to it; one with a cap of
-  // its own takes up to that cap. A vertical area without a cap still ends
-  // where the parent's screenful does.
+  // and shrinks to its content shows all of it and the parent scrolls to it;
+  // one with a cap of its own takes up to that cap. Without a cap, an area
+  // that fills the space, or a vertical one, still ends where the parent's
+  // screenful does (its content sizes itself to what shows).
   const bool open_below = parent_scrolls_down(parent);
   float max_h = std::min(page, own_cap);
   if (open_below && !opts.vertical) max_h = own_cap;
@@ -131,9 +132,7 @@ ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
     const float needs = content.y + (bar_x ? bar : 0.0f);
     // Without a cap, what shows of the parent until the content is known.
     const float fill = std::isfinite(max_h) ? max_h : std::min(page, max_h);
-    if (opts.auto_shrink_height && known) h = std::min(max_h, needs);
-    else if (open_below && !opts.vertical && known) h = std::min(max_h, std::max(std::min(page, max_h), needs));
-    else h = fill;
+    h = opts.auto_shrink_height && known ? std::min(max_h, needs) : fill;
   }
   w = std::max(finite_or(w, known ? content.x : 0.0f), 0.0f);
   h = std::max(finite_or(h, known ? content.y : 0.0f), 0.0f);

@@ -376,7 +376,8 @@ TEST(ScrollArea, InsideAScrolledAreaAnAreaKeepsToItsOwnCap) {
   };
   const std::vector<Case> cases = {
       {"sideways, shrinking", {.horizontal = true, .vertical = false}, 1000.0f, true, -1.0f},
-      {"sideways, filling", {.horizontal = true, .vertical = false, .auto_shrink_height = false}, 1000.0f, true, -1.0f},
+      {"sideways, filling what shows", {.horizontal = true, .vertical = false, .auto_shrink_height = false}, 1000.0f,
+       true, PAGE - ABOVE},
       {"no scrolling", {.horizontal = false, .vertical = false}, 200.0f, true, CONTENT_H},
       {"vertical, capped at 90", {.vertical = true, .max_height = 90.0f}, 200.0f, true, 90.0f},
       {"vertical, filling, capped at 100", {.vertical = true, .auto_shrink_height = false, .max_height = 100.0f}, 200.0f,
@@ -418,7 +419,7 @@ TEST(ScrollArea, InsideAScrolledAreaAnAreaKeepsToItsOwnCap) {
     const float bar = tk::style(*h.ctx).spacing.scroll_bar_width;
     const float want = c.expect < 0.0f ? CONTENT_H + bar : c.expect;
     EXPECT_NEAR(next - top, want, 1.0f) << c.name;
-    if (c.outer_scrolls && !c.opts.vertical) {
+    if (c.outer_scrolls && !c.opts.vertical && c.opts.auto_shrink_height) {
       EXPECT_GE(clip.height(), CONTENT_H - 0.5f) << c.name << ": all of the content shows, above the bar";
     }
   }
