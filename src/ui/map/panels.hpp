@@ -119,6 +119,11 @@ struct SidePlace {
 };
 inline constexpr float SIDE_MIN_BELOW_BAND = 200.0f;
 SidePlace side_panel_place(const tk::Rect& map_rect, const std::optional<tk::Rect>& floating_dock, float banner_bottom);
+// The resting rectangle moved down below what the shell draws over the map
+// and it would lie on (the headquarters cards side by side on a narrow or
+// short map), `gap` under it; as it was where the panel would then be less
+// than its least height.
+tk::Rect side_panel_clear_of(const tk::Rect& rest, std::span<const tk::Rect> covers, float gap);
 // Whether the preview panel takes the top band on this map.
 bool side_panel_covers_band(const tk::Rect& map_rect, const std::optional<tk::Rect>& floating_dock);
 

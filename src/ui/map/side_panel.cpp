@@ -4,6 +4,7 @@
 // rectangle goes to the map's overlay list for the frames that follow.
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <utility>
 
 #include "ui/kit/hud.hpp"
@@ -113,6 +114,21 @@ SidePlace side_panel_place(const tk::Rect& m, const std::optional<tk::Rect>& doc
   return out;
 }
 
+tk::Rect side_panel_clear_of(const tk::Rect& rest, std::span<const tk::Rect> covers, float gap) {
+  tk::Rect r = rest;
+  // Moving down may bring it onto a lower cover: settle over a few passes.
+  for (std::size_t pass = 0; pass <= covers.size(); ++pass) {
+    bool moved = false;
+    for (const tk::Rect& c : covers) {
+      if (!c.intersects(r)) continue;
+      r.min.y = c.max.y + gap;
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  return r.height() >= SIDE_MIN_HEIGHT ? r : rest;
+}
+
 void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapUi& map, bool planner_active,
                     std::vector<Action>& actions, std::vector<tk::Rect>& overlays) {
   tk::Context& ctx = *ui.ctx;
@@ -127,7 +143,8 @@ void map_side_panel(tk::Ui& ui, const engine::state::GameState& game, const MapU
   // wrapped onto more rows on a narrow map.
   const std::optional<tk::Rect> banner = planner_banner_rect(ctx);
   const float banner_bottom = banner ? std::min(banner->max.y, map.map_rect.max.y) : map.map_rect.min.y + 56.0f;
-  const tk::Rect rest = side_panel_place(map.map_rect, map.floating_dock, banner_bottom).rect;
+  const tk::Rect rest =
+      side_panel_clear_of(side_panel_place(map.map_rect, map.floating_dock, banner_bottom).rect, map.shell_covers, 10.0f);
   const float width = rest.width();
   const tk::Rect slid = rest.translate({(width + 22.0f) * (1.0f - e), 0.0f});
   const tk::Rect clip = rest.expand2({52.0f, 40.0f}).intersect(ui.painter.clip);

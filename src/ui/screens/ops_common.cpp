@@ -31,6 +31,7 @@ constexpr Color32 FLAP_EDGE = Color32::from_rgb(36, 46, 72);
 constexpr Color32 DAY_ON_OUTLINE = theme::ORANGE_PALE;
 constexpr Color32 PILL_SHADOW = Color32::from_black_alpha(90);
 constexpr Color32 FLAP_SPLIT = Color32::from_black_alpha(220);  // the seam across a flap cell
+constexpr float LOCKED_DAY_OPACITY = 0.4f;  // a day pill of a disabled row reads as unavailable
 
 using engine::num::clamp01;
 
@@ -171,11 +172,13 @@ tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary
 }
 
 tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) {
-  auto [rect, resp] = ui.allocate_exact_size({width, DAY_PILL_HEIGHT}, tk::Sense::clicks());
-  const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
+  // In a disabled row the pill shows its day faded, without hover or hand.
+  const bool enabled = ui.is_enabled();
+  auto [rect, resp] = ui.allocate_exact_size({width, DAY_PILL_HEIGHT}, enabled ? tk::Sense::clicks() : tk::Sense::hover());
+  const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered && enabled, 0.1f);
   const float o = tk::animate_bool(*ui.ctx, resp.id.with("on"), on, 0.14f);
   if (ui.is_rect_visible(rect)) {
-    const tk::Painter& p = ui.painter;
+    const tk::Painter p = enabled ? ui.painter : ui.painter.with_opacity(LOCKED_DAY_OPACITY);
     const float top = day_pill_top(rect.min.y, o, h);
     const Rect body({rect.min.x, top}, {rect.max.x, top + DAY_PILL_BODY});
     const float k = std::max(0.0f, std::min({21.0f, width / 2.0f, 8.0f}));

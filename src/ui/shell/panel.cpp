@@ -3,6 +3,7 @@
 #include "ui/kit/kit_header.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -47,10 +48,11 @@ hud::GameButton close_button() {
 }
 
 // A screen draws its own header; the close button sits over its right end in
-// a layer of its own, above the body's scroll area, clipped by the panel.
-bool screen_close_button(tk::Context& ctx, const Rect& content, const Rect& clip) {
-  const Rect area = Rect::from_xyxy(content.max.x - CLOSE_SIZE, content.min.y + CLOSE_TOP, content.max.x,
-                                    content.min.y + CLOSE_TOP + CLOSE_SIZE);
+// a layer of its own, above the body's scroll area, clipped by the panel. It
+// goes where the header goes as the body scrolls, so it never lies over what
+// scrolls up under the header's place.
+bool screen_close_button(tk::Context& ctx, const Rect& content, const Rect& clip, ImVec2 scrolled) {
+  const Rect area = close_button_rect(content, scrolled);
   const Rect visible = area.intersect(clip);
   if (!visible.is_positive()) return false;
   // The margin lets the button's shadow and hover glow show; the panel still clips them.
@@ -98,6 +100,14 @@ tk::Id close_layer_id() { return tk::Id::make("side_panel_close"); }
 tk::Id in_side_panel_id() { return tk::Id::make(hud::header_detail::IN_SIDE_PANEL_KEY); }
 
 tk::Id body_scroll_id(PanelKind kind) { return kind_id("panel_body", kind); }
+
+Rect close_button_rect(const Rect& content, ImVec2 scrolled) {
+  const Rect at_top = Rect::from_xyxy(content.max.x - CLOSE_SIZE, content.min.y + CLOSE_TOP, content.max.x,
+                                      content.min.y + CLOSE_TOP + CLOSE_SIZE);
+  const float dx = std::isfinite(scrolled.x) ? std::max(scrolled.x, 0.0f) : 0.0f;
+  const float dy = std::isfinite(scrolled.y) ? std::max(scrolled.y, 0.0f) : 0.0f;
+  return at_top.translate(ImVec2(-dx, -dy));
+}
 
 bool in_side_panel(tk::Context& ctx) { return hud::header_detail::in_side_panel(ctx); }
 
@@ -239,7 +249,8 @@ void show(tk::Context& ctx, engine::state::GameState& game, UiState& state) {
   const std::optional<ScreenArea> screen =
       tk::panels::docked(ctx, spec, [&](tk::Ui& ui) { return panel_content(ui, game, state, kind, shown_width); });
   // Over the screen's own header, after the panel so it lies above the body.
-  if (screen && screen_close_button(ctx, screen->content, screen->clip)) panel.current.reset();
+  if (screen && screen_close_button(ctx, screen->content, screen->clip, tk::scroll_offset(ctx, body_scroll_id(kind))))
+    panel.current.reset();
 }
 
 Rect compact_rect(const Rect& central) {

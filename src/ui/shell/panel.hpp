@@ -75,6 +75,11 @@ bool title_row(tk::Ui& ui, std::string_view title);
 // The id of the body's scroll area for the kind: each kind scrolls on its own.
 tk::Id body_scroll_id(PanelKind kind);
 
+// Where a screen's close button lies: over the right end of the screen's
+// header, which starts at the content's top and moves up and left with the
+// body's scroll offset `scrolled`.
+tk::Rect close_button_rect(const tk::Rect& content, ImVec2 scrolled);
+
 // The scrolling body (both axes, filling the space, one scroll position per
 // kind) with the kind's content.
 void body(tk::Ui& ui, engine::state::GameState& game, UiState& state, PanelKind kind);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -25,6 +27,27 @@ struct ScrollMemory {
 
 ScrollMemory& memory(Context& ctx, Id id) {
   return temp_get_or_insert_with<ScrollMemory>(ctx, id, [] { return ScrollMemory{}; });
+}
+
+// Which ImGui windows are areas that scroll vertically: content drawn into
+// one has no bottom edge, since that area scrolls on to whatever runs past it.
+Id scrolls_down_key(const ImGuiWindow* window) {
+  return Id::from(std::pair<std::string_view, uint64_t>("tk_scrolls_down", uint64_t(uintptr_t(window))));
+}
+
+bool scrolls_down(Context& ctx, const ImGuiWindow* window) {
+  if (window == nullptr) return false;
+  const bool* v = temp_get_mut<bool>(ctx, scrolls_down_key(window));
+  return v != nullptr && *v;
+}
+
+// Whether the parent draws into such an area's window.
+bool parent_scrolls_down(const Ui& parent) {
+  const Context& c = *parent.ctx;
+  if (c.imgui == nullptr || !c.in_frame || parent.painter.list == nullptr) return false;
+  const ImGuiWindow* const cur = c.imgui->CurrentWindow;
+  if (cur == nullptr || cur->DrawList != parent.painter.list) return false;
+  return scrolls_down(*parent.ctx, cur);
 }
 
 constexpr ImGuiWindowFlags AREA_FLAGS = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
@@ -77,7 +100,20 @@ ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
 
   const Rect avail = parent.available_rect_before_wrap();
   const float max_w = avail.width();
-  const float max_h = std::min(avail.height(), opts.max_height > 0.0f ? opts.max_height : 0.0f);
+  const float own_cap = opts.max_height > 0.0f ? opts.max_height : 0.0f;
+  const float page = avail.height();
+  // Inside an area that scrolls vertically the parent's bottom is only where
+  // its first screenful ends. Capped there, an area near it would be squeezed
+  // for good (what it lays out below is cut, its bar drawn over the rest), so
+  // there an area keeps to its own cap: one that does not scroll vertically
+  // and shrinks to its content shows all of it and the parent scrolls to it;
+  // one with a cap of its own takes up to that cap. Without a cap, an area
+  // that fills the space, or a vertical one, still ends where the parent's
+  // screenful does (its content sizes itself to what shows).
+  const bool open_below = parent_scrolls_down(parent);
+  float max_h = std::min(page, own_cap);
+  if (open_below && !opts.vertical) max_h = own_cap;
+  if (open_below && opts.vertical && std::isfinite(own_cap)) max_h = own_cap;
   const float bar = style(ctx).spacing.scroll_bar_width;
   open.max_size = ImVec2(max_w, max_h);
 
@@ -93,7 +129,10 @@ ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
     const bool bar_y = opts.vertical && known && content.y > h + 0.5f;
     const bool bar_x = opts.horizontal && known && content.x > w - (bar_y ? bar : 0.0f) + 0.5f;
     w = opts.auto_shrink_width && known ? std::min(max_w, content.x + (bar_y ? bar : 0.0f)) : max_w;
-    h = opts.auto_shrink_height && known ? std::min(max_h, content.y + (bar_x ? bar : 0.0f)) : max_h;
+    const float needs = content.y + (bar_x ? bar : 0.0f);
+    // Without a cap, what shows of the parent until the content is known.
+    const float fill = std::isfinite(max_h) ? max_h : std::min(page, max_h);
+    h = opts.auto_shrink_height && known ? std::min(max_h, needs) : fill;
   }
   w = std::max(finite_or(w, known ? content.x : 0.0f), 0.0f);
   h = std::max(finite_or(h, known ? content.y : 0.0f), 0.0f);
@@ -183,6 +222,7 @@ ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
     }
     mem.window = win;
     mem.parent = open.parent_window;
+    temp_insert(ctx, scrolls_down_key(win), opts.vertical);
     mem.offset = win->Scroll;
     open.window = true;
 

@@ -358,3 +358,69 @@ TEST(ScrollArea, MeasuresBetweenFrames) {
   EXPECT_TRUE(rig.row_visible[3]);
   EXPECT_FALSE(rig.row_visible[2]);
 }
+
+// An area near the bottom of what a scrolled area shows: its parent has no
+// bottom edge there, so the area is sized by its own cap and content, never
+// squeezed to where the first screenful ends (which would cut what does not
+// scroll vertically and lay its bar over it).
+TEST(ScrollArea, InsideAScrolledAreaAnAreaKeepsToItsOwnCap) {
+  constexpr float PAGE = 300.0f;    // what the outer area shows
+  constexpr float ABOVE = 250.0f;   // content above the inner area: 50 points of the page left
+  constexpr float CONTENT_H = 120.0f;
+  struct Case {
+    std::string name;
+    tk::ScrollOptions opts;
+    float content_w;
+    bool outer_scrolls;   // false: the same in a 300-point region that does not scroll
+    float expect;         // the inner area's height (a negative value: content + the bar)
+  };
+  const std::vector<Case> cases = {
+      {"sideways, shrinking", {.horizontal = true, .vertical = false}, 1000.0f, true, -1.0f},
+      {"sideways, filling what shows", {.horizontal = true, .vertical = false, .auto_shrink_height = false}, 1000.0f,
+       true, PAGE - ABOVE},
+      {"no scrolling", {.horizontal = false, .vertical = false}, 200.0f, true, CONTENT_H},
+      {"vertical, capped at 90", {.vertical = true, .max_height = 90.0f}, 200.0f, true, 90.0f},
+      {"vertical, filling, capped at 100", {.vertical = true, .auto_shrink_height = false, .max_height = 100.0f}, 200.0f,
+       true, 100.0f},
+      {"vertical without a cap ends with the page", {.vertical = true}, 200.0f, true, PAGE - ABOVE},
+      {"sideways in a region that does not scroll", {.horizontal = true, .vertical = false}, 1000.0f, false,
+       PAGE - ABOVE},
+      {"capped in a region that does not scroll", {.vertical = true, .max_height = 90.0f}, 200.0f, false, PAGE - ABOVE},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    float top = 0.0f, next = 0.0f;
+    Rect clip;
+    auto inner_area = [&](tk::Ui& ui) {
+      ui.spacing.item_spacing = ImVec2(0, 0);
+      ui.allocate_exact_size(ImVec2(100, ABOVE), tk::Sense::hover());
+      top = ui.available_rect_before_wrap().min.y;
+      tk::scroll_area(ui, Id::make("inner"), c.opts, [&](tk::Ui& inner) {
+        clip = inner.painter.clip;
+        inner.allocate_exact_size(ImVec2(c.content_w, CONTENT_H), tk::Sense::hover());
+      });
+      next = ui.available_rect_before_wrap().min.y;
+      ui.allocate_exact_size(ImVec2(100, 600), tk::Sense::hover());
+    };
+    auto body = [&](tk::Ui&) {
+      panels::docked(*h.ctx, {.id = Id::make("side"), .side = panels::Side::Left, .size = 400}, [&](tk::Ui& ui) {
+        ui.spacing.item_spacing = ImVec2(0, 0);
+        if (c.outer_scrolls) {
+          tk::scroll_area(ui, Id::make("outer"), {.max_height = PAGE}, inner_area);
+        } else {
+          ui.allocate_ui_with_layout(ImVec2(400, PAGE), tk::Layout::top_down(tk::Align::Min), inner_area);
+        }
+      });
+    };
+    for (int i = 0; i < 4; ++i) h.frame(body);
+    // Scrolled to it, the whole area shows in the outer one.
+    if (c.outer_scrolls) tk::set_scroll_offset(*h.ctx, Id::make("outer"), ImVec2(0, ABOVE - 50.0f));
+    for (int i = 0; i < 2; ++i) h.frame(body);
+    const float bar = tk::style(*h.ctx).spacing.scroll_bar_width;
+    const float want = c.expect < 0.0f ? CONTENT_H + bar : c.expect;
+    EXPECT_NEAR(next - top, want, 1.0f) << c.name;
+    if (c.outer_scrolls && !c.opts.vertical && c.opts.auto_shrink_height) {
+      EXPECT_GE(clip.height(), CONTENT_H - 0.5f) << c.name << ": all of the content shows, above the bar";
+    }
+  }
+}
