@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <numbers>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,10 +103,37 @@ namespace {
 // The widths of pills laid out before, by label and secondary text: a row of
 // a big fleet's pills is mostly out of view, and a pill there needs only its
 // width.
+struct PillText {
+  float width = 0.0f;
+  std::shared_ptr<const tk::Galley> label, second;
+};
+// A pill at rest (neither hovered nor selected, as most of a long row are):
+// its body and outline made once per width, colour and opacity at the
+// pill's top left and drawn moved.
+struct PillRest {
+  tk::Tessellation body, outline;
+};
 struct PillWidths {
   uint64_t fonts = 0;  // the atlas version they were measured with
-  std::unordered_map<uint64_t, float> by_text;
+  std::unordered_map<uint64_t, PillText> by_text;
+  std::unordered_map<uint64_t, PillRest> rest;
 };
+
+const PillRest& pill_rest(PillWidths& kept, const tk::Painter& p, float width, Color32 colour) {
+  const uint64_t key = tk::Id::make("ops_pill_rest")
+                           .with(uint64_t(std::bit_cast<uint32_t>(width)))
+                           .with(uint64_t(colour.to_im()))
+                           .with(uint64_t(std::bit_cast<uint32_t>(p.opacity)))
+                           .value;
+  if (const auto it = kept.rest.find(key); it != kept.rest.end()) return it->second;
+  if (kept.rest.size() > 1024) kept.rest.clear();
+  const Rect r({0.0f, 0.0f}, {width, PILL_HEIGHT});
+  const std::vector<ImVec2> shape = hud::chamfer(r, pill_cut(r.width(), r.height()));
+  PillRest made;
+  made.body = tk::tessellate_for(p, tk::convex_polygon(shape, pill_body(colour, 0.0f), tk::NO_STROKE));
+  made.outline = tk::tessellate_for(p, outline(shape, pill_outline(colour, 0.0f, 0.0f)));
+  return kept.rest.emplace(key, std::move(made)).first->second;
+}
 
 uint64_t pill_text_key(std::string_view label, std::string_view secondary) {
   return tk::Id::make("ops_pill").with(label).with(secondary).value;
@@ -133,38 +161,48 @@ tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary
     widths.fonts = ui.ctx->atlas_version;
   }
   const uint64_t text_key = pill_text_key(label, secondary);
-  if (const auto known = widths.by_text.find(text_key); known != widths.by_text.end() && pill_out_of_view(ui)) {
-    tk::Response resp = ui.allocate_exact_size({known->second, PILL_HEIGHT}, tk::Sense::clicks()).second;
+  auto known = widths.by_text.find(text_key);
+  if (known != widths.by_text.end() && pill_out_of_view(ui)) {
+    tk::Response resp = ui.allocate_exact_size({known->second.width, PILL_HEIGHT}, tk::Sense::clicks()).second;
     tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
     tk::animate_bool(*ui.ctx, resp.id.with("s"), selected, 0.15f);
     resp.on_hover_cursor_hand();
     tk::probe::widget(ui, tk::probe::Kind::Button, label, resp, {.selected = selected});
     return resp;
   }
-  const auto label_g = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
-  std::shared_ptr<const tk::Galley> second_g;
-  if (!secondary.empty())
-    second_g = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
-  const float label_w = label_g->size().x;
-  const float w = pill_width(label_w, second_g ? second_g->size().x : 0.0f, second_g != nullptr);
-  if (widths.by_text.size() > 4096) widths.by_text.clear();
-  widths.by_text[text_key] = w;
+  if (known == widths.by_text.end()) {
+    PillText t;
+    t.label = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
+    if (!secondary.empty())
+      t.second = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+    t.width = pill_width(t.label->size().x, t.second ? t.second->size().x : 0.0f, t.second != nullptr);
+    if (widths.by_text.size() > 4096) widths.by_text.clear();
+    known = widths.by_text.insert_or_assign(text_key, std::move(t)).first;
+  }
+  const PillText& text = known->second;
+  const float w = text.width;
   auto [rect, resp] = ui.allocate_exact_size({w, PILL_HEIGHT}, tk::Sense::clicks());
 
   const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
   const float s = tk::animate_bool(*ui.ctx, resp.id.with("s"), selected, 0.15f);
   if (ui.is_rect_visible(rect)) {
-    const std::vector<ImVec2> shape = hud::chamfer(rect, pill_cut(rect.width(), rect.height()));
-    p.add(tk::convex_polygon(shape, pill_body(colour, h), tk::NO_STROKE));
-    if (s > 0.0f) {
-      p.add(hud::glow(rect, colour, 0.22f * s, 12.0f));
-      p.add(hud::gradient_poly(shape, tk::scale(colour, std::min(0.55f * s, 1.0f)),
-                               tk::scale(half_bright(colour), std::min(0.45f * s, 1.0f)), false));
+    if (const PillRest* rest = h == 0.0f && s == 0.0f && p.list != nullptr ? &pill_rest(widths, p, w, colour) : nullptr) {
+      tk::add_tessellation_moved(p, rest->body, rect.min);
+      tk::add_tessellation_moved(p, rest->outline, rect.min);
+    } else {
+      const std::vector<ImVec2> shape = hud::chamfer(rect, pill_cut(rect.width(), rect.height()));
+      p.add(tk::convex_polygon(shape, pill_body(colour, h), tk::NO_STROKE));
+      if (s > 0.0f) {
+        p.add(hud::glow(rect, colour, 0.22f * s, 12.0f));
+        p.add(hud::gradient_poly(shape, tk::scale(colour, std::min(0.55f * s, 1.0f)),
+                                 tk::scale(half_bright(colour), std::min(0.45f * s, 1.0f)), false));
+      }
+      p.add(outline(shape, pill_outline(colour, h, s)));
     }
-    p.add(outline(shape, pill_outline(colour, h, s)));
     const float cy = rect.center().y;
-    p.galley({rect.min.x + 11.0f, cy - label_g->size().y / 2.0f}, label_g, pill_label(h, s));
-    if (second_g) p.galley({rect.min.x + 11.0f + label_w + 8.0f, cy - second_g->size().y / 2.0f}, second_g);
+    p.galley({rect.min.x + 11.0f, cy - text.label->size().y / 2.0f}, text.label, pill_label(h, s));
+    if (text.second)
+      p.galley({rect.min.x + 11.0f + text.label->size().x + 8.0f, cy - text.second->size().y / 2.0f}, text.second);
   }
   resp.on_hover_cursor_hand();
   tk::probe::widget(ui, tk::probe::Kind::Button, label, resp, {.selected = selected});

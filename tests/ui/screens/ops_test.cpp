@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
+#include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_common.hpp"
 #include "ui/screens/ops_log.hpp"
@@ -598,6 +600,54 @@ TEST(OpsCommon, KeptFlapCellsDrawWhatTheirOwnShapesDraw) {
       EXPECT_EQ(got[i].col, want[i].col) << i;
       EXPECT_EQ(got[i].uv.x, want[i].uv.x) << i;
       EXPECT_EQ(got[i].uv.y, want[i].uv.y) << i;
+    }
+  }
+}
+
+// Pills at rest are drawn from a body and an outline made once per width and
+// colour: what they draw is what the pill's own shapes and captions draw.
+TEST(OpsCommon, KeptRestingPillsDrawWhatTheirOwnShapesDraw) {
+  const std::pair<const char*, const char*> pills[] = {{"ZS-ABC", ""}, {"All aircraft", ""}, {"JNB – CPT", "1,270 km"},
+                                                       {"ZS-ABC", ""}, {"ZS-ABD", "ATR 72-600"}};
+  const Color32 colours[] = {theme::ACCENT_BLUE, ops::BOARD_AMBER};
+  for (const float opacity : {1.0f, 0.6f}) {
+    const auto drawn = [&](bool kept) {
+      kit_test::Harness h;
+      for (int frame = 0; frame < 3; ++frame)
+        h.frame([&](ui::tk::Ui& ui) {
+          ui.painter = ui.painter.with_opacity(opacity);
+          ui.horizontal([&](ui::tk::Ui& row) {
+            std::size_t i = 0;
+            for (const auto& [label, second] : pills) {
+              const Color32 colour = colours[i++ % 2];
+              if (kept) {
+                oc::pill(row, label, second, false, colour);
+                continue;
+              }
+              // The pill's own shapes and captions, where the pill would go.
+              const ui::tk::Painter& p = row.painter;
+              const auto lg = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, ui::tk::WHITE);
+              std::shared_ptr<const ui::tk::Galley> sg;
+              if (*second) sg = p.layout_no_wrap(second, {11.5f, ui::tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+              const float w = oc::pill_width(lg->size().x, sg ? sg->size().x : 0.0f, sg != nullptr);
+              const ui::tk::Rect r = row.allocate_exact_size({w, oc::PILL_HEIGHT}, ui::tk::Sense::clicks()).first;
+              const std::vector<ImVec2> shape = ui::hud::chamfer(r, oc::pill_cut(r.width(), r.height()));
+              p.add(ui::tk::convex_polygon(shape, oc::pill_body(colour, 0.0f), ui::tk::NO_STROKE));
+              p.add(ui::tk::closed_line(shape, {1.0f, oc::pill_outline(colour, 0.0f, 0.0f)}));
+              p.galley({r.min.x + 11.0f, r.center().y - lg->size().y / 2.0f}, lg, oc::pill_label(0.0f, 0.0f));
+              if (sg) p.galley({r.min.x + 11.0f + lg->size().x + 8.0f, r.center().y - sg->size().y / 2.0f}, sg);
+            }
+          });
+        });
+      return std::vector<ImDrawVert>(h.list->VtxBuffer.begin(), h.list->VtxBuffer.end());
+    };
+    const std::vector<ImDrawVert> got = drawn(true), want = drawn(false);
+    ASSERT_EQ(got.size(), want.size()) << opacity;
+    ASSERT_FALSE(got.empty());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].pos.x, want[i].pos.x, 1e-3f) << i;
+      EXPECT_NEAR(got[i].pos.y, want[i].pos.y, 1e-3f) << i;
+      EXPECT_EQ(got[i].col, want[i].col) << i;
     }
   }
 }
