@@ -128,7 +128,8 @@ Galley layout_uncached(Context& ctx, LayoutJob job) {
     // Glyphs drawn at their baked size land on whole pixels (see add_galley), so
     // a fractional spacing would pile up into one wide gap every few letters:
     // those take whole-pixel spacing and every gap in a word comes out alike.
-    if (s.font.scale == 1.0f) s.spacing = std::round(s.spacing);
+    // Rounded down, so no text grows wider than it was measured to fit.
+    if (s.font.scale == 1.0f) s.spacing = std::floor(s.spacing);
     s.ascent = s.font.ascent;
     s.row_height = s.font.row_height;
     if (f.line_height && std::isfinite(*f.line_height) && *f.line_height > 0.0f) {

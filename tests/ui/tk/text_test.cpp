@@ -56,8 +56,10 @@ TEST(TextLayout, LetterSpacedCapsHaveEvenGapsWhereGlyphsLandOnWholePixels) {
         gaps.push_back(right - left - gl[i].advance);
       }
       for (const float gap : gaps) EXPECT_NEAR(gap, gaps.front(), 1e-3f) << spacing << " at " << x0;
-      // Close to the spacing asked for: never more than half a pixel away.
-      EXPECT_NEAR(gaps.front(), spacing, 0.5f + 1e-3f) << spacing;
+      // Close to the spacing asked for and never wider: a text keeps within the
+      // room it was given.
+      EXPECT_LE(gaps.front(), spacing + 1e-3f) << spacing;
+      EXPECT_GT(gaps.front(), spacing - 1.0f) << spacing;
     }
   }
 }
