@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "engine/format.hpp"
+#include "engine/num.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -27,6 +29,8 @@ namespace {
 constexpr float GROUND_FROM_BOTTOM = 50.0f;
 constexpr float BADGE_RADIUS = 29.0f;
 constexpr float LABEL_SIZE = 13.0f;
+// Room kept between a lifted label and the badges' top corners.
+constexpr float LABEL_CLEARANCE = 4.0f;
 constexpr Color32 LABEL_FILL = Color32::from_rgba_premultiplied(6, 17, 36, 235);
 
 // Distance in kilometres as the labels show it; a broken figure reads as 0.
@@ -74,14 +78,33 @@ std::pair<ImVec2, ImVec2> hero_ends(const Rect& band) {
   return {ImVec2(band.min.x + inset, y), ImVec2(band.max.x - inset, y)};
 }
 
+std::string distance_text(double distance_km) {
+  return fmt::format("{} km", engine::fmt_int(engine::num::round_i64(shown_km(distance_km))));
+}
+
 std::string hero_label(double distance_km, std::optional<uint32_t> block_min) {
-  std::string text = fmt::format("{:.0f} km", shown_km(distance_km));
+  std::string text = distance_text(distance_km);
   if (block_min) text += fmt::format("   {}", engine::fmt_duration(*block_min));
   return engine::text::to_upper(text);
 }
 
 Rect label_box(ImVec2 apex, ImVec2 text_size) {
   return Rect::from_center_size(ImVec2(apex.x, apex.y - 4.0f), ImVec2(text_size.x + 22.0f, text_size.y + 10.0f));
+}
+
+Rect badge_rect(ImVec2 centre) {
+  // The hexagon stands on a corner: a corner at the top and bottom, flat sides left and right.
+  const float half_width = BADGE_RADIUS * std::numbers::sqrt3_v<float> * 0.5f;
+  return Rect::from_center_size(centre, ImVec2(2.0f * half_width, 2.0f * BADGE_RADIUS));
+}
+
+Rect hero_label_box(const Rect& band, ImVec2 apex, ImVec2 text_size) {
+  const Rect box = label_box(apex, text_size);
+  const auto [a, b] = hero_ends(band);
+  if (!box.intersects(badge_rect(a)) && !box.intersects(badge_rect(b))) return box;
+  const float bottom = std::min(a.y, b.y) - BADGE_RADIUS - LABEL_CLEARANCE;
+  const float lifted = std::max(bottom - box.height(), band.min.y);
+  return box.translate(ImVec2(0.0f, lifted - box.min.y));
 }
 
 // ---- painting ----
@@ -143,7 +166,7 @@ void route_hero(tk::Ui& ui, End origin, End dest, double distance_km, std::optio
   const auto galley = p.layout_no_wrap(hero_label(distance_km, block_min), {LABEL_SIZE, theme::bold()},
                                        theme::TEXT_PRIMARY);
   const ImVec2 ts = galley->size();
-  const Rect box = label_box(apex, ts);
+  const Rect box = hero_label_box(r, apex, ts);
   const std::vector<ImVec2> outline = hud::chamfer(box, 5.0f);
   p.add(hud::glow(box.shrink(2.0f), accent, 0.12f, 12.0f));
   p.add(tk::convex_polygon(outline, LABEL_FILL, tk::NO_STROKE));

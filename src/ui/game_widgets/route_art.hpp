@@ -69,10 +69,19 @@ std::array<float, 3> dot_params(double time);
 float hero_bow(float height, double distance_km);
 // The two badge centres on the ground line of a band rectangle.
 std::pair<ImVec2, ImVec2> hero_ends(const tk::Rect& band);
+// "1,272 km": whole kilometres, rounded and grouped like every other distance
+// the game shows; a broken figure reads 0.
+std::string distance_text(double distance_km);
 // "872 KM", or with a block time "872 KM   2H 05M".
 std::string hero_label(double distance_km, std::optional<uint32_t> block_min);
 // The label box of a text size, centred 4 points above the apex.
 tk::Rect label_box(ImVec2 apex, ImVec2 text_size);
+// Where the band's label goes: on the apex, or lifted clear above the badges
+// when the arc is too short to hold it between them (a narrow band); never
+// above the band's top.
+tk::Rect hero_label_box(const tk::Rect& band, ImVec2 apex, ImVec2 text_size);
+// The rectangle a badge's hexagon fills around its centre.
+tk::Rect badge_rect(ImVec2 centre);
 
 // ---- the demand bars ----
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
@@ -189,13 +190,32 @@ std::array<Kpi, 6> kpis(const engine::state::Stats& s) {
   }};
 }
 
-std::vector<const DayReport*> range_reports(const std::deque<DayReport>& reports, uint8_t range) {
-  std::size_t take = reports.size();
+namespace {
+
+// The range's newest reports among the first `end`, oldest first.
+std::vector<const DayReport*> newest_before(const std::deque<DayReport>& reports, std::size_t end, uint8_t range) {
+  std::size_t take = end;
   if (range < RANGE_DAYS.size()) take = std::min(take, RANGE_DAYS[range]);
   std::vector<const DayReport*> out;
   out.reserve(take);
-  for (auto it = reports.end() - std::ptrdiff_t(take); it != reports.end(); ++it) out.push_back(&*it);
+  for (std::size_t i = end - take; i < end; ++i) out.push_back(&reports[i]);
   return out;
+}
+
+// Today's report is still filling (the day's first flights, none of its
+// salaries yet): like the finance charts, the history ends at the last whole
+// day, so its newest figure is not a morning's few passengers.
+std::vector<const DayReport*> whole_day_reports(const GameState& game, uint8_t range) {
+  const uint64_t today = game.minute / engine::time::MINUTES_PER_DAY;
+  std::size_t end = game.reports.size();
+  if (end > 0 && game.reports[end - 1].day == today) --end;
+  return newest_before(game.reports, end, range);
+}
+
+}  // namespace
+
+std::vector<const DayReport*> range_reports(const std::deque<DayReport>& reports, uint8_t range) {
+  return newest_before(reports, reports.size(), range);
 }
 
 std::vector<Series> history_series(std::span<const DayReport* const> reports) {
@@ -421,7 +441,7 @@ Frame gather(const GameState& game, const StatsUi& sel, float height) {
   f.compact = is_compact(height);
   f.panel = panel_height(height);
   f.tiles = kpis(game.stats);
-  const std::vector<const DayReport*> reports = range_reports(game.reports, sel.range);
+  const std::vector<const DayReport*> reports = whole_day_reports(game, sel.range);
   f.series = history_series(reports);
   f.punctuality = punctuality(game.stats);
   f.stats = game.stats;

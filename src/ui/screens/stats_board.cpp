@@ -88,7 +88,7 @@ Row route_board_row(const Route& route) {
   Row r;
   r.title = route_name(route.origin, route.dest);
   r.sub = fmt::format("{} km · {} fl · {} load · {} on time",
-                      engine::fmt_int(engine::num::trunc_to<int64_t>(route.distance_km)), s.flights,
+                      engine::fmt_int(engine::num::round_i64(route.distance_km)), s.flights,
                       engine::fmt_percent(load), on_time);
   r.profit_text = engine::fmt_money(profit);
   r.revenue_text = engine::fmt_money(s.revenue);

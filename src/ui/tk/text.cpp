@@ -11,6 +11,10 @@
 namespace ui::tk {
 namespace {
 
+// Letter spacings (in pixels) under this are kept to whole pixels where the
+// glyphs are drawn on whole pixels.
+constexpr float WHOLE_PIXEL_SPACING_BELOW = 2.0f;
+
 struct SectionFont {
   ResolvedFont font;
   float spacing = 0.0f;
@@ -125,6 +129,12 @@ Galley layout_uncached(Context& ctx, LayoutJob job) {
     SectionFont& s = sf[i];
     s.font = resolve_font(ctx, f.font);
     s.spacing = std::isfinite(f.extra_letter_spacing) ? f.extra_letter_spacing : 0.0f;
+    // Glyphs drawn at their baked size land on whole pixels (see add_galley), so
+    // a fractional spacing would pile up into one wide gap every few letters:
+    // those take whole-pixel spacing and every gap in a word comes out alike.
+    // Rounded down, so no text grows wider than it was measured to fit. Only
+    // small spacings: there one pixel more is a gap twice as wide.
+    if (s.font.scale == 1.0f && s.spacing < WHOLE_PIXEL_SPACING_BELOW) s.spacing = std::floor(s.spacing);
     s.ascent = s.font.ascent;
     s.row_height = s.font.row_height;
     if (f.line_height && std::isfinite(*f.line_height) && *f.line_height > 0.0f) {

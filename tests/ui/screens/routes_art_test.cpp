@@ -100,8 +100,47 @@ TEST(RoutesHero, LabelIsTheRoundedDistanceAndBlockTimeUpperCased) {
   EXPECT_EQ(art::hero_label(871.6, std::nullopt), "872 KM");
   EXPECT_EQ(art::hero_label(871.6, 125u), "872 KM   2H 05M");
   EXPECT_EQ(art::hero_label(0.0, 0u), "0 KM   0H 00M");
-  EXPECT_EQ(art::hero_label(14012.2, 1000u), "14012 KM   16H 40M");
+  EXPECT_EQ(art::hero_label(14012.2, 1000u), "14,012 KM   16H 40M");
   EXPECT_EQ(art::hero_label(std::nan(""), std::nullopt), "0 KM");
+}
+
+TEST(RoutesHero, DistanceIsWholeKilometresRoundedAndGrouped) {
+  struct Case {
+    double km;
+    const char* text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {{1271.8, "1,272 km"}, {1271.4, "1,271 km"}, {477.5, "478 km"},
+                                   {0.0, "0 km"},        {999.5, "1,000 km"},  {14012.2, "14,012 km"},
+                                   {nan, "0 km"}};
+  for (const Case& c : cases) EXPECT_EQ(art::distance_text(c.km), c.text) << c.km;
+}
+
+TEST(RoutesHero, LabelBoxKeepsClearOfTheBadgesInsideTheBand) {
+  // The label of a long route with its block time, the widest the band shows.
+  const ImVec2 text(118, 16);
+  for (const float height : {140.0f, 150.0f, 168.0f}) {
+    for (float width = 220.0f; width <= 1000.0f; width += 10.0f) {
+      for (const double km : {50.0, 1272.0, 14000.0}) {
+        const Rect band = Rect::from_xyxy(30, 40, 30 + width, 40 + height);
+        const auto [a, b] = art::hero_ends(band);
+        if (b.x - a.x < art::badge_rect(a).width()) continue;  // the badges overlap each other
+        const ImVec2 apex = art::arc_point(a, b, art::hero_bow(height, km), 0.5f);
+        const Rect box = art::hero_label_box(band, apex, text);
+        EXPECT_FALSE(box.intersects(art::badge_rect(a))) << width << " x " << height << ", " << km << " km";
+        EXPECT_FALSE(box.intersects(art::badge_rect(b))) << width << " x " << height << ", " << km << " km";
+        EXPECT_GE(box.min.y, band.min.y) << width << " x " << height;
+        EXPECT_NEAR(box.center().x, apex.x, 1e-3) << width;
+      }
+    }
+  }
+}
+
+TEST(RoutesHero, LabelStaysOnTheApexWhereTheArcHoldsIt) {
+  const Rect band = Rect::from_xyxy(0, 0, 900, 150);
+  const auto [a, b] = art::hero_ends(band);
+  const ImVec2 apex = art::arc_point(a, b, art::hero_bow(150, 1272), 0.5f);
+  EXPECT_EQ(art::hero_label_box(band, apex, ImVec2(118, 16)), art::label_box(apex, ImVec2(118, 16)));
 }
 
 TEST(RoutesHero, LabelBoxIsCentredFourPointsAboveTheApex) {

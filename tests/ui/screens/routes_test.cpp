@@ -12,7 +12,10 @@
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/game_widgets/route_art.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/screens/stats.hpp"
 #include "ui/shell/ui_state.hpp"
 
 namespace routes = ui::routes;
@@ -260,13 +263,25 @@ TEST(RoutesCard, AccentAndLoadColourThresholdsAreStrict) {
   for (const Case& c : cases) EXPECT_EQ(routes::load_colour(c.f), c.c) << c.f;
 }
 
+// The route card, the route pictures and the statistics leaderboard name one
+// route's length alike, whatever its fraction of a kilometre.
+TEST(RoutesCard, DistanceReadsTheSameAsOnTheOtherScreens) {
+  for (const double km : {1271.8, 1271.4, 477.5, 999.5, 38.9}) {
+    const Route r = route(1, "JNB", "CPT", km);
+    const std::string shown = ui::routes::art::distance_text(km);
+    EXPECT_EQ(routes::card_stats(r, {}).substr(0, shown.size()), shown) << km;
+    EXPECT_EQ(ui::stats::route_board_row(r).sub.substr(0, shown.size()), shown) << km;
+    EXPECT_EQ(ui::routes::art::hero_label(km, std::nullopt), engine::text::to_upper(shown)) << km;
+  }
+}
+
 TEST(RoutesCard, Texts) {
   Route r = route(1, "JNB", "CPT", 1271.6);
   routes::Summary s;
   s.flights_7d = 14;
   s.aircraft_count = 2;
   EXPECT_EQ(routes::card_title(r), "JNB – CPT");  // an en dash between blanks
-  EXPECT_EQ(routes::card_stats(r, s), "1272 km · 14/7d · 2 ac");
+  EXPECT_EQ(routes::card_stats(r, s), "1,272 km · 14/7d · 2 ac");
   EXPECT_EQ(routes::load_text(std::nullopt), "--");
   EXPECT_EQ(routes::load_text(0.0), "0%");
   EXPECT_EQ(routes::load_text(0.756), "76%");

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock.hpp"
 #include "engine/demo.hpp"
+#include "engine/format.hpp"
 #include "engine/rng.hpp"
 #include "engine/sim.hpp"
 #include "engine/text.hpp"
@@ -105,6 +107,32 @@ TEST(StatsScreen, TheRangeChangesTheChartsAndStaysAcrossScreens) {
   d.click("Fleet", {.kind = Kind::Button});
   d.click("Stats", {.kind = Kind::Button});
   EXPECT_TRUE(d.find("All", {.kind = Kind::Segment}).selected);
+}
+
+// Today's report fills through the day; the history ends at the last whole
+// day, as the finance charts do, in both layouts.
+TEST(StatsScreen, TheHistoryEndsAtTheLastWholeDay) {
+  for (const ui::test::Options& size : {ui::test::Options{}, COMPACT}) {
+    engine::rng::Rng rng = engine::rng::Rng::seeded(5);
+    GameState g = engine::setup::demo_game_with(rng);
+    g.reports.clear();
+    const uint32_t today = uint32_t(g.minute / engine::time::MINUTES_PER_DAY);
+    ASSERT_GE(today, 2u);
+    for (uint32_t d = 0; d <= today; ++d) {
+      DayReport r;
+      r.day = d;
+      r.pax = d == today ? 3'333 : 1'000 + uint64_t{d} * 37;  // today: the morning so far
+      r.flights = 4;
+      r.seats = 5'000;
+      g.reports.push_back(r);
+    }
+    const std::string yesterday = engine::fmt_int(int64_t(1'000 + (today - 1) * 37));
+    Driver d = Driver::with_game(std::move(g), size);
+    open_stats(d);
+    d.click("All", {.kind = Kind::Segment});
+    EXPECT_THAT(d.texts(), testing::Contains(yesterday)) << size.width;
+    EXPECT_THAT(d.texts(), testing::Not(testing::Contains("3,333"))) << size.width;
+  }
 }
 
 TEST(StatsScreen, HoveringAChartShowsItsReadout) {

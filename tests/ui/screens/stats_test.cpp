@@ -263,7 +263,7 @@ TEST(StatsBoard, RouteRowsAndTheirSubTexts) {
   flown.stats.delayed = 1;
   const Row r = route_board_row(flown);
   EXPECT_EQ(r.title, "JNB - CPT");
-  EXPECT_EQ(r.sub, "1,271 km · 10 fl · 85% load · 90% on time");
+  EXPECT_EQ(r.sub, "1,272 km · 10 fl · 85% load · 90% on time");
   EXPECT_EQ(r.profit_text, "-R 500.0K");
   EXPECT_EQ(r.revenue_text, "R 2.00M");
   EXPECT_EQ(r.volume_text, "850");
@@ -272,7 +272,7 @@ TEST(StatsBoard, RouteRowsAndTheirSubTexts) {
   EXPECT_EQ(r.id, 3u);
 
   const Row fresh = route_board_row(route(4, "JNB", "DUR"));
-  EXPECT_EQ(fresh.sub, "1,271 km · 0 fl · 0% load · – on time");
+  EXPECT_EQ(fresh.sub, "1,272 km · 0 fl · 0% load · – on time");
 }
 
 TEST(StatsBoard, AircraftRowsAndAnUnknownType) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "headless.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -32,9 +35,33 @@ TEST(TextLayout, LetterSpacingFollowsEveryCharacter) {
   };
   for (const Case& k : std::vector<Case>{{"A", 1}, {"ABC", 3}, {"S\u00e3o", 3}, {"x y", 3}}) {
     const float plain = width(k.text, 15);
-    EXPECT_NEAR(width(k.text, 15, 2.5f), plain + 2.5f * float(k.chars), 1e-3f) << k.text;
+    EXPECT_NEAR(width(k.text, 15, 3.0f), plain + 3.0f * float(k.chars), 1e-3f) << k.text;
   }
   EXPECT_EQ(width("", 15, 3.0f), 0.0f);
+}
+
+// Glyphs at their baked size are drawn on whole pixels; a fractional spacing
+// used to gather into one wide gap inside a word ("AIRBORN E").
+TEST(TextLayout, LetterSpacedCapsHaveEvenGapsWhereGlyphsLandOnWholePixels) {
+  for (const float spacing : {1.08f, 1.38f, 1.56f, 0.5f}) {
+    for (const float x0 : {0.0f, 10.37f, 99.5f}) {
+      const tk::Galley g = lay(tk::LayoutJob::single_section("AIRBORNE CAPITAL", format(15, spacing)));
+      ASSERT_EQ(g.rows.size(), 1u);
+      const std::vector<tk::PlacedGlyph>& gl = g.rows[0].glyphs;
+      ASSERT_EQ(gl.front().scale, 1.0f) << "15 points is drawn at its baked size";
+      std::vector<float> gaps;
+      for (std::size_t i = 0; i + 1 < gl.size(); ++i) {
+        const float left = std::round(x0 + gl[i].pos.x);
+        const float right = std::round(x0 + gl[i + 1].pos.x);
+        gaps.push_back(right - left - gl[i].advance);
+      }
+      for (const float gap : gaps) EXPECT_NEAR(gap, gaps.front(), 1e-3f) << spacing << " at " << x0;
+      // Close to the spacing asked for and never wider: a text keeps within the
+      // room it was given.
+      EXPECT_LE(gaps.front(), spacing + 1e-3f) << spacing;
+      EXPECT_GT(gaps.front(), spacing - 1.0f) << spacing;
+    }
+  }
 }
 
 TEST(TextLayout, WidthGrowsWithSize) {
