@@ -42,6 +42,10 @@ std::string fmt_int(int64_t v) {
   return to_string(buf);
 }
 
+std::string fmt_km(double km) {
+  return fmt::format("{} km", fmt_int(std::isfinite(km) ? num::round_i64(km) : 0));
+}
+
 std::string fmt_money(int64_t money) {
   const uint64_t m = magnitude(money);
   fmt::memory_buffer buf;

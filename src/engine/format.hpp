@@ -4,6 +4,7 @@
 //
 //   need                                   call
 //   "1,234"                                fmt_int
+//   "1,272 km" (a distance)                fmt_km
 //   "R 12.3K" of whole money / of a double fmt_money / fmt_money_rounded
 //   "R 1,234" exact (messages, prices)     fmt_money_full
 //   "+R 12.3K" (gains signed, zero bare)   fmt_money_signed / fmt_money_signed_rounded
@@ -35,6 +36,10 @@ namespace engine {
 // Decimal with "," between groups of three digits; "-" in front when negative.
 // INT64_MIN is written correctly.
 std::string fmt_int(int64_t v);
+
+// A distance in whole kilometres, rounded half away from zero and grouped:
+// "1,272 km". A broken figure (NaN, infinite) reads "0 km".
+std::string fmt_km(double km);
 
 // Short money text for tiles, tables and charts: "R 9,999", "R 12.3K",
 // "R 1.23M", "R 12.35B"; a negative amount gets "-" in front of the whole text.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <tuple>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,3 +275,15 @@ TEST(FormatRoute, EachSpellingFromCodesAndRows) {
 }
 
 }  // namespace
+
+TEST(Format, KmIsWholeKilometresRoundedAndGrouped) {
+  struct Case {
+    double km;
+    const char* text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {{1271.8, "1,272 km"}, {1271.4, "1,271 km"}, {477.5, "478 km"},
+                                   {0.0, "0 km"},        {999.5, "1,000 km"},  {14012.2, "14,012 km"},
+                                   {nan, "0 km"}};
+  for (const Case& c : cases) EXPECT_EQ(engine::fmt_km(c.km), c.text) << c.km;
+}

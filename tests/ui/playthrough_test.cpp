@@ -639,7 +639,7 @@ void play(const Options& o, std::string size) {
     for (const ui::tk::probe::Text& t : d.probe().texts)
       if (t.visible.is_positive() && card.visible.contains(t.rect.center())) card_texts.insert(t.text);
     const std::size_t aircraft = ui::routes::assigned_aircraft(g.schedules, route->id).size();
-    EXPECT_EQ(card_texts.count(fmt::format("{} · {}/7d · {} ac", ui::routes::art::distance_text(route->distance_km), flights, aircraft)), 1u);
+    EXPECT_EQ(card_texts.count(fmt::format("{} · {}/7d · {} ac", engine::fmt_km(route->distance_km), flights, aircraft)), 1u);
     EXPECT_EQ(card_texts.count(ui::routes::signed_money(profit)), 1u) << ui::routes::signed_money(profit);
     road.picture(d, "route_card");
   });

@@ -78,12 +78,8 @@ std::pair<ImVec2, ImVec2> hero_ends(const Rect& band) {
   return {ImVec2(band.min.x + inset, y), ImVec2(band.max.x - inset, y)};
 }
 
-std::string distance_text(double distance_km) {
-  return fmt::format("{} km", engine::fmt_int(engine::num::round_i64(shown_km(distance_km))));
-}
-
 std::string hero_label(double distance_km, std::optional<uint32_t> block_min) {
-  std::string text = distance_text(distance_km);
+  std::string text = engine::fmt_km(distance_km);
   if (block_min) text += fmt::format("   {}", engine::fmt_duration(*block_min));
   return engine::text::to_upper(text);
 }

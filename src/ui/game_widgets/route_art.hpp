@@ -69,9 +69,6 @@ std::array<float, 3> dot_params(double time);
 float hero_bow(float height, double distance_km);
 // The two badge centres on the ground line of a band rectangle.
 std::pair<ImVec2, ImVec2> hero_ends(const tk::Rect& band);
-// "1,272 km": whole kilometres, rounded and grouped like every other distance
-// the game shows; a broken figure reads 0.
-std::string distance_text(double distance_km);
 // "872 KM", or with a block time "872 KM   2H 05M".
 std::string hero_label(double distance_km, std::optional<uint32_t> block_min);
 // The label box of a text size, centred 4 points above the apex.

@@ -38,7 +38,7 @@ std::string grouped(double n) { return engine::fmt_int(engine::num::round_i64(n)
 std::string metres(double n) { return fmt::format("{} m", grouped(n)); }
 std::string pax_millions(double n) { return fmt::format("{:.1f}M pax/yr", n); }
 std::string fee_per_tonne(double n) { return fmt::format("R {:.0f} / t", n); }
-std::string kilometres(double n) { return fmt::format("{} km", grouped(n)); }
+std::string kilometres(double n) { return engine::fmt_km(n); }
 std::string your_base(double) { return "Your base"; }
 
 // A caption and a figure on one row: "Route fee  R 225.0K".

@@ -59,8 +59,8 @@ std::optional<Card> target_card(const engine::state::GameState& game, uint64_t o
   const auto& a = AIRPORTS[airport];
   Card c{theme::ACCENT_ORANGE, std::string(a.iata), {}};
   c.lines.emplace_back(fmt::format("{} · {}", a.city, a.country), theme::TEXT_MUTED);
-  const int64_t km = engine::num::round_i64(engine::geo::airport_distance_km(origin, airport));
-  c.lines.emplace_back(fmt::format("{} km from {}", engine::fmt_int(km), AIRPORTS[origin].iata), theme::ORANGE_LIGHT);
+  const std::string km = engine::fmt_km(engine::geo::airport_distance_km(origin, airport));
+  c.lines.emplace_back(fmt::format("{} from {}", km, AIRPORTS[origin].iata), theme::ORANGE_LIGHT);
   if (auto ok = game.validate_route(origin, airport); ok) c.lines.emplace_back("Click to lock target", theme::GREEN_LIGHT);
   else c.lines.emplace_back(ok.error(), theme::RED_LIGHT);
   return c;
@@ -110,7 +110,7 @@ std::optional<Card> route_card(const engine::state::GameState& game, const MapFr
   double km = 0.0;
   for (const engine::state::Route& r : game.routes)
     if (r.id == rv.id) km = r.distance_km;
-  c.lines.emplace_back(fmt::format("{} km", engine::fmt_int(engine::num::round_i64(km))), theme::TEXT_MUTED);
+  c.lines.emplace_back(engine::fmt_km(km), theme::TEXT_MUTED);
   if (rv.profit_7d)
     c.lines.emplace_back(fmt::format("7-day profit {}", engine::fmt_money(*rv.profit_7d)), hud::lighten(rv.colour, 0.25f));
   else

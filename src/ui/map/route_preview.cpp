@@ -83,7 +83,7 @@ namespace {
 constexpr float ENDPOINT_CODE = 30.0f;
 constexpr float ENDPOINT_CITY = 12.0f;
 
-std::string kilometres(double n) { return fmt::format("{} km", engine::fmt_int(engine::num::round_i64(n))); }
+std::string kilometres(double n) { return engine::fmt_km(n); }
 std::string no_aircraft(double) { return "No aircraft"; }
 std::string dash(double) { return "–"; }
 

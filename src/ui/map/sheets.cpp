@@ -101,7 +101,7 @@ void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   ui.spacing.item_spacing.y = 6.0f;
   title(ui, engine::route_label(r->origin, r->dest),
         fmt::format("{} to {}", city_of(r->origin), city_of(r->dest)));
-  widgets::kv_row(ui, "Distance", fmt::format("{} km", engine::fmt_int(engine::num::round_i64(r->distance_km))));
+  widgets::kv_row(ui, "Distance", engine::fmt_km(r->distance_km));
   widgets::kv_row(ui, "Flights, last 7 days",
                   engine::fmt_int(engine::num::saturate<int64_t>(double(flights_last_7_days(*r, today)))));
   widgets::kv_row(ui, "Profit, last 7 days", engine::fmt_money(profit_last_7_days(*r, today)));

@@ -126,7 +126,7 @@ std::string capacity_line(const AircraftType& type) {
 }
 
 std::string performance_line(const AircraftType& type) {
-  return fmt::format("{} km range · {} km/h", engine::fmt_int(type.range_km), type.cruise_kmh);
+  return fmt::format("{} range · {} km/h", engine::fmt_km(type.range_km), type.cruise_kmh);
 }
 
 int64_t daily_lease(int64_t price) { return engine::fleet::lease_per_day(price); }

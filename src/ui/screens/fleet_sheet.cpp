@@ -84,7 +84,7 @@ float share(double figure, double full) { return float(figure / full); }
 
 std::vector<BarRow> performance_rows(const AircraftType& type, const engine::state::Cabin& cabin) {
   std::vector<BarRow> rows = {
-      {"Range", fmt::format("{} km", engine::fmt_int(type.range_km)), share(type.range_km, FULL_RANGE_KM),
+      {"Range", engine::fmt_km(type.range_km), share(type.range_km, FULL_RANGE_KM),
        theme::ACCENT_BLUE},
       {"Cruise", fmt::format("{} km/h", type.cruise_kmh), share(type.cruise_kmh, FULL_CRUISE_KMH), theme::ACCENT_BLUE},
       {"Fuel burn", fmt::format("{:.1f} kg/km", type.fuel_burn), share(type.fuel_burn, FULL_FUEL_BURN),

@@ -684,7 +684,7 @@ void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span
     for (const uint32_t id : routes) {
       const Route* r = game.route_by_id(id);
       if (r == nullptr) continue;
-      const std::string km = fmt::format("{} km", engine::fmt_int(engine::num::round_i64(r->distance_km)));
+      const std::string km = engine::fmt_km(r->distance_km);
       if (ops_common::pill(row, engine::route_label(r->origin, r->dest), km, form.route == id, route_colour(id)).clicked)
         form.route = id;
     }

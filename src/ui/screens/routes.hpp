@@ -113,7 +113,7 @@ tk::Color32 load_colour(float fraction);
 std::string load_text(std::optional<double> load_factor);
 // "ABC – DEF".
 std::string card_title(const engine::state::Route& route);
-// "{:.0} km · {}/7d · {} ac".
+// "1,272 km · {}/7d · {} ac".
 std::string card_stats(const engine::state::Route& route, const Summary& s);
 // The bow of a card's arc: 16 points plus up to 12 more at 12,000 km.
 float card_bow(double distance_km);

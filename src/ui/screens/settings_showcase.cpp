@@ -276,7 +276,7 @@ void gallery_card(tk::Ui& ui, const AircraftType& type, const air3d::Brand& bran
     const std::pair<std::string, Color32> seat_chip = seats_chip(type);
     const std::string& seats = seat_chip.first;
     const Color32 colour = seat_chip.second;
-    const std::string range = fmt::format("{} km", engine::fmt_int(int64_t(type.range_km)));
+    const std::string range = engine::fmt_km(type.range_km);
     // A row as high as its chips: centred in no room, they would rise into the line above.
     const float chip_h = std::max(hud::chip_size(in.painter, seats).y, hud::chip_size(in.painter, range).y);
     in.allocate_ui_with_layout({in.available_width(), chip_h}, tk::Layout::left_to_right(tk::Align::Center),

@@ -87,8 +87,7 @@ Row route_board_row(const Route& route) {
       decided > 0 ? engine::fmt_percent(double(s.on_time) / double(decided) * 100.0) : std::string(NO_ON_TIME);
   Row r;
   r.title = route_name(route.origin, route.dest);
-  r.sub = fmt::format("{} km · {} fl · {} load · {} on time",
-                      engine::fmt_int(engine::num::round_i64(route.distance_km)), s.flights,
+  r.sub = fmt::format("{} · {} fl · {} load · {} on time", engine::fmt_km(route.distance_km), s.flights,
                       engine::fmt_percent(load), on_time);
   r.profit_text = engine::fmt_money(profit);
   r.revenue_text = engine::fmt_money(s.revenue);

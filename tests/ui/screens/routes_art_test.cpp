@@ -104,18 +104,6 @@ TEST(RoutesHero, LabelIsTheRoundedDistanceAndBlockTimeUpperCased) {
   EXPECT_EQ(art::hero_label(std::nan(""), std::nullopt), "0 KM");
 }
 
-TEST(RoutesHero, DistanceIsWholeKilometresRoundedAndGrouped) {
-  struct Case {
-    double km;
-    const char* text;
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<Case> cases = {{1271.8, "1,272 km"}, {1271.4, "1,271 km"}, {477.5, "478 km"},
-                                   {0.0, "0 km"},        {999.5, "1,000 km"},  {14012.2, "14,012 km"},
-                                   {nan, "0 km"}};
-  for (const Case& c : cases) EXPECT_EQ(art::distance_text(c.km), c.text) << c.km;
-}
-
 TEST(RoutesHero, LabelBoxKeepsClearOfTheBadgesInsideTheBand) {
   // The label of a long route with its block time, the widest the band shows.
   const ImVec2 text(118, 16);

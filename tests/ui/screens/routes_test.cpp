@@ -268,7 +268,7 @@ TEST(RoutesCard, AccentAndLoadColourThresholdsAreStrict) {
 TEST(RoutesCard, DistanceReadsTheSameAsOnTheOtherScreens) {
   for (const double km : {1271.8, 1271.4, 477.5, 999.5, 38.9}) {
     const Route r = route(1, "JNB", "CPT", km);
-    const std::string shown = ui::routes::art::distance_text(km);
+    const std::string shown = engine::fmt_km(km);
     EXPECT_EQ(routes::card_stats(r, {}).substr(0, shown.size()), shown) << km;
     EXPECT_EQ(ui::stats::route_board_row(r).sub.substr(0, shown.size()), shown) << km;
     EXPECT_EQ(ui::routes::art::hero_label(km, std::nullopt), engine::text::to_upper(shown)) << km;
