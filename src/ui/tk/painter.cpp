@@ -97,68 +97,64 @@ void Painter::add(const Shape& shape) const {
   add_clipped(*this, visual_bounds(shape), is_textured(shape), [&](ImDrawList& l) { tessellate(l, shape, opacity); });
 }
 
+namespace {
+
+// Writes kept triangles piece by piece, each piece's vertices through
+// `put(out, in, count)`, its indices moved to where its vertices land.
+template <class Put>
+void add_pieces(ImDrawList& l, const Tessellation& shape, Put&& put) {
+  const ImDrawVert* v = shape.vertices.data();
+  const ImDrawIdx* ix = shape.indices.data();
+  for (const Tessellation::Piece& piece : shape.pieces) {
+    l.PrimReserve(int(piece.indices), int(piece.vertices));
+    const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
+    put(l._VtxWritePtr, v, piece.vertices);
+    v += piece.vertices;
+    l._VtxWritePtr += piece.vertices;
+    l._VtxCurrentIdx += piece.vertices;
+    offset_indices(l._IdxWritePtr, ix, piece.indices, base);
+    ix += piece.indices;
+    l._IdxWritePtr += piece.indices;
+  }
+}
+
+}  // namespace
+
 void add_tessellation(const Painter& painter, const Tessellation& shape) {
   if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
   add_clipped(painter, shape.bounds, false, [&](ImDrawList& l) {
     const ImVec2 uv = l._Data->TexUvWhitePixel;
     // The vertices are copied whole while the atlas's white pixel is where it was.
     const bool same_uv = !shape.vertices.empty() && shape.vertices[0].uv.x == uv.x && shape.vertices[0].uv.y == uv.y;
-    const ImDrawVert* v = shape.vertices.data();
-    const ImDrawIdx* ix = shape.indices.data();
-    for (const Tessellation::Piece& piece : shape.pieces) {
-      l.PrimReserve(int(piece.indices), int(piece.vertices));
-      const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
-      ImDrawVert* vout = l._VtxWritePtr;
-      if (same_uv) std::memcpy(vout, v, piece.vertices * sizeof(ImDrawVert));
+    add_pieces(l, shape, [&](ImDrawVert* out, const ImDrawVert* in, uint32_t n) {
+      if (same_uv) std::memcpy(out, in, n * sizeof(ImDrawVert));
       else
-        for (uint32_t i = 0; i < piece.vertices; ++i) vout[i] = ImDrawVert{v[i].pos, uv, v[i].col};
-      v += piece.vertices;
-      l._VtxWritePtr += piece.vertices;
-      l._VtxCurrentIdx += piece.vertices;
-      offset_indices(l._IdxWritePtr, ix, piece.indices, base);
-      ix += piece.indices;
-      l._IdxWritePtr += piece.indices;
-    }
+        for (uint32_t i = 0; i < n; ++i) out[i] = ImDrawVert{in[i].pos, uv, in[i].col};
+    });
   });
 }
-
-namespace {
-
-// Kept triangles copied moved by `offset`, each vertex's colour through `paint`.
-template <class Paint>
-void add_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset, Paint paint) {
-  add_clipped(painter, shape.bounds.translate(offset), false, [&](ImDrawList& l) {
-    const ImVec2 uv = l._Data->TexUvWhitePixel;
-    const ImDrawVert* v = shape.vertices.data();
-    const ImDrawIdx* ix = shape.indices.data();
-    for (const Tessellation::Piece& piece : shape.pieces) {
-      l.PrimReserve(int(piece.indices), int(piece.vertices));
-      const ImDrawIdx base = ImDrawIdx(l._VtxCurrentIdx);
-      ImDrawVert* vout = l._VtxWritePtr;
-      for (uint32_t i = 0; i < piece.vertices; ++i) vout[i] = ImDrawVert{v[i].pos + offset, uv, paint(v[i].col)};
-      v += piece.vertices;
-      l._VtxWritePtr += piece.vertices;
-      l._VtxCurrentIdx += piece.vertices;
-      offset_indices(l._IdxWritePtr, ix, piece.indices, base);
-      ix += piece.indices;
-      l._IdxWritePtr += piece.indices;
-    }
-  });
-}
-
-}  // namespace
 
 void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVec2 offset, Color32 colour) {
   if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
   const Color32 fill = scale(colour, painter.opacity);
   if (fill.is_transparent()) return;  // as a shape of no colour draws nothing
   const ImU32 col = fill.to_im();
-  add_moved(painter, shape, offset, [col](ImU32 c) { return c != 0 ? col : ImU32(0); });
+  add_clipped(painter, shape.bounds.translate(offset), false, [&](ImDrawList& l) {
+    const ImVec2 uv = l._Data->TexUvWhitePixel;
+    add_pieces(l, shape, [&](ImDrawVert* out, const ImDrawVert* in, uint32_t n) {
+      for (uint32_t i = 0; i < n; ++i) out[i] = ImDrawVert{in[i].pos + offset, uv, in[i].col != 0 ? col : ImU32(0)};
+    });
+  });
 }
 
 void add_tessellation_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset) {
   if (painter.list == nullptr || !(painter.opacity > 0.0f) || shape.pieces.empty()) return;
-  add_moved(painter, shape, offset, [](ImU32 c) { return c; });
+  add_clipped(painter, shape.bounds.translate(offset), false, [&](ImDrawList& l) {
+    const ImVec2 uv = l._Data->TexUvWhitePixel;
+    add_pieces(l, shape, [&](ImDrawVert* out, const ImDrawVert* in, uint32_t n) {
+      for (uint32_t i = 0; i < n; ++i) out[i] = ImDrawVert{in[i].pos + offset, uv, in[i].col};
+    });
+  });
 }
 
 Tessellation tessellate_for(const Painter& painter, const Shape& shape) {
