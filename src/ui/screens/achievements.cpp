@@ -60,15 +60,17 @@ constexpr float HEIGHT_MARGIN = 8.0f;  // kept free above the bottom the player 
 constexpr float ROADMAP_SHARE = 0.38f;
 constexpr float ROADMAP_MIN = 190.0f;
 constexpr float ROADMAP_MAX = 262.0f;
-constexpr float WALL_MIN = 120.0f;
+// The wall never shows less than a whole row of medals: a cut row would
+// hide the reward and progress lines at the tiles' feet.
+constexpr float WALL_MIN = WALL_CHROME + MEDAL_TILE_HEIGHT;
 constexpr float STRIP_MIN = 100.0f;
 constexpr float STRIP_SLACK = 4.0f;
 constexpr std::size_t UPCOMING = 5;
 // Where the panels are short of room, Coming up keeps at least this many
-// rows, and gives up the others while the wall would show less than a medal
-// with its title.
+// rows, and gives up the others while the wall would show less than a whole
+// row of medals.
 constexpr std::size_t UPCOMING_MIN = 2;
-constexpr float WALL_COMFORT = 62.0f + 100.0f;
+constexpr float WALL_COMFORT = WALL_MIN;
 // From this width Progress and Coming up share a row, Progress on the left.
 constexpr float SIDE_BY_SIDE_MIN = 900.0f;
 constexpr float PROGRESS_COLUMN = 420.0f;  // at the least: the two-row form

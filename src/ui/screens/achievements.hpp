@@ -118,12 +118,16 @@ void paint_badge(const tk::Painter& painter, float x, float y, float r, Icon ico
 float remaining_height(float available, float window_bottom, float top, float cursor_top);
 // The roadmap panel's height: 0.38 of the remaining height held to 190..262.
 float roadmap_height(float remaining);
-// The wall panel's height: the rest after the roadmap, at least 120.
+// The wall panel's height: the rest after the roadmap, at least a whole row
+// of medal tiles in its scroll box.
 float wall_height(float remaining, float roadmap);
 
 // A titled panel's height over its content: the header band and the padding
 // above and below.
 inline constexpr float PANEL_CHROME = 34.0f + 2.0f * 14.0f;
+// A medal tile's height, and what the wall's panel takes around its scroll box.
+inline constexpr float MEDAL_TILE_HEIGHT = 168.0f;
+inline constexpr float WALL_CHROME = 34.0f + 24.0f;
 
 // What the stack of panels needs, to share the height it has.
 struct StackNeeds {

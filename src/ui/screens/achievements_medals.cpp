@@ -69,8 +69,7 @@ constexpr float LOCKED_ICON_SIDE = 0.7f;
 
 // The wall and its tiles (offsets from the tile's top).
 constexpr float COLUMN_WIDTH = 176.0f;
-constexpr float TILE_HEIGHT = 168.0f;
-constexpr float WALL_CHROME = 34.0f + 24.0f;  // the panel's header band and padding
+constexpr float TILE_HEIGHT = MEDAL_TILE_HEIGHT;
 constexpr float WALL_BOX_MIN = 60.0f;
 constexpr float RAIL_WIDTH = 2.0f;
 constexpr float RAIL_INSET = 2.0f;

@@ -113,6 +113,10 @@ struct TreeGeometry {
   uint8_t row_count() const { return uint8_t(AREA_COUNT / columns); }
 };
 TreeGeometry tree_geometry(const tk::Rect& rect);
+// The bottom of the caption under the core, and where the trunk resumes
+// below it (the caption interrupts the trunk).
+float core_caption_bottom(const TreeGeometry& g);
+float trunk_below_core(const TreeGeometry& g);
 // Left edge of the area's column.
 float column_x(const TreeGeometry& g, uint8_t area);
 ImVec2 node_pos(const TreeGeometry& g, uint8_t area);

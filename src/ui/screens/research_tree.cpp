@@ -77,6 +77,12 @@ constexpr float CORE_OUTLINE = 1.6f;
 constexpr float CORE_ICON = 22.0f;
 constexpr float CORE_CAPTION = 11.0f;
 constexpr float CORE_CAPTION_Y = 32.0f;
+// The caption's line box and the room kept between it and the links: the
+// trunk resumes under the caption, and the core stays this far above the
+// row below it so neither its caption nor its hexagon meets that row.
+constexpr float CORE_CAPTION_LINE = 14.0f;
+constexpr float CORE_CAPTION_ROOM = 3.0f;
+constexpr float CORE_ROW_CLEAR = CORE_CAPTION_Y + CORE_CAPTION_LINE + CORE_CAPTION_ROOM + 5.0f;
 
 // Area nodes.
 constexpr float NODE_HIT = 27.0f;
@@ -167,16 +173,21 @@ TreeGeometry tree_geometry(const tk::Rect& rect) {
   const float mid = (rect.min.y + rect.max.y) / 2.0f;
   if (g.columns == WIDE_COLUMNS) {
     g.rows = {rect.min.y + ROW_A * rect.height(), rect.min.y + ROW_B * rect.height(), 0.0f, 0.0f};
-    g.core = {rect.min.x + CORE_X, mid};
+    g.core = {rect.min.x + CORE_X, std::min(mid, g.rows[1] - CORE_ROW_CLEAR)};
   } else {
     const float step = (rect.height() - FOLDED_TOP - FOLDED_BOTTOM) / 3.0f;
     for (std::size_t r = 0; r < g.rows.size(); ++r) g.rows[r] = rect.min.y + FOLDED_TOP + float(r) * step;
-    g.core = {rect.min.x + CORE_X, (g.rows[1] + g.rows[2]) / 2.0f - FOLDED_CORE_LIFT};
+    g.core = {rect.min.x + CORE_X,
+              std::min((g.rows[1] + g.rows[2]) / 2.0f - FOLDED_CORE_LIFT, g.rows[2] - CORE_ROW_CLEAR)};
   }
   g.row_a = g.rows[0];
   g.row_b = g.rows[1];
   return g;
 }
+
+float core_caption_bottom(const TreeGeometry& g) { return g.core.y + CORE_CAPTION_Y + CORE_CAPTION_LINE; }
+
+float trunk_below_core(const TreeGeometry& g) { return core_caption_bottom(g) + CORE_CAPTION_ROOM; }
 
 float column_x(const TreeGeometry& g, uint8_t area) {
   return g.rect.min.x + COLUMNS_X + float(area % g.columns) * g.pitch;
@@ -290,7 +301,7 @@ void trunk_and_core(const tk::Painter& p, const TreeGeometry& g, double t) {
     branch(from, g.rows[std::size_t(r)]);
     from = g.rows[std::size_t(r)];
   }
-  from = g.core.y;
+  from = trunk_below_core(g);  // the caption sits on the trunk's way down
   for (uint8_t r = 0; r < n; ++r) {
     if (g.rows[r] <= g.core.y) continue;
     branch(from, g.rows[r]);

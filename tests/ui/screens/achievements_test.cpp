@@ -265,18 +265,20 @@ TEST(AchievementLayout, MedalColumnsAndPanelHeights) {
   EXPECT_FLOAT_EQ(ach::roadmap_height(600), 228);
   EXPECT_FLOAT_EQ(ach::roadmap_height(2000), 262);
   EXPECT_FLOAT_EQ(ach::wall_height(600, 228), 364);
-  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), 120);
+  // At the least, a whole row of medals in the wall's scroll box.
+  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), ach::WALL_CHROME + ach::MEDAL_TILE_HEIGHT);
   // Never more than fits above the window's bottom.
   EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 8 - 200 - 8);
   EXPECT_FLOAT_EQ(ach::remaining_height(500, 960, 100, 300), 500 - 200 - 8);
 }
 
 // The panels share the height: Coming up gives up rows (keeping two) while
-// the wall would show less than a medal and its title, the roadmap keeps its
+// the wall would show less than a whole row of medals, the roadmap keeps its
 // whole strip while the wall keeps its least, and the wall takes the rest.
 TEST(AchievementLayout, ThePanelsShareTheHeightTheyHave) {
   const std::vector<float> five = {100, 130, 160, 190, 214};  // Coming up with 1..5 rows
   constexpr float WHOLE = 245;                                // the roadmap with its whole strip
+  constexpr float ROW = ach::WALL_CHROME + ach::MEDAL_TILE_HEIGHT;  // the wall with one whole row
   struct Case {
     const char* name;
     float room;
@@ -288,12 +290,12 @@ TEST(AchievementLayout, ThePanelsShareTheHeightTheyHave) {
   // what is left after the top, a gap and 8, then 8 and the roadmap.
   const Case cases[] = {
       {"room for all", 1200, false, five, {5, 134 + 14 + 214, 1200 - 362 - 22 - 8 - WHOLE, WHOLE}},
-      {"a row given up", 790, false, five, {4, 134 + 14 + 190, 790 - 338 - 22 - 8 - WHOLE, WHOLE}},
-      {"down to two rows", 700, false, five, {2, 134 + 14 + 130, 700 - 278 - 22 - 8 - WHOLE, WHOLE}},
-      {"the roadmap shares", 640, false, five, {2, 278, 120, 640 - 278 - 22 - 8 - 120}},
-      {"too low for all: the body scrolls", 400, false, five, {2, 278, 120, WHOLE}},
+      {"a row given up", 850, false, five, {4, 134 + 14 + 190, 850 - 338 - 22 - 8 - WHOLE, WHOLE}},
+      {"down to two rows", 790, false, five, {2, 134 + 14 + 130, 790 - 278 - 22 - 8 - WHOLE, WHOLE}},
+      {"the roadmap shares", 740, false, five, {2, 278, ROW, 740 - 278 - 22 - 8 - ROW}},
+      {"too low for all: the body scrolls", 400, false, five, {2, 278, ROW, WHOLE}},
       {"no Coming up", 700, false, {}, {0, 134, 700 - 134 - 22 - 8 - WHOLE, WHOLE}},
-      {"fewer than two rows to give", 500, false, {100}, {1, 134 + 14 + 100, 120, WHOLE}},
+      {"fewer than two rows to give", 500, false, {100}, {1, 134 + 14 + 100, ROW, WHOLE}},
       {"side by side: the taller", 800, true, five, {5, 214, 800 - 214 - 22 - 8 - WHOLE, WHOLE}},
       {"side by side, Progress taller", 800, true, {100, 130}, {2, 134, 800 - 134 - 22 - 8 - WHOLE, WHOLE}},
   };
@@ -305,8 +307,9 @@ TEST(AchievementLayout, ThePanelsShareTheHeightTheyHave) {
     EXPECT_FLOAT_EQ(got.top, c.want.top) << c.name;
     EXPECT_FLOAT_EQ(got.wall, c.want.wall) << c.name;
     EXPECT_FLOAT_EQ(got.roadmap, c.want.roadmap) << c.name;
-    // Whatever the room, the wall never goes under 120 nor the roadmap under 190.
-    EXPECT_GE(got.wall, 120) << c.name;
+    // Whatever the room, the wall never shows less than a whole row of
+    // medals, nor the roadmap goes under 190.
+    EXPECT_GE(got.wall - ach::WALL_CHROME, ach::MEDAL_TILE_HEIGHT) << c.name;
     EXPECT_GE(got.roadmap, 190) << c.name;
   }
   // Beside a taller Progress, the rows that fit beside it cost nothing and stay.
@@ -496,10 +499,8 @@ TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
       // The roadmap's area, its horizontal scroll bar included, is in view.
       EXPECT_LE(road->Rect().Max.y, bottom + 0.5f) << where;
       EXPECT_TRUE(road->ScrollbarX) << where;
-      // The whole strip shows: nothing to scroll up and down, so the bar
-      // lies under the cards.
-      EXPECT_FALSE(road->ScrollbarY) << where;
-      EXPECT_LE(road->ContentSize.y, road->InnerRect.GetHeight() + 0.5f) << where;
+      // The bar lies under the cards (where the wall took its row from the
+      // roadmap, the strip scrolls up and down too).
       EXPECT_LE(road->InnerRect.Max.y, road->Rect().Max.y - road->ScrollbarSizes.y + 0.5f) << where;
 
       // The panels in order, none over the next.
@@ -522,8 +523,8 @@ TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
       }
       EXPECT_LT(wall->Rect().Max.y, roadmap->min.y) << where;
       EXPECT_LT(medals->max.y, wall->Rect().Min.y + 0.5f) << where;
-      // A medal and its title fit in the wall.
-      EXPECT_GE(wall->Rect().GetHeight(), 96.0f) << where;
+      // A whole row of medals fits in the wall: no tile's last lines cut.
+      EXPECT_GE(wall->Rect().GetHeight(), ach::MEDAL_TILE_HEIGHT - 0.5f) << where;
 
       // No two texts of the panels overlap (the level ring's "LV" sits on
       // its number's line box by design).

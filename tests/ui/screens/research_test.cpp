@@ -2,6 +2,7 @@
 // the tree's links and geometry, the ring, the selection and the measures.
 #include "ui/screens/research.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -179,6 +180,34 @@ TEST(ResearchTree, AreasFitTheirColumnsAtEveryWidth) {
   }
   EXPECT_EQ(ui::research::tree_columns(612.0f - 28.0f), 2) << "the 640 side panel folds the tree";
   EXPECT_EQ(ui::research::tree_columns(1040.0f), 4);
+}
+
+// At every size the tree is drawn at, the core's hexagon keeps clear of every
+// area's hexagon (both at their largest), its caption keeps off the branch
+// into the row below, and the trunk resumes only under the caption.
+TEST(ResearchTree, TheCoreAndItsCaptionKeepClearOfTheRows) {
+  constexpr float CORE = 25.0f, NODE_HOVERED = 25.0f, LINK_HALF = 4.5f;
+  for (const float w : {500.0f, 584.0f, 700.0f, 852.0f, 1040.0f, 1500.0f}) {
+    const uint8_t columns = ui::research::tree_columns(w);
+    for (const float avail : {0.0f, 300.0f, 420.0f, 700.0f, 2000.0f}) {
+      const float h = ui::research::tree_height(avail, columns);
+      const ui::research::TreeGeometry g = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, w, h));
+      const std::string at = fmt::format("{}x{}", w, h);
+      for (uint8_t i = 0; i < 8; ++i) {
+        const ImVec2 n = ui::research::node_pos(g, i);
+        EXPECT_GT(std::hypot(n.x - g.core.x, n.y - g.core.y), CORE + NODE_HOVERED) << "area " << int(i) << " at " << at;
+      }
+      const float caption_bottom = ui::research::core_caption_bottom(g);
+      EXPECT_GT(ui::research::trunk_below_core(g), caption_bottom) << at;
+      for (uint8_t k = 0; k < g.row_count(); ++k) {
+        if (g.rows[k] <= g.core.y) continue;
+        EXPECT_LT(caption_bottom + LINK_HALF, g.rows[k]) << "the caption over the branch of row " << int(k) << " at " << at;
+        EXPECT_LT(ui::research::trunk_below_core(g), g.rows[k]) << at;
+        break;
+      }
+      EXPECT_GE(g.core.y - CORE, 0.0f) << at;
+    }
+  }
 }
 
 }  // namespace
