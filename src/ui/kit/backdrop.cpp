@@ -8,6 +8,7 @@
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::hud {
 namespace {
@@ -48,6 +49,19 @@ bool in_triangle(PointF a, PointF b, PointF c, PointF p) {
 ImVec2 place(const MapFrame& m, int copy, double lat, double lon) {
   const data::world::PointD p = data::world::mercator(lat, lon);
   return {float(m.left + m.size * (copy + p.x)), float(m.top + m.size * p.y)};
+}
+
+// A shape that depends on the window's size alone, made at the origin: its
+// triangles are kept between frames and moved to the window.
+template <class Make>
+void add_sized(const tk::Painter& painter, const Rect& window, std::string_view name, Make&& make) {
+  if (painter.ctx == nullptr) {
+    tk::add_kept_shapes(painter, tk::keep_shapes(painter, std::vector<tk::Shape>{make()}), window.min);
+    return;
+  }
+  const uint64_t key = tk::key_with_float(tk::key_with_float(tk::Id::make(name).value, window.width()), window.height());
+  tk::add_kept_shapes(painter, tk::kept_shapes(*painter.ctx, painter, key, [&] { return std::vector<tk::Shape>{make()}; }),
+                      window.min);
 }
 
 ImVec2 bezier(ImVec2 a, ImVec2 ctrl, ImVec2 b, float u) {
@@ -169,8 +183,9 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
 
   // 1-2. Base and glow.
   painter.rect_filled(window, tk::CornerRadius{}, BASE);
-  painter.add(radial_gradient(x0 + 0.56f * w, y0 + 0.36f * h, 0.8f * w, 1.05f * h,
-                              smooth_rings(GLOW_INNER, BASE, 0.0f, 1.35f, 14)));
+  add_sized(painter, window, "hud::backdrop_glow", [w, h] {
+    return radial_gradient(0.56f * w, 0.36f * h, 0.8f * w, 1.05f * h, smooth_rings(GLOW_INNER, BASE, 0.0f, 1.35f, 14));
+  });
 
   // 3. The map, twice side by side.
   const MapFrame m = map_frame(window, t);
@@ -257,9 +272,10 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
   }
 
   // 9. Vignette.
-  const ImVec2 mid = window.center();
-  painter.add(radial_gradient(mid.x, mid.y, 0.725f * w, 0.725f * h,
-                              smooth_rings(tk::TRANSPARENT, VIGNETTE, 0.45f, 1.0f, 12)));
+  add_sized(painter, window, "hud::backdrop_vignette", [w, h] {
+    return radial_gradient(0.5f * w, 0.5f * h, 0.725f * w, 0.725f * h,
+                           smooth_rings(tk::TRANSPARENT, VIGNETTE, 0.45f, 1.0f, 12));
+  });
 }
 
 }  // namespace ui::hud

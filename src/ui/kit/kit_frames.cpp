@@ -7,6 +7,7 @@
 #include "ui/kit/hud_caption.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::hud {
 namespace {
@@ -124,12 +125,30 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
   const tk::Response resp = ui.allocate_rect(rect, tk::Sense::hover());
   const float hover = tk::animate_bool(*ui.ctx, resp.id.with("hud_hover"), ui.rect_contains_pointer(rect), 0.2f);
   const PanelTitle head{title, title.empty() ? TITLE_NO_HEADER : icon.byte};
-  std::vector<tk::Shape> shapes = panel_shapes(ui.painter, rect, accent, hover, head);
-  if (chamfered) {
-    const float cut = std::max(std::min({rect.height() / 2.0f, rect.width() / 2.0f, 14.0f}), 0.0f);
-    shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(rect, cut), theme::PANEL_INK, tk::NO_STROKE));
+  auto make = [&](const Rect& at) {
+    std::vector<tk::Shape> shapes = panel_shapes(ui.painter, at, accent, hover, head);
+    if (chamfered) {
+      const float cut = std::max(std::min({at.height() / 2.0f, at.width() / 2.0f, 14.0f}), 0.0f);
+      shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(at, cut), theme::PANEL_INK, tk::NO_STROKE));
+    }
+    return shapes;
+  };
+  // A resting frame's triangles are kept and moved with the panel; one in
+  // the middle of its hover fade is made afresh (it changes every frame).
+  std::vector<tk::Shape> shapes;
+  const tk::KeptShapes* kept = nullptr;
+  if (hover == 0.0f || hover == 1.0f) {
+    uint64_t key = tk::Id::make("hud::panel").value;
+    key = tk::key_with_float(tk::key_with_float(key, rect.width()), rect.height());
+    key = tk::key_with(tk::key_with(key, accent.to_im()), tk::Id::make(title).value);
+    key = tk::key_with(key, (uint64_t(head.icon) << 1) | uint64_t(chamfered));
+    key = tk::key_with_float(key, hover);
+    kept = tk::fill_shape_slot_kept(ui, open.slot, key, rect.min,
+                                    [&] { return make(Rect::from_min_size({0.0f, 0.0f}, rect.size())); });
+  } else {
+    shapes = make(rect);
+    ui.fill_shape_slot(open.slot, shapes);
   }
-  ui.fill_shape_slot(open.slot, shapes);
   if (!title.empty() && ui.is_visible()) {
     if (const auto ic = icon.get()) {
       icons::paint_icon(ui.painter, header_icon_rect(x, y), *ic, hud::lighten(accent, 0.15f));
@@ -143,10 +162,15 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
   // The title is one of the frame's shapes, which the painter's text report
   // never sees: report it for the tests' probe, last, so the labels of rows
   // and cards and the texts around the panel keep their order.
-  if (tk::probe::enabled(*ui.ctx) && ui.is_visible())
-    for (const tk::Shape& s : shapes)
+  if (tk::probe::enabled(*ui.ctx) && ui.is_visible()) {
+    auto report = [&](const tk::Shape& s, ImVec2 offset) {
       if (const auto* t = std::get_if<tk::TextShape>(&s))
-        tk::probe::text(ui.painter, t->galley->rect.translate(t->pos), t->galley->job.text);
+        tk::probe::text(ui.painter, t->galley->rect.translate(t->pos + offset), t->galley->job.text);
+    };
+    for (const tk::Shape& s : shapes) report(s, {0.0f, 0.0f});
+    if (kept != nullptr)
+      for (const tk::KeptShapes::Item& item : kept->items) report(item.textured, rect.min);
+  }
   return resp;
 }
 
@@ -184,7 +208,16 @@ tk::Response HudCard::card_end(tk::Ui& ui, frames_detail::CardOpen& open, tk::Re
   const bool hovered = clickable && ui.rect_contains_pointer(scope.rect);
   const float hover = tk::animate_bool(*ui.ctx, id.with("card_hover"), hovered, 0.15f);
   const float sel = tk::animate_bool(*ui.ctx, id.with("card_sel"), selected, 0.2f);
-  ui.fill_shape_slot(open.slot, card_shapes(scope.rect, accent, hover, sel));
+  const Rect& r = scope.rect;
+  if ((hover == 0.0f || hover == 1.0f) && (sel == 0.0f || sel == 1.0f)) {
+    uint64_t key = tk::Id::make("hud::card").value;
+    key = tk::key_with_float(tk::key_with_float(key, r.width()), r.height());
+    key = tk::key_with_float(tk::key_with_float(tk::key_with(key, accent.to_im()), hover), sel);
+    tk::fill_shape_slot_kept(ui, open.slot, key, r.min,
+                             [&] { return card_shapes(Rect::from_min_size({0.0f, 0.0f}, r.size()), accent, hover, sel); });
+  } else {
+    ui.fill_shape_slot(open.slot, card_shapes(r, accent, hover, sel));
+  }
   if (clickable) tk::probe::group(ui, tk::probe::Kind::Card, open.probe_mark, scope, {.selected = selected});
   if (hovered) tk::set_cursor_icon(*ui.ctx, tk::CursorIcon::PointingHand);
   return scope;

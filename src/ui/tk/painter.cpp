@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "ui/tk/context.hpp"
+#include "ui/tk/fonts.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/tessellate.hpp"
 #include "ui/tk/tessellation.hpp"
@@ -183,6 +186,102 @@ Tessellation tessellate_for(const Painter& painter, const Shape& shape) {
                      scratch.IdxBuffer.Data + cmd.IdxOffset + cmd.ElemCount);
   }
   return t;
+}
+
+namespace {
+
+// A textured shape moved by d (texts and textured meshes are kept as shapes).
+Shape moved_by(const Shape& shape, ImVec2 d) {
+  if (const auto* t = std::get_if<TextShape>(&shape)) {
+    TextShape m = *t;
+    m.pos = m.pos + d;
+    return m;
+  }
+  if (const auto* mesh = std::get_if<MeshShape>(&shape)) {
+    MeshShape m = *mesh;
+    for (Vertex& v : m.vertices) v.pos = v.pos + d;
+    return m;
+  }
+  return shape;
+}
+
+// The context's kept lists: those used in this frame and in the one before.
+// A list is carried over when it is used again, so one unused for a whole
+// frame goes with the next swap.
+struct KeptStore {
+  uint64_t frame = 0;
+  std::unordered_map<uint64_t, KeptShapes> now, before;
+  KeptShapes spare;  // made but not kept (the store is full)
+};
+// Far more frames than any screen draws at once.
+constexpr std::size_t KEPT_MAX = 4096;
+
+KeptStore& kept_store(Context& ctx) {
+  KeptStore& st = temp_get_or_insert_with<KeptStore>(ctx, Id::make("tk::kept_shapes"), [] { return KeptStore{}; });
+  if (st.frame != ctx.frame_nr) {
+    if (st.frame + 1 == ctx.frame_nr) {
+      std::swap(st.now, st.before);
+      st.now.clear();
+    } else {
+      st.now.clear();
+      st.before.clear();
+    }
+    st.frame = ctx.frame_nr;
+  }
+  return st;
+}
+
+}  // namespace
+
+KeptShapes keep_shapes(const Painter& painter, std::span<const Shape> shapes) {
+  KeptShapes kept;
+  kept.font_generation = painter.ctx != nullptr ? font_generation(*painter.ctx) : 0;
+  kept.items.reserve(shapes.size());
+  for (const Shape& s : shapes) {
+    if (std::holds_alternative<EmptyShape>(s)) continue;
+    KeptShapes::Item item;
+    if (is_textured(s)) item.textured = s;
+    else item.triangles = tessellate_for(painter, s);
+    kept.items.push_back(std::move(item));
+  }
+  return kept;
+}
+
+void add_kept_shapes(const Painter& painter, const KeptShapes& kept, ImVec2 offset) {
+  for (const KeptShapes::Item& item : kept.items) {
+    if (std::holds_alternative<EmptyShape>(item.textured)) add_tessellation_moved(painter, item.triangles, offset);
+    else painter.add(moved_by(item.textured, offset));
+  }
+}
+
+uint64_t key_with_float(uint64_t key, float v) {
+  if (v == 0.0f) v = 0.0f;  // -0 and 0 shape alike
+  uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return key_with(key, uint64_t(bits));
+}
+
+const KeptShapes& kept_shapes(Context& ctx, const Painter& painter, uint64_t key,
+                              const std::function<std::vector<Shape>()>& make_at_origin) {
+  KeptStore& st = kept_store(ctx);
+  const uint64_t k = key_with_float(key, painter.opacity);
+  // Texts laid out before the fonts were rebuilt point at fonts that are gone.
+  const uint64_t fonts = font_generation(ctx);
+  if (const auto it = st.now.find(k); it != st.now.end() && it->second.font_generation == fonts) return it->second;
+  if (const auto it = st.before.find(k); it != st.before.end() && it->second.font_generation == fonts)
+    return st.now.insert(st.before.extract(it)).position->second;
+  const std::vector<Shape> shapes = make_at_origin();
+  KeptShapes made = keep_shapes(painter, shapes);
+  if (st.now.size() >= KEPT_MAX && !st.now.contains(k)) {
+    st.spare = std::move(made);
+    return st.spare;
+  }
+  return st.now.insert_or_assign(k, std::move(made)).first->second;
+}
+
+std::size_t kept_shapes_count(Context& ctx) {
+  const KeptStore& st = kept_store(ctx);
+  return st.now.size() + st.before.size();
 }
 
 void Painter::rect_filled(const Rect& r, CornerRadius rounding, Color32 fill) const {

@@ -6,9 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
+#include "ui/tk/id.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/ui.hpp"
 
 namespace ui::tk {
 
@@ -38,5 +42,43 @@ void add_tessellation_at(const Painter& painter, const Tessellation& shape, ImVe
 // and drawn at others. The triangles of the shape made there, but for the
 // float rounding of the move.
 void add_tessellation_moved(const Painter& painter, const Tessellation& shape, ImVec2 offset);
+
+// A list of shapes made once at the origin and drawn many times wherever it
+// stands (a panel's or card's frame). Untextured shapes are kept as their
+// triangles; texts and textured meshes as the shapes themselves.
+struct KeptShapes {
+  struct Item {
+    Tessellation triangles;
+    Shape textured;  // EmptyShape unless the shape samples a texture
+  };
+  std::vector<Item> items;
+  uint64_t font_generation = 0;  // of the context the texts were laid out for
+};
+
+// The shapes, kept for drawing by `painter` (its opacity and list).
+KeptShapes keep_shapes(const Painter& painter, std::span<const Shape> shapes);
+// Adds them moved by `offset`, each as Painter::add adds the shape moved
+// there: culled and clipped by the painter's clip. The same draw data but for
+// the float rounding of the move.
+void add_kept_shapes(const Painter& painter, const KeptShapes& kept, ImVec2 offset);
+
+// The context keeps these lists by a key naming everything that shapes them
+// (the caller's sizes, colours and texts; the painter's opacity is added
+// here). A list unused for a whole frame is dropped, so the store holds no
+// more than two frames' worth.
+const KeptShapes& kept_shapes(Context& ctx, const Painter& painter, uint64_t key,
+                              const std::function<std::vector<Shape>()>& make_at_origin);
+// Number of lists the context keeps now (tests check it stays bounded).
+std::size_t kept_shapes_count(Context& ctx);
+
+// Fills a slot (see Ui::fill_shape_slot) with the kept shapes of `key` moved
+// to `origin`; `make_at_origin` makes them when they are not kept. Returns
+// what it drew (null when the region is hidden or the slot closed), valid
+// until another list is made.
+const KeptShapes* fill_shape_slot_kept(const Ui& ui, ShapeSlot slot, uint64_t key, ImVec2 origin,
+                                       const std::function<std::vector<Shape>()>& make_at_origin);
+// Parts of such a key.
+inline uint64_t key_with(uint64_t key, uint64_t v) { return id_detail::mix64(key, v); }
+uint64_t key_with_float(uint64_t key, float v);
 
 }  // namespace ui::tk

@@ -6,6 +6,7 @@
 #include "ui/tk/context.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::tk {
 namespace {
@@ -49,17 +50,38 @@ bool covered_by_window(const Context& ctx, const Painter& painter) {
   return false;
 }
 
-void close_top_slot(detail::ContextState& st, const Painter* painter, std::span<const Shape> shapes) {
+// Closes the innermost slot, `paint` drawing into it through a copy of
+// `painter` on the slot's list (nothing when there is no painter).
+template <class Paint>
+void close_top_slot_with(detail::ContextState& st, const Painter* painter, Paint&& paint) {
   const detail::OpenSlot top = st.open_slots.back();
   ImDrawListSplitter& splitter = *st.splitters[st.open_slots.size() - 1];
   splitter.SetCurrentChannel(top.list, 0);
   if (painter != nullptr) {
     Painter p = *painter;
     p.list = top.list;
-    for (const Shape& s : shapes) p.add(s);
+    paint(p);
   }
   splitter.Merge(top.list);
   st.open_slots.pop_back();
+}
+
+void close_top_slot(detail::ContextState& st, const Painter* painter, std::span<const Shape> shapes) {
+  close_top_slot_with(st, painter, [&](const Painter& p) {
+    for (const Shape& s : shapes) p.add(s);
+  });
+}
+
+// The open slot of this serial, the slots opened inside it closed empty; false when it is gone.
+bool close_inner_slots(detail::ContextState& st, ShapeSlot slot) {
+  if (slot.serial == 0) return false;
+  const auto it = std::find_if(st.open_slots.begin(), st.open_slots.end(),
+                               [&](const detail::OpenSlot& s) { return s.serial == slot.serial; });
+  if (it == st.open_slots.end()) return false;  // already closed (the frame it belonged to ended)
+  const std::size_t index = std::size_t(it - st.open_slots.begin());
+  // Slots opened inside this one and never filled close empty first.
+  while (st.open_slots.size() > index + 1) close_top_slot(st, nullptr, {});
+  return true;
 }
 
 }  // namespace
@@ -373,13 +395,21 @@ ShapeSlot reserve_shape_slot(Context& ctx, const Painter& painter) {
 void fill_shape_slot(Context& ctx, const Painter& painter, ShapeSlot slot, std::span<const Shape> shapes) {
   if (slot.serial == 0) return;
   detail::ContextState& st = detail::state(ctx);
-  const auto it = std::find_if(st.open_slots.begin(), st.open_slots.end(),
-                               [&](const detail::OpenSlot& s) { return s.serial == slot.serial; });
-  if (it == st.open_slots.end()) return;  // already closed (the frame it belonged to ended)
-  const std::size_t index = std::size_t(it - st.open_slots.begin());
-  // Slots opened inside this one and never filled close empty first.
-  while (st.open_slots.size() > index + 1) close_top_slot(st, nullptr, {});
-  close_top_slot(st, &painter, shapes);
+  if (close_inner_slots(st, slot)) close_top_slot(st, &painter, shapes);
+}
+
+const KeptShapes* fill_shape_slot_kept(const Ui& ui, ShapeSlot slot, uint64_t key, ImVec2 origin,
+                                       const std::function<std::vector<Shape>()>& make_at_origin) {
+  if (slot.serial == 0) return nullptr;
+  detail::ContextState& st = detail::state(*ui.ctx);
+  if (!close_inner_slots(st, slot)) return nullptr;
+  const KeptShapes* kept = nullptr;
+  close_top_slot_with(st, &ui.painter, [&](const Painter& p) {
+    if (!ui.visible) return;
+    kept = &kept_shapes(*ui.ctx, p, key, make_at_origin);
+    add_kept_shapes(p, *kept, origin);
+  });
+  return kept;
 }
 
 ShapeSlot Ui::reserve_shape_slot() const { return tk::reserve_shape_slot(*ctx, painter); }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "headless.hpp"
@@ -555,5 +557,83 @@ TEST(Tessellation, MovedAndRecolouredIsTheShapeMadeThere) {
       EXPECT_EQ(acol, bcol) << c.name << " " << i;
     }
     EXPECT_TRUE(moved.indices_in_range()) << c.name;
+  }
+}
+
+// Shapes kept at the origin and drawn moved give the draw data of the shapes
+// made in place: the same indices, commands (clip, texture), colours and
+// texture coordinates, the positions but for float rounding.
+TEST(KeptShapes, DrawWhatTheShapesDrawWhereverTheyStand) {
+  tk::MeshShape gradient;
+  gradient.add_vertex({0, 0}, RED);
+  gradient.add_vertex({300, 0}, GLOW);
+  gradient.add_vertex({300, 120}, RED);
+  gradient.add_vertex({0, 120}, tk::TRANSPARENT);
+  gradient.add_triangle(0, 1, 2);
+  gradient.add_triangle(0, 2, 3);
+  tk::MeshShape picture = gradient;
+  picture.texture = reinterpret_cast<ImTextureID>(uintptr_t(7));
+  const std::vector<tk::Shape> frame = {
+      tk::RectShape{Rect::from_xyxy(0, 8, 300, 128), tk::CornerRadius::same(4), Color32::from_black_alpha(115), {}, 22.0f},
+      gradient,
+      tk::closed_line({{10, 0}, {300, 0}, {300, 110}, {290, 120}, {0, 120}, {0, 10}}, {1.0f, RED}),
+      tk::EmptyShape{},
+      picture,
+      tk::line({{0, 20}, {0, 10}, {10, 0}, {60, 0}}, {5.0f, GLOW}),
+      tk::circle_filled({150, 60}, 40.0f, RED),
+  };
+  struct Case {
+    const char* name;
+    ImVec2 at;
+    Rect clip;
+    float opacity;
+  };
+  const std::vector<Case> cases = {
+      {"at the origin", {0, 0}, Rect::everything(), 1.0f},
+      {"moved", {312.25f, 97.5f}, Rect::everything(), 1.0f},
+      {"scrolled up past the top", {40.0f, -63.75f}, Rect::from_xyxy(0, 0, 800, 600), 1.0f},
+      {"clipped across", {100.0f, 52.0f}, Rect::from_xyxy(50, 50, 250, 100), 1.0f},
+      {"outside the clip", {900.0f, 10.0f}, Rect::from_xyxy(0, 0, 800, 600), 1.0f},
+      {"faded", {1290.5f, 940.0f}, Rect::everything(), 0.4f},
+  };
+  for (const Case& c : cases) {
+    List direct, kept;
+    const tk::Painter pd{nullptr, &direct.list, c.clip, c.opacity};
+    const tk::Painter pk{nullptr, &kept.list, c.clip, c.opacity};
+    pd.add(tk::circle_filled({5, 5}, 3.0f, RED));
+    pk.add(tk::circle_filled({5, 5}, 3.0f, RED));
+    const tk::KeptShapes k = tk::keep_shapes(pk, frame);
+    for (int n = 0; n < 2; ++n) {
+      for (const tk::Shape& s : frame) {
+        tk::Shape placed = s;
+        std::visit(
+            [&](auto& v) {
+              using T = std::decay_t<decltype(v)>;
+              if constexpr (std::is_same_v<T, tk::RectShape>) v.rect = v.rect.translate(c.at);
+              else if constexpr (std::is_same_v<T, tk::MeshShape>)
+                for (tk::Vertex& x : v.vertices) x.pos = x.pos + c.at;
+              else if constexpr (std::is_same_v<T, tk::PathShape>)
+                for (ImVec2& p : v.points) p = p + c.at;
+              else if constexpr (std::is_same_v<T, tk::CircleShape>) v.center = v.center + c.at;
+            },
+            placed);
+        pd.add(placed);
+      }
+      tk::add_kept_shapes(pk, k, c.at);
+    }
+    const Drawn a = drawn(direct.list), b = drawn(kept.list);
+    EXPECT_EQ(a.indices, b.indices) << c.name;
+    EXPECT_EQ(a.commands, b.commands) << c.name;
+    ASSERT_EQ(a.vertices.size(), b.vertices.size()) << c.name;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+      const auto& [ax, ay, au, av, acol] = a.vertices[i];
+      const auto& [bx, by, bu, bv, bcol] = b.vertices[i];
+      EXPECT_NEAR(ax, bx, 1e-3f) << c.name << " " << i;
+      EXPECT_NEAR(ay, by, 1e-3f) << c.name << " " << i;
+      EXPECT_EQ(au, bu) << c.name;
+      EXPECT_EQ(av, bv) << c.name;
+      EXPECT_EQ(acol, bcol) << c.name << " " << i;
+    }
+    EXPECT_TRUE(kept.indices_in_range()) << c.name;
   }
 }
