@@ -21,6 +21,7 @@
 
 #include "engine/cores.hpp"
 #include "engine/num.hpp"
+#include "ui/tk/display_probe.hpp"
 #include "ui/tk/frame_timing.hpp"
 #include "ui/tk/heap_warm.hpp"
 #include "ui/tk/input_queue.hpp"
@@ -39,9 +40,9 @@ constexpr std::size_t WARM_HEAP_BYTES = std::size_t(40) << 20;
 // The GL renderer uploads the atlas's coverage bytes alone.
 constexpr ContextOptions WINDOW_CONTEXT{.rgba_atlas = false};
 
-[[maybe_unused]] bool gl_api_is(std::string_view name) {
-  const char* v = std::getenv("TARNWICK_GL");
-  return v != nullptr && std::string_view(v) == name;
+[[maybe_unused]] std::string_view env_text(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::string_view(v) : std::string_view();
 }
 
 // GLFW's description of its last error, or a fallback.
@@ -244,11 +245,9 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
 
   const int w = to_pixels(o.inner_size.x), h = to_pixels(o.inner_size.y);
 #if defined(__linux__)
-  // On X11, EGL finds a config without GLX asking the server about each of
-  // its hundreds, and presents faster with a software driver. GLX stays the
-  // fallback for a system without a working EGL, and TARNWICK_GL=glx asks
-  // for it outright.
-  if (!gl_api_is("glx")) {
+  // EGL or GLX, as x11_gl_api says; GLX stays the fallback for a system
+  // without a working EGL.
+  if (x11_gl_api(env_text("TARNWICK_GL"), env_text("LIBGL_ALWAYS_SOFTWARE"), x11_direct_rendering()) == GlApi::Egl) {
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     s.window = glfwCreateWindow(w, h, title.c_str(), nullptr, nullptr);
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
@@ -344,6 +343,15 @@ Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out)
 bool window_size_ok(ImVec2 size) {
   auto side_ok = [](float v) { return std::isfinite(v) && v >= 1.0f && v <= MAX_WINDOW_SIDE; };
   return side_ok(size.x) && side_ok(size.y);
+}
+
+GlApi x11_gl_api(std::string_view asked, std::string_view always_software, std::optional<bool> direct) {
+  if (asked == "glx") return GlApi::Glx;
+  if (asked == "egl") return GlApi::Egl;
+  // Mesa's reading of a yes.
+  for (std::string_view yes : {"1", "true", "yes", "y"})
+    if (always_software == yes) return GlApi::Glx;
+  return direct == false ? GlApi::Glx : GlApi::Egl;
 }
 
 std::optional<double> wait_time(double now, double last_frame_at, double repaint_after) {

@@ -105,6 +105,18 @@ using AppCreator = std::function<App(Context&)>;
 std::expected<void, std::string> run_native(std::string_view app_name, const WindowOptions& options,
                                             const AppCreator& create);
 
+// The API the window's GL context is made through on X11. GLX where the
+// driver will draw in software (the server offers no direct rendering, or
+// Mesa is told LIBGL_ALWAYS_SOFTWARE): Mesa's software GLX hands each frame
+// to a local server through shared memory, its EGL writes the whole picture
+// down the socket, which the next frame's round trips then wait behind. EGL
+// elsewhere: it finds a config without asking the server about each of its
+// hundreds. `asked` is TARNWICK_GL ("egl" or "glx" decide outright),
+// `always_software` Mesa's LIBGL_ALWAYS_SOFTWARE, `direct` what the server
+// offers (none: not known).
+enum class GlApi : uint8_t { Egl, Glx };
+GlApi x11_gl_api(std::string_view asked, std::string_view always_software, std::optional<bool> direct);
+
 // The whole seconds-to-wait decision of the loop, kept apart from GLFW: the
 // time until the next frame is due, or none to wait for input only.
 // `repaint_after` is the last frame's request in seconds (INF: none).

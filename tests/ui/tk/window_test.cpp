@@ -229,6 +229,32 @@ std::vector<uint8_t> headless_scene(bool& used_vtx_offset) {
   return app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
 }
 
+// A display that can only be drawn for in software gets GLX (whose software
+// frames reach the server through shared memory), any other EGL; what the
+// player asks for decides outright.
+TEST(WindowLoop, SoftwareDisplaysGetGlxTheRestEgl) {
+  struct Case {
+    std::string_view asked;
+    std::string_view always_software;
+    std::optional<bool> direct;
+    GlApi want;
+  };
+  const Case cases[] = {
+      {"", "", true, GlApi::Egl},          {"", "", false, GlApi::Glx},
+      {"", "", std::nullopt, GlApi::Egl},  {"", "1", true, GlApi::Glx},
+      {"", "true", std::nullopt, GlApi::Glx}, {"", "yes", true, GlApi::Glx},
+      {"", "0", true, GlApi::Egl},         {"", "false", false, GlApi::Glx},
+      {"glx", "", true, GlApi::Glx},       {"egl", "", false, GlApi::Egl},
+      {"egl", "1", false, GlApi::Egl},     {"vulkan", "", true, GlApi::Egl},
+      {"vulkan", "", false, GlApi::Glx},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "asked '" << c.asked << "', software '" << c.always_software << "', direct "
+                                    << (c.direct ? (*c.direct ? "yes" : "no") : "unknown"));
+    EXPECT_EQ(x11_gl_api(c.asked, c.always_software, c.direct), c.want);
+  }
+}
+
 TEST(WindowRunner, AMissingDisplayIsReportedAsText) {
   EnvGuard display("DISPLAY");
   EnvGuard wayland("WAYLAND_DISPLAY");
