@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/kit/theme.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::icons {
 namespace {
@@ -470,7 +471,18 @@ void Pen::rect_fill(float x0, float y0, float x1, float y1) const {
 
 void paint_icon(const tk::Painter& painter, const Rect& rect, Icon icon, Color32 colour) {
   if (static_cast<uint8_t>(icon) >= ICON_COUNT) return;
-  draw(make_pen(painter, rect, colour), icon);
+  if (painter.ctx == nullptr || painter.list == nullptr) {
+    draw(make_pen(painter, rect, colour), icon);
+    return;
+  }
+  // An icon's triangles are kept between frames by its look and size, and
+  // moved to where it stands.
+  uint64_t key = tk::key_with(tk::Id::make("icons::paint_icon").value, static_cast<uint64_t>(icon));
+  key = tk::key_with(tk::key_with_float(tk::key_with_float(key, rect.width()), rect.height()), colour.to_im());
+  const tk::KeptShapes& kept = tk::kept_shapes(*painter.ctx, painter, key, [&] {
+    return icon_shapes(painter, Rect::from_min_size({0.0f, 0.0f}, rect.size()), icon, colour);
+  });
+  tk::add_kept_shapes(painter, kept, rect.min);
 }
 
 std::vector<tk::Shape> icon_shapes(const tk::Painter& painter, const Rect& rect, Icon icon, Color32 colour) {

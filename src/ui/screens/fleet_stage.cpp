@@ -10,6 +10,7 @@
 #include "ui/tk/context.hpp"
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/tessellation.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::fleet::stage {
@@ -107,23 +108,33 @@ void paint_stage(const tk::Painter& painter, const tk::Rect& rect, const data::a
   const float l = rect.min.x, t = rect.min.y, r = rect.max.x, b = rect.max.y;
   const float w = rect.width(), h = rect.height();
   const float y0 = t + HORIZON * h;
-  const float cx = 0.5f * (l + r);
   const Color32 brand_rgb = brand_colour(brand);
 
   // Sky and floor.
   painter.add(hud::gradient_poly({{l, t}, {r, t}, {r, y0}, {l, y0}}, SKY_TOP, SKY_HORIZON, false));
   painter.add(hud::gradient_poly({{l, y0}, {r, y0}, {r, b}, {l, b}}, FLOOR_NEAR, FLOOR_FAR, false));
 
-  // The livery's colour glows behind the aircraft as added light.
-  const float k = std::clamp(0.2f * glow, 0.0f, 1.0f);
-  painter.add(hud::radial_gradient(cx, t + 0.3f * h, 0.46f * w, 0.62f * h,
-                                   hud::smooth_rings(tk::additive(brand_rgb, k), tk::TRANSPARENT, 0.0f, 1.0f, 10)));
-
-  // A pool of light on the floor under it.
-  const uint8_t g = tk::channel(255.0 * std::clamp(0.16 * double(glow), 0.0, 1.0));
-  painter.add(hud::radial_gradient(cx, y0 + 6.0f, 0.4f * w, 0.09f * h,
-                                   hud::smooth_rings(Color32::from_additive_luminance(g), tk::TRANSPARENT, 0.0f, 1.0f,
-                                                     8)));
+  // The livery's colour glows behind the aircraft as added light, and a pool
+  // of light lies on the floor under it: rings kept between frames by the
+  // stage's size and colours, moved to where the stage stands.
+  auto glows = [&, brand_rgb, glow, w, h] {
+    const float k = std::clamp(0.2f * glow, 0.0f, 1.0f);
+    const float mid = 0.5f * w, floor_y = HORIZON * h;
+    const uint8_t g = tk::channel(255.0 * std::clamp(0.16 * double(glow), 0.0, 1.0));
+    return std::vector<tk::Shape>{
+        hud::radial_gradient(mid, 0.3f * h, 0.46f * w, 0.62f * h,
+                             hud::smooth_rings(tk::additive(brand_rgb, k), tk::TRANSPARENT, 0.0f, 1.0f, 10)),
+        hud::radial_gradient(mid, floor_y + 6.0f, 0.4f * w, 0.09f * h,
+                             hud::smooth_rings(Color32::from_additive_luminance(g), tk::TRANSPARENT, 0.0f, 1.0f, 8))};
+  };
+  if (painter.ctx != nullptr) {
+    uint64_t key = tk::key_with_float(tk::key_with_float(tk::Id::make("fleet::stage_glow").value, w), h);
+    key = tk::key_with_float(tk::key_with(key, brand_rgb.to_im()), glow);
+    tk::add_kept_shapes(painter, tk::kept_shapes(*painter.ctx, painter, key, glows), rect.min);
+  } else {
+    const std::vector<tk::Shape> shapes = glows();
+    tk::add_kept_shapes(painter, tk::keep_shapes(painter, shapes), rect.min);
+  }
 
   // Horizon in the brand's colour, then the floor lines closing in on it.
   const Color32 horizon = rgba(tk::channel(0.7 * brand_rgb.r), tk::channel(0.7 * brand_rgb.g),

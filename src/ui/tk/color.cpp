@@ -6,7 +6,15 @@
 
 namespace ui::tk {
 
-uint8_t channel(double v) { return engine::num::round_u8(v); }
+// The same as engine::num::round_u8 (half away from zero, held to 0..255,
+// NaN 0) without its call into libm: every colour blend of every frame comes
+// through here. Taking the whole part off a value below 255 is exact.
+uint8_t channel(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  const int whole = static_cast<int>(v);
+  return static_cast<uint8_t>(whole + (v - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+}
 
 Color32 Color32::from_rgba_unmultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (a == 255) return {r, g, b, 255};

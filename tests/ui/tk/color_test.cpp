@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/num.hpp"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -96,4 +98,20 @@ TEST(Color32, FromUnmultiplied) {
   EXPECT_EQ(Color32::from_rgba_unmultiplied(255, 128, 0, 128), c(128, 64, 0, 128));
   EXPECT_EQ(Color32::from_rgba_unmultiplied(255, 128, 0, 0), ui::tk::TRANSPARENT);
   EXPECT_EQ(Color32::from_rgba_unmultiplied(255, 128, 0, 255), c(255, 128, 0, 255));
+}
+
+// A channel is the engine's rounding to a byte, on every kind of value.
+TEST(Color32, ChannelIsTheEnginesByteRounding) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, 254.5, 254.49999999999997, 255.0,
+                                255.49, 255.5, 256.0, 1e300, -1e300, inf, -inf,
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
+                                std::nextafter(1.5, 0.0), 1.5, std::nextafter(1.5, 2.0), 127.5, -127.5};
+  for (int i = -4096; i <= 4 * 270 * 256; ++i) values.push_back(double(i) / 1024.0);
+  for (int i = 0; i < 256; ++i) {
+    values.push_back(std::nextafter(double(i) + 0.5, 0.0));
+    values.push_back(std::nextafter(double(i) + 0.5, 1000.0));
+    values.push_back(double(i) * (255.0 / 254.0) + 1e-9);
+  }
+  for (double v : values) EXPECT_EQ(int(ui::tk::channel(v)), int(engine::num::round_u8(v))) << v;
 }
