@@ -222,6 +222,29 @@ void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoo
 
 namespace {
 
+// Whether the still picture's key changed since the last frame (the
+// camera, the window or the world's shapes): decided once a frame.
+struct StillMotion {
+  tk::Id key;
+  uint64_t frame = UINT64_MAX;
+  bool moving = true;
+};
+
+bool camera_moving(tk::Context& ctx, tk::Id key) {
+  const tk::Id id = tk::Id::make("map_still_motion");
+  StillMotion* m = tk::temp_get_mut<StillMotion>(ctx, id);
+  if (m == nullptr) {
+    tk::temp_insert(ctx, id, StillMotion{});
+    m = tk::temp_get_mut<StillMotion>(ctx, id);
+  }
+  if (m->frame != uint64_t(ctx.frame_nr)) {
+    m->moving = m->key != key || m->frame == UINT64_MAX;
+    m->key = key;
+    m->frame = uint64_t(ctx.frame_nr);
+  }
+  return m->moving;
+}
+
 // The ocean with its dots, the grid, land, borders and coasts: what stands
 // still while the camera does, but for the dots' wave and the coasts'
 // pulse. Where the context caches layers they are painted only when the
@@ -246,10 +269,16 @@ bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     return false;
   }
   const tk::Id key = still_layer_key(view, f.zoom, f.map_rect, land);
-  tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key, [&](const tk::Painter& layer) {
+  // A camera on the move has the picture painted every frame anyway: the
+  // coast goes into it at its pulse, as the uncached map paints it, and no
+  // pulse layer is made to lay over it (finding the tiles that layer covers
+  // cost more than the rest of a pan's frame). The first frame the camera
+  // stands still paints the picture again without the pulse.
+  const bool moving = camera_moving(ctx, key);
+  tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key.with(moving), [&](const tk::Painter& layer) {
     render::paint_ocean(layer, f.map_rect);
     render::paint_graticule(layer, view, f.zoom);
-    if (land) paint_land_layers(layer, view, f.zoom, 0.0f, map.land_cache);
+    if (land) paint_land_layers(layer, view, f.zoom, moving ? pulse : 0.0f, map.land_cache);
     render::paint_vignette(layer, f.map_rect);
   }, {.opaque = true});
   // The ocean's dots lie under the land: over the cached picture only those
@@ -259,7 +288,7 @@ bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
   dots.key = key;
   // What goes over the picture is shaded as the vignette in it would shade it.
   render::paint_ocean_dots(p, dots.points, f.t, dot_shades(ctx, dots, key, f.map_rect));
-  if (land)
+  if (land && !moving)
     tk::cached_layer(
         p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
         [&](const tk::Painter& layer) {

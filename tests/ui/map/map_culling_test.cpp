@@ -165,7 +165,8 @@ TEST(MapCulling, WhatTheSidePanelHidesIsNotBuiltNorMissed) {
 
 // A panning camera draws the routes' strokes made where the pan began, slid,
 // and the dots at sea found for the cells it has seen: the frame it ends on
-// is the frame a camera standing there draws, but for float rounding.
+// is the frame of a camera that has just zoomed there, which makes them all
+// afresh, but for float rounding.
 TEST(MapCulling, PanningDrawsWhatAStillCameraDraws) {
   const engine::state::GameState& game = flying();
   const auto& home = data::airports::AIRPORTS[game.airline.home_airport];
@@ -211,7 +212,15 @@ TEST(MapCulling, PanningDrawsWhatAStillCameraDraws) {
     constexpr int FRAMES = 6;
     for (int n = 0; n < FRAMES; ++n) panned = paint(*ctx_pan, mu_pan, frame_at(mu_pan, c.x + c.step * n, c.y));
     const double end_x = c.x + c.step * (FRAMES - 1);
-    for (int n = 0; n < 3; ++n) still = paint(*ctx_still, mu_still, frame_at(mu_still, end_x, c.y));
+    // The camera arrives there by a zoom, which makes everything afresh (the
+    // picture too, with the coast at its pulse as in any moving frame).
+    for (int n = 0; n < 2; ++n) {
+      map::MapFrame f = frame_at(mu_still, end_x, c.y);
+      f.view.scale *= 1.5;
+      f.zoom *= 1.5f;
+      (void)paint(*ctx_still, mu_still, f);
+    }
+    still = paint(*ctx_still, mu_still, frame_at(mu_still, end_x, c.y));
     EXPECT_GT(still.vertices.size(), 1000u) << c.name;
     EXPECT_EQ(panned.indices, still.indices) << c.name;
     EXPECT_EQ(panned.counts, still.counts) << c.name;
