@@ -495,20 +495,28 @@ bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Re
   return true;
 }
 
-tk::Rect label_take(const Marker& m, const tk::Rect& text) {
-  const tk::Rect dot = tk::Rect::from_center_size(m.pos, ImVec2(2.0f * m.radius, 2.0f * m.radius));
-  return text.union_with(dot).expand(1.0f);
+tk::Rect label_dot(const Marker& m) {
+  return tk::Rect::from_center_size(m.pos, ImVec2(2.0f * m.radius, 2.0f * m.radius));
 }
 
 std::vector<std::size_t> place_labels(const std::vector<Marker>& markers, std::span<const LabelCandidate> candidates,
-                                      const tk::Rect& map, std::vector<tk::Rect> covers) {
+                                      const tk::Rect& map, const std::vector<tk::Rect>& covers) {
   std::vector<std::size_t> out;
+  std::vector<tk::Rect> texts, shadows, dots;  // of the labels placed
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     const LabelCandidate& l = candidates[c];
     if (l.marker >= markers.size() || !map.contains_rect(l.text)) continue;
-    const tk::Rect take = label_take(markers[l.marker], l.text);
-    if (!label_fits(take, tk::Rect::everything(), covers)) continue;
-    covers.push_back(take);
+    const tk::Rect shadow = l.text.expand(LABEL_SHADOW_REACH);
+    const tk::Rect dot = label_dot(markers[l.marker]);
+    if (!label_fits(l.text, tk::Rect::everything(), covers) || !label_fits(l.text, tk::Rect::everything(), texts))
+      continue;
+    const auto hits = [](const std::vector<tk::Rect>& v, const tk::Rect& r) {
+      return std::any_of(v.begin(), v.end(), [&](const tk::Rect& q) { return q.intersects(r); });
+    };
+    if (hits(dots, shadow) || hits(shadows, dot)) continue;
+    texts.push_back(l.text);
+    shadows.push_back(shadow);
+    dots.push_back(dot);
     out.push_back(c);
   }
   return out;

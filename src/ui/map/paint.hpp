@@ -39,21 +39,22 @@ std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const M
 // Whether a label rectangle may go: wholly inside the map and clear of every
 // placed label grown by 2 points.
 bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Rect>& placed);
-// What a label takes on the map: its text (with the city line, if any) and
-// the marker it names, widened by the text's one-point shadow. Two labels
-// whose takes come within 2 points read as one ("BLRMAA"), and a label over
-// another's marker names the wrong airport.
-tk::Rect label_take(const Marker& m, const tk::Rect& text);
-// The labels that go, in label order: each in turn, when its text lies
-// wholly inside the map and its take keeps 2 points clear of `covers` and of
-// every label placed before it; the rest are left out, so the first (the
-// emphasised, then the bigger airport) keeps its label.
+// The labels that go, in label order (the emphasised, then the bigger
+// airport first): each in turn, when its text lies wholly inside the map
+// and keeps 2 points clear of `covers` and of every text placed before it,
+// its text with its shadow lies over no named airport's marker and its
+// marker lies under no placed text's shadow ("BLRMAA" reads as one word,
+// and a code over another's marker names the wrong airport). Markers may
+// crowd each other. The rest are left out.
+inline constexpr float LABEL_SHADOW_REACH = 1.0f;
+// The marker's box.
+tk::Rect label_dot(const Marker& m);
 struct LabelCandidate {
   std::size_t marker = 0;  // index into the markers
   tk::Rect text;
 };
 std::vector<std::size_t> place_labels(const std::vector<Marker>& markers, std::span<const LabelCandidate> candidates,
-                                      const tk::Rect& map, std::vector<tk::Rect> covers);
+                                      const tk::Rect& map, const std::vector<tk::Rect>& covers);
 tk::Color32 label_colour(Kind kind, float alpha);
 // A colour of the map's chrome from its premultiplied channels.
 constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -212,6 +212,7 @@ TEST(MapScene, CrowdedLabelsAreLeftOutNotOverlapped) {
     const char* what;
     ImVec2 second;  // where the second airport lies; the first is at (100, 100)
     bool both;
+    float first_radius = 3.0f;
   };
   const Case cases[] = {
       {"far apart", {300, 100}, true},
@@ -221,18 +222,22 @@ TEST(MapScene, CrowdedLabelsAreLeftOutNotOverlapped) {
       {"the second's text runs into the first's marker", {72, 100}, false},
       {"side by side, a hair apart", {135, 100}, false},
       {"side by side, clear", {150, 100}, true},
+      {"markers touching, texts clear (a base's wide marker)", {115, 120}, true, 20.0f},
   };
   for (const Case& c : cases) {
-    const std::vector<Marker> markers = {{row("BLR"), {100, 100}, 3.0f, 1.0f, Kind::Airport},
+    const std::vector<Marker> markers = {{row("BLR"), {100, 100}, c.first_radius, 1.0f, Kind::Airport},
                                          {row("MAA"), c.second, 3.0f, 1.0f, Kind::Airport}};
     const std::vector<map::LabelCandidate> cands = {{0, text_of(markers[0])}, {1, text_of(markers[1])}};
     const std::vector<std::size_t> kept = map::place_labels(markers, cands, area, {});
     const std::vector<std::size_t> want = c.both ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{0};
     EXPECT_EQ(kept, want) << c.what;
-    // Whatever goes, no two takes come within 2 points of each other.
+    // Whatever goes, no two texts come within 2 points of each other, and
+    // no text lies over the other's marker.
     if (kept.size() == 2) {
-      const tk::Rect a = map::label_take(markers[0], cands[0].text), b = map::label_take(markers[1], cands[1].text);
+      const tk::Rect a = cands[0].text, b = cands[1].text;
       EXPECT_FALSE(a.expand(2.0f).intersects(b)) << c.what;
+      EXPECT_FALSE(a.expand(map::LABEL_SHADOW_REACH).intersects(map::label_dot(markers[1]))) << c.what;
+      EXPECT_FALSE(b.expand(map::LABEL_SHADOW_REACH).intersects(map::label_dot(markers[0]))) << c.what;
     }
   }
   // A label under a strip over the map is left out; one out of the map too,
