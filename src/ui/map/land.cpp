@@ -631,8 +631,10 @@ void mark_on_land(const View& view, float zoom, LandCache& cache, std::span<cons
   cache.update(view, zoom, g);
   // The points by cells of a grid over the view, so a triangle looks only
   // at the points near it.
+  // The grid covers the points only: a pan asks about a strip at the edge.
   constexpr float CELL = 32.0f;
-  const tk::Rect& r = view.rect;
+  tk::Rect r = tk::Rect::nothing();
+  for (const ImVec2 p : points) r = r.union_with(tk::Rect::from_min_max(p, p));
   const int cols = std::max(1, int(std::ceil(r.width() / CELL)));
   const int rows = std::max(1, int(std::ceil(r.height() / CELL)));
   auto cell_of = [&](float v, float lo, int n) { return std::clamp(int(std::floor((v - lo) / CELL)), 0, n - 1); };

@@ -113,15 +113,19 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
 
 void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
   const std::optional<std::size_t> hovered = hovered_airport(f);
-  // Labels keep out from under the strips, cards and dock as from each other.
-  std::vector<tk::Rect> placed = covered(map);
   const tk::FontId font_big{12.5f, theme::semibold()}, font_small{11.0f, theme::semibold()};
+  struct Look {
+    tk::Rect first;  // the code's own line
+    float size = 0.0f;
+    bool city = false;
+  };
+  std::vector<LabelCandidate> cands;
+  std::vector<Look> looks;
   for (std::size_t i : label_order(f.markers, map, f, hovered)) {
     const Marker& m = f.markers[i];
     const data::airports::AirportInfo& info = AIRPORTS[m.airport];
     const bool selected = !f.planner_active && map.selected == m.airport;
     const bool big = m.kind == Kind::Served || m.kind == Kind::Base || selected;
-    const float size = big ? 12.5f : 11.0f;
     const auto g = p.layout_no_wrap(std::string(info.iata), big ? font_big : font_small, theme::TEXT_PRIMARY);
     const ImVec2 ts = g->size();
     const tk::Rect first = tk::Rect::from_min_size({m.pos.x + m.radius + 5.0f, m.pos.y - 0.5f * ts.y}, ts);
@@ -131,12 +135,19 @@ void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
       r.max.y += 12.0f;
       r.max.x = std::max(r.max.x, r.min.x + 5.6f * float(info.city.size()));
     }
-    if (!label_fits(r, f.map_rect, placed)) continue;
-    placed.push_back(r);
-    render::paint_label(p, first, info.iata, size, label_colour(m.kind, m.alpha));
-    if (city) {
+    cands.push_back({i, r});
+    looks.push_back({first, big ? 12.5f : 11.0f, city});
+  }
+  // Labels keep out from under the strips, cards and dock as from each other.
+  const std::vector<std::size_t> kept = place_labels(f.markers, cands, f.map_rect, covered(map));
+  for (std::size_t c : kept) {
+    const Marker& m = f.markers[cands[c].marker];
+    const data::airports::AirportInfo& info = AIRPORTS[m.airport];
+    const Look& look = looks[c];
+    render::paint_label(p, look.first, info.iata, look.size, label_colour(m.kind, m.alpha));
+    if (look.city) {
       const float a = std::min(1.0f, std::max(0.0f, 0.8f * m.alpha));
-      p.text({first.min.x, first.min.y + ts.y}, tk::Align2::left_top(), info.city, {10.0f, theme::semibold()},
+      p.text({look.first.min.x, look.first.max.y}, tk::Align2::left_top(), info.city, {10.0f, theme::semibold()},
              tk::scale(theme::TEXT_MUTED, a));
     }
   }
@@ -163,6 +174,77 @@ std::span<const float> dot_shades(tk::Context& ctx, const OceanDots& dots, tk::I
   return s->keep;
 }
 
+}  // namespace
+
+SeaCells& sea_cells(tk::Context& ctx) {
+  const tk::Id id = tk::Id::make("map_sea_cells");
+  if (SeaCells* c = tk::temp_get_mut<SeaCells>(ctx, id)) return *c;
+  tk::temp_insert(ctx, id, SeaCells{});
+  return *tk::temp_get_mut<SeaCells>(ctx, id);
+}
+
+void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoom, bool land, LandCache& land_cache) {
+  dots.points = render::ocean_dot_points(view);
+  dots.valid = true;
+  if (!land) return;
+  const double step = render::ocean_dot_step(view);
+  if (cells.step != step || cells.zoom != zoom) cells.on_land.clear();
+  cells.step = step;
+  cells.zoom = zoom;
+  // Cells across the date line are the same dots of the next world copy.
+  const int64_t columns = std::max<int64_t>(1, int64_t(std::llround(1.0 / step)));
+  const ImVec2 rc = view.rect_centre();
+  auto cell_of = [&](ImVec2 q) {
+    const int64_t i = int64_t(std::llround((double(q.x - rc.x) / view.scale + view.centre.x) / step));
+    const int64_t j = int64_t(std::llround((double(q.y - rc.y) / view.scale + view.centre.y) / step));
+    const int64_t wrapped = ((i % columns) + columns) % columns;
+    return (uint64_t(j) << 32) ^ uint64_t(wrapped);
+  };
+  std::vector<ImVec2> fresh;
+  std::vector<uint64_t> fresh_cells;
+  for (const ImVec2 q : dots.points) {
+    const uint64_t c = cell_of(q);
+    if (!cells.on_land.contains(c)) {
+      fresh.push_back(q);
+      fresh_cells.push_back(c);
+    }
+  }
+  if (!fresh.empty()) {
+    std::vector<uint8_t> on_land;
+    mark_on_land(view, zoom, land_cache, fresh, on_land);
+    for (std::size_t i = 0; i < fresh.size(); ++i) cells.on_land[fresh_cells[i]] = on_land[i] != 0;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < dots.points.size(); ++i)
+    if (!cells.on_land.at(cell_of(dots.points[i]))) dots.points[kept++] = dots.points[i];
+  dots.points.resize(kept);
+}
+
+namespace {
+
+// Whether the still picture's key changed since the last frame (the
+// camera, the window or the world's shapes): decided once a frame.
+struct StillMotion {
+  tk::Id key;
+  uint64_t frame = UINT64_MAX;
+  bool moving = true;
+};
+
+bool camera_moving(tk::Context& ctx, tk::Id key) {
+  const tk::Id id = tk::Id::make("map_still_motion");
+  StillMotion* m = tk::temp_get_mut<StillMotion>(ctx, id);
+  if (m == nullptr) {
+    tk::temp_insert(ctx, id, StillMotion{});
+    m = tk::temp_get_mut<StillMotion>(ctx, id);
+  }
+  if (m->frame != uint64_t(ctx.frame_nr)) {
+    m->moving = m->key != key || m->frame == UINT64_MAX;
+    m->key = key;
+    m->frame = uint64_t(ctx.frame_nr);
+  }
+  return m->moving;
+}
+
 // The ocean with its dots, the grid, land, borders and coasts: what stands
 // still while the camera does, but for the dots' wave and the coasts'
 // pulse. Where the context caches layers they are painted only when the
@@ -187,31 +269,26 @@ bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     return false;
   }
   const tk::Id key = still_layer_key(view, f.zoom, f.map_rect, land);
-  tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key, [&](const tk::Painter& layer) {
+  // A camera on the move has the picture painted every frame anyway: the
+  // coast goes into it at its pulse, as the uncached map paints it, and no
+  // pulse layer is made to lay over it (finding the tiles that layer covers
+  // cost more than the rest of a pan's frame). The first frame the camera
+  // stands still paints the picture again without the pulse.
+  const bool moving = camera_moving(ctx, key);
+  tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key.with(moving), [&](const tk::Painter& layer) {
     render::paint_ocean(layer, f.map_rect);
     render::paint_graticule(layer, view, f.zoom);
-    if (land) paint_land_layers(layer, view, f.zoom, 0.0f, map.land_cache);
+    if (land) paint_land_layers(layer, view, f.zoom, moving ? pulse : 0.0f, map.land_cache);
     render::paint_vignette(layer, f.map_rect);
   }, {.opaque = true});
   // The ocean's dots lie under the land: over the cached picture only those
   // out at sea are drawn.
   OceanDots& dots = map.ocean_dots;
-  if (!dots.valid || dots.key != key) {
-    dots.points = render::ocean_dot_points(view);
-    if (land) {
-      std::vector<uint8_t> on_land;
-      mark_on_land(view, f.zoom, map.land_cache, dots.points, on_land);
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < dots.points.size(); ++i)
-        if (on_land[i] == 0) dots.points[kept++] = dots.points[i];
-      dots.points.resize(kept);
-    }
-    dots.key = key;
-    dots.valid = true;
-  }
+  if (!dots.valid || dots.key != key) find_sea_dots(dots, sea_cells(ctx), view, f.zoom, land, map.land_cache);
+  dots.key = key;
   // What goes over the picture is shaded as the vignette in it would shade it.
   render::paint_ocean_dots(p, dots.points, f.t, dot_shades(ctx, dots, key, f.map_rect));
-  if (land)
+  if (land && !moving)
     tk::cached_layer(
         p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
         [&](const tk::Painter& layer) {
@@ -249,6 +326,76 @@ struct StillMarker {
 struct StillMarkers {
   std::vector<StillMarker> markers;  // in the frame's marker order
 };
+
+// The routes' strokes while the camera pans. A pan slides every stroke by
+// the same amount, so each route's strokes are made once where the pan
+// found them and drawn moved; the vignette, which stays with the map, is put
+// on as they are drawn. A route is made again when its copies on screen
+// change (it crosses the view's edge) or anything else it depends on does.
+// A still camera draws the strokes kept for it (route_strokes), made afresh
+// in the first frame it stands still.
+struct PanRoute {
+  uint32_t id = 0;
+  uint64_t origin = 0;
+  uint64_t dest = 0;
+  Color32 colour;
+  float emphasis = -1.0f;
+  PointD anchor;                                     // the camera's centre they were made for
+  std::vector<ImVec2> firsts;                        // each path's first point there
+  std::vector<std::vector<tk::Tessellation>> paths;  // unshaded
+  std::vector<tk::Rect> reach;                       // each path's strokes' bounds
+  std::vector<std::vector<float>> lengths;
+};
+struct PanRoutes {
+  std::optional<View> last;  // the camera of the last frame painted
+  tk::Rect rect;             // the view's rectangle, scale and painter's opacity they were made for
+  double scale = 0.0;
+  float opacity = -1.0f;
+  std::vector<PanRoute> routes;  // in the frame's route order
+};
+
+PanRoutes& pan_routes(tk::Context& ctx) {
+  const tk::Id id = tk::Id::make("map_pan_routes");
+  if (PanRoutes* c = tk::temp_get_mut<PanRoutes>(ctx, id)) return *c;
+  tk::temp_insert(ctx, id, PanRoutes{});
+  return *tk::temp_get_mut<PanRoutes>(ctx, id);
+}
+
+// How far the strokes made for a camera at `anchor` move for this one.
+ImVec2 pan_shift(const View& view, PointD anchor) {
+  return ImVec2(float((anchor.x - view.centre.x) * view.scale), float((anchor.y - view.centre.y) * view.scale));
+}
+
+const PanRoute& pan_route(const tk::Painter& p, PanRoutes& pan, const View& view, std::size_t i, const RouteVis& r,
+                          float emphasis) {
+  if (pan.routes.size() <= i) pan.routes.resize(i + 1);
+  PanRoute& c = pan.routes[i];
+  bool same = c.id == r.id && c.origin == r.origin && c.dest == r.dest && c.colour == r.colour &&
+              c.emphasis == emphasis && c.paths.size() == r.paths.size();
+  if (same) {
+    // The same copies of the route, each where the pan has slid it.
+    const ImVec2 shift = pan_shift(view, c.anchor);
+    constexpr float SLIDE_SLACK = 0.01f;  // points: float rounding only
+    for (std::size_t k = 0; k < r.paths.size() && same; ++k) {
+      const ImVec2 d = r.paths[k].empty() ? ImVec2(0, 0) : c.firsts[k] + shift - r.paths[k].front();
+      same = !r.paths[k].empty() && std::abs(d.x) <= SLIDE_SLACK && std::abs(d.y) <= SLIDE_SLACK;
+    }
+  }
+  if (same) return c;
+  c = PanRoute{r.id, r.origin, r.dest, r.colour, emphasis, view.centre, {}, {}, {}, {}};
+  for (const std::vector<ImVec2>& path : r.paths) {
+    c.firsts.push_back(path.empty() ? ImVec2(0, 0) : path.front());
+    c.lengths.push_back(cumulative(path));
+    std::vector<tk::Tessellation>& out = c.paths.emplace_back();
+    tk::Rect reach = tk::Rect::nothing();
+    for (const tk::Shape& s : render::route_strokes(path, r.colour, emphasis)) {
+      out.push_back(tk::tessellate_for(p, s));
+      reach = reach.union_with(out.back().bounds);
+    }
+    c.reach.push_back(reach);
+  }
+  return c;
+}
 
 }  // namespace
 
@@ -348,6 +495,33 @@ bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Re
   return true;
 }
 
+tk::Rect label_dot(const Marker& m) {
+  return tk::Rect::from_center_size(m.pos, ImVec2(2.0f * m.radius, 2.0f * m.radius));
+}
+
+std::vector<std::size_t> place_labels(const std::vector<Marker>& markers, std::span<const LabelCandidate> candidates,
+                                      const tk::Rect& map, const std::vector<tk::Rect>& covers) {
+  std::vector<std::size_t> out;
+  std::vector<tk::Rect> texts, shadows, dots;  // of the labels placed
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const LabelCandidate& l = candidates[c];
+    if (l.marker >= markers.size() || !map.contains_rect(l.text)) continue;
+    const tk::Rect shadow = l.text.expand(LABEL_SHADOW_REACH);
+    const tk::Rect dot = label_dot(markers[l.marker]);
+    if (!label_fits(l.text, tk::Rect::everything(), covers) || !label_fits(l.text, tk::Rect::everything(), texts))
+      continue;
+    const auto hits = [](const std::vector<tk::Rect>& v, const tk::Rect& r) {
+      return std::any_of(v.begin(), v.end(), [&](const tk::Rect& q) { return q.intersects(r); });
+    };
+    if (hits(dots, shadow) || hits(shadows, dot)) continue;
+    texts.push_back(l.text);
+    shadows.push_back(shadow);
+    dots.push_back(dot);
+    out.push_back(c);
+  }
+  return out;
+}
+
 tk::Color32 label_colour(Kind kind, float alpha) {
   Color32 c;
   switch (kind) {
@@ -406,12 +580,34 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     std::optional<std::size_t> focus;
     if (!f.planner_active) focus = map.selected ? std::optional<std::size_t>(*map.selected) : hovered;
     RouteScreenCache& cache = route_screen_cache(ctx);
+    PanRoutes& pan = pan_routes(ctx);
+    const bool panning = pan.last && pan.last->rect == view.rect && pan.last->scale == view.scale &&
+                         (pan.last->centre.x != view.centre.x || pan.last->centre.y != view.centre.y);
+    pan.last = view;
+    if (pan.rect != view.rect || pan.scale != view.scale || pan.opacity != p.opacity) {
+      pan.routes.clear();
+      pan.rect = view.rect;
+      pan.scale = view.scale;
+      pan.opacity = p.opacity;
+    }
     for (std::size_t i = 0; i < f.routes.size(); ++i) {
       const RouteVis& r = f.routes[i];
       float g = 0.7f;
       if (focus) g = (r.origin == *focus || r.dest == *focus) ? 1.0f : 0.3f;
       if (f.hover.route == i) g = 1.0f;
       if (f.planner_active) g *= 0.5f;
+      if (panning) {
+        const PanRoute& strokes = pan_route(p, pan, view, i, r, g);
+        const ImVec2 shift = pan_shift(view, strokes.anchor);
+        for (std::size_t k = 0; k < r.paths.size(); ++k) {
+          const int first = vertex_count(p);
+          for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation_moved(p, s, shift);
+          render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, t, double(r.id % 97) * 0.37);
+          if (shade && !render::vignette_clear(*shade, strokes.reach[k].translate(shift).expand(2.0f)))
+            shade_from(first);
+        }
+        continue;
+      }
       const RouteStrokes& strokes = route_strokes(p, cache, view, i, r, g, shade);
       for (std::size_t k = 0; k < r.paths.size(); ++k) {
         for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/map/scene.hpp"
@@ -37,6 +39,22 @@ std::vector<std::size_t> label_order(const std::vector<Marker>& markers, const M
 // Whether a label rectangle may go: wholly inside the map and clear of every
 // placed label grown by 2 points.
 bool label_fits(const tk::Rect& r, const tk::Rect& map, const std::vector<tk::Rect>& placed);
+// The labels that go, in label order (the emphasised, then the bigger
+// airport first): each in turn, when its text lies wholly inside the map
+// and keeps 2 points clear of `covers` and of every text placed before it,
+// its text with its shadow lies over no named airport's marker and its
+// marker lies under no placed text's shadow ("BLRMAA" reads as one word,
+// and a code over another's marker names the wrong airport). Markers may
+// crowd each other. The rest are left out.
+inline constexpr float LABEL_SHADOW_REACH = 1.0f;
+// The marker's box.
+tk::Rect label_dot(const Marker& m);
+struct LabelCandidate {
+  std::size_t marker = 0;  // index into the markers
+  tk::Rect text;
+};
+std::vector<std::size_t> place_labels(const std::vector<Marker>& markers, std::span<const LabelCandidate> candidates,
+                                      const tk::Rect& map, const std::vector<tk::Rect>& covers);
 tk::Color32 label_colour(Kind kind, float alpha);
 // A colour of the map's chrome from its premultiplied channels.
 constexpr tk::Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -57,6 +75,19 @@ const RouteStrokes& route_strokes(const tk::Painter& painter, RouteScreenCache& 
 // view's and the map's rectangles and whether the world's shapes are in
 // count; the time, the coast's pulse and the game do not.
 tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land);
+
+// The dots of the ocean's lattice in view that lie at sea (all of them
+// without the world's shapes). The lattice is fixed to the world, so
+// whether a dot lies on land is kept by its cell and asked of the land only
+// for dots not seen before at this step: a pan looks at those it brings in.
+struct SeaCells {
+  std::unordered_map<uint64_t, bool> on_land;  // by lattice cell
+  double step = 0.0;                           // the lattice's, in world units
+  float zoom = 0.0f;                           // the land's detail they were asked of
+};
+void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoom, bool land, LandCache& land_cache);
+// The cells the context keeps for the map's dots.
+SeaCells& sea_cells(tk::Context& ctx);
 
 // The markers, each a base's rings and then its still shapes, those kept as
 // triangles once the marker has shown unchanged two frames in a row.

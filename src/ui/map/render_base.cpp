@@ -53,8 +53,10 @@ void paint_ocean(const tk::Painter& painter, const tk::Rect& r) {
   painter.add(hud::radial_gradient(c.x, c.y - 0.1f * r.height(), 0.95f * r.width(), 1.25f * r.height(), stops));
 }
 
+double ocean_dot_step(const View& view) { return std::exp2(std::round(std::log2(26.0 / view.scale))); }
+
 std::vector<ImVec2> ocean_dot_points(const View& view) {
-  const double b = std::exp2(std::round(std::log2(26.0 / view.scale)));
+  const double b = ocean_dot_step(view);
   const auto [wmin, wmax] = view.world_rect();
   const int64_t c0 = sat_floor(wmin.x / b), c1 = sat_ceil(wmax.x / b);
   const int64_t r0 = sat_floor(wmin.y / b), r1 = sat_ceil(wmax.y / b);

@@ -20,6 +20,8 @@ void paint_ocean_texture(const tk::Painter& painter, const View& view, double t)
 // with the brightness wave of time t, each dimmed by its share of `keep`
 // when given (one for each point).
 std::vector<ImVec2> ocean_dot_points(const View& view);
+// The lattice's step (world units) at the view's scale: about 26 points.
+double ocean_dot_step(const View& view);
 void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t,
                       std::span<const float> keep = {});
 // The grid's lines; its labels come after the land, from paint_graticule_labels.

@@ -23,6 +23,7 @@
 #include "ui/map/scene.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/raster.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace map = ui::map;
@@ -158,6 +159,92 @@ TEST(MapCulling, WhatTheSidePanelHidesIsNotBuiltNorMissed) {
     for (std::size_t i = 0; i < a.clips.size(); ++i) {
       EXPECT_EQ(a.clips[i].x, b.clips[i].x);
       EXPECT_EQ(a.clips[i].w, b.clips[i].w);
+    }
+  }
+}
+
+// A panning camera draws the routes' strokes made where the pan began, slid,
+// and the dots at sea found for the cells it has seen: the frame it ends on
+// is the frame of a camera that has just zoomed there, which makes them all
+// afresh, but for float rounding.
+TEST(MapCulling, PanningDrawsWhatAStillCameraDraws) {
+  const engine::state::GameState& game = flying();
+  const auto& home = data::airports::AIRPORTS[game.airline.home_airport];
+  const map::PointD at_home = map::project(home.lat, home.lon);
+  struct Case {
+    const char* name;
+    double x, y;
+    float zoom;
+    double step;  // world units a frame; at zoom 1 the routes near the edges change copies
+  };
+  const Case cases[] = {{"world", 0.5, 0.42, 1.0f, 0.013}, {"over the home", at_home.x, at_home.y, 3.0f, -0.004}};
+  for (const Case& c : cases) {
+    ui::MapUi mu_pan, mu_still;
+    auto ctx_pan = tk::headless::themed_context();
+    auto ctx_still = tk::headless::themed_context();
+    tk::enable_offscreen_layers(*ctx_pan, true);
+    tk::enable_offscreen_layers(*ctx_still, true);
+    auto frame_at = [&](ui::MapUi& mu, double x, double y) {
+      map::MapFrame f;
+      f.view = wide_view(x, y, c.zoom);
+      f.map_rect = tk::Rect::from_xyxy(0, 0, W, H);
+      f.zoom = c.zoom;
+      f.t = 3.25;
+      const map::SceneFacts facts = map::scene_facts(game);
+      f.markers = map::build_markers(game, mu, facts, f.view, c.zoom, false);
+      f.routes = map::build_routes(game, mu, f.view);
+      f.planes = map::build_planes(game, f.view, 0.4);
+      return f;
+    };
+    auto paint = [&](tk::Context& ctx, ui::MapUi& mu, const map::MapFrame& f) {
+      Lists out;
+      tk::FrameInput in = tk::headless::screen(W, H);
+      in.time = 3.25;
+      in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
+      (void)tk::run_frame(ctx, in, [&](tk::Context& x) {
+        const tk::Painter p = tk::layer_painter(x, tk::Layer::Background).with_clip_rect(f.map_rect);
+        map::paint_map(p, x, game, mu, f);
+        out = lists_of(*p.list);
+      });
+      return out;
+    };
+    Lists panned, still;
+    constexpr int FRAMES = 6;
+    for (int n = 0; n < FRAMES; ++n) panned = paint(*ctx_pan, mu_pan, frame_at(mu_pan, c.x + c.step * n, c.y));
+    const double end_x = c.x + c.step * (FRAMES - 1);
+    // The camera arrives there by a zoom, which makes everything afresh (the
+    // picture too, with the coast at its pulse as in any moving frame).
+    for (int n = 0; n < 2; ++n) {
+      map::MapFrame f = frame_at(mu_still, end_x, c.y);
+      f.view.scale *= 1.5;
+      f.zoom *= 1.5f;
+      (void)paint(*ctx_still, mu_still, f);
+    }
+    still = paint(*ctx_still, mu_still, frame_at(mu_still, end_x, c.y));
+    EXPECT_GT(still.vertices.size(), 1000u) << c.name;
+    EXPECT_EQ(panned.indices, still.indices) << c.name;
+    EXPECT_EQ(panned.counts, still.counts) << c.name;
+    ASSERT_EQ(panned.vertices.size(), still.vertices.size()) << c.name;
+    std::size_t moved = 0, off = 0;
+    for (std::size_t i = 0; i < still.vertices.size(); ++i) {
+      const ImDrawVert& a = panned.vertices[i];
+      const ImDrawVert& b = still.vertices[i];
+      if (!(a.pos == b.pos)) ++moved;
+      const bool near = std::abs(a.pos.x - b.pos.x) <= 0.01f && std::abs(a.pos.y - b.pos.y) <= 0.01f;
+      bool colour = true;
+      for (int k = 0; k < 32; k += 8) colour = colour && std::abs(int((a.col >> k) & 0xFF) - int((b.col >> k) & 0xFF)) <= 1;
+      if (!near || !colour || !(a.uv == b.uv)) ++off;
+    }
+    EXPECT_EQ(off, 0u) << c.name << ": " << moved << " moved by rounding";
+    // The sea's dots: those found over the pan are those found at once.
+    map::OceanDots fresh;
+    map::SeaCells cells;
+    const map::View end_view = wide_view(end_x, c.y, c.zoom);
+    map::find_sea_dots(fresh, cells, end_view, c.zoom, true, mu_still.land_cache);
+    EXPECT_EQ(mu_pan.ocean_dots.points, fresh.points) << c.name;
+    // At zoom 1 the view holds the whole lattice; closer in, the pan saw more of it.
+    if (c.zoom > 1.0f) {
+      EXPECT_GT(map::sea_cells(*ctx_pan).on_land.size(), cells.on_land.size()) << c.name << ": cells seen over the pan";
     }
   }
 }

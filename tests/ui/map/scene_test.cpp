@@ -200,6 +200,57 @@ TEST(MapScene, HitTestTiesAndSlack) {
   EXPECT_FALSE(h.route);
 }
 
+// Two neighbouring airports at world zoom, the first placed first (the
+// bigger one): the second's label goes only where it reads on its own.
+TEST(MapScene, CrowdedLabelsAreLeftOutNotOverlapped) {
+  const tk::Rect area = tk::Rect::from_xyxy(0, 0, 600, 400);
+  // A code's text beside its marker, as the map lays it out.
+  auto text_of = [](const Marker& m) {
+    return tk::Rect::from_min_size({m.pos.x + m.radius + 5.0f, m.pos.y - 7.0f}, {24.0f, 14.0f});
+  };
+  struct Case {
+    const char* what;
+    ImVec2 second;  // where the second airport lies; the first is at (100, 100)
+    bool both;
+    float first_radius = 3.0f;
+  };
+  const Case cases[] = {
+      {"far apart", {300, 100}, true},
+      {"one above the other, clear", {100, 130}, true},
+      {"the second's marker under the first's text", {128, 101}, false},
+      {"the texts one over the other", {104, 106}, false},
+      {"the second's text runs into the first's marker", {72, 100}, false},
+      {"side by side, a hair apart", {135, 100}, false},
+      {"side by side, clear", {150, 100}, true},
+      {"markers touching, texts clear (a base's wide marker)", {115, 120}, true, 20.0f},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Marker> markers = {{row("BLR"), {100, 100}, c.first_radius, 1.0f, Kind::Airport},
+                                         {row("MAA"), c.second, 3.0f, 1.0f, Kind::Airport}};
+    const std::vector<map::LabelCandidate> cands = {{0, text_of(markers[0])}, {1, text_of(markers[1])}};
+    const std::vector<std::size_t> kept = map::place_labels(markers, cands, area, {});
+    const std::vector<std::size_t> want = c.both ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{0};
+    EXPECT_EQ(kept, want) << c.what;
+    // Whatever goes, no two texts come within 2 points of each other, and
+    // no text lies over the other's marker.
+    if (kept.size() == 2) {
+      const tk::Rect a = cands[0].text, b = cands[1].text;
+      EXPECT_FALSE(a.expand(2.0f).intersects(b)) << c.what;
+      EXPECT_FALSE(a.expand(map::LABEL_SHADOW_REACH).intersects(map::label_dot(markers[1]))) << c.what;
+      EXPECT_FALSE(b.expand(map::LABEL_SHADOW_REACH).intersects(map::label_dot(markers[0]))) << c.what;
+    }
+  }
+  // A label under a strip over the map is left out; one out of the map too,
+  // and the next still goes.
+  const std::vector<Marker> three = {{row("ATH"), {100, 100}, 3.0f, 1.0f, Kind::Served},
+                                     {row("AYT"), {590, 100}, 3.0f, 1.0f, Kind::Airport},
+                                     {row("IST"), {300, 300}, 3.0f, 1.0f, Kind::Airport}};
+  const std::vector<map::LabelCandidate> cands = {{0, text_of(three[0])}, {1, text_of(three[1])}, {2, text_of(three[2])}};
+  EXPECT_EQ(map::place_labels(three, cands, area, {tk::Rect::from_xyxy(90, 90, 200, 110)}),
+            (std::vector<std::size_t>{2}));
+  EXPECT_EQ(map::place_labels(three, cands, area, {}), (std::vector<std::size_t>{0, 2}));
+}
+
 TEST(MapScene, ParkedAnglesAroundTheAirport) {
   const float want[] = {200, 240, 160, 280, 120, 320, 80};
   for (uint32_t n = 0; n < 7; ++n) EXPECT_FLOAT_EQ(map::parked_angle(n), want[n]) << n;
