@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/format.hpp"
@@ -16,7 +18,10 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/dash.hpp"
+#include "ui/tk/id.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/tessellation.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::routes::art {
@@ -105,14 +110,63 @@ Rect hero_label_box(const Rect& band, ImVec2 apex, ImVec2 text_size) {
 
 // ---- painting ----
 
-ImVec2 paint_arc(const tk::Painter& painter, ImVec2 from, ImVec2 to, float bow, Color32 colour, double time,
-                 bool animate) {
+std::vector<tk::Shape> arc_line_shapes(ImVec2 from, ImVec2 to, float bow, Color32 colour) {
   const std::array<ImVec2, ARC_SAMPLES> pts = arc_samples(from, to, bow);
   const std::vector<ImVec2> line(pts.begin(), pts.end());
-  painter.add(tk::line(line, {9.0f, hud::additive(colour, 0.05f)}));
-  painter.add(tk::line(line, {4.5f, hud::additive(colour, 0.10f)}));
+  std::vector<tk::Shape> shapes;
+  shapes.push_back(tk::line(line, {9.0f, hud::additive(colour, 0.05f)}));
+  shapes.push_back(tk::line(line, {4.5f, hud::additive(colour, 0.10f)}));
   // The pattern starts with a dash at `from` and stands still.
-  painter.dashed_line(line, {1.8f, hud::lighten(colour, 0.25f)}, {.dash = ARC_DASH, .gap = ARC_GAP});
+  for (tk::Shape& dash : tk::dashed_shapes(line, false, {1.8f, hud::lighten(colour, 0.25f)},
+                                           {.dash = ARC_DASH, .gap = ARC_GAP}))
+    shapes.push_back(std::move(dash));
+  return shapes;
+}
+
+namespace {
+
+// An arc's lines stand still while its chord, bow and colour do, and every
+// card of the list and the band draw them each frame: their triangles are
+// made once at the origin and drawn moved to where the arc starts.
+struct ArcLines {
+  std::vector<tk::Tessellation> parts;
+};
+struct KeptArcs {
+  std::unordered_map<uint64_t, ArcLines> by_key;
+};
+constexpr std::size_t KEPT_ARCS_MAX = 512;
+
+uint64_t bits(float f) { return uint64_t(std::bit_cast<uint32_t>(f)); }
+
+void paint_arc_lines(const tk::Painter& painter, ImVec2 from, ImVec2 to, float bow, Color32 colour) {
+  if (painter.ctx == nullptr || painter.list == nullptr) {
+    for (const tk::Shape& s : arc_line_shapes(from, to, bow, colour)) painter.add(s);
+    return;
+  }
+  const ImVec2 chord = to - from;
+  const uint64_t key = tk::Id::make("route_arc_lines")
+                           .with(bits(chord.x) << 32 | bits(chord.y))
+                           .with(bits(bow) << 32 | uint64_t(colour.to_im()))
+                           .with(bits(painter.opacity))
+                           .value;
+  KeptArcs& kept = tk::temp_get_or_insert_with<KeptArcs>(*painter.ctx, tk::Id::make("route_arcs_kept"),
+                                                         [] { return KeptArcs{}; });
+  auto it = kept.by_key.find(key);
+  if (it == kept.by_key.end()) {
+    if (kept.by_key.size() >= KEPT_ARCS_MAX) kept.by_key.clear();
+    ArcLines made;
+    for (const tk::Shape& s : arc_line_shapes({0.0f, 0.0f}, chord, bow, colour))
+      made.parts.push_back(tk::tessellate_for(painter, s));
+    it = kept.by_key.emplace(key, std::move(made)).first;
+  }
+  for (const tk::Tessellation& t : it->second.parts) tk::add_tessellation_moved(painter, t, from);
+}
+
+}  // namespace
+
+ImVec2 paint_arc(const tk::Painter& painter, ImVec2 from, ImVec2 to, float bow, Color32 colour, double time,
+                 bool animate) {
+  paint_arc_lines(painter, from, to, bow, colour);
   if (animate) {
     const Color32 halo = hud::additive(colour, 0.18f);
     const Color32 core = hud::lighten(colour, 0.7f);

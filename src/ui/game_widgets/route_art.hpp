@@ -12,10 +12,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/shape.hpp"
 
 namespace ui::tk {
 struct Ui;
@@ -49,6 +51,8 @@ void route_hero(tk::Ui& ui, End origin, End dest, double distance_km, std::optio
 // animate, three dots travel along it. Returns the middle of the curve.
 ImVec2 paint_arc(const tk::Painter& painter, ImVec2 from, ImVec2 to, float bow, tk::Color32 colour, double time,
                  bool animate);
+// The arc's lines alone (its two glows, then its dashes), as paint_arc draws them.
+std::vector<tk::Shape> arc_line_shapes(ImVec2 from, ImVec2 to, float bow, tk::Color32 colour);
 // One hexagonal airport badge centred on the point, its caption below.
 void paint_badge(const tk::Painter& painter, ImVec2 centre, std::string_view code, std::string_view caption,
                  tk::Color32 colour);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <limits>
 #include <utility>
 
 #include "data/aircraft.hpp"
@@ -140,16 +140,23 @@ float right_width(float available_width, float list_w) {
 std::vector<std::pair<const Route*, Summary>> sorted_routes(const GameState& game) {
   std::vector<std::pair<const Route*, Summary>> rows;
   rows.reserve(game.routes.size());
-  // Every route's aircraft in one pass over the schedules rather than one per route.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> flown_by;
-  for (const ScheduleEntry& e : game.schedules) {
-    std::vector<uint32_t>& ids = flown_by[e.route_id];
-    if (std::find(ids.begin(), ids.end(), e.aircraft_id) == ids.end()) ids.push_back(e.aircraft_id);
-  }
+  // Every route's aircraft from one sorted list of (route, aircraft) pairs
+  // rather than one pass over the schedules per route.
+  std::vector<std::pair<uint32_t, uint32_t>> flown;
+  flown.reserve(game.schedules.size());
+  for (const ScheduleEntry& e : game.schedules) flown.emplace_back(e.route_id, e.aircraft_id);
+  std::sort(flown.begin(), flown.end());
+  flown.erase(std::unique(flown.begin(), flown.end()), flown.end());
   for (const Route& r : game.routes) {
     std::optional<Summary> s = route_figures(game, r);
-    if (!s) s.emplace();
-    else if (const auto it = flown_by.find(r.id); it != flown_by.end()) s->aircraft_count = it->second.size();
+    if (!s) {
+      s.emplace();
+    } else {
+      const auto first = std::lower_bound(flown.begin(), flown.end(), std::pair<uint32_t, uint32_t>(r.id, 0));
+      const auto last = std::upper_bound(first, flown.end(),
+                                         std::pair<uint32_t, uint32_t>(r.id, std::numeric_limits<uint32_t>::max()));
+      s->aircraft_count = std::size_t(last - first);
+    }
     rows.emplace_back(&r, *s);
   }
   std::stable_sort(rows.begin(), rows.end(),

@@ -32,6 +32,7 @@
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/rows_in_view.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/style.hpp"
 #include "ui/tk/text.hpp"
@@ -316,7 +317,17 @@ void destination_panel(tk::Ui& ui, const GameState& game, uint64_t origin, Route
                                  .max_height = LIST_MAX_HEIGHT};
     tk::scroll_area(body, tk::Id::make("plan_destinations"), opts, [&](tk::Ui& rows) {
       rows.spacing.item_spacing.y = 2.0f;
-      for (const Candidate& c : list.rows) destination_row(rows, game, origin, c, r);
+      // Only the few rows in view are laid out (each asks the game whether
+      // the route may open); a row's room is kept per origin, as its notes
+      // depend on where the route starts.
+      tk::RowsInView in_view(rows, "plan_destination_pitch");
+      for (const Candidate& c : list.rows) {
+        const uint64_t key = origin << 32 | c.row;
+        if (!in_view.begin(key)) continue;
+        destination_row(rows, game, origin, c, r);
+        in_view.end(key);
+      }
+      in_view.finish();
       if (const std::string more = more_line(list.total); !more.empty()) rows.label(text_in(more, theme::TEXT_MUTED));
     });
   });

@@ -226,3 +226,80 @@ TEST(RoutesArcFrame, CardsGetNoDotsAndTheDotsAreThreePairsOfCircles) {
               p.dashed_line(pts, {1.8f, ui::hud::lighten(c, 0.25f)}, {.dash = 7, .gap = 4});
             }));
 }
+
+namespace {
+
+struct Drawn {
+  std::vector<ImDrawVert> vertices;
+  std::vector<ImDrawIdx> indices;
+  std::vector<unsigned> commands;  // each command's index count
+};
+
+template <typename F>
+Drawn drawn_by(F&& paint) {
+  tk::Context& ctx = tk::headless::shared_context();
+  const tk::FrameOutput out = tk::headless::paint_frame(ctx, [&](const tk::Painter& p) { paint(p); });
+  Drawn d;
+  if (out.draw_data == nullptr || out.draw_data->CmdListsCount == 0) return d;  // nothing drawn at all
+  const ImDrawList& l = tk::headless::foreground(out);
+  d.vertices.assign(l.VtxBuffer.begin(), l.VtxBuffer.end());
+  d.indices.assign(l.IdxBuffer.begin(), l.IdxBuffer.end());
+  for (const ImDrawCmd& c : l.CmdBuffer)
+    if (c.ElemCount > 0) d.commands.push_back(c.ElemCount);
+  return d;
+}
+
+}  // namespace
+
+// The arc's lines are made once and drawn moved in later frames: each frame
+// draws the triangles of its shapes made in place (the same indices, colours
+// and texture coordinates; positions but for float rounding), whatever the
+// chord, bow, colour, clip and fade, and a second colour on one chord does
+// not take the first one's triangles.
+TEST(RoutesArcFrame, KeptLinesDrawWhatTheirShapesDraw) {
+  struct Case {
+    const char* name;
+    ImVec2 from, to;
+    float bow;
+    tk::Color32 colour;
+    Rect clip;
+    float opacity;
+  };
+  const std::vector<Case> cases = {
+      {"card", {1010.5f, 233.0f}, {1060.5f, 233.0f}, 17.4f, theme::POSITIVE_GREEN, Rect::everything(), 1.0f},
+      {"same card, red", {1010.5f, 233.0f}, {1060.5f, 233.0f}, 17.4f, theme::NEGATIVE_RED, Rect::everything(), 1.0f},
+      {"same chord elsewhere", {300.25f, 512.75f}, {350.25f, 512.75f}, 17.4f, theme::POSITIVE_GREEN,
+       Rect::everything(), 1.0f},
+      {"band", {120.0f, 300.0f}, {560.0f, 300.0f}, 84.0f, theme::ACCENT_ORANGE, Rect::everything(), 1.0f},
+      {"right to left", {560.0f, 300.0f}, {120.0f, 310.0f}, 40.0f, theme::ACCENT_ORANGE, Rect::everything(), 1.0f},
+      {"across the clip", {100.0f, 300.0f}, {400.0f, 300.0f}, 60.0f, theme::ACCENT_BLUE,
+       Rect::from_xyxy(150, 200, 300, 320), 1.0f},
+      {"outside the clip", {100.0f, 300.0f}, {400.0f, 300.0f}, 60.0f, theme::ACCENT_BLUE,
+       Rect::from_xyxy(500, 500, 600, 600), 1.0f},
+      {"half faded", {100.0f, 300.0f}, {400.0f, 300.0f}, 60.0f, theme::ACCENT_BLUE, Rect::everything(), 0.5f},
+  };
+  for (const Case& c : cases) {
+    const auto in = [&](const tk::Painter& p) { return p.with_clip_rect(c.clip).with_opacity(c.opacity); };
+    const Drawn direct = drawn_by([&](const tk::Painter& p) {
+      const tk::Painter q = in(p);
+      for (const tk::Shape& s : art::arc_line_shapes(c.from, c.to, c.bow, c.colour)) q.add(s);
+    });
+    for (int frame = 0; frame < 2; ++frame) {
+      const Drawn kept = drawn_by([&](const tk::Painter& p) {
+        art::paint_arc(in(p), c.from, c.to, c.bow, c.colour, 0.0, false);
+      });
+      EXPECT_EQ(direct.indices, kept.indices) << c.name << " frame " << frame;
+      EXPECT_EQ(direct.commands, kept.commands) << c.name << " frame " << frame;
+      ASSERT_EQ(direct.vertices.size(), kept.vertices.size()) << c.name << " frame " << frame;
+      for (std::size_t i = 0; i < direct.vertices.size(); ++i) {
+        const ImDrawVert& a = direct.vertices[i];
+        const ImDrawVert& b = kept.vertices[i];
+        EXPECT_NEAR(a.pos.x, b.pos.x, 1e-3f) << c.name << " " << i;
+        EXPECT_NEAR(a.pos.y, b.pos.y, 1e-3f) << c.name << " " << i;
+        EXPECT_EQ(a.uv.x, b.uv.x) << c.name << " " << i;
+        EXPECT_EQ(a.uv.y, b.uv.y) << c.name << " " << i;
+        EXPECT_EQ(a.col, b.col) << c.name << " " << i;
+      }
+    }
+  }
+}

@@ -158,3 +158,42 @@ TEST(RoutesPlanFrame, OpeningChangesTheGameInTheClickFrameAndTheFormStays) {
   EXPECT_EQ(state.toasts.back().text, plan::opened_text(g.routes.back().origin, dest));
   EXPECT_EQ(state.toasts.back().level, engine::state::NoteLevel::Success);
 }
+
+// The destination list lays out only the rows in view, unless the test probe
+// reports (then every row is laid out): both draw the same triangles, so the
+// rows skipped out of view leave nothing missing or moved, frame after frame.
+TEST(RoutesPlanFrame, DestinationListDrawsTheSameWithOnlyItsRowsInViewLaidOut) {
+  for (const float width : {330.0f, 640.0f}) {
+    ui::UiState every_state, in_view_state;
+    GameState every_game = long_texts_game(every_state);
+    GameState in_view_game = long_texts_game(in_view_state);
+    // The blank search lists the nearest eighty: far more than the list shows.
+    every_state.routes.route_plan_search.clear();
+    in_view_state.routes.route_plan_search.clear();
+    Harness every, in_view;
+    every.screen = in_view.screen = Rect::from_xyxy(0, 0, 1600, 3000);
+    tk::probe::enable(*every.ctx, true);
+    const auto draw = [&](GameState& g, ui::UiState& state) {
+      return [&, width](tk::Ui& root) {
+        tk::Ui col = root.child(Rect::from_xyxy(10, 10, 10 + width, 2990), tk::Layout::top_down(tk::Align::Min));
+        plan::planner(col, g, state);
+      };
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+      every.frame(draw(every_game, every_state));
+      in_view.frame(draw(in_view_game, in_view_state));
+      ASSERT_NE(every.list, nullptr);
+      ASSERT_NE(in_view.list, nullptr);
+      const ImDrawList& a = *every.list;
+      const ImDrawList& b = *in_view.list;
+      ASSERT_EQ(a.VtxBuffer.Size, b.VtxBuffer.Size) << width << " frame " << frame;
+      ASSERT_EQ(a.IdxBuffer.Size, b.IdxBuffer.Size) << width << " frame " << frame;
+      for (int i = 0; i < a.VtxBuffer.Size; ++i) {
+        EXPECT_EQ(a.VtxBuffer[i].pos.x, b.VtxBuffer[i].pos.x) << width << " " << i;
+        EXPECT_EQ(a.VtxBuffer[i].pos.y, b.VtxBuffer[i].pos.y) << width << " " << i;
+        EXPECT_EQ(a.VtxBuffer[i].col, b.VtxBuffer[i].col) << width << " " << i;
+      }
+      for (int i = 0; i < a.IdxBuffer.Size; ++i) EXPECT_EQ(a.IdxBuffer[i], b.IdxBuffer[i]) << width << " " << i;
+    }
+  }
+}
