@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../tk/drawn.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/tk/tessellation.hpp"
@@ -20,38 +20,10 @@ using tk::Rect;
 
 namespace {
 
-struct Drawn {
-  std::vector<std::tuple<float, float, float, float, ImU32>> vertices;
-  std::vector<ImDrawIdx> indices;
-  std::vector<std::tuple<unsigned, unsigned, unsigned, ImTextureID, float, float, float, float>> commands;
-};
+using tk_test::Drawn;
+using tk_test::drawn;
 
-Drawn drawn(const ImDrawList& l) {
-  Drawn d;
-  for (const ImDrawVert& v : l.VtxBuffer) d.vertices.emplace_back(v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col);
-  d.indices.assign(l.IdxBuffer.begin(), l.IdxBuffer.end());
-  for (const ImDrawCmd& c : l.CmdBuffer)
-    if (c.ElemCount > 0)
-      d.commands.emplace_back(c.ElemCount, c.IdxOffset, c.VtxOffset, c.TextureId, c.ClipRect.x, c.ClipRect.y,
-                              c.ClipRect.z, c.ClipRect.w);
-  return d;
-}
-
-// The same draw data, positions but for float rounding.
-void expect_same(const Drawn& a, const Drawn& b, const std::string& name) {
-  EXPECT_EQ(a.indices, b.indices) << name;
-  EXPECT_EQ(a.commands, b.commands) << name;
-  ASSERT_EQ(a.vertices.size(), b.vertices.size()) << name;
-  for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-    const auto& [ax, ay, au, av, acol] = a.vertices[i];
-    const auto& [bx, by, bu, bv, bcol] = b.vertices[i];
-    EXPECT_NEAR(ax, bx, 1e-3f) << name << " vertex " << i;
-    EXPECT_NEAR(ay, by, 1e-3f) << name << " vertex " << i;
-    EXPECT_EQ(au, bu) << name;
-    EXPECT_EQ(av, bv) << name;
-    EXPECT_EQ(acol, bcol) << name << " vertex " << i;
-  }
-}
+using tk_test::expect_same_but_rounding;
 
 struct Step {
   const char* name;
@@ -141,8 +113,8 @@ TEST(HudFramesKept, DrawWhatTheirShapesDrawThroughChanges) {
     });
     const Drawn want = drawn(*fresh.list);
     ASSERT_FALSE(want.vertices.empty()) << s.name;
-    expect_same(want, first, s.name);
-    expect_same(want, again, std::string(s.name) + ", drawn again");
+    expect_same_but_rounding(want, first, s.name);
+    expect_same_but_rounding(want, again, std::string(s.name) + ", drawn again");
   }
 }
 
@@ -226,7 +198,7 @@ TEST(HudBarsKept, DrawWhatTheirShapesDrawThroughChanges) {
     });
     const Drawn want = drawn(*fresh.list);
     ASSERT_FALSE(want.vertices.empty()) << s.name;
-    expect_same(want, first, s.name);
-    expect_same(want, again, std::string(s.name) + ", drawn again");
+    expect_same_but_rounding(want, first, s.name);
+    expect_same_but_rounding(want, again, std::string(s.name) + ", drawn again");
   }
 }
