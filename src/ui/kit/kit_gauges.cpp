@@ -13,6 +13,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::hud {
 namespace {
@@ -40,6 +41,20 @@ float eased(tk::Ui& ui, const tk::Response& r, std::string_view key, float fract
 }
 
 uint32_t segments_for(double v) { return engine::num::trunc_to<uint32_t>(v); }
+
+// Paints a bar's shapes, made by `make` for a rectangle at the origin. A bar
+// at rest keeps its triangles between frames by its look and size, moved to
+// where it stands; one still easing toward its value is made afresh.
+template <class Make>
+void paint_bar(const tk::Painter& p, const Rect& rect, uint64_t look, bool at_rest, Make&& make) {
+  if (!at_rest || p.ctx == nullptr) {
+    for (const tk::Shape& s : make(rect)) p.add(s);
+    return;
+  }
+  const Rect local = Rect::from_min_size({0.0f, 0.0f}, rect.size());
+  const uint64_t key = tk::key_with_float(tk::key_with_float(look, rect.width()), rect.height());
+  tk::add_kept_shapes(p, tk::kept_shapes(*p.ctx, p, key, [&] { return make(local); }), rect.min);
+}
 
 }  // namespace
 
@@ -176,7 +191,9 @@ tk::Response progress_bar(tk::Ui& ui, float fraction, Color32 colour, float widt
   auto [rect, resp] = ui.allocate_exact_size({width, height}, tk::Sense::hover());
   if (!ui.is_rect_visible(rect)) return resp;
   const float v = eased(ui, resp, "progress", fraction, PROGRESS_EASE);
-  for (const tk::Shape& s : progress_bar_shapes(rect, v, colour)) ui.painter.add(s);
+  const uint64_t look = tk::key_with(tk::key_with_float(tk::Id::make("hud::progress_bar").value, v), colour.to_im());
+  paint_bar(ui.painter, rect, look, v == gauge_fraction(fraction),
+            [&](const Rect& at) { return progress_bar_shapes(at, v, colour); });
   return resp;
 }
 
@@ -185,7 +202,10 @@ tk::Response segmented_bar_sized(tk::Ui& ui, float fraction, uint32_t count, Col
   auto [rect, resp] = ui.allocate_exact_size({width, height}, tk::Sense::hover());
   if (!ui.is_rect_visible(rect)) return resp;
   const float v = eased(ui, resp, "segbar", fraction, SEGBAR_EASE);
-  for (const tk::Shape& s : segmented_bar_shapes(rect, v, count, colour)) ui.painter.add(s);
+  uint64_t look = tk::key_with_float(tk::Id::make("hud::segmented_bar").value, v);
+  look = tk::key_with(tk::key_with(look, count), colour.to_im());
+  paint_bar(ui.painter, rect, look, v == gauge_fraction(fraction),
+            [&](const Rect& at) { return segmented_bar_shapes(at, v, count, colour); });
   return resp;
 }
 

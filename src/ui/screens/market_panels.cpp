@@ -28,6 +28,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/market.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/rows_in_view.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::market {
@@ -304,8 +305,15 @@ void destinations(tk::Ui& ui, const GameState& game, const MarketUi& market, uin
   panel.show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing.y = ROW_GAP;
     const bool one_line = board_fits_one_line(body, rows, texts);
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    // Only the rows in view are laid out; a row on two lines is another height.
+    tk::RowsInView in_view(body, "market_dest_pitch");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const uint64_t key = 2 * rows[i].dest.row + (one_line ? 1 : 0);
+      if (!in_view.begin(key)) continue;
       board_row(body, rows[i], texts[i], one_line, market.market_dest == rows[i].dest.row, scale, acts);
+      in_view.end(key);
+    }
+    in_view.finish();
   });
 }
 

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../tk/drawn.hpp"
 #include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_gauges.hpp"
 #include "ui/tk/tessellation.hpp"
 
 namespace hud = ui::hud;
@@ -19,38 +20,10 @@ using tk::Rect;
 
 namespace {
 
-struct Drawn {
-  std::vector<std::tuple<float, float, float, float, ImU32>> vertices;
-  std::vector<ImDrawIdx> indices;
-  std::vector<std::tuple<unsigned, unsigned, unsigned, ImTextureID, float, float, float, float>> commands;
-};
+using tk_test::Drawn;
+using tk_test::drawn;
 
-Drawn drawn(const ImDrawList& l) {
-  Drawn d;
-  for (const ImDrawVert& v : l.VtxBuffer) d.vertices.emplace_back(v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col);
-  d.indices.assign(l.IdxBuffer.begin(), l.IdxBuffer.end());
-  for (const ImDrawCmd& c : l.CmdBuffer)
-    if (c.ElemCount > 0)
-      d.commands.emplace_back(c.ElemCount, c.IdxOffset, c.VtxOffset, c.TextureId, c.ClipRect.x, c.ClipRect.y,
-                              c.ClipRect.z, c.ClipRect.w);
-  return d;
-}
-
-// The same draw data, positions but for float rounding.
-void expect_same(const Drawn& a, const Drawn& b, const std::string& name) {
-  EXPECT_EQ(a.indices, b.indices) << name;
-  EXPECT_EQ(a.commands, b.commands) << name;
-  ASSERT_EQ(a.vertices.size(), b.vertices.size()) << name;
-  for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-    const auto& [ax, ay, au, av, acol] = a.vertices[i];
-    const auto& [bx, by, bu, bv, bcol] = b.vertices[i];
-    EXPECT_NEAR(ax, bx, 1e-3f) << name << " vertex " << i;
-    EXPECT_NEAR(ay, by, 1e-3f) << name << " vertex " << i;
-    EXPECT_EQ(au, bu) << name;
-    EXPECT_EQ(av, bv) << name;
-    EXPECT_EQ(acol, bcol) << name << " vertex " << i;
-  }
-}
+using tk_test::expect_same_but_rounding;
 
 struct Step {
   const char* name;
@@ -140,8 +113,8 @@ TEST(HudFramesKept, DrawWhatTheirShapesDrawThroughChanges) {
     });
     const Drawn want = drawn(*fresh.list);
     ASSERT_FALSE(want.vertices.empty()) << s.name;
-    expect_same(want, first, s.name);
-    expect_same(want, again, std::string(s.name) + ", drawn again");
+    expect_same_but_rounding(want, first, s.name);
+    expect_same_but_rounding(want, again, std::string(s.name) + ", drawn again");
   }
 }
 
@@ -184,5 +157,48 @@ TEST(HudFramesKept, OldFramesAreDroppedAndFadesAreNotKept) {
   for (int f = 0; f < 10; ++f) {
     h.frame(one);
     EXPECT_LE(tk::kept_shapes_count(*h.ctx), 1u) << f;
+  }
+}
+
+// Bars at rest keep their triangles too; easing toward a new value they are
+// made afresh. Either way they draw what their shapes draw.
+TEST(HudBarsKept, DrawWhatTheirShapesDrawThroughChanges) {
+  struct Step {
+    const char* name;
+    ImVec2 at;
+    float width;
+    float value;
+    tk::Color32 colour;
+  };
+  const std::vector<Step> steps = {
+      {"first", {30, 40}, 300, 0.4f, theme::ACCENT_BLUE},
+      {"moved", {31.5f, 240.25f}, 300, 0.4f, theme::ACCENT_BLUE},
+      {"wider", {30, 40}, 420, 0.4f, theme::ACCENT_BLUE},
+      {"another value", {30, 40}, 420, 0.85f, theme::ACCENT_BLUE},
+      {"empty", {30, 40}, 420, 0.0f, theme::ACCENT_BLUE},
+      {"another colour", {30, 40}, 420, 1.0f, theme::ACCENT_ORANGE},
+  };
+  Harness kept;
+  kept.dt = 0.1f;  // the bars finish easing within a few frames
+  for (const Step& s : steps) {
+    Rect progress, segments;
+    auto body = [&](tk::Ui& root) {
+      tk::Ui col = root.child(Rect::from_min_size(s.at, {s.width, 400.0f}), tk::Layout::top_down(tk::Align::Min));
+      progress = hud::progress_bar(col, s.value, s.colour, s.width, 12.0f).rect;
+      segments = hud::segmented_bar(col, s.value, 10, s.colour).rect;
+    };
+    for (int n = 0; n < 12; ++n) kept.frame(body);
+    const Drawn first = drawn(*kept.list);
+    kept.frame(body);
+    const Drawn again = drawn(*kept.list);
+    Harness fresh;
+    fresh.frame([&](tk::Ui& root) {
+      for (const tk::Shape& sh : hud::progress_bar_shapes(progress, s.value, s.colour)) root.painter.add(sh);
+      for (const tk::Shape& sh : hud::segmented_bar_shapes(segments, s.value, 10, s.colour)) root.painter.add(sh);
+    });
+    const Drawn want = drawn(*fresh.list);
+    ASSERT_FALSE(want.vertices.empty()) << s.name;
+    expect_same_but_rounding(want, first, s.name);
+    expect_same_but_rounding(want, again, std::string(s.name) + ", drawn again");
   }
 }

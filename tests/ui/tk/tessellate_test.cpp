@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "drawn.hpp"
 #include "headless.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/raster.hpp"
@@ -418,23 +419,8 @@ TEST(Painter, PaintAroundDrawsNothingUnderTheHoleAndAllElse) {
 
 namespace {
 
-// The list's draw data in comparable form: every vertex, index and command.
-struct Drawn {
-  std::vector<std::tuple<float, float, float, float, ImU32>> vertices;
-  std::vector<ImDrawIdx> indices;
-  std::vector<std::tuple<unsigned, unsigned, unsigned, ImTextureID, float, float, float, float>> commands;
-  bool operator==(const Drawn&) const = default;
-};
-Drawn drawn(const ImDrawList& l) {
-  Drawn d;
-  for (const ImDrawVert& v : l.VtxBuffer) d.vertices.emplace_back(v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col);
-  d.indices.assign(l.IdxBuffer.begin(), l.IdxBuffer.end());
-  for (const ImDrawCmd& c : l.CmdBuffer)
-    if (c.ElemCount > 0)
-      d.commands.emplace_back(c.ElemCount, c.IdxOffset, c.VtxOffset, c.TextureId, c.ClipRect.x, c.ClipRect.y,
-                              c.ClipRect.z, c.ClipRect.w);
-  return d;
-}
+using tk_test::Drawn;
+using tk_test::drawn;
 
 }  // namespace
 
@@ -543,19 +529,7 @@ TEST(Tessellation, MovedAndRecolouredIsTheShapeMadeThere) {
       pd.add(tk::circle_filled(c.at, c.radius, c.colour));
       tk::add_tessellation_at(pm, disc, c.at, c.colour);
     }
-    const Drawn a = drawn(direct.list), b = drawn(moved.list);
-    EXPECT_EQ(a.indices, b.indices) << c.name;
-    EXPECT_EQ(a.commands, b.commands) << c.name;
-    ASSERT_EQ(a.vertices.size(), b.vertices.size()) << c.name;
-    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-      const auto& [ax, ay, au, av, acol] = a.vertices[i];
-      const auto& [bx, by, bu, bv, bcol] = b.vertices[i];
-      EXPECT_NEAR(ax, bx, 1e-3f) << c.name << " " << i;
-      EXPECT_NEAR(ay, by, 1e-3f) << c.name << " " << i;
-      EXPECT_EQ(au, bu) << c.name;
-      EXPECT_EQ(av, bv) << c.name;
-      EXPECT_EQ(acol, bcol) << c.name << " " << i;
-    }
+    tk_test::expect_same_but_rounding(drawn(direct.list), drawn(moved.list), c.name);
     EXPECT_TRUE(moved.indices_in_range()) << c.name;
   }
 }
@@ -621,19 +595,7 @@ TEST(KeptShapes, DrawWhatTheShapesDrawWhereverTheyStand) {
       }
       tk::add_kept_shapes(pk, k, c.at);
     }
-    const Drawn a = drawn(direct.list), b = drawn(kept.list);
-    EXPECT_EQ(a.indices, b.indices) << c.name;
-    EXPECT_EQ(a.commands, b.commands) << c.name;
-    ASSERT_EQ(a.vertices.size(), b.vertices.size()) << c.name;
-    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-      const auto& [ax, ay, au, av, acol] = a.vertices[i];
-      const auto& [bx, by, bu, bv, bcol] = b.vertices[i];
-      EXPECT_NEAR(ax, bx, 1e-3f) << c.name << " " << i;
-      EXPECT_NEAR(ay, by, 1e-3f) << c.name << " " << i;
-      EXPECT_EQ(au, bu) << c.name;
-      EXPECT_EQ(av, bv) << c.name;
-      EXPECT_EQ(acol, bcol) << c.name << " " << i;
-    }
+    tk_test::expect_same_but_rounding(drawn(direct.list), drawn(kept.list), c.name);
     EXPECT_TRUE(kept.indices_in_range()) << c.name;
   }
 }
