@@ -188,9 +188,20 @@ void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoo
   dots.valid = true;
   if (!land) return;
   const double step = render::ocean_dot_step(view);
-  if (cells.step != step || cells.zoom != zoom) cells.on_land.clear();
-  cells.step = step;
-  cells.zoom = zoom;
+  if (cells.step != step || cells.zoom != zoom) {
+    // A new lattice or land (a zoom): asked of the land whole, and kept from
+    // the next frame on, so a zoom's frames pay nothing to keep them.
+    cells.on_land.clear();
+    cells.step = step;
+    cells.zoom = zoom;
+    std::vector<uint8_t> on_land;
+    mark_on_land(view, zoom, land_cache, dots.points, on_land);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < dots.points.size(); ++i)
+      if (on_land[i] == 0) dots.points[kept++] = dots.points[i];
+    dots.points.resize(kept);
+    return;
+  }
   // Cells across the date line are the same dots of the next world copy.
   const int64_t columns = std::max<int64_t>(1, int64_t(std::llround(1.0 / step)));
   const ImVec2 rc = view.rect_centre();
@@ -200,23 +211,30 @@ void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoo
     const int64_t wrapped = ((i % columns) + columns) % columns;
     return (uint64_t(j) << 32) ^ uint64_t(wrapped);
   };
+  std::vector<uint8_t> state(dots.points.size(), 0);  // 0 sea, 1 land, 2 not known
   std::vector<ImVec2> fresh;
-  std::vector<uint64_t> fresh_cells;
-  for (const ImVec2 q : dots.points) {
-    const uint64_t c = cell_of(q);
-    if (!cells.on_land.contains(c)) {
-      fresh.push_back(q);
-      fresh_cells.push_back(c);
+  std::vector<std::size_t> fresh_at;
+  for (std::size_t i = 0; i < dots.points.size(); ++i) {
+    const auto it = cells.on_land.find(cell_of(dots.points[i]));
+    if (it != cells.on_land.end()) {
+      state[i] = it->second ? 1 : 0;
+    } else {
+      state[i] = 2;
+      fresh.push_back(dots.points[i]);
+      fresh_at.push_back(i);
     }
   }
   if (!fresh.empty()) {
     std::vector<uint8_t> on_land;
     mark_on_land(view, zoom, land_cache, fresh, on_land);
-    for (std::size_t i = 0; i < fresh.size(); ++i) cells.on_land[fresh_cells[i]] = on_land[i] != 0;
+    for (std::size_t n = 0; n < fresh.size(); ++n) {
+      state[fresh_at[n]] = on_land[n] != 0 ? 1 : 0;
+      cells.on_land[cell_of(fresh[n])] = on_land[n] != 0;
+    }
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < dots.points.size(); ++i)
-    if (!cells.on_land.at(cell_of(dots.points[i]))) dots.points[kept++] = dots.points[i];
+    if (state[i] == 0) dots.points[kept++] = dots.points[i];
   dots.points.resize(kept);
 }
 

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "../tk/headless.hpp"
@@ -119,6 +120,59 @@ TEST(MapLayers, CachedMapLooksLikeTheMapPaintedInPlace) {
     EXPECT_LT(d.mean, 0.5) << c.name;
     EXPECT_LT(d.off_by_much, in_place.size() / 1000) << c.name << ", mean " << d.mean;
   }
+}
+
+// While the camera moves the still picture is painted every frame, with the
+// coast at its pulse in it and no pulse layer over it; the first frame the
+// camera stands still paints it again without the pulse and lays the pulse
+// over it; then nothing is painted offscreen. Every frame looks like the map
+// painted in place.
+TEST(MapLayers, AMovingCameraBakesTheCoastsPulseIntoItsPicture) {
+  auto ctx = tk::headless::themed_context();
+  tk::enable_offscreen_layers(*ctx, true);
+  engine::state::GameState game = demo();
+  ui::UiState st;
+  st.map.view_set = true;
+  st.map.centre = {0.5, 0.5};
+  st.map.zoom = 1.5f;
+  st.map.show_labels = false;
+  constexpr double TIME = 1.6;  // the pulse high
+  ui::app_icon::TextureMap textures;
+  auto frame = [&] {
+    tk::FrameInput in = tk::headless::screen(W, H);
+    in.time = TIME;
+    in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
+    const tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
+      tk::Ui root = tk::root_ui(c, tk::Id::make("map_test"), tk::Rect::from_xyxy(0, 0, W, H),
+                                tk::layer_painter(c, tk::Layer::Background));
+      map::show(root, game, st);
+    });
+    ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+    ui::app_icon::draw_passes(textures, out.passes, out.released);
+    tk::passes_drawn(*ctx, out);
+    return std::pair{out.passes.size(), ui::app_icon::rasterize_frame(uint32_t(W), uint32_t(H), *out.draw_data, textures)};
+  };
+  for (int i = 0; i < 3; ++i) (void)frame();
+  std::vector<uint8_t> moving;
+  for (int i = 0; i < 3; ++i) {
+    st.map.centre.x += 0.004;
+    auto [passes, rgba] = frame();
+    EXPECT_EQ(passes, 1u) << "moving frame " << i;
+    moving = std::move(rgba);
+  }
+  const Camera here{st.map.centre.x, st.map.centre.y, st.map.zoom};
+  const std::vector<uint8_t> in_place = map_picture(false, here, TIME);
+  ASSERT_EQ(moving.size(), in_place.size());
+  const Difference d = compare(in_place, moving);
+  EXPECT_LT(d.mean, 0.5);
+  EXPECT_LT(d.off_by_much, in_place.size() / 1000) << "mean " << d.mean;
+
+  auto [first_still, still] = frame();
+  EXPECT_EQ(first_still, 2u);
+  const Difference e = compare(in_place, still);
+  EXPECT_LT(e.mean, 0.5);
+  EXPECT_LT(e.off_by_much, in_place.size() / 1000) << "mean " << e.mean;
+  EXPECT_EQ(frame().first, 0u);
 }
 
 TEST(MapLayers, OceanDotsOverLandAreFoundAndLeftOut) {
