@@ -38,13 +38,7 @@ constexpr int KEY_LEFT_CONTROL = 341;
 constexpr int KEY_LEFT_ALT = 342;
 constexpr int KEY_LEFT_SUPER = 343;
 
-// A no-break space reads as a space.
-std::string norm(std::string_view s) {
-  std::string out = engine::text::to_upper(engine::text::trim(s));
-  for (std::size_t at = out.find("\xC2\xA0"); at != std::string::npos; at = out.find("\xC2\xA0", at))
-    out.replace(at, 2, " ");
-  return out;
-}
+std::string norm(std::string_view s) { return engine::text::to_upper(engine::text::trim(s)); }
 
 std::string where(std::source_location here) {
   std::string_view file = here.file_name();

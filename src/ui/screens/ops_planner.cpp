@@ -687,8 +687,9 @@ void control_row(tk::Ui& ui, F&& add) {
 // after each of its items, so every line's end is noted).
 struct Marks {
   FormRows* rows = nullptr;
-  void operator()(const tk::Ui& ui) const {
-    if (rows != nullptr) rows->bottoms.push_back(ui.min_rect.max.y - rows->top);
+  // `above`: room the last item left under itself (a caption's space below).
+  void operator()(const tk::Ui& ui, float above = 0.0f) const {
+    if (rows != nullptr) rows->bottoms.push_back(ui.min_rect.max.y - above - rows->top);
   }
 };
 
@@ -706,7 +707,7 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled, const Ma
 
 void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   section(ui, "Aircraft");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   pill_row(ui, [&](tk::Ui& row) {
     for (const Aircraft& a : game.aircraft) {
       const std::string_view type = data::aircraft::aircraft_type(a.type_id).name;
@@ -720,7 +721,7 @@ void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, const 
 void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
                  const Marks& mark) {
   section(ui, "Route");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   if (routes.empty()) {
     ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
     mark(ui);
@@ -741,7 +742,7 @@ void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span
 // caption would not fit beside one.
 void mode_switch(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   section(ui, "Mode");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   // Two segments, and a point of frame on each side.
   const float seg_w = std::min(MODE_SEGMENT_WIDTH, std::floor((ui.available_width() - 2.0f) / 2.0f));
   bool fits = true;
@@ -754,7 +755,7 @@ void mode_switch(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
 
 void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   section(ui, form.one_off ? "Departure time" : "Departure time (out leg)");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   control_row(ui, [&](tk::Ui& row) {
     stepper_u64(row, form.hour, 0, LAST_HOUR, 1, HOUR_STEPPER_WIDTH);
     row.label(tk::RichText(":").with_family(theme::bold()).with_size(theme::TYPE_HEADING).with_color(BOARD_AMBER));
@@ -765,7 +766,7 @@ void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   });
   mark(ui);
   section(ui, "Extra ground time at the far end (minutes)");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   stepper_u64(ui, form.extra_ground_min, 0, MAX_EXTRA_GROUND, GROUND_STEP, GROUND_STEPPER_WIDTH);
   mark(ui);
 }
@@ -774,7 +775,7 @@ void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
 // out with the note that unlocks them.
 void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   section(ui, "Days from today");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   control_row(ui, [&](tk::Ui& row) {
     hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_STEPPER_WIDTH);
     const uint64_t start = one_off_start(form, game.minute);
@@ -787,7 +788,7 @@ void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Ma
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   if (weekly_lock) return;
   section(ui, "Days of the week");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   weekday_pills(ui, form.days, false, mark);
   ui.add_space(NOTE_GAP);
   hud::unlock_note(ui, weekly_lock.error());
@@ -796,7 +797,7 @@ void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Ma
 
 void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   section(ui, "Days of the week");
-  mark(ui);
+  mark(ui, SECTION_BELOW);
   pill_row(ui, [&](tk::Ui& row) {
     for (const auto& [name, preset] : {std::pair<std::string_view, std::array<bool, 7>>{"Daily", DAILY},
                                        {"Weekdays", WEEKDAYS_ONLY},
