@@ -118,6 +118,17 @@ void paint_lock_tag(const tk::Painter& painter, const Rect& rect, std::string_vi
   painter.text(at, tk::Align2::center_center(), text, {8.5f, theme::bold()}, theme::GOLD);
 }
 
+std::string numbers_kept_with_words(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool before_digit = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+    if (text[i] == ' ' && before_digit && i > 0) out += "\xC2\xA0";  // U+00A0
+    else out += text[i];
+  }
+  return out;
+}
+
 void unlock_note(tk::Ui& ui, std::string_view text) {
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
@@ -129,7 +140,7 @@ void unlock_note(tk::Ui& ui, std::string_view text) {
     // column would otherwise run out of its panel.
     row.allocate_ui_with_layout(ImVec2(row.available_width(), 0.0f), tk::Layout::top_down(tk::Align::Min),
                                 [&](tk::Ui& note) {
-      note.label(tk::RichText(std::string(text)).with_size(12.0f).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
+      note.label(tk::RichText(numbers_kept_with_words(text)).with_size(12.0f).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
     });
   });
 }

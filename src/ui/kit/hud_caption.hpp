@@ -54,6 +54,10 @@ ImVec2 chip_size(const tk::Painter& painter, std::string_view text);
 // Small gold text (case kept) centred 6 points above the rectangle's bottom.
 void paint_lock_tag(const tk::Painter& painter, const Rect& rect, std::string_view text);
 // A row with the lock icon and a gold note saying what unlocks an option.
+// A number in it wraps together with the word before it.
 void unlock_note(tk::Ui& ui, std::string_view text);
+// The text with each space before a digit made a no-break space, so a
+// wrapped line never starts with a bare number ("level" / "1.").
+std::string numbers_kept_with_words(std::string_view text);
 
 }  // namespace ui::hud

@@ -200,7 +200,10 @@ tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary
       p.add(outline(shape, pill_outline(colour, h, s)));
     }
     const float cy = rect.center().y;
-    p.galley({rect.min.x + 11.0f, cy - text.label->size().y / 2.0f}, text.label, pill_label(h, s));
+    // Most pills rest: their label's colour is worked out once.
+    static const Color32 resting_label = pill_label(0.0f, 0.0f);
+    const Color32 label_ink = h == 0.0f && s == 0.0f ? resting_label : pill_label(h, s);
+    p.galley({rect.min.x + 11.0f, cy - text.label->size().y / 2.0f}, text.label, label_ink);
     if (text.second)
       p.galley({rect.min.x + 11.0f + text.label->size().x + 8.0f, cy - text.second->size().y / 2.0f}, text.second);
   }
@@ -288,6 +291,29 @@ const FlapCell* flap_cell(const tk::Painter& painter, float cell_width, float ha
   return &cells.made.back();
 }
 
+// Each flap's glyph laid out once per character and size: a board shows
+// hundreds of flaps of a few dozen characters.
+struct FlapGlyphs {
+  uint64_t fonts = 0;  // the atlas version they were laid out with
+  std::unordered_map<uint64_t, std::shared_ptr<const tk::Galley>> by_key;
+};
+
+std::shared_ptr<const tk::Galley> flap_glyph(const tk::Painter& painter, std::string_view ch, const tk::FontId& font) {
+  if (painter.ctx == nullptr) return painter.layout_no_wrap(std::string(ch), font, tk::WHITE);
+  FlapGlyphs& kept = tk::temp_get_or_insert_with<FlapGlyphs>(*painter.ctx, tk::Id::make("ops_flap_glyphs"),
+                                                             [] { return FlapGlyphs{}; });
+  if (kept.fonts != painter.ctx->atlas_version || kept.by_key.size() > 512) {
+    kept.by_key.clear();
+    kept.fonts = painter.ctx->atlas_version;
+  }
+  const uint64_t key =
+      tk::Id::make("flap_glyph").with(ch).with(uint64_t(std::bit_cast<uint32_t>(font.size))).value;
+  auto it = kept.by_key.find(key);
+  if (it == kept.by_key.end())
+    it = kept.by_key.emplace(key, painter.layout_no_wrap(std::string(ch), font, tk::WHITE)).first;
+  return it->second;
+}
+
 }  // namespace
 
 float flap_text(const tk::Painter& painter, float left, float centre_y, std::string_view text, float cell_width,
@@ -306,7 +332,6 @@ float flap_text(const tk::Painter& painter, float left, float centre_y, std::str
   tk::probe::text(painter, row, text);
   // Folding cells (a status change, for 0.7 s) are drawn as they come.
   const FlapCell* kept = q == 1.0f ? flap_cell(painter, cell_width, half) : nullptr;
-  std::string one;
   while (i < text.size()) {
     const std::size_t start = i;
     const char32_t cp = engine::text::next_code_point(text, i);
@@ -321,8 +346,9 @@ float flap_text(const tk::Painter& painter, float left, float centre_y, std::str
       painter.rect_filled(Rect(cell.min, {cell.max.x, centre_y}), {2.0f, 2.0f, 0.0f, 0.0f}, FLAP_UPPER);
     }
     if (cp != U' ' && q > 0.4f) {
-      one.assign(text.substr(start, i - start));
-      painter.text({cell.center().x, centre_y}, tk::Align2::center_center(), one, font, glyph);
+      const std::shared_ptr<const tk::Galley> g = flap_glyph(painter, text.substr(start, i - start), font);
+      const Rect at_cell = tk::Align2::center_center().anchor_size({cell.center().x, centre_y}, g->size());
+      painter.galley(at_cell.min, g, glyph);
     }
     if (kept) {
       tk::add_tessellation_moved(painter, kept->over_seam, at);

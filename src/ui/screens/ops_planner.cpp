@@ -32,6 +32,7 @@
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -185,6 +186,33 @@ std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id) 
   return ids;
 }
 
+uint64_t valid_routes_key(const GameState& game, uint32_t aircraft_id) {
+  tk::Id h = tk::Id::make("planner_valid_routes").with(uint64_t(aircraft_id));
+  if (const Aircraft* a = game.aircraft_by_id(aircraft_id)) {
+    h = h.with(std::string_view(a->type_id))
+            .with(a->base)
+            .with(uint64_t(a->grounded))
+            .with(uint64_t(a->cabin.y))
+            .with(uint64_t(a->cabin.j))
+            .with(uint64_t(a->cabin.f));
+  } else {
+    h = h.with(uint64_t(0xFFFF'FFFF'FFFF'FFFFull));
+  }
+  h = h.with(game.airline.home_airport).with(uint64_t(game.airline_level())).with(uint64_t(game.routes.size()));
+  for (const Route& r : game.routes) h = h.with(r.id).with(r.origin).with(r.dest);
+  return h.value;
+}
+
+const std::vector<uint32_t>& kept_valid_routes(KeptRoutes& kept, const GameState& game, uint32_t aircraft_id) {
+  const uint64_t key = valid_routes_key(game, aircraft_id);
+  if (kept.made && kept.key == key) return kept.ids;
+  kept.ids = valid_routes(game, aircraft_id);
+  kept.key = key;
+  kept.made = true;
+  ++kept.works;
+  return kept.ids;
+}
+
 namespace {
 
 // The aircraft the form names, else the fleet's first (written back).
@@ -223,10 +251,10 @@ void plan_and_validate(Prepared& p, const PlannerForm& form, const GameState& ga
 
 }  // namespace
 
-Prepared prepare(PlannerForm& form, const GameState& game) {
+Prepared prepare(PlannerForm& form, const GameState& game, KeptRoutes* kept) {
   Prepared p;
   const Aircraft& a = settle_aircraft(form, game);
-  p.routes = valid_routes(game, a.id);
+  p.routes = kept != nullptr ? kept_valid_routes(*kept, game, a.id) : valid_routes(game, a.id);
   settle_route(form, p.routes);
   catch_up_one_off(form, game, a.id);
   p.dep_minute = departure_minute(form);
@@ -655,31 +683,49 @@ void control_row(tk::Ui& ui, F&& add) {
                              tk::Layout::left_to_right(tk::Align::Center), add);
 }
 
-void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled) {
+// Where the form's rows end so far, noted after each row (a wrapping row:
+// after each of its items, so every line's end is noted).
+struct Marks {
+  FormRows* rows = nullptr;
+  // `above`: room the last item left under itself (a caption's space below).
+  void operator()(const tk::Ui& ui, float above = 0.0f) const {
+    if (rows != nullptr) rows->bottoms.push_back(ui.min_rect.max.y - above - rows->top);
+  }
+};
+
+void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled, const Marks& mark) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {DAY_PILL_GAP, DAY_PILL_GAP};
     if (!enabled) row.set_enabled(false);
     const float w = day_pill_width(row.available_width());
-    for (std::size_t i = 0; i < days.size(); ++i)
+    for (std::size_t i = 0; i < days.size(); ++i) {
       if (ops_common::day_pill(row, WEEKDAYS[i], days[i], w).clicked && enabled) days[i] = !days[i];
+      mark(row);
+    }
   });
 }
 
-void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form) {
+void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   section(ui, "Aircraft");
+  mark(ui, SECTION_BELOW);
   pill_row(ui, [&](tk::Ui& row) {
     for (const Aircraft& a : game.aircraft) {
       const std::string_view type = data::aircraft::aircraft_type(a.type_id).name;
       if (ops_common::pill(row, a.registration, type, form.aircraft == a.id, theme::ACCENT_ORANGE).clicked)
         form.aircraft = a.id;
+      mark(row);
     }
   });
 }
 
-void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
+void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
+                 const Marks& mark) {
   section(ui, "Route");
-  if (routes.empty())
+  mark(ui, SECTION_BELOW);
+  if (routes.empty()) {
     ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
+    mark(ui);
+  }
   pill_row(ui, [&](tk::Ui& row) {
     for (const uint32_t id : routes) {
       const Route* r = game.route_by_id(id);
@@ -687,14 +733,16 @@ void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span
       const std::string km = engine::fmt_km(r->distance_km);
       if (ops_common::pill(row, engine::route_label(r->origin, r->dest), km, form.route == id, route_colour(id)).clicked)
         form.route = id;
+      mark(row);
     }
   });
 }
 
 // Two segments, narrower where the column is, and without icons where a
 // caption would not fit beside one.
-void mode_switch(tk::Ui& ui, PlannerForm& form) {
+void mode_switch(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   section(ui, "Mode");
+  mark(ui, SECTION_BELOW);
   // Two segments, and a point of frame on each side.
   const float seg_w = std::min(MODE_SEGMENT_WIDTH, std::floor((ui.available_width() - 2.0f) / 2.0f));
   bool fits = true;
@@ -702,10 +750,12 @@ void mode_switch(tk::Ui& ui, PlannerForm& form) {
     fits = fits && hud::segment_natural_width(ui.painter, {m.icon, m.label}, CONTROL_ROW_HEIGHT) <= seg_w;
   const std::span<const hud::SegItem<bool>> items = fits ? std::span(MODES) : std::span(MODES_PLAIN);
   hud::segmented_ex(ui, "planner_mode", form.one_off, items, seg_w, CONTROL_ROW_HEIGHT, theme::ACCENT_ORANGE);
+  mark(ui);
 }
 
-void time_controls(tk::Ui& ui, PlannerForm& form) {
+void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   section(ui, form.one_off ? "Departure time" : "Departure time (out leg)");
+  mark(ui, SECTION_BELOW);
   control_row(ui, [&](tk::Ui& row) {
     stepper_u64(row, form.hour, 0, LAST_HOUR, 1, HOUR_STEPPER_WIDTH);
     row.label(tk::RichText(":").with_family(theme::bold()).with_size(theme::TYPE_HEADING).with_color(BOARD_AMBER));
@@ -714,14 +764,18 @@ void time_controls(tk::Ui& ui, PlannerForm& form) {
     ops_common::flap_text(row.painter, cell.min.x, cell.center().y, form_clock(form), FLAP_WIDTH, FLAP_HEIGHT,
                           FLAP_FONT, BOARD_AMBER, 1.0f);  // flaps at rest
   });
+  mark(ui);
   section(ui, "Extra ground time at the far end (minutes)");
+  mark(ui, SECTION_BELOW);
   stepper_u64(ui, form.extra_ground_min, 0, MAX_EXTRA_GROUND, GROUND_STEP, GROUND_STEPPER_WIDTH);
+  mark(ui);
 }
 
 // A one-off's day, and while weekly timetables are locked the days greyed
 // out with the note that unlocks them.
-void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
+void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   section(ui, "Days from today");
+  mark(ui, SECTION_BELOW);
   control_row(ui, [&](tk::Ui& row) {
     hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_STEPPER_WIDTH);
     const uint64_t start = one_off_start(form, game.minute);
@@ -730,39 +784,65 @@ void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
                   .with_size(theme::TYPE_BODY_SMALL)
                   .with_color(BOARD_AMBER));
   });
+  mark(ui);
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   if (weekly_lock) return;
   section(ui, "Days of the week");
-  weekday_pills(ui, form.days, false);
+  mark(ui, SECTION_BELOW);
+  weekday_pills(ui, form.days, false, mark);
   ui.add_space(NOTE_GAP);
   hud::unlock_note(ui, weekly_lock.error());
+  mark(ui);
 }
 
-void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
+void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   section(ui, "Days of the week");
+  mark(ui, SECTION_BELOW);
   pill_row(ui, [&](tk::Ui& row) {
     for (const auto& [name, preset] : {std::pair<std::string_view, std::array<bool, 7>>{"Daily", DAILY},
                                        {"Weekdays", WEEKDAYS_ONLY},
-                                       {"Weekends", WEEKENDS}})
+                                       {"Weekends", WEEKENDS}}) {
       if (ops_common::pill(row, name, {}, form.days == preset, theme::ACCENT_BLUE).clicked) form.days = preset;
+      mark(row);
+    }
   });
   ui.add_space(NOTE_GAP);
-  weekday_pills(ui, form.days, true);
+  weekday_pills(ui, form.days, true, mark);
   if (const auto multi = game.require(Feature::MultiRotations); !multi) {
     ui.add_space(NOTE_GAP);
     hud::unlock_note(ui, multi.error());
+    mark(ui);
   }
 }
 
 }  // namespace
 
-void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
-  aircraft_pills(ui, game, form);
-  route_pills(ui, game, form, routes);
-  mode_switch(ui, form);
-  time_controls(ui, form);
-  if (form.one_off) one_off_days(ui, game, form);
-  else weekly_days(ui, game, form);
+float whole_rows_height(std::span<const float> bottoms, float offset, float room) {
+  if (bottoms.empty() || !(room > 0.0f)) return room;
+  float shown = 0.0f;
+  for (const float b : bottoms) {
+    const float end = b - offset + ROW_END_ROOM;
+    if (end <= room) shown = std::max(shown, end);
+  }
+  // Everything left shows (within a point: the scroll offset is rounded), or
+  // not even one row fits: the room as it is.
+  if (*std::max_element(bottoms.begin(), bottoms.end()) - offset <= room + 1.0f || shown <= 0.0f) return room;
+  return shown;
+}
+
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
+               FormRows* rows) {
+  const Marks mark{rows};
+  if (rows != nullptr) {
+    rows->top = ui.max_rect.min.y;
+    rows->bottoms.clear();
+  }
+  aircraft_pills(ui, game, form, mark);
+  route_pills(ui, game, form, routes, mark);
+  mode_switch(ui, form, mark);
+  time_controls(ui, form, mark);
+  if (form.one_off) one_off_days(ui, game, form, mark);
+  else weekly_days(ui, game, form, mark);
 }
 
 std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
@@ -804,9 +884,11 @@ struct TabFrame {
   bool paged = false;  // on a scrolled page the columns take their content's height
 };
 
-TabFrame tab_frame(const GameState& game, PlannerForm& form) {
+TabFrame tab_frame(tk::Context& ctx, const GameState& game, PlannerForm& form) {
   TabFrame f;
-  f.prep = prepare(form, game);
+  KeptRoutes& kept =
+      tk::temp_get_or_insert_with<KeptRoutes>(ctx, tk::Id::make("planner_kept_routes"), [] { return KeptRoutes{}; });
+  f.prep = prepare(form, game, &kept);
   f.aircraft = game.aircraft_by_id(*form.aircraft);
   f.route = form.route ? game.route_by_id(*form.route) : nullptr;
   return f;
@@ -856,11 +938,25 @@ void maybe_scrolled(tk::Ui& ui, bool paged, std::string_view id, float max_heigh
 }
 
 // The form, scrolling above the add button, which stays in view under it.
+// The scroll area ends under the last row it shows whole (the rows' ends as
+// the last frame laid them out), and the button keeps its place below.
 void form_column(tk::Ui& col, const GameState& game, PlannerForm& form, const TabFrame& f,
                  std::optional<PlannerAction>& action) {
   hud::panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
-    maybe_scrolled(in, f.paged, "planner_form", std::max(f.height - PANEL_CHROME - ACTION_ROW_HEIGHT, 0.0f),
-                   [&](tk::Ui& s) { configure(s, game, form, f.prep.routes); });
+    const float room = std::max(f.height - PANEL_CHROME - ACTION_ROW_HEIGHT, 0.0f);
+    if (f.paged) {
+      configure(in, game, form, f.prep.routes);
+    } else {
+      const tk::Id id = tk::Id::make("planner_form");
+      FormRows& rows = tk::temp_get_or_insert_with<FormRows>(*in.ctx, tk::Id::make("planner_form_rows"),
+                                                             [] { return FormRows{}; });
+      const float shown = whole_rows_height(rows.bottoms, tk::scroll_offset(*in.ctx, id).y, room);
+      const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                                   .max_height = shown};
+      tk::scroll_area(in, id, opts, [&](tk::Ui& s) { configure(s, game, form, f.prep.routes, &rows); });
+      // The rest of the room stays empty: the button keeps its place.
+      if (shown < room) in.add_space(room - shown);
+    }
     if (auto a = action_row(in, game, form, f.prep.validation)) action = a;
   });
 }
@@ -891,7 +987,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, P
     no_fleet(ui);
     return std::nullopt;
   }
-  TabFrame f = tab_frame(game, form);
+  TabFrame f = tab_frame(*ui.ctx, game, form);
   preview_panel(ui, f);
   ui.add_space(PANELS_GAP);
   place_columns(ui, f, columns_height);

@@ -80,6 +80,17 @@ uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute);
 void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute);
 // The routes the aircraft may fly, in the game's route order.
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id);
+// The same kept between frames: worked out again only when something the
+// engine's check reads changes (the aircraft's type, base, grounding and
+// seats, the routes and their airports, the airline's level).
+struct KeptRoutes {
+  bool made = false;
+  uint64_t key = 0;
+  std::vector<uint32_t> ids;
+  uint32_t works = 0;  // times worked out, for tests
+};
+uint64_t valid_routes_key(const GameState& game, uint32_t aircraft_id);
+const std::vector<uint32_t>& kept_valid_routes(KeptRoutes& kept, const GameState& game, uint32_t aircraft_id);
 
 // Everything a frame derives from the form before drawing it.
 struct Prepared {
@@ -94,7 +105,8 @@ struct Prepared {
 // whose departure is less than the lead time ahead moved to the earliest one
 // allowed; written back), then plans and validates. The fleet must not be
 // empty.
-Prepared prepare(PlannerForm& form, const GameState& game);
+// With `kept`, the valid routes come from it.
+Prepared prepare(PlannerForm& form, const GameState& game, KeptRoutes* kept = nullptr);
 
 // ---- the preview bar ----
 
@@ -174,8 +186,22 @@ void rotation_bar(tk::Ui& ui, const BarFacts& facts);
 void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const Prepared& prep);
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);
 std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id);
-// The form's fields: aircraft, route, mode, time, ground time, days.
-void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes);
+// Where the form's rows end, from the top of its content, as laid out.
+struct FormRows {
+  float top = 0.0f;  // the content's top, in the frame's points
+  std::vector<float> bottoms;
+};
+// A row ends this far above the bottom of a scroll area that shows it whole
+// (half an outline's stroke).
+inline constexpr float ROW_END_ROOM = 0.5f;
+// The height of a scroll area of at most `room` points, scrolled by `offset`,
+// that ends just under the last row it shows whole: the room where all of
+// the rows fit or none does.
+float whole_rows_height(std::span<const float> bottoms, float offset, float room);
+// The form's fields: aircraft, route, mode, time, ground time, days; where
+// each row ends goes into `rows` when given.
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
+               FormRows* rows = nullptr);
 // The add button under the form, enabled while the form validates; kept in
 // view below the form's scroll area.
 inline constexpr float ACTION_GAP = 12.0f;

@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string_view>
 #include <unordered_map>
@@ -404,25 +405,59 @@ void now_tag(const tk::Painter& p, float x, float y0) {
   p.text(tag.center(), tk::Align2::center_center(), "NOW", {10.5f, theme::bold()}, tk::BLACK);
 }
 
-void legend_row(tk::Ui& ui, const std::vector<LegendEntry>& legend) {
-  constexpr float SWATCH = 14.0f, GAP = 14.0f, CAPTION = 11.0f;
+// The legend's captions laid out once per legend and font atlas: a big
+// airline's legend has a caption per route.
+struct LegendCaptions {
+  uint32_t builds = 0;
+  uint64_t fonts = 0;
+  bool made = false;
+  std::vector<std::shared_ptr<const tk::Galley>> galleys;  // the routes', then "Maintenance"
+};
+
+constexpr float LEGEND_CAPTION = 11.0f;
+
+const LegendCaptions& legend_captions(const tk::Ui& ui, const WeekLanes& lanes) {
+  LegendCaptions& kept = tk::temp_get_or_insert_with<LegendCaptions>(
+      *ui.ctx, tk::Id::make("ops_timeline_legend"), [] { return LegendCaptions{}; });
+  if (kept.made && kept.builds == lanes.builds && kept.fonts == ui.ctx->atlas_version) return kept;
+  kept.galleys.clear();
+  auto add = [&](std::string_view label) {
+    kept.galleys.push_back(hud::caps_galley(ui.painter, label, LEGEND_CAPTION, theme::TEXT_MUTED, theme::semibold()));
+  };
+  for (const LegendEntry& e : lanes.legend) add(e.label);
+  add("Maintenance");
+  kept.builds = lanes.builds;
+  kept.fonts = ui.ctx->atlas_version;
+  kept.made = true;
+  return kept;
+}
+
+void legend_row(tk::Ui& ui, const WeekLanes& lanes) {
+  constexpr float SWATCH = 14.0f, GAP = 14.0f;
+  const std::vector<LegendEntry>& legend = lanes.legend;
+  const LegendCaptions& captions = legend_captions(ui, lanes);
+  const float spacing = hud::CAPS_SPACING * LEGEND_CAPTION;
   // Each swatch stays with its caption: a long legend wraps whole entries
   // instead of running out of the panel.
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Center).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {GAP, 6.0f};
-    auto entry = [&](std::string_view label, auto&& swatch) {
-      const float w = SWATCH + GAP + hud::caps_width(row.painter, label, CAPTION, theme::semibold());
+    std::size_t next = 0;
+    auto entry = [&](auto&& swatch) {
+      const std::shared_ptr<const tk::Galley>& g = captions.galleys[next++];
+      // As the kit measures and paints a caption: less its last letter's spacing.
+      const ImVec2 text(std::max(g->size().x - spacing, 0.0f), g->size().y);
+      const float w = SWATCH + GAP + text.x;
       const Rect r = row.allocate_exact_size({w, 16.0f}, tk::Sense::hover()).first;
       const Rect sq = Rect::from_min_size({r.min.x, r.center().y - SWATCH / 2.0f}, {SWATCH, SWATCH});
       swatch(sq);
-      hud::paint_caps(row.painter, sq.max.x + GAP, r.center().y, tk::Align2::left_center(), label, CAPTION,
-                      theme::semibold(), theme::TEXT_MUTED);
+      const Rect t = tk::Align2::left_center().anchor_size({sq.max.x + GAP, r.center().y}, text);
+      row.painter.galley(t.min, g, theme::TEXT_MUTED);
     };
     for (const LegendEntry& e : legend)
-      entry(e.label, [&](const Rect& sq) {
+      entry([&](const Rect& sq) {
         row.painter.rect_filled(sq, tk::CornerRadius::same(3.0f), route_colour(e.route_id));
       });
-    entry("Maintenance", [&](const Rect& sq) {
+    entry([&](const Rect& sq) {
       ops_common::hatch(row.painter, sq, tk::scale(theme::GOLD, 0.8f), 4.0f);
       row.painter.rect_stroke(sq, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
     });
@@ -492,7 +527,7 @@ void timeline(tk::Ui& ui, const GameState& game) {
   tk::request_repaint_after(*ui.ctx, 0.05);
 
   ui.add_space(4.0f);
-  legend_row(ui, lanes.legend);
+  legend_row(ui, lanes);
 }
 
 }  // namespace ui::ops

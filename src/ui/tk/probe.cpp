@@ -90,7 +90,15 @@ void detail::group(const Ui& ui, Kind kind, std::size_t mark, const Response& r,
 }
 
 void detail::text(const Painter& p, const Rect& rect, std::string_view text) {
-  p.ctx->probe->texts.push_back({std::string(text), rect, seen(p, rect)});
+  // A reader reads a no-break space (it only keeps words together) as a space.
+  std::string read;
+  read.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool no_break = text[i] == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0';
+    read += no_break ? ' ' : text[i];
+    if (no_break) ++i;
+  }
+  p.ctx->probe->texts.push_back({std::move(read), rect, seen(p, rect)});
 }
 
 Widget* detail::reported(Context& ctx, Id id) {

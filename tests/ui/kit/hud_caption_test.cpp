@@ -258,3 +258,43 @@ TEST(UnlockNote, LockCellThenGoldText) {
   EXPECT_NEAR(used.min.y, 50.0f, 1e-3f);
   EXPECT_NEAR(used.height(), 12 * 1.2f, 0.01f);  // the 12-point line is taller than the cell
 }
+
+namespace {
+
+TEST(UnlockNote, ANumberIsKeptWithTheWordBeforeIt) {
+  const std::string nb = "\xC2\xA0";
+  struct Case {
+    std::string_view text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Unlocks at airline level 2.", "Unlocks at airline level" + nb + "2."},
+      {"level 2 with Operations research level 1.", "level" + nb + "2 with Operations research level" + nb + "1."},
+      {"A size 5 airport", "A size" + nb + "5 airport"},
+      {"2 words", "2 words"},                // nothing before the first number
+      {"ends with a space ", "ends with a space "},
+      {"no numbers here", "no numbers here"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hud::numbers_kept_with_words(c.text), c.want) << c.text;
+}
+
+TEST(UnlockNote, AWrappedNoteNeverLeavesANumberAloneOnItsLastLine) {
+  const std::string text = "Weekly schedules is locked. Unlocks at airline level 2 with Operations research level 1.";
+  const tk::FontId font{12.0f, tk::FontFamily::proportional()};
+  auto last_row = [&](std::string_view s, float width) {
+    const auto g = tk::layout_uncached(ctx(), tk::LayoutJob::simple(std::string(s), font, theme::GOLD, width));
+    std::string row;
+    for (const auto& glyph : g.rows.back().glyphs) row += char(glyph.chr < 128 ? glyph.chr : '~');
+    return row;
+  };
+  // Narrow the width until the plain text leaves "1." alone.
+  const float full = tk::layout_uncached(ctx(), tk::LayoutJob::simple(text, font, theme::GOLD)).size().x;
+  float width = full;
+  while (width > 40.0f && last_row(text, width) != "1.") width -= 1.0f;
+  ASSERT_EQ(last_row(text, width), "1.") << "no width strands the number";
+  const std::string kept = last_row(hud::numbers_kept_with_words(text), width);
+  EXPECT_EQ(kept, "level~1.");
+}
+
+}  // namespace

@@ -296,6 +296,89 @@ TEST(PlannerList, SubtitlesSayWeeklyOrOneOffWithTheGroundTime) {
   }
 }
 
+TEST(PlannerForm, TheFormsAreaEndsUnderTheLastRowItShowsWhole) {
+  const std::vector<float> rows = {20, 58, 96, 130, 180, 260};
+  struct Case {
+    const char* name;
+    float offset, room, want;
+  };
+  const Case cases[] = {
+      {"at the top, between two rows", 0, 120, 96 + op::ROW_END_ROOM},
+      {"a row ending right at the edge less its room", 0, 130 + op::ROW_END_ROOM, 130 + op::ROW_END_ROOM},
+      {"a row a point too long", 0, 129.0f + op::ROW_END_ROOM, 96 + op::ROW_END_ROOM},
+      {"scrolled", 50, 120, 130 - 50 + op::ROW_END_ROOM},
+      {"scrolled to the end: the last row ends the area", 150, 110, 110},
+      {"everything fits", 0, 400, 400},
+      {"not even the first row fits", 0, 10, 10},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(op::whole_rows_height(rows, c.offset, c.room), c.want) << c.name;
+  EXPECT_FLOAT_EQ(op::whole_rows_height({}, 0, 120), 120) << "not laid out yet";
+}
+
+TEST(PlannerTab, TheFormsScrollAreaCutsNoRowAtItsFootAndTheButtonStaysPut) {
+  // A fleet of eleven: the form scrolls in both windows. Wherever it is
+  // scrolled to, the area ends under a row it shows whole, and the add
+  // button under it does not move.
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(game_fixture::grown_game(60), o);
+    open_planner(d);
+    d.frames(2);
+    const ui::test::Widget first = d.find(d.game().aircraft.front().registration, {.kind = Kind::Button});
+    const ui::tk::Rect button = d.find("Add rotation", {.kind = Kind::Button}).rect;
+    bool scrolls = false;
+    for (int turn = 0; turn < 40; ++turn) {
+      const ui::tk::Rect clip = d.find(d.game().aircraft.front().registration, {.kind = Kind::Button, .hidden_ok = true}).clip;
+      for (const ui::test::Widget& w : d.probe().widgets) {
+        if (w.clip.min.x != clip.min.x || w.clip.max.y != clip.max.y || w.rect.width() <= 0.0f) continue;
+        scrolls = scrolls || w.rect.max.y > clip.max.y;
+        EXPECT_FALSE(w.rect.min.y < clip.max.y - 0.5f && w.rect.max.y > clip.max.y + 0.5f)
+            << "\"" << w.label << "\" cut at the area's foot after " << turn << " notches";
+      }
+      EXPECT_LT(clip.max.y, button.min.y);
+      EXPECT_EQ(d.find("Add rotation", {.kind = Kind::Button}).rect, button) << turn << " notches";
+      d.wheel(first.rect.center(), -0.5f);
+      d.frames(3);
+    }
+    EXPECT_TRUE(scrolls) << "the form should need scrolling here";
+  }
+}
+
+TEST(PlannerForm, KeptRoutesAreTheEnginesAnswerThroughGameChanges) {
+  GameState g = game_fixture::grown_game(60);
+  ASSERT_GE(g.aircraft.size(), 3u);
+  op::KeptRoutes kept;
+  auto check = [&](const char* step) {
+    for (const auto& a : g.aircraft)
+      EXPECT_EQ(op::kept_valid_routes(kept, g, a.id), op::valid_routes(g, a.id)) << step << ", " << a.registration;
+  };
+  check("as grown");
+  const uint32_t first = g.aircraft.front().id;
+  EXPECT_EQ(op::kept_valid_routes(kept, g, first), op::valid_routes(g, first));
+  const uint32_t again = kept.works;
+  EXPECT_EQ(op::kept_valid_routes(kept, g, first), op::valid_routes(g, first));
+  EXPECT_EQ(kept.works, again) << "one aircraft asked twice";
+
+  struct Step {
+    const char* name;
+    void (*apply)(GameState&);
+  };
+  const Step steps[] = {
+      {"grounded", [](GameState& x) { x.aircraft.front().grounded = true; }},
+      {"back in service", [](GameState& x) { x.aircraft.front().grounded = false; }},
+      {"seats taken out", [](GameState& x) { x.aircraft.front().cabin = {}; }},
+      {"based elsewhere", [](GameState& x) { x.aircraft.front().base = x.aircraft.back().base + 1; }},
+      {"another type", [](GameState& x) { x.aircraft.front().type_id = x.aircraft.back().type_id; }},
+      {"a route closed", [](GameState& x) { x.routes.erase(x.routes.begin()); }},
+      {"a route's far end changed", [](GameState& x) { std::swap(x.routes.front().dest, x.routes.back().dest); }},
+      {"an aircraft sold", [](GameState& x) { x.aircraft.erase(x.aircraft.begin() + 1); }},
+  };
+  for (const Step& s : steps) {
+    s.apply(g);
+    check(s.name);
+  }
+}
+
 TEST(PlannerForm, WeekdayPillsFillOneRowWhereTheyFitAndStayReadable) {
   // The seven pills and their gaps in one row of this width.
   auto row = [](float available) { return 7.0f * op::day_pill_width(available) + 6.0f * op::DAY_PILL_GAP; };
@@ -420,6 +503,7 @@ TEST(PlannerTab, AddingAOneOffFlightBooksTheChosenDay) {
   form(d).minute = 15;
   d.frames(2);
   const uint64_t want = op::one_off_start(form(d), d.game().minute);
+  d.scroll_to("", {.kind = Kind::Number, .caption = "Days from today"});
   EXPECT_TRUE(d.sees_text(fmt::format("{} 10:15", engine::time::date_string(want))));
   d.scroll_to("Add one-off flight", {.kind = Kind::Button});
   d.click("Add one-off flight", {.kind = Kind::Button});
