@@ -244,6 +244,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_id.c_str());
 
   const int w = to_pixels(o.inner_size.x), h = to_pixels(o.inner_size.y);
+  [[maybe_unused]] bool through_egl = false;
 #if defined(__linux__)
   // EGL or GLX, as x11_gl_api says; GLX stays the fallback for a system
   // without a working EGL.
@@ -251,6 +252,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     s.window = glfwCreateWindow(w, h, title.c_str(), nullptr, nullptr);
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+    through_egl = s.window != nullptr;
   }
 #endif
   if (s.window == nullptr) s.window = glfwCreateWindow(w, h, title.c_str(), nullptr, nullptr);
@@ -261,7 +263,12 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
                             GLFW_DONT_CARE);
   glfwMakeContextCurrent(s.window);
   glfwSwapInterval(o.vsync ? 1 : 0);
+  // Which API, for whoever reads the timing of the frames.
+#if defined(__linux__)
+  startup::mark(through_egl ? "window and GL context (EGL)" : "window and GL context (GLX)");
+#else
   startup::mark("window and GL context");
+#endif
   // The shaders and the first frame take their memory from here on.
   warm.reset();
 
