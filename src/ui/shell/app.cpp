@@ -60,6 +60,8 @@ void forget_cash_figure(tk::Context& ctx) { tk::temp_remove<hud::Tween>(ctx, top
 
 // The dock bar's rectangle this frame, while the normal layout shows it.
 tk::Id bar_rect_id() { return tk::Id::make("shell_dock_bar_rect"); }
+// The side panel's rectangle this frame, while one is open (or sliding).
+tk::Id side_panel_rect_id() { return tk::Id::make("shell_side_panel_rect"); }
 
 }  // namespace
 
@@ -212,9 +214,14 @@ void App::show_shell(tk::Context& ctx) {
   }
   notifications::panel(ctx, g, ui);
 
-  const float before = tk::panels::available(ctx).width();
+  const tk::Rect before = tk::panels::available(ctx);
   panel::show(ctx, g, ui);
-  ui.map.panel_width = std::max(0.0f, before - tk::panels::available(ctx).width());
+  const tk::Rect after = tk::panels::available(ctx);
+  ui.map.panel_width = std::max(0.0f, before.width() - after.width());
+  // The side panel's frame is opaque: the backdrop need not be built under it.
+  (void)tk::temp_remove<tk::Rect>(ctx, side_panel_rect_id());
+  if (after.max.x < before.max.x)
+    tk::temp_insert(ctx, side_panel_rect_id(), tk::Rect::from_xyxy(after.max.x, before.min.y, before.max.x, before.max.y));
 
   tk::Rect central = tk::panels::available(ctx);
   tk::panels::central(ctx, tk::Id::make("tw_central"), {}, [&](tk::Ui& u) {
@@ -303,13 +310,14 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
 
   show_shell(ctx);
   // The backdrop lies under everything (the background layer is drawn
-  // first), so it is painted once the map has its rectangle: the map and
-  // the dock bar are opaque, and a software GL driver would otherwise fill
-  // the backdrop's layers under them for nothing. Each piece around them is
-  // painted on its own, so the backdrop builds only what that piece shows.
+  // first), so it is painted once the map has its rectangle: the map, the
+  // dock bar and the side panel are opaque, and the backdrop built under them
+  // would cost the frame and a software GL driver's fill for nothing. Each
+  // piece around them is painted on its own, so it builds only what it shows.
   const tk::Painter backdrop = tk::layer_painter(ctx, tk::Layer::Background);
   std::vector<tk::Rect> opaque = {ui.map.painted_rect};
   if (const tk::Rect* bar = tk::temp_get_mut<tk::Rect>(ctx, bar_rect_id())) opaque.push_back(*bar);
+  if (const tk::Rect* side = tk::temp_get_mut<tk::Rect>(ctx, side_panel_rect_id())) opaque.push_back(*side);
   for (const tk::Rect& piece : backdrop_pieces(backdrop.clip, opaque))
     hud::scene_background(backdrop.with_clip_rect(piece), ctx.screen_rect, tk::input_time(ctx));
 

@@ -473,6 +473,41 @@ TEST(AppShell, NoBackdropUnderTheDockBar) {
   for (const tk::Rect& c : clips) EXPECT_FALSE(c.intersect(bar).is_positive()) << "drawn under the bar";
 }
 
+// Nor under an open side panel, whose frame is opaque too; the pieces left
+// beside it are still painted.
+TEST(AppShell, NoBackdropUnderTheSidePanel) {
+  for (const Screen screen : {Screen::Fleet, Screen::Finance, Screen::Routes}) {
+    Shell s;
+    s.app.game = engine::setup::demo_game();
+    s.app.game->paused = true;
+    s.app.ui.panel.current = PanelKind::screen(screen);
+    std::vector<tk::Rect> clips;
+    for (int i = 0; i < 40; ++i) {
+      tk::FrameInput in;
+      in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
+      in.dt = 1.0f / 30.0f;
+      in.time = 1.0 + i / 30.0;
+      tk::Viewport vp;
+      vp.inner_size = ImVec2(s.width, s.height);
+      clips.clear();
+      tk::run_frame(*s.ctx, in, [&](tk::Context& c) {
+        s.app.update(c, vp);
+        for (const ImDrawCmd& cmd : tk::layer_painter(c, tk::Layer::Background).list->CmdBuffer)
+          if (cmd.ElemCount > 0 && cmd.UserCallback == nullptr)
+            clips.push_back(tk::Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w));
+      });
+    }
+    const float panel = s.app.ui.map.panel_width;
+    ASSERT_GT(panel, 100.0f) << int(screen) << ": the side panel is open";
+    // The panel stands beside the map, between the top bar and the dock bar.
+    const tk::Rect map = s.app.ui.map.painted_rect;
+    const tk::Rect side = tk::Rect::from_xyxy(s.width - panel + 1.0f, map.min.y + 1.0f, s.width, map.max.y - 1.0f);
+    ASSERT_FALSE(clips.empty()) << int(screen) << ": the backdrop still shows above the map";
+    for (const tk::Rect& c : clips)
+      EXPECT_FALSE(c.intersect(side).is_positive()) << int(screen) << ": drawn under the side panel";
+  }
+}
+
 TEST(AppShell, NavigationRequests) {
   Shell s;
   s.app.game = engine::setup::demo_game();
