@@ -173,10 +173,12 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
   // Each section scrolls on its own: the area's id follows the section. What
   // stands over it keeps its right edge.
   const tk::Id body_id = tk::Id::make("fleet_detail_body").with(uint64_t(fleet.detail_section));
-  const bool narrow = !is_wide(ui.available_width());  // the layout's width, scroll bar or not
+  // The layout and the stage's height follow the whole width, scroll bar or
+  // not: were they to follow the bar, the bar could come and go by turns.
+  const bool narrow = !is_wide(ui.available_width());
+  const float height = stage_height(ui.available_width(), ui.available_size().y);
   tk::aligned_with_scroll_area(ui, body_id, [&](tk::Ui& top) {
     const float w = top.available_width();
-    const float height = stage_height(w, top.available_size().y);
     const tk::Rect rect = top.allocate_exact_size({w, height}, tk::Sense::hover()).first;
     stage::spin_input(top, rect, fleet.stage_view);
     if (top.is_rect_visible(rect)) {

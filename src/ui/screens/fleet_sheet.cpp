@@ -15,6 +15,7 @@
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_pair.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_text.hpp"
@@ -379,26 +380,10 @@ void flights_body(tk::Ui& in, const GameState& game, uint32_t aircraft_id) {
 
 void history(tk::Ui& ui, const GameState& game, const Aircraft& aircraft, uint32_t aircraft_id) {
   const float w = std::max((ui.available_width() - HISTORY_GAP) / 2.0f, 1.0f);
-  // Both panels are laid out first, then both frames take the taller height.
-  const ImVec2 at = ui.available_rect_before_wrap().min;
-  const tk::Layout down = tk::Layout::top_down(tk::Align::Min);
-  tk::Ui left = ui.child(tk::Rect::from_min_size(at, {w, COLUMN_MIN_HEIGHT}), down);
-  tk::Ui right = ui.child(tk::Rect::from_min_size({at.x + w + HISTORY_GAP, at.y}, {w, COLUMN_MIN_HEIGHT}), down);
-  left.set_min_width(w);
-  right.set_min_width(w);
-  const hud::HudPanel log = hud::panel("Aircraft log", theme::ACCENT_BLUE, Icon::Clock);
-  const hud::HudPanel flights = hud::panel("Last flights", theme::POSITIVE_GREEN, Icon::Fleet);
-  hud::frames_detail::PanelOpen l = log.panel_begin(left);
-  log_body(l.child, aircraft);
-  hud::frames_detail::PanelOpen r = flights.panel_begin(right);
-  flights_body(r.child, game, aircraft_id);
-  const float bottom = std::max(l.child.min_rect.max.y, r.child.min_rect.max.y);
-  l.child.set_min_height(bottom - l.child.max_rect.min.y);
-  r.child.set_min_height(bottom - r.child.max_rect.min.y);
-  // The later frame's background slot first: it lies inside the earlier one's.
-  flights.panel_end(right, r);
-  log.panel_end(left, l);
-  ui.allocate_rect_space(left.min_rect.union_with(right.min_rect));
+  hud::panel_pair(ui, hud::panel("Aircraft log", theme::ACCENT_BLUE, Icon::Clock), w,
+                  hud::panel("Last flights", theme::POSITIVE_GREEN, Icon::Fleet), w, HISTORY_GAP, COLUMN_MIN_HEIGHT,
+                  [&](tk::Ui& in) { log_body(in, aircraft); },
+                  [&](tk::Ui& in) { flights_body(in, game, aircraft_id); });
 }
 
 }  // namespace ui::fleet

@@ -98,7 +98,8 @@ float scroll_right_gap(Context& ctx, Id id);
 // Lays out a fixed part (a panel over a scrolled list, say) exactly as wide
 // as the content of the area `area` beside it, so both keep one right edge
 // whether or not the area shows its vertical bar. The area's id is the one
-// it is shown with this frame or the last.
+// it is shown with this frame or the last. The part's height must not follow
+// its width, or the bar and the part's height could change by turns.
 template <typename F>
 decltype(auto) aligned_with_scroll_area(Ui& ui, Id area, F&& add_contents) {
   const float width = std::max(ui.available_width() - scroll_right_gap(*ui.ctx, area), 0.0f);
