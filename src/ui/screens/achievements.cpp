@@ -103,6 +103,7 @@ constexpr float XP_Y = 48.0f;
 constexpr float XP_CAPTION = 10.0f;
 constexpr float LINES_Y = 64.0f;
 constexpr float LINE_STEP = 16.0f;
+constexpr float LINE_BOX = 14.0f;  // one line's height, its text's box included
 constexpr float LINE_INSET = 8.0f;   // the icon, from the card's left edge
 constexpr float LABEL_INSET = 16.0f; // the label, from the icon's left edge
 constexpr float LINE_ICON = 11.0f;
@@ -174,13 +175,19 @@ std::vector<RoadmapLine> fit_roadmap_lines(const std::vector<RoadmapLine>& lines
   std::vector<RoadmapLine> out(lines.begin(), lines.begin() + std::ptrdiff_t(room - 1));
   std::size_t hidden = 0;
   for (auto it = lines.begin() + std::ptrdiff_t(room - 1); it != lines.end(); ++it) hidden += it->stands_for;
+  // One count, not two in a row.
+  while (!out.empty() && out.back().kind == LineKind::More) {
+    hidden += out.back().stands_for;
+    out.pop_back();
+  }
   out.push_back({LineKind::More, fmt::format("+{} more", hidden), hidden});
   return out;
 }
 
 std::size_t roadmap_line_room(float view) {
-  const float room = std::floor((view - LINES_Y - STRIP_BOTTOM) / LINE_STEP);
-  return room > 0.0f ? std::size_t(room) : 0;
+  // Every line but the last needs its step; the last only its own box.
+  const float below = view - LINES_Y - LINE_BOX;
+  return below >= 0.0f ? std::size_t(std::floor(below / LINE_STEP)) + 1 : 0;
 }
 
 float roadmap_width() { return FIRST_NODE_X * 2.0f + CARD_WIDTH * float(LEVELS - 1); }
@@ -294,7 +301,7 @@ Strip fitted(const Strip& s, float view) {
     lines = fit_roadmap_lines(lines, room);
     most = std::max(most, lines.size());
   }
-  out.height = std::min(s.height, LINES_Y + LINE_STEP * float(most) + STRIP_BOTTOM);
+  out.height = std::min(s.height, LINES_Y + LINE_STEP * float(std::max<std::size_t>(most, 1) - 1) + LINE_BOX);
   return out;
 }
 

@@ -171,7 +171,8 @@ struct RoadmapLine {
 // features and "+{} more"; "Prestige" when the level opens nothing.
 std::vector<RoadmapLine> roadmap_lines(const engine::state::GameState& game, uint32_t level);
 // A card's lines cut to `room` whole lines: where they do not all fit, the
-// last one left is "+{} more", counting everything it hides (at least one line).
+// last one left is "+{} more", counting everything it hides (a count just
+// before it is folded in, so two never stand in a row; at least one line).
 std::vector<RoadmapLine> fit_roadmap_lines(const std::vector<RoadmapLine>& lines, std::size_t room);
 // How many whole lines a card shows in a strip whose view is `view` high.
 std::size_t roadmap_line_room(float view);

@@ -368,7 +368,7 @@ TEST(AchievementRoadmap, ACardCutToItsRoomCountsWhatItHides) {
   const Case cases[] = {
       {9, {"A", "B", "C", "D", "+3 more", "F", "+2 more"}},
       {7, {"A", "B", "C", "D", "+3 more", "F", "+2 more"}},
-      {6, {"A", "B", "C", "D", "+3 more", "+3 more"}},
+      {6, {"A", "B", "C", "D", "+6 more"}},
       {5, {"A", "B", "C", "D", "+6 more"}},
       {4, {"A", "B", "C", "+7 more"}},
       {1, {"+10 more"}},
@@ -380,6 +380,8 @@ TEST(AchievementRoadmap, ACardCutToItsRoomCountsWhatItHides) {
     for (const auto& l : got) texts.push_back(l.text);
     EXPECT_EQ(texts, c.want) << c.room;
     EXPECT_LE(got.size(), std::max<std::size_t>(c.room, 1)) << c.room;
+    for (std::size_t i = 1; i < got.size(); ++i)
+      EXPECT_FALSE(got[i].kind == LineKind::More && got[i - 1].kind == LineKind::More) << c.room;
     if (got.size() < card.size()) {
       EXPECT_EQ(got.back().kind, LineKind::More) << c.room;
     }
