@@ -146,12 +146,12 @@ constexpr float VALUE_SHARE = 0.27f;     // of the dial
 constexpr float VALUE_MIN = 11.0f;
 constexpr float VALUE_DROP = 0.02f;      // of the dial: the text sits this far below the centre
 constexpr float VALUE_BOX_HALF = 0.5f;   // of the text size: half the line box; the whole box keeps clear of the knob
-constexpr float KNOB_CLEARANCE = 1.0f;
+constexpr float KNOB_CLEARANCE = 0.5f;  // of the dial's unit: a visible gap between the value and the knob's glow
 }  // namespace
 
 float radial_value_size(const RadialGeometry& g, float size, float width_at_size) {
   const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
-  const float room = g.radius - radial_knob_reach(g) - KNOB_CLEARANCE - VALUE_DROP * size;
+  const float room = g.radius - radial_knob_reach(g) - KNOB_CLEARANCE * g.unit - VALUE_DROP * size;
   const float half_w = std::max(width_at_size, 0.0f) / (2.0f * nominal);  // per point of text size
   const float fit = room / std::sqrt(half_w * half_w + VALUE_BOX_HALF * VALUE_BOX_HALF);
   return std::isfinite(fit) && fit > 0.0f ? std::min(nominal, fit) : nominal;

@@ -103,6 +103,7 @@ constexpr float XP_Y = 48.0f;
 constexpr float XP_CAPTION = 10.0f;
 constexpr float LINES_Y = 64.0f;
 constexpr float LINE_STEP = 16.0f;
+constexpr float LINE_BOX = 14.0f;  // one line's height, its text's box included
 constexpr float LINE_INSET = 8.0f;   // the icon, from the card's left edge
 constexpr float LABEL_INSET = 16.0f; // the label, from the icon's left edge
 constexpr float LINE_ICON = 11.0f;
@@ -152,7 +153,10 @@ namespace {
 void add_capped(std::vector<RoadmapLine>& out, const std::vector<std::string_view>& names, LineKind kind,
                 std::size_t cap) {
   for (std::size_t i = 0; i < std::min(names.size(), cap); ++i) out.push_back({kind, std::string(names[i])});
-  if (names.size() > cap) out.push_back({LineKind::More, fmt::format("+{} more", names.size() - cap)});
+  if (names.size() > cap) {
+    const std::size_t rest = names.size() - cap;
+    out.push_back({LineKind::More, fmt::format("+{} more", rest), rest});
+  }
 }
 
 }  // namespace
@@ -163,6 +167,27 @@ std::vector<RoadmapLine> roadmap_lines(const GameState& game, uint32_t level) {
   add_capped(out, game.unlocked_feature_labels(level), LineKind::Feature, MAX_FEATURES);
   if (out.empty()) out.push_back({LineKind::Prestige, "Prestige"});
   return out;
+}
+
+std::vector<RoadmapLine> fit_roadmap_lines(const std::vector<RoadmapLine>& lines, std::size_t room) {
+  room = std::max<std::size_t>(room, 1);
+  if (lines.size() <= room) return lines;
+  std::vector<RoadmapLine> out(lines.begin(), lines.begin() + std::ptrdiff_t(room - 1));
+  std::size_t hidden = 0;
+  for (auto it = lines.begin() + std::ptrdiff_t(room - 1); it != lines.end(); ++it) hidden += it->stands_for;
+  // One count, not two in a row.
+  while (!out.empty() && out.back().kind == LineKind::More) {
+    hidden += out.back().stands_for;
+    out.pop_back();
+  }
+  out.push_back({LineKind::More, fmt::format("+{} more", hidden), hidden});
+  return out;
+}
+
+std::size_t roadmap_line_room(float view) {
+  // Every line but the last needs its step; the last only its own box.
+  const float below = view - LINES_Y - LINE_BOX;
+  return below >= 0.0f ? std::size_t(std::floor(below / LINE_STEP)) + 1 : 0;
 }
 
 float roadmap_width() { return FIRST_NODE_X * 2.0f + CARD_WIDTH * float(LEVELS - 1); }
@@ -265,8 +290,28 @@ void level_card(const tk::Painter& p, ImVec2 origin, uint32_t n, const Strip& s)
 
 namespace {
 
-void roadmap_strip(tk::Ui& ui, const Strip& s, float height) {
+// Where the strip's view is lower than its tallest card, each card shows the
+// lines that fit whole and counts the rest, rather than a line cut at the edge.
+Strip fitted(const Strip& s, float view) {
+  const std::size_t room = roadmap_line_room(view);
+  if (room == 0) return s;  // not even one line: the strip scrolls instead
+  Strip out = s;
+  std::size_t most = 0;
+  for (auto& lines : out.lines) {
+    lines = fit_roadmap_lines(lines, room);
+    most = std::max(most, lines.size());
+  }
+  out.height = std::min(s.height, LINES_Y + LINE_STEP * float(std::max<std::size_t>(most, 1) - 1) + LINE_BOX);
+  return out;
+}
+
+void roadmap_strip(tk::Ui& ui, const Strip& whole, float height) {
   const tk::Id id = tk::Id::make("ach_roadmap");
+  const float view = height - ui.spacing.scroll_bar_width;
+  Strip cut;
+  const bool squeezed = whole.height > view;
+  if (squeezed) cut = fitted(whole, view);
+  const Strip& s = squeezed ? cut : whole;
   // The first time, the strip opens on the airline's own level.
   const tk::Id scrolled = tk::Id::make(SCROLLED_KEY);
   if (!tk::temp_get<bool>(*ui.ctx, scrolled)) {

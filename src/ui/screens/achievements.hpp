@@ -164,11 +164,18 @@ enum class LineKind : uint8_t { Aircraft, Feature, More, Prestige };
 struct RoadmapLine {
   LineKind kind = LineKind::Aircraft;
   std::string text;
-  friend bool operator==(const RoadmapLine&, const RoadmapLine&) = default;
+  std::size_t stands_for = 1;  // what a "+N more" line counts, else one
+  friend bool operator==(const RoadmapLine& a, const RoadmapLine& b) { return a.kind == b.kind && a.text == b.text; }
 };
 // A level's lines: up to four aircraft and "+{} more", then up to three
 // features and "+{} more"; "Prestige" when the level opens nothing.
 std::vector<RoadmapLine> roadmap_lines(const engine::state::GameState& game, uint32_t level);
+// A card's lines cut to `room` whole lines: where they do not all fit, the
+// last one left is "+{} more", counting everything it hides (a count just
+// before it is folded in, so two never stand in a row; at least one line).
+std::vector<RoadmapLine> fit_roadmap_lines(const std::vector<RoadmapLine>& lines, std::size_t room);
+// How many whole lines a card shows in a strip whose view is `view` high.
+std::size_t roadmap_line_room(float view);
 // The strip's width and the x of a level's node centre from its left edge.
 float roadmap_width();
 float node_x(uint32_t level);

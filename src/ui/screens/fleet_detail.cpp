@@ -170,36 +170,43 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
   const data::aircraft::AircraftType& type = GameState::ac_type(*a);
   const StatusLook status = status_look(game.aircraft_status(aircraft_id));
 
-  const float w = ui.available_width();
-  const bool narrow = !is_wide(w);
-  const float height = stage_height(w, ui.available_size().y);
-  const tk::Rect rect = ui.allocate_exact_size({w, height}, tk::Sense::hover()).first;
-  stage::spin_input(ui, rect, fleet.stage_view);
-  if (ui.is_rect_visible(rect)) {
-    const tk::Painter p = ui.painter.with_clip_rect(rect);
-    const StageView& view = fleet.stage_view;
-    stage::paint_stage(p, rect, type, air3d::widgets::brand_of(game), 1.0f, stage::picture_view(view), !view.dragging,
-                       !view.touched, STAGE_HEADER_RESERVE);
-    stage_texts(ui, p, rect, *a, type, status);
-  }
+  // Each section scrolls on its own: the area's id follows the section. What
+  // stands over it keeps its right edge.
+  const tk::Id body_id = tk::Id::make("fleet_detail_body").with(uint64_t(fleet.detail_section));
+  // The layout and the stage's height follow the whole width, scroll bar or
+  // not: were they to follow the bar, the bar could come and go by turns.
+  const bool narrow = !is_wide(ui.available_width());
+  const float height = stage_height(ui.available_width(), ui.available_size().y);
+  tk::aligned_with_scroll_area(ui, body_id, [&](tk::Ui& top) {
+    const float w = top.available_width();
+    const tk::Rect rect = top.allocate_exact_size({w, height}, tk::Sense::hover()).first;
+    stage::spin_input(top, rect, fleet.stage_view);
+    if (top.is_rect_visible(rect)) {
+      const tk::Painter p = top.painter.with_clip_rect(rect);
+      const StageView& view = fleet.stage_view;
+      stage::paint_stage(p, rect, type, air3d::widgets::brand_of(game), 1.0f, stage::picture_view(view), !view.dragging,
+                         !view.touched, STAGE_HEADER_RESERVE);
+      stage_texts(top, p, rect, *a, type, status);
+    }
 
-  ui.add_space(6.0f);
-  depart::depart_row(ui, game, state, aircraft_id);
-  ui.add_space(6.0f);
+    top.add_space(6.0f);
+    depart::depart_row(top, game, state, aircraft_id);
+    top.add_space(6.0f);
 
-  const std::array<hud::SegItem<Section>, 4> sections = {{
-      {Section::Stats, Icon::Gauge, section_label(Section::Stats, narrow)},
-      {Section::Cabin, Icon::Market, section_label(Section::Cabin, narrow)},
-      {Section::Care, Icon::Wrench, section_label(Section::Care, narrow)},
-      {Section::History, Icon::Clock, section_label(Section::History, narrow)},
-  }};
-  hud::segmented_ex(ui, "fleet_section", fleet.detail_section, std::span<const hud::SegItem<Section>>(sections), 0.0f,
-                    34.0f, theme::ACCENT_ORANGE);
+    const std::array<hud::SegItem<Section>, 4> sections = {{
+        {Section::Stats, Icon::Gauge, section_label(Section::Stats, narrow)},
+        {Section::Cabin, Icon::Market, section_label(Section::Cabin, narrow)},
+        {Section::Care, Icon::Wrench, section_label(Section::Care, narrow)},
+        {Section::History, Icon::Clock, section_label(Section::History, narrow)},
+    }};
+    hud::segmented_ex(top, "fleet_section", fleet.detail_section, std::span<const hud::SegItem<Section>>(sections), 0.0f,
+                      34.0f, theme::ACCENT_ORANGE);
+  });
   ui.add_space(8.0f);
 
-  // Each section scrolls on its own: the area's id follows the section.
   std::vector<Act> acts;
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
+  // (The section may have changed under the pointer just now.)
   tk::scroll_area(ui, tk::Id::make("fleet_detail_body").with(uint64_t(fleet.detail_section)), opts,
                   [&](tk::Ui& body) { section_body(body, game, fleet, aircraft_id, acts); });
   apply_acts(game, state, acts);

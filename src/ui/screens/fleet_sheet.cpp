@@ -12,8 +12,10 @@
 #include "engine/num.hpp"
 #include "engine/queries.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_pair.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_text.hpp"
@@ -327,56 +329,61 @@ void schedules_summary(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) 
 
 namespace {
 
-void log_panel(tk::Ui& ui, const Aircraft& a) {
-  hud::panel("Aircraft log", theme::ACCENT_BLUE, Icon::Clock).show(ui, [&](tk::Ui& in) {
-    in.spacing.item_spacing.y = LOG_ROW_GAP;
-    for (const engine::state::LogEntry* e : newest_log(a)) {
-      in.horizontal([&](tk::Ui& row) {
-        row.label(tk::RichText(engine::time::date_string(e->time)).with_size(LOG_DATE_SIZE).with_color(theme::TEXT_MUTED));
-      });
-      in.label(tk::RichText(e->text).with_size(LOG_TEXT_SIZE).with_color(theme::TEXT_PRIMARY));
-      in.add_space(LOG_ENTRY_GAP);
-    }
-  });
+void log_body(tk::Ui& in, const Aircraft& a) {
+  in.spacing.item_spacing.y = LOG_ROW_GAP;
+  for (const engine::state::LogEntry* e : newest_log(a)) {
+    in.horizontal([&](tk::Ui& row) {
+      row.label(tk::RichText(engine::time::date_string(e->time)).with_size(LOG_DATE_SIZE).with_color(theme::TEXT_MUTED));
+    });
+    in.label(tk::RichText(e->text).with_size(LOG_TEXT_SIZE).with_color(theme::TEXT_PRIMARY));
+    in.add_space(LOG_ENTRY_GAP);
+  }
 }
 
-void flights_panel(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) {
-  hud::panel("Last flights", theme::POSITIVE_GREEN, Icon::Fleet).show(ui, [&](tk::Ui& in) {
-    const std::vector<const engine::state::Flight*> flights = last_flights(game, aircraft_id);
-    if (flights.empty()) {
-      in.label(tk::RichText("No completed flights yet.").with_color(theme::TEXT_MUTED));
-      return;
-    }
-    for (const engine::state::Flight* f : flights) {
-      hud::board_row(in, std::pair<std::string_view, uint32_t>("fl", f->id), false, [&](tk::Ui& cells) {
-        cells.horizontal([&](tk::Ui& row) {
-          row.label(hud::caps_bold(f->number, FLIGHT_NUMBER_SIZE).with_color(theme::TEXT_PRIMARY));
-          row.label(tk::RichText(engine::route_label_hyphen(f->origin, f->dest)).with_color(theme::TEXT_MUTED));
-          row.right_to_left([&](tk::Ui& right) {
-            if (f->financials) {
-              const int64_t profit = f->financials->profit;
-              right.label(tk::RichText(engine::fmt_money(profit)).with_color(theme::profit_colour(double(profit))));
-            } else {
-              right.label(tk::RichText(std::string(engine::queries::flight_status_label(f->status)))
-                              .with_color(theme::TEXT_MUTED));
-            }
-          });
+void flights_body(tk::Ui& in, const GameState& game, uint32_t aircraft_id) {
+  const std::vector<const engine::state::Flight*> flights = last_flights(game, aircraft_id);
+  if (flights.empty()) {
+    in.label(tk::RichText("No completed flights yet.").with_color(theme::TEXT_MUTED));
+    return;
+  }
+  // The flight numbers take the widest one's room, so every route starts at
+  // the same x whatever its flight's number.
+  float number_w = 0.0f;
+  for (const engine::state::Flight* f : flights) {
+    const tk::LayoutJob job = hud::spaced_job(engine::text::to_upper(f->number), FLIGHT_NUMBER_SIZE, theme::bold(),
+                                              theme::TEXT_PRIMARY, hud::CAPS_BOLD_SPACING * FLIGHT_NUMBER_SIZE);
+    number_w = std::max(number_w, in.painter.layout_job(job)->size().x);
+  }
+  for (const engine::state::Flight* f : flights) {
+    hud::board_row(in, std::pair<std::string_view, uint32_t>("fl", f->id), false, [&](tk::Ui& cells) {
+      cells.horizontal([&](tk::Ui& row) {
+        row.allocate_ui_with_layout({number_w, 0.0f}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& cell) {
+          cell.set_min_width(number_w);
+          cell.label(hud::caps_bold(f->number, FLIGHT_NUMBER_SIZE).with_color(theme::TEXT_PRIMARY));
+        });
+        row.label(tk::RichText(engine::route_label_hyphen(f->origin, f->dest)).with_color(theme::TEXT_MUTED));
+        row.right_to_left([&](tk::Ui& right) {
+          if (f->financials) {
+            const int64_t profit = f->financials->profit;
+            right.label(tk::RichText(engine::fmt_money(profit)).with_color(theme::profit_colour(double(profit))));
+          } else {
+            right.label(tk::RichText(std::string(engine::queries::flight_status_label(f->status)))
+                            .with_color(theme::TEXT_MUTED));
+          }
         });
       });
-    }
-  });
+    });
+  }
 }
 
 }  // namespace
 
 void history(tk::Ui& ui, const GameState& game, const Aircraft& aircraft, uint32_t aircraft_id) {
   const float w = std::max((ui.available_width() - HISTORY_GAP) / 2.0f, 1.0f);
-  ui.allocate_ui_with_layout(ImVec2(ui.available_width(), COLUMN_MIN_HEIGHT), tk::Layout::left_to_right(tk::Align::Min),
-                             [&](tk::Ui& row) {
-    row.spacing.item_spacing.x = HISTORY_GAP;
-    sheet_column(row, w, [&](tk::Ui& col) { log_panel(col, aircraft); });
-    sheet_column(row, w, [&](tk::Ui& col) { flights_panel(col, game, aircraft_id); });
-  });
+  hud::panel_pair(ui, hud::panel("Aircraft log", theme::ACCENT_BLUE, Icon::Clock), w,
+                  hud::panel("Last flights", theme::POSITIVE_GREEN, Icon::Fleet), w, HISTORY_GAP, COLUMN_MIN_HEIGHT,
+                  [&](tk::Ui& in) { log_body(in, aircraft); },
+                  [&](tk::Ui& in) { flights_body(in, game, aircraft_id); });
 }
 
 }  // namespace ui::fleet

@@ -95,10 +95,13 @@ constexpr std::array<uint32_t, 5> LABELLED_HOURS = {0, 6, 12, 18, 23};
 
 // ---- reputation ----
 constexpr float GAUGE_SIZE = 92.0f;
-constexpr float FACTOR_GAP = 4.0f;
+constexpr float GAUGE_GAP = 20.0f;       // the knob's glow reaches past the dial's box
+constexpr float FACTOR_GAP = 10.0f;      // between one factor and the next
+constexpr float CAPTION_TO_BAR = 3.0f;   // a caption sits with its own bar
 constexpr float FACTOR_CAPTION = theme::TYPE_CAPTION_SMALL;
 constexpr float FACTOR_BAR_WIDTH = 120.0f;
 constexpr float FACTOR_BAR_HEIGHT = 8.0f;
+constexpr float FACTOR_ROW_HEIGHT = 18.0f;
 constexpr float FACTOR_VALUE_SIZE = theme::TYPE_LABEL;
 constexpr float NOTE_SIZE = theme::TYPE_NOTE;
 constexpr float ABOVE_NOTE = 4.0f;
@@ -427,11 +430,16 @@ void explorer(tk::Ui& ui, const GameState& game, const MarketUi& market, uint64_
 // ---- reputation -------------------------------------------------------------------------------
 
 void factor(tk::Ui& ui, std::string_view label, float fraction, tk::Color32 colour, const std::string& value) {
-  hud::caption(ui, hud::fit_caps(ui.painter, label, FACTOR_CAPTION, theme::semibold(), ui.available_width()),
-               FACTOR_CAPTION, theme::TEXT_MUTED);
-  ui.horizontal([&](tk::Ui& row) {
-    hud::progress_bar(row, fraction, colour, FACTOR_BAR_WIDTH, FACTOR_BAR_HEIGHT);
-    row.label(text_in(value, FACTOR_VALUE_SIZE, theme::TEXT_PRIMARY));
+  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& group) {
+    group.spacing.item_spacing.y = CAPTION_TO_BAR;
+    hud::caption(group, hud::fit_caps(group.painter, label, FACTOR_CAPTION, theme::semibold(), group.available_width()),
+                 FACTOR_CAPTION, theme::TEXT_MUTED);
+    // A row no taller than its value, so the bar stays close under its caption.
+    group.with_layout_sized({group.available_width(), FACTOR_ROW_HEIGHT}, tk::Layout::left_to_right(tk::Align::Center),
+                            [&](tk::Ui& row) {
+      hud::progress_bar(row, fraction, colour, FACTOR_BAR_WIDTH, FACTOR_BAR_HEIGHT);
+      row.label(text_in(value, FACTOR_VALUE_SIZE, theme::TEXT_PRIMARY));
+    });
   });
 }
 
@@ -441,6 +449,7 @@ void reputation(tk::Ui& ui, const GameState& game) {
   const double scale = factor_scale(terms);
   hud::panel("Reputation", theme::POSITIVE_GREEN, Icon::Medal).show(ui, [&](tk::Ui& body) {
     body.horizontal_top([&](tk::Ui& row) {
+      row.spacing.item_spacing.x = GAUGE_GAP;
       hud::radial_gauge_text(row, float(rep / 100.0), fmt::format("{:.1f}", std::isnan(rep) ? 0.0 : rep),
                              "Reputation", theme::POSITIVE_GREEN, GAUGE_SIZE);
       row.allocate_ui_with_layout({row.available_width(), 0.0f}, tk::Layout::top_down(tk::Align::Min),

@@ -83,6 +83,9 @@ constexpr float CORE_CAPTION_Y = 32.0f;
 constexpr float CORE_CAPTION_LINE = 14.0f;
 constexpr float CORE_CAPTION_ROOM = 3.0f;
 constexpr float CORE_ROW_CLEAR = CORE_CAPTION_Y + CORE_CAPTION_LINE + CORE_CAPTION_ROOM + 5.0f;
+// Between the core's hexagon and the upper row's first node (hovered) in the
+// wide form, whatever the tree's height.
+constexpr float CORE_NODE_CLEAR = 30.0f;
 
 // Area nodes.
 constexpr float NODE_HIT = 27.0f;
@@ -172,8 +175,25 @@ TreeGeometry tree_geometry(const tk::Rect& rect) {
   g.pitch = (rect.width() - COLUMNS_X) / float(g.columns);
   const float mid = (rect.min.y + rect.max.y) / 2.0f;
   if (g.columns == WIDE_COLUMNS) {
-    g.rows = {rect.min.y + ROW_A * rect.height(), rect.min.y + ROW_B * rect.height(), 0.0f, 0.0f};
-    g.core = {rect.min.x + CORE_X, std::min(mid, g.rows[1] - CORE_ROW_CLEAR)};
+    float a = rect.min.y + ROW_A * rect.height();
+    float b = rect.min.y + ROW_B * rect.height();
+    // In a low tree the core keeps the clearance from the upper row's first
+    // node it has in a tall one: the rows spread toward the tree's edges
+    // (upper first, down to where the folded form's rows stop) to make room.
+    const float span = CORE_RADIUS + NODE_RADIUS + NODE_HOVER_GROWTH + CORE_NODE_CLEAR;
+    const float dx = COLUMNS_X + NODE_X - CORE_X;
+    // ... and its upright sides pass under that node's level caption.
+    const float under_caption = LEVEL_Y + CORE_CAPTION_LINE + CORE_CAPTION_ROOM + CORE_RADIUS / 2.0f;
+    const float need = std::max(std::sqrt(std::max(span * span - dx * dx, 0.0f)), under_caption);
+    float lack = need - (std::min(mid, b - CORE_ROW_CLEAR) - a);
+    if (lack > 0.0f) {
+      const float up = std::clamp(a - (rect.min.y + FOLDED_TOP), 0.0f, lack);
+      a -= up;
+      lack -= up;
+      b += std::clamp(rect.max.y - FOLDED_BOTTOM - b, 0.0f, lack);
+    }
+    g.rows = {a, b, 0.0f, 0.0f};
+    g.core = {rect.min.x + CORE_X, std::min(mid, b - CORE_ROW_CLEAR)};
   } else {
     const float step = (rect.height() - FOLDED_TOP - FOLDED_BOTTOM) / 3.0f;
     for (std::size_t r = 0; r < g.rows.size(); ++r) g.rows[r] = rect.min.y + FOLDED_TOP + float(r) * step;

@@ -525,11 +525,13 @@ void payroll(tk::Ui& ui, const GameState& game) {
   p.show(ui, [&](tk::Ui& in) { summary(in, game); });
 }
 
+const tk::Id ROSTER_ID = tk::Id::make("staff_roster");
+
 void roster(tk::Ui& ui, const std::array<GroupView, GROUP_COUNT>& views, const GameState& game,
             std::optional<StaffAction>& action) {
   const double time = tk::input_time(*ui.ctx);
   const tk::ScrollOptions opts{.horizontal = true, .vertical = true};
-  tk::scroll_area(ui, tk::Id::make("staff_roster"), opts, [&](tk::Ui& in) {
+  tk::scroll_area(ui, ROSTER_ID, opts, [&](tk::Ui& in) {
     in.spacing.item_spacing.y = ROSTER_SPACING;
     for (const GroupView& v : views) role_card(in, v, game, time, action);  // a later card's choice wins
     in.add_space(ROSTER_END_GAP);
@@ -543,7 +545,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   const std::array<GroupView, GROUP_COUNT> views = group_views(game);
   header(ui, understaffed_count(views));
   ui.add_space(SECTION_GAP);
-  payroll(ui, game);
+  tk::aligned_with_scroll_area(ui, ROSTER_ID, [&](tk::Ui& top) { payroll(top, game); });
   ui.add_space(SECTION_GAP);
   std::optional<StaffAction> action;
   roster(ui, views, game, action);

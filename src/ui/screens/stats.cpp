@@ -22,6 +22,7 @@
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/kit_frames.hpp"
+#include "ui/kit/kit_pair.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
@@ -564,27 +565,10 @@ void service_body(tk::Ui& ui, const Frame& f) {
 // The two panels side by side end level: both contents are laid out first,
 // then each frame takes the taller one's height.
 void history_and_service(tk::Ui& ui, const Frame& f) {
-  const float avail = ui.available_width();
-  const float history_w = std::max(avail - SERVICE_WIDTH - PANELS_GAP, 1.0f);
-  const ImVec2 at = ui.available_rect_before_wrap().min;
-  const tk::Layout down = tk::Layout::top_down(tk::Align::Min);
-  tk::Ui left = ui.child(tk::Rect::from_min_size(at, {history_w, f.panel}), down);
-  tk::Ui right = ui.child(tk::Rect::from_min_size({at.x + history_w + PANELS_GAP, at.y}, {SERVICE_WIDTH, f.panel}), down);
-  left.set_min_width(history_w);
-  right.set_min_width(SERVICE_WIDTH);
-  const hud::HudPanel history = framed("Performance history", theme::ACCENT_BLUE, Icon::Stats, f.panel);
-  const hud::HudPanel service = framed("Service record", theme::POSITIVE_GREEN, Icon::Gauge, f.panel);
-  hud::frames_detail::PanelOpen h = history.panel_begin(left);
-  history_body(h.child, f);
-  hud::frames_detail::PanelOpen s = service.panel_begin(right);
-  service_body(s.child, f);
-  const float bottom = std::max(h.child.min_rect.max.y, s.child.min_rect.max.y);
-  h.child.set_min_height(bottom - h.child.max_rect.min.y);
-  s.child.set_min_height(bottom - s.child.max_rect.min.y);
-  // The later frame's background slot first: it lies inside the earlier one's.
-  service.panel_end(right, s);
-  history.panel_end(left, h);
-  ui.allocate_rect_space(left.min_rect.union_with(right.min_rect));
+  const float history_w = std::max(ui.available_width() - SERVICE_WIDTH - PANELS_GAP, 1.0f);
+  hud::panel_pair(ui, framed("Performance history", theme::ACCENT_BLUE, Icon::Stats, f.panel), history_w,
+                  framed("Service record", theme::POSITIVE_GREEN, Icon::Gauge, f.panel), SERVICE_WIDTH, PANELS_GAP,
+                  f.panel, [&](tk::Ui& in) { history_body(in, f); }, [&](tk::Ui& in) { service_body(in, f); });
 }
 
 void board_header(tk::Ui& ui, StatsUi& sel) {

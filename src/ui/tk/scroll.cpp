@@ -23,6 +23,7 @@ struct ScrollMemory {
   // ImGui keeps its windows as long as its context, which this memory shares.
   ImGuiWindow* window = nullptr;       // the ImGui window scrolled last time
   ImGuiWindow* parent = nullptr;       // the window it was a child of (null: a window of its own)
+  float right_gap = 0.0f;              // how far short of the width offered the content ended last time
 };
 
 ScrollMemory& memory(Context& ctx, Id id) {
@@ -318,6 +319,10 @@ void scroll_end(Ui& parent, ScrollOpen& open) {
   // also when the content changed size since the last frame (its window
   // follows in the next frame).
   const ImVec2 bars = open.outer.size() - open.visible;
+  // Its bar, or what a shrinking area gave back: a part aligned with the
+  // content ends there.
+  const float offered = open.max_size.x;
+  mem.right_gap = std::isfinite(offered) ? std::max(offered - open.visible.x, 0.0f) : 0.0f;
   if (open.auto_shrink_width) {
     const float w = std::max(std::min(open.max_size.x, size.x + bars.x), 0.0f);
     if (parent.layout.main_dir == Direction::RightToLeft) open.outer.min.x = open.outer.max.x - w;
@@ -335,6 +340,11 @@ ImVec2 scroll_offset(Context& ctx, Id id) {
   const ScrollMemory* m = temp_get_mut<ScrollMemory>(ctx, id);
   if (m == nullptr) return ImVec2(0, 0);
   return m->request ? *m->request : m->offset;
+}
+
+float scroll_right_gap(Context& ctx, Id id) {
+  const ScrollMemory* m = temp_get_mut<ScrollMemory>(ctx, id);
+  return m == nullptr ? 0.0f : m->right_gap;
 }
 
 void set_scroll_offset(Context& ctx, Id id, ImVec2 offset) {

@@ -18,6 +18,7 @@
 // repaint is asked for). Outside a frame the area only lays out its content.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -88,5 +89,24 @@ ImVec2 scroll_offset(Context& ctx, Id id);
 // frame or in the next), clamped then to what its content allows. An area
 // whose window is new takes it a frame later, once its content is known.
 void set_scroll_offset(Context& ctx, Id id, ImVec2 offset);
+
+// How far short of the width it was offered the area's content region ended
+// when it was last shown: its vertical bar's width, or what a shrinking area
+// gave back (0 before the area was first shown).
+float scroll_right_gap(Context& ctx, Id id);
+
+// Lays out a fixed part (a panel over a scrolled list, say) exactly as wide
+// as the content of the area `area` beside it, so both keep one right edge
+// whether or not the area shows its vertical bar. The area's id is the one
+// it is shown with this frame or the last. The part's height must not follow
+// its width, or the bar and the part's height could change by turns.
+template <typename F>
+decltype(auto) aligned_with_scroll_area(Ui& ui, Id area, F&& add_contents) {
+  const float width = std::max(ui.available_width() - scroll_right_gap(*ui.ctx, area), 0.0f);
+  return ui.allocate_ui_with_layout(ImVec2(width, 0.0f), Layout::top_down(Align::Min), [&](Ui& part) {
+    part.set_min_width(width);
+    return std::forward<F>(add_contents)(part);
+  });
+}
 
 }  // namespace ui::tk

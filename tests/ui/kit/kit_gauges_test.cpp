@@ -214,7 +214,8 @@ TEST(RadialGauge, PercentText) {
 }
 
 // Wherever the arc ends, its knob (the glow around the end dot) keeps off
-// the value text in the centre, for short and long texts on small dials.
+// the value text in the centre with a visible gap, for short and long
+// texts on small dials.
 TEST(RadialGauge, KnobNeverCoversTheValue) {
   const std::vector<std::string> texts = {"0%", "17%", "83%", "100%", "4/31", "120/130", "17"};
   Harness h;
@@ -236,7 +237,8 @@ TEST(RadialGauge, KnobNeverCoversTheValue) {
           const auto& knob = std::get<tk::CircleShape>(shapes[15]);
           const ImVec2 nearest(std::clamp(knob.center.x, value.min.x, value.max.x),
                                std::clamp(knob.center.y, value.min.y, value.max.y));
-          EXPECT_GT(tk::length(knob.center - nearest), knob.radius)
+          // Not only clear: a gap that grows with the dial shows between them.
+          EXPECT_GT(tk::length(knob.center - nearest), knob.radius + 0.4f * g.unit)
               << text << " on " << size << " at " << k << "%";
         }
       }

@@ -353,6 +353,48 @@ TEST(AchievementRoadmap, LinesPerLevelWithMoreAndPrestige) {
   EXPECT_EQ(ach::roadmap_lines(g, 19), (std::vector<ach::RoadmapLine>{{LineKind::Prestige, "Prestige"}}));
 }
 
+// A card cut to the lines its strip has room for: the last line left counts
+// everything it hides, "+N more" lines by what they stand for.
+TEST(AchievementRoadmap, ACardCutToItsRoomCountsWhatItHides) {
+  using ach::LineKind;
+  const std::vector<ach::RoadmapLine> card = {{LineKind::Aircraft, "A", 1}, {LineKind::Aircraft, "B", 1},
+                                              {LineKind::Aircraft, "C", 1}, {LineKind::Aircraft, "D", 1},
+                                              {LineKind::More, "+3 more", 3},  {LineKind::Feature, "F", 1},
+                                              {LineKind::More, "+2 more", 2}};
+  struct Case {
+    std::size_t room;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {9, {"A", "B", "C", "D", "+3 more", "F", "+2 more"}},
+      {7, {"A", "B", "C", "D", "+3 more", "F", "+2 more"}},
+      {6, {"A", "B", "C", "D", "+6 more"}},
+      {5, {"A", "B", "C", "D", "+6 more"}},
+      {4, {"A", "B", "C", "+7 more"}},
+      {1, {"+10 more"}},
+      {0, {"+10 more"}},
+  };
+  for (const Case& c : cases) {
+    const auto got = ach::fit_roadmap_lines(card, c.room);
+    std::vector<std::string> texts;
+    for (const auto& l : got) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.want) << c.room;
+    EXPECT_LE(got.size(), std::max<std::size_t>(c.room, 1)) << c.room;
+    for (std::size_t i = 1; i < got.size(); ++i)
+      EXPECT_FALSE(got[i].kind == LineKind::More && got[i - 1].kind == LineKind::More) << c.room;
+    if (got.size() < card.size()) {
+      EXPECT_EQ(got.back().kind, LineKind::More) << c.room;
+    }
+  }
+  // A single line needs no count, whatever the room.
+  const std::vector<ach::RoadmapLine> one = {{LineKind::Prestige, "Prestige"}};
+  EXPECT_EQ(ach::fit_roadmap_lines(one, 0), one);
+  // The room grows by one line a step and is never negative.
+  EXPECT_EQ(ach::roadmap_line_room(0), 0u);
+  for (float v = 60; v < 400; v += 7)
+    EXPECT_LE(ach::roadmap_line_room(v), ach::roadmap_line_room(v + 16) - 1) << v;
+}
+
 TEST(AchievementRoadmap, StripGeometry) {
   EXPECT_FLOAT_EQ(ach::roadmap_width(), 3020);
   EXPECT_FLOAT_EQ(ach::node_x(1), 85);
@@ -499,9 +541,17 @@ TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
       // The roadmap's area, its horizontal scroll bar included, is in view.
       EXPECT_LE(road->Rect().Max.y, bottom + 0.5f) << where;
       EXPECT_TRUE(road->ScrollbarX) << where;
-      // The bar lies under the cards (where the wall took its row from the
-      // roadmap, the strip scrolls up and down too).
+      // The bar lies under the cards, and the strip never scrolls up and
+      // down: where squeezed, its cards show whole lines and count the rest.
       EXPECT_LE(road->InnerRect.Max.y, road->Rect().Max.y - road->ScrollbarSizes.y + 0.5f) << where;
+      EXPECT_FALSE(road->ScrollbarY) << where;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        if (!t.visible.is_positive() || t.rect.min.y < road->Rect().Min.y || t.rect.min.y >= road->InnerRect.Max.y)
+          continue;
+        if (t.rect.max.x < road->Rect().Min.x || t.rect.min.x > road->Rect().Max.x) continue;
+        // Every line of the strip in view is whole, "+N more" lines too.
+        EXPECT_LE(t.rect.max.y, road->InnerRect.Max.y + 0.5f) << where << ": " << t.text;
+      }
 
       // The panels in order, none over the next.
       const std::optional<ui::tk::Rect> progress = title_rect(d, "Progress");

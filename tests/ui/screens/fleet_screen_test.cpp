@@ -473,6 +473,48 @@ TEST(FleetScreen, TheDetailShowsTheAircraftsTexts) {
   EXPECT_EQ(d.ui().fleet.detail_section, ui::fleet::Section::History);
 }
 
+// In History's "Last flights", every route starts at the same x whatever the
+// length of its flight's number, in both window sizes.
+TEST(FleetScreen, LastFlightsPutEveryRouteInOneColumn) {
+  for (const ui::test::Options& o : {ui::test::Options{}, WIDE}) {
+    GameState g = demo();
+    const uint32_t id = add_idle(g);
+    const struct {
+      const char* number;
+      const char* from;
+      const char* to;
+      int64_t profit;
+    } rows[] = {{"VN7", "JNB", "DUR", 12'000}, {"VN1042", "DUR", "JNB", -3'000}, {"VN88", "JNB", "CPT", 500}};
+    uint32_t next = 90'000;
+    for (const auto& r : rows) {
+      engine::state::Flight f;
+      f.id = next++;
+      f.number = r.number;
+      f.aircraft_id = id;
+      f.origin = airport(r.from);
+      f.dest = airport(r.to);
+      f.status = engine::state::FlightStatus::Landed;
+      f.financials = engine::state::FlightFinancials{};
+      f.financials->profit = r.profit;
+      g.flight_log.insert(g.flight_log.begin(), f);
+    }
+    Driver d = Driver::with_game(g, o);
+    d.ui().fleet.selected_aircraft = id;
+    d.ui().fleet.detail_section = ui::fleet::Section::History;
+    d.click("Fleet", {.kind = Kind::Button});
+    d.settle();
+    std::vector<float> xs;
+    for (const auto& r : rows) {
+      const std::string route = engine::route_label_hyphen(r.from, r.to);
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        if (t.text == route && t.visible.is_positive()) xs.push_back(t.rect.min.x);
+    }
+    ASSERT_EQ(xs.size(), 3u) << o.width;
+    for (float x : xs) EXPECT_NEAR(x, xs.front(), 0.5f) << o.width;
+    d.png(o.width < 1100 ? "history_compact" : "history_side_panel");
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/rng.hpp"
 #include "engine/sim.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/market.hpp"
 
@@ -88,6 +90,41 @@ std::vector<std::string> texts_in(const Driver& d, const ui::tk::Rect& rect) {
 bool drawn(const Driver& d, std::string_view text) {
   const auto& texts = d.probe().texts;
   return std::any_of(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) { return t.text == text; });
+}
+
+// Each reputation factor reads as one group: its caption sits nearer its own
+// bar below than the bar of the factor above, in both layouts.
+TEST(PassengerMarketScreen, ReputationCaptionsSitWithTheirOwnBars) {
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_market(d);
+    const auto terms = d.game().reputation_breakdown();
+    ASSERT_GE(terms.size(), 2u);
+    std::vector<ui::tk::Rect> captions;
+    for (const auto& [label, v] : terms) {
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        if (engine::text::to_upper(t.text) == engine::text::to_upper(label)) captions.push_back(t.rect);
+    }
+    ASSERT_EQ(captions.size(), terms.size()) << o.width;
+    // A factor's value: the first text under its caption, in the bar's row.
+    auto value_under = [&](const ui::tk::Rect& caption) {
+      std::optional<ui::tk::Rect> best;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        if (t.rect.min.y < caption.max.y - 0.5f || t.rect.min.x < caption.min.x || t.text.empty()) continue;
+        if (t.text[0] != '+' && t.text[0] != '-' && t.text.find("0.00") == std::string::npos) continue;
+        if (!best || t.rect.min.y < best->min.y) best = t.rect;
+      }
+      return best;
+    };
+    for (std::size_t i = 1; i < captions.size(); ++i) {
+      const std::optional<ui::tk::Rect> above = value_under(captions[i - 1]);
+      const std::optional<ui::tk::Rect> own = value_under(captions[i]);
+      ASSERT_TRUE(above && own) << o.width << " factor " << i;
+      const float to_above = captions[i].min.y - above->max.y;
+      const float to_own = own->min.y - captions[i].max.y;
+      EXPECT_GT(to_above, to_own + 2.0f) << o.width << " factor " << i;
+    }
+  }
 }
 
 TEST(PassengerMarketScreen, ListsTheTopDestinationsBesideTheRadarInBothLayouts) {

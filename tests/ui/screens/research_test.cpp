@@ -206,6 +206,15 @@ TEST(ResearchTree, TheCoreAndItsCaptionKeepClearOfTheRows) {
         break;
       }
       EXPECT_GE(g.core.y - CORE, 0.0f) << at;
+      // In the wide form the core keeps one clearance from the upper row,
+      // however low the tree (940x700 gives the lowest).
+      if (columns == 4) {
+        const ImVec2 n = ui::research::node_pos(g, 0);
+        EXPECT_GE(std::hypot(n.x - g.core.x, n.y - g.core.y) - CORE - NODE_HOVERED, 30.0f - 0.5f) << at;
+        EXPECT_GE(n.y - NODE_HOVERED, 0.0f) << at;
+        // Its upright sides stay under that node's "Level" caption.
+        EXPECT_GE(g.core.y - CORE / 2.0f, n.y + 49.0f + 14.0f) << at;
+      }
     }
   }
 }

@@ -44,6 +44,8 @@ struct Rig {
   tk::ScrollOptions opts{.max_height = 200};
   int rows = 20;
   float row_width = 0.0f;  // 0: the width available
+  bool fixed_above = false;  // a fixed part over the area, aligned with it
+  Rect fixed;
 
   std::vector<Rect> row_rects;
   std::vector<bool> row_visible;
@@ -55,6 +57,11 @@ struct Rig {
 
   void content(tk::Ui& ui) {
     ui.spacing.item_spacing = ImVec2(0, 0);
+    if (fixed_above) {
+      tk::aligned_with_scroll_area(ui, AREA, [&](tk::Ui& part) {
+        fixed = part.allocate_exact_size(ImVec2(part.available_width(), ROW), tk::Sense::hover()).first;
+      });
+    }
     tk::scroll_area(ui, AREA, opts, [&](tk::Ui& inner) {
       inner_clip = inner.painter.clip;
       content_space = inner.available_size();
@@ -177,6 +184,39 @@ TEST(ScrollArea, ParentFollowsContentThatChangesSize) {
       EXPECT_FLOAT_EQ(rig.below.min.y, want) << n << " rows " << rows << ", settled";
     }
   }
+}
+
+// A fixed part over a scrolled list keeps the list's right edge, with and
+// without the list's bar, and follows the bar coming and going.
+TEST(ScrollArea, AFixedPartOverTheAreaSharesItsRightEdge) {
+  for (const Host host : HOSTS) {
+    for (const bool shrink : {false, true}) {
+      Rig rig;
+      rig.host = host;
+      rig.fixed_above = true;
+      rig.opts.auto_shrink_width = shrink;
+      const float bar = tk::style(*rig.h.ctx).spacing.scroll_bar_width;
+      for (const int rows : {20, 2, 30, 5, 0}) {
+        rig.rows = rows;
+        rig.settle();
+        const std::string n = host_name(host) + (shrink ? " shrinking" : "") + " rows " + std::to_string(rows);
+        if (rows > 0) {
+          EXPECT_NEAR(rig.fixed.max.x, rig.row_rects[0].max.x, 0.5f) << n;
+        }
+        // With the bar the part gives up the bar's width; an area that
+        // fills the width and has no bar gives up nothing.
+        if (rows * ROW > 200) {
+          EXPECT_NEAR(rig.fixed.width(), 400.0f - bar, 0.5f) << n;
+        } else if (!shrink) {
+          EXPECT_NEAR(rig.fixed.width(), 400.0f, 0.5f) << n;
+        }
+        EXPECT_FLOAT_EQ(rig.fixed.min.x, 0.0f) << n;
+      }
+    }
+  }
+  // An area never shown takes nothing from the width.
+  Harness h;
+  EXPECT_FLOAT_EQ(tk::scroll_right_gap(*h.ctx, Id::make("never shown")), 0.0f);
 }
 
 TEST(ScrollArea, SetOffsetMovesTheContentAndClampsToItsExtent) {
