@@ -446,18 +446,15 @@ TEST(AppShell, BackdropPiecesCoverTheWindowLessWhatIsOpaque) {
   }
 }
 
-// In the normal layout the dock bar is opaque: the backdrop is not built
-// under it, as it is not under the map.
-TEST(AppShell, NoBackdropUnderTheDockBar) {
-  Shell s;
-  s.app.game = engine::setup::demo_game();
-  s.app.game->paused = true;
+// The clip rectangles the backdrop drew into in the last of `frames` frames,
+// `dt` seconds apart.
+std::vector<tk::Rect> backdrop_clips(Shell& s, int frames, float dt) {
   std::vector<tk::Rect> clips;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < frames; ++i) {
     tk::FrameInput in;
     in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
-    in.dt = 1.0f / 60.0f;
-    in.time = 1.0 + i;
+    in.dt = dt;
+    in.time = 1.0 + i * double(dt);
     tk::Viewport vp;
     vp.inner_size = ImVec2(s.width, s.height);
     clips.clear();
@@ -468,6 +465,16 @@ TEST(AppShell, NoBackdropUnderTheDockBar) {
           clips.push_back(tk::Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w));
     });
   }
+  return clips;
+}
+
+// In the normal layout the dock bar is opaque: the backdrop is not built
+// under it, as it is not under the map.
+TEST(AppShell, NoBackdropUnderTheDockBar) {
+  Shell s;
+  s.app.game = engine::setup::demo_game();
+  s.app.game->paused = true;
+  const std::vector<tk::Rect> clips = backdrop_clips(s, 3, 1.0f);
   const tk::Rect bar = tk::Rect::from_xyxy(0.0f, s.height - ui::dock::BAR_HEIGHT, s.width, s.height);
   ASSERT_FALSE(clips.empty()) << "the backdrop shows around the map and the bar";
   for (const tk::Rect& c : clips) EXPECT_FALSE(c.intersect(bar).is_positive()) << "drawn under the bar";
@@ -481,22 +488,8 @@ TEST(AppShell, NoBackdropUnderTheSidePanel) {
     s.app.game = engine::setup::demo_game();
     s.app.game->paused = true;
     s.app.ui.panel.current = PanelKind::screen(screen);
-    std::vector<tk::Rect> clips;
-    for (int i = 0; i < 40; ++i) {
-      tk::FrameInput in;
-      in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
-      in.dt = 1.0f / 30.0f;
-      in.time = 1.0 + i / 30.0;
-      tk::Viewport vp;
-      vp.inner_size = ImVec2(s.width, s.height);
-      clips.clear();
-      tk::run_frame(*s.ctx, in, [&](tk::Context& c) {
-        s.app.update(c, vp);
-        for (const ImDrawCmd& cmd : tk::layer_painter(c, tk::Layer::Background).list->CmdBuffer)
-          if (cmd.ElemCount > 0 && cmd.UserCallback == nullptr)
-            clips.push_back(tk::Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w));
-      });
-    }
+    // Long enough for the panel to slide fully open.
+    const std::vector<tk::Rect> clips = backdrop_clips(s, 40, 1.0f / 30.0f);
     const float panel = s.app.ui.map.panel_width;
     ASSERT_GT(panel, 100.0f) << int(screen) << ": the side panel is open";
     // The panel stands beside the map, between the top bar and the dock bar.
