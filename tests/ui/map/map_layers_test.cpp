@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -47,21 +48,24 @@ const engine::state::GameState& demo() {
   return g;
 }
 
-// The map at a camera after a few frames, all at one time of day so the
-// animations agree, rasterized with the frame's passes. `frames_after` more
-// frames run with the camera standing, as the window shows a still map.
-std::vector<uint8_t> map_picture(bool offscreen, const Camera& cam, double time) {
-  auto ctx = tk::headless::themed_context();
-  tk::enable_offscreen_layers(*ctx, offscreen);
+// A map in a headless context of its own, drawn frame by frame and
+// rasterized with each frame's passes.
+struct MapRig {
+  std::unique_ptr<tk::Context> ctx = tk::headless::themed_context();
   engine::state::GameState game = demo();
   ui::UiState st;
-  st.map.view_set = true;
-  st.map.centre = {cam.x, cam.y};
-  st.map.zoom = cam.zoom;
-  st.map.show_labels = false;  // the labels are the same either way; fewer fonts to bake
   ui::app_icon::TextureMap textures;
-  std::vector<uint8_t> rgba;
-  for (int i = 0; i < 6; ++i) {
+
+  MapRig(bool offscreen, const Camera& cam) {
+    tk::enable_offscreen_layers(*ctx, offscreen);
+    st.map.view_set = true;
+    st.map.centre = {cam.x, cam.y};
+    st.map.zoom = cam.zoom;
+    st.map.show_labels = false;  // the labels are the same either way; fewer fonts to bake
+  }
+
+  // The number of offscreen passes the frame drew, and its picture.
+  std::pair<std::size_t, std::vector<uint8_t>> frame(double time) {
     tk::FrameInput in = tk::headless::screen(W, H);
     in.time = time;
     in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
@@ -73,8 +77,16 @@ std::vector<uint8_t> map_picture(bool offscreen, const Camera& cam, double time)
     ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
     ui::app_icon::draw_passes(textures, out.passes, out.released);
     tk::passes_drawn(*ctx, out);
-    rgba = ui::app_icon::rasterize_frame(uint32_t(W), uint32_t(H), *out.draw_data, textures);
+    return {out.passes.size(), ui::app_icon::rasterize_frame(uint32_t(W), uint32_t(H), *out.draw_data, textures)};
   }
+};
+
+// The map at a camera after a few frames, all at one time of day so the
+// animations agree, rasterized with the frame's passes.
+std::vector<uint8_t> map_picture(bool offscreen, const Camera& cam, double time) {
+  MapRig rig(offscreen, cam);
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 6; ++i) rgba = rig.frame(time).second;
   return rgba;
 }
 
@@ -128,30 +140,10 @@ TEST(MapLayers, CachedMapLooksLikeTheMapPaintedInPlace) {
 // over it; then nothing is painted offscreen. Every frame looks like the map
 // painted in place.
 TEST(MapLayers, AMovingCameraBakesTheCoastsPulseIntoItsPicture) {
-  auto ctx = tk::headless::themed_context();
-  tk::enable_offscreen_layers(*ctx, true);
-  engine::state::GameState game = demo();
-  ui::UiState st;
-  st.map.view_set = true;
-  st.map.centre = {0.5, 0.5};
-  st.map.zoom = 1.5f;
-  st.map.show_labels = false;
+  MapRig rig(true, Camera{0.5, 0.5, 1.5f});
+  ui::UiState& st = rig.st;
   constexpr double TIME = 1.6;  // the pulse high
-  ui::app_icon::TextureMap textures;
-  auto frame = [&] {
-    tk::FrameInput in = tk::headless::screen(W, H);
-    in.time = TIME;
-    in.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
-    const tk::FrameOutput out = tk::run_frame(*ctx, in, [&](tk::Context& c) {
-      tk::Ui root = tk::root_ui(c, tk::Id::make("map_test"), tk::Rect::from_xyxy(0, 0, W, H),
-                                tk::layer_painter(c, tk::Layer::Background));
-      map::show(root, game, st);
-    });
-    ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
-    ui::app_icon::draw_passes(textures, out.passes, out.released);
-    tk::passes_drawn(*ctx, out);
-    return std::pair{out.passes.size(), ui::app_icon::rasterize_frame(uint32_t(W), uint32_t(H), *out.draw_data, textures)};
-  };
+  auto frame = [&] { return rig.frame(TIME); };
   for (int i = 0; i < 3; ++i) (void)frame();
   std::vector<uint8_t> moving;
   for (int i = 0; i < 3; ++i) {
