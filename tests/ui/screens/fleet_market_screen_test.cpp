@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
@@ -16,6 +17,7 @@
 #include "engine/text.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_market.hpp"
+#include "ui/tk/scroll.hpp"
 
 namespace {
 
@@ -105,6 +107,52 @@ TEST(MarketScreen, SearchAndFiltersNarrowTheGridAndNothingLeftShowsTheEmptyLine)
   d.frames(2);
   EXPECT_TRUE(d.find_all("", {.kind = Kind::Card, .hidden_ok = true}).empty());
   EXPECT_TRUE(d.sees_text("No aircraft match these filters."));
+}
+
+// The filter row and the cash and level chips end where the grid's cards
+// end, whether or not the grid shows its scroll bar, in both window sizes.
+TEST(MarketScreen, TheFiltersAndChipsEndWhereTheGridEnds) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+    std::string_view search;
+    bool bar;  // the grid scrolls
+  };
+  const std::vector<Case> table = {
+      {"compact, every type", WIDE, "", true},
+      {"compact, two rows", WIDE, "e19", false},
+      {"side panel, every type", {}, "", true},
+      {"side panel, two rows", {}, "e19", false},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::with_game(demo(), c.size);
+    open_market(d);
+    if (!c.search.empty()) {
+      d.click("Search model or maker");
+      d.type(c.search);
+    }
+    d.settle();
+    // (A window's edges fall on whole points: a half point short is no bar.)
+    EXPECT_EQ(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("mk_grid")) > 1.0f, c.bar);
+
+    float left = 1e9f, right = -1e9f;
+    for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
+      left = std::min(left, w.rect.min.x);
+      right = std::max(right, w.rect.max.x);
+    }
+    ASSERT_LT(left, right);
+    const ui::tk::Rect search = d.find("Search model or maker", {.kind = Kind::TextField}).rect;
+    // (The map under the panel has a level chip of its own, above the market's.)
+    const ui::tk::Rect screen = ui::tk::Rect::from_xyxy(left, search.min.y - search.height(), 1e5f, 1e5f);
+    const ui::tk::Rect level =
+        d.find(fmt::format("Level {}", d.game().airline_level()), {.kind = Kind::Chip, .within = screen}).rect;
+    const ui::tk::Rect cash =
+        d.find(fmt::format("Cash {}", engine::fmt_money(d.game().cash)), {.kind = Kind::Chip, .within = screen}).rect;
+    EXPECT_GT(search.min.x, left);
+    EXPECT_FLOAT_EQ(level.max.x, right) << "the last chip ends with the grid";
+    EXPECT_LT(cash.max.x, level.min.x);
+  }
 }
 
 TEST(MarketScreen, TheSearchHoldsTwentyFourCodePoints) {
