@@ -150,6 +150,14 @@ TEST(HqScreen, FiguresAgreeWithFinanceTheTopBarAndStatistics) {
     const std::string today_opex = hq_today(d, "Op. expenses / day");
     const std::string today_profit = hq_today(d, "Profit / loss day");
     const std::string bar_cash = after_caption(d, top_bar, "Cash");
+    std::string aircraft_airborne = "(no airborne count)";
+    for (const ui::tk::probe::Text& t : hq_tile(d, "Aircraft"))
+      if (const std::size_t at = t.text.find(" airborne"); at != std::string::npos) aircraft_airborne = t.text.substr(0, at);
+    // The cards over the map, where the side panel leaves the map in view.
+    const bool map_cards = d.sees_text("Profit today");
+    const ui::tk::Rect window = ui::tk::Rect::from_xyxy(0.0f, 0.0f, o.width, o.height);
+    const std::string map_profit = map_cards ? after_caption(d, window, "Profit today") : "";
+    const std::string map_airborne = map_cards ? after_caption(d, window, "Airborne") : "";
     d.png(o.width < 1100 ? "hq_compact" : "hq");
 
     show_screen(d, Screen::Finance);
@@ -177,7 +185,7 @@ TEST(HqScreen, FiguresAgreeWithFinanceTheTopBarAndStatistics) {
       std::string_view what;
       std::string a, b;
     };
-    const std::vector<Pair> pairs = {
+    std::vector<Pair> pairs = {
         {"cash: top bar, HQ", bar_cash, hq["Cash"]},
         {"cash: finance (exact), HQ", shortened(fin_cash), hq["Cash"]},
         {"valuation: finance, HQ", fin_value, hq["Valuation"]},
@@ -191,6 +199,12 @@ TEST(HqScreen, FiguresAgreeWithFinanceTheTopBarAndStatistics) {
         {"passengers: statistics, HQ", stats_pax, hq["Passengers"]},
         {"flights: statistics, HQ", stats_flights, hq["Total flights"]},
     };
+    if (map_cards) {
+      pairs.push_back({"today's profit: map cards, HQ", map_profit, today_profit});
+      pairs.push_back({"airborne: map cards, HQ", map_airborne, aircraft_airborne});
+    } else {
+      EXPECT_LT(o.width, 1100.0f) << "the map's cards show beside the side panel";
+    }
     for (const Pair& p : pairs) {
       EXPECT_EQ(p.a, p.b) << p.what;
       EXPECT_FALSE(p.a.starts_with("(no ")) << p.what << " is not on screen";
