@@ -155,6 +155,37 @@ TEST(MarketScreen, TheFiltersAndChipsEndWhereTheGridEnds) {
   }
 }
 
+// A search that leaves no card keeps the filters and chips where a grid
+// without a bar ends.
+TEST(MarketScreen, AnEmptyGridKeepsTheFiltersWhereAGridWithoutABarEnds) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+  };
+  for (const Case& c : {Case{"compact", WIDE}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::with_game(demo(), c.size);
+    open_market(d);
+    const std::string level = fmt::format("Level {}", d.game().airline_level());
+    const auto level_right = [&] {
+      const ui::tk::Rect search = d.find("Search model or maker", {.kind = Kind::TextField}).rect;
+      const ui::tk::Rect below = ui::tk::Rect::from_xyxy(search.min.x - 20.0f, search.min.y - search.height(), 1e5f, 1e5f);
+      return d.find(level, {.kind = Kind::Chip, .within = below}).rect.max.x;
+    };
+    d.click("Search model or maker");
+    d.type("e19");
+    d.settle();
+    ASSERT_LE(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("mk_grid")), 1.0f);
+    const float without_bar = level_right();
+
+    d.type("zz");
+    d.settle();
+    EXPECT_TRUE(d.sees_text("No aircraft match these filters."));
+    EXPECT_FLOAT_EQ(level_right(), without_bar);
+    d.png(fmt::format("no_match_{}", c.name));
+  }
+}
+
 TEST(MarketScreen, TheSearchHoldsTwentyFourCodePoints) {
   Driver d = Driver::with_game(demo());
   open_market(d);
