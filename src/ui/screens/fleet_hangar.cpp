@@ -32,6 +32,8 @@ constexpr air3d::PictureView CARD_VIEW{12.0f, 6.0f, true};
 constexpr float FILTER_ROW_HEIGHT = 30.0f;
 constexpr float FILTER_ROW_FRAME = 4.0f;  // what the segmented row's frame adds to its segments
 const tk::Id CARDS_ID = tk::Id::make("fleet_cards");
+constexpr float EMPTY_SPACE = 20.0f;  // over the empty list's icon
+constexpr float EMPTY_ICON = 34.0f;
 
 using data::airports::iata_of;
 
@@ -112,8 +114,10 @@ void list_panel(tk::Ui& ui, const GameState& game, UiState& state, float pane_he
       }
       cards.finish();
       if (!any) {
-        list.add_space(20.0f);
+        // Under a muted icon, as the other lists say they are empty.
+        list.add_space(EMPTY_SPACE);
         list.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {
+          hud::icon(c, Icon::Fleet, EMPTY_ICON, theme::TEXT_MUTED);
           c.label(tk::RichText("No aircraft match this filter.").with_color(theme::TEXT_MUTED));
         });
       }

@@ -15,6 +15,7 @@
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_inputs.hpp"
@@ -41,6 +42,8 @@ constexpr air3d::PictureView SHOWROOM_VIEW{38.0f, 9.0f, true};
 // The kit's ON/OFF switch.
 const ImVec2 TOGGLE_SIZE{58.0f, 26.0f};
 const tk::Id GRID_ID = tk::Id::make("mk_grid");
+constexpr float EMPTY_SPACE = 40.0f;  // over the empty grid's icon
+constexpr float EMPTY_ICON = 34.0f;
 
 constexpr std::array<std::string_view, 8> MAKER_OPTIONS = {
     "All makers", "Airbus", "Boeing", "Embraer", "ATR", "De Havilland Canada", "Bombardier", "Beechcraft"};
@@ -249,8 +252,10 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
   tk::scroll_area(ui, GRID_ID, opts, [&](tk::Ui& area) {
     if (list.empty()) {
-      area.add_space(40.0f);
+      // Under a muted icon, as the other lists say they are empty.
+      area.add_space(EMPTY_SPACE);
       area.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {
+        hud::icon(c, Icon::Fleet, EMPTY_ICON, theme::TEXT_MUTED);
         c.label(tk::RichText("No aircraft match these filters.").with_color(theme::TEXT_MUTED));
       });
       return;

@@ -90,6 +90,36 @@ TEST(AirportsScreen, TheDirectoryControlsEndWhereItsCardsEnd) {
   }
 }
 
+// A search that leaves no card takes the list's bar away with the cards, and
+// the search its whole width back.
+TEST(AirportsScreen, AnEmptyDirectoryGivesTheSearchItsWholeWidthBack) {
+  struct Case {
+    std::string_view name;
+    Options size;
+  };
+  for (const Case& c : {Case{"compact", COMPACT}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::demo(c.size);
+    open_airports(d);
+    const ui::tk::Rect no_bar = d.find("Search city, name or code", {.kind = Kind::TextField}).rect;
+    d.click("All airports", {.kind = Kind::Segment});
+    d.settle();
+    const ui::tk::Id area = ui::tk::Id::make("ap_directory_list");
+    ASSERT_GT(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    EXPECT_LT(d.find("Search city, name or code", {.kind = Kind::TextField}).rect.max.x, no_bar.max.x);
+
+    d.click("Search city, name or code", {.kind = Kind::TextField});
+    d.type("FACT");
+    d.settle();
+    EXPECT_TRUE(d.sees_text("No airports match"));
+    EXPECT_LE(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    const ui::tk::Rect empty = d.find("Search city, name or code", {.kind = Kind::TextField}).rect;
+    EXPECT_FLOAT_EQ(empty.min.x, no_bar.min.x);
+    EXPECT_FLOAT_EQ(empty.max.x, no_bar.max.x);
+    d.png(fmt::format("no_match_{}", c.name));
+  }
+}
+
 // Opens the screen on an airport, chosen the way a player would: "All
 // airports", its code typed into the search, its card clicked.
 void choose(Driver& d, std::string_view iata) {

@@ -155,6 +155,74 @@ TEST(MarketScreen, TheFiltersAndChipsEndWhereTheGridEnds) {
   }
 }
 
+// A search that leaves no card keeps the filters and chips where a grid
+// without a bar ends.
+TEST(MarketScreen, AnEmptyGridKeepsTheFiltersWhereAGridWithoutABarEnds) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+  };
+  for (const Case& c : {Case{"compact", WIDE}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::with_game(demo(), c.size);
+    open_market(d);
+    const std::string level = fmt::format("Level {}", d.game().airline_level());
+    const auto level_right = [&] {
+      const ui::tk::Rect search = d.find("Search model or maker", {.kind = Kind::TextField}).rect;
+      const ui::tk::Rect below = ui::tk::Rect::from_xyxy(search.min.x - 20.0f, search.min.y - search.height(), 1e5f, 1e5f);
+      return d.find(level, {.kind = Kind::Chip, .within = below}).rect.max.x;
+    };
+    d.click("Search model or maker");
+    d.type("e19");
+    d.settle();
+    ASSERT_LE(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("mk_grid")), 1.0f);
+    const float without_bar = level_right();
+
+    d.type("zz");
+    d.settle();
+    EXPECT_TRUE(d.sees_text("No aircraft match these filters."));
+    EXPECT_FLOAT_EQ(level_right(), without_bar);
+    d.png(fmt::format("no_match_{}", c.name));
+  }
+}
+
+// Through the window sizes at which the grid's bar comes or goes and the
+// filter row wraps its chips, the filters and the bar settle: neither
+// changes by turns from frame to frame.
+TEST(MarketScreen, TheFiltersAndTheGridsBarSettleAtEverySize) {
+  Driver d = Driver::with_game(demo(), WIDE);
+  open_market(d);
+  d.click("Search model or maker");
+  d.type("e19");
+  const ui::tk::Id grid = ui::tk::Id::make("mk_grid");
+  const std::string level = fmt::format("Level {}", d.game().airline_level());
+  const auto search = [&] { return d.find("Search model or maker", {.kind = Kind::TextField}).rect; };
+  // The market's level chip (the map under the panel has one of its own, higher up).
+  const auto level_chip = [&] {
+    const ui::tk::Rect s = search();
+    const ui::tk::Rect below = ui::tk::Rect::from_xyxy(s.min.x - 20.0f, s.min.y - s.height(), 1e5f, 1e5f);
+    return d.find(level, {.kind = Kind::Chip, .within = below}).rect;
+  };
+  bool saw_bar = false, saw_none = false, saw_inline = false, saw_wrapped = false;
+  for (float width = 920.0f; width <= 1000.0f; width += 20.0f) {
+    for (float height = 520.0f; height <= 880.0f; height += 60.0f) {
+      SCOPED_TRACE(fmt::format("{}x{}", width, height));
+      d.resize(width, height);
+      const float bar = ui::tk::scroll_right_gap(d.ctx(), grid);
+      const ui::tk::Rect chip = level_chip();
+      for (int i = 0; i < 3; ++i) {
+        d.frame();
+        EXPECT_FLOAT_EQ(ui::tk::scroll_right_gap(d.ctx(), grid), bar) << "frame " << i;
+        EXPECT_TRUE(level_chip() == chip) << "frame " << i;
+      }
+      (bar > 1.0f ? saw_bar : saw_none) = true;
+      (chip.center().y < search().max.y ? saw_inline : saw_wrapped) = true;
+    }
+  }
+  EXPECT_TRUE(saw_bar && saw_none) << "the sizes cross where the bar comes";
+  EXPECT_TRUE(saw_inline && saw_wrapped) << "the sizes cross where the chips wrap";
+}
+
 TEST(MarketScreen, TheSearchHoldsTwentyFourCodePoints) {
   Driver d = Driver::with_game(demo());
   open_market(d);

@@ -5,6 +5,7 @@
 #include "../driver.hpp"
 #include "fleet_fixtures.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -242,6 +243,36 @@ TEST(FleetScreen, TheFilterRowEndsWhereTheCardsEnd) {
     const ui::tk::Rect last = d.find(last_filter, {.kind = Kind::Segment}).rect;
     EXPECT_LE(last.max.x, card.max.x);
     EXPECT_NEAR(card.max.x - last.max.x, first.min.x - card.min.x, 0.01f);
+  }
+}
+
+// A filter that leaves no card takes the bar away with the cards, and the
+// filter row its whole width back.
+TEST(FleetScreen, AnEmptyFilterGivesTheRowItsWholeWidthBack) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+  };
+  const std::string last_filter(ui::fleet::filter_label(ui::fleet::FILTERS.back()));
+  for (const Case& c : {Case{"compact", WIDE}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    GameState g = demo();
+    for (int i = 0; i < 10; ++i) add_idle(g);
+    Driver d = Driver::with_game(std::move(g), c.size);
+    d.click("Fleet", {.kind = Kind::Button});
+    if (d.has("All aircraft (12)", {.kind = Kind::Button})) d.click("All aircraft (12)");
+    d.settle();
+    const ui::tk::Id area = ui::tk::Id::make("fleet_cards");
+    ASSERT_GT(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    const float with_bar = d.find(last_filter, {.kind = Kind::Segment}).rect.max.x;
+
+    d.click("Mx", {.kind = Kind::Segment});
+    d.settle();
+    EXPECT_TRUE(cards(d).empty());
+    EXPECT_TRUE(d.sees_text("No aircraft match this filter."));
+    EXPECT_LE(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    EXPECT_GT(d.find(last_filter, {.kind = Kind::Segment}).rect.max.x, with_bar + 1.0f);
+    d.png(fmt::format("no_match_{}", c.name));
   }
 }
 
