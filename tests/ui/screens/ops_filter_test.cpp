@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
@@ -315,6 +316,52 @@ void check_column(const ui::tk::Painter& p) {
 TEST(OpsBoardChips, TheColumnTakesTheWidestCaptionItMayShow) {
   kit_test::Harness h;
   h.frame([&](ui::tk::Ui& ui) { check_column(ui.painter); });
+}
+
+// ---- the timeline's legend at a big airline ----
+
+TEST(OpsTimelineLegend, ALegendOfManyRoutesKeepsTheTabInsideTheWindow) {
+  // Sixty routes out of the home base, one weekly flight each, across a
+  // fleet of thirty: their legend
+  // would run many lines; it keeps to its bound and the screen does not grow
+  // past the window (the tabs stand where they stand on the other tabs).
+  // Thirty aircraft, so the lanes fill their room.
+  engine::state::GameState g = big_airline(30);
+  const uint64_t home = g.aircraft.front().base;
+  std::size_t made = 0;
+  for (uint64_t dest = 0; dest < data::airports::AIRPORT_COUNT && made < 60; ++dest) {
+    if (dest == home) continue;
+    engine::state::Route r;
+    r.id = g.next_id++;
+    r.origin = home;
+    r.dest = dest;
+    r.distance_km = 900.0;
+    g.routes.push_back(r);
+    engine::state::ScheduleEntry e;
+    e.id = e.seq = g.next_id++;
+    e.aircraft_id = g.aircraft[made % g.aircraft.size()].id;
+    e.route_id = r.id;
+    e.dep_minute = uint32_t(60 * (1 + made / 7 % 20));
+    e.days[made % 7] = true;
+    g.schedules.push_back(e);
+    ++made;
+  }
+  for (const Options o : {WIDE, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(g, o);
+    d.ui().ops.tab = ops::Tab::Log;
+    d.click("Operations");
+    d.settle();
+    const ui::test::Widget log_tab = d.find("Timeline", {.kind = Kind::Segment});
+    d.click("Timeline", {.kind = Kind::Segment});
+    d.settle();
+    EXPECT_EQ(d.find("Timeline", {.kind = Kind::Segment}).rect, log_tab.rect) << "the screen did not grow";
+    EXPECT_TRUE(d.sees_text("MAINTENANCE"));
+    const auto more = std::ranges::find_if(d.probe().texts, [](const auto& t) {
+      return t.text.starts_with("+") && t.text.ends_with(" MORE") && t.visible == t.rect;
+    });
+    ASSERT_NE(more, d.probe().texts.end()) << "the routes past two lines are counted";
+  }
 }
 
 }  // namespace
