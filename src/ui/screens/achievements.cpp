@@ -194,6 +194,17 @@ float roadmap_width() { return FIRST_NODE_X * 2.0f + CARD_WIDTH * float(LEVELS -
 
 float node_x(uint32_t level) { return FIRST_NODE_X + CARD_WIDTH * float(std::max<uint32_t>(level, 1) - 1); }
 
+float roadmap_start_offset(uint32_t level, float view) {
+  const float most = std::max(roadmap_width() - view, 0.0f);
+  const float wanted = std::clamp(node_x(level) - view / 2.0f, 0.0f, most);
+  const float first_card = node_x(1) - CARD_WIDTH / 2.0f;
+  if (wanted < first_card) return 0.0f;
+  const float down = first_card + CARD_WIDTH * std::floor((wanted - first_card) / CARD_WIDTH);
+  if (node_x(level) + CARD_WIDTH / 2.0f <= down + view) return down;
+  // A narrow view at the strip's end: the next card's edge, or the end.
+  return std::min(down + CARD_WIDTH, most);
+}
+
 // ---- the roadmap ----------------------------------------------------------------------------
 
 namespace {
@@ -317,7 +328,7 @@ void roadmap_strip(tk::Ui& ui, const Strip& whole, float height) {
   if (!tk::temp_get<bool>(*ui.ctx, scrolled)) {
     tk::temp_insert(*ui.ctx, scrolled, true);
     const float view = ui.available_width();
-    tk::set_scroll_offset(*ui.ctx, id, {std::max(node_x(s.level) - view / 2.0f, 0.0f), 0.0f});
+    tk::set_scroll_offset(*ui.ctx, id, {roadmap_start_offset(s.level, view), 0.0f});
   }
   // The strip's box is reserved whole, so where the body scrolls its scroll
   // bar stays under the cards instead of following the body's visible edge.

@@ -179,6 +179,10 @@ std::size_t roadmap_line_room(float view);
 // The strip's width and the x of a level's node centre from its left edge.
 float roadmap_width();
 float node_x(uint32_t level);
+// Where a strip `view` wide first opens for the airline's level: the level
+// about the middle, the view's left edge on a card's left edge (or the
+// strip's), so no card stands cut in half at the left.
+float roadmap_start_offset(uint32_t level, float view);
 
 // ---- drawing -----------------------------------------------------------------------------
 

@@ -141,8 +141,11 @@ void task_lines(tk::Ui& ui, const DailyTask& task, const CardLook& look, float r
     // The bar gives way before the numbers run past the button.
     const float counts_w = row.painter.layout_no_wrap(counts.text, {COUNT_SIZE, tk::FontFamily::proportional()},
                                                       theme::TEXT_MUTED)->size().x;
-    const float bar = std::clamp(room - counts_w - row.spacing.item_spacing.x, BAR_MIN_WIDTH, BAR_WIDTH);
+    // A done task's full bar keeps its head light off the numbers.
+    const float reach = hud::progress_head_reach(BAR_HEIGHT);
+    const float bar = std::clamp(room - counts_w - row.spacing.item_spacing.x - reach, BAR_MIN_WIDTH, BAR_WIDTH);
     hud::progress_bar(row, progress_fraction(task), look.bar, bar, BAR_HEIGHT);
+    row.add_space(reach);
     row.label(counts);
   });
   ui.label(hud::regular_text(reward_text(task.reward.cash, task.reward.xp), REWARD_SIZE, theme::GOLD));

@@ -341,18 +341,16 @@ void start_column(tk::Ui& ui, const GameState& game, uint8_t area, std::optional
   const std::expected<void, std::string> can = game.can_research(static_cast<ResearchArea>(area));
   hud::GameButton b;
   b.label = "Start research";
-  // A column too narrow for the full button takes the small one, so the
-  // tier cards beside it keep their place inside the panel.
+  b.style = can ? hud::STYLE_PRIMARY : hud::STYLE_BLUE;
+  b.icon = can ? Icon::Rocket : Icon::Lock;
+  b.enabled = can.has_value();
+  // A column too narrow for the full button (its icon counted) takes the
+  // small one, so the tier cards beside it keep their place inside the panel.
   if (b.width(ui.painter) > ui.available_width()) b.small = true;
   if (can) {
-    b.style = hud::STYLE_PRIMARY;
-    b.icon = Icon::Rocket;
     if (b.show(ui).clicked) start = area;
     return;
   }
-  b.style = hud::STYLE_BLUE;
-  b.icon = Icon::Lock;
-  b.enabled = false;
   b.show(ui);
   ui.label(tk::RichText(can.error()).with_size(REFUSAL_SIZE).with_color(theme::GOLD));
 }

@@ -186,6 +186,10 @@ DutyDots duty_dots(uint32_t count, uint32_t on_duty, float strip_width) {
   return d;
 }
 
+std::string duty_line(uint32_t on_duty, uint32_t free) {
+  return fmt::format("{} on duty · {} free", engine::fmt_int(on_duty), engine::fmt_int(free));
+}
+
 std::string training_left_text(uint64_t minutes_left) {
   const uint64_t day = engine::time::MINUTES_PER_DAY;
   return fmt::format("{}d {}h left", minutes_left / day, (minutes_left % day) / 60);
@@ -350,7 +354,7 @@ void duty_strip(tk::Ui& ui, const CardFrame& f) {
   const uint32_t busy = f.view.on_duty;
   const uint32_t free = engine::num::sub_sat(count, busy);
   auto [strip, response] = ui.allocate_exact_size({ui.available_width(), STRIP_HEIGHT}, tk::Sense::hover());
-  response.on_hover_text(fmt::format("{} on duty now, {} available", busy, free));
+  response.on_hover_text(fmt::format("{} on duty now, {} available", engine::fmt_int(busy), engine::fmt_int(free)));
   if (ui.is_rect_visible(strip)) {
     const DutyDots dots = duty_dots(count, busy, strip.width());
     const float p = float(0.5 * std::sin(2.0 * std::numbers::pi * DOT_PULSE_HZ * f.time) + 0.5);
@@ -368,7 +372,7 @@ void duty_strip(tk::Ui& ui, const CardFrame& f) {
       }
     }
   }
-  hud::fit_text(ui, fmt::format("{} on duty · {} free", busy, free),
+  hud::fit_text(ui, duty_line(busy, free),
                 tk::FontId{DUTY_LINE_SIZE, tk::FontFamily::proportional()},
                 busy > 0 ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
 }

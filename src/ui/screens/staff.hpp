@@ -86,6 +86,8 @@ struct DutyDots {
   bool operator==(const DutyDots&) const = default;
 };
 DutyDots duty_dots(uint32_t count, uint32_t on_duty, float strip_width);
+// "1,222 on duty · 446 free": the counts grouped as every other count.
+std::string duty_line(uint32_t on_duty, uint32_t free);
 
 // "3d 4h left" for minutes left of a course.
 std::string training_left_text(uint64_t minutes_left);

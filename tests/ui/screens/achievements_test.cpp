@@ -401,6 +401,27 @@ TEST(AchievementRoadmap, StripGeometry) {
   EXPECT_FLOAT_EQ(ach::node_x(20), 85 + 150 * 19);
 }
 
+// The strip opens with a whole card at its left edge and the airline's own
+// card in view, the view never past the strip's end.
+TEST(AchievementRoadmap, TheStripOpensOnWholeCards) {
+  for (const float view : {480.0f, 608.0f, 1050.0f, 2000.0f, 5000.0f}) {
+    for (uint32_t level = 1; level <= 20; ++level) {
+      const float at = ach::roadmap_start_offset(level, view);
+      const std::string where = std::to_string(level) + " in " + std::to_string(int(view));
+      EXPECT_GE(at, 0.0f) << where;
+      EXPECT_LE(at, std::max(ach::roadmap_width() - view, 0.0f)) << where;
+      const float card_left = ach::node_x(1) - 75.0f;
+      const float cards = (at - card_left) / 150.0f;
+      const bool at_end = at == ach::roadmap_width() - view;
+      EXPECT_TRUE(at == 0.0f || at_end || std::abs(cards - std::round(cards)) < 1e-4f) << where << ": at " << at;
+      EXPECT_GE(ach::node_x(level) - 75.0f, at) << where;
+      if (ach::roadmap_width() > view) {
+        EXPECT_LE(ach::node_x(level) + 75.0f, at + view) << where;
+      }
+    }
+  }
+}
+
 // ---- driven --------------------------------------------------------------------------------------------------
 
 TEST(AchievementsScreen, TheFilterSwitchesTheWallAndStaysAcrossScreens) {

@@ -102,6 +102,13 @@ TEST(StaffCard, DutyDotsAtMost24LitInProportion) {
   }
 }
 
+// The duty line groups its counts as the staff figure above it does.
+TEST(StaffCard, DutyLineGroupsItsCounts) {
+  EXPECT_EQ(ui::staff::duty_line(0, 10), "0 on duty · 10 free");
+  EXPECT_EQ(ui::staff::duty_line(446, 1'222), "446 on duty · 1,222 free");
+  EXPECT_EQ(ui::staff::duty_line(12'345, 1'000'000), "12,345 on duty · 1,000,000 free");
+}
+
 TEST(StaffCard, TrainingTimeLeft) {
   struct Case {
     uint64_t left;
