@@ -364,8 +364,20 @@ tk::Color32 border_colour(float zoom) {
   return {round_channel(85.0f * f), round_channel(134.0f * f), round_channel(200.0f * f), round_channel(255.0f * f)};
 }
 
-bool LandCache::update(const View& v, float z, const Geo& g) {
-  if (valid && source == &g && zoom == z && scale == v.scale) return false;
+bool LandCache::update(const View& v, float z, const Geo& g, bool may_stretch) {
+  if (valid && source == &g && zoom == z && scale == v.scale) {
+    stretch = 1.0f;
+    return false;
+  }
+  // Across zoom 2 the coasts are thinned by another rule: worked out afresh.
+  if (may_stretch && valid && source == &g && scale > 0.0 && coast_threshold(zoom) == coast_threshold(z)) {
+    const double r = v.scale / scale;
+    if (r >= 1.0 / double(STRETCH) && r <= double(STRETCH)) {
+      stretch = float(r);
+      return false;
+    }
+  }
+  stretch = 1.0f;
   if (!valid || source != &g) {
     land.assign(g.buckets.size(), {});
     land_gen.assign(g.buckets.size(), 0);
@@ -407,13 +419,24 @@ const std::vector<ImVec2>& land_positions(LandCache& c, const Bucket& b, std::si
 void write_land(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
   RawMesh mesh(painter);
   if (!mesh.ok()) return;
+  std::vector<ImVec2> exact;
   for (std::size_t i = 0; i < g.buckets.size(); ++i) {
     const Bucket& b = g.buckets[i];
     // A bucket is far below the 16-bit limit; one reservation per copy.
     if (b.positions.size() > std::size_t(tk::MAX_VERTICES)) continue;
     const View::Offsets ks = copies(view, b.min, b.max, 2.0f);
     if (ks.empty()) continue;
-    const std::vector<ImVec2>& pos = land_positions(c, b, i);
+    const std::vector<ImVec2>* at = nullptr;
+    if (c.stretch != 1.0f) {
+      // Scaled afresh: the view's own scale, as a fresh cache would hold it.
+      const float s = float(view.scale);
+      exact.resize(b.positions.size());
+      for (std::size_t j = 0; j < exact.size(); ++j) exact[j] = ImVec2(b.positions[j].x * s, b.positions[j].y * s);
+      at = &exact;
+    } else {
+      at = &land_positions(c, b, i);
+    }
+    const std::vector<ImVec2>& pos = *at;
     for (double k : ks) {
       mesh.begin(int(pos.size()), int(b.indices.size()));
       mesh.vertices(pos, pan_of(view, k), b.colours);
@@ -432,8 +455,9 @@ ChunkGeo& thinned(std::vector<ChunkGeo>& chunks, std::size_t flat, const Line& l
   return ch;
 }
 
-void write_borders(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
-  const tk::Color32 colour = border_colour(c.zoom);
+void write_borders(const tk::Painter& painter, const View& view, float zoom, LandCache& c, const Geo& g) {
+  const tk::Color32 colour = border_colour(zoom);
+  const float r = c.stretch;
   if (colour == tk::TRANSPARENT) return;
   const Visible vis = visible(view, BORDER_MARGIN);
   std::vector<ImVec2> run;
@@ -455,7 +479,7 @@ void write_borders(const tk::Painter& painter, const View& view, LandCache& c, c
           continue;
         }
         const ChunkGeo& ch = thinned(c.borders, first + j, l, j, c, BORDER_THRESHOLD, false);
-        for (std::size_t q = run.empty() ? 0 : 1; q < ch.points.size(); ++q) run.push_back(ch.points[q] + o);
+        for (std::size_t q = run.empty() ? 0 : 1; q < ch.points.size(); ++q) run.push_back(ch.points[q] * r + o);
       }
       flush();
     }
@@ -465,7 +489,7 @@ void write_borders(const tk::Painter& painter, const View& view, LandCache& c, c
 // The stroke vertices of coast chunk `local` of line i. The offset direction
 // at each end comes from the neighbouring chunk's points, so neighbours meet
 // without a seam.
-void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bool glow, std::vector<ImVec2>& nrm) {
+void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bool glow) {
   const uint32_t first = c.coast_first[i], n = c.coast_first[i + 1] - first;
   const float threshold = coast_threshold(c.zoom);
   ChunkGeo& ch = thinned(c.coasts, first + local, l, local, c, threshold, true);
@@ -473,6 +497,7 @@ void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bo
   ch.glow.clear();
   ch.halo.clear();
   ch.core.clear();
+  ch.normals.clear();
   const std::vector<ImVec2>& p = ch.points;
   const std::size_t m = p.size();
   if (m < 2) return;
@@ -485,6 +510,7 @@ void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bo
     const std::vector<ImVec2>& q = thinned(c.coasts, first + local + 1, l, local + 1, c, threshold, true).points;
     if (q.size() >= 2 && tk::same_point(q.front(), p.back())) after = q[1];
   }
+  std::vector<ImVec2>& nrm = ch.normals;
   nrm.resize(m);
   ImVec2 prev = edge_normal(p[0], p[1]);
   nrm[0] = before ? miter(edge_normal(*before, p[0]), prev) : prev;
@@ -507,13 +533,27 @@ void stroke_chunk(LandCache& c, const Line& l, std::size_t i, uint32_t local, bo
   }
 }
 
-void write_coasts(const tk::Painter& painter, const View& view, const CoastStrokes& st, LandCache& c, const Geo& g) {
+// A stretched cache's stroke vertices of a chunk for one layer: its points
+// moved to the view's scale and offset across at the layer's own width.
+void stretched_stroke(std::vector<ImVec2>& out, const ChunkGeo& ch, float ratio, const float* off, int across) {
+  const std::size_t m = ch.normals.size() == ch.points.size() && ch.points.size() >= 2 ? ch.points.size() : 0;
+  out.resize(m * std::size_t(across));
+  ImVec2* o = out.data();
+  for (std::size_t k = 0; k < m; ++k) {
+    const ImVec2 p = ch.points[k] * ratio;
+    for (int a = 0; a < across; ++a) *o++ = p + ch.normals[k] * off[a];
+  }
+}
+
+void write_coasts(const tk::Painter& painter, const View& view, float zoom, const CoastStrokes& st, LandCache& c,
+                  const Geo& g) {
   RawMesh mesh(painter);
   if (!mesh.ok()) return;
-  const float min_side = coast_min_side(c.zoom);
+  const float min_side = coast_min_side(zoom);
   const Visible vis = visible(view, COAST_MARGIN);
   const ImU32 clear = mesh.colour(tk::TRANSPARENT);
-  std::vector<ImVec2> nrm;
+  const bool stretched = c.stretch != 1.0f;
+  std::vector<ImVec2> scratch;
   std::vector<uint32_t> run;  // flat chunk indices of one reservation
 
   // The ring copies in sight, found once for the three layers.
@@ -536,11 +576,21 @@ void write_coasts(const tk::Painter& painter, const View& view, const CoastStrok
   for (int layer = 0; layer < 3; ++layer) {
     const tk::Stroke stroke = layer == 0 ? st.glow : layer == 1 ? st.halo : st.core;
     if (stroke.is_empty()) continue;
-    auto vertices_of = [layer](const ChunkGeo& ch) -> const std::vector<ImVec2>& {
-      return layer == 0 ? ch.glow : layer == 1 ? ch.halo : ch.core;
-    };
     float off[4];
     const int across = stroke_offsets(stroke.width, off);
+    auto vertices_of = [&](const ChunkGeo& ch) -> const std::vector<ImVec2>& {
+      if (stretched) {
+        stretched_stroke(scratch, ch, c.stretch, off, across);
+        return scratch;
+      }
+      return layer == 0 ? ch.glow : layer == 1 ? ch.halo : ch.core;
+    };
+    // The vertex count vertices_of gives, without making them.
+    auto count_of = [&](const ChunkGeo& ch) -> std::size_t {
+      if (stretched)
+        return ch.normals.size() == ch.points.size() && ch.points.size() >= 2 ? ch.points.size() * std::size_t(across) : 0;
+      return vertices_of(ch).size();
+    };
     ImU32 col[4];
     if (across == 3) {
       col[0] = col[2] = clear;
@@ -582,13 +632,13 @@ void write_coasts(const tk::Painter& painter, const View& view, const CoastStrok
             flush();
             continue;
           }
-          if (c.coasts[first + j].stroke_gen != c.gen) stroke_chunk(c, l, i, j, glow, nrm);
-          const std::vector<ImVec2>& v = vertices_of(c.coasts[first + j]);
-          if (v.empty()) continue;
-          if (run_v + v.size() > std::size_t(tk::MAX_VERTICES)) flush();
+          if (c.coasts[first + j].stroke_gen != c.gen) stroke_chunk(c, l, i, j, glow);
+          const std::size_t nv = count_of(c.coasts[first + j]);
+          if (nv == 0) continue;
+          if (run_v + nv > std::size_t(tk::MAX_VERTICES)) flush();
           run.push_back(first + j);
-          run_v += v.size();
-          run_i += (v.size() / std::size_t(across) - 1) * per_segment;
+          run_v += nv;
+          run_i += (nv / std::size_t(across) - 1) * per_segment;
         }
         flush();
       }
@@ -607,66 +657,68 @@ void paint_land(const tk::Painter& painter, const View& view, const Geo& g) {
 void paint_borders(const tk::Painter& painter, const View& view, float zoom, const Geo& g) {
   LandCache c;
   c.update(view, zoom, g);
-  write_borders(painter, view, c, g);
+  write_borders(painter, view, zoom, c, g);
 }
 
 void paint_coasts(const tk::Painter& painter, const View& view, float zoom, float pulse, const Geo& g) {
   LandCache c;
   c.update(view, zoom, g);
-  write_coasts(painter, view, coast_strokes(c.zoom, pulse), c, g);
+  write_coasts(painter, view, zoom, coast_strokes(zoom, pulse), c, g);
 }
 
 void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
-                       const Geo& g) {
-  cache.update(view, zoom, g);
+                       const Geo& g, bool zooming) {
+  cache.update(view, zoom, g, zooming);
   if (!g.buckets.empty()) write_land(painter, view, cache, g);
-  write_borders(painter, view, cache, g);
-  write_coasts(painter, view, coast_strokes(cache.zoom, pulse), cache, g);
+  write_borders(painter, view, zoom, cache, g);
+  write_coasts(painter, view, zoom, coast_strokes(zoom, pulse), cache, g);
 }
 
-void mark_on_land(const View& view, float zoom, LandCache& cache, std::span<const ImVec2> points,
-                  std::vector<uint8_t>& on_land, const Geo& g) {
+void mark_on_land(std::span<const PointD> points, double spacing, std::vector<uint8_t>& on_land, const Geo& g) {
   on_land.assign(points.size(), 0);
   if (points.empty()) return;
-  cache.update(view, zoom, g);
-  // The points by cells of a grid over the view, so a triangle looks only
-  // at the points near it.
-  // The grid covers the points only: a pan asks about a strip at the edge.
-  constexpr float CELL = 32.0f;
+  // In world units, so the answer for a point does not hang on the camera:
+  // a dot kept from one zoom is the dot found afresh at the next.
+  std::vector<ImVec2> pts(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) pts[i] = ImVec2(float(points[i].x), float(points[i].y));
+  // The points by cells of a grid over them, so a triangle looks only at
+  // the points near it; the grid covers the points only (a pan asks about
+  // a strip at the edge).
+  const float cell = float(std::max(spacing, 1e-9) * 1.25);
   tk::Rect r = tk::Rect::nothing();
-  for (const ImVec2 p : points) r = r.union_with(tk::Rect::from_min_max(p, p));
-  const int cols = std::max(1, int(std::ceil(r.width() / CELL)));
-  const int rows = std::max(1, int(std::ceil(r.height() / CELL)));
-  auto cell_of = [&](float v, float lo, int n) { return std::clamp(int(std::floor((v - lo) / CELL)), 0, n - 1); };
-  std::vector<uint32_t> start(std::size_t(cols) * std::size_t(rows) + 1, 0), order(points.size());
-  for (const ImVec2 p : points) ++start[std::size_t(cell_of(p.y, r.min.y, rows) * cols + cell_of(p.x, r.min.x, cols)) + 1];
+  for (const ImVec2 p : pts) r = r.union_with(tk::Rect::from_min_max(p, p));
+  const int cols = int(std::clamp(std::ceil(r.width() / cell), 1.0f, 4096.0f));
+  const int rows = int(std::clamp(std::ceil(r.height() / cell), 1.0f, 4096.0f));
+  const float inv_x = float(cols) / std::max(r.width(), 1e-12f), inv_y = float(rows) / std::max(r.height(), 1e-12f);
+  auto cell_of = [](float v, float lo, float inv, int n) { return std::clamp(int((v - lo) * inv), 0, n - 1); };
+  std::vector<uint32_t> start(std::size_t(cols) * std::size_t(rows) + 1, 0), order(pts.size());
+  for (const ImVec2 p : pts)
+    ++start[std::size_t(cell_of(p.y, r.min.y, inv_y, rows) * cols + cell_of(p.x, r.min.x, inv_x, cols)) + 1];
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-  for (uint32_t i = 0; i < points.size(); ++i)
-    order[fill[std::size_t(cell_of(points[i].y, r.min.y, rows) * cols + cell_of(points[i].x, r.min.x, cols))]++] = i;
+  for (uint32_t i = 0; i < pts.size(); ++i)
+    order[fill[std::size_t(cell_of(pts[i].y, r.min.y, inv_y, rows) * cols + cell_of(pts[i].x, r.min.x, inv_x, cols))]++] = i;
 
   auto side = [](ImVec2 a, ImVec2 b, ImVec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
-  for (std::size_t i = 0; i < g.buckets.size(); ++i) {
-    const Bucket& b = g.buckets[i];
-    const View::Offsets ks = copies(view, b.min, b.max, 2.0f);
-    if (ks.empty()) continue;
-    const std::vector<ImVec2>& pos = land_positions(cache, b, i);
-    for (double k : ks) {
-      const ImVec2 o = pan_of(view, k);
+  for (const Bucket& b : g.buckets) {
+    // Points of the next world copy over (-1 or +1 away) are the same places.
+    for (int k = -1; k <= 1; ++k) {
+      const float kx = float(k);
+      if (b.max.x + kx < r.min.x || b.min.x + kx > r.max.x || b.max.y < r.min.y || b.min.y > r.max.y) continue;
       for (std::size_t t = 0; t + 2 < b.indices.size(); t += 3) {
-        const ImVec2 p0 = pos[b.indices[t]] + o, p1 = pos[b.indices[t + 1]] + o, p2 = pos[b.indices[t + 2]] + o;
+        const ImVec2 p0 = b.positions[b.indices[t]], p1 = b.positions[b.indices[t + 1]], p2 = b.positions[b.indices[t + 2]];
         const float x0 = std::min({p0.x, p1.x, p2.x}), x1 = std::max({p0.x, p1.x, p2.x});
         const float y0 = std::min({p0.y, p1.y, p2.y}), y1 = std::max({p0.y, p1.y, p2.y});
-        if (x1 < r.min.x || x0 > r.max.x || y1 < r.min.y || y0 > r.max.y) continue;
-        const int cx0 = cell_of(x0, r.min.x, cols), cx1 = cell_of(x1, r.min.x, cols);
-        const int cy0 = cell_of(y0, r.min.y, rows), cy1 = cell_of(y1, r.min.y, rows);
+        if (x1 + kx < r.min.x || x0 + kx > r.max.x || y1 < r.min.y || y0 > r.max.y) continue;
+        const int cx0 = cell_of(x0 + kx, r.min.x, inv_x, cols), cx1 = cell_of(x1 + kx, r.min.x, inv_x, cols);
+        const int cy0 = cell_of(y0, r.min.y, inv_y, rows), cy1 = cell_of(y1, r.min.y, inv_y, rows);
         for (int cy = cy0; cy <= cy1; ++cy) {
           for (int cx = cx0; cx <= cx1; ++cx) {
-            const std::size_t cell = std::size_t(cy * cols + cx);
-            for (uint32_t n = start[cell]; n < start[cell + 1]; ++n) {
+            const std::size_t c = std::size_t(cy * cols + cx);
+            for (uint32_t n = start[c]; n < start[c + 1]; ++n) {
               const uint32_t pi = order[n];
               if (on_land[pi] != 0) continue;
-              const ImVec2 p = points[pi];
+              const ImVec2 p(pts[pi].x - kx, pts[pi].y);
               if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
               const float d0 = side(p0, p1, p), d1 = side(p1, p2, p), d2 = side(p2, p0, p);
               const bool neg = d0 < 0.0f || d1 < 0.0f || d2 < 0.0f;
@@ -680,9 +732,19 @@ void mark_on_land(const View& view, float zoom, LandCache& cache, std::span<cons
   }
 }
 
+void mark_on_land(const View& view, std::span<const ImVec2> points, std::vector<uint8_t>& on_land, const Geo& g) {
+  const ImVec2 rc = view.rect_centre();
+  std::vector<PointD> world(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double x = double(points[i].x - rc.x) / view.scale + view.centre.x;
+    world[i] = {x - std::floor(x), double(points[i].y - rc.y) / view.scale + view.centre.y};
+  }
+  mark_on_land(world, 26.0 / view.scale, on_land, g);
+}
+
 void paint_coast_pulse(const tk::Painter& painter, const View& view, float zoom, LandCache& cache, const Geo& g) {
   cache.update(view, zoom, g);
-  write_coasts(painter, view, coast_pulse_strokes(cache.zoom), cache, g);
+  write_coasts(painter, view, zoom, coast_pulse_strokes(zoom), cache, g);
 }
 
 tk::Color32 coast_pulse_tint(float pulse) {

@@ -77,6 +77,7 @@ struct ChunkGeo {
   uint32_t stroke_gen = 0;      // stroked in this generation (coasts)
   std::vector<ImVec2> points;   // thinned: points closer than sqrt(threshold) to the last kept are dropped
   std::vector<ImVec2> glow, halo, core;  // stroke vertices, `across` per point
+  std::vector<ImVec2> normals;  // each point's offset direction, one per point (coasts)
 };
 
 // Land, borders and coasts for one scale and zoom, kept between frames: ~100k
@@ -99,15 +100,26 @@ struct LandCache {
   std::vector<Box> coast_boxes, border_boxes;  // world units, per chunk
   std::vector<ChunkGeo> coasts, borders;
   float glow_width = 0.0f, halo_width = 0.0f, core_width = 0.0f;
+  // The view's scale over `scale`: 1 but while a zooming camera draws the
+  // coasts and borders worked out for a scale a little off its own,
+  // stretched to it (see update).
+  float stretch = 1.0f;
 
   // Makes the cache hold this scale and zoom; true when it was started anew.
-  bool update(const View& view, float zoom, const Geo& g = geo());
+  // With `may_stretch` (a camera zooming, frame by frame) what the cache
+  // holds is kept while the view's scale stays within STRETCH of its own:
+  // lines thinned for a scale that close show the same shapes, and the
+  // strokes are laid out at the view's own widths. The land is exact at
+  // any scale, and a still camera builds afresh.
+  static constexpr float STRETCH = 1.1f;
+  bool update(const View& view, float zoom, const Geo& g = geo(), bool may_stretch = false);
   void clear() { *this = LandCache{}; }
 };
 
 // Land, borders and coasts in that order, from the cache (brought up to date first).
+// With `zooming` the cache may stretch (LandCache::update).
 void paint_land_layers(const tk::Painter& painter, const View& view, float zoom, float pulse, LandCache& cache,
-                       const Geo& g = geo());
+                       const Geo& g = geo(), bool zooming = false);
 
 // The coast's pulse apart from the coast, for a map whose coasts stand in a
 // cached layer painted at pulse 0: the glow and halo strokes painted with
@@ -119,10 +131,14 @@ void paint_land_layers(const tk::Painter& painter, const View& view, float zoom,
 inline constexpr float COAST_PULSE_GAIN = 6.0f;
 void paint_coast_pulse(const tk::Painter& painter, const View& view, float zoom, LandCache& cache,
                        const Geo& g = geo());
-// Marks which of `points` (screen points of the view) lie on land, by the
-// land triangles at the cache's scale: on_land[i] is 1 for those.
-void mark_on_land(const View& view, float zoom, LandCache& cache, std::span<const ImVec2> points,
-                  std::vector<uint8_t>& on_land, const Geo& g = geo());
+// Marks which of `points` (world units, x in [0, 1)) lie on land, by the
+// land's triangles: on_land[i] is 1 for those. `spacing` is about the
+// points' distance apart (world units), to sort them by.
+void mark_on_land(std::span<const PointD> points, double spacing, std::vector<uint8_t>& on_land,
+                  const Geo& g = geo());
+// The same for screen points of a view.
+void mark_on_land(const View& view, std::span<const ImVec2> points, std::vector<uint8_t>& on_land,
+                  const Geo& g = geo());
 // The additive tint (k, k, k, 0) that scales the pulse's layer to a pulse of 0..1.
 tk::Color32 coast_pulse_tint(float pulse);
 

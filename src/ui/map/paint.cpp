@@ -183,58 +183,56 @@ SeaCells& sea_cells(tk::Context& ctx) {
   return *tk::temp_get_mut<SeaCells>(ctx, id);
 }
 
-void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoom, bool land, LandCache& land_cache) {
+void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, bool land) {
   dots.points = render::ocean_dot_points(view);
   dots.valid = true;
-  if (!land) return;
+  if (!land || dots.points.empty()) return;
   const double step = render::ocean_dot_step(view);
-  if (cells.step != step || cells.zoom != zoom) {
-    // A new lattice or land (a zoom): asked of the land whole, and kept from
-    // the next frame on, so a zoom's frames pay nothing to keep them.
-    cells.on_land.clear();
-    cells.step = step;
-    cells.zoom = zoom;
-    std::vector<uint8_t> on_land;
-    mark_on_land(view, zoom, land_cache, dots.points, on_land);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < dots.points.size(); ++i)
-      if (on_land[i] == 0) dots.points[kept++] = dots.points[i];
-    dots.points.resize(kept);
-    return;
-  }
+  // Each dot's place in the world, exactly: the lattice's steps are powers of
+  // two, so a dot on the grid of one zoom is the same double on the next
+  // one's grid, and its key (in the finest lattice's steps) is the same.
   // Cells across the date line are the same dots of the next world copy.
   const int64_t columns = std::max<int64_t>(1, int64_t(std::llround(1.0 / step)));
+  const double fine = step * double(SeaCells::FINE);
+  const bool keyed = fine >= 1.0 && fine == std::floor(fine);
   const ImVec2 rc = view.rect_centre();
-  auto cell_of = [&](ImVec2 q) {
+  std::vector<PointD> world(dots.points.size());
+  std::vector<uint64_t> keys(dots.points.size(), 0);
+  for (std::size_t n = 0; n < dots.points.size(); ++n) {
+    const ImVec2 q = dots.points[n];
     const int64_t i = int64_t(std::llround((double(q.x - rc.x) / view.scale + view.centre.x) / step));
     const int64_t j = int64_t(std::llround((double(q.y - rc.y) / view.scale + view.centre.y) / step));
     const int64_t wrapped = ((i % columns) + columns) % columns;
-    return (uint64_t(j) << 32) ^ uint64_t(wrapped);
-  };
-  std::vector<uint8_t> state(dots.points.size(), 0);  // 0 sea, 1 land, 2 not known
-  std::vector<ImVec2> fresh;
+    world[n] = {double(wrapped) * step, double(j) * step};
+    if (keyed)
+      keys[n] = (uint64_t(int64_t(double(j) * fine) + SeaCells::ROW_BIAS) << 32) | uint64_t(int64_t(double(wrapped) * fine));
+  }
+  std::vector<uint8_t> state(dots.points.size(), 2);  // 0 sea, 1 land, 2 not known
+  std::vector<PointD> fresh;
   std::vector<std::size_t> fresh_at;
-  for (std::size_t i = 0; i < dots.points.size(); ++i) {
-    const auto it = cells.on_land.find(cell_of(dots.points[i]));
-    if (it != cells.on_land.end()) {
-      state[i] = it->second ? 1 : 0;
-    } else {
-      state[i] = 2;
-      fresh.push_back(dots.points[i]);
-      fresh_at.push_back(i);
+  if (keyed && cells.on_land.size() > SeaCells::MAX_KEPT) cells.on_land.clear();
+  for (std::size_t n = 0; n < dots.points.size(); ++n) {
+    if (keyed) {
+      const auto it = cells.on_land.find(keys[n]);
+      if (it != cells.on_land.end()) {
+        state[n] = it->second ? 1 : 0;
+        continue;
+      }
     }
+    fresh.push_back(world[n]);
+    fresh_at.push_back(n);
   }
   if (!fresh.empty()) {
     std::vector<uint8_t> on_land;
-    mark_on_land(view, zoom, land_cache, fresh, on_land);
+    mark_on_land(fresh, step, on_land);
     for (std::size_t n = 0; n < fresh.size(); ++n) {
       state[fresh_at[n]] = on_land[n] != 0 ? 1 : 0;
-      cells.on_land[cell_of(fresh[n])] = on_land[n] != 0;
+      if (keyed) cells.on_land[keys[fresh_at[n]]] = on_land[n] != 0;
     }
   }
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < dots.points.size(); ++i)
-    if (state[i] == 0) dots.points[kept++] = dots.points[i];
+  for (std::size_t n = 0; n < dots.points.size(); ++n)
+    if (state[n] == 0) dots.points[kept++] = dots.points[n];
   dots.points.resize(kept);
 }
 
@@ -296,13 +294,15 @@ bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
   tk::cached_layer(p, tk::Id::make("map_still"), f.map_rect, key.with(moving), [&](const tk::Painter& layer) {
     render::paint_ocean(layer, f.map_rect);
     render::paint_graticule(layer, view, f.zoom);
-    if (land) paint_land_layers(layer, view, f.zoom, moving ? pulse : 0.0f, map.land_cache);
+    // A moving camera may draw the coasts a zoom step behind stretched
+    // to its scale; the first still frame works them out afresh.
+    if (land) paint_land_layers(layer, view, f.zoom, moving ? pulse : 0.0f, map.land_cache, geo(), moving);
     render::paint_vignette(layer, f.map_rect);
   }, {.opaque = true});
   // The ocean's dots lie under the land: over the cached picture only those
   // out at sea are drawn.
   OceanDots& dots = map.ocean_dots;
-  if (!dots.valid || dots.key != key) find_sea_dots(dots, sea_cells(ctx), view, f.zoom, land, map.land_cache);
+  if (!dots.valid || dots.key != key) find_sea_dots(dots, sea_cells(ctx), view, land);
   dots.key = key;
   // What goes over the picture is shaded as the vignette in it would shade it.
   render::paint_ocean_dots(p, dots.points, f.t, dot_shades(ctx, dots, key, f.map_rect));

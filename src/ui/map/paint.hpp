@@ -3,6 +3,7 @@
 // selection brackets, aircraft in flight, targeting marks and the frame.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -77,15 +78,18 @@ const RouteStrokes& route_strokes(const tk::Painter& painter, RouteScreenCache& 
 tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, bool land);
 
 // The dots of the ocean's lattice in view that lie at sea (all of them
-// without the world's shapes). The lattice is fixed to the world, so
-// whether a dot lies on land is kept by its cell and asked of the land only
-// for dots not seen before at this step: a pan looks at those it brings in.
+// without the world's shapes). The lattice is fixed to the world and its
+// steps are powers of two, so whether a dot lies on land is kept by its
+// place in the world and asked of the land only for dots not seen before,
+// at any zoom: a pan looks at those it brings in, a zoom at those between
+// the dots it had.
 struct SeaCells {
-  std::unordered_map<uint64_t, bool> on_land;  // by lattice cell
-  double step = 0.0;                           // the lattice's, in world units
-  float zoom = 0.0f;                           // the land's detail they were asked of
+  static constexpr int64_t FINE = int64_t(1) << 24;       // keys count steps of 1/FINE world
+  static constexpr int64_t ROW_BIAS = int64_t(1) << 30;   // rows a little outside the world stay positive
+  static constexpr std::size_t MAX_KEPT = 1u << 19;       // forgotten past this many
+  std::unordered_map<uint64_t, bool> on_land;             // by place
 };
-void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, float zoom, bool land, LandCache& land_cache);
+void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, bool land);
 // The cells the context keeps for the map's dots.
 SeaCells& sea_cells(tk::Context& ctx);
 

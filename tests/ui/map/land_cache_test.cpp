@@ -313,3 +313,96 @@ TEST(MapLandCache, CloseUpOnlyTheChunksInSightAreFilled) {
   EXPECT_GT(scaled, 0u);
   EXPECT_LT(scaled * 10, cache.land_gen.size());
 }
+
+// A zooming camera keeps the lines it holds while its scale stays within
+// LandCache::STRETCH of theirs, laid out stretched to its own; further off,
+// or standing still, it works them out afresh, and the first still frame
+// writes the very bytes a frame worked out from scratch writes.
+TEST(MapLandCache, AZoomingCameraStretchesWhatItHoldsAndAStillOneBuildsAfresh) {
+  struct Step {
+    double ratio;
+    bool builds;
+  };
+  const Step steps[] = {{1.01, false}, {1.08, false}, {1.0 / 1.08, false}, {1.15, true}, {0.8, true}};
+  const Case bases[] = {CASES[0], CASES[2], CASES[3], CASES[5]};
+  for (const Case& base : bases) {
+    for (const Step& st : steps) {
+      map::LandCache cache;
+      (void)cached(base, 0.0f, cache);
+      Case z = base;
+      z.zoom = float(double(base.zoom) * st.ratio);
+      const map::View v = view_of(z);
+      const Buffers moving = frame(z, [&](const tk::Painter& p) {
+        map::paint_land_layers(p, v, z.zoom, 0.4f, cache, map::geo(), true);
+      });
+      EXPECT_EQ(cache.builds, st.builds ? 2u : 1u) << base.zoom << " x" << st.ratio;
+      if (st.builds) {
+        EXPECT_EQ(cache.stretch, 1.0f);
+        EXPECT_TRUE(moving == uncached(z, 0.4f)) << base.zoom << " x" << st.ratio;
+      } else {
+        EXPECT_NEAR(cache.stretch, st.ratio, 1e-6) << base.zoom;
+        EXPECT_FALSE(moving.vertices.empty());
+      }
+      // The camera comes to rest there.
+      EXPECT_TRUE(cached(z, 0.0f, cache) == uncached(z, 0.0f)) << base.zoom << " x" << st.ratio;
+      EXPECT_EQ(cache.stretch, 1.0f);
+    }
+  }
+}
+
+// Stretched to a zooming camera's scale, the land's corners and the coast's
+// corners lie where that camera shows them.
+TEST(MapLandCache, StretchedGeometryLiesWhereTheZoomingCameraShowsIt) {
+  map::Geo g;
+  map::Line ring;
+  ring.points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}, {0.4f, 0.4f}};
+  ring.min = {0.4f, 0.4f};
+  ring.max = {0.6f, 0.6f};
+  g.coasts.push_back(ring);
+  map::Bucket b;
+  b.positions = {{0.45f, 0.45f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
+  b.colours.assign(3, tk::Color32::from_rgb(30, 60, 100));
+  b.indices = {0, 1, 2};
+  b.min = {0.45f, 0.45f};
+  b.max = {0.55f, 0.55f};
+  g.buckets.push_back(b);
+
+  map::LandCache cache;
+  map::View v;
+  v.rect = tk::Rect::from_xyxy(0, 74, 1600, 886);
+  v.centre = {0.5, 0.47};
+  v.scale = 1600.0 * 0.4;
+  cache.update(v, 1.0f, g);
+  for (double ratio : {1.03, 1.09, 0.97, 0.92}) {
+    map::View z = v;
+    z.scale = v.scale * ratio;
+    z.centre = {0.5 + 0.01 * ratio, 0.47};  // about the pointer: the centre moves too
+    const tk::FrameOutput out = tk::headless::paint_frame(
+        tk::headless::shared_context(),
+        [&](const tk::Painter& p) { map::paint_land_layers(p, z, 1.0f, 0.0f, cache, g, true); },
+        tk::headless::screen(1600, 960));
+    EXPECT_EQ(cache.builds, 1u) << ratio;
+    EXPECT_NEAR(cache.stretch, ratio, 1e-6);
+    const ImDrawList& l = tk::headless::foreground(out);
+    std::size_t at = 0;
+    for (double k : z.offsets({0.45, 0.45}, {0.55, 0.55}, 2.0f)) {
+      for (const ImVec2& q : b.positions) {
+        const ImVec2 want = z.to_screen({q.x, q.y}, k);
+        ASSERT_LT(at, std::size_t(l.VtxBuffer.Size));
+        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.x, want.x, 1e-3) << ratio;
+        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.y, want.y, 1e-3) << ratio;
+        ++at;
+      }
+    }
+    for (double k : z.offsets({0.4, 0.4}, {0.6, 0.6}, 24.0f)) {
+      for (const ImVec2& q : ring.points) {
+        const ImVec2 want = z.to_screen({q.x, q.y}, k);
+        bool found = false;
+        for (int i = int(at); i < l.VtxBuffer.Size && !found; ++i)
+          found = std::abs(l.VtxBuffer[i].pos.x - want.x) < 1e-2f && std::abs(l.VtxBuffer[i].pos.y - want.y) < 1e-2f &&
+                  l.VtxBuffer[i].col == (tk::Color32{92, 167, 217, 217}).to_im();
+        EXPECT_TRUE(found) << ratio << " copy " << k << " corner " << q.x << " " << q.y;
+      }
+    }
+  }
+}

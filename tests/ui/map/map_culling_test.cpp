@@ -240,7 +240,7 @@ TEST(MapCulling, PanningDrawsWhatAStillCameraDraws) {
     map::OceanDots fresh;
     map::SeaCells cells;
     const map::View end_view = wide_view(end_x, c.y, c.zoom);
-    map::find_sea_dots(fresh, cells, end_view, c.zoom, true, mu_still.land_cache);
+    map::find_sea_dots(fresh, cells, end_view, true);
     EXPECT_EQ(mu_pan.ocean_dots.points, fresh.points) << c.name;
     // At zoom 1 the view holds the whole lattice; closer in, the pan saw more of it.
     if (c.zoom > 1.0f) {

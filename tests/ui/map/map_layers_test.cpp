@@ -106,6 +106,34 @@ Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
   return d;
 }
 
+// The same over 4 x 4 blocks of pixels, each channel averaged: a shape in
+// the wrong place still shows, a stroke's corner a point off does not.
+Difference compare_blocks(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  constexpr int B = 4;
+  const int w = int(W), h = int(H);
+  Difference d;
+  std::size_t n = 0;
+  for (int by = 0; by + B <= h; by += B) {
+    for (int bx = 0; bx + B <= w; bx += B) {
+      for (int ch = 0; ch < 4; ++ch) {
+        int sa = 0, sb = 0;
+        for (int y = by; y < by + B; ++y)
+          for (int x = bx; x < bx + B; ++x) {
+            const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(ch);
+            sa += a[i];
+            sb += b[i];
+          }
+        const double x = std::abs(double(sa - sb)) / double(B * B);
+        d.mean += x;
+        d.off_by_much += x > 24.0;
+        ++n;
+      }
+    }
+  }
+  d.mean /= double(n);
+  return d;
+}
+
 }  // namespace
 
 TEST(MapLayers, CachedMapLooksLikeTheMapPaintedInPlace) {
@@ -167,6 +195,67 @@ TEST(MapLayers, AMovingCameraBakesTheCoastsPulseIntoItsPicture) {
   EXPECT_EQ(frame().first, 0u);
 }
 
+// A zoom (as the wheel's easing: a few percent a frame, in and out, about a
+// point off the centre) paints the still picture every frame, its coasts and
+// borders stretched from a scale a step or two behind: every frame looks like
+// the map painted in place at its own camera. The first frame it stands
+// still is the frame a camera that was always there draws, to the byte, and
+// its dots at sea are those found afresh.
+TEST(MapLayers, AZoomingCameraLooksLikeTheMapAtItsZoomAndRestsAsAFreshOne) {
+  const auto& jnb = data::airports::AIRPORTS[data::airports::airport_index("JNB").value()];
+  const map::PointD p = map::project(jnb.lat, jnb.lon);
+  struct Case {
+    const char* name;
+    Camera start;
+    float factor;  // per frame
+  };
+  const Case cases[] = {
+      {"world, in", {0.5, 0.5, 1.1f}, 1.04f},
+      {"world, out", {0.45, 0.5, 2.3f}, 1.0f / 1.05f},
+      {"southern Africa, in", {p.x, p.y, 3.0f}, 1.06f},
+      {"close, out", {p.x + 0.0004, p.y, 38.0f}, 1.0f / 1.03f},
+  };
+  constexpr double TIME = 1.6;
+  for (const Case& c : cases) {
+    MapRig rig(true, c.start);
+    ui::UiState& st = rig.st;
+    for (int i = 0; i < 3; ++i) (void)rig.frame(TIME);
+    // Zoom frames until some were stretched and compared, ending on a stretched one.
+    int compared = 0;
+    for (int i = 0; i < 16 && (i < 9 || st.map.land_cache.stretch == 1.0f); ++i) {
+      st.map.zoom *= c.factor;
+      st.map.centre.x += 0.2 / (640.0 * double(st.map.zoom));  // the world under a pointer off the centre
+      auto [passes, moving] = rig.frame(TIME);
+      EXPECT_EQ(passes, 1u) << c.name << ", frame " << i;
+      if (st.map.land_cache.stretch == 1.0f || compared == 3) continue;
+      ++compared;
+      const Camera here{st.map.centre.x, st.map.centre.y, st.map.zoom};
+      const std::vector<uint8_t> in_place = map_picture(false, here, TIME);
+      ASSERT_EQ(moving.size(), in_place.size());
+      // Coasts thinned for a scale a little off: their corners lie up to a
+      // point or so from the fresh ones, and where the wide glow folds over
+      // itself at a cape the light it adds up differs there. Nothing moves
+      // or goes missing.
+      const Difference d = compare(in_place, moving);
+      const Difference blocks = compare_blocks(in_place, moving);
+      EXPECT_LT(d.mean, 1.0) << c.name << ", frame " << i;
+      EXPECT_LT(blocks.mean, 0.6) << c.name << ", frame " << i;
+      EXPECT_LT(blocks.off_by_much, in_place.size() / 16 / 500) << c.name << ", frame " << i << ", mean " << blocks.mean;
+    }
+    EXPECT_GT(compared, 0) << c.name;
+    EXPECT_NE(st.map.land_cache.stretch, 1.0f) << c.name << ": the last zoom frame stretched";
+    const Camera here{st.map.centre.x, st.map.centre.y, st.map.zoom};
+    auto [passes, rest] = rig.frame(TIME);
+    EXPECT_EQ(passes, 2u) << c.name;
+    EXPECT_EQ(st.map.land_cache.stretch, 1.0f) << c.name;
+    MapRig fresh(true, here);
+    std::vector<uint8_t> always;
+    for (int i = 0; i < 6; ++i) always = fresh.frame(TIME).second;
+    EXPECT_TRUE(rest == always) << c.name << ", mean " << compare(always, rest).mean;
+    EXPECT_EQ(st.map.ocean_dots.points, fresh.st.map.ocean_dots.points) << c.name;
+  }
+}
+
 TEST(MapLayers, OceanDotsOverLandAreFoundAndLeftOut) {
   // Lattice points over the whole world at zoom 1: some over Africa, some
   // over the Pacific.
@@ -180,9 +269,8 @@ TEST(MapLayers, OceanDotsOverLandAreFoundAndLeftOut) {
   std::vector<ImVec2> points = map::render::ocean_dot_points(view);
   points.push_back(kenya);
   points.push_back(pacific);
-  map::LandCache cache;
   std::vector<uint8_t> on_land;
-  map::mark_on_land(view, 1.0f, cache, points, on_land);
+  map::mark_on_land(view, points, on_land);
   ASSERT_EQ(on_land.size(), points.size());
   EXPECT_EQ(on_land[points.size() - 2], 1);
   EXPECT_EQ(on_land[points.size() - 1], 0);
