@@ -184,6 +184,25 @@ std::vector<int> flow_lines(std::span<const FlowItem> items, float avail) {
   return out;
 }
 
+void flow_rows(tk::Ui& ui, std::span<const FlowItem> items, float avail, float line_gap,
+               const std::function<void(tk::Ui&, std::size_t)>& draw) {
+  const std::vector<int> lines = flow_lines(items, avail);
+  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+    col.spacing.item_spacing.y = line_gap;
+    std::size_t i = 0;
+    while (i < items.size()) {
+      const int line = lines[i];
+      col.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
+        row.spacing.item_spacing.x = 0.0f;
+        for (bool first = true; i < items.size() && lines[i] == line; ++i, first = false) {
+          if (!first) row.add_space(items[i].gap);
+          draw(row, i);
+        }
+      });
+    }
+  });
+}
+
 namespace {
 
 // The end of a wrapping row as items are added to it.
@@ -502,14 +521,11 @@ constexpr std::array<std::pair<StatusFilter, std::string_view>, 4> STATUS_PILLS 
      {StatusFilter::Delayed, "Delayed"}}};
 constexpr std::string_view ALL_AIRCRAFT = "All aircraft";
 
-// Where each pill of the filter row goes: what fold_pills keeps, in the
-// row's order, with the line each lands on.
+// The pills of the filter row that fold_pills keeps, in the row's order.
 enum class PillKind : uint8_t { Status, AllAircraft, Aircraft, More };
 struct PlacedPill {
   PillKind kind = PillKind::Status;
   std::size_t index = 0;  // the status pill's or the aircraft's
-  float gap = 0.0f;
-  int line = 0;
 };
 
 std::optional<std::size_t> fleet_index(const GameState& game, std::optional<uint32_t> id) {
@@ -535,58 +551,45 @@ void filter_row(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>
 
   std::vector<PlacedPill> placed;
   std::vector<FlowItem> items = lead;
-  for (std::size_t i = 0; i < STATUS_PILLS.size(); ++i) placed.push_back({PillKind::Status, i, lead[i].gap});
-  placed.push_back({PillKind::AllAircraft, 0, lead.back().gap});
+  for (std::size_t i = 0; i < STATUS_PILLS.size(); ++i) placed.push_back({PillKind::Status, i});
+  placed.push_back({PillKind::AllAircraft, 0});
   for (const std::size_t i : fold.shown) {
-    placed.push_back({PillKind::Aircraft, i, PILL_GAP});
+    placed.push_back({PillKind::Aircraft, i});
     items.push_back({widths[i], PILL_GAP});
   }
   if (fold.hidden > 0) {
-    placed.push_back({PillKind::More, 0, PILL_GAP});
+    placed.push_back({PillKind::More, 0});
     items.push_back({more_width(fold.hidden), PILL_GAP});
   }
-  const std::vector<int> lines = flow_lines(items, avail);
-  for (std::size_t i = 0; i < placed.size(); ++i) placed[i].line = lines[i];
 
   // Lines laid out one by one: the row keeps the lines fold_pills counted.
   const tk::Id more_id = ui.id.with("ops_more_aircraft");
   std::optional<Rect> more_rect;
-  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-    col.spacing.item_spacing.y = PILL_GAP;
-    std::size_t i = 0;
-    while (i < placed.size()) {
-      const int line = placed[i].line;
-      col.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
-        row.spacing.item_spacing.x = 0.0f;
-        for (bool first = true; i < placed.size() && placed[i].line == line; ++i, first = false) {
-          const PlacedPill& pp = placed[i];
-          if (!first) row.add_space(pp.gap);
-          switch (pp.kind) {
-            case PillKind::Status: {
-              const auto& [value, text] = STATUS_PILLS[pp.index];
-              if (ops_common::pill(row, text, {}, status_filter == value, BOARD_AMBER).clicked) status_filter = value;
-              break;
-            }
-            case PillKind::AllAircraft:
-              if (ops_common::pill(row, ALL_AIRCRAFT, {}, !aircraft_filter, theme::ACCENT_BLUE).clicked)
-                aircraft_filter.reset();
-              break;
-            case PillKind::Aircraft: {
-              const Aircraft& a = game.aircraft[pp.index];
-              if (ops_common::pill(row, a.registration, {}, aircraft_filter == a.id, theme::ACCENT_BLUE).clicked)
-                aircraft_filter = a.id;
-              break;
-            }
-            case PillKind::More: {
-              const tk::Response r = ops_common::pill(row, more_label(fold.hidden), {},
-                                                      tk::is_popup_open(*row.ctx, more_id), theme::ACCENT_BLUE);
-              if (r.clicked) tk::toggle_popup(*row.ctx, more_id);
-              more_rect = r.rect;
-              break;
-            }
-          }
-        }
-      });
+  flow_rows(ui, items, avail, PILL_GAP, [&](tk::Ui& row, std::size_t i) {
+    const PlacedPill& pp = placed[i];
+    switch (pp.kind) {
+      case PillKind::Status: {
+        const auto& [value, text] = STATUS_PILLS[pp.index];
+        if (ops_common::pill(row, text, {}, status_filter == value, BOARD_AMBER).clicked) status_filter = value;
+        break;
+      }
+      case PillKind::AllAircraft:
+        if (ops_common::pill(row, ALL_AIRCRAFT, {}, !aircraft_filter, theme::ACCENT_BLUE).clicked)
+          aircraft_filter.reset();
+        break;
+      case PillKind::Aircraft: {
+        const Aircraft& a = game.aircraft[pp.index];
+        if (ops_common::pill(row, a.registration, {}, aircraft_filter == a.id, theme::ACCENT_BLUE).clicked)
+          aircraft_filter = a.id;
+        break;
+      }
+      case PillKind::More: {
+        const tk::Response r = ops_common::pill(row, more_label(fold.hidden), {},
+                                                tk::is_popup_open(*row.ctx, more_id), theme::ACCENT_BLUE);
+        if (r.clicked) tk::toggle_popup(*row.ctx, more_id);
+        more_rect = r.rect;
+        break;
+      }
     }
   });
   if (!more_rect) return;

@@ -148,6 +148,10 @@ struct FlowItem {
 // The line (from 0) each item lands on, lines `avail` wide; an item wider
 // than a line has a line of its own.
 std::vector<int> flow_lines(std::span<const FlowItem> items, float avail);
+// Lays the items out on those lines, `line_gap` apart, each after its gap:
+// draw(row, i) draws item i into its line (top-aligned).
+void flow_rows(tk::Ui& ui, std::span<const FlowItem> items, float avail, float line_gap,
+               const std::function<void(tk::Ui&, std::size_t)>& draw);
 
 // The filter row holds at most FILTER_LINES lines of pills, so a big fleet
 // leaves the board most of the panel: the aircraft pills past what fits fold

@@ -443,7 +443,6 @@ struct LegendLayout {
   struct Item {
     std::size_t index = 0;  // a route's, the route count for "Maintenance", one more for "+N more"
     float width = 0.0f;
-    int line = 0;
   };
   std::vector<Item> items;
   std::size_t hidden = 0;
@@ -476,7 +475,6 @@ LegendLayout legend_layout(const tk::Ui& ui, const WeekLanes& lanes, const Legen
   std::vector<FlowItem> flow;
   for (const LegendLayout::Item& it : out.items) flow.push_back({it.width, LEGEND_GAP});
   const std::vector<int> lines = flow_lines(flow, avail);
-  for (std::size_t k = 0; k < out.items.size(); ++k) out.items[k].line = lines[k];
   out.lines = lines.empty() ? 0 : lines.back() + 1;
   if (fold.hidden > 0) {
     std::vector<bool> shown(routes + 1, false);
@@ -490,38 +488,28 @@ LegendLayout legend_layout(const tk::Ui& ui, const WeekLanes& lanes, const Legen
 void legend_row(tk::Ui& ui, const WeekLanes& lanes, const LegendCaptions& captions, const LegendLayout& layout) {
   const std::vector<LegendEntry>& legend = lanes.legend;
   const std::size_t routes = legend.size();
-  const std::vector<LegendLayout::Item>& items = layout.items;
-  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-    col.spacing.item_spacing.y = LEGEND_LINE_GAP;
-    std::size_t k = 0;
-    while (k < items.size()) {
-      const int line = items[k].line;
-      col.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
-        row.spacing.item_spacing.x = LEGEND_GAP;
-        for (; k < items.size() && items[k].line == line; ++k) {
-          const LegendLayout::Item& it = items[k];
-          if (it.index > routes) {
-            tk::Response r = row.allocate_exact_size({it.width, LEGEND_LINE}, tk::Sense::hover()).second;
-            hud::paint_caps(row.painter, r.rect.min.x, r.rect.center().y, tk::Align2::left_center(),
-                            more_text(layout.hidden), LEGEND_CAPTION, theme::semibold(), theme::TEXT_PRIMARY);
-            r.on_hover_text(layout.folded);
-            continue;
-          }
-          const Rect r = row.allocate_exact_size({it.width, LEGEND_LINE}, tk::Sense::hover()).first;
-          const Rect sq = Rect::from_min_size({r.min.x, r.center().y - SWATCH / 2.0f}, {SWATCH, SWATCH});
-          if (it.index < routes) {
-            row.painter.rect_filled(sq, tk::CornerRadius::same(3.0f), route_colour(legend[it.index].route_id));
-          } else {
-            ops_common::hatch(row.painter, sq, tk::scale(theme::GOLD, 0.8f), 4.0f);
-            row.painter.rect_stroke(sq, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
-          }
-          const std::shared_ptr<const tk::Galley>& g = captions.galleys[it.index];
-          const Rect t =
-              tk::Align2::left_center().anchor_size({sq.max.x + LEGEND_GAP, r.center().y}, legend_text_size(*g));
-          row.painter.galley(t.min, g, theme::TEXT_MUTED);
-        }
-      });
+  std::vector<FlowItem> flow;
+  for (const LegendLayout::Item& it : layout.items) flow.push_back({it.width, LEGEND_GAP});
+  flow_rows(ui, flow, ui.available_width(), LEGEND_LINE_GAP, [&](tk::Ui& row, std::size_t k) {
+    const LegendLayout::Item& it = layout.items[k];
+    if (it.index > routes) {
+      tk::Response r = row.allocate_exact_size({it.width, LEGEND_LINE}, tk::Sense::hover()).second;
+      hud::paint_caps(row.painter, r.rect.min.x, r.rect.center().y, tk::Align2::left_center(),
+                      more_text(layout.hidden), LEGEND_CAPTION, theme::semibold(), theme::TEXT_PRIMARY);
+      r.on_hover_text(layout.folded);
+      return;
     }
+    const Rect r = row.allocate_exact_size({it.width, LEGEND_LINE}, tk::Sense::hover()).first;
+    const Rect sq = Rect::from_min_size({r.min.x, r.center().y - SWATCH / 2.0f}, {SWATCH, SWATCH});
+    if (it.index < routes) {
+      row.painter.rect_filled(sq, tk::CornerRadius::same(3.0f), route_colour(legend[it.index].route_id));
+    } else {
+      ops_common::hatch(row.painter, sq, tk::scale(theme::GOLD, 0.8f), 4.0f);
+      row.painter.rect_stroke(sq, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
+    }
+    const std::shared_ptr<const tk::Galley>& g = captions.galleys[it.index];
+    const Rect t = tk::Align2::left_center().anchor_size({sq.max.x + LEGEND_GAP, r.center().y}, legend_text_size(*g));
+    row.painter.galley(t.min, g, theme::TEXT_MUTED);
   });
 }
 
