@@ -86,7 +86,7 @@ tk::Id still_layer_key(const View& view, float zoom, const tk::Rect& map_rect, b
 struct SeaCells {
   static constexpr int64_t FINE = int64_t(1) << 24;       // keys count steps of 1/FINE world
   static constexpr int64_t ROW_BIAS = int64_t(1) << 30;   // rows a little outside the world stay positive
-  static constexpr std::size_t MAX_KEPT = 1u << 19;       // forgotten past this many
+  static constexpr std::size_t MAX_KEPT = 1u << 17;       // forgotten past this many (a few MB)
   std::unordered_map<uint64_t, bool> on_land;             // by place
 };
 void find_sea_dots(OceanDots& dots, SeaCells& cells, const View& view, bool land);

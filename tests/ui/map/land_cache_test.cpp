@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../driver.hpp"
@@ -93,6 +94,53 @@ const Case CASES[] = {
     {0.5, 0.5, 1.0f, 1600, 812, 0.5f, true},
 };
 
+// A world of one square island with one land triangle in it.
+map::Geo square_island() {
+  map::Geo g;
+  map::Line ring;
+  ring.points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}, {0.4f, 0.4f}};
+  ring.min = {0.4f, 0.4f};
+  ring.max = {0.6f, 0.6f};
+  g.coasts.push_back(ring);
+  map::Bucket b;
+  b.positions = {{0.45f, 0.45f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
+  b.colours.assign(3, tk::Color32::from_rgb(30, 60, 100));
+  b.indices = {0, 1, 2};
+  b.min = {0.45f, 0.45f};
+  b.max = {0.55f, 0.55f};
+  g.buckets.push_back(b);
+  return g;
+}
+
+// The island's land corners lie where the view shows them (within 1e-3
+// points), and every ring corner has a core vertex (the middle one of three
+// across) within `ring_tolerance` of it, in every copy in sight.
+void expect_island_where_shown(const ImDrawList& l, const map::View& v, const map::Geo& g, float ring_tolerance,
+                               const std::string& tag) {
+  // Land first: three corners per copy.
+  std::size_t at = 0;
+  for (double k : v.offsets({0.45, 0.45}, {0.55, 0.55}, 2.0f)) {
+    for (const ImVec2& q : g.buckets[0].positions) {
+      const ImVec2 want = v.to_screen({q.x, q.y}, k);
+      ASSERT_LT(at, std::size_t(l.VtxBuffer.Size));
+      EXPECT_NEAR(l.VtxBuffer[int(at)].pos.x, want.x, 1e-3) << tag << " copy " << k;
+      EXPECT_NEAR(l.VtxBuffer[int(at)].pos.y, want.y, 1e-3) << tag << " copy " << k;
+      ++at;
+    }
+  }
+  for (double k : v.offsets({0.4, 0.4}, {0.6, 0.6}, 24.0f)) {
+    for (const ImVec2& q : g.coasts[0].points) {
+      const ImVec2 want = v.to_screen({q.x, q.y}, k);
+      bool found = false;
+      for (int i = int(at); i < l.VtxBuffer.Size && !found; ++i)
+        found = std::abs(l.VtxBuffer[i].pos.x - want.x) < ring_tolerance &&
+                std::abs(l.VtxBuffer[i].pos.y - want.y) < ring_tolerance &&
+                l.VtxBuffer[i].col == (tk::Color32{92, 167, 217, 217}).to_im();
+      EXPECT_TRUE(found) << tag << " copy " << k << " corner " << q.x << " " << q.y;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(MapLandCache, CachedFramesWriteTheSameBytesAsUncachedOnes) {
@@ -170,19 +218,7 @@ TEST(MapLandCache, PanningFramesWriteTheSameBytesAsUncachedOnes) {
 // middle line of the coast's core stroke are the world's points where the
 // camera shows them (within 1e-3 points), for every copy in sight.
 TEST(MapLandCache, PannedGeometryLiesWhereTheCameraShowsIt) {
-  map::Geo g;
-  map::Line ring;
-  ring.points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}, {0.4f, 0.4f}};
-  ring.min = {0.4f, 0.4f};
-  ring.max = {0.6f, 0.6f};
-  g.coasts.push_back(ring);
-  map::Bucket b;
-  b.positions = {{0.45f, 0.45f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
-  b.colours.assign(3, tk::Color32::from_rgb(30, 60, 100));
-  b.indices = {0, 1, 2};
-  b.min = {0.45f, 0.45f};
-  b.max = {0.55f, 0.55f};
-  g.buckets.push_back(b);
+  const map::Geo g = square_island();
 
   map::LandCache cache;
   map::View v;
@@ -198,29 +234,7 @@ TEST(MapLandCache, PannedGeometryLiesWhereTheCameraShowsIt) {
     const ImDrawList& l = tk::headless::foreground(out);
     const map::View::Offsets ks = v.offsets({0.4, 0.4}, {0.6, 0.6}, 24.0f);
     ASSERT_GE(ks.n, 2) << cx;
-    // Land first: three corners per copy.
-    std::size_t at = 0;
-    for (double k : v.offsets({0.45, 0.45}, {0.55, 0.55}, 2.0f)) {
-      for (const ImVec2& q : b.positions) {
-        const ImVec2 want = v.to_screen({q.x, q.y}, k);
-        ASSERT_LT(at, std::size_t(l.VtxBuffer.Size));
-        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.x, want.x, 1e-3) << cx << " copy " << k;
-        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.y, want.y, 1e-3) << cx << " copy " << k;
-        ++at;
-      }
-    }
-    // Every ring corner has a core vertex (the middle one of three across)
-    // on it in every copy.
-    for (double k : ks) {
-      for (const ImVec2& q : ring.points) {
-        const ImVec2 want = v.to_screen({q.x, q.y}, k);
-        bool found = false;
-        for (int i = int(at); i < l.VtxBuffer.Size && !found; ++i)
-          found = std::abs(l.VtxBuffer[i].pos.x - want.x) < 1e-3f && std::abs(l.VtxBuffer[i].pos.y - want.y) < 1e-3f &&
-                  l.VtxBuffer[i].col == (tk::Color32{92, 167, 217, 217}).to_im();
-        EXPECT_TRUE(found) << cx << " copy " << k << " corner " << q.x << " " << q.y;
-      }
-    }
+    expect_island_where_shown(l, v, g, 1e-3f, std::to_string(cx));
   }
   EXPECT_EQ(cache.builds, 1u);
 }
@@ -353,19 +367,7 @@ TEST(MapLandCache, AZoomingCameraStretchesWhatItHoldsAndAStillOneBuildsAfresh) {
 // Stretched to a zooming camera's scale, the land's corners and the coast's
 // corners lie where that camera shows them.
 TEST(MapLandCache, StretchedGeometryLiesWhereTheZoomingCameraShowsIt) {
-  map::Geo g;
-  map::Line ring;
-  ring.points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}, {0.4f, 0.4f}};
-  ring.min = {0.4f, 0.4f};
-  ring.max = {0.6f, 0.6f};
-  g.coasts.push_back(ring);
-  map::Bucket b;
-  b.positions = {{0.45f, 0.45f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
-  b.colours.assign(3, tk::Color32::from_rgb(30, 60, 100));
-  b.indices = {0, 1, 2};
-  b.min = {0.45f, 0.45f};
-  b.max = {0.55f, 0.55f};
-  g.buckets.push_back(b);
+  const map::Geo g = square_island();
 
   map::LandCache cache;
   map::View v;
@@ -384,25 +386,6 @@ TEST(MapLandCache, StretchedGeometryLiesWhereTheZoomingCameraShowsIt) {
     EXPECT_EQ(cache.builds, 1u) << ratio;
     EXPECT_NEAR(cache.stretch, ratio, 1e-6);
     const ImDrawList& l = tk::headless::foreground(out);
-    std::size_t at = 0;
-    for (double k : z.offsets({0.45, 0.45}, {0.55, 0.55}, 2.0f)) {
-      for (const ImVec2& q : b.positions) {
-        const ImVec2 want = z.to_screen({q.x, q.y}, k);
-        ASSERT_LT(at, std::size_t(l.VtxBuffer.Size));
-        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.x, want.x, 1e-3) << ratio;
-        EXPECT_NEAR(l.VtxBuffer[int(at)].pos.y, want.y, 1e-3) << ratio;
-        ++at;
-      }
-    }
-    for (double k : z.offsets({0.4, 0.4}, {0.6, 0.6}, 24.0f)) {
-      for (const ImVec2& q : ring.points) {
-        const ImVec2 want = z.to_screen({q.x, q.y}, k);
-        bool found = false;
-        for (int i = int(at); i < l.VtxBuffer.Size && !found; ++i)
-          found = std::abs(l.VtxBuffer[i].pos.x - want.x) < 1e-2f && std::abs(l.VtxBuffer[i].pos.y - want.y) < 1e-2f &&
-                  l.VtxBuffer[i].col == (tk::Color32{92, 167, 217, 217}).to_im();
-        EXPECT_TRUE(found) << ratio << " copy " << k << " corner " << q.x << " " << q.y;
-      }
-    }
+    expect_island_where_shown(l, z, g, 1e-2f, std::to_string(ratio));
   }
 }

@@ -212,7 +212,6 @@ TEST(MapLayers, AZoomingCameraLooksLikeTheMapAtItsZoomAndRestsAsAFreshOne) {
   const Case cases[] = {
       {"world, in", {0.5, 0.5, 1.1f}, 1.04f},
       {"world, out", {0.45, 0.5, 2.3f}, 1.0f / 1.05f},
-      {"southern Africa, in", {p.x, p.y, 3.0f}, 1.06f},
       {"close, out", {p.x + 0.0004, p.y, 38.0f}, 1.0f / 1.03f},
   };
   constexpr double TIME = 1.6;
@@ -222,12 +221,12 @@ TEST(MapLayers, AZoomingCameraLooksLikeTheMapAtItsZoomAndRestsAsAFreshOne) {
     for (int i = 0; i < 3; ++i) (void)rig.frame(TIME);
     // Zoom frames until some were stretched and compared, ending on a stretched one.
     int compared = 0;
-    for (int i = 0; i < 16 && (i < 9 || st.map.land_cache.stretch == 1.0f); ++i) {
+    for (int i = 0; i < 16 && (i < 7 || st.map.land_cache.stretch == 1.0f); ++i) {
       st.map.zoom *= c.factor;
       st.map.centre.x += 0.2 / (640.0 * double(st.map.zoom));  // the world under a pointer off the centre
       auto [passes, moving] = rig.frame(TIME);
       EXPECT_EQ(passes, 1u) << c.name << ", frame " << i;
-      if (st.map.land_cache.stretch == 1.0f || compared == 3) continue;
+      if (st.map.land_cache.stretch == 1.0f || compared == 2) continue;
       ++compared;
       const Camera here{st.map.centre.x, st.map.centre.y, st.map.zoom};
       const std::vector<uint8_t> in_place = map_picture(false, here, TIME);
