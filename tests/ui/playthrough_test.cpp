@@ -578,10 +578,13 @@ void play(const Options& o, std::string size) {
     EXPECT_EQ(texts_of_row(d, number).count("IN FLIGHT"), 1u) << number;
     road.picture(d, "in_flight");
 
-    // Back: by the evening of the first day the day's four flights have
-    // landed, each in the log with its result; the cash moved by exactly what
-    // they booked (the day's wages and insurance come at midnight). Paused to read.
-    run_until(d, [&] { return false; }, day_end - 4 * 60);
+    // Back: before the first day ends the day's four flights have landed,
+    // each in the log with its result; the cash moved by exactly what they
+    // booked (the day's wages and insurance come at midnight). The log takes
+    // a flight an hour after it lands, and the game's own dice may hold one
+    // back for crew or aircraft, so wait for the fourth rather than for a
+    // fixed hour. Paused to read.
+    run_until(d, [&] { return g.flight_log.size() >= 4; }, day_end - 30);
     d.press(ui::tk::Key::Space);
     ASSERT_TRUE(g.paused);
     ASSERT_LT(g.minute, day_end);

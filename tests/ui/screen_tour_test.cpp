@@ -1,12 +1,15 @@
 // The grown game's part of the screen tour (scripts/screens, `make screens`):
 // the demo airline grown 60 days by the grow strategy, saved into a slot and
 // loaded back, then every screen and tab the command line opens, drawn at the
-// normal and the compact size. Runs only when the tour asks for it:
+// normal and the compact size; then the same for the 160-aircraft airline the
+// benchmarks measure. Runs only when the tour asks for it:
 //   TW_TOUR_DIR     where the pictures and their index rows go
 //   TW_TOUR_SAVES   the configuration folder the save is written under
 //   TW_TOUR_SHOTS   the shots: --screen keys, or key:tab
 //   TW_TOUR_SIZES   the window sizes, WxH
 #include "driver.hpp"
+
+#include "../../bench/bench_games.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,14 +45,55 @@ std::vector<std::string> words(const char* list) {
   return out;
 }
 
+// Every shot at every size of the game `fresh` makes, through the command
+// line's start with that game in the demo's place (the same panel and tab
+// word); pictures <prefix>_<size>_<shot>.png and their index rows. With a
+// configuration folder the drivers share it (Settings lists its saves), else
+// each has its own.
+template <class Fresh>
+void take_pictures(const fs::path& out, std::ofstream& rows, std::string_view prefix, std::string_view source,
+                   const fs::path& config_home, const Fresh& fresh) {
+  for (const std::string& size : words(std::getenv("TW_TOUR_SIZES"))) {
+    const auto window = ui::cli::parse_window(size);
+    ASSERT_TRUE(window.has_value()) << size;
+    for (const std::string& shot : words(std::getenv("TW_TOUR_SHOTS"))) {
+      const std::size_t colon = shot.find(':');
+      std::vector<std::string> args = {"--screen", shot.substr(0, colon), "--window", size};
+      if (colon != std::string::npos) args.insert(args.end(), {"--tab", shot.substr(colon + 1)});
+      const ui::cli::ParseResult parsed = ui::cli::parse(args);
+      ASSERT_TRUE(std::holds_alternative<ui::cli::Cli>(parsed)) << shot;
+
+      std::optional<engine::state::GameState> game = fresh();
+      ASSERT_TRUE(game.has_value());
+      Driver d(std::nullopt, {.width = window->first, .height = window->second, .pictures = true}, config_home);
+      ui::App app = ui::make_app(std::get<ui::cli::Cli>(parsed));
+      const auto panel = app.ui.panel.current;
+      const auto tab = app.ui.tab_request;
+      app.install_game(std::move(*game));
+      app.ui.panel.current = panel;
+      app.ui.tab_request = tab;
+      app.game->paused = true;
+      d.app() = std::move(app);
+      d.settle();
+
+      std::string name = fmt::format("{}_{}_{}", prefix, size, shot);
+      std::replace(name.begin(), name.end(), ':', '_');
+      d.write_png(out / (name + ".png"));
+      rows << name << "\t(driver) " << source << ", then tarnwick " << fmt::format("{}", fmt::join(args, " ")) << "\n";
+    }
+  }
+}
+
+bool asked() {
+  for (const char* var : {"TW_TOUR_DIR", "TW_TOUR_SAVES", "TW_TOUR_SHOTS", "TW_TOUR_SIZES"})
+    if (std::getenv(var) == nullptr) return false;
+  return true;
+}
+
 TEST(ScreenTour, GrownGamePictures) {
-  const char* dir = std::getenv("TW_TOUR_DIR");
-  const char* saves = std::getenv("TW_TOUR_SAVES");
-  const char* shots = std::getenv("TW_TOUR_SHOTS");
-  const char* sizes = std::getenv("TW_TOUR_SIZES");
-  if (dir == nullptr || saves == nullptr || shots == nullptr || sizes == nullptr) GTEST_SKIP() << "run by scripts/screens";
-  const fs::path out(dir);
-  const fs::path folder = fs::path(saves) / "tarnwick" / "saves";
+  if (!asked()) GTEST_SKIP() << "run by scripts/screens";
+  const fs::path out(std::getenv("TW_TOUR_DIR"));
+  const fs::path folder = fs::path(std::getenv("TW_TOUR_SAVES")) / "tarnwick" / "saves";
 
   engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
   for (int d = 0; d < GROWN_DAYS; ++d) run.play_day();
@@ -56,38 +101,23 @@ TEST(ScreenTour, GrownGamePictures) {
   ASSERT_TRUE(engine::save::save_game_in(folder, run.game, SLOT).has_value());
 
   std::ofstream rows(out / ".grown_rows");
-  for (const std::string& size : words(sizes)) {
-    const auto window = ui::cli::parse_window(size);
-    ASSERT_TRUE(window.has_value()) << size;
-    for (const std::string& shot : words(shots)) {
-      const std::size_t colon = shot.find(':');
-      std::vector<std::string> args = {"--screen", shot.substr(0, colon), "--window", size};
-      if (colon != std::string::npos) args.insert(args.end(), {"--tab", shot.substr(colon + 1)});
-      const ui::cli::ParseResult parsed = ui::cli::parse(args);
-      ASSERT_TRUE(std::holds_alternative<ui::cli::Cli>(parsed)) << shot;
+  take_pictures(out, rows, "grown", fmt::format("load {}", (folder / fmt::format("{}.json", SLOT)).string()),
+                fs::path(std::getenv("TW_TOUR_SAVES")), [&]() -> std::optional<engine::state::GameState> {
+                  auto loaded = engine::save::load_game_from(folder, SLOT);
+                  EXPECT_TRUE(loaded.has_value()) << loaded.error();
+                  if (!loaded) return std::nullopt;
+                  return std::move(*loaded);
+                });
+}
 
-      auto loaded = engine::save::load_game_from(folder, SLOT);
-      ASSERT_TRUE(loaded.has_value()) << loaded.error();
-      Driver d = Driver::start_screen({.width = window->first, .height = window->second, .pictures = true});
-      // The command line's start with the loaded game in the demo's place:
-      // the same panel and tab word.
-      ui::App app = ui::make_app(std::get<ui::cli::Cli>(parsed));
-      const auto panel = app.ui.panel.current;
-      const auto tab = app.ui.tab_request;
-      app.install_game(std::move(*loaded));
-      app.ui.panel.current = panel;
-      app.ui.tab_request = tab;
-      app.game->paused = true;
-      d.app() = std::move(app);
-      d.settle();
-
-      std::string name = fmt::format("grown_{}_{}", size, shot);
-      std::replace(name.begin(), name.end(), ':', '_');
-      d.write_png(out / (name + ".png"));
-      rows << name << "\t(driver) load " << (folder / fmt::format("{}.json", SLOT)).string() << ", then tarnwick "
-           << fmt::format("{}", fmt::join(args, " ")) << "\n";
-    }
-  }
+// The airline the screens are measured on at 160 aircraft, so the busiest
+// lists and boards can be looked at too.
+TEST(ScreenTour, BigAirlinePictures) {
+  if (!asked()) GTEST_SKIP() << "run by scripts/screens";
+  const fs::path out(std::getenv("TW_TOUR_DIR"));
+  std::ofstream rows(out / ".big_rows");
+  take_pictures(out, rows, "big160", "bench_games::big() (160 aircraft)", fs::path(),
+                [] { return std::optional<engine::state::GameState>(bench_games::big()); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/text.hpp"
 #include "ui/kit/icons.hpp"
@@ -101,16 +102,29 @@ ImVec2 chip_size(const tk::Painter& painter, std::string_view text) {
   return {caps_width(painter, text, CHIP_CAPTION_SIZE, theme::semibold()) + 18.0f, CHIP_HEIGHT};
 }
 
-tk::Response chip(tk::Ui& ui, std::string_view text, Color32 color, bool live) {
+namespace {
+
+tk::Response chip_over(tk::Ui& ui, std::string_view text, Color32 color, bool live, std::optional<Color32> backing) {
   ImVec2 size = chip_size(ui.painter, text);
   if (live) size.x += 9.0f;
   auto [rect, resp] = ui.allocate_exact_size(size, tk::Sense::hover());
   tk::probe::widget(ui, tk::probe::Kind::Chip, text, resp);
   if (ui.is_rect_visible(rect)) {
+    if (backing) ui.painter.add(tk::PathShape{chamfer(rect, 5.0f), true, *backing, {}});
     paint_chip(ui.painter, rect, text, color, live, tk::input_time(*ui.ctx));
     if (live) tk::request_repaint_after(*ui.ctx, 0.033);
   }
   return resp;
+}
+
+}  // namespace
+
+tk::Response chip(tk::Ui& ui, std::string_view text, Color32 color, bool live) {
+  return chip_over(ui, text, color, live, std::nullopt);
+}
+
+tk::Response backed_chip(tk::Ui& ui, std::string_view text, Color32 color, Color32 backing) {
+  return chip_over(ui, text, color, false, backing);
 }
 
 void paint_lock_tag(const tk::Painter& painter, const Rect& rect, std::string_view text) {

@@ -45,6 +45,10 @@ tk::LayoutJob spaced_job(std::string_view text, float size, const tk::FontFamily
 // A chamfered tag with a tinted body and outline; a live chip pulses and shows
 // a ringing dot. Hover-only; repaints itself while live and visible.
 tk::Response chip(tk::Ui& ui, std::string_view text, Color32 color, bool live);
+// A chip over a moving picture (a globe's lights, a photo): the same chip on
+// an opaque backing of its own shape, so nothing behind shows through the
+// translucent body and the caption stays legible.
+tk::Response backed_chip(tk::Ui& ui, std::string_view text, Color32 color, Color32 backing);
 // Paints a chip into rect at the given time; returns the caption's rectangle.
 Rect paint_chip(const tk::Painter& painter, const Rect& rect, std::string_view text, Color32 color, bool live,
                 double time);

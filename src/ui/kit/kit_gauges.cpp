@@ -64,6 +64,11 @@ float gauge_fraction(float f) { return std::isnan(f) ? 0.0f : std::clamp(f, 0.0f
 // Shapes
 // ---------------------------------------------------------------------------
 
+// The progress bar's head light: a circle of this share of the bar's height,
+// centred this far inside the fill's end.
+constexpr float HEAD_RADIUS = 0.9f;
+constexpr float HEAD_INSET = 1.0f;
+
 std::vector<tk::Shape> progress_bar_shapes(const Rect& rect, float v, Color32 colour) {
   std::vector<tk::Shape> out;
   out.push_back(tk::convex_polygon(chamfer(rect, 5.0f), BAR_TRACK, {1.0f, BAR_TRACK_LINE}));
@@ -74,11 +79,13 @@ std::vector<tk::Shape> progress_bar_shapes(const Rect& rect, float v, Color32 co
     const Rect f = Rect::from_xyxy(rect.min.x, rect.min.y, rect.min.x + fw, rect.max.y);
     out.push_back(glow(f, colour, 0.2f, 10.0f));
     out.push_back(gradient_poly(chamfer(f, 5.0f), hud::lighten(colour, 0.3f), hud::darken(colour, 0.15f), false));
-    out.push_back(tk::circle_filled({rect.min.x + fw - 1.0f, (rect.min.y + rect.max.y) * 0.5f}, 0.9f * h,
+    out.push_back(tk::circle_filled({rect.min.x + fw - HEAD_INSET, (rect.min.y + rect.max.y) * 0.5f}, HEAD_RADIUS * h,
                                     hud::additive(hud::lighten(colour, 0.4f), 0.25f)));
   }
   return out;
 }
+
+float progress_head_reach(float height) { return std::max(HEAD_RADIUS * height - HEAD_INSET, 0.0f); }
 
 std::vector<tk::Shape> segmented_bar_shapes(const Rect& rect, float v, uint32_t count, Color32 colour) {
   std::vector<tk::Shape> out;

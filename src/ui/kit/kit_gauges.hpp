@@ -30,6 +30,9 @@ inline constexpr float GAUGE_EASE = 0.6f;
 inline constexpr float XP_EASE = 0.6f;
 
 std::vector<tk::Shape> progress_bar_shapes(const tk::Rect& rect, float v, tk::Color32 colour);
+// How far past a full bar's end its head light reaches (0 for a flat bar):
+// whatever follows a bar on its line starts at least this much further on.
+float progress_head_reach(float height);
 std::vector<tk::Shape> segmented_bar_shapes(const tk::Rect& rect, float v, uint32_t count, tk::Color32 colour);
 
 // Geometry of a radial gauge of a given size in a rectangle allocated from its top-left.

@@ -42,6 +42,7 @@ namespace {
 // The screen's two columns.
 constexpr float HEADER_GAP = 8.0f;
 constexpr float SCROLL_BAR_GAP = 8.0f;  // between scrolled cards and the bar beside them
+const tk::Id DIRECTORY_LIST_ID = tk::Id::make("ap_directory_list");
 constexpr float LEFT_MIN = 300.0f;
 constexpr float LEFT_MAX = 400.0f;
 constexpr float LEFT_SHARE = 0.3f;
@@ -402,22 +403,32 @@ void directory(tk::Ui& ui, const GameState& game, UiState& state, float height) 
   p.min_height = height - DIRECTORY_BOTTOM;
   p.show(ui, [&](tk::Ui& body) {
     body.spacing.item_spacing.y = DIRECTORY_GAP;
-    scope_selector(body, a.airports_scope);
-    hud::text_field(body, a.airports_search, "Search city, name or code", body.available_width(),
-                    theme::TYPE_BODY_SMALL, SEARCH_LIMIT);
-    continent_chooser(body, a.airports_continent);
+    const float column_w = body.available_width();
+    // The search and the continents end where the cards end, scroll bar or
+    // not (their heights are fixed, so the bar cannot come and go by turns).
+    tk::aligned_with_scroll_area(body, DIRECTORY_LIST_ID, [&](tk::Ui& top) {
+      const float w = beside_scroll_bar(column_w, top.available_width());
+      top.allocate_ui_with_layout({w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& fixed) {
+        fixed.set_min_width(w);
+        scope_selector(fixed, a.airports_scope);
+        hud::text_field(fixed, a.airports_search, "Search city, name or code", fixed.available_width(),
+                        theme::TYPE_BODY_SMALL, SEARCH_LIMIT);
+        continent_chooser(fixed, a.airports_continent);
+      });
+    });
     const std::vector<uint64_t> served = game.served_airports();
     const std::vector<uint64_t> bases = game.bases();
     const std::vector<DirectoryRow> rows =
         directory_rows(served, bases, a.airports_scope, a.airports_continent, a.airports_search);
     body.label(hud::regular_text(count_line(rows.size()), theme::TYPE_SMALL, theme::TEXT_MUTED));
-    if (rows.empty()) {
-      empty_directory(body);
-      return;
-    }
+    // The empty line is drawn in the area too, so that the area's bar of a
+    // longer list before goes with it and the parts above take the full width.
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
-    const float column_w = body.available_width();
-    tk::scroll_area(body, tk::Id::make("ap_directory_list"), opts, [&](tk::Ui& list) {
+    tk::scroll_area(body, DIRECTORY_LIST_ID, opts, [&](tk::Ui& list) {
+      if (rows.empty()) {
+        empty_directory(list);
+        return;
+      }
       const float w = beside_scroll_bar(column_w, list.available_width());
       list.allocate_ui_with_layout({w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cards) {
         cards.set_min_width(w);

@@ -29,6 +29,11 @@ using engine::state::GameState;
 const ImVec2 CARD_PICTURE{96.0f, 46.0f};
 constexpr float CHIP_HEIGHT = 20.0f;
 constexpr air3d::PictureView CARD_VIEW{12.0f, 6.0f, true};
+constexpr float FILTER_ROW_HEIGHT = 30.0f;
+constexpr float FILTER_ROW_FRAME = 4.0f;  // what the segmented row's frame adds to its segments
+const tk::Id CARDS_ID = tk::Id::make("fleet_cards");
+constexpr float EMPTY_SPACE = 20.0f;  // over the empty list's icon
+constexpr float EMPTY_ICON = 34.0f;
 
 using data::airports::iata_of;
 
@@ -79,13 +84,18 @@ void list_panel(tk::Ui& ui, const GameState& game, UiState& state, float pane_he
   panel.show(ui, [&](tk::Ui& in) {
     std::array<hud::SegItem<Filter>, FILTERS.size()> items;
     for (std::size_t i = 0; i < FILTERS.size(); ++i) items[i] = {FILTERS[i], {}, filter_label(FILTERS[i])};
-    const float seg_w = std::floor((in.available_width() - 4.0f) / 6.0f);
-    hud::segmented_ex(in, "fleet_filter", fleet.fleet_filter, std::span<const hud::SegItem<Filter>>(items), seg_w,
-                      30.0f, theme::ACCENT_BLUE);
+    // The filters end where the cards end, scroll bar or not (the row's
+    // height is fixed, so the bar cannot come and go by turns).
+    tk::aligned_with_scroll_area(in, CARDS_ID, [&](tk::Ui& top) {
+      // Not rounded down: the row's frame fills the width to the point.
+      const float seg_w = (top.available_width() - FILTER_ROW_FRAME) / float(FILTERS.size());
+      hud::segmented_ex(top, "fleet_filter", fleet.fleet_filter, std::span<const hud::SegItem<Filter>>(items), seg_w,
+                        FILTER_ROW_HEIGHT, theme::ACCENT_BLUE);
+    });
     in.add_space(6.0f);
 
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
-    tk::scroll_area(in, tk::Id::make("fleet_cards"), opts, [&](tk::Ui& list) {
+    tk::scroll_area(in, CARDS_ID, opts, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = 8.0f;
       const air3d::Brand brand = air3d::widgets::brand_of(game);
       bool any = false;
@@ -104,8 +114,10 @@ void list_panel(tk::Ui& ui, const GameState& game, UiState& state, float pane_he
       }
       cards.finish();
       if (!any) {
-        list.add_space(20.0f);
+        // Under a muted icon, as the other lists say they are empty.
+        list.add_space(EMPTY_SPACE);
         list.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {
+          hud::icon(c, Icon::Fleet, EMPTY_ICON, theme::TEXT_MUTED);
           c.label(tk::RichText("No aircraft match this filter.").with_color(theme::TEXT_MUTED));
         });
       }

@@ -15,6 +15,7 @@
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/kit_inputs.hpp"
@@ -40,6 +41,9 @@ constexpr tk::Color32 LOCK_SHADE = tk::Color32::from_black_alpha(204);  // over 
 constexpr air3d::PictureView SHOWROOM_VIEW{38.0f, 9.0f, true};
 // The kit's ON/OFF switch.
 const ImVec2 TOGGLE_SIZE{58.0f, 26.0f};
+const tk::Id GRID_ID = tk::Id::make("mk_grid");
+constexpr float EMPTY_SPACE = 40.0f;  // over the empty grid's icon
+constexpr float EMPTY_ICON = 34.0f;
 
 constexpr std::array<std::string_view, 8> MAKER_OPTIONS = {
     "All makers", "Airbus", "Boeing", "Embraer", "ATR", "De Havilland Canada", "Bombardier", "Beechcraft"};
@@ -75,6 +79,10 @@ GridSize grid_size(float width) {
   return {n, std::floor((width - float(n - 1) * CARD_GAP) / float(n)) - 1.0f};
 }
 
+float grid_width(const GridSize& grid) {
+  const float n = float(std::max(grid.columns, 1u));
+  return std::max(n * grid.card_width + (n - 1.0f) * CARD_GAP, 0.0f);
+}
 
 bool matches_search(const AircraftType& type, std::string_view query) {
   if (query.empty()) return true;
@@ -224,7 +232,16 @@ tk::Response aircraft_card(tk::Ui& ui, const AircraftType& type, const air3d::Br
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   FleetUi& fleet = state.fleet;
-  filter_bar(ui, game, fleet);
+  // The filters and the chips end where the grid's cards end, scroll bar or
+  // not. A narrower bar only ever wraps to more lines, which leaves the grid
+  // less room and keeps its bar: the two cannot change by turns.
+  tk::aligned_with_scroll_area(ui, GRID_ID, [&](tk::Ui& top) {
+    const float w = grid_width(grid_size(top.available_width()));
+    top.allocate_ui_with_layout(ImVec2(w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& bar) {
+      bar.set_min_width(w);
+      filter_bar(bar, game, fleet);
+    });
+  });
   ui.add_space(8.0f);
 
   const uint32_t level = airline_level(game);
@@ -233,10 +250,12 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   const AircraftType* chosen = nullptr;
 
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
-  tk::scroll_area(ui, tk::Id::make("mk_grid"), opts, [&](tk::Ui& area) {
+  tk::scroll_area(ui, GRID_ID, opts, [&](tk::Ui& area) {
     if (list.empty()) {
-      area.add_space(40.0f);
+      // Under a muted icon, as the other lists say they are empty.
+      area.add_space(EMPTY_SPACE);
       area.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {
+        hud::icon(c, Icon::Fleet, EMPTY_ICON, theme::TEXT_MUTED);
         c.label(tk::RichText("No aircraft match these filters.").with_color(theme::TEXT_MUTED));
       });
       return;

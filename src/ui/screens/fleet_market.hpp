@@ -52,6 +52,9 @@ struct GridSize {
 };
 // Columns and card width for the available width.
 GridSize grid_size(float width);
+// How wide a full row of cards is, from the first card's left edge to the
+// last one's right edge (the grid's right edge; never negative).
+float grid_width(const GridSize& grid);
 
 // ---- filters, search and order ------------------------------------------------
 

@@ -116,7 +116,7 @@ std::string reputation_tooltip(double reputation) {
 Series build_series(const GameState& game, uint32_t days_back) {
   Series s;
   const uint64_t today = game.minute / 1440;
-  const double live_price = double(game.valuation()) / 10'000'000.0;
+  const double live_price = game.share_price();
   double running = live_price;
   for (uint32_t k = days_back + 1; k-- > 0;) {
     const GameState::PeriodReport r = game.period_report(GameState::PeriodKind::Daily, k);

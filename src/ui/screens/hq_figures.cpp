@@ -31,7 +31,8 @@ using PeriodKind = GameState::PeriodKind;
 
 std::string money_figure(double v) { return engine::fmt_money_rounded(v); }
 
-std::string share_figure(double v) { return fmt::format("R {:.2f}", engine::num::finite_or(v, 0.0)); }
+// The finance screen and the statistics read the same price, so the same text.
+std::string share_figure(double v) { return engine::fmt_share_price(v); }
 
 std::string count_figure(double v) { return engine::fmt_int(engine::num::trunc_to<int64_t>(v)); }
 
@@ -71,7 +72,7 @@ std::vector<Kpi> kpis(const GameState& game) {
   const DayReport* y = yesterday_report(game);
   const bool prev_has_data = has_data(before);
   const int64_t valuation = game.valuation();
-  const double share = double(valuation) / 10'000'000.0;
+  const double share = game.share_price();
 
   const std::size_t leased = std::size_t(std::count_if(game.aircraft.begin(), game.aircraft.end(), [](const auto& a) {
     return engine::state::is_leased(a.ownership);

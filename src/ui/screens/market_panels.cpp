@@ -235,13 +235,17 @@ void row_lead(tk::Ui& line, const BoardRow& r, const RowTexts& t, double scale) 
   });
   line.add_space(BEFORE_BAR);
   hud::progress_bar(line, float(r.dest.pax / scale), theme::ACCENT_ORANGE, DEMAND_BAR_WIDTH, DEMAND_BAR_HEIGHT);
+  line.add_space(hud::progress_head_reach(DEMAND_BAR_HEIGHT));
   line.allocate_ui_with_layout({PAX_WIDTH, ROW_HEIGHT}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& c) {
     c.set_min_width(PAX_WIDTH);
     c.label(t.pax);
   });
 }
 
-float lead_width() { return RANK_WIDTH + CODE_WIDTH + BEFORE_BAR + DEMAND_BAR_WIDTH + PAX_WIDTH + 4.0f * CELL_GAP; }
+float lead_width() {
+  return RANK_WIDTH + CODE_WIDTH + BEFORE_BAR + DEMAND_BAR_WIDTH + hud::progress_head_reach(DEMAND_BAR_HEIGHT) + PAX_WIDTH +
+         5.0f * CELL_GAP;
+}
 
 // One destination. On a board too narrow for everything on one line the
 // distance, rivals and reach take a second line under the code.

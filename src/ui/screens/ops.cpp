@@ -26,6 +26,7 @@
 #include "ui/screens/ops_planner.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/popup.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/scroll.hpp"
 #include "ui/tk/ui.hpp"
@@ -52,6 +53,10 @@ constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
 constexpr float CHIP_OFFSET = 156.0f;  // from the bookings column to the chip
 constexpr float CHIP_TEXT = 11.0f;     // the chip caption's size
 constexpr float TAB_HEIGHT = 36.0f;
+constexpr float PILL_GAP = 6.0f;         // between the filter pills, across and down
+constexpr float PILL_GROUP_GAP = 10.0f;  // more between the status and the aircraft pills
+constexpr float MORE_LIST_WIDTH = 560.0f;   // the folded pills' list, where the panel is wider
+constexpr float MORE_LIST_HEIGHT = 300.0f;  // its height before it scrolls
 
 constexpr std::array<hud::SegItem<Tab>, 4> TABS = {{{Tab::Departures, Icon::Fleet, "Departures"},
                                                     {Tab::Planner, Icon::Operations, "Planner"},
@@ -159,6 +164,86 @@ std::vector<const Flight*> board_flights(const GameState& game, StatusFilter sta
   });
   return out;
 }
+
+// ---- the board's filter row ----
+
+std::vector<int> flow_lines(std::span<const FlowItem> items, float avail) {
+  std::vector<int> out;
+  out.reserve(items.size());
+  int line = 0;
+  float x = 0.0f;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && x + items[i].gap + items[i].width > avail) {
+      ++line;
+      x = items[i].width;
+    } else {
+      x += (i > 0 ? items[i].gap : 0.0f) + items[i].width;
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+namespace {
+
+// The end of a wrapping row as items are added to it.
+struct Flow {
+  float avail = 0.0f;
+  int line = 0;
+  float x = 0.0f;
+  bool empty = true;
+
+  Flow& add(float width, float gap) {
+    if (!empty && x + gap + width > avail) {
+      ++line;
+      x = width;
+    } else {
+      x += (empty ? 0.0f : gap) + width;
+    }
+    empty = false;
+    return *this;
+  }
+};
+
+}  // namespace
+
+PillFold fold_pills(std::span<const FlowItem> lead, std::span<const float> aircraft, float gap,
+                    const std::function<float(std::size_t)>& more_width, float avail, int max_lines,
+                    std::optional<std::size_t> selected) {
+  const std::size_t n = aircraft.size();
+  // The selected pill's index, n for none.
+  const std::size_t sel = selected && *selected < n ? *selected : n;
+  Flow start{avail};
+  for (const FlowItem& it : lead) start.add(it.width, it.gap);
+
+  PillFold fold;
+  Flow all = start;
+  for (const float w : aircraft) all.add(w, gap);
+  if (all.line < max_lines) {
+    fold.shown.resize(n);
+    for (std::size_t i = 0; i < n; ++i) fold.shown[i] = i;
+    return fold;
+  }
+  // The most pills k that fit with "+(n - k) more" after them. When the
+  // selected aircraft lies at k or later it takes the k-th place.
+  std::size_t best = 0;
+  Flow before = start;  // the first k - 1 pills laid out
+  for (std::size_t k = 1; k < n; ++k) {
+    const std::size_t last = sel < n && sel >= k - 1 ? sel : k - 1;
+    Flow with = before;
+    with.add(aircraft[last], gap).add(more_width(n - k), gap);
+    if (with.line >= max_lines) break;
+    best = k;
+    before.add(aircraft[k - 1], gap);
+    if (before.line >= max_lines) break;
+  }
+  for (std::size_t i = 0; i + 1 < best; ++i) fold.shown.push_back(i);
+  if (best > 0) fold.shown.push_back(sel < n && sel >= best - 1 ? sel : best - 1);
+  fold.hidden = n - fold.shown.size();
+  return fold;
+}
+
+std::string more_label(std::size_t hidden) { return fmt::format("+{} more", hidden); }
 
 // ---- the board's texts and geometry ----
 
@@ -270,7 +355,8 @@ std::string chip_label(const Flight& flight) {
 
 float chip_width(float caption_width, bool live) { return caption_width + (live ? 40.0f : 30.0f); }
 
-ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const BoardColumns& cols, float line_width) {
+ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const BoardColumns& cols, float line_width,
+                     float column) {
   const StatusLook look = status_look(flight.status);
   ChipPlace c;
   c.left = bookings_offset(cols) + CHIP_OFFSET;
@@ -282,7 +368,21 @@ ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const Boa
     c.caption = std::string(look.label);
     c.width = chip_width(hud::caps_width(painter, c.caption, CHIP_TEXT, theme::semibold()), look.live);
   }
+  c.width = std::max(c.width, column);
   return c;
+}
+
+float status_column_width(const tk::Painter& painter, std::span<const Flight* const> flights,
+                          const BoardColumns& cols, float line_width) {
+  float w = 0.0f;
+  for (std::size_t i = 0; i < engine::state::FLIGHT_STATUS_NAMES.size(); ++i) {
+    const StatusLook look = status_look(FlightStatus(i));
+    w = std::max(w, chip_width(hud::caps_width(painter, look.label, CHIP_TEXT, theme::semibold()), look.live));
+  }
+  for (const Flight* f : flights)
+    if (f->status == FlightStatus::Delayed && f->delay_min != 0)
+      w = std::max(w, chip_place(painter, *f, cols, line_width).width);
+  return w;
 }
 
 std::string week_min_to_text(uint32_t week_minute) {
@@ -304,7 +404,7 @@ void header_row(tk::Ui& ui, const BoardColumns& cols) {
 }
 
 void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, const BoardColumns& cols,
-                double time) {
+                double time, float chip_column) {
   const auto row = hud::board_row(ui, std::pair<std::string_view, uint32_t>("dep", flight.id), false, [&](tk::Ui& in) {
     return in.allocate_exact_size({in.available_width(), 34.0f}, tk::Sense::hover()).first;
   });
@@ -363,9 +463,15 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   p.text({L + B, C + 8.0f}, tk::Align2::left_center(), books.bottom, {11.0f, semi}, theme::TEXT_MUTED);
 
   // Status chip.
-  const ChipPlace chip = chip_place(p, flight, cols, content.width() + 24.0f);
+  const ChipPlace chip = chip_place(p, flight, cols, content.width() + 24.0f, chip_column);
   const Rect chip_rect = Rect::from_min_size({L + chip.left, C - 12.0f}, {chip.width, 24.0f});
   hud::paint_chip(p, chip_rect, chip.caption, look.colour, look.live, time);
+  if (tk::probe::enabled(*ui.ctx)) {
+    tk::Response r = row.response;
+    r.rect = chip_rect;
+    r.id = row.response.id.with("chip");
+    tk::probe::widget(ui, tk::probe::Kind::Chip, chip.caption, r);
+  }
   if (look.live) tk::request_repaint_after(*ui.ctx, 0.033);
 
   // A status change lights the line up and fades.
@@ -391,18 +497,125 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
 
 namespace {
 
+constexpr std::array<std::pair<StatusFilter, std::string_view>, 4> STATUS_PILLS = {
+    {{StatusFilter::All, "All"}, {StatusFilter::Live, "Live"}, {StatusFilter::Scheduled, "Scheduled"},
+     {StatusFilter::Delayed, "Delayed"}}};
+constexpr std::string_view ALL_AIRCRAFT = "All aircraft";
+
+// Where each pill of the filter row goes: what fold_pills keeps, in the
+// row's order, with the line each lands on.
+enum class PillKind : uint8_t { Status, AllAircraft, Aircraft, More };
+struct PlacedPill {
+  PillKind kind = PillKind::Status;
+  std::size_t index = 0;  // the status pill's or the aircraft's
+  float gap = 0.0f;
+  int line = 0;
+};
+
+std::optional<std::size_t> fleet_index(const GameState& game, std::optional<uint32_t> id) {
+  if (!id) return std::nullopt;
+  for (std::size_t i = 0; i < game.aircraft.size(); ++i)
+    if (game.aircraft[i].id == *id) return i;
+  return std::nullopt;
+}
+
 void filter_row(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>& aircraft_filter, const GameState& game) {
-  ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing = {6.0f, 6.0f};
-    static constexpr std::array<std::pair<StatusFilter, std::string_view>, 4> STATUS = {
-        {{StatusFilter::All, "All"}, {StatusFilter::Live, "Live"}, {StatusFilter::Scheduled, "Scheduled"}, {StatusFilter::Delayed, "Delayed"}}};
-    for (const auto& [value, text] : STATUS)
-      if (ops_common::pill(row, text, {}, status_filter == value, BOARD_AMBER).clicked) status_filter = value;
-    row.add_space(10.0f);
-    if (ops_common::pill(row, "All aircraft", {}, !aircraft_filter, theme::ACCENT_BLUE).clicked) aircraft_filter.reset();
-    for (const Aircraft& a : game.aircraft)
-      if (ops_common::pill(row, a.registration, {}, aircraft_filter == a.id, theme::ACCENT_BLUE).clicked)
-        aircraft_filter = a.id;
+  const float avail = ui.available_width();
+  const float row_left = ui.available_rect_before_wrap().min.x;
+  std::vector<FlowItem> lead;
+  for (std::size_t i = 0; i < STATUS_PILLS.size(); ++i)
+    lead.push_back({ops_common::pill_measure(ui, STATUS_PILLS[i].second, {}), PILL_GAP});
+  lead.push_back({ops_common::pill_measure(ui, ALL_AIRCRAFT, {}), PILL_GAP + PILL_GROUP_GAP});
+  std::vector<float> widths;
+  widths.reserve(game.aircraft.size());
+  for (const Aircraft& a : game.aircraft) widths.push_back(ops_common::pill_measure(ui, a.registration, {}));
+  const auto more_width = [&](std::size_t n) { return ops_common::pill_measure(ui, more_label(n), {}); };
+  const PillFold fold = fold_pills(lead, widths, PILL_GAP, more_width, avail, FILTER_LINES,
+                                   fleet_index(game, aircraft_filter));
+
+  std::vector<PlacedPill> placed;
+  std::vector<FlowItem> items = lead;
+  for (std::size_t i = 0; i < STATUS_PILLS.size(); ++i) placed.push_back({PillKind::Status, i, lead[i].gap});
+  placed.push_back({PillKind::AllAircraft, 0, lead.back().gap});
+  for (const std::size_t i : fold.shown) {
+    placed.push_back({PillKind::Aircraft, i, PILL_GAP});
+    items.push_back({widths[i], PILL_GAP});
+  }
+  if (fold.hidden > 0) {
+    placed.push_back({PillKind::More, 0, PILL_GAP});
+    items.push_back({more_width(fold.hidden), PILL_GAP});
+  }
+  const std::vector<int> lines = flow_lines(items, avail);
+  for (std::size_t i = 0; i < placed.size(); ++i) placed[i].line = lines[i];
+
+  // Lines laid out one by one: the row keeps the lines fold_pills counted.
+  const tk::Id more_id = ui.id.with("ops_more_aircraft");
+  std::optional<Rect> more_rect;
+  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+    col.spacing.item_spacing.y = PILL_GAP;
+    std::size_t i = 0;
+    while (i < placed.size()) {
+      const int line = placed[i].line;
+      col.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
+        row.spacing.item_spacing.x = 0.0f;
+        for (bool first = true; i < placed.size() && placed[i].line == line; ++i, first = false) {
+          const PlacedPill& pp = placed[i];
+          if (!first) row.add_space(pp.gap);
+          switch (pp.kind) {
+            case PillKind::Status: {
+              const auto& [value, text] = STATUS_PILLS[pp.index];
+              if (ops_common::pill(row, text, {}, status_filter == value, BOARD_AMBER).clicked) status_filter = value;
+              break;
+            }
+            case PillKind::AllAircraft:
+              if (ops_common::pill(row, ALL_AIRCRAFT, {}, !aircraft_filter, theme::ACCENT_BLUE).clicked)
+                aircraft_filter.reset();
+              break;
+            case PillKind::Aircraft: {
+              const Aircraft& a = game.aircraft[pp.index];
+              if (ops_common::pill(row, a.registration, {}, aircraft_filter == a.id, theme::ACCENT_BLUE).clicked)
+                aircraft_filter = a.id;
+              break;
+            }
+            case PillKind::More: {
+              const tk::Response r = ops_common::pill(row, more_label(fold.hidden), {},
+                                                      tk::is_popup_open(*row.ctx, more_id), theme::ACCENT_BLUE);
+              if (r.clicked) tk::toggle_popup(*row.ctx, more_id);
+              more_rect = r.rect;
+              break;
+            }
+          }
+        }
+      });
+    }
+  });
+  if (!more_rect) return;
+
+  // The folded pills, in fleet order, in a list below "+N more".
+  std::vector<bool> in_row(game.aircraft.size(), false);
+  for (const std::size_t i : fold.shown) in_row[i] = true;
+  // Right edge under the pill's, so the list stays over the panel.
+  const float list_w = std::min(avail, MORE_LIST_WIDTH);
+  const Rect anchor = Rect::from_xyxy(std::max(row_left, more_rect->max.x - list_w), more_rect->min.y,
+                                      more_rect->max.x, more_rect->max.y);
+  tk::popup_below(*ui.ctx, more_id, anchor, {.min_width = list_w}, [&](tk::Ui& pop) {
+    tk::scroll_area(pop, more_id.with("list"),
+                    {.vertical = true, .auto_shrink_width = false, .max_height = MORE_LIST_HEIGHT},
+                    [&](tk::Ui& list) {
+                      list.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true),
+                                       [&](tk::Ui& wrap) {
+                                         wrap.spacing.item_spacing = {PILL_GAP, PILL_GAP};
+                                         for (std::size_t i = 0; i < game.aircraft.size(); ++i) {
+                                           if (in_row[i]) continue;
+                                           const Aircraft& a = game.aircraft[i];
+                                           if (ops_common::pill(wrap, a.registration, {}, aircraft_filter == a.id, theme::ACCENT_BLUE)
+                                                   .clicked) {
+                                             aircraft_filter = a.id;
+                                             tk::close_popup(*wrap.ctx);
+                                           }
+                                         }
+                                       });
+                    });
   });
 }
 
@@ -433,6 +646,7 @@ void departures(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>
   // columns keeps its width and the panel scrolls sideways, rather than
   // cutting the chips off.
   const float w = std::max(avail, board_min_width(cols));
+  const float chip_column = status_column_width(ui.painter, flights, cols, w);
   ui.allocate_ui_with_layout(ImVec2(w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& table) {
     table.set_min_width(w);
     header_row(table, cols);
@@ -453,7 +667,7 @@ void departures(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>
           list.allocate_rect_space(next);
           continue;
         }
-        board_line(list, game, *f, flap_progress(seen, f->id, time), cols, time);
+        board_line(list, game, *f, flap_progress(seen, f->id, time), cols, time, chip_column);
       }
     });
   });

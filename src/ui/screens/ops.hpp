@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -135,6 +137,38 @@ std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::option
 std::vector<const Flight*> board_flights(const GameState& game, StatusFilter status_filter,
                                          std::optional<uint32_t> aircraft_filter);
 
+// ---- the board's filter row ----
+
+// One item of a row that wraps onto further lines: its width, and the gap
+// before it when it follows another item on its line.
+struct FlowItem {
+  float width = 0.0f;
+  float gap = 0.0f;
+};
+// The line (from 0) each item lands on, lines `avail` wide; an item wider
+// than a line has a line of its own.
+std::vector<int> flow_lines(std::span<const FlowItem> items, float avail);
+
+// The filter row holds at most FILTER_LINES lines of pills, so a big fleet
+// leaves the board most of the panel: the aircraft pills past what fits fold
+// behind a "+N more" pill. The selected aircraft's pill always stays in the
+// row (in the last place shown when it would fold).
+inline constexpr int FILTER_LINES = 2;
+struct PillFold {
+  std::vector<std::size_t> shown;  // fleet indices of the aircraft pills in the row, in order
+  std::size_t hidden = 0;          // how many fold behind "+N more"
+
+  bool operator==(const PillFold&) const = default;
+};
+// `lead`: the pills before the aircraft (status pills, "All aircraft");
+// `aircraft`: each aircraft pill's width, `gap` before it; `more_width(n)`:
+// the "+n more" pill's width.
+PillFold fold_pills(std::span<const FlowItem> lead, std::span<const float> aircraft, float gap,
+                    const std::function<float(std::size_t)>& more_width, float avail, int max_lines,
+                    std::optional<std::size_t> selected);
+// "+{} more".
+std::string more_label(std::size_t hidden);
+
 // ---- the board's texts and geometry ----
 
 struct Caption {
@@ -194,7 +228,14 @@ struct ChipPlace {
   float left = 0.0f;
   float width = 0.0f;
 };
-ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const BoardColumns& cols, float line_width);
+// `column`: the status column's width, at least the chip's own (0: the
+// chip's own width).
+ChipPlace chip_place(const tk::Painter& painter, const Flight& flight, const BoardColumns& cols, float line_width,
+                     float column = 0.0f);
+// One width for every chip of a board, so the column's edges line up: the
+// widest of every status's caption and of the delays among `flights`.
+float status_column_width(const tk::Painter& painter, std::span<const Flight* const> flights,
+                          const BoardColumns& cols, float line_width);
 // "Mon 00:00" of a minute of the week.
 std::string week_min_to_text(uint32_t week_minute);
 
@@ -216,8 +257,10 @@ std::string carried_text(const Flight& flight);
 // ---- drawing ----
 
 void header_row(tk::Ui& ui, const BoardColumns& cols);
+// `chip_column`: the status column's width (status_column_width; 0: each
+// chip as wide as its caption needs).
 void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, const BoardColumns& cols,
-                double time);
+                double time, float chip_column = 0.0f);
 void departures(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>& aircraft_filter, const SeenMap& seen,
                 const GameState& game, double time);
 void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection);

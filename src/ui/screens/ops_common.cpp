@@ -151,8 +151,9 @@ bool pill_out_of_view(const tk::Ui& ui) {
 
 }  // namespace
 
-tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour) {
-  const tk::Painter& p = ui.painter;
+namespace {
+
+PillWidths& pill_widths(tk::Ui& ui) {
   PillWidths& widths =
       tk::temp_get_or_insert_with<PillWidths>(*ui.ctx, tk::Id::make("ops_pill_widths"), [] { return PillWidths{}; });
   // Captions measured before their size was baked measure otherwise after.
@@ -160,8 +161,32 @@ tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary
     widths.by_text.clear();
     widths.fonts = ui.ctx->atlas_version;
   }
+  return widths;
+}
+
+const PillText& pill_text(PillWidths& widths, const tk::Painter& p, uint64_t text_key, std::string_view label,
+                          std::string_view secondary) {
+  if (const auto known = widths.by_text.find(text_key); known != widths.by_text.end()) return known->second;
+  PillText t;
+  t.label = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
+  if (!secondary.empty())
+    t.second = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+  t.width = pill_width(t.label->size().x, t.second ? t.second->size().x : 0.0f, t.second != nullptr);
+  if (widths.by_text.size() > 4096) widths.by_text.clear();
+  return widths.by_text.insert_or_assign(text_key, std::move(t)).first->second;
+}
+
+}  // namespace
+
+float pill_measure(tk::Ui& ui, std::string_view label, std::string_view secondary) {
+  return pill_text(pill_widths(ui), ui.painter, pill_text_key(label, secondary), label, secondary).width;
+}
+
+tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour) {
+  const tk::Painter& p = ui.painter;
+  PillWidths& widths = pill_widths(ui);
   const uint64_t text_key = pill_text_key(label, secondary);
-  auto known = widths.by_text.find(text_key);
+  const auto known = widths.by_text.find(text_key);
   if (known != widths.by_text.end() && pill_out_of_view(ui)) {
     tk::Response resp = ui.allocate_exact_size({known->second.width, PILL_HEIGHT}, tk::Sense::clicks()).second;
     tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered, 0.1f);
@@ -170,16 +195,7 @@ tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary
     tk::probe::widget(ui, tk::probe::Kind::Button, label, resp, {.selected = selected});
     return resp;
   }
-  if (known == widths.by_text.end()) {
-    PillText t;
-    t.label = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
-    if (!secondary.empty())
-      t.second = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
-    t.width = pill_width(t.label->size().x, t.second ? t.second->size().x : 0.0f, t.second != nullptr);
-    if (widths.by_text.size() > 4096) widths.by_text.clear();
-    known = widths.by_text.insert_or_assign(text_key, std::move(t)).first;
-  }
-  const PillText& text = known->second;
+  const PillText& text = pill_text(widths, p, text_key, label, secondary);
   const float w = text.width;
   auto [rect, resp] = ui.allocate_exact_size({w, PILL_HEIGHT}, tk::Sense::clicks());
 

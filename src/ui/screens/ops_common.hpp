@@ -55,6 +55,8 @@ float flap_cell_to_fit(std::size_t chars, float cell_width, float room);
 // A filter or preset pill: the label in capitals, an optional secondary text
 // beside it, a glow and gradient while selected. Reports clicks only.
 tk::Response pill(tk::Ui& ui, std::string_view label, std::string_view secondary, bool selected, Color32 colour);
+// The width such a pill takes, without drawing it (measured once per text).
+float pill_measure(tk::Ui& ui, std::string_view label, std::string_view secondary);
 // A weekday toggle that rises when on; in a disabled region it is faded and
 // takes neither hover nor clicks.
 tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width);

@@ -415,6 +415,7 @@ struct LegendCaptions {
 };
 
 constexpr float LEGEND_CAPTION = 11.0f;
+constexpr int LEGEND_LINES = 2;  // the most the legend takes under the lanes
 
 const LegendCaptions& legend_captions(const tk::Ui& ui, const WeekLanes& lanes) {
   LegendCaptions& kept = tk::temp_get_or_insert_with<LegendCaptions>(
@@ -432,35 +433,95 @@ const LegendCaptions& legend_captions(const tk::Ui& ui, const WeekLanes& lanes) 
   return kept;
 }
 
-void legend_row(tk::Ui& ui, const WeekLanes& lanes) {
-  constexpr float SWATCH = 14.0f, GAP = 14.0f;
+constexpr float SWATCH = 14.0f, LEGEND_GAP = 14.0f, LEGEND_LINE = 16.0f, LEGEND_LINE_GAP = 4.0f;
+
+// Where the legend's entries go. A big airline's legend would push the
+// lanes out of the panel: it keeps to LEGEND_LINES, "Maintenance" always in
+// it, and the routes past what fits are counted by "+N more" (their names in
+// its hover text). "Maintenance" goes in as the one entry the fold keeps.
+struct LegendLayout {
+  struct Item {
+    std::size_t index = 0;  // a route's, the route count for "Maintenance", one more for "+N more"
+    float width = 0.0f;
+    int line = 0;
+  };
+  std::vector<Item> items;
+  std::size_t hidden = 0;
+  std::string folded;  // the hover text of "+N more"
+  int lines = 0;
+};
+
+std::string more_text(std::size_t n) { return fmt::format("+{} more", n); }
+
+// A caption's size as the kit measures and paints it: less its last letter's spacing.
+ImVec2 legend_text_size(const tk::Galley& g) {
+  return {std::max(g.size().x - hud::CAPS_SPACING * LEGEND_CAPTION, 0.0f), g.size().y};
+}
+
+LegendLayout legend_layout(const tk::Ui& ui, const WeekLanes& lanes, const LegendCaptions& captions) {
   const std::vector<LegendEntry>& legend = lanes.legend;
-  const LegendCaptions& captions = legend_captions(ui, lanes);
-  const float spacing = hud::CAPS_SPACING * LEGEND_CAPTION;
-  // Each swatch stays with its caption: a long legend wraps whole entries
-  // instead of running out of the panel.
-  ui.with_layout(tk::Layout::left_to_right(tk::Align::Center).with_main_wrap(true), [&](tk::Ui& row) {
-    row.spacing.item_spacing = {GAP, 6.0f};
-    std::size_t next = 0;
-    auto entry = [&](auto&& swatch) {
-      const std::shared_ptr<const tk::Galley>& g = captions.galleys[next++];
-      // As the kit measures and paints a caption: less its last letter's spacing.
-      const ImVec2 text(std::max(g->size().x - spacing, 0.0f), g->size().y);
-      const float w = SWATCH + GAP + text.x;
-      const Rect r = row.allocate_exact_size({w, 16.0f}, tk::Sense::hover()).first;
-      const Rect sq = Rect::from_min_size({r.min.x, r.center().y - SWATCH / 2.0f}, {SWATCH, SWATCH});
-      swatch(sq);
-      const Rect t = tk::Align2::left_center().anchor_size({sq.max.x + GAP, r.center().y}, text);
-      row.painter.galley(t.min, g, theme::TEXT_MUTED);
-    };
-    for (const LegendEntry& e : legend)
-      entry([&](const Rect& sq) {
-        row.painter.rect_filled(sq, tk::CornerRadius::same(3.0f), route_colour(e.route_id));
+  const std::size_t routes = legend.size();
+  std::vector<float> widths;
+  widths.reserve(routes + 1);
+  for (const auto& g : captions.galleys) widths.push_back(SWATCH + LEGEND_GAP + legend_text_size(*g).x);
+  const float avail = ui.available_width();
+  const auto more_width = [&](std::size_t n) {
+    return hud::caps_width(ui.painter, more_text(n), LEGEND_CAPTION, theme::semibold());
+  };
+  const PillFold fold = fold_pills({}, widths, LEGEND_GAP, more_width, avail, LEGEND_LINES, routes);
+  LegendLayout out;
+  out.hidden = fold.hidden;
+  for (const std::size_t i : fold.shown) out.items.push_back({i, widths[i]});
+  if (fold.hidden > 0) out.items.push_back({routes + 1, more_width(fold.hidden)});
+  std::vector<FlowItem> flow;
+  for (const LegendLayout::Item& it : out.items) flow.push_back({it.width, LEGEND_GAP});
+  const std::vector<int> lines = flow_lines(flow, avail);
+  for (std::size_t k = 0; k < out.items.size(); ++k) out.items[k].line = lines[k];
+  out.lines = lines.empty() ? 0 : lines.back() + 1;
+  if (fold.hidden > 0) {
+    std::vector<bool> shown(routes + 1, false);
+    for (const std::size_t i : fold.shown) shown[i] = true;
+    for (std::size_t i = 0; i < routes; ++i)
+      if (!shown[i]) out.folded += fmt::format("{}{}", out.folded.empty() ? "" : ", ", legend[i].label);
+  }
+  return out;
+}
+
+void legend_row(tk::Ui& ui, const WeekLanes& lanes, const LegendCaptions& captions, const LegendLayout& layout) {
+  const std::vector<LegendEntry>& legend = lanes.legend;
+  const std::size_t routes = legend.size();
+  const std::vector<LegendLayout::Item>& items = layout.items;
+  ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
+    col.spacing.item_spacing.y = LEGEND_LINE_GAP;
+    std::size_t k = 0;
+    while (k < items.size()) {
+      const int line = items[k].line;
+      col.with_layout(tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
+        row.spacing.item_spacing.x = LEGEND_GAP;
+        for (; k < items.size() && items[k].line == line; ++k) {
+          const LegendLayout::Item& it = items[k];
+          if (it.index > routes) {
+            tk::Response r = row.allocate_exact_size({it.width, LEGEND_LINE}, tk::Sense::hover()).second;
+            hud::paint_caps(row.painter, r.rect.min.x, r.rect.center().y, tk::Align2::left_center(),
+                            more_text(layout.hidden), LEGEND_CAPTION, theme::semibold(), theme::TEXT_PRIMARY);
+            r.on_hover_text(layout.folded);
+            continue;
+          }
+          const Rect r = row.allocate_exact_size({it.width, LEGEND_LINE}, tk::Sense::hover()).first;
+          const Rect sq = Rect::from_min_size({r.min.x, r.center().y - SWATCH / 2.0f}, {SWATCH, SWATCH});
+          if (it.index < routes) {
+            row.painter.rect_filled(sq, tk::CornerRadius::same(3.0f), route_colour(legend[it.index].route_id));
+          } else {
+            ops_common::hatch(row.painter, sq, tk::scale(theme::GOLD, 0.8f), 4.0f);
+            row.painter.rect_stroke(sq, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
+          }
+          const std::shared_ptr<const tk::Galley>& g = captions.galleys[it.index];
+          const Rect t =
+              tk::Align2::left_center().anchor_size({sq.max.x + LEGEND_GAP, r.center().y}, legend_text_size(*g));
+          row.painter.galley(t.min, g, theme::TEXT_MUTED);
+        }
       });
-    entry([&](const Rect& sq) {
-      ops_common::hatch(row.painter, sq, tk::scale(theme::GOLD, 0.8f), 4.0f);
-      row.painter.rect_stroke(sq, tk::CornerRadius::same(2.0f), {1.0f, theme::GOLD});
-    });
+    }
   });
 }
 
@@ -483,11 +544,15 @@ void timeline(tk::Ui& ui, const GameState& game) {
   const Rect band = ui.allocate_exact_size({width, HEADER_HEIGHT}, tk::Sense::hover()).first;
   header_band(ui.painter, band, week, clock.weekday);
 
-  const float budget = lanes_budget(ui.available_size().y);
-  const float row = row_height(budget, count);
   WeekLanes& lanes = tk::temp_get_or_insert_with<WeekLanes>(*ui.ctx, tk::Id::make("ops_timeline_week"),
                                                             [] { return WeekLanes{}; });
   refresh_week_lanes(lanes, game);
+  const LegendCaptions& captions = legend_captions(ui, lanes);
+  const LegendLayout legend = legend_layout(ui, lanes, captions);
+  // The lanes leave room for one line of legend; a second comes off them.
+  const float more_legend = float(std::max(legend.lines - 1, 0)) * (LEGEND_LINE + LEGEND_LINE_GAP);
+  const float budget = lanes_budget(ui.available_size().y - more_legend);
+  const float row = row_height(budget, count);
   const float y0 = band.max.y - 2.0f;
   const float y1 = now_line_bottom(y0, budget, count, row);
   const float x = week_x(week.left, week.width, clock.now_fraction * WEEK_MINUTES);
@@ -527,7 +592,7 @@ void timeline(tk::Ui& ui, const GameState& game) {
   tk::request_repaint_after(*ui.ctx, 0.05);
 
   ui.add_space(4.0f);
-  legend_row(ui, lanes);
+  legend_row(ui, lanes, captions, legend);
 }
 
 }  // namespace ui::ops

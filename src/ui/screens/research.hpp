@@ -119,6 +119,8 @@ float core_caption_bottom(const TreeGeometry& g);
 float trunk_below_core(const TreeGeometry& g);
 // Left edge of the area's column.
 float column_x(const TreeGeometry& g, uint8_t area);
+// Left edge of the area's name and level captions (left of its node).
+float caption_x(const TreeGeometry& g, uint8_t area);
 ImVec2 node_pos(const TreeGeometry& g, uint8_t area);
 // Tier 1 to 3.
 ImVec2 tier_pos(const TreeGeometry& g, uint8_t area, uint8_t tier);

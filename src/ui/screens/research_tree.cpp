@@ -86,6 +86,10 @@ constexpr float CORE_ROW_CLEAR = CORE_CAPTION_Y + CORE_CAPTION_LINE + CORE_CAPTI
 // Between the core's hexagon and the upper row's first node (hovered) in the
 // wide form, whatever the tree's height.
 constexpr float CORE_NODE_CLEAR = 30.0f;
+// Between the core's hexagon and the captions of the first column. The folded
+// form has its core level with a row's captions, so its columns start further
+// right, where the captions clear the core by this much.
+constexpr float CORE_CAPTION_CLEAR = 10.0f;
 
 // Area nodes.
 constexpr float NODE_HIT = 27.0f;
@@ -168,11 +172,18 @@ uint8_t tree_columns(float width) {
   return (width - COLUMNS_X) / float(WIDE_COLUMNS) >= MIN_COLUMN_PITCH ? WIDE_COLUMNS : FOLDED_COLUMNS;
 }
 
+namespace {
+// Where column 0 starts and the trunk's branches end.
+float columns_start(uint8_t columns) {
+  return columns == WIDE_COLUMNS ? COLUMNS_X : std::max(COLUMNS_X, CORE_X + CORE_RADIUS + CORE_CAPTION_CLEAR + INCOMING_END);
+}
+}  // namespace
+
 TreeGeometry tree_geometry(const tk::Rect& rect) {
   TreeGeometry g;
   g.rect = rect;
   g.columns = tree_columns(rect.width());
-  g.pitch = (rect.width() - COLUMNS_X) / float(g.columns);
+  g.pitch = (rect.width() - columns_start(g.columns)) / float(g.columns);
   const float mid = (rect.min.y + rect.max.y) / 2.0f;
   if (g.columns == WIDE_COLUMNS) {
     float a = rect.min.y + ROW_A * rect.height();
@@ -210,8 +221,10 @@ float core_caption_bottom(const TreeGeometry& g) { return g.core.y + CORE_CAPTIO
 float trunk_below_core(const TreeGeometry& g) { return core_caption_bottom(g) + CORE_CAPTION_ROOM; }
 
 float column_x(const TreeGeometry& g, uint8_t area) {
-  return g.rect.min.x + COLUMNS_X + float(area % g.columns) * g.pitch;
+  return g.rect.min.x + columns_start(g.columns) + float(area % g.columns) * g.pitch;
 }
+
+float caption_x(const TreeGeometry& g, uint8_t area) { return column_x(g, area) - INCOMING_END; }
 
 namespace {
 float row_y(const TreeGeometry& g, uint8_t area) { return g.rows[std::min<std::size_t>(area / g.columns, 3)]; }
@@ -227,7 +240,7 @@ ImVec2 tier_pos(const TreeGeometry& g, uint8_t area, uint8_t tier) {
 Link incoming_link(const TreeGeometry& g, const ResearchState& r, uint8_t area) {
   const float y = row_y(g, area);
   const float to = column_x(g, area) - INCOMING_END;
-  if (area % g.columns == 0) return {{g.rect.min.x + COLUMNS_X, y}, {to, y}, true};
+  if (area % g.columns == 0) return {{g.rect.min.x + columns_start(g.columns), y}, {to, y}, true};
   const uint8_t left = area - 1;
   return {{column_x(g, left) + PREDECESSOR_END, y}, {to, y}, level(r, area) >= 1 && level(r, left) >= 1};
 }
@@ -309,7 +322,7 @@ struct Pulses {
 // drops to each row below, each row taking its branch into column 0.
 void trunk_and_core(const tk::Painter& p, const TreeGeometry& g, double t) {
   const float x = g.rect.min.x + CORE_X;
-  const float end = g.rect.min.x + COLUMNS_X;
+  const float end = g.rect.min.x + columns_start(g.columns);
   const uint8_t n = g.row_count();
   const auto branch = [&](float from, float y) {
     lit_link(p, {x, from}, {x, y}, theme::ACCENT_BLUE);
@@ -384,7 +397,6 @@ void area(tk::Ui& ui, const tk::Painter& p, const engine::state::GameState& game
           const Pulses& pulse, double t, uint8_t& selection) {
   const ResearchState& r = game.research;
   const uint8_t l = level(r, i);
-  const float x = column_x(g, i);
   const Color32 a = l == TIER_COUNT ? theme::POSITIVE_GREEN : theme::ACCENT_BLUE;
   const ImVec2 n = node_pos(g, i);
 
@@ -422,10 +434,10 @@ void area(tk::Ui& ui, const tk::Painter& p, const engine::state::GameState& game
   // The name stops short of the next column's, so a narrow tree never runs
   // one name into the next.
   const float room = std::max(g.pitch - NAME_ROOM, 1.0f);
-  hud::paint_caps(p, x - INCOMING_END, n.y + NAME_Y, tk::Align2::left_top(),
+  hud::paint_caps(p, caption_x(g, i), n.y + NAME_Y, tk::Align2::left_top(),
                   hud::fit_caps(p, area_name(i), TREE_NAME_SIZE, theme::semibold(), room), TREE_NAME_SIZE, theme::semibold(),
                   selected ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY);
-  hud::paint_caps(p, x - INCOMING_END, n.y + LEVEL_Y, tk::Align2::left_top(), fmt::format("Level {} / 3", l),
+  hud::paint_caps(p, caption_x(g, i), n.y + LEVEL_Y, tk::Align2::left_top(), fmt::format("Level {} / 3", l),
                   LEVEL_SIZE, theme::semibold(), theme::TEXT_MUTED);
 
   for (uint8_t j = 1; j <= TIER_COUNT; ++j) tier_node(ui, p, game, i, j, tier_pos(g, i, j), a, pulse, t, selection);

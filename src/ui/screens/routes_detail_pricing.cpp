@@ -266,6 +266,7 @@ constexpr float BOX_MIN_W = 96.0f;  // "R 12345" with its grips
 constexpr float PER_FLIGHT_ONE_LINE_MIN_WIDTH = 460.0f;
 constexpr float BUTTONS_ONE_LINE_MIN_WIDTH = 560.0f;
 constexpr float NOT_OFFERED_OPACITY = 0.4f;  // a fare row of a class without seats
+const ImVec2 BOOKINGS_BAR{150.0f, 9.0f};  // the bookings bar, width and height
 
 tk::RichText pricing_text(std::string s, float size, Color32 colour) {
   tk::RichText t(std::move(s));
@@ -293,7 +294,8 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
     }
     const uint32_t booked = row_booked(*estimate, index);
     const float f = bookings_fraction(booked, capacity);
-    hud::progress_bar(line, f, bookings_colour(f, row.colour), 150.0f, 9.0f);
+    hud::progress_bar(line, f, bookings_colour(f, row.colour), BOOKINGS_BAR.x, BOOKINGS_BAR.y);
+    line.add_space(hud::progress_head_reach(BOOKINGS_BAR.y));
     line.label(pricing_text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), 13.0f, theme::TEXT_PRIMARY));
   };
   // A narrow column gives the caption a line of its own.

@@ -43,6 +43,7 @@ namespace {
 constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 153);  // the chosen livery's ring
 constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
 constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
+constexpr Color32 CHIP_BACKING = theme::PANEL_INK;                                     // the night side of the globe
 }  // namespace
 
 // ---- rules ----------------------------------------------------------------
@@ -462,9 +463,10 @@ std::optional<GameState> footer(tk::Ui& ui, UiState& state) {
     const std::array<std::string, 3> chips = footer_chips(s);
     ui.horizontal([&](tk::Ui& row) {
       row.spacing.item_spacing.x = 8.0f;
-      hud::chip(row, chips[0], theme::POSITIVE_GREEN, false);
-      hud::chip(row, chips[1], theme::ACCENT_BLUE, false);
-      hud::chip(row, chips[2], theme::ACCENT_ORANGE, false);
+      // They sit over the globe: backed, so its city lights never show through a caption.
+      hud::backed_chip(row, chips[0], theme::POSITIVE_GREEN, CHIP_BACKING);
+      hud::backed_chip(row, chips[1], theme::ACCENT_BLUE, CHIP_BACKING);
+      hud::backed_chip(row, chips[2], theme::ACCENT_ORANGE, CHIP_BACKING);
     });
   }
   return result;

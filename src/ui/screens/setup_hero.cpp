@@ -19,6 +19,7 @@
 #include "ui/screens/setup.hpp"
 #include "ui/screens/setup_hero.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::setup {
 
@@ -332,7 +333,8 @@ void aircraft_light(std::vector<tk::Shape>& out, const Rect& a, const Rect& plan
   trail(c.y + 0.215f * ph, 0.01f * ph, 46);
 }
 
-HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> livery, float art_right) {
+HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> livery, float art_right,
+                     bool with_planet) {
   HeroFrame f;
   f.shapes.reserve(2048);
   HeroDraws d = HeroDraws::start();
@@ -341,7 +343,9 @@ HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> liver
   stars(f.shapes, d, area, time);
   f.shapes.emplace_back(radial_glow_mesh(0.5f * (area.min.x + area.max.x) + 0.06f * area.width(), g.horizon + 8.0f,
                                          0.7f * area.width(), 0.22f * area.height(), HORIZON_GLOW, HORIZON_STOPS));
-  planet(f.shapes, g);
+  f.planet_at = f.shapes.size();
+  if (with_planet) planet(f.shapes, g);
+  f.planet_count = f.shapes.size() - f.planet_at;
   f.lights = city_lights(f.shapes, d, g, time);
   f.arcs = flight_arcs(g, f.lights.cluster_x, time);
   paint_arcs(f.shapes, f.arcs);
@@ -359,8 +363,22 @@ const data::aircraft::AircraftType& hero_type() {
 void paint_hero(const tk::Painter& painter, const Rect& area, double time, const air3d::Brand& brand,
                 float art_right) {
   const tk::Painter p = painter.with_clip_rect(area);
-  const HeroFrame f = hero_frame(area, time, brand.colour, art_right);
-  for (const tk::Shape& s : f.shapes) p.add(s);
+  // The planet is nearly a hundred strokes across the whole width and never
+  // moves: its triangles are made once per area and drawn again.
+  const HeroFrame f = hero_frame(area, time, brand.colour, art_right, p.ctx == nullptr);
+  const std::span<const tk::Shape> shapes(f.shapes);
+  for (const tk::Shape& s : shapes.first(f.planet_at)) p.add(s);
+  if (p.ctx != nullptr) {
+    uint64_t key = tk::Id::make("setup::planet").value;
+    for (const float v : {area.min.x, area.min.y, area.max.x, area.max.y}) key = tk::key_with_float(key, v);
+    const tk::KeptShapes& planet_shapes = tk::kept_shapes(*p.ctx, p, key, [&] {
+      std::vector<tk::Shape> out;
+      planet(out, hero_geometry(area));
+      return out;
+    });
+    tk::add_kept_shapes(p, planet_shapes, {0.0f, 0.0f});
+  }
+  for (const tk::Shape& s : shapes.subspan(f.planet_at)) p.add(s);
   if (f.aircraft.width() > 0.0f) air3d::widgets::paint_aircraft_q(p, f.aircraft, hero_type(), brand, HERO_VIEW, true);
 
   const ImVec2 at(area.min.x + 52.0f, area.min.y + 46.0f);

@@ -76,6 +76,10 @@ struct HeroFrame {
   std::vector<HeroArc> arcs;
   tk::Rect aircraft;             // where the picture goes
   uint64_t draws = 0;
+  // Where the planet's shapes begin in `shapes`, and how many there are (none
+  // when the frame was made without them).
+  std::size_t planet_at = 0;
+  std::size_t planet_count = 0;
 };
 
 // The layers, appended to `out` in painting order.
@@ -91,7 +95,10 @@ void paint_arcs(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs);
 tk::Rect hero_aircraft_rect(const tk::Rect& area, double time, float art_right);
 void aircraft_light(std::vector<tk::Shape>& out, const tk::Rect& area, const tk::Rect& plane,
                     std::array<uint8_t, 3> livery);
-HeroFrame hero_frame(const tk::Rect& area, double time, std::array<uint8_t, 3> livery, float art_right);
+// The scene's shapes. Without the planet, its place is still marked: it
+// stands still, so the painter keeps its triangles between frames.
+HeroFrame hero_frame(const tk::Rect& area, double time, std::array<uint8_t, 3> livery, float art_right,
+                     bool with_planet = true);
 // The aircraft the scene shows ("A359", the catalogue's fallback row if missing).
 const data::aircraft::AircraftType& hero_type();
 

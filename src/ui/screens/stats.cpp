@@ -117,6 +117,7 @@ constexpr float CLASS_LINE_SIZE = 11.0f;
 const ImVec2 CLASS_NAME_CELL{70.0f, 16.0f};
 constexpr float CLASS_TEXT_SIZE = 12.0f;
 constexpr float CLASS_ROW_BAR_HEIGHT = 8.0f;
+constexpr float CLASS_COUNT_MIN_WIDTH = 40.0f;  // the count column, at least
 
 // The title band.
 constexpr std::string_view TITLE = "Airline Statistics";
@@ -520,20 +521,34 @@ void class_bar(tk::Ui& ui, const Frame& f) {
 }
 
 void class_rows(tk::Ui& ui, const Frame& f) {
-  for (const ClassShare& c : class_split(f.stats)) {
+  const tk::FontId font{CLASS_TEXT_SIZE, tk::FontFamily::proportional()};
+  const auto shares = class_split(f.stats);
+  std::vector<std::string> counts;
+  float count_w = 0.0f;
+  for (const ClassShare& c : shares) {
+    counts.push_back(engine::fmt_int(engine::num::saturate<int64_t>(double(c.count))));
+    count_w = std::max(count_w, ui.painter.layout_no_wrap(counts.back(), font, theme::TEXT_MUTED)->size().x);
+  }
+  // One bar length and one count column for every class: the bars end
+  // together, clear of their head lights, and the counts end at the panel's
+  // edge, so the row never runs out of its panel.
+  count_w = std::max(count_w, CLASS_COUNT_MIN_WIDTH);
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const ClassShare& c = shares[i];
     ui.horizontal([&](tk::Ui& row) {
-      row.allocate_ui_with_layout(CLASS_NAME_CELL, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& cell) {
-        cell.set_min_size(CLASS_NAME_CELL);
+      // As high as the row, so the name stands level with its bar and count.
+      const ImVec2 name_cell{CLASS_NAME_CELL.x, std::max(CLASS_NAME_CELL.y, row.available_size().y)};
+      row.allocate_ui_with_layout(name_cell, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& cell) {
+        cell.set_min_size(name_cell);
         cell.label(tk::RichText(std::string(c.name)).with_size(CLASS_TEXT_SIZE).with_color(theme::TEXT_PRIMARY));
       });
-      const std::string count = engine::fmt_int(engine::num::saturate<int64_t>(double(c.count)));
-      const float count_w =
-          row.painter.layout_no_wrap(count, tk::FontId{CLASS_TEXT_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED)
-              ->size().x;
-      // The bar leaves room for the count, so the row never runs out of its panel.
-      const float bar = std::max(row.available_width() - count_w - row.spacing.item_spacing.x, 1.0f);
+      const float reach = hud::progress_head_reach(CLASS_ROW_BAR_HEIGHT);
+      const float bar = std::max(row.available_width() - count_w - reach - 2.0f * row.spacing.item_spacing.x, 1.0f);
       hud::progress_bar(row, c.fraction, c.colour, bar, CLASS_ROW_BAR_HEIGHT);
-      row.label(tk::RichText(count).with_size(CLASS_TEXT_SIZE).with_color(theme::TEXT_MUTED));
+      row.add_space(reach);
+      row.right_to_left([&](tk::Ui& end) {
+        end.label(tk::RichText(counts[i]).with_size(CLASS_TEXT_SIZE).with_color(theme::TEXT_MUTED));
+      });
     });
   }
 }

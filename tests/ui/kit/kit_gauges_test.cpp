@@ -89,6 +89,20 @@ TEST(ProgressBar, FillWidthAndStub) {
   }
 }
 
+// What follows a bar on its line has to clear the head light of a full bar.
+TEST(ProgressBar, HeadReachCoversTheHeadLightOfAFullBar) {
+  for (const float h : {6.0f, 8.0f, 9.0f, 12.0f, 30.0f}) {
+    const Rect r = Rect::from_xyxy(10, 20, 210, 20 + h);
+    const auto shapes = hud::progress_bar_shapes(r, 1.0f, BLUE);
+    ASSERT_EQ(shapes.size(), 4u) << h;
+    const auto& head = std::get<tk::CircleShape>(shapes[3]);
+    const float reach = hud::progress_head_reach(h);
+    EXPECT_GE(reach, 0.0f) << h;
+    EXPECT_LE(head.center.x + head.radius, r.max.x + reach + 1e-4f) << h;
+    EXPECT_GE(head.center.x + head.radius, r.max.x + reach - 1e-4f) << h << ": no more room than the light takes";
+  }
+}
+
 TEST(ProgressBar, TallBarKeepsCornerCutsOf5) {
   const Rect r = Rect::from_xyxy(0, 0, 200, 30);
   const auto shapes = hud::progress_bar_shapes(r, 0.001f, BLUE);

@@ -19,6 +19,7 @@
 #include "engine/progression.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/airports.hpp"
+#include "ui/tk/scroll.hpp"
 
 namespace {
 
@@ -50,6 +51,73 @@ std::vector<std::string> cards(const Driver& d) {
     if (w.label.size() == 3 && data::airports::airport_index(w.label)) out.push_back(w.label);
   }
   return out;
+}
+
+// The search and the continent ring over the directory's cards end where
+// the cards end, whether or not the list shows its scroll bar, in both
+// window sizes.
+TEST(AirportsScreen, TheDirectoryControlsEndWhereItsCardsEnd) {
+  struct Case {
+    std::string_view name;
+    Options size;
+    std::string_view scope;
+    bool bar;  // the list scrolls
+  };
+  const std::vector<Case> table = {
+      {"compact, my network", COMPACT, "My network", false},
+      {"compact, all airports", COMPACT, "All airports", true},
+      {"side panel, my network", {}, "My network", false},
+      {"side panel, all airports", {}, "All airports", true},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::demo(c.size);
+    open_airports(d);
+    d.click(c.scope, {.kind = Kind::Segment});
+    d.settle();
+    // (A window's edges fall on whole points: a half point short is no bar.)
+    EXPECT_EQ(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("ap_directory_list")) > 1.0f, c.bar);
+
+    const std::vector<std::string> codes = cards(d);
+    ASSERT_FALSE(codes.empty());
+    const ui::tk::Rect card = d.find(codes.front(), {.kind = Kind::Card}).rect;
+    const ui::tk::Rect search = d.find("Search city, name or code", {.kind = Kind::TextField}).rect;
+    const ui::tk::Rect next = d.find(">", {.kind = Kind::Carousel}).rect;
+    // The field's text sits as far in from the cards' right edge as from their left one.
+    EXPECT_GT(search.min.x, card.min.x);
+    EXPECT_FLOAT_EQ(card.max.x - search.max.x, search.min.x - card.min.x);
+    EXPECT_FLOAT_EQ(next.max.x, card.max.x);
+  }
+}
+
+// A search that leaves no card takes the list's bar away with the cards, and
+// the search its whole width back.
+TEST(AirportsScreen, AnEmptyDirectoryGivesTheSearchItsWholeWidthBack) {
+  struct Case {
+    std::string_view name;
+    Options size;
+  };
+  for (const Case& c : {Case{"compact", COMPACT}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::demo(c.size);
+    open_airports(d);
+    const ui::tk::Rect no_bar = d.find("Search city, name or code", {.kind = Kind::TextField}).rect;
+    d.click("All airports", {.kind = Kind::Segment});
+    d.settle();
+    const ui::tk::Id area = ui::tk::Id::make("ap_directory_list");
+    ASSERT_GT(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    EXPECT_LT(d.find("Search city, name or code", {.kind = Kind::TextField}).rect.max.x, no_bar.max.x);
+
+    d.click("Search city, name or code", {.kind = Kind::TextField});
+    d.type("FACT");
+    d.settle();
+    EXPECT_TRUE(d.sees_text("No airports match"));
+    EXPECT_LE(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    const ui::tk::Rect empty = d.find("Search city, name or code", {.kind = Kind::TextField}).rect;
+    EXPECT_FLOAT_EQ(empty.min.x, no_bar.min.x);
+    EXPECT_FLOAT_EQ(empty.max.x, no_bar.max.x);
+    d.png(fmt::format("no_match_{}", c.name));
+  }
 }
 
 // Opens the screen on an airport, chosen the way a player would: "All

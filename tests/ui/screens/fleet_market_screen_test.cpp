@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
@@ -16,6 +17,7 @@
 #include "engine/text.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_market.hpp"
+#include "ui/tk/scroll.hpp"
 
 namespace {
 
@@ -105,6 +107,120 @@ TEST(MarketScreen, SearchAndFiltersNarrowTheGridAndNothingLeftShowsTheEmptyLine)
   d.frames(2);
   EXPECT_TRUE(d.find_all("", {.kind = Kind::Card, .hidden_ok = true}).empty());
   EXPECT_TRUE(d.sees_text("No aircraft match these filters."));
+}
+
+// The filter row and the cash and level chips end where the grid's cards
+// end, whether or not the grid shows its scroll bar, in both window sizes.
+TEST(MarketScreen, TheFiltersAndChipsEndWhereTheGridEnds) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+    std::string_view search;
+    bool bar;  // the grid scrolls
+  };
+  const std::vector<Case> table = {
+      {"compact, every type", WIDE, "", true},
+      {"compact, two rows", WIDE, "e19", false},
+      {"side panel, every type", {}, "", true},
+      {"side panel, two rows", {}, "e19", false},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::with_game(demo(), c.size);
+    open_market(d);
+    if (!c.search.empty()) {
+      d.click("Search model or maker");
+      d.type(c.search);
+    }
+    d.settle();
+    // (A window's edges fall on whole points: a half point short is no bar.)
+    EXPECT_EQ(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("mk_grid")) > 1.0f, c.bar);
+
+    float left = 1e9f, right = -1e9f;
+    for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
+      left = std::min(left, w.rect.min.x);
+      right = std::max(right, w.rect.max.x);
+    }
+    ASSERT_LT(left, right);
+    const ui::tk::Rect search = d.find("Search model or maker", {.kind = Kind::TextField}).rect;
+    // (The map under the panel has a level chip of its own, above the market's.)
+    const ui::tk::Rect screen = ui::tk::Rect::from_xyxy(left, search.min.y - search.height(), 1e5f, 1e5f);
+    const ui::tk::Rect level =
+        d.find(fmt::format("Level {}", d.game().airline_level()), {.kind = Kind::Chip, .within = screen}).rect;
+    const ui::tk::Rect cash =
+        d.find(fmt::format("Cash {}", engine::fmt_money(d.game().cash)), {.kind = Kind::Chip, .within = screen}).rect;
+    EXPECT_GT(search.min.x, left);
+    EXPECT_FLOAT_EQ(level.max.x, right) << "the last chip ends with the grid";
+    EXPECT_LT(cash.max.x, level.min.x);
+  }
+}
+
+// A search that leaves no card keeps the filters and chips where a grid
+// without a bar ends.
+TEST(MarketScreen, AnEmptyGridKeepsTheFiltersWhereAGridWithoutABarEnds) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+  };
+  for (const Case& c : {Case{"compact", WIDE}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    Driver d = Driver::with_game(demo(), c.size);
+    open_market(d);
+    const std::string level = fmt::format("Level {}", d.game().airline_level());
+    const auto level_right = [&] {
+      const ui::tk::Rect search = d.find("Search model or maker", {.kind = Kind::TextField}).rect;
+      const ui::tk::Rect below = ui::tk::Rect::from_xyxy(search.min.x - 20.0f, search.min.y - search.height(), 1e5f, 1e5f);
+      return d.find(level, {.kind = Kind::Chip, .within = below}).rect.max.x;
+    };
+    d.click("Search model or maker");
+    d.type("e19");
+    d.settle();
+    ASSERT_LE(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("mk_grid")), 1.0f);
+    const float without_bar = level_right();
+
+    d.type("zz");
+    d.settle();
+    EXPECT_TRUE(d.sees_text("No aircraft match these filters."));
+    EXPECT_FLOAT_EQ(level_right(), without_bar);
+    d.png(fmt::format("no_match_{}", c.name));
+  }
+}
+
+// Through the window sizes at which the grid's bar comes or goes and the
+// filter row wraps its chips, the filters and the bar settle: neither
+// changes by turns from frame to frame.
+TEST(MarketScreen, TheFiltersAndTheGridsBarSettleAtEverySize) {
+  Driver d = Driver::with_game(demo(), WIDE);
+  open_market(d);
+  d.click("Search model or maker");
+  d.type("e19");
+  const ui::tk::Id grid = ui::tk::Id::make("mk_grid");
+  const std::string level = fmt::format("Level {}", d.game().airline_level());
+  const auto search = [&] { return d.find("Search model or maker", {.kind = Kind::TextField}).rect; };
+  // The market's level chip (the map under the panel has one of its own, higher up).
+  const auto level_chip = [&] {
+    const ui::tk::Rect s = search();
+    const ui::tk::Rect below = ui::tk::Rect::from_xyxy(s.min.x - 20.0f, s.min.y - s.height(), 1e5f, 1e5f);
+    return d.find(level, {.kind = Kind::Chip, .within = below}).rect;
+  };
+  bool saw_bar = false, saw_none = false, saw_inline = false, saw_wrapped = false;
+  for (float width = 920.0f; width <= 1000.0f; width += 20.0f) {
+    for (float height = 520.0f; height <= 880.0f; height += 60.0f) {
+      SCOPED_TRACE(fmt::format("{}x{}", width, height));
+      d.resize(width, height);
+      const float bar = ui::tk::scroll_right_gap(d.ctx(), grid);
+      const ui::tk::Rect chip = level_chip();
+      for (int i = 0; i < 3; ++i) {
+        d.frame();
+        EXPECT_FLOAT_EQ(ui::tk::scroll_right_gap(d.ctx(), grid), bar) << "frame " << i;
+        EXPECT_TRUE(level_chip() == chip) << "frame " << i;
+      }
+      (bar > 1.0f ? saw_bar : saw_none) = true;
+      (chip.center().y < search().max.y ? saw_inline : saw_wrapped) = true;
+    }
+  }
+  EXPECT_TRUE(saw_bar && saw_none) << "the sizes cross where the bar comes";
+  EXPECT_TRUE(saw_inline && saw_wrapped) << "the sizes cross where the chips wrap";
 }
 
 TEST(MarketScreen, TheSearchHoldsTwentyFourCodePoints) {

@@ -62,6 +62,17 @@ TEST(MarketGrid, ColumnsAndCardWidthFollowTheWidth) {
   }
 }
 
+TEST(MarketGrid, TheGridEndsWithItsLastColumnAndNeverPastTheWidth) {
+  for (const float width : {100.0f, 260.0f, 531.0f, 532.0f, 556.0f, 612.0f, 1060.0f, 1061.5f}) {
+    const mt::GridSize g = mt::grid_size(width);
+    const float w = mt::grid_width(g);
+    EXPECT_FLOAT_EQ(w, float(g.columns) * g.card_width + float(g.columns - 1) * mt::CARD_GAP) << width;
+    EXPECT_LE(w, width) << width;
+    EXPECT_GT(w, width - 2.0f * float(g.columns)) << width << ": less than two points per card left over";
+  }
+  EXPECT_FLOAT_EQ(mt::grid_width(mt::grid_size(-50.0f)), 0.0f) << "never negative";
+}
+
 TEST(MarketGrid, AWidthThatIsNoNumberStillGivesOneColumn) {
   EXPECT_EQ(mt::grid_size(std::numeric_limits<float>::quiet_NaN()).columns, 1u);
   EXPECT_EQ(mt::grid_size(-50.0f).columns, 1u);

@@ -5,6 +5,7 @@
 #include "../driver.hpp"
 #include "fleet_fixtures.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_stage.hpp"
 #include "ui/air3d/cache.hpp"
+#include "ui/tk/scroll.hpp"
 
 namespace {
 
@@ -196,6 +198,82 @@ TEST(FleetScreen, FiltersShowTheAircraftOfTheirStatuses) {
   EXPECT_TRUE(d.sees_text("No aircraft match this filter."));
   EXPECT_EQ(d.ui().fleet.selected_aircraft, all_ids[0]);
   EXPECT_TRUE(d.has(ui::fleet::stage::PROBE_LABEL));
+}
+
+// The filter row over the hangar's cards shares the cards' edges, whether or
+// not the list shows its scroll bar, in both window sizes: its segments sit
+// as far in from the cards' right edge as from their left one.
+TEST(FleetScreen, TheFilterRowEndsWhereTheCardsEnd) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+    int added;                // idle aircraft beside the demo's two (both busy)
+    std::string_view filter;  // the filter chosen
+    bool bar;                 // the list scrolls
+  };
+  const std::vector<Case> table = {
+      {"compact, two aircraft", WIDE, 0, "All", false},
+      {"compact, twelve aircraft", WIDE, 10, "All", true},
+      {"side panel, one free aircraft", {}, 1, "Free", false},
+      {"side panel, twelve aircraft", {}, 10, "All", true},
+  };
+  const std::string last_filter(ui::fleet::filter_label(ui::fleet::FILTERS.back()));
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    GameState g = demo();
+    for (int i = 0; i < c.added; ++i) add_idle(g);
+    const std::size_t fleet = g.aircraft.size();
+    Driver d = Driver::with_game(std::move(g), c.size);
+    d.click("Fleet", {.kind = Kind::Button});
+    const std::string toggle = "All aircraft (" + std::to_string(fleet) + ")";
+    if (d.has(toggle, {.kind = Kind::Button})) d.click(toggle);  // the side panel's fold-out list
+    d.click(c.filter, {.kind = Kind::Segment});
+    d.settle();
+    // (A window's edges fall on whole points: a half point short is no bar.)
+    EXPECT_EQ(ui::tk::scroll_right_gap(d.ctx(), ui::tk::Id::make("fleet_cards")) > 1.0f, c.bar);
+
+    const std::vector<ui::test::Widget> shown = d.find_all("", {.kind = Kind::Card});
+    ASSERT_FALSE(shown.empty());
+    const ui::tk::Rect card = shown.front().rect;
+    for (const ui::test::Widget& w : shown) {
+      EXPECT_FLOAT_EQ(w.rect.min.x, card.min.x) << w.label;
+      EXPECT_FLOAT_EQ(w.rect.max.x, card.max.x) << w.label;
+    }
+    const ui::tk::Rect first = d.find("All", {.kind = Kind::Segment}).rect;
+    const ui::tk::Rect last = d.find(last_filter, {.kind = Kind::Segment}).rect;
+    EXPECT_LE(last.max.x, card.max.x);
+    EXPECT_NEAR(card.max.x - last.max.x, first.min.x - card.min.x, 0.01f);
+  }
+}
+
+// A filter that leaves no card takes the bar away with the cards, and the
+// filter row its whole width back.
+TEST(FleetScreen, AnEmptyFilterGivesTheRowItsWholeWidthBack) {
+  struct Case {
+    std::string_view name;
+    ui::test::Options size;
+  };
+  const std::string last_filter(ui::fleet::filter_label(ui::fleet::FILTERS.back()));
+  for (const Case& c : {Case{"compact", WIDE}, Case{"side_panel", {}}}) {
+    SCOPED_TRACE(c.name);
+    GameState g = demo();
+    for (int i = 0; i < 10; ++i) add_idle(g);
+    Driver d = Driver::with_game(std::move(g), c.size);
+    d.click("Fleet", {.kind = Kind::Button});
+    if (d.has("All aircraft (12)", {.kind = Kind::Button})) d.click("All aircraft (12)");
+    d.settle();
+    const ui::tk::Id area = ui::tk::Id::make("fleet_cards");
+    ASSERT_GT(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    const float with_bar = d.find(last_filter, {.kind = Kind::Segment}).rect.max.x;
+
+    d.click("Mx", {.kind = Kind::Segment});
+    d.settle();
+    EXPECT_TRUE(cards(d).empty());
+    EXPECT_TRUE(d.sees_text("No aircraft match this filter."));
+    EXPECT_LE(ui::tk::scroll_right_gap(d.ctx(), area), 1.0f);
+    EXPECT_GT(d.find(last_filter, {.kind = Kind::Segment}).rect.max.x, with_bar + 1.0f);
+    d.png(fmt::format("no_match_{}", c.name));
+  }
 }
 
 TEST(FleetScreen, ACardClickSelectsItsAircraftAndDropsTheUnsavedCabin) {

@@ -3,16 +3,23 @@
 // outlive a visit elsewhere, "All notifications", the flight activity rows,
 // the overlay cards over the map, and both layouts of a fresh game.
 #include "../driver.hpp"
+#include "../../engine/game_fixture.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
+#include "engine/format.hpp"
 #include "engine/setup.hpp"
+#include "ui/screens/finance.hpp"
 #include "ui/screens/hq.hpp"
 
 namespace {
@@ -39,7 +46,206 @@ engine::setup::NewGameConfig fresh_config() {
   return c;
 }
 
+std::string upper(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return out;
+}
+
+// Opens a screen the way the dock's buttons do, and lets its animated figures
+// reach their values.
+void show_screen(Driver& d, Screen screen) {
+  d.ui().panel.current = ui::PanelKind::screen(screen);
+  d.settle();
+  d.frames(120);
+}
+
+// The texts of the last frame drawn inside a rectangle, in drawing order.
+std::vector<std::string> texts_inside(const Driver& d, const ui::tk::Rect& r) {
+  std::vector<std::string> out;
+  for (const auto& t : d.probe().texts)
+    if (t.visible.is_positive() && r.contains(t.rect.center())) out.push_back(t.text);
+  return out;
+}
+
+// The text drawn right after a caption inside a rectangle (a figure after
+// its caption); the caption may be drawn upper-cased.
+std::string after_caption(const Driver& d, const ui::tk::Rect& r, std::string_view caption) {
+  const std::vector<std::string> texts = texts_inside(d, r);
+  for (std::size_t i = 0; i + 1 < texts.size(); ++i)
+    if (upper(texts[i]) == upper(caption)) return texts[i + 1];
+  return fmt::format("(no {})", caption);
+}
+
+// A headquarters tile's texts, scrolled into view: caption, trend, figure, line under it.
+std::vector<ui::tk::probe::Text> hq_tile(Driver& d, std::string_view label) {
+  d.scroll_to(label, {.kind = Kind::Card});
+  const ui::tk::Rect card = d.find(label, {.kind = Kind::Card}).rect;
+  std::vector<ui::tk::probe::Text> out;
+  for (const auto& t : d.probe().texts)
+    if (t.visible.is_positive() && card.contains_rect(t.rect)) out.push_back(t);
+  return out;
+}
+
+// A tile's figure: its largest text.
+std::string hq_figure(Driver& d, std::string_view label) {
+  const std::vector<ui::tk::probe::Text> t = hq_tile(d, label);
+  const auto tallest = std::max_element(t.begin(), t.end(), [](const auto& a, const auto& b) {
+    return a.rect.height() < b.rect.height();
+  });
+  return tallest != t.end() ? tallest->text : fmt::format("(no {})", label);
+}
+
+// The "Today R 1.2K so far" line of a headquarters tile, as its amount.
+std::string hq_today(Driver& d, std::string_view label) {
+  for (const ui::tk::probe::Text& line : hq_tile(d, label)) {
+    const std::string& t = line.text;
+    if (t.starts_with("Today ") && t.ends_with(" so far")) return t.substr(6, t.size() - 6 - 7);
+  }
+  return fmt::format("(no today on {})", label);
+}
+
+// The whole window but the top bar: the side panel's screen.
+ui::tk::Rect below_top_bar(const Driver& d, float width, float height) {
+  float bar = 0.0f;
+  for (const auto& t : d.probe().texts)
+    if (upper(t.text) == "CASH") {
+      bar = t.rect.max.y + 30.0f;  // the caption and the figure under it
+      break;
+    }
+  return ui::tk::Rect::from_xyxy(0.0f, bar, width, height);
+}
+
+// An exact amount ("R 1,234,567", "-R 12") in the short form every
+// headquarters figure uses.
+std::string shortened(std::string_view full) {
+  int64_t v = 0;
+  for (const char c : full)
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  return engine::fmt_money(full.find('-') != std::string_view::npos ? -v : v);
+}
+
 }  // namespace
+
+// The headquarters, the finance screen, the top bar and the statistics show
+// several of the same quantities; on the grown game, in both window sizes,
+// each pair reads the same.
+TEST(HqScreen, FiguresAgreeWithFinanceTheTopBarAndStatistics) {
+  const engine::state::GameState& grown = game_fixture::grown_game(60);
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(grown, o);
+    ASSERT_GT(d.game().period_report(engine::finance::PeriodKind::Daily, 1).revenue(), 0) << "a day of flying";
+
+    show_screen(d, Screen::Hq);
+    d.ui().hq.all_figures = true;
+    d.settle();
+    const ui::tk::Rect screen = below_top_bar(d, o.width, o.height);
+    const ui::tk::Rect top_bar = ui::tk::Rect::from_xyxy(0.0f, 0.0f, o.width, screen.min.y);
+    std::map<std::string, std::string> hq;
+    for (const std::string_view k : {"Cash", "Valuation", "Share price", "Revenue / day", "Op. expenses / day",
+                                     "Profit / loss day", "Passengers", "Total flights"})
+      hq[std::string(k)] = hq_figure(d, k);
+    const std::string today_revenue = hq_today(d, "Revenue / day");
+    const std::string today_opex = hq_today(d, "Op. expenses / day");
+    const std::string today_profit = hq_today(d, "Profit / loss day");
+    const std::string bar_cash = after_caption(d, top_bar, "Cash");
+    std::string aircraft_airborne = "(no airborne count)";
+    for (const ui::tk::probe::Text& t : hq_tile(d, "Aircraft"))
+      if (const std::size_t at = t.text.find(" airborne"); at != std::string::npos) aircraft_airborne = t.text.substr(0, at);
+    // The cards over the map, where the side panel leaves the map in view.
+    const bool map_cards = d.sees_text("Profit today");
+    const ui::tk::Rect window = ui::tk::Rect::from_xyxy(0.0f, 0.0f, o.width, o.height);
+    const std::string map_profit = map_cards ? after_caption(d, window, "Profit today") : "";
+    const std::string map_airborne = map_cards ? after_caption(d, window, "Airborne") : "";
+    d.png(o.width < 1100 ? "hq_compact" : "hq");
+
+    show_screen(d, Screen::Finance);
+    ASSERT_EQ(d.ui().finance.period_offset, 1u) << "the first visit shows yesterday";
+    const auto fin = [&](std::string_view caption) { return after_caption(d, screen, caption); };
+    const std::string fin_cash = fin("Cash on hand");
+    const std::string fin_share = fin(fmt::format("{} · share price", d.game().airline.code));
+    std::string fin_value = "(no company value)";
+    for (const std::string& t : texts_inside(d, screen))
+      if (t.starts_with("Company value ")) fin_value = t.substr(14);
+    d.png(o.width < 1100 ? "finance_compact" : "finance");
+    const std::string fin_revenue = fin("Revenue · Day"), fin_expenses = fin("Expenses · Day"),
+                      fin_profit = fin("Profit / loss · Day");
+    d.ui().finance.period_offset = 0;
+    d.settle();
+    d.frames(120);
+    const std::string fin_today_revenue = fin("Revenue · Day"), fin_today_expenses = fin("Expenses · Day"),
+                      fin_today_profit = fin("Profit / loss · Day");
+
+    show_screen(d, Screen::Stats);
+    const std::string stats_pax = after_caption(d, screen, "Passengers");
+    const std::string stats_flights = after_caption(d, screen, "Flights");
+
+    struct Pair {
+      std::string_view what;
+      std::string a, b;
+    };
+    std::vector<Pair> pairs = {
+        {"cash: top bar, HQ", bar_cash, hq["Cash"]},
+        {"cash: finance (exact), HQ", shortened(fin_cash), hq["Cash"]},
+        {"valuation: finance, HQ", fin_value, hq["Valuation"]},
+        {"share price: finance, HQ", fin_share, hq["Share price"]},
+        {"yesterday's revenue: finance, HQ", fin_revenue, hq["Revenue / day"]},
+        {"yesterday's expenses: finance, HQ", fin_expenses, hq["Op. expenses / day"]},
+        {"yesterday's profit: finance, HQ", fin_profit, hq["Profit / loss day"]},
+        {"today's revenue: finance, HQ", fin_today_revenue, today_revenue},
+        {"today's expenses: finance, HQ", fin_today_expenses, today_opex},
+        {"today's profit: finance, HQ", fin_today_profit, today_profit},
+        {"passengers: statistics, HQ", stats_pax, hq["Passengers"]},
+        {"flights: statistics, HQ", stats_flights, hq["Total flights"]},
+    };
+    if (map_cards) {
+      pairs.push_back({"today's profit: map cards, HQ", map_profit, today_profit});
+      pairs.push_back({"airborne: map cards, HQ", map_airborne, aircraft_airborne});
+    } else {
+      EXPECT_LT(o.width, 1100.0f) << "the map's cards show beside the side panel";
+    }
+    for (const Pair& p : pairs) {
+      EXPECT_EQ(p.a, p.b) << p.what;
+      EXPECT_FALSE(p.a.starts_with("(no ")) << p.what << " is not on screen";
+    }
+  }
+}
+
+// Finance's "last 30 days" chart and the headquarters' "30D" chart draw the
+// same days from the same ledger: every completed day reads the same on both,
+// and the headquarters adds only today, which finance leaves out while it
+// is still running. (Their axes differ: each leaves its own headroom above
+// the highest day.)
+TEST(HqScreen, TheThirtyDayRevenueChartsShowTheSameDays) {
+  const engine::state::GameState& g = game_fixture::grown_game(60);
+  const uint64_t today = g.minute / 1440;
+  const ui::finance::History fin = ui::finance::history(g);
+  const ui::hq::Series hq = ui::hq::build_series(g, ui::hq::range_days(2));
+  ASSERT_EQ(fin.revenue.size(), 30u);
+  std::map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < fin.labels.size(); ++i) at[fin.labels[i]] = i;
+  std::size_t completed = 0;
+  double fin_peak = 0.0, hq_peak = 0.0;
+  for (std::size_t i = 0; i < hq.days.size(); ++i) {
+    if (hq.days[i] == today) {
+      EXPECT_EQ(i + 1, hq.days.size()) << "today comes last";
+      continue;
+    }
+    ++completed;
+    const std::string label = g.period_report(engine::finance::PeriodKind::Daily, uint32_t(today - hq.days[i])).label;
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(at.contains(label)) << "a day the headquarters shows and finance does not";
+    const std::size_t j = at[label];
+    EXPECT_EQ(fin.revenue[j], hq.revenue[i]);
+    EXPECT_EQ(fin.expenses[j], hq.opex[i]);
+    EXPECT_EQ(fin.profit[j], hq.profit[i]);
+    hq_peak = std::max(hq_peak, hq.revenue[i]);
+  }
+  for (const double v : fin.revenue) fin_peak = std::max(fin_peak, v);
+  EXPECT_EQ(completed, fin.revenue.size()) << "every completed day of the window on both";
+  EXPECT_EQ(fin_peak, hq_peak);
+}
 
 TEST(HqScreen, EachTileAsksForItsScreen) {
   const std::vector<std::pair<std::string, Screen>> tiles = {

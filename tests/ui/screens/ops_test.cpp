@@ -661,10 +661,19 @@ TEST(OpsCommon, PillsOutOfViewKeepTheirPlaces) {
   kit_test::Harness h;
   h.screen = ui::tk::Rect::from_xyxy(0, 0, 900, 240);
   ui::tk::probe::enable(*h.ctx, true);
-  ui::OpsUi s;
-  s.aircraft_filter = 100 + 150;  // selected, far out of view
+  const uint32_t selected = 100 + 150;  // far out of view
+  // A wrapping row of pills as long as a big fleet's (the board folds its
+  // own; a long row elsewhere, such as its folded list, does not).
+  const auto row = [&](ui::tk::Ui& ui) {
+    ui.with_layout(ui::tk::Layout::left_to_right(ui::tk::Align::Min).with_main_wrap(true), [&](ui::tk::Ui& r) {
+      r.spacing.item_spacing = {6.0f, 6.0f};
+      for (const char* status : {"All", "Live", "Scheduled", "Delayed"}) oc::pill(r, status, {}, false, ops::BOARD_AMBER);
+      oc::pill(r, "All aircraft", {}, false, theme::ACCENT_BLUE);
+      for (const Aircraft& a : g.aircraft) oc::pill(r, a.registration, {}, a.id == selected, theme::ACCENT_BLUE);
+    });
+  };
   const auto pills = [&] {
-    h.frame([&](ui::tk::Ui& ui) { ops::departures(ui, s.status_filter, s.aircraft_filter, s.seen, g, h.time); });
+    h.frame(row);
     std::vector<ui::tk::probe::Widget> out;
     for (const ui::tk::probe::Widget& w : ui::tk::probe::log(*h.ctx)->widgets)
       if (w.kind == ui::tk::probe::Kind::Button) out.push_back(w);

@@ -642,15 +642,31 @@ TEST(TimelineFrame, ALongLegendWrapsWholeEntriesInsideThePanel) {
     ++id;
   }
   ASSERT_EQ(tv::legend(g).size(), 20u);
-  const Drawn d = draw(g, 700, 700);
-  const auto* first = d.find("JNB–CPT");
-  const auto* maint = d.find("MAINTENANCE");
-  ASSERT_TRUE(first && maint);
-  EXPECT_GT(maint->rect.min.y, first->rect.max.y) << "the legend took more than one line";
-  for (const tv::LegendEntry& e : tv::legend(g)) {
-    const auto* t = d.find(e.label);
-    ASSERT_NE(t, nullptr) << e.label;
-    EXPECT_LE(t->rect.max.x, 700.0f) << e.label;
+  // Wide enough for every entry on two lines; narrower, the entries past two
+  // lines are counted by "+N more" and the legend stays two lines high.
+  for (const float width : {1400.0f, 700.0f}) {
+    SCOPED_TRACE(width);
+    const Drawn d = draw(g, width, 700);
+    const auto* first = d.find("JNB–CPT");
+    const auto* maint = d.find("MAINTENANCE");
+    ASSERT_TRUE(first && maint);
+    EXPECT_GT(maint->rect.min.y, first->rect.max.y) << "the legend took more than one line";
+    EXPECT_LT(maint->rect.min.y, first->rect.max.y + 16.0f + 6.0f + 1.0f) << "and at most two";
+    std::size_t drawn = 0;
+    for (const tv::LegendEntry& e : tv::legend(g)) {
+      const auto* t = d.find(e.label);
+      if (t == nullptr) continue;
+      ++drawn;
+      EXPECT_LE(t->rect.max.x, width) << e.label;
+      EXPECT_LE(t->rect.max.y, maint->rect.max.y + 0.5f) << e.label;
+    }
+    if (drawn == 20) {
+      EXPECT_EQ(width, 1400.0f);
+      EXPECT_FALSE(std::ranges::any_of(d.texts, [](const auto& t) { return t.text.ends_with(" MORE"); }));
+    } else {
+      EXPECT_GE(drawn, 10u);
+      EXPECT_TRUE(d.has(fmt::format("+{} MORE", 20 - drawn))) << "the rest counted";
+    }
   }
 }
 

@@ -215,6 +215,15 @@ TEST(ResearchTree, TheCoreAndItsCaptionKeepClearOfTheRows) {
         // Its upright sides stay under that node's "Level" caption.
         EXPECT_GE(g.core.y - CORE / 2.0f, n.y + 49.0f + 14.0f) << at;
       }
+      // In the folded form the core stands level with a row's captions: where
+      // a caption band (name at +32, level line ending at +63 below the node)
+      // meets the core's height, the caption starts clear of its hexagon.
+      for (uint8_t i = 0; columns == 2 && i < 8; ++i) {
+        const ImVec2 n = ui::research::node_pos(g, i);
+        const float top = n.y + 32.0f, bottom = n.y + 49.0f + 14.0f;
+        if (bottom <= g.core.y - CORE || top >= g.core.y + CORE) continue;
+        EXPECT_GE(ui::research::caption_x(g, i) - (g.core.x + CORE), 8.0f) << "area " << int(i) << " at " << at;
+      }
     }
   }
 }

@@ -64,6 +64,33 @@ TEST(HeroScene, TheSameAreaAndTimeGiveTheSameDrawData) {
   EXPECT_NE(hash_of(a), hash_of(su::hero_frame(FULL, 12.5, {40, 140, 255}, 1000.0f))) << "the livery colours the glow";
 }
 
+// The painter keeps the planet's triangles between frames and makes the
+// rest afresh: a frame made without the planet is the whole frame with the
+// planet's run of shapes taken out, at the place it marks.
+TEST(HeroScene, AFrameWithoutThePlanetLacksOnlyThePlanet) {
+  for (const Rect area : {FULL, Rect::from_xyxy(0, 0, 1099, 900), Rect::from_xyxy(0, 0, 300, 200)}) {
+    const su::HeroFrame whole = su::hero_frame(area, 3.5, ORANGE, 0.6f * area.width());
+    const su::HeroFrame rest = su::hero_frame(area, 3.5, ORANGE, 0.6f * area.width(), false);
+    std::vector<ui::tk::Shape> planet;
+    su::planet(planet, su::hero_geometry(area));
+    EXPECT_GT(planet.size(), 0u);
+    EXPECT_EQ(whole.planet_count, planet.size());
+    EXPECT_EQ(rest.planet_count, 0u);
+    EXPECT_EQ(rest.planet_at, whole.planet_at);
+    ASSERT_EQ(rest.shapes.size() + planet.size(), whole.shapes.size());
+    Hasher a, b, p, q;
+    for (std::size_t i = 0; i < whole.shapes.size(); ++i) {
+      const bool in_planet = i >= whole.planet_at && i < whole.planet_at + whole.planet_count;
+      (in_planet ? p : a).shape(whole.shapes[i]);
+    }
+    for (const ui::tk::Shape& s : rest.shapes) b.shape(s);
+    for (const ui::tk::Shape& s : planet) q.shape(s);
+    EXPECT_EQ(a.h, b.h) << "the shapes around the planet";
+    EXPECT_EQ(p.h, q.h) << "the planet's own shapes";
+    EXPECT_EQ(rest.draws, whole.draws);
+  }
+}
+
 TEST(HeroScene, ALaterTimeMovesOnlyTheTimedTerms) {
   const su::HeroFrame a = su::hero_frame(FULL, 1.0, ORANGE, 1000.0f);
   const su::HeroFrame b = su::hero_frame(FULL, 7.0, ORANGE, 1000.0f);

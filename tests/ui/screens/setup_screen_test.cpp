@@ -9,6 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -592,3 +595,57 @@ TEST(SetupScreen, TheCompactWindowShowsTheWholeForm) {
 }
 
 }  // namespace
+
+// ---- the footer's chips over the globe ------------------------------------------
+
+namespace {
+
+// The widest spread of any channel over a chip's body left and right of its
+// caption, in the middle rows (clear of the chamfered corners and the outline).
+int body_spread(const ui::ColorImage& img, const ui::tk::Rect& chip) {
+  std::array<int, 3> lo{255, 255, 255}, hi{0, 0, 0};
+  const int y0 = int(std::ceil(chip.center().y - 3.0f)), y1 = int(std::floor(chip.center().y + 3.0f));
+  const auto take = [&](int x0, int x1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        if (x < 0 || y < 0 || uint32_t(x) >= img.width || uint32_t(y) >= img.height) continue;
+        const auto& px = img.pixels[std::size_t(y) * img.width + std::size_t(x)];
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = std::min(lo[c], int(px[c]));
+          hi[c] = std::max(hi[c], int(px[c]));
+        }
+      }
+  };
+  take(int(std::ceil(chip.min.x + 2.0f)), int(std::floor(chip.min.x + 6.0f)));
+  take(int(std::ceil(chip.max.x - 6.0f)), int(std::floor(chip.max.x - 2.0f)));
+  return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+}
+
+}  // namespace
+
+// The chips under the launch button sit over the globe: its city lights and
+// grid must not show through them, in both window sizes, with and without
+// saves (which move the form), at any moment of the globe's animation.
+TEST(SetupScreen, TheFooterChipsHideTheGlobeBehindThem) {
+  for (const ui::test::Options o : {ui::test::Options{}, ui::test::Options{.width = 1099, .height = 900}}) {
+    for (const bool saves : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} wide, {}", o.width, saves ? "saves" : "no saves"));
+      Driver d = Driver::start_screen(o);
+      if (saves) {
+        ASSERT_TRUE(engine::save::save_game(game_named("Saved Air", "SVA"), "slot1"));
+        d.ui().setup.saves_listed = false;
+        d.frames(2);
+        ASSERT_TRUE(d.sees_text("Continue"));
+      }
+      const std::vector<ui::test::Widget> chips = d.find_all("", {.kind = Kind::Chip});
+      ASSERT_EQ(chips.size(), 3u);
+      for (int shot = 0; shot < 2; ++shot) {
+        d.frames(45);
+        const ui::ColorImage img = d.picture();
+        for (const ui::test::Widget& c : d.find_all("", {.kind = Kind::Chip}))
+          EXPECT_LE(body_spread(img, c.rect), 3) << c.label << " shows what lies behind it";
+      }
+      d.png(fmt::format("chips_{}_{}", int(o.width), saves ? "saves" : "none"));
+    }
+  }
+}

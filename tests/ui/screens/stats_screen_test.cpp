@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -257,6 +258,39 @@ TEST(StatsScreen, TheServiceDialsShareOneValueSize) {
     ASSERT_EQ(values.size(), 3u) << o.width;
     EXPECT_NE(std::find(values.begin(), values.end(), "100%"), values.end()) << "the demo's flights all ran on time";
     for (const float h : heights) EXPECT_FLOAT_EQ(h, heights.front()) << testing::PrintToString(values) << " at " << o.width;
+  }
+}
+
+// The class rows read as a table: each name stands level with its count,
+// and the counts end at one edge whatever their widths (the bars end at one
+// edge too: they are one length). The wide layout draws them.
+TEST(StatsScreen, TheClassRowsLineUpAsATable) {
+  engine::sim::Run run = engine::sim::Run::start(engine::sim::Strategy::Grow);
+  for (int day = 0; day < 20; ++day) run.play_day();
+  engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
+  std::vector<GameState> games;
+  games.push_back(engine::setup::demo_game_with(rng));
+  games.push_back(run.game);
+  for (const GameState& game : games) {
+    Driver d = Driver::with_game(game);
+    open_stats(d);
+    d.frames(40);
+    const auto shares = ui::stats::class_split(game.stats);
+    std::vector<ui::tk::Rect> counts;
+    for (const ui::stats::ClassShare& c : shares) {
+      const std::optional<ui::tk::Rect> name = text_rect(d, c.name);
+      ASSERT_TRUE(name.has_value()) << c.name;
+      const std::string count = engine::fmt_int(int64_t(c.count));
+      std::optional<ui::tk::Rect> found;
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        if (t.text == count && t.rect.min.x > name->max.x && std::abs(t.rect.center().y - name->center().y) < 12.0f)
+          found = t.rect;
+      ASSERT_TRUE(found.has_value()) << c.name << " " << count;
+      EXPECT_NEAR(found->center().y, name->center().y, 1.5f) << c.name << ": the name stands level with its count";
+      counts.push_back(*found);
+    }
+    for (const ui::tk::Rect& r : counts) EXPECT_NEAR(r.max.x, counts.front().max.x, 0.5f) << "the counts end at one edge";
+    EXPECT_GT(counts.front().width(), counts.back().width()) << "the counts differ in width, so the check means something";
   }
 }
 
