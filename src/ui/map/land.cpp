@@ -455,69 +455,14 @@ ChunkGeo& thinned(std::vector<ChunkGeo>& chunks, std::size_t flat, const Line& l
   return ch;
 }
 
-constexpr float BORDER_WIDTH = 0.8f;
-
-// An open line stroked as the toolkit strokes it (a fringe on each side),
-// written straight into the mesh: a zooming camera's borders skip the
-// toolkit's shape handling, which costs more than the strokes themselves.
-// Repeated points are dropped; `nrm` is scratch.
-void write_line(RawMesh& mesh, std::vector<ImVec2>& p, std::vector<ImVec2>& nrm, tk::Color32 colour, float width) {
-  std::size_t m = 0;
-  for (const ImVec2& q : p)
-    if (m == 0 || !tk::same_point(p[m - 1], q)) p[m++] = q;
-  p.resize(m);
-  if (m < 2) return;
-  nrm.resize(m);
-  ImVec2 prev = edge_normal(p[0], p[1]);
-  nrm[0] = prev;
-  for (std::size_t k = 1; k + 1 < m; ++k) {
-    const ImVec2 next = edge_normal(p[k], p[k + 1]);
-    nrm[k] = miter(prev, next);
-    prev = next;
-  }
-  nrm[m - 1] = prev;
-  float off[4];
-  const int across = stroke_offsets(width, off);
-  tk::Color32 col[4];
-  if (across == 3) {
-    col[0] = col[2] = tk::TRANSPARENT;
-    col[1] = tk::scale(colour, width / tk::FEATHER);
-  } else {
-    col[0] = col[3] = tk::TRANSPARENT;
-    col[1] = col[2] = colour;
-  }
-  // Pieces that one reservation holds, sharing their end points.
-  const std::size_t most = std::size_t(tk::MAX_VERTICES / across);
-  for (std::size_t start = 0; start + 1 < m;) {
-    const std::size_t count = std::min(m - start, most);
-    mesh.begin(int(count) * across, int(count - 1) * (across - 1) * 6);
-    for (std::size_t k = start; k < start + count; ++k)
-      for (int a = 0; a < across; ++a) mesh.vtx(p[k] + nrm[k] * off[a], col[a]);
-    for (uint32_t sgm = 0; sgm + 1 < uint32_t(count); ++sgm) {
-      const uint32_t i0 = sgm * uint32_t(across), i1 = (sgm + 1) * uint32_t(across);
-      for (uint32_t q = 0; q + 1 < uint32_t(across); ++q)
-        for (uint32_t i : {i0 + q, i1 + q, i1 + q + 1, i0 + q, i1 + q + 1, i0 + q + 1}) mesh.idx(i);
-    }
-    start += count - 1;
-  }
-}
-
 void write_borders(const tk::Painter& painter, const View& view, float zoom, LandCache& c, const Geo& g) {
   const tk::Color32 colour = border_colour(zoom);
   const float r = c.stretch;
   if (colour == tk::TRANSPARENT) return;
   const Visible vis = visible(view, BORDER_MARGIN);
-  std::vector<ImVec2> run, nrm;
-  std::optional<RawMesh> mesh;
-  if (c.stretch != 1.0f) mesh.emplace(painter);
-  if (mesh && !mesh->ok()) return;
+  std::vector<ImVec2> run;
   auto flush = [&] {
-    if (run.size() >= 2) {
-      if (mesh)
-        write_line(*mesh, run, nrm, colour, BORDER_WIDTH);
-      else
-        painter.add(tk::PathShape{run, false, tk::TRANSPARENT, {BORDER_WIDTH, colour}});
-    }
+    if (run.size() >= 2) painter.add(tk::PathShape{run, false, tk::TRANSPARENT, {0.8f, colour}});
     run.clear();
   };
   for (std::size_t i = 0; i < g.borders.size(); ++i) {
