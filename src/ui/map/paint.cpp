@@ -523,7 +523,9 @@ std::vector<std::size_t> place_labels(const std::vector<Marker>& markers, std::s
   std::vector<tk::Rect> texts, shadows, dots;  // of the labels placed
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     const LabelCandidate& l = candidates[c];
-    if (l.marker >= markers.size() || !map.contains_rect(l.text)) continue;
+    // A code reads as its dot's: with the dot out of the map (a wrapped or
+    // panned-away airport whose text still reaches in) it goes too.
+    if (l.marker >= markers.size() || !map.contains_rect(l.text) || !map.contains(markers[l.marker].pos)) continue;
     const tk::Rect shadow = l.text.expand(LABEL_SHADOW_REACH);
     const tk::Rect dot = label_dot(markers[l.marker]);
     if (!label_fits(l.text, tk::Rect::everything(), covers) || !label_fits(l.text, tk::Rect::everything(), texts))

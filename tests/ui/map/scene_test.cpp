@@ -249,6 +249,21 @@ TEST(MapScene, CrowdedLabelsAreLeftOutNotOverlapped) {
   EXPECT_EQ(map::place_labels(three, cands, area, {tk::Rect::from_xyxy(90, 90, 200, 110)}),
             (std::vector<std::size_t>{2}));
   EXPECT_EQ(map::place_labels(three, cands, area, {}), (std::vector<std::size_t>{0, 2}));
+  // A code whose text reaches into the map while its dot lies outside it (a
+  // corner of the view beside a wide panel) is left out, on every side.
+  const struct {
+    const char* what;
+    ImVec2 dot;
+  } outside[] = {{"left", {-4, 100}}, {"above", {40, -3}}, {"above left", {-4, 5}}, {"below", {200, 403}}};
+  for (const auto& o : outside) {
+    const std::vector<Marker> two = {{row("LOS"), o.dot, 3.0f, 1.0f, Kind::Airport},
+                                     {row("ABV"), {300, 200}, 3.0f, 1.0f, Kind::Airport}};
+    tk::Rect text = text_of(two[0]);
+    // The text itself lies whole inside the map, as it did beside the panel.
+    text = tk::Rect::from_min_size({std::max(text.min.x, 1.0f), std::clamp(text.min.y, 1.0f, 385.0f)}, text.size());
+    const std::vector<map::LabelCandidate> c2 = {{0, text}, {1, text_of(two[1])}};
+    EXPECT_EQ(map::place_labels(two, c2, area, {}), (std::vector<std::size_t>{1})) << o.what;
+  }
 }
 
 TEST(MapScene, ParkedAnglesAroundTheAirport) {
