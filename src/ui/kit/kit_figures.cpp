@@ -69,6 +69,11 @@ std::pair<double, float> tween_number(tk::Context& ctx, tk::Id id, double target
   return {s.value, s.flash};
 }
 
+std::optional<double> tween_target(tk::Context& ctx, tk::Id id) {
+  const Tween* held = tk::temp_get_mut<Tween>(ctx, id);
+  return held ? std::optional<double>(held->to) : std::nullopt;
+}
+
 tk::Response paint_number(tk::Ui& ui, const std::string& shown, const std::string& final_text, float flash,
                           const NumberStyle& style) {
   const tk::Painter& p = ui.painter;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,9 @@ double now(const tk::Context& ctx);
 // asks for a repaint while the figure moves or flashes.
 std::pair<double, float> tween_number(tk::Context& ctx, tk::Id id, double target);
 
+// The target the figure under `id` last took, if it has been seen.
+std::optional<double> tween_target(tk::Context& ctx, tk::Id id);
+
 struct NumberStyle {
   tk::FontFamily family = theme::bold();
   float size = 28.0f;
@@ -83,9 +87,17 @@ template <typename Src, typename Fmt>
   requires std::invocable<Fmt&, double>
 tk::Response animated_number_ex(tk::Ui& ui, const Src& id_source, double value, Fmt&& formatter,
                                 const NumberStyle& style) {
-  const auto [shown, flash] = tween_number(*ui.ctx, number_id(id_source), value);
-  const std::string shown_text = formatter(shown);
+  const tk::Id id = number_id(id_source);
   const std::string final_text = formatter(value);
+  // A change its text does not show (a value creeping by less than its last
+  // digit, as aircraft lose value by the minute) leaves the figure still:
+  // it would otherwise flash on every frame the game runs. The figure moves
+  // once the creep reaches its text.
+  double target = value;
+  if (const std::optional<double> held = tween_target(*ui.ctx, id); held && *held != value && formatter(*held) == final_text)
+    target = *held;
+  const auto [shown, flash] = tween_number(*ui.ctx, id, target);
+  const std::string shown_text = formatter(shown);
   return paint_number(ui, shown_text, final_text, flash, style);
 }
 

@@ -207,6 +207,29 @@ TEST(AnimatedNumber, FlashColoursTheTextAndItsGlow) {
   }
 }
 
+// A value creeping by less than its text shows (an aircraft losing value by
+// the minute, drawn in millions) keeps the figure still and plain; it
+// flashes once, when the creep reaches the text.
+TEST(AnimatedNumber, ACreepTheTextDoesNotShowNeitherMovesNorFlashes) {
+  Harness h;
+  double value = 247'712'000;
+  const auto millions = [](double v) { return fmt::format("R {:.2f}M", v / 1e6); };
+  auto body = [&](tk::Ui& ui) { hud::animated_number(ui, "assets", value, millions); };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  for (int minute = 0; minute < 6; ++minute) {
+    value -= 400;  // 247.712M down to 247.7096M: still "R 247.71M"
+    h.time += 0.1;
+    const tk::FrameOutput out = h.frame(body);
+    EXPECT_EQ(count_colour(out, theme::NEGATIVE_RED), 0) << minute;
+    EXPECT_GT(count_colour(out, theme::TEXT_PRIMARY), 0) << minute;
+    EXPECT_EQ(out.repaint_after, tk::INF) << minute << ": nothing moves";
+  }
+  value = 247'704'000;  // "R 247.70M"
+  h.time += 0.1;
+  const tk::FrameOutput out = h.frame(body);
+  EXPECT_GT(count_colour(out, theme::NEGATIVE_RED), 0) << "the text moved: it flashes";
+}
+
 TEST(AnimatedNumber, DefaultStyle) {
   const hud::NumberStyle s = hud::NumberStyle::defaults();
   EXPECT_EQ(s.family, theme::bold());
