@@ -352,6 +352,10 @@ bool has_text_anywhere(Driver& d, std::string_view text) {
 // ---- the road ------------------------------------------------------------------
 
 void play(const Options& o, std::string size) {
+  // The game's own dice (delays, crew waits, cancellations) from a fixed
+  // seed: a road that passes passes every time. A cancelled flight is a fair
+  // outcome for a player, but not for a test that counts the days' flights.
+  const engine::rng::SeededThreadScope dice(0x7a21'9e35'c4d1'0b66);
   Road road(std::move(size));
   double fare = 0.0;  // the economy fare the road sets
   int64_t cash_before_flying = 0;
