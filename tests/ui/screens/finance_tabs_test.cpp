@@ -376,3 +376,19 @@ TEST(FinanceLoans, TheInterestRateStandsCentredBesideTheCredit) {
     EXPECT_NEAR(rate_mid, credit_mid, 1.5f) << o.width;
   }
 }
+
+// A chart legend: each word the row's spacing (8) after its square, the next
+// square 8 more after the word, in both layouts.
+TEST(FinanceOverview, LegendEntriesKeepTheirSpacing) {
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_tab(d, "Overview");
+    d.scroll_to("line chart", {.kind = Kind::Other});
+    const std::optional<ui::tk::Rect> revenue = text_rect(d, "Revenue");
+    const std::optional<ui::tk::Rect> expenses = text_rect(d, "Expenses");
+    ASSERT_TRUE(revenue && expenses) << o.width;
+    ASSERT_NEAR(revenue->center().y, expenses->center().y, 0.5f) << o.width << ": one row";
+    // Word, 8, 8 of space, the 14-wide square, 8, the next word.
+    EXPECT_NEAR(expenses->min.x - revenue->max.x, 8.0f + 8.0f + 14.0f + 8.0f, 1.0f) << o.width;
+  }
+}
