@@ -377,8 +377,9 @@ TEST(FinanceLoans, TheInterestRateStandsCentredBesideTheCredit) {
   }
 }
 
-// A chart legend: each word the row's spacing (8) after its square, the next
-// square 8 more after the word, in both layouts.
+// A chart legend: each word the row's spacing after its square, the next
+// square the spacing and 8 more after the word, in both layouts. The charts'
+// row spaces its panels 12 apart, and the legends inside keep that spacing.
 TEST(FinanceOverview, LegendEntriesKeepTheirSpacing) {
   for (const Options o : {Options{}, COMPACT}) {
     Driver d = Driver::demo(o);
@@ -388,7 +389,7 @@ TEST(FinanceOverview, LegendEntriesKeepTheirSpacing) {
     const std::optional<ui::tk::Rect> expenses = text_rect(d, "Expenses");
     ASSERT_TRUE(revenue && expenses) << o.width;
     ASSERT_NEAR(revenue->center().y, expenses->center().y, 0.5f) << o.width << ": one row";
-    // Word, 8, 8 of space, the 14-wide square, 8, the next word.
-    EXPECT_NEAR(expenses->min.x - revenue->max.x, 8.0f + 8.0f + 14.0f + 8.0f, 1.0f) << o.width;
+    // Word, 12, 8 of space, the 14-wide square, 12, the next word.
+    EXPECT_NEAR(expenses->min.x - revenue->max.x, 12.0f + 8.0f + 14.0f + 12.0f, 1.0f) << o.width;
   }
 }
