@@ -386,7 +386,7 @@ void class_column(tk::Ui& ui, const std::array<double, 3>& pax) {
   routes::art::demand_bars(ui, bars, CLASS_BARS_HEIGHT);
   const double total = pax[0] + pax[1] + pax[2];
   ui.label(text_in(fmt::format("{} passengers per day, all classes", engine::fmt_int(engine::num::round_i64(total))),
-                   theme::TYPE_SMALL, theme::TEXT_MUTED));
+                   theme::TYPE_BODY, theme::TEXT_MUTED));
 }
 
 void timing_column(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t dest) {
@@ -552,7 +552,7 @@ void events(tk::Ui& ui, const GameState& game) {
       hud::panel("Market events", theme::GOLD, Icon::Warning).with_badge(fmt::format("{}", running.size()), theme::GOLD);
   panel.show(ui, [&](tk::Ui& body) {
     if (running.empty()) {
-      body.label(text_in(std::string(ALL_QUIET), theme::TYPE_BODY_SMALL, theme::TEXT_MUTED));
+      body.label(text_in(std::string(ALL_QUIET), theme::TYPE_BODY, theme::TEXT_MUTED));
       return;
     }
     body.spacing.item_spacing.y = CARD_GAP;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/game_widgets/route_art.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/market.hpp"
+#include "ui/tk/painter.hpp"
 
 namespace {
 
@@ -427,6 +430,31 @@ TEST(PassengerMarketScreen, GrownGameWithASecondBaseACampaignAndAnEvent) {
     d.png(name + "_campaigns");
     d.wheel(d.find("Launch", {.index = 0}).rect.center(), -30.0f);  // down to the events
     d.png(name + "_events");
+  }
+}
+
+// Lines the screen sets in the body style: the radar's day total and the
+// events panel's quiet line, each as high as a 15-point line.
+TEST(PassengerMarketScreen, TheDayTotalAndTheQuietLineReadInTheBodyStyle) {
+  GameState g = demo();
+  g.events.clear();
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    open_market(d);
+    const ui::tk::Painter p{.ctx = &d.ctx()};
+    for (const std::string_view part : {std::string_view("passengers per day, all classes"), std::string_view("All quiet.")}) {
+      bool seen = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        if (t.text.find(part) == std::string::npos) continue;
+        const float line = p.layout_no_wrap("Ag", {15.0f, ui::tk::FontFamily::proportional()}, ui::theme::TEXT_MUTED)->size().y;
+        // A wrapped line is a whole number of 15-point lines.
+        const float lines = t.rect.height() / line;
+        EXPECT_NEAR(lines, std::round(lines), 0.02f) << part << " at " << o.width;
+        EXPECT_GE(lines, 0.99f) << part;
+        seen = true;
+      }
+      EXPECT_TRUE(seen) << part << " at " << o.width;
+    }
   }
 }
 
