@@ -73,7 +73,7 @@ constexpr float FIGURES_GAP = 16.0f;
 
 // The Coming up panel.
 constexpr float FEATURE_SIZE = 12.5f;
-constexpr float UNLOCK_SIZE = 12.0f;
+constexpr float UNLOCK_SIZE = 12.5f;
 
 // The roadmap strip (offsets from the content's top-left).
 constexpr float CARD_WIDTH = 150.0f;

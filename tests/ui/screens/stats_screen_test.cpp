@@ -305,7 +305,9 @@ TEST(StatsScreen, TheClassSplitBarAndItsLineShowInBothLayouts) {
     const std::optional<ui::tk::Rect> at = text_rect(d, line);
     ASSERT_TRUE(at.has_value()) << line;
     // Where there is room for the rows per class, they follow the line.
-    if (const std::optional<ui::tk::Rect> economy = text_rect(d, "Economy")) EXPECT_LT(at->max.y, economy->min.y);
+    if (const std::optional<ui::tk::Rect> economy = text_rect(d, "Economy")) {
+      EXPECT_LT(at->max.y, economy->min.y);
+    }
   }
 }
 
