@@ -84,7 +84,7 @@ std::pair<ImVec2, ImVec2> hero_ends(const Rect& band) {
 }
 
 std::string hero_label(double distance_km, std::optional<uint32_t> block_min) {
-  std::string text = engine::fmt_km(distance_km);
+  std::string text = engine::fmt_km_plain(distance_km);
   if (block_min) text += fmt::format("   {}", engine::fmt_duration(*block_min));
   return engine::text::to_upper(text);
 }

@@ -100,7 +100,7 @@ TEST(RoutesHero, LabelIsTheRoundedDistanceAndBlockTimeUpperCased) {
   EXPECT_EQ(art::hero_label(871.6, std::nullopt), "872 KM");
   EXPECT_EQ(art::hero_label(871.6, 125u), "872 KM   2H 05M");
   EXPECT_EQ(art::hero_label(0.0, 0u), "0 KM   0H 00M");
-  EXPECT_EQ(art::hero_label(14012.2, 1000u), "14,012 KM   16H 40M");
+  EXPECT_EQ(art::hero_label(14012.2, 1000u), "14012 KM   16H 40M");
   EXPECT_EQ(art::hero_label(std::nan(""), std::nullopt), "0 KM");
 }
 
