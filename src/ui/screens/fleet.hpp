@@ -175,6 +175,14 @@ bool is_wide(float width);
 float list_pane_width(float width);
 // The stage's height for the detail's available width and height.
 float stage_height(float width, float height);
+// While the narrow list is open the detail under it leaves its stage out (the
+// cards show the pictures) and the list and the detail's scroll body share
+// the room: at 260 the list showed a card and a half and the body a strip.
+// What the detail still draws above its body: departure row, section
+// selector and their gaps.
+inline constexpr float NARROW_DETAIL_CHROME = 100.0f;
+// The open list's height for the room under the toggle row: at least 260.
+float narrow_list_height(float room);
 
 // Label, colour and pulse of a status code of GameState::aircraft_status.
 struct StatusLook {
@@ -394,7 +402,8 @@ void empty_hangar(tk::Ui& ui, Tab& tab);
 // The narrow My Fleet layout: toggle row, fold-out list, detail.
 void narrow_fleet(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 // The detail of one aircraft; nothing for an id not in the fleet.
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id);
+void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id,
+            bool with_stage = true);
 // Shows the pending sale or lease return and carries out the answer.
 void confirm_pending(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 

@@ -4,11 +4,13 @@
 // change under a pending question.
 #include "../driver.hpp"
 #include "fleet_fixtures.hpp"
+#include "text_overlap.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -611,6 +613,46 @@ TEST(FleetScreen, RenderedPicturesShowAndTheDriverClosesCleanly) {
   }
   EXPECT_GT(rendered, 0u);
   d.png("pictures");
+}
+
+}  // namespace
+
+namespace {
+
+// Both parts of the hangar at a height a player can use, in the side panel
+// with the narrow list open and in the compact window's wide layout: the list
+// shows at least two whole cards, the detail's section body a usable box,
+// and no text stands over another.
+TEST(FleetScreen, TheListAndTheDetailBodyEachGetAUsableHeight) {
+  constexpr float USABLE_BODY = 240.0f;
+  for (const ui::test::Options& o : {ui::test::Options{}, WIDE}) {
+    GameState g = demo();
+    for (int i = 0; i < 6; ++i) add_idle(g);
+    const std::size_t fleet = g.aircraft.size();
+    Driver d = Driver::with_game(std::move(g), o);
+    d.ui().fleet.detail_section = ui::fleet::Section::Care;
+    d.click("Fleet", {.kind = Kind::Button});
+    const std::string where = std::to_string(int(o.width));
+    const std::string toggle = fmt::format("All aircraft ({})", fleet);
+    if (d.has(toggle, {.kind = Kind::Button})) d.click(toggle);
+    d.settle();
+
+    std::size_t whole = 0;
+    for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
+      whole += w.visible.height() >= w.rect.height() - 0.5f;
+    }
+    EXPECT_GE(whole, 2u) << where << ": whole cards in the list";
+
+    // The body's widgets are clipped to its scroll area, under the selector.
+    const ui::test::Widget selector = d.find("History", {.kind = Kind::Segment});
+    float body = 0.0f;
+    for (const ui::test::Widget& w : d.find_all("", {.hidden_ok = true, .disabled_ok = true})) {
+      if (w.clip.min.y > selector.rect.max.y) body = std::max(body, w.clip.height());
+    }
+    EXPECT_GE(body, USABLE_BODY) << where << ": the section body's box";
+    EXPECT_EQ(ui::test::overlapping_texts(d, "Fleet", 1.0f), std::vector<std::string>{}) << where;
+    d.png(o.width < 1100 ? "usable_compact" : "usable_side_panel");
+  }
 }
 
 }  // namespace
