@@ -299,12 +299,15 @@ struct ScheduleRow {
   uint64_t dest = 0;
   uint32_t dep_minute = 0;  // minute of the day
   std::string days;         // day_marks
+  std::optional<uint64_t> once_at;  // a one-off's departure, whose date the row shows
   friend bool operator==(const ScheduleRow&, const ScheduleRow&) = default;
 };
 struct ScheduleSummary {
   std::size_t entries = 0;  // every entry, also those whose route is gone
   uint32_t weekly_minutes = 0;
-  std::vector<ScheduleRow> rows;  // entries whose route still exists, in schedule order
+  // Entries whose route still exists, in date order: the weekly ones by
+  // departure time (then first flying day), then the one-offs by their date.
+  std::vector<ScheduleRow> rows;
 };
 ScheduleSummary schedule_summary(const engine::state::GameState& game, uint32_t aircraft_id);
 
@@ -312,8 +315,10 @@ ScheduleSummary schedule_summary(const engine::state::GameState& game, uint32_t 
 inline constexpr std::size_t LOG_LINES = 25;
 std::vector<const engine::state::LogEntry*> newest_log(const engine::state::Aircraft& aircraft,
                                                        std::size_t cap = LOG_LINES);
-// The aircraft's most recently archived flights, newest first; the scan of
-// the archive stops at the cap-th match.
+// The aircraft's most recently archived flights, newest departure first (the
+// archive keeps landing order in batches, so a flight cancelled before it
+// flew can stand above later ones); the scan of the archive stops at the
+// cap-th match.
 inline constexpr std::size_t LAST_FLIGHTS = 20;
 std::vector<const engine::state::Flight*> last_flights(const engine::state::GameState& game, uint32_t aircraft_id,
                                                        std::size_t cap = LAST_FLIGHTS);
