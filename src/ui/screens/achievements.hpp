@@ -114,7 +114,7 @@ void paint_badge(const tk::Painter& painter, float x, float y, float r, Icon ico
 // ---- layout -------------------------------------------------------------------------
 
 // The height left for the wall and the roadmap: what the area offers (never
-// past the window's bottom less 20) less what the panels above took, less
+// past the bottom the player sees less 20) less what the panels above took, less
 // the gap under them.
 float remaining_height(float available, float window_bottom, float top, float cursor_top);
 // The roadmap panel's height: 0.38 of the remaining height held to 190..262.
