@@ -8,6 +8,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
+#include "engine/loans.hpp"
 #include "engine/queries.hpp"
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
@@ -44,6 +45,8 @@ constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 
 constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
 constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
 constexpr Color32 CHIP_BACKING = theme::PANEL_INK;                                     // the night side of the globe
+constexpr float FIGURES_HEIGHT = 80.0f;   // four rows of 17 and the loan rate's note
+constexpr float LOAN_NOTE_BELOW = 13.0f;  // the note's centre under the loan rate's row
 }  // namespace
 
 // ---- rules ----------------------------------------------------------------
@@ -106,6 +109,14 @@ engine::state::GameState::NewGameConfig configuration(const SetupUi& s) {
   return c;
 }
 
+std::string name_counter(std::string_view name) {
+  return fmt::format("{}/{}", engine::text::char_count(name), NAME_LIMIT);
+}
+
+Color32 name_counter_colour(std::string_view name) {
+  return engine::text::char_count(name) >= NAME_LIMIT ? theme::GOLD : theme::TEXT_MUTED;
+}
+
 std::string first_aircraft(uint64_t home, uint8_t difficulty) {
   if (auto starter = engine::setup::starter_options(home, to_difficulty(difficulty))) return std::move(starter->first);
   return std::string(engine::setup::difficulty_figures(to_difficulty(difficulty)).starter);
@@ -138,17 +149,26 @@ const DifficultyLook& difficulty_look(uint8_t difficulty) {
   return LOOKS[std::min<std::size_t>(difficulty, 2)];
 }
 
+std::string starting_loan_rate(uint8_t difficulty) {
+  // What the bank quotes a new airline: the difficulty's base rate moved by
+  // the starting reputation, by the bank's own rule.
+  const engine::state::Difficulty d = to_difficulty(difficulty);
+  const double rate = engine::loans::annual_rate(engine::setup::difficulty_figures(d).reputation, d);
+  return engine::fmt_percent(100.0 * rate, 1);
+}
+
 std::array<std::string, 4> difficulty_values(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
   return {fmt::format("{:.0f}", f.reputation), fmt::format("×{:.2f}", f.demand_factor),
-          fmt::format("×{:.2f}", f.fee_factor), engine::fmt_share(f.loan_rate)};
+          fmt::format("×{:.2f}", f.fee_factor), starting_loan_rate(difficulty)};
 }
 
 std::string difficulty_hover(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
-  return fmt::format("{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {}, first aircraft {}",
-                     difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor,
-                     engine::fmt_share(f.loan_rate), data::aircraft::aircraft_type(f.starter).name);
+  return fmt::format(
+      "{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {} ({}), first aircraft {}",
+      difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor, starting_loan_rate(difficulty),
+      LOAN_RATE_NOTE, data::aircraft::aircraft_type(f.starter).name);
 }
 
 std::string airport_line(uint64_t row) {
@@ -253,7 +273,7 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
     const Rect pic = inner.allocate_exact_size({w, std::min(w / 2.7f, 46.0f)}, tk::Sense::hover()).first;
     if (inner.is_rect_visible(pic))
       air3d::widgets::paint_aircraft_q(inner.painter, pic, type, brand, {12.0f, 6.0f, true}, true);
-    const Rect fig = inner.allocate_exact_size({w, 68.0f}, tk::Sense::hover()).first;
+    const Rect fig = inner.allocate_exact_size({w, FIGURES_HEIGHT}, tk::Sense::hover()).first;
     if (inner.is_rect_visible(fig)) {
       static constexpr std::array<std::string_view, 4> CAPTIONS = {"Reputation", "Demand", "Costs", "Loan rate"};
       const std::array<std::string, 4> values = difficulty_values(difficulty);
@@ -264,6 +284,9 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
         inner.painter.text({fig.max.x, y}, tk::Align2::right_center(), values[i], {13.5f, theme::bold()},
                            theme::TEXT_PRIMARY);
       }
+      // The rate is today's offer, not a fixed one.
+      inner.painter.text({fig.max.x, fig.min.y + 8.5f + 17.0f * 3.0f + LOAN_NOTE_BELOW}, tk::Align2::right_center(),
+                         LOAN_RATE_NOTE, {theme::TYPE_CAPTION, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     }
     inner.add_space(3.0f);
     inner.label(tk::RichText(type.name)
@@ -296,6 +319,10 @@ bool identity(tk::Ui& ui, SetupUi& s) {
           const Rect cell = caps.allocate_exact_size({width, 14.0f}, tk::Sense::hover()).first;
           hud::paint_caps(caps.painter, cell.min.x, cell.center().y, tk::Align2::left_center(), text, 10.5f,
                           theme::semibold(), theme::TEXT_MUTED);
+          // The name stops at its limit: the count says so before it does.
+          if (text == "Airline name")
+            caps.painter.text({cell.max.x, cell.center().y}, tk::Align2::right_center(), name_counter(s.name),
+                              {theme::TYPE_CAPTION, theme::semibold()}, name_counter_colour(s.name));
         }
       });
       col.horizontal([&](tk::Ui& fields) {
@@ -347,7 +374,11 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   const float content_w = std::max(width - 20.0f, 40.0f);
   tk::popup_below(ctx, popup, anchor, {.min_width = width}, [&](tk::Ui& pop) {
     pop.set_min_width(content_w);
-    hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100);
+    // Esc leaves the search as it shows, never bringing back what was deleted.
+    const std::string shown = s.country_filter;
+    const bool escape = tk::key_pressed(ctx, tk::Key::Escape);
+    if (hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100).lost_focus && escape)
+      s.country_filter = shown;
     const std::string f = engine::text::to_lower(s.country_filter);
     std::optional<std::string_view> picked;
     tk::scroll_area(pop, pop.id.with("setup_country_list"), {.auto_shrink_width = false, .max_height = 300.0f},

@@ -443,6 +443,7 @@ TEST(HqScreen, AnEventsCardShowsWhole) {
       EXPECT_GE(t.visible.height(), t.rect.height() - 0.5f) << "the description is cut";
     }
     EXPECT_TRUE(shown) << "the description is not drawn";
+    EXPECT_TRUE(d.sees_text("13d 0h left")) << "the time left reads as research and training read it";
     EXPECT_TRUE(d.sees_text("Notifications"));
     d.png(o.width < 1100 ? "event_compact" : "event_side_panel");
   }
