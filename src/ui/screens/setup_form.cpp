@@ -302,6 +302,17 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
 
 namespace {
 
+// The editor puts back the text it started with when Esc lets it go; the
+// player means to leave the field as it shows, deletions included.
+template <typename Field>
+tk::Response kept_on_escape(tk::Ui& ui, std::string& text, Field&& field) {
+  const std::string shown = text;
+  const bool escape = tk::key_pressed(*ui.ctx, tk::Key::Escape);
+  const tk::Response r = field();
+  if (escape && r.lost_focus) text = shown;
+  return r;
+}
+
 // The identity panel's content; true when Enter left the name or code field.
 bool identity(tk::Ui& ui, SetupUi& s) {
   bool enter = false;
@@ -327,8 +338,12 @@ bool identity(tk::Ui& ui, SetupUi& s) {
       });
       col.horizontal([&](tk::Ui& fields) {
         fields.spacing.item_spacing.x = 10.0f;
-        const tk::Response name = hud::text_field(fields, s.name, "Horizon Air", w1, 17.0f, NAME_LIMIT);
-        const tk::Response code = hud::text_field(fields, s.code, "HZA", w2, 17.0f, CODE_LIMIT, code_char);
+        const tk::Response name = kept_on_escape(fields, s.name, [&] {
+          return hud::text_field(fields, s.name, "Horizon Air", w1, 17.0f, NAME_LIMIT);
+        });
+        const tk::Response code = kept_on_escape(fields, s.code, [&] {
+          return hud::text_field(fields, s.code, "HZA", w2, 17.0f, CODE_LIMIT, code_char);
+        });
         const bool enter_now = tk::key_pressed(*fields.ctx, tk::Key::Enter) ||
                                tk::key_pressed(*fields.ctx, tk::Key::KeypadEnter);
         enter = (name.lost_focus || code.lost_focus) && enter_now;
@@ -374,11 +389,8 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   const float content_w = std::max(width - 20.0f, 40.0f);
   tk::popup_below(ctx, popup, anchor, {.min_width = width}, [&](tk::Ui& pop) {
     pop.set_min_width(content_w);
-    // Esc leaves the search as it shows, never bringing back what was deleted.
-    const std::string shown = s.country_filter;
-    const bool escape = tk::key_pressed(ctx, tk::Key::Escape);
-    if (hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100).lost_focus && escape)
-      s.country_filter = shown;
+    kept_on_escape(pop, s.country_filter,
+                   [&] { return hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100); });
     const std::string f = engine::text::to_lower(s.country_filter);
     std::optional<std::string_view> picked;
     tk::scroll_area(pop, pop.id.with("setup_country_list"), {.auto_shrink_width = false, .max_height = 300.0f},

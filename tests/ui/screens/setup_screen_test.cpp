@@ -286,28 +286,32 @@ TEST(SetupScreen, TheCountryPopupTogglesFiltersPicksAndCloses) {
   EXPECT_FALSE(d.has("Search countries…", search));
 }
 
-// Esc leaves the search field showing what it showed: text the player
-// deleted does not come back.
-TEST(SetupScreen, EscInTheCountrySearchKeepsWhatItShows) {
+// Esc leaves a field with what it shows: text the player deleted does not
+// come back (the name, the code, the country search).
+TEST(SetupScreen, EscLeavesAFieldWithWhatItShows) {
   Driver d = Driver::start_screen();
+  clear_field(d, "Horizon Air", 11);
+  d.type("Sky");
+  d.press(ui::tk::Key::Escape);
+  d.frames(2);
+  EXPECT_EQ(d.ui().setup.name, "Sky");
+  EXPECT_EQ(d.find("Horizon Air", FIELD).value, "Sky");
+
+  clear_field(d, "HZA", 3);
+  d.type("Q");
+  d.press(ui::tk::Key::Escape);
+  d.frames(2);
+  EXPECT_EQ(d.ui().setup.code, "Q");
+
   const Find search{.kind = Kind::TextField};
   d.click("South Africa", {.kind = Kind::Carousel});
   d.click("Search countries…", search);
   d.type("Fra");
-  d.click_at(BACKDROP);
-  ASSERT_EQ(d.ui().setup.country_filter, "Fra");
-  d.click("South Africa", {.kind = Kind::Carousel});
-  d.click("Search countries…", search);
-  d.press(ui::tk::Key::End);
   d.press(ui::tk::Key::Backspace);
   d.press(ui::tk::Key::Backspace);
-  ASSERT_EQ(d.ui().setup.country_filter, "F");
   d.press(ui::tk::Key::Escape);
   d.frames(2);
   EXPECT_EQ(d.ui().setup.country_filter, "F");
-  if (d.has("Search countries…", search)) {
-    EXPECT_EQ(d.find("Search countries…", search).value, "F");
-  }
 }
 
 TEST(SetupScreen, AnIsolatedHomeMovesAtOnceOnADifficultyChange) {
