@@ -160,6 +160,17 @@ std::string airport_city_label_hyphen(uint64_t row) {
   return fmt::format("{} - {}", a.iata, a.city);
 }
 
+std::string fmt_time_left(uint64_t minutes) {
+  const uint64_t day = time::MINUTES_PER_DAY;
+  if (minutes >= day) return fmt::format("{}d {}h left", minutes / day, minutes % day / 60);
+  return fmt::format("{}h {:02}m left", minutes / 60, minutes % 60);
+}
+
+std::string fmt_count(uint64_t count, std::string_view one, std::string_view many) {
+  const int64_t n = static_cast<int64_t>(std::min<uint64_t>(count, INT64_MAX));
+  return fmt::format("{} {}", fmt_int(n), count == 1 ? one : many);
+}
+
 }  // namespace engine
 
 namespace engine::time {

@@ -440,6 +440,12 @@ struct GameState {
   // and no change when it has no booking context.
   Bookings take_bookings(uint32_t flight_id);
   Bookings estimate_bookings(uint32_t flight_id) const;
+  // Whether an aircraft of this type takes cargo bookings: a freighter always,
+  // a passenger aircraft once the cargo feature is open. The booking and every
+  // forecast ask this one rule, so a forecast never counts cargo a flight
+  // would not carry.
+  bool books_cargo(const data::aircraft::AircraftType& type) const;
+  bool books_cargo(bool freighter) const;
 
   // Economics (economics.cpp).
   FlightEconomics flight_economics(const FlightParams& params) const;

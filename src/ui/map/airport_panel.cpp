@@ -186,8 +186,8 @@ void data_tiles(tk::Ui& ui, const GameState& game, const data::airports::Airport
   });
   if (h) {
     hint(ui, Icon::Staff, theme::ACCENT_BLUE,
-         fmt::format("You hold {} slots and {} gates here", engine::fmt_int(int64_t{h->slots}),
-                     engine::fmt_int(engine::num::saturate<int64_t>(double(held_gates)))));
+         fmt::format("You hold {} and {} here", engine::fmt_count(h->slots, "slot", "slots"),
+                     engine::fmt_count(held_gates, "gate", "gates")));
   }
 }
 

@@ -156,7 +156,7 @@ std::string success_text(const AirportAction& action, std::string_view iata) {
     case Tag::ReleaseGate:
       return fmt::format("Gate released at {}.", iata);
     case Tag::BuySlots:
-      return fmt::format("{} slots bought at {}.", action.count, iata);
+      return fmt::format("{} bought at {}.", engine::fmt_count(action.count, "slot", "slots"), iata);
     case Tag::UpgradeFacility: {
       const std::string_view name = action.facility < engine::network::FACILITY_COUNT
                                         ? engine::network::FACILITY_NAMES[action.facility]
@@ -227,7 +227,7 @@ std::vector<DirectoryRow> directory_rows(std::span<const uint64_t> served, std::
   return rows;
 }
 
-std::string count_line(std::size_t count) { return fmt::format("{} airports", count); }
+std::string count_line(std::size_t count) { return engine::fmt_count(count, "airport", "airports"); }
 
 // ---- the card's size badge ---------------------------------------------------------
 

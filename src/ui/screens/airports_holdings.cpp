@@ -273,7 +273,7 @@ void chip_row(tk::Ui& ui, const std::array<std::pair<std::string, Color32>, 3>& 
 // other where both do not fit.
 void usage_caption(tk::Ui& ui, uint32_t held, uint32_t free) {
   const tk::RichText caption = hud::caps("Departures per weekday", CAPTION_SIZE).with_color(theme::TEXT_MUTED);
-  const std::string figures = fmt::format("{} slots held · {} available", held, free);
+  const std::string figures = fmt::format("{} held · {} available", engine::fmt_count(held, "slot", "slots"), free);
   const float caption_w = hud::caps_width(ui.painter, "Departures per weekday", CAPTION_SIZE, theme::semibold());
   const float figures_w =
       ui.painter.layout_no_wrap(figures, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY)

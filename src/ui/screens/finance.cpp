@@ -282,8 +282,8 @@ std::array<OpsChip, 6> ops_chips(const PeriodReport& r) {
     return engine::fmt_int(static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX)));
   };
   return {{
-      {fmt::format("{} flights", grouped(r.flights)), theme::ACCENT_BLUE},
-      {fmt::format("{} passengers", grouped(r.pax)), theme::ACCENT_BLUE},
+      {engine::fmt_count(r.flights, "flight", "flights"), theme::ACCENT_BLUE},
+      {engine::fmt_count(r.pax, "passenger", "passengers"), theme::ACCENT_BLUE},
       {fmt::format("{} kg cargo", grouped(r.cargo_kg)), theme::ACCENT_BLUE},
       {fmt::format("{} on time", r.on_time), theme::POSITIVE_GREEN},
       {fmt::format("{} delayed", r.delayed), theme::GOLD},

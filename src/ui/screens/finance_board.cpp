@@ -36,10 +36,12 @@ constexpr std::size_t REVENUE_FIRST = 0;
 constexpr std::size_t OPERATING_FIRST = 4;
 constexpr std::size_t CAPITAL_FIRST = 19;
 constexpr std::size_t FINANCING_FIRST = 23;
+constexpr std::size_t REWARDS_FIRST = engine::state::tx_index(TxCategory::Rewards);
 
 // Icon numbers of the categories, in category order.
 constexpr std::array<uint8_t, TX_CATEGORY_COUNT> CATEGORY_ICONS = {2, 36, 32, 7,  25, 5, 5, 6, 23, 3, 6, 6, 37,
-                                                                   40, 8, 2,  5,  36, 7, 2, 2, 2,  5, 38, 7, 7};
+                                                                   40, 8, 2,  5,  36, 7, 2, 2, 2,  5, 38, 7, 7,
+                                                                   22};
 
 // The sum of categories [first, last), held at the ends of the range.
 int64_t sum_of(const PeriodReport& r, std::size_t first, std::size_t last) {
@@ -79,8 +81,11 @@ std::vector<Row> statement_rows(const PeriodReport& r) {
       Total{false, theme::NEGATIVE_RED, sum_of(r, OPERATING_FIRST, CAPITAL_FIRST), "Total operating expenses"});
   const int64_t operating = sum_of(r, REVENUE_FIRST, CAPITAL_FIRST);
   rows.push_back(Total{true, sign_colour(operating), operating, "Operating profit"});
+  // Rewards are cash, but no flight earned them: a line of their own under
+  // the operating result.
+  group_rows(rows, r, group_colour(TxGroup::Rewards), "Rewards", REWARDS_FIRST, REWARDS_FIRST + 1);
   group_rows(rows, r, theme::ACCENT_BLUE, "Capital", CAPITAL_FIRST, FINANCING_FIRST);
-  group_rows(rows, r, theme::GOLD, "Financing", FINANCING_FIRST, TX_CATEGORY_COUNT);
+  group_rows(rows, r, theme::GOLD, "Financing", FINANCING_FIRST, REWARDS_FIRST);
   const int64_t net = sum_of(r, REVENUE_FIRST, TX_CATEGORY_COUNT);
   rows.push_back(Total{true, sign_colour(net), net, "Net cash flow"});
   return rows;
@@ -119,6 +124,7 @@ Color32 group_colour(TxGroup group) {
     case TxGroup::Expense: return theme::NEGATIVE_RED;
     case TxGroup::Capital: return theme::ACCENT_BLUE;
     case TxGroup::Financing: return theme::GOLD;
+    case TxGroup::Rewards: return theme::PURPLE;
   }
   return theme::TEXT_MUTED;
 }
@@ -296,7 +302,7 @@ std::string count(uint64_t n) {
 }  // namespace
 
 std::string count_text(std::size_t rows, std::size_t entries, uint64_t archived) {
-  std::string out = fmt::format("{} of {} entries", count(rows), count(entries));
+  std::string out = fmt::format("{} of {}", count(rows), engine::fmt_count(entries, "entry", "entries"));
   if (archived > 0) out += fmt::format("  +  {} archived", count(archived));
   return out;
 }

@@ -327,7 +327,7 @@ void schedules_summary(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) 
     return;
   }
   ui.horizontal([&](tk::Ui& row) {
-    hud::chip(row, fmt::format("{} schedules", s.entries), theme::ACCENT_BLUE, false);
+    hud::chip(row, engine::fmt_count(s.entries, "schedule", "schedules"), theme::ACCENT_BLUE, false);
     hud::chip(row, fmt::format("{} h flying / week", weekly_flying_hours(s.weekly_minutes)), theme::POSITIVE_GREEN,
               false);
   });

@@ -210,8 +210,6 @@ StripGeometry strip_geometry(const tk::Rect& strip);
 // The age of a game minute: "{}d", "{}h" or "{}m"; a future time is 0 old.
 std::string ago(const GameState& game, uint64_t time);
 std::string ago_text(uint64_t now, uint64_t time);
-// An event's time left: "{}h {:02}m" under a day, else "{}d {}h".
-std::string time_left_text(uint64_t remaining);
 
 struct EventTiming {
   uint64_t remaining = 0;  // minutes; 0 once the end has passed

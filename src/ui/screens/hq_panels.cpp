@@ -43,11 +43,6 @@ std::string ago_text(uint64_t now, uint64_t time) {
 
 std::string ago(const GameState& game, uint64_t time) { return ago_text(game.minute, time); }
 
-std::string time_left_text(uint64_t remaining) {
-  if (remaining < 1440) return engine::fmt_duration(uint32_t(remaining));
-  return fmt::format("{}d {}h", remaining / 1440, (remaining % 1440) / 60);
-}
-
 EventTiming event_timing(const ActiveEvent& e, uint64_t now) {
   EventTiming t;
   t.remaining = engine::num::sub_sat(e.end, now);
@@ -216,7 +211,7 @@ void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 3.0f;
     card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
-      right.label(hud::semibold_text(time_left_text(timing.remaining), EVENT_TIME, colour));
+      right.label(hud::semibold_text(engine::fmt_time_left(timing.remaining), EVENT_TIME, colour));
     });
     if (!compact) inner.label(hud::regular_text(e.description, EVENT_TEXT, theme::TEXT_MUTED));
     hud::progress_bar(inner, timing.fraction, colour, inner.available_width(), EVENT_BAR);

@@ -715,7 +715,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
       panel.title = "Flight log";
       panel.icon = Icon::Stats;
       panel.accent = theme::POSITIVE_GREEN;
-      panel = panel.with_badge(fmt::format("{} flights", game.flight_log.size()), theme::POSITIVE_GREEN);
+      panel = panel.with_badge(engine::fmt_count(game.flight_log.size(), "flight", "flights"), theme::POSITIVE_GREEN);
       panel.show(ui, [&](tk::Ui& body) { log(body, game, ops.log_selection); });
       break;
     case Tab::Departures:
@@ -723,7 +723,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
       panel.title = "Departures board";
       panel.icon = Icon::Fleet;
       panel.accent = BOARD_AMBER;
-      panel = panel.with_badge(fmt::format("{} flights", game.flights.size()), BOARD_AMBER);
+      panel = panel.with_badge(engine::fmt_count(game.flights.size(), "flight", "flights"), BOARD_AMBER);
       panel.show(ui, [&](tk::Ui& body) {
         departures(body, ops.status_filter, ops.aircraft_filter, ops.seen, game, now);
       });

@@ -99,6 +99,7 @@ constexpr float MODE_SEGMENT_WIDTH = 176.0f;
 constexpr float HOUR_STEPPER_WIDTH = 120.0f;
 constexpr float GROUND_STEPPER_WIDTH = 160.0f;
 constexpr float DAYS_STEPPER_WIDTH = 140.0f;
+constexpr float DAYS_BESIDE_WIDTH = 100.0f;  // the one-off's day, beside the add button
 const ImVec2 FLAP_CELL = {84.0f, 34.0f};  // the clock as flaps: its cell,
 constexpr float FLAP_WIDTH = 15.0f, FLAP_HEIGHT = 28.0f, FLAP_FONT = 18.0f;  // one flap and its font
 constexpr float ADD_ONE_OFF_WIDTH = 190.0f;
@@ -170,15 +171,6 @@ uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute) {
   return (uint64_t(std::max<int64_t>(form.days_ahead, 0)) + today) * DAY + departure_minute(form);
 }
 
-void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute) {
-  const uint64_t today = game_minute / DAY;
-  const uint64_t day = std::max(start / DAY, today);
-  form.days_ahead = int64_t(std::min<uint64_t>(day - today, MAX_DAYS_AHEAD));
-  const uint64_t m = start % DAY;
-  form.hour = m / MINUTES_PER_HOUR;
-  form.minute = m % MINUTES_PER_HOUR / MINUTE_STEP * MINUTE_STEP;
-}
-
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id) {
   std::vector<uint32_t> ids;
   for (const Route& r : game.routes)
@@ -229,17 +221,6 @@ void settle_route(PlannerForm& form, std::span<const uint32_t> routes) {
   form.route = routes.empty() ? std::nullopt : std::optional<uint32_t>(routes.front());
 }
 
-// A one-off the clock has caught up with (less than the lead time ahead)
-// moves on to the next departure the rules allow, rather than offering a
-// time that can no longer be booked.
-void catch_up_one_off(PlannerForm& form, const GameState& game, uint32_t aircraft_id) {
-  if (!form.one_off || !form.route) return;
-  if (engine::schedule::one_off_in_time(one_off_start(form, game.minute), game.minute)) return;
-  const uint64_t next = game.earliest_departure(aircraft_id, *form.route)
-                            .value_or(engine::schedule::first_one_off_mark(game.minute));
-  set_one_off_start(form, next, game.minute);
-}
-
 // The rotation's plan and the game's verdict on the form's entry.
 void plan_and_validate(Prepared& p, const PlannerForm& form, const GameState& game, uint32_t aircraft_id) {
   const uint32_t extra = to_u32(form.extra_ground_min);
@@ -256,11 +237,16 @@ Prepared prepare(PlannerForm& form, const GameState& game, KeptRoutes* kept) {
   const Aircraft& a = settle_aircraft(form, game);
   p.routes = kept != nullptr ? kept_valid_routes(*kept, game, a.id) : valid_routes(game, a.id);
   settle_route(form, p.routes);
-  catch_up_one_off(form, game, a.id);
+  // The time stays as the player set it: a one-off the rules refuse is
+  // refused with its reason, and the earliest time the rules allow offered
+  // beside it, never moved there silently.
   p.dep_minute = departure_minute(form);
   if (form.one_off) p.once_at = one_off_start(form, game.minute);
   // Without a route: no plan, and a rejection; nothing can be added.
   if (form.route) plan_and_validate(p, form, game, a.id);
+  if (form.route && form.one_off && !p.validation) {
+    if (const auto t = game.earliest_departure(a.id, *form.route); t && *t != *p.once_at) p.earliest = *t;
+  }
   return p;
 }
 
@@ -525,10 +511,11 @@ void profit_figure(tk::Ui& row, double profit) {
 }
 
 // The schedule validation's verdict: valid, or the rejection as the game
-// words it, wrapped beside its icon.
-void verdict(tk::Ui& ui, const Validation& validation) {
+// words it (with the earliest time a refused one-off could go), wrapped
+// beside its icon.
+void verdict(tk::Ui& ui, const Prepared& prep) {
   constexpr float ICON = 18.0f, GAP = 6.0f;
-  if (validation) {
+  if (prep.validation) {
     ui.horizontal([&](tk::Ui& row) {
       hud::icon(row, Icon::Check, ICON, theme::POSITIVE_GREEN);
       row.label(hud::caps("Valid: ready to schedule", theme::TYPE_SMALL).with_color(theme::POSITIVE_GREEN));
@@ -537,7 +524,7 @@ void verdict(tk::Ui& ui, const Validation& validation) {
   }
   const float w = ui.available_width();
   const auto text = ui.painter.layout_job(tk::LayoutJob::simple(
-      validation.error(), {REJECT_SIZE, tk::FontFamily::proportional()}, REJECT_INK, std::max(w - ICON - GAP, MIN_TEXT_ROOM)));
+      refusal_note(prep), {REJECT_SIZE, tk::FontFamily::proportional()}, REJECT_INK, std::max(w - ICON - GAP, MIN_TEXT_ROOM)));
   const Rect r = ui.allocate_exact_size({w, std::max(ICON, text->size().y)}, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(r)) return;
   icons::paint_icon(ui.painter, Rect::from_min_size(r.min, {ICON, ICON}), Icon::Warning, theme::NEGATIVE_RED);
@@ -566,7 +553,7 @@ void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const
     profit_figure(row, rotation_profit(out, back));
   });
   ui.add_space(NOTE_GAP);
-  verdict(ui, prep.validation);
+  verdict(ui, prep);
 }
 
 // ---- drawing: the schedule list ----
@@ -771,20 +758,24 @@ void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   mark(ui);
 }
 
-// A one-off's day, and while weekly timetables are locked the days greyed
+// A one-off's day beside the add button, out of the scrolled form, so the
+// day a flight goes on is in view when it is added: the stepper captioned in
+// the gap above the row, then the date and time it gives in two lines.
+void one_off_day(tk::Ui& row, const GameState& game, PlannerForm& form) {
+  hud::paint_caps(row.painter, row.cursor.min.x, row.max_rect.min.y - ACTION_GAP / 2.0f, tk::Align2::left_center(),
+                  "Days from today", theme::TYPE_CAPTION_SMALL, theme::semibold(), theme::TEXT_MUTED);
+  hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_BESIDE_WIDTH);
+  const uint64_t start = one_off_start(form, game.minute);
+  row.vertical([&](tk::Ui& col) {
+    col.spacing.item_spacing.y = 0.0f;
+    for (const std::string& line : {engine::time::short_date_string(start), engine::time::time_string(start)})
+      hud::fit_text(col, line, {theme::TYPE_CAPTION, theme::semibold()}, BOARD_AMBER);
+  });
+}
+
+// While weekly timetables are locked, a one-off form shows the days greyed
 // out with the note that unlocks them.
 void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
-  section(ui, "Days from today");
-  mark(ui, SECTION_BELOW);
-  control_row(ui, [&](tk::Ui& row) {
-    hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_STEPPER_WIDTH);
-    const uint64_t start = one_off_start(form, game.minute);
-    row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), engine::time::time_string(start)))
-                  .with_family(theme::semibold())
-                  .with_size(theme::TYPE_BODY_SMALL)
-                  .with_color(BOARD_AMBER));
-  });
-  mark(ui);
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   if (weekly_lock) return;
   section(ui, "Days of the week");
@@ -845,9 +836,18 @@ void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<c
   else weekly_days(ui, game, form, mark);
 }
 
-std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
-                                        const Validation& validation) {
+std::string refusal_note(const Prepared& prep) {
+  if (prep.validation) return {};
+  std::string note = prep.validation.error();
+  if (prep.earliest)
+    note += fmt::format(" Earliest: {} {}.", engine::time::date_string(*prep.earliest),
+                        engine::time::time_string(*prep.earliest));
+  return note;
+}
+
+std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, PlannerForm& form, const Prepared& prep) {
   std::optional<PlannerAction> action;
+  const Validation& validation = prep.validation;
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   ui.add_space(ACTION_GAP);
   ui.horizontal([&](tk::Ui& row) {
@@ -859,6 +859,7 @@ std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const
       b.icon = Icon::Rocket;
       b.min_width = ADD_ONE_OFF_WIDTH;
       if (b.show(row).clicked) action = PlannerAction{PlannerAction::Kind::AddOneOff, 0};
+      one_off_day(row, game, form);
     } else {
       b.label = "Add rotation";
       b.icon = Icon::Plus;
@@ -957,7 +958,7 @@ void form_column(tk::Ui& col, const GameState& game, PlannerForm& form, const Ta
       // The rest of the room stays empty: the button keeps its place.
       if (shown < room) in.add_space(room - shown);
     }
-    if (auto a = action_row(in, game, form, f.prep.validation)) action = a;
+    if (auto a = action_row(in, game, form, f.prep)) action = a;
   });
 }
 

@@ -155,16 +155,9 @@ uint8_t selected_area(std::optional<uint8_t> stored) { return stored && *stored 
 
 double fraction_done(const GameState& game) { return game.research_progress().value_or(0.0); }
 
-std::string remaining_text(uint64_t now, uint64_t end) {
-  const uint64_t left = engine::num::sub_sat(end, now);
-  const uint64_t day = engine::time::MINUTES_PER_DAY;
-  if (left >= day) return fmt::format("{}d {}h left", left / day, (left % day) / 60);
-  return fmt::format("{}h {:02}m left", left / 60, left % 60);
-}
-
 std::string remaining_text(const GameState& game) {
   if (!game.research.active) return {};
-  return remaining_text(game.minute, game.research.active->end);
+  return engine::fmt_time_left(engine::num::sub_sat(game.research.active->end, game.minute));
 }
 
 std::string header_chip_text(const GameState& game) {

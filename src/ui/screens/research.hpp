@@ -50,10 +50,8 @@ uint8_t selected_area(std::optional<uint8_t> stored);
 
 // Fraction done of the running project, 0 when none runs.
 double fraction_done(const engine::state::GameState& game);
-// "1d 0h left" from a day up, else "23h 59m left"; the end before now counts
-// as nothing left.
-std::string remaining_text(uint64_t now, uint64_t end);
-// The same for the running project; empty when none runs.
+// The running project's time left (engine::fmt_time_left); empty when none
+// runs.
 std::string remaining_text(const engine::state::GameState& game);
 // The header chip: "Operations · 2d 4h left", or empty when the lab is idle.
 std::string header_chip_text(const engine::state::GameState& game);

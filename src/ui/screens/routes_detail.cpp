@@ -52,7 +52,7 @@ using tk::Color32;
 
 Color32 detail_accent(int64_t profit_7d) { return profit_7d < 0 ? theme::NEGATIVE_RED : theme::ACCENT_ORANGE; }
 
-std::string competitor_badge(uint32_t count) { return fmt::format("{} competitors", count); }
+std::string competitor_badge(uint32_t count) { return engine::fmt_count(count, "competitor", "competitors"); }
 
 std::string flights_figure(double shown) { return engine::fmt_int(engine::num::trunc_to<int64_t>(shown)); }
 
@@ -101,7 +101,7 @@ std::vector<StatLine> stat_lines(const RouteStats& stats, std::optional<double> 
 }
 
 std::string schedule_line(std::string_view type_name, std::size_t count) {
-  return fmt::format("{} · {} schedule{}", type_name, count, count == 1 ? "" : "s");
+  return fmt::format("{} · {}", type_name, engine::fmt_count(count, "schedule", "schedules"));
 }
 
 std::string seats_line(const RouteEstimate& estimate, const Cabin& cabin, double revenue) {
@@ -213,7 +213,10 @@ void demand_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, uint8
     const auto market = game.market_demand(from, to, f.today);
     const auto captured =
         game.captured_demand_between(from, to, f.today, r.competitor_delta, f.edit, r.popularity);
-    const double cargo = game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo);
+    // Cargo the route's aircraft cannot book yet is not lit as won.
+    const bool books_cargo = f.preview ? f.preview->cargo_lock.empty() : game.books_cargo(false);
+    const double cargo =
+        books_cargo ? game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo) : 0.0;
     const double cargo_market = engine::demand::cargo_base(r.origin, r.dest, r.distance_km);
     const std::array<art::Bar, 4> bars = {{
         {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], theme::SEAT_CLASSES[0].colour},

@@ -135,6 +135,8 @@ double row_price(const Prices& prices, std::size_t index);
 struct PreviewAircraft {
   std::string_view code;  // a catalogue code
   engine::state::Cabin cabin;
+  // Why it books no cargo, with when that opens; empty when it books cargo.
+  std::string cargo_lock;
 
   bool operator==(const PreviewAircraft&) const = default;
 };

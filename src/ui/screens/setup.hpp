@@ -132,6 +132,9 @@ inline constexpr std::array<std::array<uint8_t, 3>, 10> LIVERY_PRESETS = {{
 
 inline constexpr uint32_t NAME_LIMIT = engine::setup::NAME_MAX_CHARS;
 inline constexpr uint32_t CODE_LIMIT = engine::setup::CODE_MAX_CHARS;
+// The name field's count against its limit, "11/30", gold once it is full.
+std::string name_counter(std::string_view name);
+tk::Color32 name_counter_colour(std::string_view name);
 
 // The stored code: the first three ASCII letters or digits, upper-cased.
 std::string code_rule(std::string_view typed);
@@ -179,7 +182,11 @@ struct DifficultyLook {
 const DifficultyLook& difficulty_look(uint8_t difficulty);
 engine::state::Difficulty to_difficulty(uint8_t difficulty);
 // The difficulty card's four figures: reputation, demand, costs, loan rate.
+// The loan rate is what the bank offers a new airline at that difficulty
+// ("8.5%"); it moves with reputation, as the card's note under it says.
 std::array<std::string, 4> difficulty_values(uint8_t difficulty);
+inline constexpr std::string_view LOAN_RATE_NOTE = "moves with reputation";
+std::string starting_loan_rate(uint8_t difficulty);
 std::string difficulty_hover(uint8_t difficulty);
 
 // "{city}  ·  {runway} m runway" and the card's hover text; an isolated

@@ -193,11 +193,6 @@ std::string duty_line(uint32_t on_duty, uint32_t free) {
   return fmt::format("{} on duty · {} free", engine::fmt_int(on_duty), engine::fmt_int(free));
 }
 
-std::string training_left_text(uint64_t minutes_left) {
-  const uint64_t day = engine::time::MINUTES_PER_DAY;
-  return fmt::format("{}d {}h left", minutes_left / day, (minutes_left % day) / 60);
-}
-
 float training_fraction(uint64_t minutes_left) {
   return float(engine::num::clamp01(1.0 - double(minutes_left) / double(engine::staff::TRAINING_MINUTES)));
 }
@@ -438,7 +433,7 @@ void training_cell(tk::Ui& ui, const CardFrame& f) {
     ui.horizontal([&](tk::Ui& row) { hud::chip(row, "In training", theme::ACCENT_ORANGE, true); });
     hud::progress_bar(ui, training_fraction(left), theme::ACCENT_ORANGE,
                       std::min(ui.available_width(), TRAINING_BAR_WIDTH), TRAINING_BAR_HEIGHT);
-    ui.label(tk::RichText(training_left_text(left)).with_size(NOTE_SIZE).with_color(theme::TEXT_MUTED));
+    ui.label(tk::RichText(engine::fmt_time_left(left)).with_size(NOTE_SIZE).with_color(theme::TEXT_MUTED));
   } else {
     ui.label(tk::RichText(std::string(training_idle_text(f.view.experience)))
                  .with_size(TRAINING_IDLE_SIZE)

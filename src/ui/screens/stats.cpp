@@ -167,6 +167,8 @@ float chart_height(float panel, std::size_t rows) {
 
 std::string whole_text(double v) { return engine::fmt_int(whole(v)); }
 std::string money_text(double v) { return engine::fmt_money(whole(v)); }
+// The record starts at nothing: a dash until a day has made a profit.
+std::string best_day_text(double v) { return whole(v) > 0 ? money_text(v) : std::string("—"); }
 std::string percent_text(double v) { return engine::fmt_percent(v); }
 std::string tenths_text(double v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0); }
 
@@ -187,7 +189,7 @@ std::array<Kpi, 6> kpis(const engine::state::Stats& s) {
       {"Cargo (t)", double(s.cargo_kg) / 1000.0, Icon::Cargo, theme::GOLD, whole_text},
       {"Distance (km)", s.distance_km, Icon::WorldMap, theme::ACCENT_BLUE, whole_text},
       {"Lifetime revenue", double(s.revenue), Icon::Finance, theme::POSITIVE_GREEN, money_text},
-      {"Best day profit", double(s.best_day_profit), Icon::Trophy, theme::GOLD, money_text},
+      {"Best day profit", double(s.best_day_profit), Icon::Trophy, theme::GOLD, best_day_text},
   }};
 }
 

@@ -78,6 +78,7 @@ using Formatter = std::string (*)(double);
 std::string whole_text(double v);
 // Short money, cut toward zero (NaN 0).
 std::string money_text(double v);
+std::string best_day_text(double v);  // "—" until a day made a profit
 // A percentage rounded to a whole number.
 std::string percent_text(double v);
 // One decimal.

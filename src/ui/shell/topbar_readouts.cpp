@@ -270,9 +270,11 @@ Rect cash(tk::Ui& row, const GameState& game) {
     }
     p.text(at, tk::Align2::left_center(), shown_text, font, cash_colour(game.cash, flash));
   }
-  r.on_hover_text(fmt::format("Cash balance R {}", engine::fmt_int(game.cash)));
+  r.on_hover_text(cash_hover(game.cash));
   return r.rect;
 }
+
+std::string cash_hover(int64_t cash) { return fmt::format("Cash balance {}", engine::fmt_money_full(cash)); }
 
 // ---- fuel ----
 

@@ -196,7 +196,8 @@ TEST(AirportsScreen, ATypedSearchIgnoresBlanksAndCapitals) {
   d.click("Search city, name or code", {.kind = Kind::TextField});
   d.type("  cPt ");
   EXPECT_EQ(airports(d).airports_search, "  cPt ");
-  EXPECT_TRUE(d.sees_text("1 airports"));
+  EXPECT_TRUE(d.sees_text("1 airport"));
+  EXPECT_FALSE(d.sees_text("1 airports"));
   EXPECT_EQ(cards(d), (std::vector<std::string>{"CPT"}));
   // An ICAO code finds nothing: the empty state.
   d.press(ui::tk::Key::A, {.ctrl = true});
@@ -300,7 +301,7 @@ TEST(AirportsPurchases, EveryButtonRunsOneOperationWithOneToast) {
       {"Buy gate", "Gate bought at JNB."},
       {"Lease gate", "Gate leased at JNB."},
       {"Release leased gate", "Gate released at JNB."},
-      {"Slots x1", "1 slots bought at JNB."},
+      {"Slots x1", "1 slot bought at JNB."},
       {"Slots x5", "5 slots bought at JNB."},
   };
   for (const Step& s : steps) {

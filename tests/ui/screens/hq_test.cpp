@@ -453,15 +453,6 @@ TEST(HqPanels, AgeTexts) {
   EXPECT_EQ(hq::ago(g, g.minute - 90), "1h");
 }
 
-TEST(HqPanels, TimeLeftTexts) {
-  struct Case {
-    uint64_t remaining;
-    const char* want;
-  };
-  const Case cases[] = {{0, "0h 00m"}, {90, "1h 30m"}, {1439, "23h 59m"}, {1440, "1d 0h"}, {3000, "2d 2h"}};
-  for (const Case& c : cases) EXPECT_EQ(hq::time_left_text(c.remaining), c.want) << c.remaining;
-}
-
 TEST(HqPanels, EventTiming) {
   struct Case {
     uint64_t start, end, now;

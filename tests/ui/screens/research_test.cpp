@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/records.hpp"
+#include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -31,15 +32,15 @@ ResearchState levels(std::array<uint8_t, 8> l) {
   return r;
 }
 
-TEST(ResearchTexts, RemainingTimeInDaysOrHours) {
-  struct Case {
-    uint64_t now, end;
-    std::string want;
-  };
-  for (const Case& c : {Case{0, 1'440, "1d 0h left"}, Case{0, 1'439, "23h 59m left"}, Case{100, 100, "0h 00m left"},
-                        Case{500, 100, "0h 00m left"}, Case{0, 5'760, "4d 0h left"}, Case{10, 1'510, "1d 1h left"},
-                        Case{0, 61, "1h 01m left"}, Case{0, 21'599, "14d 23h left"}})
-    EXPECT_EQ(ui::research::remaining_text(c.now, c.end), c.want) << c.now << " " << c.end;
+TEST(ResearchTexts, RemainingTimeOfTheRunningProject) {
+  engine::state::GameState g;
+  EXPECT_EQ(ui::research::remaining_text(g), "");
+  g.minute = 500;
+  g.research.active = engine::state::ActiveResearch{};
+  g.research.active->end = 100;  // overdue: nothing left, never a wrapped count
+  EXPECT_EQ(ui::research::remaining_text(g), "0h 00m left");
+  g.research.active->end = 500 + 1'440 + 60;
+  EXPECT_EQ(ui::research::remaining_text(g), "1d 1h left");
 }
 
 TEST(ResearchSelection, NoneOrOutOfRangeReadsAsTheFirstArea) {

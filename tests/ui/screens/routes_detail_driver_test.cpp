@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "data/airports.hpp"
 #include "engine/demand.hpp"
-#include "engine/text.hpp"
+#include "engine/format.hpp"
+#include "engine/progression.hpp"
+#include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/game_widgets/route_art.hpp"
@@ -57,6 +61,14 @@ std::vector<std::string> texts_with(const Driver& d, std::string_view piece, boo
     if (at_end ? t.ends_with(piece) : t.starts_with(piece)) out.push_back(t);
   }
   return out;
+}
+
+// The pricing rows' "Bookings at this price" captions drawn, in view or not.
+std::size_t bookings_captions(const Driver& d) {
+  std::size_t n = 0;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (engine::text::to_lower(t.text) == "bookings at this price") ++n;
+  return n;
 }
 
 // The demand panel's figures: the texts between its direction selector and its note.
@@ -130,6 +142,43 @@ TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
   EXPECT_EQ(d.find_all("price_slider", {.kind = Kind::Slider}).size(), 4u);
   EXPECT_EQ(texts_with(d, "profit ").size(), 1u) << "the demo owns aircraft: a per-flight line";
   d.png("first_frame");
+}
+
+// A new airline's passenger aircraft books no cargo until the feature opens:
+// the cargo row says so and when that changes, and the per-flight figures
+// count no cargo, so they are what the first flights book. Opened, the row
+// shows its bookings like the others.
+TEST(RouteDetail, ACargoHoldThatBooksNothingYetSaysWhyAndWhen) {
+  engine::setup::NewGameConfig c;
+  c.name = "Spree Air";
+  c.code = "SPR";
+  c.home_airport = data::airports::airport_index("BER").value();
+  c.difficulty = engine::state::Difficulty::Easy;
+  for (const Options o : {TALL, Options{}, Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(int(o.width));
+    Driver d = Driver::new_game(c, o);
+    d.click("Routes");
+    ASSERT_TRUE(routes(d).selected_route.has_value());
+    const std::string lock = d.game().require(engine::design::Feature::Cargo).error();
+    d.scroll_to("Apply prices", {.kind = Kind::Button, .disabled_ok = true});
+    EXPECT_TRUE(d.sees_text("Cargo is locked.")) << lock;
+    EXPECT_EQ(bookings_captions(d), 3u) << "no bookings bar on the cargo row";
+    const std::optional<ui::routes::PreviewAircraft> preview = ui::routes::preview_aircraft(d.game(), selected(d));
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->cargo_lock, lock);
+    const engine::state::Route& r = *d.game().route_by_id(selected(d));
+    const auto est = d.game().route_estimate(r.origin, r.dest, preview->code, preview->cabin, edit(d));
+    EXPECT_EQ(est.cargo_kg, 0u);
+    const auto per = ui::routes::per_flight(est.econ);
+    EXPECT_TRUE(d.sees_text(fmt::format("profit {}", engine::fmt_money_signed_rounded(per.profit))));
+    d.png(fmt::format("cargo_locked_{}", int(o.width)));
+
+    d.game().airline.xp = engine::progression::level_threshold(4);
+    d.game().research.levels[static_cast<std::size_t>(engine::state::ResearchArea::Cargo)] = 1;
+    d.settle();
+    EXPECT_FALSE(d.sees_text("Cargo is locked."));
+    EXPECT_EQ(bookings_captions(d), 4u);
+  }
 }
 
 // The demo's aircraft have no First seats: the First fare is shown dimmed and
