@@ -113,6 +113,14 @@ std::string fmt_duration(uint32_t minutes) {
 
 std::string fmt_duration_rounded(double minutes) { return fmt_duration(num::round_u32(minutes)); }
 
+std::string fmt_ago(uint64_t minutes, AgoStyle style) {
+  const bool worded = style == AgoStyle::Worded;
+  if (minutes >= 1440) return fmt::format(worded ? "{} d ago" : "{}d", minutes / 1440);
+  if (minutes >= 60) return fmt::format(worded ? "{} h ago" : "{}h", minutes / 60);
+  if (worded && minutes == 0) return "Just now";
+  return fmt::format(worded ? "{} min ago" : "{}m", minutes);
+}
+
 namespace {
 std::string joined(std::string_view a, std::string_view separator, std::string_view b) {
   std::string out;

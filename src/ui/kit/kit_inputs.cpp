@@ -32,19 +32,19 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(18, 33, 58, 242);
-constexpr Color32 SLIDER_TRACK_LINE = Color32::from_rgba_premultiplied(27, 51, 88, 204);
-constexpr Color32 STEPPER_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);
-constexpr Color32 STEPPER_LINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
-constexpr Color32 BODY_TOP = Color32::from_rgba_premultiplied(4, 10, 26, 235);
+constexpr Color32 SLIDER_TRACK_LINE = theme::PANEL_BORDER_80;
+constexpr Color32 STEPPER_FILL = theme::TRACK_FILL;
+constexpr Color32 STEPPER_LINE = theme::PANEL_BORDER_90;
+constexpr Color32 BODY_TOP = theme::FIELD_FILL;
 constexpr Color32 BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 235);
-constexpr Color32 KNOB_LINE = Color32::from_additive_luminance(102);
+constexpr Color32 KNOB_LINE = theme::SHEEN_40;
 constexpr Color32 FILL_TOP = Color32::from_rgb(255, 167, 87);
 constexpr Color32 FILL_BOTTOM = Color32::from_rgb(204, 110, 25);
 constexpr Color32 DIAMOND_BOTTOM = theme::ORANGE_CREAM;
 constexpr Color32 GREEN_DEEP = Color32::from_rgb(36, 122, 76);
 constexpr Color32 KNOB_GREEN = Color32::from_rgb(138, 224, 178);
 constexpr Color32 CHEVRON = theme::BLUE_ICON;
-constexpr Color32 HINT = Color32::from_rgba_premultiplied(86, 98, 118, 153);
+constexpr Color32 HINT = theme::TEXT_MUTED_60;
 
 constexpr double EPSILON = std::numeric_limits<double>::epsilon();
 
@@ -562,7 +562,7 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
 namespace {
 
 constexpr float NUMBER_HEIGHT = 30.0f;
-constexpr float NUMBER_FONT = 14.0f;
+constexpr float NUMBER_FONT = theme::TYPE_BODY_SMALL;
 
 // Drag state: the unrounded value the drag has reached.
 struct NumberDrag {

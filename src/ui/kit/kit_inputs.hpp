@@ -43,7 +43,7 @@ struct CarouselResult {
 
 // The caption's size unless the caller sets one (a carousel among smaller
 // controls takes theirs).
-inline constexpr float CAROUSEL_CAPTION_SIZE = 15.0f;
+inline constexpr float CAROUSEL_CAPTION_SIZE = theme::TYPE_BODY;
 CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width,
                            float caption_size = CAROUSEL_CAPTION_SIZE);
 // The carousel's id is the layout area's persistent id combined with the source.

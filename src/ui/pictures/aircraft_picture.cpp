@@ -18,7 +18,7 @@ namespace {
 void paint_texture(const tk::Painter& painter, const tk::Rect& rect, ImTextureID id) {
   tk::MeshShape mesh;
   mesh.texture = id;
-  const tk::Color32 white = tk::Color32::from_rgb(255, 255, 255);
+  const tk::Color32 white = tk::WHITE;
   mesh.vertices = {
       {rect.left_top(), {0.0f, 0.0f}, white},
       {rect.right_top(), {1.0f, 0.0f}, white},
