@@ -27,6 +27,10 @@
 // the game widgets include: ui_state.hpp (the interface state), toasts.hpp,
 // dialog.hpp, screen.hpp (the screen table) and panel_kind.hpp.
 //
+// Only ui/tk/ includes ImGui, GLFW or GL (<imgui.h>, <imgui_internal.h>,
+// <GLFW/glfw3.h>, <epoxy/gl.h> …): everything above it reads input and
+// draws through the toolkit.
+//
 // A header whose name ends in "_private.hpp" belongs to the files of its own
 // folder (no public header ends so). Every quoted include is written from
 // src/ and names a file there; one that does not resolve fails.
@@ -117,16 +121,48 @@ bool is_private(const std::string& rel) {
   return rel.size() >= suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<std::string> quoted_include(const std::string& line) {
+// The name an include line names, quoted or in angle brackets.
+struct Included {
+  std::string name;
+  bool angled = false;
+};
+
+std::optional<Included> included(const std::string& line) {
   std::size_t i = line.find_first_not_of(" \t");
   if (i == std::string::npos || line[i] != '#') return std::nullopt;
   i = line.find_first_not_of(" \t", i + 1);
   if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
-  const auto open = line.find('"', i + 7);
-  if (open == std::string::npos) return std::nullopt;
-  const auto close = line.find('"', open + 1);
+  const auto open = line.find_first_not_of(" \t", i + 7);
+  if (open == std::string::npos || (line[open] != '"' && line[open] != '<')) return std::nullopt;
+  const bool angled = line[open] == '<';
+  const auto close = line.find(angled ? '>' : '"', open + 1);
   if (close == std::string::npos) return std::nullopt;
-  return line.substr(open + 1, close - open - 1);
+  return Included{line.substr(open + 1, close - open - 1), angled};
+}
+
+std::optional<std::string> quoted_include(const std::string& line) {
+  const auto inc = included(line);
+  if (!inc || inc->angled) return std::nullopt;
+  return inc->name;
+}
+
+std::optional<std::string> angled_include(const std::string& line) {
+  const auto inc = included(line);
+  if (!inc || !inc->angled) return std::nullopt;
+  return inc->name;
+}
+
+// Whether a system header is ImGui's, GLFW's or GL's.
+bool toolkit_only(const std::string& header) {
+  for (const char* head : {"imgui", "GLFW/", "epoxy/", "GL/"})
+    if (header.rfind(head, 0) == 0) return true;
+  return false;
+}
+
+// Why the include of the system header `header` from `from` breaks the rules.
+std::optional<std::string> wrong_system(const std::string& from, const std::string& header) {
+  if (toolkit_only(header) && folder_of(from) != "ui/tk") return "only ui/tk includes ImGui, GLFW and GL";
+  return std::nullopt;
 }
 
 // Why the include of `target` from the file `from` breaks the rules, or none.
@@ -161,10 +197,10 @@ std::vector<std::string> violations(const fs::path& src) {
     std::ifstream in(file);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-      const auto target = quoted_include(line);
-      if (!target) continue;
-      if (const auto why = wrong(src, rel, *target))
-        out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
+      std::optional<std::string> why;
+      if (const auto target = quoted_include(line)) why = wrong(src, rel, *target);
+      if (const auto header = angled_include(line)) why = wrong_system(rel, *header);
+      if (why) out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
     }
   }
   return out;
@@ -210,6 +246,9 @@ TEST(IncludeDirection, IncludeLinesAreRead) {
   EXPECT_EQ(quoted_include("  #  include \"engine/num.hpp\"  // why"), "engine/num.hpp");
   EXPECT_EQ(quoted_include("#include <imgui.h>"), std::nullopt);
   EXPECT_EQ(quoted_include("// #include \"ui/shell/app.hpp\""), std::nullopt);
+  EXPECT_EQ(angled_include("#include <imgui.h>"), "imgui.h");
+  EXPECT_EQ(angled_include(" # include <GLFW/glfw3.h>  // window"), "GLFW/glfw3.h");
+  EXPECT_EQ(angled_include("#include \"ui/kit/hud.hpp\""), std::nullopt);
   EXPECT_TRUE(is_private("ui/shell/topbar_private.hpp"));
   EXPECT_FALSE(is_private("ui/shell/topbar.hpp"));
   EXPECT_FALSE(is_private("ui/screens/routes_detail.hpp"));  // the route detail screen's public header
@@ -252,10 +291,20 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       {"engine/state.cpp", "ui/tk/ui.hpp", "engine may not include ui/tk"},
       {"ui/kit/theme.cpp", "ui/kit/missing.hpp", "does not resolve from src/"},
       {"ui/loose.cpp", "engine/state.hpp", "a file in a folder with no layer rule: ui"},
+      {"ui/tk/ui.cpp", "<imgui.h>", ""},
+      {"ui/tk/window.cpp", "<GLFW/glfw3.h>", ""},
+      {"ui/kit/theme.cpp", "<vector>", ""},
+      {"ui/kit/theme.cpp", "<imgui_stdlib.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/map/x.hpp", "<imgui.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/shell/app.cpp", "<imgui_internal.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/shell/app.cpp", "<GLFW/glfw3.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"main.cpp", "<epoxy/gl.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"engine/state.cpp", "<imgui.h>", "only ui/tk includes ImGui, GLFW and GL"},
   };
   for (const Case& c : cases) {
     const fs::path file = src / c.from;
-    std::ofstream(file) << "#include \"" << c.include << "\"\n";
+    const bool system = c.include[0] == '<';
+    std::ofstream(file) << "#include " << (system ? "" : "\"") << c.include << (system ? "" : "\"") << "\n";
     const std::vector<std::string> bad = violations(src);
     fs::remove(file);
     if (std::string(c.why).empty()) {

@@ -114,11 +114,12 @@ std::string fmt_duration(uint32_t minutes) {
 std::string fmt_duration_rounded(double minutes) { return fmt_duration(num::round_u32(minutes)); }
 
 std::string fmt_ago(uint64_t minutes, AgoStyle style) {
-  const bool worded = style == AgoStyle::Worded;
-  if (minutes >= 1440) return fmt::format(worded ? "{} d ago" : "{}d", minutes / 1440);
-  if (minutes >= 60) return fmt::format(worded ? "{} h ago" : "{}h", minutes / 60);
-  if (worded && minutes == 0) return "Just now";
-  return fmt::format(worded ? "{} min ago" : "{}m", minutes);
+  // The largest unit that fits, and its count.
+  const bool days = minutes >= 1440, hours = !days && minutes >= 60;
+  const uint64_t n = days ? minutes / 1440 : hours ? minutes / 60 : minutes;
+  if (style == AgoStyle::Compact) return fmt::format("{}{}", n, days ? "d" : hours ? "h" : "m");
+  if (n == 0) return "Just now";
+  return fmt::format("{} {} ago", n, days ? "d" : hours ? "h" : "min");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/tessellation.hpp"

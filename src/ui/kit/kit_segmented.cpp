@@ -1,13 +1,14 @@
 #include "ui/kit/kit_segmented.hpp"
 
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
 
-constexpr Color32 SEGMENT_TRACK_FILL = theme::TRACK_FILL;
+constexpr Color32 SEGMENT_TRACK_FILL = theme::TRACK_SUNKEN;
 constexpr Color32 TRACK_OUTLINE = theme::PANEL_BORDER_90;
 constexpr Color32 SEPARATOR = theme::PANEL_BORDER_80;
 constexpr Color32 HOVER_PILL = Color32::from_rgba_premultiplied(7, 17, 28, 31);

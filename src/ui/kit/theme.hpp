@@ -97,7 +97,7 @@ inline constexpr Color32 ORANGE_GLOW = Color32::from_rgba_premultiplied(64, 35, 
 inline constexpr Color32 SHEEN_40 = Color32::from_additive_luminance(102);                    // white at 40%, added: knob and pill highlights
 inline constexpr Color32 SHEEN_35 = Color32::from_additive_luminance(89);                     // white at 35%, added: inner edges, arc highlights
 // Two grounds that are no palette colour at an opacity.
-inline constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);  // a sunken track (segments, steppers)
+inline constexpr Color32 TRACK_SUNKEN = Color32::from_rgba_premultiplied(5, 14, 29, 217);  // a sunken track (segments, steppers)
 inline constexpr Color32 FIELD_FILL = Color32::from_rgba_premultiplied(4, 10, 26, 235);  // the top of a field's body
 
 // The seat classes in cabin order (economy, business, first): the letter and

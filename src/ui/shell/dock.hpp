@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/design.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/geom.hpp"

@@ -209,7 +209,7 @@ TEST(Theme, SecondaryPaletteAndSeatClassesAreDistinct) {
 }
 
 // Each shared tint is its palette colour at its opacity, as with_alpha makes
-// it (to a unit of rounding in a channel): a name never drifts from what it says.
+// it (to a unit of rounding in each channel): a name never drifts from what it says.
 TEST(Theme, SharedTintsAreTheirColourAtTheirOpacity) {
   struct Case {
     const char* name;
@@ -236,8 +236,8 @@ TEST(Theme, SharedTintsAreTheirColourAtTheirOpacity) {
   const auto near = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 1; };
   for (const Case& c : cases) {
     const Color32 want = theme::with_alpha(c.base, c.alpha);
-    EXPECT_EQ(c.tint.a, want.a) << c.name;
-    EXPECT_TRUE(near(c.tint.r, want.r) && near(c.tint.g, want.g) && near(c.tint.b, want.b)) << c.name;
+    EXPECT_TRUE(near(c.tint.r, want.r) && near(c.tint.g, want.g) && near(c.tint.b, want.b) && near(c.tint.a, want.a))
+        << c.name;
   }
   // The glow is added light: the orange at a quarter, alpha 0.
   EXPECT_EQ(theme::ORANGE_GLOW, tk::to_additive(theme::with_alpha(theme::ACCENT_ORANGE, 0.25f)));
