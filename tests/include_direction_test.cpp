@@ -27,9 +27,15 @@
 // the game widgets include: ui_state.hpp (the interface state), toasts.hpp,
 // dialog.hpp, screen.hpp (the screen table) and panel_kind.hpp.
 //
+// The interface state holds each screen's record, declared in the screen's
+// record header (fleet_ui.hpp for FleetUi), and includes no other header of
+// a screen; a record header includes nothing of the screens, the map or the
+// shell. So a screen that reads the interface state sees the other screens'
+// records, never their functions.
+//
 // Only ui/tk/ includes ImGui, GLFW or GL (<imgui.h>, <imgui_internal.h>,
-// <GLFW/glfw3.h>, <epoxy/gl.h> …): everything above it reads input and
-// draws through the toolkit.
+// <GLFW/glfw3.h>, <epoxy/gl.h> …), nor calls them (ImGui::…, glfw…):
+// everything above it reads input and draws through the toolkit.
 //
 // A header whose name ends in "_private.hpp" belongs to the files of its own
 // folder (no public header ends so). Every quoted include is written from
@@ -159,10 +165,23 @@ bool toolkit_only(const std::string& header) {
   return false;
 }
 
+// Whether a line's code (comments aside) calls ImGui or GLFW.
+bool calls_toolkit_library(const std::string& line) {
+  const std::string code = line.substr(0, line.find("//"));
+  return code.find("ImGui::") != std::string::npos || code.find("glfw") != std::string::npos;
+}
+
 // Why the include of the system header `header` from `from` breaks the rules.
 std::optional<std::string> wrong_system(const std::string& from, const std::string& header) {
   if (toolkit_only(header) && folder_of(from) != "ui/tk") return "only ui/tk includes ImGui, GLFW and GL";
   return std::nullopt;
+}
+
+// A screen's record header: ui/screens/<screen>_ui.hpp.
+bool is_record_header(const std::string& rel) {
+  const std::string suffix = "_ui.hpp";
+  return folder_of(rel) == "ui/screens" && rel.size() > suffix.size() &&
+         rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Why the include of `target` from the file `from` breaks the rules, or none.
@@ -179,6 +198,10 @@ std::optional<std::string> wrong(const fs::path& src, const std::string& from, c
   if (there == here && rule->second.own_screen_only && screen_of(from) != screen_of(target))
     return "the screen " + screen_of(from) + " may not include the screen " + screen_of(target);
   if (is_private(target) && there != here) return "private header of " + there;
+  if (from == "ui/shell/ui_state.hpp" && there == "ui/screens" && !is_record_header(target))
+    return "the interface state includes only the screens' record headers";
+  if (is_record_header(from) && (there == "ui/screens" || there == "ui/map" || there == "ui/shell"))
+    return "a screen's record header includes nothing of the screens, the map or the shell";
   return std::nullopt;
 }
 
@@ -200,6 +223,7 @@ std::vector<std::string> violations(const fs::path& src) {
       std::optional<std::string> why;
       if (const auto target = quoted_include(line)) why = wrong(src, rel, *target);
       if (const auto header = angled_include(line)) why = wrong_system(rel, *header);
+      if (!why && folder_of(rel) != "ui/tk" && calls_toolkit_library(line)) why = "only ui/tk calls ImGui and GLFW";
       if (why) out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
     }
   }
@@ -262,7 +286,7 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       "engine/state.hpp",      "ui/tk/ui.hpp",          "ui/kit/theme.hpp",         "ui/shell/ui_state.hpp",
       "ui/shell/toasts.hpp",   "ui/shell/dock.hpp",     "ui/shell/topbar_private.hpp", "ui/map/map.hpp",
       "ui/map/filter_bar.hpp", "ui/screens/fleet.hpp",  "ui/screens/fleet_market.hpp", "ui/screens/routes_plan.hpp",
-      "ui/game_widgets/depart.hpp",
+      "ui/game_widgets/depart.hpp", "ui/screens/fleet_ui.hpp", "ui/screens/routes_ui.hpp",
   };
   for (const std::string& h : headers) {
     fs::create_directories((src / h).parent_path());
@@ -270,7 +294,7 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
   }
   struct Case {
     const char* from;
-    const char* include;
+    const char* include;  // a header, "<system>", or a line of code (leading space)
     const char* why;  // empty: allowed
   };
   const Case cases[] = {
@@ -291,6 +315,13 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       {"engine/state.cpp", "ui/tk/ui.hpp", "engine may not include ui/tk"},
       {"ui/kit/theme.cpp", "ui/kit/missing.hpp", "does not resolve from src/"},
       {"ui/loose.cpp", "engine/state.hpp", "a file in a folder with no layer rule: ui"},
+      {"ui/shell/ui_state.hpp", "ui/screens/fleet_ui.hpp", ""},
+      {"ui/shell/ui_state.hpp", "ui/screens/fleet.hpp", "the interface state includes only the screens' record headers"},
+      {"ui/screens/fleet.hpp", "ui/screens/fleet_ui.hpp", ""},
+      {"ui/screens/fleet_ui.hpp", "ui/kit/theme.hpp", ""},
+      {"ui/screens/fleet_ui.hpp", "ui/screens/fleet.hpp", "record header includes nothing of the screens"},
+      {"ui/screens/fleet_ui.hpp", "ui/screens/routes_ui.hpp", "the screen fleet may not include the screen routes"},
+      {"ui/screens/fleet_ui.hpp", "ui/shell/toasts.hpp", "record header includes nothing of the screens"},
       {"ui/tk/ui.cpp", "<imgui.h>", ""},
       {"ui/tk/window.cpp", "<GLFW/glfw3.h>", ""},
       {"ui/kit/theme.cpp", "<vector>", ""},
@@ -300,13 +331,25 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       {"ui/shell/app.cpp", "<GLFW/glfw3.h>", "only ui/tk includes ImGui, GLFW and GL"},
       {"main.cpp", "<epoxy/gl.h>", "only ui/tk includes ImGui, GLFW and GL"},
       {"engine/state.cpp", "<imgui.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/kit/theme.cpp", "  if (ImGui::IsItemActive()) return;", "only ui/tk calls ImGui and GLFW"},
+      {"ui/shell/app.cpp", "  glfwPollEvents();", "only ui/tk calls ImGui and GLFW"},
+      {"ui/tk/ui.cpp", "  ImGui::PushID(id);", ""},
+      {"ui/kit/theme.cpp", "  // ImGui::PushID would do it, but the toolkit does", ""},
   };
   for (const Case& c : cases) {
     const fs::path file = src / c.from;
     const bool system = c.include[0] == '<';
-    std::ofstream(file) << "#include " << (system ? "" : "\"") << c.include << (system ? "" : "\"") << "\n";
+    const bool code = c.include[0] == ' ';  // a line of code rather than an include
+    if (code)
+      std::ofstream(file) << c.include << "\n";
+    else
+      std::ofstream(file) << "#include " << (system ? "" : "\"") << c.include << (system ? "" : "\"") << "\n";
     const std::vector<std::string> bad = violations(src);
-    fs::remove(file);
+    // A header of the tree written over goes back to its empty self.
+    if (std::find(headers.begin(), headers.end(), c.from) != headers.end())
+      std::ofstream(file) << "#pragma once\n";
+    else
+      fs::remove(file);
     if (std::string(c.why).empty()) {
       EXPECT_TRUE(bad.empty()) << c.from << " -> " << c.include << ":\n" << joined(bad);
     } else {
