@@ -138,8 +138,6 @@ NumberTyping number_typing(tk::Ui& ui, tk::Id id, const Rect& inner, const tk::F
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------
 // Slider
 // ---------------------------------------------------------------------------
 
@@ -371,6 +369,11 @@ CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, floa
 
 tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
                         uint32_t limit, CharFilter filter) {
+  return text_field(ui, text, hint, width, font_size, limit, filter, false);
+}
+
+tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
+                        uint32_t limit, CharFilter filter, bool take_focus) {
   auto [rect, unused] = ui.allocate_exact_size({width, 22.0f + font_size}, tk::Sense::hover());
   (void)unused;
   tk::Context& ctx = *ui.ctx;
@@ -383,8 +386,9 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
   const Rect edit_rect = Rect::from_xyxy(inner.min.x, inner.min.y, inner.min.x + edit_w, inner.max.y);
   row.allocate_rect_space(edit_rect);
   const tk::Id edit_id = row.next_id();
-  const tk::LineEditResult ed = single_line_editor(row, edit_rect, edit_id, text, hint,
-                                                   {font_size, theme::semibold()}, theme::TEXT_PRIMARY, limit, {}, filter);
+  const tk::LineEditResult ed =
+      single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()}, theme::TEXT_PRIMARY,
+                         limit, {.take_focus = take_focus}, filter);
   tk::Response t = ed.response;
   tk::probe::widget(row, tk::probe::Kind::TextField, hint, t, {.selected = ed.focused, .value = text});
 
