@@ -122,6 +122,15 @@ std::string fmt_duration(uint32_t minutes) {
 
 std::string fmt_duration_rounded(double minutes) { return fmt_duration(num::round_u32(minutes)); }
 
+std::string fmt_ago(uint64_t minutes, AgoStyle style) {
+  // The largest unit that fits, and its count.
+  const bool days = minutes >= 1440, hours = !days && minutes >= 60;
+  const uint64_t n = days ? minutes / 1440 : hours ? minutes / 60 : minutes;
+  if (style == AgoStyle::Compact) return fmt::format("{}{}", n, days ? "d" : hours ? "h" : "m");
+  if (n == 0) return "Just now";
+  return fmt::format("{} {} ago", n, days ? "d" : hours ? "h" : "min");
+}
+
 namespace {
 std::string joined(std::string_view a, std::string_view separator, std::string_view b) {
   std::string out;

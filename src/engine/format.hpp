@@ -18,6 +18,7 @@
 //   "2h 05m"                               fmt_duration / fmt_duration_rounded
 //   "5h 00m left" / "2d 3h left"           fmt_time_left
 //   "1 airport" / "2 airports"             fmt_count
+//   "5h" / "5 h ago" (an age)              fmt_ago
 //   "06:30" of a game minute               time::time_string
 //   "Fri 01 Jan 2027"                      time::date_string
 //   "01 Jan 2027" (no weekday)             time::short_date_string
@@ -91,6 +92,13 @@ std::string fmt_duration(uint32_t minutes);
 // The same of minutes not whole yet: rounded half away from zero, NaN and
 // negatives 0, held to the u32 range.
 std::string fmt_duration_rounded(double minutes);
+
+// How long ago something happened, from the whole minutes since, floored to
+// its largest unit (a day is 1440 minutes, an hour 60):
+//   Compact (notes on a card):  "3d", "5h", "42m", "0m"
+//   Worded (a save's age):      "3 d ago", "5 h ago", "42 min ago", "Just now" under a minute
+enum class AgoStyle : uint8_t { Compact, Worded };
+std::string fmt_ago(uint64_t minutes, AgoStyle style);
 
 // Route labels from two IATA codes, or from two airport rows (a row outside
 // the table reads "???"). Each spelling is the one its screens print.

@@ -150,8 +150,8 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   const std::vector<Interval> mine = one_off ? schedule::split_week(schedule::week_minute(*once_at), length)
                                              : schedule::recurring_intervals(dep, days, length);
   if (!one_off && schedule::overlaps_itself(mine))
-    return reject(fmt::format("The rotation takes {}h {:02}m, so it would overlap itself on the selected days.",
-                              length / 60, length % 60));
+    return reject(fmt::format("The rotation takes {}, so it would overlap itself on the selected days.",
+                              fmt_duration(uint32_t(length))));
 
   for (const ScheduleEntry& e : schedules) {
     if (e.aircraft_id != aircraft_id) continue;

@@ -36,7 +36,7 @@ constexpr float GROUND_FROM_BOTTOM = 50.0f;
 constexpr float MARKET_FIGURE_SIZE = 11.0f;
 constexpr float MARKET_FIGURE_GAP = 4.0f;
 constexpr float BADGE_RADIUS = 29.0f;
-constexpr float LABEL_SIZE = 13.0f;
+constexpr float LABEL_SIZE = theme::TYPE_LABEL;
 // Room kept between a lifted label and the badges' top corners.
 constexpr float LABEL_CLEARANCE = 4.0f;
 constexpr Color32 LABEL_FILL = Color32::from_rgba_premultiplied(6, 17, 36, 235);

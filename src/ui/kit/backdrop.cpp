@@ -20,7 +20,7 @@ using tk::Rect;
 constexpr Color32 BASE = Color32::from_rgb(4, 10, 25);
 constexpr Color32 GLOW_INNER = Color32::from_rgb(19, 48, 99);
 constexpr Color32 GRID = Color32::from_rgba_premultiplied(3, 7, 12, 13);
-constexpr Color32 PALE_BLUE = Color32::from_rgb(127, 196, 255);
+constexpr Color32 PALE_BLUE = theme::BLUE_PALE;
 constexpr Color32 DOT_GREY = Color32::from_additive_luminance(204);
 constexpr Color32 VIGNETTE = Color32::from_black_alpha(153);
 

@@ -22,6 +22,7 @@
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/shape.hpp"
+#include "ui/screens/achievements_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -34,17 +35,6 @@ struct Ui;
 struct Painter;
 }  // namespace tk
 
-namespace achievements {
-// Which medals the wall lists.
-enum class Filter : uint8_t { All = 0, Unlocked = 1, Locked = 2 };
-}  // namespace achievements
-
-// The medal filter: a plain byte that names no game, so it carries over.
-struct AchievementsUi {
-  achievements::Filter filter = achievements::Filter::All;
-
-  void forget_game() {}
-};
 
 }  // namespace ui
 

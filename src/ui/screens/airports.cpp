@@ -75,7 +75,7 @@ constexpr float CARD_TAG_SIZE = 10.0f;
 constexpr float CARD_TAG_GAP = 8.0f;  // between the country and the tag
 
 // The size badge: the bars above the class.
-constexpr Color32 BADGE_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr Color32 BADGE_UNLIT = theme::PANEL_BORDER_70;
 
 // The detail.
 constexpr float BODY_END_SPACE = 6.0f;

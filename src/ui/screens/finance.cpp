@@ -79,7 +79,7 @@ constexpr float TILE_ROW_GAP = 6.0f;
 constexpr float TILES_ABREAST_FROM = 820.0f;  // narrower: two tiles a row
 constexpr float TILE_MARGIN = 14.0f;      // the KPI card's inner margin
 constexpr float TILE_CAPTION_SPARE = 20.0f;  // the caption row's icon and gap
-constexpr float TILE_CAPTION_SIZE = 11.0f;
+constexpr float TILE_CAPTION_SIZE = theme::TYPE_CAPTION;
 constexpr float CHART_ROW_GAP = 12.0f;
 constexpr float CHART_PANEL_EXTRA = 52.0f;  // a chart panel's height over its chart's
 constexpr float LEGEND_CELL = 14.0f;
@@ -93,14 +93,14 @@ constexpr float HERO_MIN_WIDTH = 300.0f;
 constexpr float HERO_WIDTH_SHARE = 0.64f;
 constexpr float CASH_FIGURE_SIZE = 46.0f;
 constexpr float SHARE_FIGURE_SIZE = 34.0f;
-constexpr float HERO_CAPTION_SIZE = 12.0f;
+constexpr float HERO_CAPTION_SIZE = theme::TYPE_SMALL;
 constexpr float CASH_SPARK_HEIGHT = 64.0f;
 constexpr float SHARE_SPARK_HEIGHT = 44.0f;
 constexpr float SPARK_INSET = 6.0f;         // the line inside its box; the clip reaches as far out
 constexpr float CREST_SIZE = 30.0f;
-constexpr float COMPANY_VALUE_SIZE = 13.0f;
+constexpr float COMPANY_VALUE_SIZE = theme::TYPE_LABEL;
 constexpr float CHIP_HEIGHT = 22.0f;
-constexpr float CHIP_TEXT_SIZE = 11.0f;
+constexpr float CHIP_TEXT_SIZE = theme::TYPE_CAPTION;
 
 // ---- the period bar and the reports ----
 constexpr float PERIOD_SPACING = 10.0f;
@@ -110,8 +110,8 @@ constexpr float SEG_TRACK = 4.0f;        // a selector's width beyond its segmen
 constexpr float LIVE_CHIP_EXTRA = 9.0f;  // a live chip's ringing dot
 constexpr float PERIOD_BOX_CUT = 9.0f;
 constexpr float PERIOD_BOX_HEIGHT = 40.0f;
-constexpr float PERIOD_LABEL_SIZE = 16.0f;
-constexpr Color32 PERIOD_BOX_FILL = Color32::from_rgba_premultiplied(4, 10, 26, 235);
+constexpr float PERIOD_LABEL_SIZE = theme::TYPE_VALUE;
+constexpr Color32 PERIOD_BOX_FILL = theme::FIELD_FILL;
 constexpr float REPORTS_GAP = 12.0f;
 constexpr float REPORTS_MIN_HEIGHT = 10.0f;
 constexpr float REPORTS_PANEL_GAP = 8.0f;
@@ -121,7 +121,7 @@ constexpr float OPS_CHIP_GAP_Y = 6.0f;
 constexpr float OPS_MARGIN_SPACE = 8.0f;
 constexpr float MARGIN_BAR_HEIGHT = 14.0f;
 constexpr uint32_t MARGIN_BAR_CELLS = 20;
-constexpr float EMPTY_NOTE_SIZE = 14.0f;
+constexpr float EMPTY_NOTE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float LEDGER_FILTER_SPACE = 4.0f;
 
 uint32_t today_of(const GameState& game) {

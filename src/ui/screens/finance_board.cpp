@@ -317,17 +317,17 @@ constexpr float SECTION_HEIGHT = 24.0f;
 constexpr float SECTION_SPACE = 8.0f;  // above every heading but the first
 constexpr float SECTION_CUT = 5.0f;
 constexpr float SECTION_STRIP = 3.0f;
-constexpr float SECTION_TITLE_SIZE = 12.0f;
+constexpr float SECTION_TITLE_SIZE = theme::TYPE_SMALL;
 constexpr float LINE_HEIGHT = 30.0f;
 constexpr float LINE_ICON = 16.0f;
-constexpr float LINE_LABEL_SIZE = 14.0f;
+constexpr float LINE_LABEL_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float LINE_AMOUNT_SIZE = 14.5f;
 constexpr float EMPTY_HEIGHT = 24.0f;
-constexpr float EMPTY_SIZE = 13.0f;
+constexpr float EMPTY_SIZE = theme::TYPE_LABEL;
 constexpr float TOTAL_HEIGHT = 30.0f;
 constexpr float EMPHASISED_HEIGHT = 40.0f;
 constexpr Color32 HOVER_FILL = Color32::from_rgba_premultiplied(13, 13, 13, 13);
-constexpr Color32 TRACK_FILL = Color32::from_black_alpha(77);
+constexpr Color32 TRACK_FILL = theme::SHADOW_30;
 
 tk::FontId regular(float size) { return {size, tk::FontFamily::proportional()}; }
 
@@ -430,20 +430,20 @@ constexpr float FILTER_GAP_X = 10.0f;
 constexpr float FILTER_GAP_Y = 8.0f;
 constexpr float CAROUSEL_WIDTH = 230.0f;
 constexpr float SEARCH_WIDTH = 220.0f;
-constexpr float SEARCH_SIZE = 14.0f;
+constexpr float SEARCH_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float TABLE_MIN_WIDTH = 800.0f;  // narrower, the fixed columns run into each other
 constexpr float HEADER_HEIGHT = 20.0f;
-constexpr float HEADER_SIZE = 10.5f;
+constexpr float HEADER_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float ROW_HEIGHT = 30.0f;
 constexpr float BOARD_MARGIN_Y = 4.0f;
 constexpr float BOARD_MIN_HEIGHT = 120.0f;
 constexpr float BOARD_FOOTER_ROOM = 40.0f;
 constexpr float FOOTER_HEIGHT = 40.0f;
-constexpr float NOTE_SIZE = 15.0f;
+constexpr float NOTE_SIZE = theme::TYPE_BODY;
 constexpr float CHIP_CELL = 152.0f;
 constexpr float CHIP_MAX = 150.0f;
 constexpr float CHIP_HEIGHT = 20.0f;
-constexpr Color32 BOARD_FILL = Color32::from_rgb(3, 8, 22);
+constexpr Color32 BOARD_FILL = theme::NIGHT_SKY;
 constexpr Color32 STRIPE = Color32::from_rgba_premultiplied(6, 6, 6, 6);
 constexpr Color32 REGISTRATION = theme::SKY;
 

@@ -28,6 +28,7 @@
 #include "ui/shell/screen.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
+#include "ui/screens/hq_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -40,15 +41,6 @@ namespace tk {
 struct Ui;
 }
 
-// Headquarters selections: plain bytes that name no game.
-struct HqUi {
-  bool all_figures = false;  // the narrow key-figure view shows every tile
-  uint8_t range = 2;         // chart range: 0 "7D", 1 "14D", 2 "30D"
-  uint8_t tab = 0;           // 0 flights, 1 money, 2 notifications
-
-  // Nothing here names a game's ids, so a game change keeps the choices.
-  void forget_game() {}
-};
 
 }  // namespace ui
 

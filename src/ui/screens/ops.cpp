@@ -51,7 +51,7 @@ namespace {
 
 constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
 constexpr float CHIP_OFFSET = 156.0f;  // from the bookings column to the chip
-constexpr float CHIP_TEXT = 11.0f;     // the chip caption's size
+constexpr float CHIP_TEXT = theme::TYPE_CAPTION;     // the chip caption's size
 constexpr float TAB_HEIGHT = 36.0f;
 constexpr float PILL_GAP = 6.0f;         // between the filter pills, across and down
 constexpr float PILL_GROUP_GAP = 10.0f;  // more between the status and the aircraft pills

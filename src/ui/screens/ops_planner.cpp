@@ -50,9 +50,9 @@ namespace {
 // ---- layout ----
 
 constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
-constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr std::size_t DAYS_A_WEEK = 7;
 constexpr Color32 REJECT_INK = theme::RED_LIGHT;
-constexpr Color32 DOT_OFF = Color32::from_rgba_premultiplied(17, 32, 55, 128);
+constexpr Color32 DOT_OFF = theme::PANEL_BORDER_50;
 
 // The preview bar, measured from its band's corners.
 constexpr float TRACK_INSET = 34.0f;    // the track's ends, inside the origin discs
@@ -133,13 +133,6 @@ constexpr float PANELS_GAP = 8.0f;   // under the preview, and between the right
 using data::airports::iata_of;
 
 uint32_t to_u32(uint64_t v) { return uint32_t(std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max())); }
-
-// The first character of a UTF-8 text.
-std::string_view first_char(std::string_view s) {
-  std::size_t n = s.empty() ? 0 : 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-  return s.substr(0, n);
-}
 
 // A caption of the form, with a little room above and below.
 void section(tk::Ui& ui, std::string_view text) {
@@ -331,7 +324,7 @@ std::string schedule_subtitle(const ScheduleEntry& e) {
 }
 
 float day_pill_width(float available) {
-  const float pills = float(WEEKDAYS.size());
+  const float pills = float(DAYS_A_WEEK);
   return std::min(DAY_PILL_MAX, std::max(DAY_PILL_MIN, (available - (pills - 1.0f) * DAY_PILL_GAP) / pills));
 }
 
@@ -388,7 +381,8 @@ void origin_discs(const tk::Painter& p, const BarLayout& b, Color32 c, std::stri
   for (const float cx : {b.rect.min.x + DISC_INSET, b.rect.max.x - DISC_INSET}) {
     p.circle_filled({cx, b.yc}, DISC_RADIUS, hud::tint(c, DISC_TINT));
     p.circle_stroke({cx, b.yc}, DISC_RADIUS, {DISC_STROKE, c});
-    p.text({cx, b.yc}, tk::Align2::center_center(), first_char(origin), {theme::TYPE_SMALL, theme::bold()}, tk::WHITE);
+    p.text({cx, b.yc}, tk::Align2::center_center(), engine::text::take_chars(origin, 1),
+           {theme::TYPE_SMALL, theme::bold()}, tk::WHITE);
   }
 }
 
@@ -567,7 +561,8 @@ void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, Color32 colour) {
     const float x0 = r.min.x + DAY_DOT_PITCH * float(i);
     const Rect box = Rect::from_min_size({x0, r.min.y + DAY_DOT_TOP}, DAY_DOT);
     p.rect_filled(box, tk::CornerRadius::same(DOT_ROUNDING), days[i] ? on : DOT_OFF);
-    p.text(box.center(), tk::Align2::center_center(), WEEKDAYS[i].substr(0, 1), {LETTER_SIZE, theme::bold()},
+    const std::string_view letter = engine::time::weekday_name(uint32_t(i)).substr(0, 1);
+    p.text(box.center(), tk::Align2::center_center(), letter, {LETTER_SIZE, theme::bold()},
            days[i] ? tk::WHITE : theme::TEXT_MUTED);
   }
 }
@@ -686,7 +681,8 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled, const Ma
     if (!enabled) row.set_enabled(false);
     const float w = day_pill_width(row.available_width());
     for (std::size_t i = 0; i < days.size(); ++i) {
-      if (ops_common::day_pill(row, WEEKDAYS[i], days[i], w).clicked && enabled) days[i] = !days[i];
+      const bool clicked = ops_common::day_pill(row, engine::time::weekday_name(uint32_t(i)), days[i], w).clicked;
+      if (clicked && enabled) days[i] = !days[i];
       mark(row);
     }
   });

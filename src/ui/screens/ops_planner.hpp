@@ -20,6 +20,7 @@
 #include "engine/state.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
+#include "ui/screens/ops_ui.hpp"
 
 namespace ui {
 struct UiState;
@@ -42,19 +43,6 @@ inline constexpr int64_t LAST_MINUTE = int64_t{MINUTES_PER_HOUR} - MINUTE_STEP;
 inline constexpr int64_t MAX_EXTRA_GROUND = 1440, GROUND_STEP = 15;  // minutes
 inline constexpr int64_t MAX_DAYS_AHEAD = 14;
 
-// The builder's form. Ids are checked against the game every frame.
-struct PlannerForm {
-  std::optional<uint32_t> aircraft;
-  std::optional<uint32_t> route;
-  uint64_t hour = 9;              // 0..23
-  uint64_t minute = 0;            // 0..55 in steps of 5
-  uint64_t extra_ground_min = 0;  // 0..1440 in steps of 15
-  int64_t days_ahead = 1;         // one-off: 0 = today .. 14; read as max(0, value)
-  std::array<bool, 7> days = {true, true, true, true, true, true, true};  // Monday first
-  bool one_off = false;
-
-  bool operator==(const PlannerForm&) const = default;
-};
 
 // What the player asked for in one frame, carried out after drawing.
 struct PlannerAction {

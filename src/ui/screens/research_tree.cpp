@@ -63,7 +63,7 @@ constexpr float LINK_CORE = 2.0f;
 constexpr float LINK_LIGHTEN = 0.2f;
 constexpr float LINK_CORE_SHADE = 0.95f;
 constexpr uint8_t LINK_CORE_ALPHA = 242;
-const Color32 DIM_LINK = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+const Color32 DIM_LINK = theme::PANEL_BORDER_90;
 
 // The core.
 constexpr float CORE_GLOW_HALF = 15.0f;
@@ -75,7 +75,7 @@ const Color32 CORE_TOP = Color32::from_rgba_premultiplied(24, 57, 93, 102);
 const Color32 CORE_BOTTOM = Color32::from_rgba_premultiplied(14, 34, 56, 153);
 constexpr float CORE_OUTLINE = 1.6f;
 constexpr float CORE_ICON = 22.0f;
-constexpr float CORE_CAPTION = 11.0f;
+constexpr float CORE_CAPTION = theme::TYPE_CAPTION;
 constexpr float CORE_CAPTION_Y = 32.0f;
 // The caption's line box. In the folded form the core stays this far above
 // the row below it, so neither its caption nor its hexagon meets that row.
@@ -102,7 +102,7 @@ constexpr uint8_t NODE_OUTLINE_ALPHA = 230;
 constexpr float NODE_ICON = 22.0f;
 constexpr float TREE_NAME_SIZE = 11.5f;
 constexpr float NAME_Y = 32.0f;
-constexpr float LEVEL_SIZE = 10.5f;
+constexpr float LEVEL_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float LEVEL_Y = 49.0f;
 constexpr float NAME_ROOM = 8.0f;  // kept free before the next column's name
 
@@ -110,17 +110,17 @@ constexpr float NAME_ROOM = 8.0f;  // kept free before the next column's name
 constexpr float TIER_HIT = 17.0f;
 constexpr float TIER_RADIUS = 13.0f;
 constexpr float TIER_HOVER_GROWTH = 1.5f;
-constexpr float DIGIT_SIZE = 12.0f;
+constexpr float DIGIT_SIZE = theme::TYPE_SMALL;
 constexpr float RUNNING_GLOW_HALF = 6.0f;
 constexpr float RUNNING_GLOW_ROUNDING = 6.3f;
 constexpr float RUNNING_GLOW_BLUR = 18.0f;
 const Color32 RUNNING_FILL = Color32::from_rgba_premultiplied(36, 19, 4, 36);
 constexpr float RUNNING_RING_WIDTH = 3.0f;
 constexpr float NEXT_OUTLINE = 1.5f;
-const Color32 LOCKED_FILL = Color32::from_rgba_premultiplied(7, 18, 39, 230);
-const Color32 LOCKED_OUTLINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+const Color32 LOCKED_FILL = theme::APP_BACKGROUND_90;
+const Color32 LOCKED_OUTLINE = theme::PANEL_BORDER_90;
 constexpr float LOCKED_OUTLINE_WIDTH = 1.2f;
-const Color32 LOCK_ICON = Color32::from_rgba_premultiplied(86, 98, 118, 153);
+const Color32 LOCK_ICON = theme::TEXT_MUTED_60;
 constexpr float LOCK_ICON_SIZE = 11.0f;
 constexpr float DONE_GLOW_HALF = 5.0f;
 constexpr float DONE_GLOW_ROUNDING = 5.6f;
@@ -131,7 +131,7 @@ constexpr float DONE_OUTLINE_LIGHTEN = 0.4f;
 constexpr float DONE_ICON = 13.0f;
 
 // The ring.
-const Color32 RING_TRACK = Color32::from_rgba_premultiplied(27, 51, 88, 204);
+const Color32 RING_TRACK = theme::PANEL_BORDER_80;
 constexpr float RING_MIN_FRACTION = 0.001f;
 constexpr float RING_MAX_FRACTION = 0.9999f;
 constexpr float RING_GLOW_EXTRA = 5.0f;

@@ -38,7 +38,7 @@ using tk::Rect;
 namespace {
 
 constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(16, 30, 52, 242);
-constexpr Color32 TRACK_LINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+constexpr Color32 TRACK_LINE = theme::PANEL_BORDER_90;
 constexpr Color32 BAND_FILL = Color32::from_rgba_premultiplied(12, 41, 25, 51);
 constexpr Color32 VALUE_GLOW = Color32::from_rgba_premultiplied(41, 22, 5, 0);
 constexpr Color32 VALUE_TOP = theme::ORANGE_SOFT;

@@ -42,7 +42,7 @@ using tk::Rect;
 
 namespace {
 constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 153);  // the chosen livery's ring
-constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
+constexpr Color32 CODE_ORANGE = theme::ORANGE_BRIGHT;                      // an airport card's code
 constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
 constexpr Color32 CHIP_BACKING = theme::PANEL_INK;                                     // the night side of the globe
 constexpr float FIGURES_HEIGHT = 80.0f;   // four rows of 17 and the loan rate's note
@@ -125,7 +125,7 @@ std::string first_aircraft(uint64_t home, uint8_t difficulty) {
 }
 
 std::array<std::string, 3> footer_chips(const SetupUi& s) {
-  return {fmt::format("{} capital", fmt::format("R {}", engine::fmt_int(engine::setup::INITIAL_CAPITAL))),
+  return {fmt::format("{} capital", engine::fmt_money_full(engine::setup::INITIAL_CAPITAL)),
           fmt::format("Base {}", data::airports::iata_of(s.home)),
           std::string(data::aircraft::aircraft_type(first_aircraft(s.home, s.difficulty)).name)};
 }

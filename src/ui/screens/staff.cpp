@@ -46,7 +46,7 @@ constexpr float ROSTER_END_GAP = 6.0f;
 
 // The payroll panel.
 constexpr float SUMMARY_SPACING = 18.0f;
-constexpr float SUMMARY_CAPTION = 10.5f;
+constexpr float SUMMARY_CAPTION = theme::TYPE_CAPTION_SMALL;
 constexpr float SUMMARY_FIGURE = 32.0f;
 constexpr float SEPARATOR_ROOM = 13.0f;  // 6 on each side of a 1-point line
 constexpr float SEPARATOR_HEIGHT = 54.0f;
@@ -72,8 +72,8 @@ constexpr uint8_t BADGE_FILL_ALPHA = 56;
 constexpr float BADGE_OUTLINE = 1.5f;
 constexpr float BADGE_ICON = 20.0f;
 constexpr float BADGE_ICON_LIGHTEN = 0.35f;
-constexpr float NAME_SIZE = 16.0f;
-constexpr float NOTE_SIZE = 12.0f;
+constexpr float NAME_SIZE = theme::TYPE_VALUE;
+constexpr float NOTE_SIZE = theme::TYPE_SMALL;
 
 // Head-count cell: the figure steps down through these sizes until it fits.
 constexpr float CELL_CAPTION = 10.0f;
@@ -102,7 +102,7 @@ constexpr float GAUGE_SIZE = 58.0f;
 // Training cell.
 constexpr float TRAINING_BAR_WIDTH = 130.0f;
 constexpr float TRAINING_BAR_HEIGHT = 10.0f;
-constexpr float TRAINING_IDLE_SIZE = 14.0f;
+constexpr float TRAINING_IDLE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr uint32_t COURSE_DAYS = 7;
 
 const std::array<GroupLook, GROUP_COUNT> LOOKS = {{

@@ -20,6 +20,7 @@
 #include "ui/kit/icons.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
+#include "ui/screens/stats_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -31,15 +32,6 @@ namespace tk {
 struct Ui;
 }
 
-// Statistics selections: plain bytes that name no game, so they carry over
-// into the next game.
-struct StatsUi {
-  uint8_t board_tab = 0;   // leaderboard: 0 routes, 1 aircraft
-  uint8_t board_sort = 0;  // 0 profit, 1 revenue, 2 volume
-  uint8_t range = 1;       // 0 14 days, 1 30 days, 2 all
-
-  void forget_game() {}
-};
 
 }  // namespace ui
 

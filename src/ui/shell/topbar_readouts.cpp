@@ -32,8 +32,8 @@ using tk::Rect;
 namespace {
 
 constexpr float NAME_SIZE = 18.0f;
-constexpr float SUB_SIZE = 11.0f;
-constexpr float CAPTION_SIZE = 10.5f;
+constexpr float SUB_SIZE = theme::TYPE_CAPTION;
+constexpr float CAPTION_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float MIN_NAME_LIMIT = 80.0f;
 constexpr float CASH_SIZE = 25.0f;
 constexpr Color32 BADGE_OUTLINE = Color32::from_rgb(246, 152, 149);  // the unread badge's edge
