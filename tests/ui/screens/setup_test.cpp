@@ -15,6 +15,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/setup.hpp"
 #include "../kit_harness.hpp"
 #include "ui/kit/theme.hpp"
