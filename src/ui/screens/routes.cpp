@@ -9,6 +9,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
@@ -24,6 +25,7 @@
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/rows_in_view.hpp"
 #include "ui/tk/scroll.hpp"
@@ -164,6 +166,25 @@ std::vector<std::pair<const Route*, Summary>> sorted_routes(const GameState& gam
   return rows;
 }
 
+uint64_t route_list_key(const GameState& game) {
+  const auto day_list = [](tk::Id h, const auto& list) {
+    h = h.with(uint64_t(list.size()));
+    if (list.empty()) return h;
+    return h.with(uint64_t(list.front().first)).with(uint64_t(list.front().second))
+        .with(uint64_t(list.back().first)).with(uint64_t(list.back().second));
+  };
+  // The rows point into the routes, so where they live counts too.
+  tk::Id h = tk::Id::make("route_list").with(game.minute / engine::time::MINUTES_PER_DAY)
+                 .with(uint64_t(reinterpret_cast<uintptr_t>(game.routes.data()))).with(uint64_t(game.routes.size()));
+  for (const Route& r : game.routes) {
+    h = h.with(uint64_t(r.id)).with(r.stats.seats_flown).with(r.stats.pax[0]).with(r.stats.pax[1]).with(r.stats.pax[2]);
+    h = day_list(day_list(h, r.daily_profit), r.daily_flights);
+  }
+  h = h.with(uint64_t(game.schedules.size()));
+  for (const ScheduleEntry& e : game.schedules) h = h.with((uint64_t(e.route_id) << 32) | e.aircraft_id);
+  return h.value;
+}
+
 std::string_view airport_code(uint64_t row) { return data::airports::iata_of(row); }
 
 Color32 profit_accent(int64_t profit_7d) {
@@ -278,6 +299,12 @@ void card_picture(tk::Ui& ui, const Route& route, Color32 accent) {
   p.text({b.x, y + 9.0f}, {tk::Align::Center, tk::Align::Min}, airport_code(route.dest), code_font, theme::TEXT_MUTED);
 }
 
+struct KeptList {
+  uint64_t key = 0;
+  bool built = false;
+  std::vector<std::pair<const Route*, Summary>> rows;
+};
+
 void empty_list(tk::Ui& ui) {
   ui.add_space(30.0f);
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
@@ -352,7 +379,16 @@ void route_list(tk::Ui& ui, const GameState& game, UiState& state) {
       empty_list(body);
       return;
     }
-    const std::vector<std::pair<const Route*, Summary>> rows = sorted_routes(game);
+    // Built again only when what it is taken from changed: at a big airline
+    // the order costs a look-up of every route and a sort.
+    KeptList& kept = tk::temp_get_or_insert_with<KeptList>(*body.ctx, tk::Id::make("routes_list_rows"),
+                                                           [] { return KeptList{}; });
+    if (const uint64_t key = route_list_key(game); !kept.built || kept.key != key) {
+      kept.rows = sorted_routes(game);
+      kept.key = key;
+      kept.built = true;
+    }
+    const std::vector<std::pair<const Route*, Summary>>& rows = kept.rows;
     const float max_h = std::max(body.available_size().y - 4.0f, 120.0f);
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false,
                                  .max_height = max_h};

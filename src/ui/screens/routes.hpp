@@ -76,6 +76,10 @@ float list_width(float available_width);
 float right_width(float available_width, float list_w);
 // The routes with their summaries, best 7-day profit first (stable).
 std::vector<std::pair<const engine::state::Route*, Summary>> sorted_routes(const engine::state::GameState& game);
+// What the list's order and figures are taken from: the day, each route's
+// counters and per-day lists (the engine only adds to the newest day or
+// opens one), and which aircraft fly which route. The same key, the same list.
+uint64_t route_list_key(const engine::state::GameState& game);
 
 // The IATA code of an airport row ("???" for a row outside the table).
 std::string_view airport_code(uint64_t row);
