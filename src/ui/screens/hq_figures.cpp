@@ -114,7 +114,8 @@ std::vector<Kpi> kpis(const GameState& game) {
                  fmt::format("{} airborne - {} leased", engine::flights::airborne_count(game), leased), std::nullopt,
                  theme::ACCENT_BLUE, Icon::Fleet, Screen::Fleet});
   out.push_back({"routes", "Active routes", double(game.routes.size()), count_figure,
-                 fmt::format("{} scheduled departures", game.schedules.size()), std::nullopt, theme::ACCENT_ORANGE,
+                 engine::fmt_count(game.schedules.size(), "scheduled departure", "scheduled departures"), std::nullopt,
+                 theme::ACCENT_ORANGE,
                  Icon::Routes, Screen::Routes});
   out.push_back({"pax", "Passengers", double(pax), count_figure,
                  fmt::format("+{} today", engine::fmt_int(engine::num::saturate<int64_t>(double(today.pax)))),

@@ -98,7 +98,6 @@ constexpr float CONTROL_ROW_HEIGHT = 34.0f;  // a line of controls, as high as a
 constexpr float MODE_SEGMENT_WIDTH = 176.0f;
 constexpr float HOUR_STEPPER_WIDTH = 120.0f;
 constexpr float GROUND_STEPPER_WIDTH = 160.0f;
-constexpr float DAYS_STEPPER_WIDTH = 140.0f;
 constexpr float DAYS_BESIDE_WIDTH = 100.0f;  // the one-off's day, beside the add button
 const ImVec2 FLAP_CELL = {84.0f, 34.0f};  // the clock as flaps: its cell,
 constexpr float FLAP_WIDTH = 15.0f, FLAP_HEIGHT = 28.0f, FLAP_FONT = 18.0f;  // one flap and its font

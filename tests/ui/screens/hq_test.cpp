@@ -325,6 +325,8 @@ TEST(HqFigures, CountsAndTheirLines) {
   const std::vector<hq::Kpi> list = hq::kpis(g);
   EXPECT_EQ(kpi(list, "aircraft").sub, "2 airborne - 1 leased");
   EXPECT_EQ(kpi(list, "routes").sub, "0 scheduled departures");
+  g.schedules.push_back(engine::state::ScheduleEntry{});
+  EXPECT_EQ(kpi(hq::kpis(g), "routes").sub, "1 scheduled departure");
   EXPECT_EQ(kpi(list, "pax").value, 1234.0);
   EXPECT_EQ(kpi(list, "pax").sub, "+1,234 today");
   EXPECT_EQ(kpi(list, "flights").value, 77.0);
