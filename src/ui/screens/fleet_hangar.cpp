@@ -140,7 +140,7 @@ void empty_hangar(tk::Ui& ui, Tab& tab) {
   });
 }
 
-void narrow_fleet(tk::Ui& ui, GameState& game, UiState& state) {
+void narrow_fleet(tk::Ui& ui, const GameState& game, UiState& state, std::vector<Act>& acts) {
   FleetUi& fleet = state.fleet;
   const float w = ui.available_width();
   const std::string toggle = fmt::format("All aircraft ({})", game.aircraft.size());
@@ -165,7 +165,7 @@ void narrow_fleet(tk::Ui& ui, GameState& game, UiState& state) {
     ui.add_space(6.0f);
   }
 
-  if (fleet.selected_aircraft) detail(ui, game, state, *fleet.selected_aircraft);
+  if (fleet.selected_aircraft) detail(ui, game, state, *fleet.selected_aircraft, acts);
 }
 
 }  // namespace ui::fleet
