@@ -60,6 +60,8 @@ std::string header_chip_text(const engine::state::GameState& game);
 
 // ---- tier cards ----------------------------------------------------------------------
 
+// Where a tier stands, decided in this order; the tier cards and the tree's
+// nodes both show it.
 enum class TierState : uint8_t { Researching, Unlocked, Next, Locked };
 TierState tier_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
 
@@ -136,9 +138,6 @@ Link incoming_link(const TreeGeometry& g, const engine::state::ResearchState& r,
 // The links node → tier 1, tier 1 → 2, tier 2 → 3 (j = 1..3): lit once tier j is done.
 bool tier_link_lit(uint8_t level, uint8_t j);
 
-// A tier node's look on the tree, decided in this order.
-enum class NodeState : uint8_t { Researching, Next, Locked, Done };
-NodeState node_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
 
 // ---- the ring --------------------------------------------------------------------------
 
