@@ -305,8 +305,8 @@ struct GameState {
   // Checks nothing; both rows must be valid. Charges the route fee when asked.
   uint32_t create_route(uint64_t origin, uint64_t dest, bool charge);
   std::expected<void, std::string> close_route(uint32_t route_id);
-  // Clamped to the route's price guide; an unknown route is ignored.
-  void set_route_prices(uint32_t route_id, const Prices& prices);
+  // Clamped to the route's price guide; an unknown route is refused.
+  std::expected<void, std::string> set_route_prices(uint32_t route_id, const Prices& prices);
   std::expected<void, std::string> check_type_for_pair(std::string_view type_code, uint64_t origin,
                                                        uint64_t dest) const;
   std::expected<void, std::string> check_aircraft_for_route(uint32_t aircraft_id, uint32_t route_id) const;

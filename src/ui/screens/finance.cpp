@@ -188,6 +188,15 @@ History history(const GameState& game) {
   return h;
 }
 
+Frame frame(const GameState& game, const FinanceUi& fin) {
+  Frame f;
+  f.report = game.period_report(fin.period, fin.period_offset);
+  f.older = fin.period_offset != UINT32_MAX &&
+            game.period_report(fin.period, fin.period_offset + 1).label != engine::finance::NO_DATA;
+  if (fin.tab == Tab::Overview) f.history = history(game);
+  return f;
+}
+
 std::string_view period_word(PeriodKind kind) {
   switch (kind) {
     case PeriodKind::Daily: return "Day";
@@ -266,7 +275,9 @@ Probe period_probe(PeriodKind kind_now, PeriodKind kind_at_start, uint32_t offse
 
 std::vector<ExpenseItem> expense_items(const PeriodReport& report) {
   std::vector<ExpenseItem> items;
-  for (std::size_t i = 4; i <= 18; ++i) {
+  for (std::size_t i = 0; i < TX_CATEGORY_COUNT; ++i) {
+    const std::optional<engine::state::TxCategory> category = engine::state::tx_category_at(i);
+    if (!category || engine::state::tx_group(*category) != engine::state::TxGroup::Expense) continue;
     if (report.cats[i] >= 0) continue;
     items.push_back({engine::state::TX_CATEGORY_LABELS[i], -static_cast<double>(report.cats[i]),
                      EXPENSE_PALETTE[i % EXPENSE_PALETTE.size()]});
@@ -430,7 +441,7 @@ void hero(tk::Ui& ui, const GameState& game, float hero_width, std::span<const d
                              });
 }
 
-void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
+void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game, const Frame& f) {
   const float w = ui.available_width();
   const std::vector<double> cash = cash_series(game);
   const std::vector<double> share = share_series(game);
@@ -439,7 +450,7 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
   });
   ui.add_space(SECTION_GAP);
 
-  const PeriodReport r = game.period_report(fin.period, fin.period_offset);
+  const PeriodReport& r = f.report;
   const std::string_view word = period_word(fin.period);
   const int64_t profit = r.operating_profit();
   const Color32 profit_colour = theme::profit_colour(static_cast<double>(profit));
@@ -486,7 +497,7 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
       });
   ui.add_space(SECTION_GAP);
 
-  const History h = history(game);
+  const History& h = f.history;
   const float chart_h = chart_height(ui.available_size().y);
   ui.allocate_ui_with_layout({ui.available_width(), chart_h + CHART_PANEL_EXTRA},
                              tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
@@ -519,7 +530,7 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
 
 // ---- the period bar ----
 
-void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const GameState& game) {
+void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Frame& f) {
   static constexpr std::array<std::pair<PeriodKind, std::string_view>, 3> KINDS = {{
       {PeriodKind::Daily, engine::finance::PERIOD_KIND_LABELS[0]},
       {PeriodKind::Weekly, engine::finance::PERIOD_KIND_LABELS[1]},
@@ -557,8 +568,8 @@ void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Game
   const auto steps = [&](tk::Ui& row) {
     const Probe probe = period_probe(fin.period, kind_at_start, fin.period_offset);
     fin.period_offset = probe.offset;
-    chevron.enabled = probe.probe != probe.offset &&
-                      game.period_report(fin.period, probe.probe).label != engine::finance::NO_DATA;
+    // The frame's report is for the kind and period the frame started on.
+    chevron.enabled = probe.probe != probe.offset && f.older;
     if (chevron.show(row).clicked) ++fin.period_offset;
 
     auto [box, unused] = row.allocate_exact_size({PERIOD_BOX_WIDTH, PERIOD_BOX_HEIGHT}, tk::Sense::hover());
@@ -566,7 +577,7 @@ void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Game
     if (row.is_rect_visible(box)) {
       row.painter.add(tk::convex_polygon(hud::chamfer(box, PERIOD_BOX_CUT), PERIOD_BOX_FILL,
                                          {1.0f, hud::tint(theme::PANEL_BORDER, 0.9f)}));
-      const auto label = hud::fit_galley(row.painter, game.period_report(fin.period, fin.period_offset).label,
+      const auto label = hud::fit_galley(row.painter, f.report.label,
                                          {PERIOD_LABEL_SIZE, theme::semibold()}, theme::TEXT_PRIMARY,
                                          box.width() - 2.0f * PERIOD_BOX_CUT);
       row.painter.galley({box.center().x - 0.5f * label->size().x, box.center().y - 0.5f * label->size().y}, label);
@@ -691,17 +702,18 @@ void header(tk::Ui& ui, FinanceUi& fin) {
   }
 }
 
-void overview_or_reports(tk::Ui& ui, GameState& game, FinanceUi& fin) {
+void overview_or_reports(tk::Ui& ui, const GameState& game, FinanceUi& fin) {
   const PeriodKind kind_at_start = fin.period;
-  period_bar(ui, fin, kind_at_start, game);
+  const Frame f = frame(game, fin);
+  period_bar(ui, fin, kind_at_start, f);
   ui.add_space(BELOW_PERIOD_BAR);
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
   tk::scroll_area(ui, body_scroll_id(fin.tab), opts, [&](tk::Ui& body) {
     if (fin.tab == Tab::Overview) {
-      overview(body, fin, game);
+      overview(body, fin, game, f);
       return;
     }
-    reports(body, game.period_report(fin.period, fin.period_offset), reports_left_width(body.available_width()));
+    reports(body, f.report, reports_left_width(body.available_width()));
   });
 }
 
@@ -724,8 +736,9 @@ void tab_body(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin, std::
   }
 }
 
-// The confirmation of an early repayment, every frame while one is asked for.
-void repayment(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin) {
+// The confirmation of an early repayment, every frame while one is asked
+// for; the repayment once the player confirms.
+void repayment(tk::Ui& ui, const GameState& game, FinanceUi& fin, std::vector<Act>& acts) {
   if (!fin.pending_repay) return;
   const uint32_t id = *fin.pending_repay;
   const auto loan = std::find_if(game.loans.begin(), game.loans.end(), [id](const engine::state::Loan& l) {
@@ -739,7 +752,7 @@ void repayment(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin) {
   switch (dialogs::confirm(*ui.ctx, "fin_repay", "Repay loan", repay_body(loan->balance), "Repay in full", false)) {
     case dialogs::ConfirmResult::Confirmed:
       fin.pending_repay.reset();
-      toast_result(state, game.repay_loan(id), "Loan repaid in full");
+      acts.push_back({Act::Repay{id}});
       return;
     case dialogs::ConfirmResult::Cancelled:
       fin.pending_repay.reset();
@@ -758,8 +771,9 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(BELOW_HEADER);
   std::vector<Act> acts;
   tab_body(ui, game, state, fin, acts);
+  repayment(ui, game, fin, acts);
+  // Everything above only asked; the game changes here, once per action.
   apply_acts(game, state, acts);
-  repayment(ui, game, state, fin);
 }
 
 }  // namespace ui::finance

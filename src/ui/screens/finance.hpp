@@ -86,6 +86,15 @@ struct History {
   std::vector<double> profit;
 };
 History history(const GameState& game);
+
+// What the Overview and Reports tabs draw from, worked out once as the frame
+// starts: a choice in the period bar shows from the next frame on.
+struct Frame {
+  PeriodReport report;  // the period the bar shows
+  bool older = false;   // the period before it has data: the older button is on
+  History history;      // the Overview's last 30 days; empty on Reports
+};
+Frame frame(const GameState& game, const FinanceUi& fin);
 // "Day", "Week" or "Month".
 std::string_view period_word(PeriodKind kind);
 // Operating profit over revenue in percent; 0 without revenue.
@@ -96,7 +105,7 @@ float chart_height(float h);
 float chart_left_width(float w);
 
 // Draws the tab: the treasury, two rows of key figures and the last 30 days.
-void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game);
+void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game, const Frame& f);
 // A row of legend entries: a glowing square and a caption each.
 void legend(tk::Ui& ui, std::span<const std::pair<std::string_view, tk::Color32>> entries);
 
@@ -159,7 +168,7 @@ struct OpsChip {
 std::array<OpsChip, 6> ops_chips(const PeriodReport& report);
 
 // Draws the period bar inside the caller's row.
-void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const GameState& game);
+void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Frame& f);
 // Draws the Reports body: the statement left, breakdown and operations right.
 void reports(tk::Ui& ui, const PeriodReport& report, float left_width);
 
@@ -197,18 +206,22 @@ double repaid_fraction(const engine::state::Loan& loan);
 std::string loan_line(const engine::state::Loan& loan);    // "9.0% APR · taken 01 Jan 2027"
 std::string repaid_line(const engine::state::Loan& loan);  // "25% repaid of R 1.00M"
 
-// What the loans tab asks of the game, gathered while drawing.
+// What the loans tab and the repayment question ask, gathered while drawing.
 struct Act {
   struct TakeLoan {
     int64_t amount = 0;
     uint32_t term = 0;
   };
-  struct AskRepay {
+  struct AskRepay {  // opens the repayment question
     uint32_t loan_id = 0;
   };
-  std::variant<TakeLoan, AskRepay> v;
+  struct Repay {  // the question answered
+    uint32_t loan_id = 0;
+  };
+  std::variant<TakeLoan, AskRepay, Repay> v;
 };
-// Carries out the actions in order: one game operation each, with its toast.
+// Carries out the actions in order: one game operation each, with its toast
+// (asking for a repayment only opens its question).
 void apply_acts(GameState& game, UiState& state, std::span<const Act> acts);
 
 void loans_tab(tk::Ui& ui, float left_width, float height, GameState& game, UiState& state, FinanceUi& fin,

@@ -39,9 +39,11 @@ struct Ui;
 
 namespace ui::fleet {
 
-// ---- actions the detail's panels queue -----------------------------------
+// ---- actions ------------------------------------------------------------------
 
-// One fleet action, applied by the detail after its panels are drawn.
+// One fleet action: the detail's panels, the departure row, the purchase
+// dialog and the sale question queue them while the screen draws, and the
+// screen applies them once after it.
 struct Act {
   struct Refit {
     uint32_t aircraft_id = 0;
@@ -70,7 +72,26 @@ struct Act {
     uint32_t aircraft_id = 0;
     double threshold = 0.0;  // percent of condition
   };
-  using Variant = std::variant<Refit, Maintain, Ground, Upgrade, Transfer, FerryHome, AutoThreshold>;
+  // A new aircraft of the type, bought or leased, delivered to the base.
+  struct Acquire {
+    std::string_view type_code;  // the catalogue's own text
+    uint64_t base = 0;  // airport row
+    engine::state::Cabin cabin;
+    bool lease = false;
+  };
+  struct Sell {
+    uint32_t aircraft_id = 0;
+  };
+  struct ReturnLease {
+    uint32_t aircraft_id = 0;
+  };
+  // One rotation out and back at the earliest time.
+  struct Depart {
+    uint32_t aircraft_id = 0;
+    uint32_t route_id = 0;
+  };
+  using Variant = std::variant<Refit, Maintain, Ground, Upgrade, Transfer, FerryHome, AutoThreshold, Acquire, Sell,
+                               ReturnLease, Depart>;
 
   Variant v;
 
@@ -78,12 +99,16 @@ struct Act {
     requires std::is_constructible_v<Variant, T>
   Act(T t) : v(std::move(t)) {}  // NOLINT: a panel queues `Act::FerryHome{id}` directly
 
+  // The aircraft the action names; 0 for a purchase, whose aircraft does not
+  // exist yet.
   uint32_t aircraft_id() const;
 };
 
 // Carries out the actions in order: one game operation and one toast each
 // (none for a threshold that was stored). A refusal is shown unchanged and
-// the next action is applied all the same.
+// the next action is applied all the same. A delivered aircraft is selected
+// in My Fleet and closes the purchase dialog; a sold or returned one leaves
+// the selection.
 void apply_acts(engine::state::GameState& game, UiState& state, std::span<const Act> acts);
 
 // ---- pure parts, table-tested ---------------------------------------------
@@ -321,22 +346,23 @@ std::optional<uint64_t> transfer_choice(std::span<const uint64_t> targets, std::
 
 // ---- drawing --------------------------------------------------------------
 
-// One frame of the screen in the region.
+// One frame of the screen in the region; the actions its parts queued are
+// applied at its end.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 // The My Fleet tab: the empty hangar, or the list and the detail side by side
 // (wide) or one above the other (narrow).
-void fleet_tab(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void fleet_tab(tk::Ui& ui, const engine::state::GameState& game, UiState& state, std::vector<Act>& acts);
 // The "Aircraft" panel of filter and cards, pane_height high.
 void list_panel(tk::Ui& ui, const engine::state::GameState& game, UiState& state, float pane_height);
 // The "Hangar" panel shown instead of the tab while the fleet is empty.
 void empty_hangar(tk::Ui& ui, Tab& tab);
 // The narrow My Fleet layout: toggle row, fold-out list, detail.
-void narrow_fleet(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void narrow_fleet(tk::Ui& ui, const engine::state::GameState& game, UiState& state, std::vector<Act>& acts);
 // The detail of one aircraft; nothing for an id not in the fleet.
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id,
-            bool with_stage = true);
-// Shows the pending sale or lease return and carries out the answer.
-void confirm_pending(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void detail(tk::Ui& ui, const engine::state::GameState& game, UiState& state, uint32_t aircraft_id,
+            std::vector<Act>& acts, bool with_stage = true);
+// Shows the pending sale or lease return; a confirmed one is queued.
+void confirm_pending(tk::Ui& ui, const engine::state::GameState& game, FleetUi& fleet, std::vector<Act>& acts);
 
 // The Stat sheet's four panels in two columns of `column_width`.
 void specs(tk::Ui& ui, float column_width, const data::aircraft::AircraftType& type,

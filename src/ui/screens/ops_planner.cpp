@@ -973,21 +973,22 @@ void figures_column(tk::Ui& col, const GameState& game, const PlannerForm& form,
 
 }  // namespace
 
-std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
+std::optional<PlannerAction> body(tk::Ui& ui, const GameState& game, UiState& state, PlannerForm& form,
                                   std::optional<float> columns_height) {
+  std::optional<PlannerAction> action;
   if (form.aircraft) {
-    depart::depart_row(ui, game, state, *form.aircraft);
+    if (const auto go = depart::depart_row(ui, game, state, *form.aircraft))
+      action = PlannerAction{.kind = PlannerAction::Kind::Depart, .route_id = go->route_id};
     ui.add_space(DEPART_GAP);
   }
   if (game.aircraft.empty()) {
     no_fleet(ui);
-    return std::nullopt;
+    return action;
   }
   TabFrame f = tab_frame(*ui.ctx, game, form);
   preview_panel(ui, f);
   ui.add_space(PANELS_GAP);
   place_columns(ui, f, columns_height);
-  std::optional<PlannerAction> action;
   ui.allocate_ui_with_layout(ImVec2(ui.available_width(), f.height), tk::Layout::left_to_right(tk::Align::Min),
                              [&](tk::Ui& row) {
     row.spacing.item_spacing.x = theme::COLUMN_GAP;
@@ -1020,28 +1021,12 @@ void apply(GameState& game, UiState& state, const PlannerForm& form, const Plann
                    game.add_entry(*form.aircraft, *form.route, departure_minute(form), form.days, extra, std::nullopt),
                    "Rotation added to the timetable.");
       break;
+    case PlannerAction::Kind::Depart: depart::depart(game, state, {*form.aircraft, action.route_id}); break;
   }
 }
 
-namespace {
-
-// The form is out of the interface state while the tab draws, so the
-// departure row and the toasts can use the state; it goes back on every
-// way out of the frame.
-struct FormOut {
-  UiState& state;
-  PlannerForm form;
-  explicit FormOut(UiState& s) : state(s), form(std::exchange(s.ops.planner, PlannerForm{})) {}
-  ~FormOut() { state.ops.planner = std::move(form); }
-  FormOut(const FormOut&) = delete;
-  FormOut& operator=(const FormOut&) = delete;
-};
-
-}  // namespace
-
 void show(tk::Ui& ui, GameState& game, UiState& state) {
-  FormOut out(state);
-  PlannerForm& form = out.form;
+  PlannerForm& form = state.ops.planner;
   // Until weekly timetables unlock, every entry is a one-off; a click on the
   // weekly segment shows the locked button for that frame only.
   if (!game.is_unlocked(Feature::WeeklySchedules)) form.one_off = true;

@@ -46,9 +46,10 @@ inline constexpr int64_t MAX_DAYS_AHEAD = 14;
 
 // What the player asked for in one frame, carried out after drawing.
 struct PlannerAction {
-  enum class Kind : uint8_t { AddWeekly, AddOneOff, Remove };
+  enum class Kind : uint8_t { AddWeekly, AddOneOff, Remove, Depart };
   Kind kind = Kind::AddWeekly;
   uint32_t entry_id = 0;  // Remove only
+  uint32_t route_id = 0;  // Depart only: the departure row's route
 
   bool operator==(const PlannerAction&) const = default;
 };
@@ -204,7 +205,7 @@ std::string refusal_note(const Prepared& prep);
 // The tab's panels; returns the frame's request.
 // `columns_height` fixes the two columns' height (a scrolled page); without
 // it they fill the room left under the preview, at least 260 points.
-std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
+std::optional<PlannerAction> body(tk::Ui& ui, const GameState& game, UiState& state, PlannerForm& form,
                                   std::optional<float> columns_height = std::nullopt);
 
 // Carries out a request with one game operation and reports it as a toast.

@@ -58,6 +58,8 @@ std::string header_chip_text(const engine::state::GameState& game);
 
 // ---- tier cards ----------------------------------------------------------------------
 
+// Where a tier stands, decided in this order; the tier cards and the tree's
+// nodes both show it.
 enum class TierState : uint8_t { Researching, Unlocked, Next, Locked };
 TierState tier_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
 
@@ -137,9 +139,6 @@ std::vector<Link> trunk_links(const TreeGeometry& g);
 // The links node → tier 1, tier 1 → 2, tier 2 → 3 (j = 1..3): lit once tier j is done.
 bool tier_link_lit(uint8_t level, uint8_t j);
 
-// A tier node's look on the tree, decided in this order.
-enum class NodeState : uint8_t { Researching, Next, Locked, Done };
-NodeState node_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
 
 // ---- the ring --------------------------------------------------------------------------
 

@@ -155,9 +155,6 @@ uint8_t level(const ResearchState& r, uint8_t area) {
   return area < AREA_COUNT ? std::min<uint8_t>(r.levels[area], TIER_COUNT) : 0;
 }
 
-bool researching(const ResearchState& r, uint8_t area, uint8_t tier) {
-  return r.active && uint8_t(r.active->area) == area && r.active->level == tier;
-}
 
 }  // namespace
 
@@ -248,13 +245,6 @@ Link incoming_link(const TreeGeometry& g, const ResearchState& r, uint8_t area) 
 
 bool tier_link_lit(uint8_t lvl, uint8_t j) { return lvl >= j; }
 
-NodeState node_state(const ResearchState& r, uint8_t area, uint8_t tier) {
-  if (researching(r, area, tier)) return NodeState::Researching;
-  const uint8_t l = level(r, area);
-  if (tier == l + 1) return NodeState::Next;
-  if (tier > l + 1) return NodeState::Locked;
-  return NodeState::Done;
-}
 
 float ring_end_angle(float fraction) {
   return std::min(engine::num::clamp01(fraction), RING_MAX_FRACTION) * 360.0f - 90.0f;
@@ -345,26 +335,26 @@ void tier_node(tk::Ui& ui, const tk::Painter& p, const engine::state::GameState&
   const float rho = TIER_RADIUS + TIER_HOVER_GROWTH * h;
   const tk::FontFamily digit_face = theme::bold();
   const std::string digit = fmt::format("{}", j);
-  switch (node_state(game.research, area, j)) {
-    case NodeState::Researching:
+  switch (tier_state(game.research, area, j)) {
+    case TierState::Researching:
       p.add(soft(at, RUNNING_GLOW_HALF, RUNNING_GLOW_ROUNDING, RUNNING_GLOW_BLUR,
                  hud::additive(theme::ACCENT_ORANGE, pulse.e0)));
       p.circle_filled(at, rho, RUNNING_FILL);
       ring(p, at.x, at.y, rho + 1.0f, RUNNING_RING_WIDTH, float(fraction_done(game)), t);
       hud::paint_caps(p, at.x, at.y, tk::Align2::center_center(), digit, DIGIT_SIZE, digit_face, theme::TEXT_PRIMARY);
       return;
-    case NodeState::Next:
+    case TierState::Next:
       p.circle_filled(at, rho, hud::tint(theme::ACCENT_ORANGE, pulse.e1));
       p.circle_stroke(at, rho,
                       {NEXT_OUTLINE, hud::tint(theme::ACCENT_ORANGE,
                                                std::clamp(std::min(0.5f + 0.4f * pulse.s7 + 0.3f * h, 1.0f), 0.0f, 1.0f))});
       hud::paint_caps(p, at.x, at.y, tk::Align2::center_center(), digit, DIGIT_SIZE, digit_face, theme::ACCENT_ORANGE);
       return;
-    case NodeState::Locked:
+    case TierState::Locked:
       p.add(tk::CircleShape{at, rho, LOCKED_FILL, {LOCKED_OUTLINE_WIDTH, LOCKED_OUTLINE}});
       icons::paint_icon(p, square(at, LOCK_ICON_SIZE), Icon::Lock, LOCK_ICON);
       return;
-    case NodeState::Done:
+    case TierState::Unlocked:
       p.add(soft(at, DONE_GLOW_HALF, DONE_GLOW_ROUNDING, DONE_GLOW_BLUR,
                  hud::additive(area_colour, std::clamp(0.35f + 0.2f * h, 0.0f, 1.0f))));
       p.add(tk::CircleShape{at, rho, with_alpha_byte(times(area_colour, DONE_FILL_SHADE), DONE_FILL_ALPHA),

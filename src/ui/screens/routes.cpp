@@ -425,6 +425,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   const float list_w = list_width(avail.x);
   const float right_w = right_width(avail.x, list_w);
   const tk::Spacing spacing = ui.spacing;
+  std::optional<Act> act;
   ui.allocate_ui_with_layout(ImVec2(avail.x, h), tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = COLUMN_GAP;
     row.allocate_ui_with_layout(ImVec2(list_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& left) {
@@ -443,14 +444,16 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
         const float content_w = std::max(right_w - 12.0f, 0.0f);
         inner.allocate_ui_with_layout(ImVec2(content_w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& c) {
           c.set_min_width(content_w);
-          if (r.route_planner_open) plan::planner(c, game, state);
-          else detail(c, game, state);
+          act = r.route_planner_open ? plan::planner(c, game, state) : detail(c, game, state);
         });
       });
     });
   });
 
-  if (r.route_to_close) close_confirmation(ui, game, state);
+  if (r.route_to_close)
+    if (std::optional<Act> close = close_confirmation(ui, game, state)) act = std::move(close);
+  // The panels only asked; the one operation runs now, after all of them.
+  if (act) apply(game, state, *act);
 }
 
 }  // namespace ui::routes

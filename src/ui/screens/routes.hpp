@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/cabin.hpp"
@@ -109,14 +110,39 @@ void recheck_selection(const engine::state::GameState& game, UiState& ui);
 // selects it, drops unsaved prices, closes the planner, asks for the screen.
 void view_route(UiState& ui, uint32_t route_id);
 
+// ---- actions ----
+
+// What the planner, the pricing editor and the close question ask of the
+// game: gathered while the screen draws, applied once after it.
+struct Act {
+  struct OpenRoute {
+    uint64_t origin = 0;
+    uint64_t dest = 0;
+  };
+  struct SetPrices {
+    uint32_t route_id = 0;
+    engine::state::Prices prices;
+    bool recommended = false;  // the guide's advice rather than the player's edit
+  };
+  struct CloseRoute {
+    uint32_t route_id = 0;
+  };
+  std::variant<OpenRoute, SetPrices, CloseRoute> v;
+};
+// Carries out the action: one game operation, its answer shown unchanged as
+// the toast. A success moves the screen on: an opened route is selected, set
+// prices drop the unsaved edit.
+void apply(engine::state::GameState& game, UiState& state, const Act& act);
+
 // Draws one card; true when it was clicked in this frame.
 bool route_card(tk::Ui& ui, const engine::state::Route& route, const Summary& s, bool selected);
 // The left column: the "Route network" panel.
 void route_list(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
-// The selected route's detail (routes_detail.cpp).
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state);
-// The close-route confirmation while one is pending (routes_detail.cpp).
-void close_confirmation(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The selected route's detail (routes_detail.cpp), and what its buttons ask.
+std::optional<Act> detail(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
+// The close-route confirmation while one is pending (routes_detail.cpp); the
+// close once the player confirms.
+std::optional<Act> close_confirmation(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
 
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);

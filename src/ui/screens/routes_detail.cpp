@@ -31,6 +31,7 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/kit_text.hpp"
 #include "ui/screens/routes.hpp"
+#include "ui/screens/routes_plan.hpp"
 #include "ui/game_widgets/route_art.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/toasts.hpp"
@@ -330,11 +331,11 @@ void stat_line(tk::Ui& ui, std::string_view label, std::string_view value, Color
   hud::key_value(ui, label, value, colour);
 }
 
-void detail(tk::Ui& ui, GameState& game, UiState& state) {
+std::optional<Act> detail(tk::Ui& ui, const GameState& game, UiState& state) {
   RoutesUi& r = state.routes;
-  if (!r.selected_route) return;
+  if (!r.selected_route) return std::nullopt;
   const Route* stored = game.route_by_id(*r.selected_route);
-  if (stored == nullptr) return;
+  if (stored == nullptr) return std::nullopt;
 
   DetailFrame f;
   f.route = *stored;
@@ -358,7 +359,7 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   const PricingAction action =
       pricing_panel(ui, f.edit, f.guide, f.estimate, f.preview, r.route_price_edit, f.route.prices,
                     rows_offered(game, id, f.preview));
-  pricing_action(game, state, id, f.guide, action);
+  std::optional<Act> act = pricing_action(r, id, f.guide, action);
   ui.add_space(PANEL_GAP);
 
   // Two panels side by side where they fit; one above the other in a narrow column.
@@ -378,22 +379,45 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(PANEL_GAP);
   close_panel(ui, id, r.route_to_close);
   ui.add_space(8.0f);
+  return act;
 }
 
-void close_confirmation(tk::Ui& ui, GameState& game, UiState& state) {
+std::optional<Act> close_confirmation(tk::Ui& ui, const GameState& game, UiState& state) {
   RoutesUi& r = state.routes;
-  if (!r.route_to_close) return;
+  if (!r.route_to_close) return std::nullopt;
   const uint32_t id = *r.route_to_close;
   const std::string label = close_label(game, id);
   const std::string body =
       fmt::format("Close {}? Its schedules and unflown flights are removed. Aircraft stay in your fleet.", label);
   switch (dialogs::confirm(*ui.ctx, "close_route", "Close route", body, "Close route", true)) {
-    case dialogs::ConfirmResult::Open: return;
-    case dialogs::ConfirmResult::Cancelled: r.route_to_close.reset(); return;
+    case dialogs::ConfirmResult::Open: return std::nullopt;
+    case dialogs::ConfirmResult::Cancelled: r.route_to_close.reset(); return std::nullopt;
     case dialogs::ConfirmResult::Confirmed: break;
   }
   r.route_to_close.reset();
-  toast_result(state, game.close_route(id), fmt::format("{} closed.", label));
+  return Act{Act::CloseRoute{id}};
+}
+
+// ---- actions ----
+
+void apply(GameState& game, UiState& state, const Act& act) {
+  RoutesUi& r = state.routes;
+  if (const auto* open = std::get_if<Act::OpenRoute>(&act.v)) {
+    std::expected<uint32_t, std::string> opened = game.open_route(open->origin, open->dest);
+    const std::optional<uint32_t> id = opened ? std::optional<uint32_t>(*opened) : std::nullopt;
+    if (toast_result(state, std::move(opened), plan::opened_text(open->origin, open->dest))) {
+      r.selected_route = id;
+      r.route_price_edit.reset();
+      r.route_planner_open = false;
+    }
+  } else if (const auto* set = std::get_if<Act::SetPrices>(&act.v)) {
+    const std::string_view done = set->recommended ? "Recommended prices applied." : "Prices updated.";
+    if (toast_result(state, game.set_route_prices(set->route_id, set->prices), done)) r.route_price_edit.reset();
+  } else if (const auto* close = std::get_if<Act::CloseRoute>(&act.v)) {
+    // The label first: the route is gone once closed.
+    const std::string label = close_label(game, close->route_id);
+    toast_result(state, game.close_route(close->route_id), fmt::format("{} closed.", label));
+  }
 }
 
 }  // namespace ui::routes

@@ -21,7 +21,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_detail.hpp"
-#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
@@ -487,23 +486,16 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
   return action;
 }
 
-void pricing_action(GameState& game, UiState& state, uint32_t route_id, const PriceGuide& guide, PricingAction action) {
-  RoutesUi& r = state.routes;
+std::optional<Act> pricing_action(RoutesUi& routes, uint32_t route_id, const PriceGuide& guide, PricingAction action) {
   switch (action) {
     case PricingAction::Apply:
-      if (!r.route_price_edit) return;
-      game.set_route_prices(route_id, r.route_price_edit->second);
-      r.route_price_edit.reset();
-      toast(state, NoteLevel::Success, "Prices updated.");
-      return;
-    case PricingAction::Recommended:
-      game.set_route_prices(route_id, recommended_prices(guide));
-      r.route_price_edit.reset();
-      toast(state, NoteLevel::Success, "Recommended prices applied.");
-      return;
-    case PricingAction::Reset: r.route_price_edit.reset(); return;
-    case PricingAction::None: return;
+      if (!routes.route_price_edit) return std::nullopt;
+      return Act{Act::SetPrices{route_id, routes.route_price_edit->second, false}};
+    case PricingAction::Recommended: return Act{Act::SetPrices{route_id, recommended_prices(guide), true}};
+    case PricingAction::Reset: routes.route_price_edit.reset(); return std::nullopt;
+    case PricingAction::None: return std::nullopt;
   }
+  return std::nullopt;
 }
 
 }  // namespace ui::routes

@@ -21,7 +21,6 @@ namespace {
 using engine::state::ActiveResearch;
 using engine::state::ResearchArea;
 using engine::state::ResearchState;
-using ui::research::NodeState;
 using ui::research::TierState;
 
 constexpr uint8_t FUEL = 0, COMFORT = 1, OPERATIONS = 2, MAINTENANCE = 3, MARKETING = 4, CARGO = 5;
@@ -57,7 +56,8 @@ TEST(ResearchSelection, NoneOrOutOfRangeReadsAsTheFirstArea) {
   EXPECT_EQ(ui::research::area_icon(6), ui::Icon::Airports);
 }
 
-TEST(ResearchTiers, CardStatesInOrder) {
+// One classification for the tier cards and the tree's nodes.
+TEST(ResearchTiers, StatesInOrder) {
   ResearchState r = levels({1, 3, 0, 0, 0, 0, 0, 0});
   r.active = ActiveResearch{ResearchArea::Fuel, 2, 0, 100};
   struct Case {
@@ -77,19 +77,6 @@ TEST(ResearchTiers, CardStatesInOrder) {
   EXPECT_EQ(ui::research::tier_look(TierState::Unlocked).colour, ui::theme::POSITIVE_GREEN);
   EXPECT_EQ(ui::research::tier_look(TierState::Next).status, "Ready to start");
   EXPECT_FALSE(ui::research::tier_look(TierState::Locked).emphasis);
-}
-
-TEST(ResearchTree, TierNodeStatesInOrder) {
-  ResearchState r = levels({1, 3, 0, 0, 0, 0, 0, 0});
-  r.active = ActiveResearch{ResearchArea::Fuel, 2, 0, 100};
-  struct Case {
-    uint8_t area, tier;
-    NodeState want;
-  };
-  for (const Case& c : {Case{FUEL, 1, NodeState::Done}, Case{FUEL, 2, NodeState::Researching},
-                        Case{FUEL, 3, NodeState::Locked}, Case{COMFORT, 3, NodeState::Done},
-                        Case{OPERATIONS, 1, NodeState::Next}, Case{OPERATIONS, 2, NodeState::Locked}})
-    EXPECT_EQ(ui::research::node_state(r, c.area, c.tier), c.want) << int(c.area) << " " << int(c.tier);
 }
 
 TEST(ResearchTree, LinkLighting) {

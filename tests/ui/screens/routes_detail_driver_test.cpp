@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ui/screens/routes.hpp"
 #include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/routes_detail.hpp"
+#include "ui/screens/routes_plan.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/tk/cursor.hpp"
@@ -654,5 +656,79 @@ TEST(RouteDetail, TheCargoTotalStandsWholeInsideTheDemandPanel) {
     const float right = stacked ? value->rect.max.x : label->rect.min.x - 14.0f;
     EXPECT_LE(total->rect.max.x, right + 0.5f) << where << ": past the panel's edge";
     d.png(fmt::format("cargo_total_{}", int(o.width)));
+  }
+}
+
+// ---- every action's answer ----------------------------------------------------------
+
+// Each action of the routes screen asked the way a player asks it: the game's
+// answer, refusal or success, is the toast word for word. `act` works out the
+// answer on a copy of the game as it stands, then clicks.
+TEST(RouteActions, EachAnswerReachesTheToastUnchanged) {
+  namespace plan = ui::routes::plan;
+  const auto open = [](int64_t spare) {
+    return [spare](Driver& d) {
+      d.ui().tab_request = "planner";
+      d.click("Routes");
+      const uint64_t origin = *routes(d).route_plan_origin;
+      const uint64_t dest = *routes(d).route_plan_dest;
+      d.game().cash = plan::open_cost(dest) + spare;
+      GameState copy = d.game();
+      const auto answer = copy.open_route(origin, dest);
+      d.click(plan::open_label(plan::open_cost(dest)), {.kind = Kind::Button});
+      return answer ? plan::opened_text(origin, dest) : answer.error();
+    };
+  };
+  const auto prices = [](std::string_view button, std::string_view done) {
+    return [button, done](Driver& d) {
+      d.click("Routes");
+      drag_economy(d, 60.0f);
+      d.click(button);
+      return std::string(done);
+    };
+  };
+  const auto close = [](Driver& d) {
+    d.click("Routes");
+    const uint32_t id = selected(d);
+    EXPECT_TRUE(wait_until(d, id, false));
+    const std::string label = ui::routes::close_label(d.game(), id);
+    GameState copy = d.game();
+    const auto answer = copy.close_route(id);
+    d.click("Close route", {.kind = Kind::Button});
+    d.click("Close route", {.kind = Kind::Button, .within = dialog(d)});
+    return answer ? fmt::format("{} closed.", label) : answer.error();
+  };
+  struct Case {
+    std::string name;
+    std::function<std::string(Driver&)> act;
+    NoteLevel level;
+  };
+  const std::vector<Case> cases = {
+      {"open a route", open(0), NoteLevel::Success},
+      {"open without the cash", open(-1), NoteLevel::Warning},
+      {"apply prices", prices("Apply prices", "Prices updated."), NoteLevel::Success},
+      {"apply recommended", prices("Apply recommended", "Recommended prices applied."), NoteLevel::Success},
+      {"close on the ground", close, NoteLevel::Success},
+  };
+  for (const Case& c : cases) {
+    Driver d = Driver::demo(TALL);
+    const std::string want = c.act(d);
+    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
+                            [&](const ui::Toast& t) { return t.text == want && t.level == c.level; }))
+        << c.name << ": " << want;
+  }
+}
+
+// A route gone by the time its action applies: the game says so, and no
+// "Prices updated." claims prices that were never set.
+TEST(RouteActions, ARouteGoneIsTheGamesRefusalNotASuccess) {
+  using Act = ui::routes::Act;
+  for (const Act& act : {Act{Act::SetPrices{424242, {}, false}}, Act{Act::SetPrices{424242, {}, true}},
+                         Act{Act::CloseRoute{424242}}}) {
+    Driver d = Driver::demo();
+    ui::routes::apply(d.game(), d.ui(), act);
+    ASSERT_EQ(d.ui().toasts.size(), 1u) << act.v.index();
+    EXPECT_EQ(d.ui().toasts.back().text, "Route not found.");
+    EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Warning);
   }
 }
