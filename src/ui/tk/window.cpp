@@ -274,6 +274,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   warm.reset();
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
+  s.renderer.keep_still_lists = true;
   startup::mark("GL renderer (shaders)");
   return {};
 }
