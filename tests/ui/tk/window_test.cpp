@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -410,6 +411,44 @@ TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
+// What `paint` draws, through the offscreen rasterizer, as the window should
+// show it: the second of two frames (the first asks for its text sizes),
+// with `checker` under CHECKER_ID.
+std::vector<uint8_t> rasterized(const std::function<void(Context&)>& paint,
+                                const app_icon::TextureUpdate& checker = checker_update()) {
+  auto ctx = headless::themed_context();
+  const FrameInput in = headless::screen(320, 240);
+  app_icon::TextureMap textures;
+  FrameOutput out;
+  for (int i = 0; i < 2; ++i) {
+    out = run_frame(*ctx, in, paint);
+    auto updates = app_icon::frame_texture_updates(out);
+    if (i == 0) updates.push_back(checker);
+    app_icon::apply_updates(textures, updates);
+  }
+  return app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
+}
+
+// How far the window's bytes are from the rasterizer's: the mean difference
+// of a channel, and how many channels are off by much (edges may round a
+// pixel differently; a shifted or missing shape would not).
+struct Difference {
+  double mean = 0.0;
+  std::size_t off_by_much = 0;
+};
+Difference difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  Difference d;
+  if (got.size() != want.size() || want.empty()) return {255.0, want.size()};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const int k = std::abs(int(got[i]) - int(want[i]));
+    sum += k;
+    d.off_by_much += k > 48;
+  }
+  d.mean = sum / double(got.size());
+  return d;
+}
+
 // The scene again through cached layers, as the window runner keeps them:
 // the whole scene in one opaque layer (its texture painted by an offscreen
 // pass, drawn without blending), and an additive glow in a sparse layer,
@@ -454,31 +493,13 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_TRUE(shot.has_value());
 
-  auto ctx = headless::themed_context();
-  const FrameInput in = headless::screen(320, 240);
-  app_icon::TextureMap textures;
-  FrameOutput out;
-  for (int i = 0; i < 2; ++i) {
-    out = run_frame(*ctx, in, [&](Context& c) {
-      layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
-      paint_layered_scene(layer_painter(c, Layer::Foreground), false);
-    });
-    auto updates = app_icon::frame_texture_updates(out);
-    if (i == 0) updates.push_back(checker_update());
-    app_icon::apply_updates(textures, updates);
-  }
-  const std::vector<uint8_t> want = app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
-  const std::vector<uint8_t> got = shot->to_bytes();
-  ASSERT_EQ(got.size(), want.size());
-  double sum = 0.0;
-  std::size_t off_by_much = 0;
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    const int d = std::abs(int(got[i]) - int(want[i]));
-    sum += d;
-    off_by_much += d > 48;
-  }
-  EXPECT_LT(sum / double(got.size()), 1.0);
-  EXPECT_LT(off_by_much, got.size() / 500);
+  const std::vector<uint8_t> want = rasterized([](Context& c) {
+    layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
+    paint_layered_scene(layer_painter(c, Layer::Foreground), false);
+  });
+  const Difference d = difference(shot->to_bytes(), want);
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.off_by_much, want.size() / 500);
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
@@ -503,21 +524,6 @@ app_icon::TextureUpdate other_checker_update() {
   auto& img = std::get<ColorImage>(u.delta.image);
   img.pixels = {{{40, 200, 90, 255}}, {{0, 0, 0, 0}}, {{255, 255, 255, 255}}, {{10, 10, 120, 128}}};
   return u;
-}
-
-// The scene through the offscreen rasterizer, as the window should show it.
-std::vector<uint8_t> rasterized_panel_scene(bool second_look, const app_icon::TextureUpdate& checker) {
-  auto ctx = headless::themed_context();
-  const FrameInput in = headless::screen(320, 240);
-  app_icon::TextureMap textures;
-  FrameOutput out;
-  for (int i = 0; i < 2; ++i) {
-    out = run_frame(*ctx, in, [&](Context& c) { paint_panel_scene(c, second_look); });
-    auto updates = app_icon::frame_texture_updates(out);
-    if (i == 0) updates.push_back(checker);
-    app_icon::apply_updates(textures, updates);
-  }
-  return app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
 }
 
 // Lists that stand still are shown from a texture of their own: the picture
@@ -568,19 +574,11 @@ TEST(WindowRunner, StillListsFollowTheirChangesAndTheirTextures) {
     ASSERT_TRUE(result.has_value()) << result.error();
     ASSERT_TRUE(shot.has_value());
     EXPECT_GE(kept_at_shot, 1u) << c.what << ": the panel stood still, so it is shown from a texture";
-    const std::vector<uint8_t> want =
-        rasterized_panel_scene(c.new_look, c.new_checker ? other_checker_update() : checker_update());
-    const std::vector<uint8_t> got = shot->to_bytes();
-    ASSERT_EQ(got.size(), want.size());
-    double sum = 0.0;
-    std::size_t off_by_much = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      const int d = std::abs(int(got[i]) - int(want[i]));
-      sum += d;
-      off_by_much += d > 48;
-    }
-    EXPECT_LT(sum / double(got.size()), 1.0) << c.what;
-    EXPECT_LT(off_by_much, got.size() / 500) << c.what;
+    const std::vector<uint8_t> want = rasterized([&](Context& cx) { paint_panel_scene(cx, c.new_look); },
+                                                 c.new_checker ? other_checker_update() : checker_update());
+    const Difference d = difference(shot->to_bytes(), want);
+    EXPECT_LT(d.mean, 1.0) << c.what;
+    EXPECT_LT(d.off_by_much, want.size() / 500) << c.what;
     EXPECT_EQ(first_magenta(*shot), std::nullopt) << c.what;
   }
 }
