@@ -6,7 +6,7 @@ ARGS       ?=
 # WERROR=ON turns every compiler warning into an error (CI builds this way).
 WERROR     ?= OFF
 
-.PHONY: all setup configure build run test bench bench-table sanitize slow-test screens clean
+.PHONY: all setup configure build run test bench bench-table bench-gl sanitize slow-test screens clean
 
 all: build
 
@@ -39,13 +39,24 @@ screens: configure
 	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/screens $(BUILD_DIR) $(BUILD_DIR)/screens
 
 # Every benchmark, then the busiest frame of each screen on the grown game as
-# one table (scripts/bench_table; alone: `make bench-table`).
+# one table (scripts/bench_table; alone: `make bench-table`), then each
+# screen's frame in the real window under software OpenGL (`make bench-gl`).
 bench: build
 	@./$(BUILD_DIR)/tw_bench --benchmark_filter='-^BM_ScreenTable/'
 	@scripts/bench_table $(BUILD_DIR)
+	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/gl_frames $(BUILD_DIR) $(OLD)
 
 bench-table: build
 	@scripts/bench_table $(BUILD_DIR)
+
+# Every screen's whole frame in the real window under Xvfb (Mesa's software
+# OpenGL), from the game's own timing, one row a screen at both window sizes
+# (scripts/gl_frames). OLD=<an older tarnwick> runs it beside this one,
+# alternately, screen by screen.
+OLD ?=
+bench-gl: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick -- --no-print-directory -s
+	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/gl_frames $(BUILD_DIR) $(OLD)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer: the
 # game is built again, instrumented, in the same build folder and linked with

@@ -19,6 +19,7 @@
 #include "ui/pictures/aircraft_picture.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/screens/setup_hero.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/tessellation.hpp"
 
@@ -333,19 +334,27 @@ void aircraft_light(std::vector<tk::Shape>& out, const Rect& a, const Rect& plan
   trail(c.y + 0.215f * ph, 0.01f * ph, 46);
 }
 
-HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> livery, float art_right,
-                     bool with_planet) {
+void horizon_glow(std::vector<tk::Shape>& out, const HeroGeometry& g) {
+  const Rect& a = g.area;
+  out.emplace_back(radial_glow_mesh(0.5f * (a.min.x + a.max.x) + 0.06f * a.width(), g.horizon + 8.0f, 0.7f * a.width(),
+                                    0.22f * a.height(), HORIZON_GLOW, HORIZON_STOPS));
+}
+
+std::vector<tk::Shape> hero_still(const Rect& area) {
+  std::vector<tk::Shape> out;
+  const HeroGeometry g = hero_geometry(area);
+  sky(out, area);
+  horizon_glow(out, g);
+  planet(out, g);
+  return out;
+}
+
+HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> livery, float art_right) {
   HeroFrame f;
   f.shapes.reserve(2048);
   HeroDraws d = HeroDraws::start();
   const HeroGeometry g = hero_geometry(area);
-  sky(f.shapes, area);
   stars(f.shapes, d, area, time);
-  f.shapes.emplace_back(radial_glow_mesh(0.5f * (area.min.x + area.max.x) + 0.06f * area.width(), g.horizon + 8.0f,
-                                         0.7f * area.width(), 0.22f * area.height(), HORIZON_GLOW, HORIZON_STOPS));
-  f.planet_at = f.shapes.size();
-  if (with_planet) planet(f.shapes, g);
-  f.planet_count = f.shapes.size() - f.planet_at;
   f.lights = city_lights(f.shapes, d, g, time);
   f.arcs = flight_arcs(g, f.lights.cluster_x, time);
   paint_arcs(f.shapes, f.arcs);
@@ -360,25 +369,49 @@ const data::aircraft::AircraftType& hero_type() {
   return data::aircraft::aircraft_type(HERO_TYPE);
 }
 
+namespace {
+
+// The still picture painted every frame. The planet is nearly a hundred
+// strokes across the whole width: with a context its triangles are made once
+// per area and drawn again.
+void paint_still(const tk::Painter& p, const Rect& area) {
+  if (p.ctx == nullptr) {
+    for (const tk::Shape& s : hero_still(area)) p.add(s);
+    return;
+  }
+  const HeroGeometry g = hero_geometry(area);
+  std::vector<tk::Shape> under;
+  sky(under, area);
+  horizon_glow(under, g);
+  for (const tk::Shape& s : under) p.add(s);
+  uint64_t key = tk::Id::make("setup::planet").value;
+  for (const float v : {area.min.x, area.min.y, area.max.x, area.max.y}) key = tk::key_with_float(key, v);
+  const tk::KeptShapes& planet_shapes = tk::kept_shapes(*p.ctx, p, key, [&] {
+    std::vector<tk::Shape> out;
+    planet(out, g);
+    return out;
+  });
+  tk::add_kept_shapes(p, planet_shapes, {0.0f, 0.0f});
+}
+
+}  // namespace
+
 void paint_hero(const tk::Painter& painter, const Rect& area, double time, const air3d::Brand& brand,
                 float art_right) {
   const tk::Painter p = painter.with_clip_rect(area);
-  // The planet is nearly a hundred strokes across the whole width and never
-  // moves: its triangles are made once per area and drawn again.
-  const HeroFrame f = hero_frame(area, time, brand.colour, art_right, p.ctx == nullptr);
-  const std::span<const tk::Shape> shapes(f.shapes);
-  for (const tk::Shape& s : shapes.first(f.planet_at)) p.add(s);
-  if (p.ctx != nullptr) {
-    uint64_t key = tk::Id::make("setup::planet").value;
+  if (p.ctx != nullptr && tk::offscreen_layers(*p.ctx)) {
+    // Under a software GL driver the still picture is most of the frame's
+    // triangles and pixels: kept in a texture, it is one opaque quad.
+    uint64_t key = tk::Id::make("setup_still").value;
     for (const float v : {area.min.x, area.min.y, area.max.x, area.max.y}) key = tk::key_with_float(key, v);
-    const tk::KeptShapes& planet_shapes = tk::kept_shapes(*p.ctx, p, key, [&] {
-      std::vector<tk::Shape> out;
-      planet(out, hero_geometry(area));
-      return out;
-    });
-    tk::add_kept_shapes(p, planet_shapes, {0.0f, 0.0f});
+    tk::cached_layer(p, tk::Id::make("setup_still"), area, tk::Id{key}, [&](const tk::Painter& layer) {
+      for (const tk::Shape& s : hero_still(area)) layer.add(s);
+    }, {.opaque = true});
+  } else {
+    paint_still(p, area);
   }
-  for (const tk::Shape& s : shapes.subspan(f.planet_at)) p.add(s);
+  const HeroFrame f = hero_frame(area, time, brand.colour, art_right);
+  for (const tk::Shape& s : f.shapes) p.add(s);
   if (f.aircraft.width() > 0.0f) air3d::widgets::paint_aircraft_q(p, f.aircraft, hero_type(), brand, HERO_VIEW, true);
 
   const ImVec2 at(area.min.x + 52.0f, area.min.y + 46.0f);

@@ -1,7 +1,8 @@
 // The start screen's painted scene (setup_hero.cpp): sky, stars, the
 // horizon's glow, the planet's rim with city lights and flight arcs, the
 // aircraft's glow and contrails. Each layer is built as shapes by a pure
-// function, in painting order; `paint_hero` (setup.hpp) paints them, then the
+// function; `paint_hero` (setup.hpp) paints the still picture (kept in a
+// texture where the window can), the moving shapes over it, then the
 // aircraft's picture, the logo and the title.
 #pragma once
 
@@ -69,22 +70,20 @@ struct HeroArc {
   std::size_t dot = 0;           // the travelling dot's point
   tk::Color32 colour;
 };
-// Everything but the picture, the logo and the title, in painting order.
+// The scene's moving part, in painting order: what changes with time or
+// the livery.
 struct HeroFrame {
   std::vector<tk::Shape> shapes;
   CityLights lights;
   std::vector<HeroArc> arcs;
   tk::Rect aircraft;             // where the picture goes
   uint64_t draws = 0;
-  // Where the planet's shapes begin in `shapes`, and how many there are (none
-  // when the frame was made without them).
-  std::size_t planet_at = 0;
-  std::size_t planet_count = 0;
 };
 
 // The layers, appended to `out` in painting order.
 void sky(std::vector<tk::Shape>& out, const tk::Rect& area);
 void stars(std::vector<tk::Shape>& out, HeroDraws& draws, const tk::Rect& area, double time);
+void horizon_glow(std::vector<tk::Shape>& out, const HeroGeometry& g);
 void planet(std::vector<tk::Shape>& out, const HeroGeometry& g);
 CityLights city_lights(std::vector<tk::Shape>& out, HeroDraws& draws, const HeroGeometry& g, double time);
 // Up to four arcs between clusters 160 to 560 apart, each search resuming
@@ -95,10 +94,17 @@ void paint_arcs(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs);
 tk::Rect hero_aircraft_rect(const tk::Rect& area, double time, float art_right);
 void aircraft_light(std::vector<tk::Shape>& out, const tk::Rect& area, const tk::Rect& plane,
                     std::array<uint8_t, 3> livery);
-// The scene's shapes. Without the planet, its place is still marked: it
-// stands still, so the painter keeps its triangles between frames.
-HeroFrame hero_frame(const tk::Rect& area, double time, std::array<uint8_t, 3> livery, float art_right,
-                     bool with_planet = true);
+
+// The still picture under everything that moves: the sky, the horizon's
+// glow and the planet, which depend on the area alone. The sky is opaque and
+// covers the area; every other shape is added light or lies where no moving
+// shape reaches (the planet's body is below the stars' band), so painting the
+// moving shapes over the finished picture gives what painting the stars
+// straight after the sky gives.
+std::vector<tk::Shape> hero_still(const tk::Rect& area);
+// The moving shapes over it: stars, city lights, flight arcs and the
+// aircraft's glow and contrails.
+HeroFrame hero_frame(const tk::Rect& area, double time, std::array<uint8_t, 3> livery, float art_right);
 // The aircraft the scene shows ("A359", the catalogue's fallback row if missing).
 const data::aircraft::AircraftType& hero_type();
 

@@ -281,8 +281,9 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
 
   if (!game) {
     std::optional<GameState> started;
-    tk::panels::central(ctx, tk::Id::make("tw_start"), {.fill = theme::APP_BACKGROUND},
-                        [&](tk::Ui& u) { started = setup::show(u, ui); });
+    // No fill: the start screen's sky is opaque over the whole area, and a
+    // software GL driver would fill the window once more for nothing.
+    tk::panels::central(ctx, tk::Id::make("tw_start"), {}, [&](tk::Ui& u) { started = setup::show(u, ui); });
     pump_air3d(ctx);
     toasts::show_toasts(ctx, ui);
     // A lock reason recorded here is not for a game: left in place it would

@@ -23,10 +23,11 @@ layout(location = 0) in vec2 in_pos;
 layout(location = 1) in vec2 in_uv;
 layout(location = 2) in vec4 in_color;
 uniform mat4 projection;
+uniform float flip_v;  // 1: the texture's rows go from the bottom (painted by a pass)
 out vec2 uv;
 out vec4 color;
 void main() {
-  uv = in_uv;
+  uv = flip_v != 0.0 ? vec2(in_uv.x, 1.0 - in_uv.y) : in_uv;
   color = in_color;
   gl_Position = projection * vec4(in_pos, 0.0, 1.0);
 }
@@ -220,6 +221,11 @@ GLuint texture_for(const GlRenderer& r, ImTextureID id) {
   return it == r.textures.end() ? r.white : it->second.name;
 }
 
+bool bottom_up(const GlRenderer& r, ImTextureID id) {
+  const auto it = r.textures.find(id);
+  return it != r.textures.end() && it->second.bottom_up;
+}
+
 void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
   constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)), list.VtxBuffer.Data,
@@ -229,6 +235,8 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
   // The list before may have ended with the other program.
   GLuint used = r.program;
   glUseProgram(used);
+  bool flipped = false;
+  glUniform1f(r.loc_flip_v, 0.0f);
   for (const ImDrawCmd& cmd : list.CmdBuffer) {
     if (cmd.UserCallback != nullptr) {
       if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
@@ -250,6 +258,10 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
     const GLuint want = cmd.GetTexID() == UNTEXTURED ? r.flat_program : r.program;
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
+    if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != flipped) {
+      glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
+      flipped = flip;
+    }
     glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
                              reinterpret_cast<void*>(std::size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
                              GLint(cmd.VtxOffset));
@@ -274,11 +286,15 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   ebo = std::exchange(other.ebo, 0);
   loc_projection = other.loc_projection;
   loc_texture = other.loc_texture;
+  loc_flip_v = other.loc_flip_v;
   white = std::exchange(other.white, 0);
   fbo = std::exchange(other.fbo, 0);
   textures = std::exchange(other.textures, {});
   retired = std::exchange(other.retired, {});
   frame_nr = other.frame_nr;
+  generations = other.generations;
+  keep_still_lists = other.keep_still_lists;
+  still = std::move(other.still);
   return *this;
 }
 
@@ -297,6 +313,7 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
   r.program = *prog;
   r.loc_projection = glGetUniformLocation(r.program, "projection");
   r.loc_texture = glGetUniformLocation(r.program, "tex");
+  r.loc_flip_v = glGetUniformLocation(r.program, "flip_v");
   auto flat = link(VERTEX_SHADER, FLAT_FRAGMENT_SHADER);
   if (!flat) {
     destroy_gl_renderer(r);
@@ -343,8 +360,9 @@ void destroy_gl_renderer(GlRenderer& r) {
   if (r.flat_program != 0) glDeleteProgram(r.flat_program);
   r.textures.clear();
   r.retired.clear();
+  r.still.reset();
   r.program = r.flat_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
-  r.loc_projection = r.loc_texture = r.loc_flat_projection = -1;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_flip_v = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -368,6 +386,7 @@ void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint
   t.height = uint32_t(atlas.height);
   t.version = atlas.version;
   t.name = new_texture(t.width, t.height, data, grey);
+  t.generation = ++r.generations;
   if (it != r.textures.end()) {
     retire(r, it->second.name);
     it->second = t;
@@ -395,6 +414,7 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
       t.width = w;
       t.height = h;
       t.name = new_texture(w, h, texels.data());
+      t.generation = ++r.generations;
       if (it != r.textures.end()) {
         retire(r, it->second.name);
         it->second = t;
@@ -404,7 +424,8 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
       continue;
     }
     if (it == r.textures.end() || it->second.freed) continue;
-    const GlTexture& t = it->second;
+    GlTexture& t = it->second;
+    t.generation = ++r.generations;
     const uint64_t x = (*u.delta.pos)[0];
     const uint64_t y = (*u.delta.pos)[1];
     if (x >= t.width || y >= t.height) continue;
@@ -430,12 +451,185 @@ void free_texture(GlRenderer& r, ImTextureID id) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
+namespace {
+
+// Paints lists into the texture under `id` (made, or made anew at another
+// size), cleared first: texel (0, 0) is the framebuffer's pixel (x, y), rows
+// from the top. Leaves the window's framebuffer bound when it was.
+bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale,
+                std::span<const ImDrawList* const> lists) {
+  if (box.empty()) return false;
+  if (r.fbo == 0) glGenFramebuffers(1, &r.fbo);
+  const auto w = uint32_t(box.width()), h = uint32_t(box.height());
+  auto it = r.textures.find(id);
+  if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h) {
+    GlTexture t;
+    t.width = w;
+    t.height = h;
+    t.name = new_texture(w, h, nullptr);
+    // A layer is shown texel for pixel: the nearest texel is the one
+    // bilinear filtering would give, for a fraction of a software
+    // driver's work.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (it != r.textures.end()) {
+      retire(r, it->second.name);
+      it->second = t;
+    } else {
+      it = r.textures.emplace(id, t).first;
+    }
+  }
+  it->second.generation = ++r.generations;
+  it->second.bottom_up = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second.name, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, box.width(), box.height());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const ImVec2 pos(float(box.x0) / scale.x, float(box.y0) / scale.y);
+    const ImVec2 size(float(box.width()) / scale.x, float(box.height()) / scale.y);
+    // Drawn the window's way up (rows from the bottom), so that every edge
+    // falls on the pixels it falls on in the window; sampled flipped.
+    const Target t{pos, size, scale, box.width(), box.height(), false};
+    setup_state(r, t);
+    for (const ImDrawList* list : lists) draw_list(r, *list, t);
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
+}
+
+uint64_t generation_of(const GlRenderer& r, ImTextureID id) {
+  const auto it = r.textures.find(id);
+  return it == r.textures.end() || it->second.freed ? 0 : it->second.generation;
+}
+
+// Whether a kept run still shows what its lists draw now.
+bool run_fresh(const GlRenderer& r, const StillRun& run, ImVec2 scale, int fb_width, int fb_height) {
+  if (run.scale.x != scale.x || run.scale.y != scale.y || run.fb_width != fb_width || run.fb_height != fb_height)
+    return false;
+  const StillLists& st = *r.still;
+  for (const ImDrawList* l : run.lists) {
+    const auto it = st.records.find(l);
+    if (it == st.records.end() || it->second.changed_at >= run.painted_at) return false;
+  }
+  return std::all_of(run.sampled.begin(), run.sampled.end(),
+                     [&](const auto& s) { return generation_of(r, s.first) == s.second; });
+}
+
+// Weighs a run afresh and, where a texture saves pixels, paints it.
+void keep_run(GlRenderer& r, StillRun& run, ImVec2 scale, int fb_width, int fb_height) {
+  StillLists& st = *r.still;
+  run.scale = scale;
+  run.fb_width = fb_width;
+  run.fb_height = fb_height;
+  run.painted_at = st.frame;
+  run.box = drawn_box(run.lists, scale, fb_width, fb_height);
+  run.tiles = occupied_tiles(run.lists, run.box, scale);
+  double shown = 0.0;
+  for (const PixelBox& q : run.tiles) shown += double(q.width()) * double(q.height());
+  run.worth = shown > 0.0 && filled_pixels(run.lists, scale) >= STILL_GAIN * shown;
+  run.sampled.clear();
+  for (ImTextureID id : sampled_textures(run.lists)) run.sampled.emplace_back(id, generation_of(r, id));
+  if (run.worth && run.texture == nullptr)
+    run.texture = reinterpret_cast<ImTextureID>(intptr_t(0x571110000000ll + int64_t(++st.next_texture)));
+  if (run.worth) run.worth = paint_into(r, run.texture, run.box, scale, run.lists);
+}
+
+constexpr int DRAW_LIST = -1;  // drawn as it is
+constexpr int IN_A_RUN = -2;   // shown by its run's quads
+
+// For each list of the frame: DRAW_LIST, IN_A_RUN, or (at the first list of
+// a kept run) the run's index. Paints the textures of runs that changed.
+std::vector<int> plan_still_lists(GlRenderer& r, const ImDrawData& frame, int fb_width, int fb_height) {
+  if (!r.still) r.still = std::make_unique<StillLists>();
+  StillLists& st = *r.still;
+  const uint64_t now = ++st.frame;
+  const std::span<ImDrawList* const> lists(frame.CmdLists, std::size_t(frame.CmdListsCount));
+  std::vector<uint8_t> ok(lists.size(), 0);
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    ListRecord& rec = st.records[lists[i]];
+    note_list(rec, *lists[i], now);
+    ok[i] = rec.still >= STILL_FRAMES && paintable(*lists[i]);
+  }
+  std::vector<int> plan(lists.size(), DRAW_LIST);
+  const ImVec2 scale = frame.FramebufferScale;
+  for (const ListRun& span : runs_of(ok)) {
+    const auto these = lists.subspan(std::size_t(span.first), std::size_t(span.count));
+    auto it = std::find_if(st.runs.begin(), st.runs.end(), [&](const StillRun& k) {
+      return std::equal(k.lists.begin(), k.lists.end(), these.begin(), these.end());
+    });
+    if (it == st.runs.end()) {
+      st.runs.push_back({});
+      it = std::prev(st.runs.end());
+      it->lists.assign(these.begin(), these.end());
+    }
+    it->used_at = now;
+    if (!run_fresh(r, *it, scale, fb_width, fb_height)) keep_run(r, *it, scale, fb_width, fb_height);
+    if (!it->worth) continue;
+    plan[std::size_t(span.first)] = int(it - st.runs.begin());
+    for (int k = 1; k < span.count; ++k) plan[std::size_t(span.first + k)] = IN_A_RUN;
+  }
+  return plan;
+}
+
+// Lets go of lists and runs no frame has shown for a while.
+void forget_idle_lists(GlRenderer& r) {
+  if (!r.still) return;
+  StillLists& st = *r.still;
+  std::erase_if(st.records, [&](const auto& e) { return e.second.seen_at + STILL_IDLE_FRAMES < st.frame; });
+  std::erase_if(st.runs, [&](const StillRun& run) {
+    if (run.used_at + STILL_IDLE_FRAMES >= st.frame) return false;
+    if (run.texture != nullptr) free_texture(r, run.texture);
+    return true;
+  });
+}
+
+// A kept run: its texture over the tiles it covers, texel for pixel.
+void draw_still_run(const GlRenderer& r, const StillRun& run, const Target& t) {
+  std::vector<ImDrawVert> vtx;
+  std::vector<ImDrawIdx> idx;
+  const float w = float(run.box.width()), h = float(run.box.height());
+  for (const PixelBox& q : run.tiles) {
+    const auto base = ImDrawIdx(vtx.size());
+    const float x0 = float(q.x0) / t.scale.x, y0 = float(q.y0) / t.scale.y;
+    const float x1 = float(q.x1) / t.scale.x, y1 = float(q.y1) / t.scale.y;
+    const float u0 = float(q.x0 - run.box.x0) / w, v0 = float(q.y0 - run.box.y0) / h;
+    const float u1 = float(q.x1 - run.box.x0) / w, v1 = float(q.y1 - run.box.y0) / h;
+    vtx.push_back({{x0, y0}, {u0, v0}, IM_COL32_WHITE});
+    vtx.push_back({{x1, y0}, {u1, v0}, IM_COL32_WHITE});
+    vtx.push_back({{x1, y1}, {u1, v1}, IM_COL32_WHITE});
+    vtx.push_back({{x0, y1}, {u0, v1}, IM_COL32_WHITE});
+    for (const int k : {0, 1, 2, 0, 2, 3}) idx.push_back(ImDrawIdx(base + k));
+  }
+  if (idx.empty()) return;
+  constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vtx.size() * sizeof(ImDrawVert)), vtx.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(ImDrawIdx)), idx.data(), GL_STREAM_DRAW);
+  glUseProgram(r.program);
+  glUniform1f(r.loc_flip_v, 1.0f);
+  glScissor(0, 0, t.fb_width, t.fb_height);
+  glBindTexture(GL_TEXTURE_2D, texture_for(r, run.texture));
+  glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), INDEX_TYPE, nullptr);
+  glUniform1f(r.loc_flip_v, 0.0f);
+}
+
+}  // namespace
+
 void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
             const std::array<float, 4>* clear_color) {
   if (fb_width <= 0 || fb_height <= 0 || r.program == 0) {
     r.frame_nr++;
     return;
   }
+  const bool drawn = frame != nullptr && frame->Valid && frame->CmdListsCount > 0;
+  // Runs that changed are painted into their textures first, off the window's framebuffer.
+  std::vector<int> plan;
+  if (drawn && r.keep_still_lists) plan = plan_still_lists(r, *frame, fb_width, fb_height);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fb_width, fb_height);
   if (clear_color != nullptr) {
@@ -443,57 +637,29 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (frame != nullptr && frame->Valid && frame->CmdListsCount > 0) {
+  if (drawn) {
     const Target t{frame->DisplayPos, frame->DisplaySize, frame->FramebufferScale, fb_width, fb_height, false};
     setup_state(r, t);
-    for (int n = 0; n < frame->CmdListsCount; ++n) draw_list(r, *frame->CmdLists[n], t);
+    for (int n = 0; n < frame->CmdListsCount; ++n) {
+      const int how = plan.empty() ? DRAW_LIST : plan[std::size_t(n)];
+      if (how == DRAW_LIST) draw_list(r, *frame->CmdLists[n], t);
+      else if (how >= 0) draw_still_run(r, r.still->runs[std::size_t(how)], t);
+    }
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
   }
+  forget_idle_lists(r);
   r.frame_nr++;
   sweep(r);
 }
 
 void render_passes(GlRenderer& r, std::span<const OffscreenPass> passes) {
   if (passes.empty() || r.program == 0) return;
-  if (r.fbo == 0) glGenFramebuffers(1, &r.fbo);
   for (const OffscreenPass& p : passes) {
     if (p.list == nullptr || p.width <= 0 || p.height <= 0) continue;
-    const auto w = uint32_t(p.width), h = uint32_t(p.height);
-    auto it = r.textures.find(p.texture);
-    if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h) {
-      GlTexture t;
-      t.width = w;
-      t.height = h;
-      t.name = new_texture(w, h, nullptr);
-      // A layer is shown texel for pixel: the nearest texel is the one
-      // bilinear filtering would give, for a fraction of a software
-      // driver's work.
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      if (it != r.textures.end()) {
-        retire(r, it->second.name);
-        it->second = t;
-      } else {
-        it = r.textures.emplace(p.texture, t).first;
-      }
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second.name, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, p.width, p.height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const ImVec2 pos(float(p.x) / p.scale.x, float(p.y) / p.scale.y);
-    const ImVec2 size(float(p.width) / p.scale.x, float(p.height) / p.scale.y);
-    const Target t{pos, size, p.scale, p.width, p.height, true};
-    setup_state(r, t);
-    draw_list(r, *p.list, t);
-    glBindVertexArray(0);
-    glDisable(GL_SCISSOR_TEST);
+    const ImDrawList* list = p.list;
+    paint_into(r, p.texture, {p.x, p.y, p.x + p.width, p.y + p.height}, p.scale, std::span(&list, 1));
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 ColorImage read_pixels(int width, int height) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/layer_cache.hpp"
+#include "ui/tk/still_lists.hpp"
 
 namespace ui::tk {
 
@@ -29,6 +31,8 @@ struct GlTexture {
   uint64_t version = 0;  // the atlas version it holds; 0 for other textures
   bool freed = false;    // freed by its owner, still drawable until swept
   uint64_t freed_at = 0; // frame number at which it was freed
+  uint64_t generation = 0;  // changes whenever its texels do
+  bool bottom_up = false;   // painted by a pass: rows from the bottom
 };
 
 // A GL name waiting for the frames that may still read it to finish.
@@ -44,6 +48,7 @@ struct GlRenderer {
   uint32_t ebo = 0;
   int loc_projection = -1;
   int loc_texture = -1;
+  int loc_flip_v = -1;
   uint32_t flat_program = 0;  // for tk::UNTEXTURED commands: no texture to sample
   int loc_flat_projection = -1;
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
@@ -54,6 +59,12 @@ struct GlRenderer {
   // Frames rendered so far. A texture freed or replaced while frame F is
   // built is still drawn by F and deleted once F + 1 has been rendered too.
   uint64_t frame_nr = 0;
+  uint64_t generations = 0;  // the last texture generation given out
+
+  // Draw lists that stand still are kept in textures (still_lists.hpp); off
+  // unless asked for (the window runner asks).
+  bool keep_still_lists = false;
+  std::unique_ptr<StillLists> still;
 
   GlRenderer() = default;
   GlRenderer(const GlRenderer&) = delete;

@@ -64,35 +64,43 @@ void enable_offscreen_layers(Context& ctx, bool on) {
 bool offscreen_layers(const Context& ctx) { return ctx.offscreen_layers; }
 
 std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box, ImVec2 scale) {
+  const ImDrawList* one = &list;
+  return occupied_tiles(std::span(&one, 1), box, scale);
+}
+
+std::vector<PixelBox> occupied_tiles(std::span<const ImDrawList* const> lists, const PixelBox& box, ImVec2 scale) {
   std::vector<PixelBox> out;
   if (box.empty()) return out;
   const int cols = (box.width() + LAYER_TILE - 1) / LAYER_TILE;
   const int rows = (box.height() + LAYER_TILE - 1) / LAYER_TILE;
   std::vector<uint8_t> used(std::size_t(cols) * std::size_t(rows), 0);
   auto tile = [](float pixel, int origin, int n) { return std::clamp(int(std::floor(pixel - float(origin))) / LAYER_TILE, 0, n - 1); };
-  for (const ImDrawCmd& cmd : list.CmdBuffer) {
-    if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
-    const float cx0 = cmd.ClipRect.x * scale.x, cy0 = cmd.ClipRect.y * scale.y;
-    const float cx1 = cmd.ClipRect.z * scale.x, cy1 = cmd.ClipRect.w * scale.y;
-    for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
-      const ImDrawVert* v[3];
-      bool clear = true;
-      for (int k = 0; k < 3; ++k) {
-        v[k] = &list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + t + unsigned(k))])];
-        clear = clear && v[k]->col == 0;
+  for (const ImDrawList* l : lists) {
+    const ImDrawList& list = *l;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+      const float cx0 = cmd.ClipRect.x * scale.x, cy0 = cmd.ClipRect.y * scale.y;
+      const float cx1 = cmd.ClipRect.z * scale.x, cy1 = cmd.ClipRect.w * scale.y;
+      for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
+        const ImDrawVert* v[3];
+        bool clear = true;
+        for (int k = 0; k < 3; ++k) {
+          v[k] = &list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + t + unsigned(k))])];
+          clear = clear && v[k]->col == 0;
+        }
+        if (clear) continue;
+        const float x0 = std::max(std::min({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}) * scale.x, cx0);
+        const float x1 = std::min(std::max({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}) * scale.x, cx1);
+        const float y0 = std::max(std::min({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}) * scale.y, cy0);
+        const float y1 = std::min(std::max({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}) * scale.y, cy1);
+        if (!(x1 >= x0) || !(y1 >= y0) || x1 < float(box.x0) || x0 > float(box.x1) || y1 < float(box.y0) ||
+            y0 > float(box.y1))
+          continue;
+        const int tx0 = tile(x0, box.x0, cols), tx1 = tile(x1, box.x0, cols);
+        const int ty0 = tile(y0, box.y0, rows), ty1 = tile(y1, box.y0, rows);
+        for (int ty = ty0; ty <= ty1; ++ty)
+          for (int tx = tx0; tx <= tx1; ++tx) used[std::size_t(ty * cols + tx)] = 1;
       }
-      if (clear) continue;
-      const float x0 = std::max(std::min({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}) * scale.x, cx0);
-      const float x1 = std::min(std::max({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}) * scale.x, cx1);
-      const float y0 = std::max(std::min({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}) * scale.y, cy0);
-      const float y1 = std::min(std::max({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}) * scale.y, cy1);
-      if (!(x1 >= x0) || !(y1 >= y0) || x1 < float(box.x0) || x0 > float(box.x1) || y1 < float(box.y0) ||
-          y0 > float(box.y1))
-        continue;
-      const int tx0 = tile(x0, box.x0, cols), tx1 = tile(x1, box.x0, cols);
-      const int ty0 = tile(y0, box.y0, rows), ty1 = tile(y1, box.y0, rows);
-      for (int ty = ty0; ty <= ty1; ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) used[std::size_t(ty * cols + tx)] = 1;
     }
   }
   for (int ty = 0; ty < rows; ++ty) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "ui/tk/color.hpp"
@@ -111,5 +112,7 @@ PixelBox pixel_box(const Rect& points, ImVec2 scale);
 // The pixel rectangles, within `box`, of the LAYER_TILE tiles that the
 // list's triangles (those not wholly transparent) reach, joined along rows.
 std::vector<PixelBox> occupied_tiles(const ImDrawList& list, const PixelBox& box, ImVec2 scale);
+// The same for the triangles of several lists together.
+std::vector<PixelBox> occupied_tiles(std::span<const ImDrawList* const> lists, const PixelBox& box, ImVec2 scale);
 
 }  // namespace ui::tk

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -273,6 +274,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   warm.reset();
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
+  s.renderer.keep_still_lists = true;
   startup::mark("GL renderer (shaders)");
   return {};
 }
@@ -345,6 +347,244 @@ Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out)
   return p;
 }
 
+// ---- the runner's steps: open, a frame at a time, close ----
+
+// Checks the sizes, opens the window and makes the GUI context, or takes it
+// with the application and its first frame from the start-up worker.
+std::expected<Prepared, std::string> open_session(Session& s, std::string_view app_name, const WindowOptions& options,
+                                                  const AppCreator& create) {
+  if (auto sizes = check_sizes(options); !sizes) return std::unexpected(sizes.error());
+  // The driver's first frame reuses heap pages other threads wrote to while
+  // the window opened, rather than faulting fresh ones on this thread.
+  keep_large_blocks_on_heap();
+  // With the cores left over: the start-up workers and the display server
+  // need theirs while the window opens. On two cores it gains nothing.
+  std::optional<HeapWarmer> warm;
+  if (const unsigned cores = std::min(engine::cores::usable(), 7u); cores >= 4)
+    warm.emplace(WARM_HEAP_BYTES, std::max(1u, cores - 4));
+  // The work that needs no window runs on a worker while the window and its
+  // GL context are made; the future is joined before this returns, so before
+  // the session closes.
+  std::future<Prepared> early;
+  if (options.prepare_while_opening)
+    early = std::async(std::launch::async, [&options, &create] { return prepare(options, create, true); });
+  if (auto opened = open_window(s, app_name, options, warm); !opened) return std::unexpected(opened.error());
+
+  Prepared prepared;
+  if (early.valid()) {
+    prepared = early.get();  // the worker's exception, if any, comes out here
+    startup::mark("waited for the worker");
+    s.ctx = std::move(prepared.ctx);
+  } else {
+    s.ctx = create_context(WINDOW_CONTEXT);
+    enable_offscreen_layers(*s.ctx, true);
+  }
+  return prepared;
+}
+
+// Our input callbacks and ImGui's platform backend, with our context current.
+std::expected<void, std::string> attach_input(Session& s, Wakeups& wakeups) {
+  glfwSetWindowUserPointer(s.window, &wakeups);
+  install_callbacks(s.window);
+  // The backend's own callbacks stay out: ours queue the input (see above).
+  if (!ImGui_ImplGlfw_InitForOpenGL(s.window, false)) return std::unexpected(std::string("could not set up the window's input"));
+  s.backend = true;
+  startup::mark("window input");
+  // The cursor is ours to show (after each frame, below), hands included.
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  return {};
+}
+
+// The frame loop's state between frames.
+struct Loop {
+  Session& s;
+  Context& ctx;
+  Wakeups& wakeups;
+  const WindowOptions& options;
+  App app{};
+  std::optional<EarlyFrame> early_frame{};  // the worker's, for the first frame
+  double start = 0.0;
+  double last_frame_at = 0.0;
+  double last_save_at = 0.0;
+  double repaint_after = 0.0;  // the first frame at once
+  uint64_t frames = 0;
+  RestingPointer resting{};
+  std::vector<ColorImage> delivered{};  // screenshots for the next frame
+  bool close = false;
+  bool shown = false;  // a frame has reached the screen
+  int unshown = 0;     // first frames held back for their fonts
+  bool timing = false;
+  FrameTimes times{};
+};
+
+using TimingClock = std::chrono::steady_clock;
+
+// A quit signal ends the loop as the close button does, after the frame
+// under way.
+bool closing(const Loop& l) { return glfwWindowShouldClose(l.s.window) == GLFW_TRUE || quit_signals::requested(); }
+
+// Sleeps until a frame is due or input arrives; false once the window is to close.
+bool wait_for_frame(Loop& l) {
+  if (l.close || closing(l)) return false;
+  const double before = glfwGetTime();
+  const bool due_now = l.wakeups.frames_due > 0 || !l.delivered.empty() || !l.wakeups.input.empty();
+  const std::optional<double> wait = due_now ? std::optional<double>(0.0) : wait_time(before, l.last_frame_at, l.repaint_after);
+  if (!wait) glfwWaitEvents();
+  else if (*wait > 0.0) glfwWaitEventsTimeout(*wait);
+  else glfwPollEvents();
+  return !closing(l);
+}
+
+// The worker's first frame, shown as it was laid out.
+FrameOutput take_early_frame(Loop& l, Viewport& vp, std::vector<uint8_t>& early_texels) {
+  EarlyFrame& early = *l.early_frame;
+  early_texels = std::move(early.atlas_texels);
+  vp.commands = std::move(early.vp.commands);
+  // Textures of the application's own join on this thread: one more frame at once.
+  l.wakeups.frames_due = std::max(l.wakeups.frames_due, 1);
+  return early.out;
+}
+
+// The application's frame with this frame's input.
+FrameOutput build_frame(Loop& l, FrameInput& input, Viewport& vp) {
+  ImGui_ImplGlfw_NewFrame();
+  // After the backend, which sets the buttons from their live state.
+  if (feed_frame(l.wakeups.input, ImGui::GetIO()) > 0) {
+    // One more frame after the last queued event, as for any input.
+    l.wakeups.frames_due = std::max(l.wakeups.frames_due, 1);
+  }
+  if (l.options.pointer_only_once_moved) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool pressed = std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool d) { return d; });
+    input.pointer = unless_resting(l.resting, io.MousePos, pressed);
+  }
+  if (l.app.raw_input_hook) l.app.raw_input_hook(input);
+  if (!l.shown && flush_fonts(l.ctx)) startup::mark("font atlas bake");
+  begin_frame(l.ctx, input);
+  if (l.app.update) l.app.update(l.ctx, vp);
+  return end_frame(l.ctx);
+}
+
+// Uploads, the frame's offscreen passes, the drawing, the screenshots its
+// commands ask for (read before the swap) and the swap.
+void present_frame(Loop& l, const FrameOutput& out, const Viewport& vp, std::span<const uint8_t> early_texels) {
+  Session& s = l.s;
+  const int fb_w = vp.framebuffer_width, fb_h = vp.framebuffer_height;
+  upload_atlas(s.renderer, out.atlas, early_texels);
+  if (l.frames == 1) startup::mark("first frame: atlas upload");
+  for (ImTextureID id : out.released) free_texture(s.renderer, id);
+  render_passes(s.renderer, out.passes);
+  render(s.renderer, out.draw_data, fb_w, fb_h, &l.app.clear_color);
+  passes_drawn(l.ctx, out);
+  bool shot_taken = false;
+  for (ViewportCommand c : vp.commands) {
+    if (c == ViewportCommand::Screenshot && !shot_taken) {
+      // The back buffer still holds this frame; one reading serves every request of it.
+      const ColorImage shot = read_pixels(fb_w, fb_h);
+      shot_taken = true;
+      l.delivered.push_back(shot);
+    } else if (c == ViewportCommand::Screenshot) {
+      l.delivered.push_back(l.delivered.back());
+    } else if (c == ViewportCommand::Close) {
+      l.close = true;
+    }
+  }
+  glfwSwapBuffers(s.window);
+}
+
+// TARNWICK_TIMING: the frame's build, drawing and processor time, a line
+// every FrameTimes::FRAMES_PER_REPORT frames.
+void time_frame(Loop& l, TimingClock::time_point build_start, TimingClock::time_point build_end, double cpu_start) {
+  const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  const double cpu_end = process_cpu_ms();
+  const std::string line = l.times.add(l.frames, {ms(build_end - build_start), ms(TimingClock::now() - build_end),
+                                                  cpu_start >= 0.0 && cpu_end >= 0.0 ? cpu_end - cpu_start : -1.0});
+  if (!line.empty()) fmt::print(stderr, "{}\n", line);
+}
+
+// One frame when one is due: input, the application, the drawing, then the
+// timing line, the next repaint and the auto-save.
+void run_frame(Loop& l) {
+  const auto build_start = TimingClock::now();
+  const double cpu_start = l.timing ? process_cpu_ms() : 0.0;
+  const double now = glfwGetTime();
+  const bool timer_due = l.repaint_after <= now - l.last_frame_at;
+  if (!timer_due && l.wakeups.frames_due == 0 && l.delivered.empty() && l.wakeups.input.empty()) return;
+  if (l.wakeups.frames_due > 0) l.wakeups.frames_due--;
+
+  int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
+  glfwGetWindowSize(l.s.window, &win_w, &win_h);
+  glfwGetFramebufferSize(l.s.window, &fb_w, &fb_h);
+  // A minimised window has nothing to draw; input brings it back.
+  if (win_w <= 0 || win_h <= 0 || fb_w <= 0 || fb_h <= 0) {
+    l.repaint_after = INF;
+    // Nobody sees frames now: the queue is emptied into ImGui's state (keys
+    // let go as the window went away stay let go) rather than kept waking the loop.
+    while (!l.wakeups.input.empty()) feed_frame(l.wakeups.input, ImGui::GetIO());
+    return;
+  }
+
+  FrameInput input;
+  input.screen_rect = Rect::from_xyxy(0.0f, 0.0f, float(win_w), float(win_h));
+  const double step = l.frames == 0 ? 1.0 / 60.0 : now - l.last_frame_at;
+  input.dt = float(std::clamp(step, 1e-4, 1.0));
+  input.time = now - l.start;
+  l.last_frame_at = now;
+  l.frames++;
+
+  Viewport vp;
+  vp.inner_size = ImVec2(float(win_w), float(win_h));
+  vp.framebuffer_width = fb_w;
+  vp.framebuffer_height = fb_h;
+  vp.frame_nr = l.frames;
+  vp.screenshots = std::move(l.delivered);
+  l.delivered.clear();
+  vp.renderer = &l.s.renderer;
+
+  // The worker's first frame is shown when the window came out the size it
+  // was laid out for; otherwise it counts as held back and a new one runs.
+  const bool laid_out_early = l.early_frame && l.frames == 1 && l.early_frame->width == win_w &&
+                              l.early_frame->height == win_h && fb_w == win_w && fb_h == win_h;
+  std::vector<uint8_t> early_texels;
+  const FrameOutput out = laid_out_early ? take_early_frame(l, vp, early_texels) : build_frame(l, input, vp);
+  l.early_frame.reset();
+  // The very first frame is not shown with stand-in sizes: when it asked for
+  // sizes the atlas lacks, it runs again once they are baked (a few times
+  // at most, in case a frame keeps finding new ones).
+  if (!l.shown && !laid_out_early && out.fonts_pending && l.unshown < 3) {
+    ++l.unshown;
+    --l.frames;
+    l.wakeups.frames_due = std::max(l.wakeups.frames_due, 1);
+    startup::mark("first frame, held back for its font sizes");
+    return;
+  }
+  l.shown = true;
+  const auto build_end = TimingClock::now();
+  l.s.cursors.show(l.s.window, cursor_icon(l.ctx));
+  if (l.frames == 1 && !laid_out_early) startup::mark("first frame: layout and painting");
+
+  present_frame(l, out, vp, early_texels);
+  if (l.frames == 1) {
+    startup::mark("first frame: drawing and swap");
+    startup::report();
+  } else if (l.timing) {
+    time_frame(l, build_start, build_end, cpu_start);
+  }
+
+  l.repaint_after = out.repaint_after;
+  if (l.app.save && l.app.auto_save_interval >= 0.0 && now - l.last_save_at >= l.app.auto_save_interval) {
+    l.last_save_at = now;
+    l.app.save();
+  }
+}
+
+// The last timing line, the last save and the exit hook.
+void close_loop(Loop& l) {
+  if (const std::string line = l.times.finish(); l.timing && !line.empty()) fmt::print(stderr, "{}\n", line);
+  if (l.app.save) l.app.save();
+  if (l.app.on_exit) l.app.on_exit();
+}
+
 }  // namespace
 
 bool window_size_ok(ImVec2 size) {
@@ -368,47 +608,17 @@ std::optional<double> wait_time(double now, double last_frame_at, double repaint
 
 std::expected<void, std::string> run_native(std::string_view app_name, const WindowOptions& options,
                                             const AppCreator& create) {
-  if (auto sizes = check_sizes(options); !sizes) return sizes;
-  // The driver's first frame reuses heap pages other threads wrote to while
-  // the window opened, rather than faulting fresh ones on this thread.
-  keep_large_blocks_on_heap();
-  // With the cores left over: the start-up workers and the display server
-  // need theirs while the window opens. On two cores it gains nothing.
-  std::optional<HeapWarmer> warm;
-  if (const unsigned cores = std::min(engine::cores::usable(), 7u); cores >= 4)
-    warm.emplace(WARM_HEAP_BYTES, std::max(1u, cores - 4));
   Session s;
-  // The work that needs no window runs on a worker while the window and its
-  // GL context are made; the future is joined before the session closes.
-  std::future<Prepared> early;
-  if (options.prepare_while_opening)
-    early = std::async(std::launch::async, [&options, &create] { return prepare(options, create, true); });
-  if (auto opened = open_window(s, app_name, options, warm); !opened) return opened;
-
-  Prepared prepared;
-  if (early.valid()) {
-    prepared = early.get();  // the worker's exception, if any, comes out here
-    startup::mark("waited for the worker");
-    s.ctx = std::move(prepared.ctx);
-  } else {
-    s.ctx = create_context(WINDOW_CONTEXT);
-    enable_offscreen_layers(*s.ctx, true);
-  }
+  auto prepared = open_session(s, app_name, options, create);
+  if (!prepared) return std::unexpected(prepared.error());
   Context& ctx = *s.ctx;
   ImGuiContext* const outer_imgui = make_current(ctx);
   ImGui::GetIO().IniFilename = nullptr;  // nothing of ImGui's is kept between runs
   Wakeups wakeups;
-  glfwSetWindowUserPointer(s.window, &wakeups);
-  install_callbacks(s.window);
-  // The backend's own callbacks stay out: ours queue the input (see above).
-  if (!ImGui_ImplGlfw_InitForOpenGL(s.window, false)) {
+  if (auto input = attach_input(s, wakeups); !input) {
     ImGui::SetCurrentContext(outer_imgui);
-    return std::unexpected(std::string("could not set up the window's input"));
+    return input;
   }
-  s.backend = true;
-  startup::mark("window input");
-  // The cursor is ours to show (after each frame, below), hands included.
-  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   // ImGui's GLFW callbacks find their data through the current context, so
   // ours stays current for the whole run, event waits included.
   struct RestoreImgui {
@@ -416,158 +626,13 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
     ~RestoreImgui() { ImGui::SetCurrentContext(outer); }
   } restore{outer_imgui};
 
-  App app = options.prepare_while_opening ? std::move(prepared.app) : create ? create(ctx) : App{};
-  std::optional<EarlyFrame>& early_frame = prepared.first;
-
-  const double start = glfwGetTime();
-  double last_frame_at = start;
-  double last_save_at = start;
-  double repaint_after = 0.0;  // the first frame at once
-  uint64_t frames = 0;
-  RestingPointer resting;
-  std::vector<ColorImage> delivered;  // screenshots for the next frame
-  bool close = false;
-  bool shown = false;  // a frame has reached the screen
-  int unshown = 0;     // first frames held back for their fonts
-  const bool timing = startup::enabled();
-  FrameTimes times;
-  using TimingClock = std::chrono::steady_clock;
-
-  // A quit signal ends the loop as the close button does, after the frame
-  // under way.
-  while (!close && glfwWindowShouldClose(s.window) == GLFW_FALSE && !quit_signals::requested()) {
-    // Sleep until a frame is due or input arrives.
-    const double before = glfwGetTime();
-    const bool due_now = wakeups.frames_due > 0 || !delivered.empty() || !wakeups.input.empty();
-    const std::optional<double> wait = due_now ? std::optional<double>(0.0) : wait_time(before, last_frame_at, repaint_after);
-    if (!wait) glfwWaitEvents();
-    else if (*wait > 0.0) glfwWaitEventsTimeout(*wait);
-    else glfwPollEvents();
-    if (glfwWindowShouldClose(s.window) == GLFW_TRUE || quit_signals::requested()) break;
-
-    const auto build_start = TimingClock::now();
-    const double cpu_start = timing ? process_cpu_ms() : 0.0;
-    const double now = glfwGetTime();
-    const bool timer_due = repaint_after <= now - last_frame_at;
-    if (!timer_due && wakeups.frames_due == 0 && delivered.empty() && wakeups.input.empty()) continue;
-    if (wakeups.frames_due > 0) wakeups.frames_due--;
-
-    int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
-    glfwGetWindowSize(s.window, &win_w, &win_h);
-    glfwGetFramebufferSize(s.window, &fb_w, &fb_h);
-    // A minimised window has nothing to draw; input brings it back.
-    if (win_w <= 0 || win_h <= 0 || fb_w <= 0 || fb_h <= 0) {
-      repaint_after = INF;
-      // Nobody sees frames now: the queue is emptied into ImGui's state (keys
-      // let go as the window went away stay let go) rather than kept waking the loop.
-      while (!wakeups.input.empty()) feed_frame(wakeups.input, ImGui::GetIO());
-      continue;
-    }
-
-    FrameInput input;
-    input.screen_rect = Rect::from_xyxy(0.0f, 0.0f, float(win_w), float(win_h));
-    const double step = frames == 0 ? 1.0 / 60.0 : now - last_frame_at;
-    input.dt = float(std::clamp(step, 1e-4, 1.0));
-    input.time = now - start;
-    last_frame_at = now;
-    frames++;
-
-    Viewport vp;
-    vp.inner_size = ImVec2(float(win_w), float(win_h));
-    vp.framebuffer_width = fb_w;
-    vp.framebuffer_height = fb_h;
-    vp.frame_nr = frames;
-    vp.screenshots = std::move(delivered);
-    delivered.clear();
-    vp.renderer = &s.renderer;
-
-    // The worker's first frame is shown when the window came out the size it
-    // was laid out for; otherwise it counts as held back and a new one runs.
-    const bool laid_out_early = early_frame && frames == 1 && early_frame->width == win_w &&
-                                early_frame->height == win_h && fb_w == win_w && fb_h == win_h;
-    FrameOutput out;
-    std::vector<uint8_t> early_texels;
-    if (laid_out_early) {
-      out = early_frame->out;
-      early_texels = std::move(early_frame->atlas_texels);
-      vp.commands = std::move(early_frame->vp.commands);
-      // Textures of the application's own join on this thread: one more frame at once.
-      wakeups.frames_due = std::max(wakeups.frames_due, 1);
-    } else {
-      ImGui_ImplGlfw_NewFrame();
-      // After the backend, which sets the buttons from their live state.
-      if (feed_frame(wakeups.input, ImGui::GetIO()) > 0) {
-        // One more frame after the last queued event, as for any input.
-        wakeups.frames_due = std::max(wakeups.frames_due, 1);
-      }
-      if (options.pointer_only_once_moved) {
-        const ImGuiIO& io = ImGui::GetIO();
-        const bool pressed = std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool d) { return d; });
-        input.pointer = unless_resting(resting, io.MousePos, pressed);
-      }
-      if (app.raw_input_hook) app.raw_input_hook(input);
-      if (!shown && flush_fonts(ctx)) startup::mark("font atlas bake");
-      begin_frame(ctx, input);
-      if (app.update) app.update(ctx, vp);
-      out = end_frame(ctx);
-    }
-    early_frame.reset();
-    // The very first frame is not shown with stand-in sizes: when it asked for
-    // sizes the atlas lacks, it runs again once they are baked (a few times
-    // at most, in case a frame keeps finding new ones).
-    if (!shown && !laid_out_early && out.fonts_pending && unshown < 3) {
-      ++unshown;
-      --frames;
-      wakeups.frames_due = std::max(wakeups.frames_due, 1);
-      startup::mark("first frame, held back for its font sizes");
-      continue;
-    }
-    shown = true;
-    const auto build_end = TimingClock::now();
-    s.cursors.show(s.window, cursor_icon(ctx));
-    if (frames == 1 && !laid_out_early) startup::mark("first frame: layout and painting");
-
-    upload_atlas(s.renderer, out.atlas, early_texels);
-    if (frames == 1) startup::mark("first frame: atlas upload");
-    for (ImTextureID id : out.released) free_texture(s.renderer, id);
-    render_passes(s.renderer, out.passes);
-    render(s.renderer, out.draw_data, fb_w, fb_h, &app.clear_color);
-    passes_drawn(ctx, out);
-    bool shot_taken = false;
-    for (ViewportCommand c : vp.commands) {
-      if (c == ViewportCommand::Screenshot && !shot_taken) {
-        // The back buffer still holds this frame; one reading serves every request of it.
-        const ColorImage shot = read_pixels(fb_w, fb_h);
-        shot_taken = true;
-        delivered.push_back(shot);
-      } else if (c == ViewportCommand::Screenshot) {
-        delivered.push_back(delivered.back());
-      } else if (c == ViewportCommand::Close) {
-        close = true;
-      }
-    }
-    glfwSwapBuffers(s.window);
-    if (frames == 1) {
-      startup::mark("first frame: drawing and swap");
-      startup::report();
-    } else if (timing) {
-      const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-      const double cpu_end = process_cpu_ms();
-      const std::string line = times.add(frames, {ms(build_end - build_start), ms(TimingClock::now() - build_end),
-                                                  cpu_start >= 0.0 && cpu_end >= 0.0 ? cpu_end - cpu_start : -1.0});
-      if (!line.empty()) fmt::print(stderr, "{}\n", line);
-    }
-
-    repaint_after = out.repaint_after;
-    if (app.save && app.auto_save_interval >= 0.0 && now - last_save_at >= app.auto_save_interval) {
-      last_save_at = now;
-      app.save();
-    }
-  }
-
-  if (const std::string line = times.finish(); timing && !line.empty()) fmt::print(stderr, "{}\n", line);
-  if (app.save) app.save();
-  if (app.on_exit) app.on_exit();
+  Loop loop{.s = s, .ctx = ctx, .wakeups = wakeups, .options = options};
+  loop.app = options.prepare_while_opening ? std::move(prepared->app) : create ? create(ctx) : App{};
+  loop.early_frame = std::move(prepared->first);
+  loop.start = loop.last_frame_at = loop.last_save_at = glfwGetTime();
+  loop.timing = startup::enabled();
+  while (wait_for_frame(loop)) run_frame(loop);
+  close_loop(loop);
   return {};
 }
 

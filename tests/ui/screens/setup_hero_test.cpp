@@ -3,6 +3,7 @@
 // their order, and the glow mesh, edge polylines and arcs have their shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -64,30 +65,42 @@ TEST(HeroScene, TheSameAreaAndTimeGiveTheSameDrawData) {
   EXPECT_NE(hash_of(a), hash_of(su::hero_frame(FULL, 12.5, {40, 140, 255}, 1000.0f))) << "the livery colours the glow";
 }
 
-// The painter keeps the planet's triangles between frames and makes the
-// rest afresh: a frame made without the planet is the whole frame with the
-// planet's run of shapes taken out, at the place it marks.
-TEST(HeroScene, AFrameWithoutThePlanetLacksOnlyThePlanet) {
-  for (const Rect area : {FULL, Rect::from_xyxy(0, 0, 1099, 900), Rect::from_xyxy(0, 0, 300, 200)}) {
-    const su::HeroFrame whole = su::hero_frame(area, 3.5, ORANGE, 0.6f * area.width());
-    const su::HeroFrame rest = su::hero_frame(area, 3.5, ORANGE, 0.6f * area.width(), false);
-    std::vector<ui::tk::Shape> planet;
-    su::planet(planet, su::hero_geometry(area));
-    EXPECT_GT(planet.size(), 0u);
-    EXPECT_EQ(whole.planet_count, planet.size());
-    EXPECT_EQ(rest.planet_count, 0u);
-    EXPECT_EQ(rest.planet_at, whole.planet_at);
-    ASSERT_EQ(rest.shapes.size() + planet.size(), whole.shapes.size());
-    Hasher a, b, p, q;
-    for (std::size_t i = 0; i < whole.shapes.size(); ++i) {
-      const bool in_planet = i >= whole.planet_at && i < whole.planet_at + whole.planet_count;
-      (in_planet ? p : a).shape(whole.shapes[i]);
+// Where the window keeps the still picture in a texture, the stars are
+// painted over the finished picture rather than straight after the sky. That
+// gives the same pixels only if, past the opaque sky, each still shape adds
+// light or lies clear of every star; a shape that covered a star would hide
+// it in one order and not the other.
+bool added_light(const ui::tk::Shape& s) {
+  if (const auto* p = std::get_if<ui::tk::PathShape>(&s)) return p->fill.a == 0 && p->stroke.color.a == 0;
+  if (const auto* c = std::get_if<ui::tk::CircleShape>(&s)) return c->fill.a == 0 && c->stroke.color.a == 0;
+  if (const auto* m = std::get_if<ui::tk::MeshShape>(&s))
+    return std::all_of(m->vertices.begin(), m->vertices.end(), [](const auto& v) { return v.color.a == 0; });
+  return false;
+}
+
+TEST(HeroScene, StarsPaintedOverTheStillPictureGiveTheSamePicture) {
+  for (const Rect area : {FULL, Rect::from_xyxy(0, 0, 1099, 900), Rect::from_xyxy(0, 0, 300, 200),
+                          Rect::from_xyxy(40, 30, 1640, 990)}) {
+    const std::vector<ui::tk::Shape> still = su::hero_still(area);
+    ASSERT_GT(still.size(), 2u);
+    // The sky first, opaque over the whole area: nothing below it shows.
+    const auto& sky = std::get<ui::tk::MeshShape>(still[0]);
+    for (const auto& v : sky.vertices) EXPECT_EQ(v.color.a, 255);
+    EXPECT_EQ(ui::tk::visual_bounds(still[0]), area);
+    su::HeroDraws d = su::HeroDraws::start();
+    std::vector<ui::tk::Shape> stars;
+    su::stars(stars, d, area, 2.5);
+    ASSERT_FALSE(stars.empty());
+    for (const auto& star : stars) ASSERT_TRUE(added_light(star));
+    std::size_t covering = 0;
+    for (std::size_t i = 1; i < still.size(); ++i) {
+      if (added_light(still[i])) continue;
+      ++covering;
+      const Rect under = ui::tk::visual_bounds(still[i]);
+      for (const auto& star : stars)
+        EXPECT_FALSE(ui::tk::visual_bounds(star).intersects(under)) << "shape " << i << " covers a star";
     }
-    for (const ui::tk::Shape& s : rest.shapes) b.shape(s);
-    for (const ui::tk::Shape& s : planet) q.shape(s);
-    EXPECT_EQ(a.h, b.h) << "the shapes around the planet";
-    EXPECT_EQ(p.h, q.h) << "the planet's own shapes";
-    EXPECT_EQ(rest.draws, whole.draws);
+    EXPECT_EQ(covering, 1u) << "the planet's body";
   }
 }
 
@@ -99,8 +112,8 @@ TEST(HeroScene, ALaterTimeMovesOnlyTheTimedTerms) {
   EXPECT_EQ(a.lights.cluster_x, b.lights.cluster_x);
   ASSERT_EQ(a.arcs.size(), b.arcs.size());
   for (std::size_t i = 0; i < a.arcs.size(); ++i) EXPECT_EQ(a.arcs[i].points[0].x, b.arcs[i].points[0].x);
-  // Sky, horizon glow and planet do not move; stars twinkle.
-  std::size_t same_meshes = 0, moved_circles = 0;
+  // The arcs stand still; stars and lights twinkle.
+  std::size_t moved_circles = 0;
   for (std::size_t i = 0; i < a.shapes.size(); ++i) {
     Hasher ha, hb;
     ha.shape(a.shapes[i]);
@@ -110,12 +123,7 @@ TEST(HeroScene, ALaterTimeMovesOnlyTheTimedTerms) {
       EXPECT_TRUE(same) << "polylines stand still: " << i;
     }
     if (std::holds_alternative<ui::tk::CircleShape>(a.shapes[i]) && !same) ++moved_circles;
-    if (i == 0) {
-      EXPECT_TRUE(same) << "the sky";
-    }
-    if (std::holds_alternative<ui::tk::MeshShape>(a.shapes[i]) && same) ++same_meshes;
   }
-  EXPECT_GE(same_meshes, 2u) << "sky and horizon glow";
   EXPECT_GT(moved_circles, 0u) << "stars and lights flicker";
   EXPECT_NE(a.aircraft.center().y, b.aircraft.center().y) << "the aircraft bobs";
   EXPECT_EQ(a.aircraft.center().x, b.aircraft.center().x);

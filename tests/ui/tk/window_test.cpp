@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -410,6 +411,44 @@ TEST(WindowRunner, ScreenshotMatchesTheOffscreenRasterizer) {
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
+// What `paint` draws, through the offscreen rasterizer, as the window should
+// show it: the second of two frames (the first asks for its text sizes),
+// with `checker` under CHECKER_ID.
+std::vector<uint8_t> rasterized(const std::function<void(Context&)>& paint,
+                                const app_icon::TextureUpdate& checker = checker_update()) {
+  auto ctx = headless::themed_context();
+  const FrameInput in = headless::screen(320, 240);
+  app_icon::TextureMap textures;
+  FrameOutput out;
+  for (int i = 0; i < 2; ++i) {
+    out = run_frame(*ctx, in, paint);
+    auto updates = app_icon::frame_texture_updates(out);
+    if (i == 0) updates.push_back(checker);
+    app_icon::apply_updates(textures, updates);
+  }
+  return app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
+}
+
+// How far the window's bytes are from the rasterizer's: the mean difference
+// of a channel, and how many channels are off by much (edges may round a
+// pixel differently; a shifted or missing shape would not).
+struct Difference {
+  double mean = 0.0;
+  std::size_t off_by_much = 0;
+};
+Difference difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  Difference d;
+  if (got.size() != want.size() || want.empty()) return {255.0, want.size()};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const int k = std::abs(int(got[i]) - int(want[i]));
+    sum += k;
+    d.off_by_much += k > 48;
+  }
+  d.mean = sum / double(got.size());
+  return d;
+}
+
 // The scene again through cached layers, as the window runner keeps them:
 // the whole scene in one opaque layer (its texture painted by an offscreen
 // pass, drawn without blending), and an additive glow in a sparse layer,
@@ -454,32 +493,94 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_TRUE(shot.has_value());
 
-  auto ctx = headless::themed_context();
-  const FrameInput in = headless::screen(320, 240);
-  app_icon::TextureMap textures;
-  FrameOutput out;
-  for (int i = 0; i < 2; ++i) {
-    out = run_frame(*ctx, in, [&](Context& c) {
-      layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
-      paint_layered_scene(layer_painter(c, Layer::Foreground), false);
-    });
-    auto updates = app_icon::frame_texture_updates(out);
-    if (i == 0) updates.push_back(checker_update());
-    app_icon::apply_updates(textures, updates);
-  }
-  const std::vector<uint8_t> want = app_icon::rasterize_frame(320, 240, *out.draw_data, textures);
-  const std::vector<uint8_t> got = shot->to_bytes();
-  ASSERT_EQ(got.size(), want.size());
-  double sum = 0.0;
-  std::size_t off_by_much = 0;
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    const int d = std::abs(int(got[i]) - int(want[i]));
-    sum += d;
-    off_by_much += d > 48;
-  }
-  EXPECT_LT(sum / double(got.size()), 1.0);
-  EXPECT_LT(off_by_much, got.size() / 500);
+  const std::vector<uint8_t> want = rasterized([](Context& c) {
+    layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
+    paint_layered_scene(layer_painter(c, Layer::Foreground), false);
+  });
+  const Difference d = difference(shot->to_bytes(), want);
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.off_by_much, want.size() / 500);
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
+}
+
+// A panel of translucent layers over the scene, in a list of its own, in
+// one of two looks; with `other_checker` the checker texture is another
+// picture under the same id.
+void paint_panel_scene(Context& c, bool second_look) {
+  paint_scene(layer_painter(c, Layer::Background));
+  const Painter p = layer_painter(c, Layer::Foreground);
+  const Rect panel = Rect::from_xyxy(40, 30, 280, 200);
+  p.add(RectShape{panel.translate({0, 6}), CornerRadius::same(6), Color32::from_black_alpha(110), {}, 18.0f});
+  p.rect_filled(panel, CornerRadius::same(6), Color32::from_rgba_premultiplied(14, 32, 67, 224));
+  p.rect_filled(panel.shrink(12), CornerRadius::same(4),
+                second_look ? Color32::from_rgba_premultiplied(20, 60, 110, 200) : Color32::from_rgba_premultiplied(90, 50, 10, 200));
+  p.circle_filled({160, 115}, 40, Color32{60, 40, 10, 0});  // added light
+  p.text({60, 50}, Align2::left_top(), second_look ? "Fleet" : "Routes", FontId{18.0f, theme::bold()}, theme::TEXT_PRIMARY);
+  if (p.list != nullptr) p.list->AddImage(CHECKER_ID, {200, 140}, {260, 180});
+}
+
+app_icon::TextureUpdate other_checker_update() {
+  app_icon::TextureUpdate u = checker_update();
+  auto& img = std::get<ColorImage>(u.delta.image);
+  img.pixels = {{{40, 200, 90, 255}}, {{0, 0, 0, 0}}, {{255, 255, 255, 255}}, {{10, 10, 120, 128}}};
+  return u;
+}
+
+// Lists that stand still are shown from a texture of their own: the picture
+// is the one drawn in place, and it follows a change of the lists and of a
+// texture they sample (replaced under the same id) once they stand still
+// again, rather than showing what the texture held.
+TEST(WindowRunner, StillListsFollowTheirChangesAndTheirTextures) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  struct Case {
+    std::string what;
+    bool new_look;
+    bool new_checker;
+  };
+  for (const Case& c : {Case{"unchanged", false, false}, Case{"another look", true, false},
+                        Case{"another texture under the same id", false, true}}) {
+    WindowOptions opts;
+    opts.inner_size = {320, 240};
+    opts.resizable = false;
+    std::optional<ColorImage> shot;
+    std::size_t kept_at_shot = 0;
+    const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+      theme::install(ctx);
+      App app;
+      app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
+      app.update = [&](Context& cx, Viewport& vp) {
+        if (vp.frame_nr == 1) {
+          const std::vector<app_icon::TextureUpdate> ups{checker_update()};
+          apply_updates(*vp.renderer, ups);
+        }
+        // Kept by frame 8; then the change, and the lists kept again well
+        // before frame 16.
+        if (c.new_checker && vp.frame_nr == 10) {
+          const std::vector<app_icon::TextureUpdate> ups{other_checker_update()};
+          apply_updates(*vp.renderer, ups);
+        }
+        paint_panel_scene(cx, c.new_look && vp.frame_nr >= 10);
+        request_repaint(cx);
+        if (vp.frame_nr == 16) {
+          vp.send(ViewportCommand::Screenshot);
+          if (const StillLists* still = vp.renderer->still.get())
+            kept_at_shot = std::size_t(std::count_if(still->runs.begin(), still->runs.end(),
+                                                     [](const StillRun& r) { return r.worth; }));
+        }
+        keep_shot_and_close(vp, shot);
+      };
+      return app;
+    });
+    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_GE(kept_at_shot, 1u) << c.what << ": the panel stood still, so it is shown from a texture";
+    const std::vector<uint8_t> want = rasterized([&](Context& cx) { paint_panel_scene(cx, c.new_look); },
+                                                 c.new_checker ? other_checker_update() : checker_update());
+    const Difference d = difference(shot->to_bytes(), want);
+    EXPECT_LT(d.mean, 1.0) << c.what;
+    EXPECT_LT(d.off_by_much, want.size() / 500) << c.what;
+    EXPECT_EQ(first_magenta(*shot), std::nullopt) << c.what;
+  }
 }
 
 TEST(WindowRunner, FreedTexturesOutliveTheFramesThatDrewThem) {
