@@ -12,11 +12,9 @@ struct HqUi {
   bool all_figures = false;  // the narrow key-figure view shows every tile
   uint8_t range = 2;         // chart range: 0 "7D", 1 "14D", 2 "30D"
   uint8_t tab = 0;           // 0 flights, 1 money, 2 notifications
-  float events_list = 0.0f;  // the events list's height as last drawn: the panel's room next frame
 
-  // Nothing here names a game's ids, so a game change keeps the choices;
-  // the events list is measured again.
-  void forget_game() { events_list = 0.0f; }
+  // Nothing here names a game's ids, so a game change keeps the choices.
+  void forget_game() {}
 };
 
 }  // namespace ui
