@@ -33,7 +33,7 @@ namespace {
 
 constexpr float GROUND_FROM_BOTTOM = 50.0f;
 // The market figure beside a column's top.
-constexpr float MARKET_FIGURE_SIZE = 11.0f;
+constexpr float MARKET_FIGURE_SIZE = theme::TYPE_CAPTION;
 constexpr float MARKET_FIGURE_GAP = 4.0f;
 constexpr float BADGE_RADIUS = 29.0f;
 constexpr float LABEL_SIZE = theme::TYPE_LABEL;

@@ -19,10 +19,10 @@
 
 #include "engine/progression.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/achievements_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/shape.hpp"
-#include "ui/screens/achievements_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -34,7 +34,6 @@ namespace tk {
 struct Ui;
 struct Painter;
 }  // namespace tk
-
 
 }  // namespace ui
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/records.hpp"
+#include "ui/screens/airports_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-#include "ui/screens/airports_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -37,7 +37,6 @@ struct Painter;
 struct Response;
 }  // namespace tk
 }  // namespace ui
-
 
 namespace ui::airports {
 

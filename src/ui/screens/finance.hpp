@@ -41,7 +41,6 @@ using engine::finance::PeriodReport;
 
 }  // namespace ui::finance
 
-
 namespace ui::finance {
 
 using engine::state::GameState;

@@ -19,8 +19,8 @@
 #include "engine/finance.hpp"
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
-#include "ui/tk/color.hpp"
 #include "ui/screens/finance_ui.hpp"
+#include "ui/tk/color.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -90,7 +90,6 @@ bool kind_passes(KindFilter kind, TxCategory category);
 Color32 group_colour(TxGroup group);
 
 inline constexpr std::size_t SEARCH_LIMIT = 40;  // code points
-
 
 // Whether any filter narrows the list (a search of spaces counts).
 bool filter_active(const LedgerView& view);

@@ -25,9 +25,9 @@
 #include "engine/cabin.hpp"
 #include "engine/records.hpp"
 #include "engine/state.hpp"
+#include "ui/screens/fleet_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/painter.hpp"
-#include "ui/screens/fleet_ui.hpp"
 
 namespace ui {
 struct UiState;
@@ -35,7 +35,6 @@ namespace tk {
 struct Ui;
 }
 }  // namespace ui
-
 
 namespace ui::fleet {
 

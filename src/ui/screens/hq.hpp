@@ -25,10 +25,10 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/hq_ui.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-#include "ui/screens/hq_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -40,7 +40,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
 
 }  // namespace ui
 

@@ -22,8 +22,8 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
-#include "ui/tk/color.hpp"
 #include "ui/screens/market_ui.hpp"
+#include "ui/tk/color.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -34,7 +34,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
 
 }  // namespace ui
 

@@ -36,7 +36,6 @@ struct Painter;
 }
 }  // namespace ui
 
-
 namespace ui::ops {
 
 using engine::state::Flight;

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/state.hpp"
+#include "ui/screens/ops_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-#include "ui/screens/ops_ui.hpp"
 
 namespace ui {
 struct UiState;
@@ -42,7 +42,6 @@ inline constexpr int64_t MINUTE_STEP = 5;
 inline constexpr int64_t LAST_MINUTE = int64_t{MINUTES_PER_HOUR} - MINUTE_STEP;
 inline constexpr int64_t MAX_EXTRA_GROUND = 1440, GROUND_STEP = 15;  // minutes
 inline constexpr int64_t MAX_DAYS_AHEAD = 14;
-
 
 // What the player asked for in one frame, carried out after drawing.
 struct PlannerAction {

@@ -18,8 +18,8 @@
 #include "engine/cabin.hpp"
 #include "engine/format.hpp"
 #include "engine/records.hpp"
-#include "ui/tk/color.hpp"
 #include "ui/screens/routes_ui.hpp"
+#include "ui/tk/color.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -30,7 +30,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
 
 }  // namespace ui
 

@@ -28,9 +28,9 @@
 
 #include "engine/save_list.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/settings_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-#include "ui/screens/settings_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -51,7 +51,6 @@ using tk::Color32;
 inline constexpr std::array<std::string_view, 6> SLOT_NAMES = {"autosave", "slot1", "slot2", "slot3", "slot4", "slot5"};
 
 }  // namespace ui::settings
-
 
 namespace ui::settings {
 

@@ -25,11 +25,11 @@
 #include "engine/state.hpp"
 #include "ui/air3d/livery.hpp"
 #include "ui/kit/crest.hpp"
+#include "ui/screens/setup_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/shape.hpp"
-#include "ui/screens/setup_ui.hpp"
 
 namespace ui {
 struct UiState;
@@ -41,7 +41,6 @@ struct Ui;
 struct Painter;
 struct Response;
 }  // namespace tk
-
 
 }  // namespace ui
 

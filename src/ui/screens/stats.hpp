@@ -18,9 +18,9 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/stats_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-#include "ui/screens/stats_ui.hpp"
 
 namespace engine::state {
 struct GameState;
@@ -31,7 +31,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
 
 }  // namespace ui
 
