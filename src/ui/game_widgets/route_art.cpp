@@ -291,11 +291,7 @@ std::string bar_figure(double value, std::string_view unit) {
   return v >= 100.0 ? fmt::format("{:.0f}{}", v, unit) : fmt::format("{:.1f}{}", v, unit);
 }
 
-std::optional<std::string> market_figure(const Bar& bar) {
-  std::string market = bar_figure(bar.market, bar.unit);
-  if (market == bar_figure(bar.captured, bar.unit)) return std::nullopt;
-  return market;
-}
+std::string market_figure(const Bar& bar) { return bar_figure(bar.market, bar.unit); }
 
 void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
   const auto [r, resp] = ui.allocate_exact_size(ImVec2(ui.available_width(), height), tk::Sense::hover());

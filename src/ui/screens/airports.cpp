@@ -317,7 +317,7 @@ void empty_directory(tk::Ui& ui) {
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
     col.set_min_width(col.available_width());
     hud::icon(col, Icon::Airports, EMPTY_ICON, theme::TEXT_MUTED);
-    col.label(hud::regular_text("No airports match", theme::TYPE_BODY_SMALL, theme::TEXT_MUTED));
+    col.label(hud::regular_text("No airports match", theme::TYPE_BODY, theme::TEXT_MUTED));
   });
 }
 
@@ -522,7 +522,7 @@ namespace {
 void locked_facilities(tk::Ui& ui) {
   hud::panel("Facilities", theme::TEXT_MUTED, Icon::Lock).show(ui, [&](tk::Ui& body) {
     body.label(hud::regular_text("Establish a base here to build lounges, terminals, hangars and cargo terminals.",
-                                 theme::TYPE_LABEL, theme::TEXT_MUTED));
+                                 theme::TYPE_BODY, theme::TEXT_MUTED));
   });
 }
 

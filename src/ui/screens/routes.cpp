@@ -129,6 +129,11 @@ Cabin cabin_for(std::span<const Aircraft> fleet, std::string_view code) {
   return best;
 }
 
+Color32 class_colour(std::size_t cabin) {
+  if (cabin >= 2) return theme::PURPLE_LIGHT;
+  return theme::SEAT_CLASSES[cabin].colour;
+}
+
 // ---- the route list ----
 
 float list_width(float available_width) {

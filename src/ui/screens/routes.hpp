@@ -6,6 +6,7 @@
 // routes_plan.hpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,6 +62,10 @@ engine::state::Cabin cabin_for(std::span<const engine::state::Aircraft> fleet, s
 // "+" before a gain; a loss keeps the formatter's minus; zero has no sign:
 // the routes screens' name for engine::fmt_money_signed.
 inline std::string signed_money(int64_t amount) { return engine::fmt_money_signed(amount); }
+
+// A cabin class's colour on the routes screens' price rows and demand bars
+// (0 economy, 1 business, 2 first): first class in its lighter purple there.
+tk::Color32 class_colour(std::size_t cabin);
 
 // ---- the route list ----
 

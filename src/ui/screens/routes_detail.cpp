@@ -220,9 +220,9 @@ void demand_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, uint8
         books_cargo ? game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo) : 0.0;
     const double cargo_market = engine::demand::cargo_base(r.origin, r.dest, r.distance_km);
     const std::array<art::Bar, 4> bars = {{
-        {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], theme::SEAT_CLASSES[0].colour},
-        {std::string(theme::SEAT_CLASSES[1].letter), "", market[1], captured[1], theme::SEAT_CLASSES[1].colour},
-        {std::string(theme::SEAT_CLASSES[2].letter), "", market[2], captured[2], theme::SEAT_CLASSES[2].colour},
+        {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], class_colour(0)},
+        {std::string(theme::SEAT_CLASSES[1].letter), "", market[1], captured[1], class_colour(1)},
+        {std::string(theme::SEAT_CLASSES[2].letter), "", market[2], captured[2], class_colour(2)},
         {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
     }};
     art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);
@@ -291,7 +291,7 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, std
                              [&](tk::Ui& line) {
                                hud::icon(line, Icon::Warning, 18.0f, theme::GOLD);
                                line.vertical([&](tk::Ui& col) {
-                                 col.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", 14.0f,
+                                 col.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", theme::TYPE_BODY,
                                                 theme::TEXT_MUTED));
                                });
                              });
@@ -308,7 +308,7 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, std
 
 void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_to_close) {
   hud::panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
-    const tk::RichText note = text("Removes schedules and unflown flights.", 14.0f, theme::TEXT_MUTED);
+    const tk::RichText note = text("Removes schedules and unflown flights.", theme::TYPE_BODY, theme::TEXT_MUTED);
     auto button = [&](tk::Ui& right) {
       if (hud::game_button(right, "Close route", Icon::Trash, hud::STYLE_DANGER).clicked) route_to_close = route_id;
     };

@@ -161,7 +161,7 @@ PriceRow price_row(const PriceGuide& guide, std::size_t index) {
     return row;
   }
   row.label = theme::SEAT_CLASSES[index].name;
-  row.colour = theme::SEAT_CLASSES[index].colour;
+  row.colour = class_colour(index);
   row.rec = guide.base[index];
   row.markers = {{"MIN", guide.low[index], theme::GOLD, false},
                  {"AVG", guide.market[index], theme::TEXT_MUTED, false},

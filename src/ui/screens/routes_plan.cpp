@@ -342,9 +342,9 @@ void figures_column(tk::Ui& ui, const std::vector<Figure>& figs) {
 void demand_column(tk::Ui& ui, const GameState::RouteEstimate& est) {
   hud::caption(ui, "Market demand per day (Y / J / F)");
   const art::Bar bars[] = {
-      {std::string(theme::SEAT_CLASSES[0].letter), "", est.market[0], est.captured[0], theme::SEAT_CLASSES[0].colour},
-      {std::string(theme::SEAT_CLASSES[1].letter), "", est.market[1], est.captured[1], theme::SEAT_CLASSES[1].colour},
-      {std::string(theme::SEAT_CLASSES[2].letter), "", est.market[2], est.captured[2], theme::SEAT_CLASSES[2].colour},
+      {std::string(theme::SEAT_CLASSES[0].letter), "", est.market[0], est.captured[0], class_colour(0)},
+      {std::string(theme::SEAT_CLASSES[1].letter), "", est.market[1], est.captured[1], class_colour(1)},
+      {std::string(theme::SEAT_CLASSES[2].letter), "", est.market[2], est.captured[2], class_colour(2)},
   };
   art::demand_bars(ui, bars, 150.0f);
 }

@@ -3,6 +3,7 @@
 // one operation and one toast, a refusal, locked slot buttons, and both
 // window layouts.
 #include "../driver.hpp"
+#include "body_text.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -449,4 +450,14 @@ TEST(AirportsScreen, AForeignAirportStillLockedShowsItsLevelAndReason) {
     EXPECT_TRUE(d.sees_text("Establish a base here to build lounges, terminals, hangars and cargo terminals."));
     d.png(o.width < 1100 ? "locked_compact" : "locked");
   }
+}
+
+// The empty directory's line and the locked facilities' note are plain body text.
+TEST(AirportsScreen, PlainLinesAreInTheBodyText) {
+  Driver d = Driver::demo(COMPACT);
+  choose(d, "LHR");
+  EXPECT_TRUE(ui::test::in_body_text(d, "Establish a base here to build lounges, terminals, hangars and cargo terminals."));
+  airports(d).airports_search = "no such airport";
+  d.settle();
+  EXPECT_TRUE(ui::test::in_body_text(d, "No airports match"));
 }

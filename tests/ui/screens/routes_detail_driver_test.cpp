@@ -2,6 +2,7 @@
 // and a typed fare, the three pricing buttons, another card, the direction
 // selector, the jump to Flight Operations, closing a route, and a game change.
 #include "../driver.hpp"
+#include "body_text.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -616,6 +617,17 @@ TEST(RouteDetail, AKeyFigureCountsToItsNewValue) {
   EXPECT_NE(tile_figure(), before) << "already moving";
   d.frames(60);
   EXPECT_EQ(tile_figure(), after);
+}
+
+// The aircraft panel's note and the close panel's line are plain body text.
+TEST(RouteDetail, PlainNotesAreInTheBodyText) {
+  Driver d = Driver::demo({.width = 1099, .height = 2400});
+  d.game().schedules.clear();  // no aircraft flies the route
+  d.click("Routes");
+  ASSERT_EQ(d.open_screen(), Screen::Routes);
+  for (const std::string_view note :
+       {"No aircraft flies this route yet. Schedule one in Flight Ops.", "Removes schedules and unflown flights."})
+    EXPECT_TRUE(ui::test::in_body_text(d, note));
 }
 
 // The demand panel's cargo total (the whole market's kilograms beside the

@@ -100,8 +100,14 @@ TEST(RoutePricing, CabinRowsCarryFourMarksAndCargoOnlyRecAndMax) {
     EXPECT_EQ(row.speed, 4.0);
   }
   EXPECT_EQ(rt::price_row(g, 0).label, "Economy");
-  EXPECT_EQ(rt::price_row(g, 1).colour, th::ACCENT_ORANGE);
-  EXPECT_EQ(rt::price_row(g, 2).colour, th::SEAT_CLASSES[2].colour);
+  // The rows take the classes' colours of the routes screens, first class
+  // in its lighter purple, as the demand bars do.
+  const std::vector<ui::tk::Color32> classes = {th::ACCENT_BLUE, th::ACCENT_ORANGE,
+                                                ui::tk::Color32::from_rgb(185, 140, 255)};
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    EXPECT_EQ(rt::price_row(g, i).colour, classes[i]) << i;
+    EXPECT_EQ(ui::routes::class_colour(i), classes[i]) << i;
+  }
   const rt::PriceRow cargo = rt::price_row(g, rt::CARGO_ROW);
   const std::vector<ui::routes::art::Marker> want = {
       {"REC", g.cargo, th::POSITIVE_GREEN, true},
