@@ -59,19 +59,6 @@ const std::regex& duration_by_hand() {
   return r;
 }
 
-// Places where a rule's last copies are being replaced in work under way
-// elsewhere (the top bar's cash tooltip, the time-left texts): each line
-// goes when its file has its format call.
-bool waits_for_other_work(const std::string& rel, const std::string& rule) {
-  static const std::vector<std::pair<std::string, std::string>> waiting = {
-      {"ui/shell/topbar_readouts.cpp", "money"},
-      {"ui/screens/research.cpp", "duration"},
-      {"ui/screens/staff.cpp", "duration"},
-      {"ui/screens/hq_panels.cpp", "duration"},
-  };
-  return std::find(waiting.begin(), waiting.end(), std::pair{rel, rule}) != waiting.end();
-}
-
 // Two placeholders joined by a dash, hyphen or en dash, spaced or not.
 const std::regex& dashed_pair() {
   static const std::regex r("\\{\\}( ?- ?| ?\xE2\x80\x93 ?)\\{\\}");
@@ -219,9 +206,9 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text, 
       out.push_back({where, "a clock written by hand: engine::time::time_string"});
     if (!text_home && std::regex_search(code, percent_half_even()))
       out.push_back({where, "\"{:.Nf}%\" rounds a half to even: engine::fmt_percent or fmt_share"});
-    if (!text_home && std::regex_search(code, money_by_hand()) && !waits_for_other_work(rel, "money"))
+    if (!text_home && std::regex_search(code, money_by_hand()))
       out.push_back({where, "money written by hand: engine::fmt_money and its kin"});
-    if (!text_home && std::regex_search(code, duration_by_hand()) && !waits_for_other_work(rel, "duration"))
+    if (!text_home && std::regex_search(code, duration_by_hand()))
       out.push_back({where, "a duration written by hand: engine::fmt_duration and its kin"});
     if (colour_home || !colour_folder(rel)) continue;
     if (starts_file_constant(code)) in_constant = true;
