@@ -499,7 +499,7 @@ struct GameState {
     int64_t operating_expenses() const;  // -(categories 4-18): costs as a positive number
     int64_t operating_profit() const;    // categories 0-18
     double operating_margin() const;     // profit / revenue; 0 below 1 of revenue
-    int64_t cash_flow() const;           // all 26 categories
+    int64_t cash_flow() const;           // every category: all the cash that moved
     friend bool operator==(const PeriodReport&, const PeriodReport&) = default;
   };
 
