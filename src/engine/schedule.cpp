@@ -257,7 +257,7 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   // Known from the Plan rule on: it found both the aircraft and the route.
   RotationPlan plan;
   const Aircraft* ac = nullptr;
-  std::vector<Interval> mine;  // the rotation's place in the week
+  std::vector<Interval> mine;  // the rotation's place in the week, from the Itself or Others rule
 
   for (const Rule rule : RULES) {
     if (one_off && recurring_only(rule)) continue;
@@ -271,8 +271,6 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
         if (!planned) return reject(planned.error());
         plan = *planned;
         ac = aircraft_by_id(aircraft_id);
-        mine = one_off ? schedule::split_week(schedule::week_minute(*once_at), plan.rotation_min)
-                       : schedule::recurring_intervals(dep, days, plan.rotation_min);
         break;
       }
       case Rule::OneADay: refusal = one_a_day_refusal(*this, *ac, days); break;
@@ -283,11 +281,14 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
         break;
       case Rule::Aircraft: refusal = aircraft_refusal(*this, *ac, route_id, plan.rotation_min); break;
       case Rule::Itself:
+        mine = schedule::recurring_intervals(dep, days, plan.rotation_min);
         if (schedule::overlaps_itself(mine))
           refusal = fmt::format("The rotation takes {}, so it would overlap itself on the selected days.",
                                 fmt_duration(uint32_t(plan.rotation_min)));
         break;
       case Rule::Others:
+        // A recurring rotation's place was worked out for the Itself rule.
+        if (one_off) mine = schedule::split_week(schedule::week_minute(*once_at), plan.rotation_min);
         if (const ScheduleEntry* e = overlapped_entry(*this, aircraft_id, once_at, plan.rotation_min, mine))
           refusal = overlap_text(*this, *ac, *e);
         break;
@@ -390,18 +391,15 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
   return earliest_departure(aircraft_id, route_id, schedule_facts());
 }
 
-std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
-                                                                  const ScheduleFacts& facts) const {
-  const Aircraft* ac = aircraft_by_id(aircraft_id);
-  if (!ac) return std::unexpected(std::string("Aircraft not found."));
-  const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
-  const uint64_t t0 = (from + 4) / 5 * 5;
+namespace {
 
-  // The rules' list for a one-off with no extra ground time. What does not
-  // depend on the departure time is worked out once here, not at every
-  // candidate mark: each such rule's refusal, by its place in the list.
-  std::array<std::optional<std::string>, RULES.size()> fixed;
-  const auto at = [](Rule r) { return static_cast<std::size_t>(r); };
+// What the departure search of one aircraft on one route works out once: the
+// rules' list for a one-off with no extra ground time, where the rules that
+// do not depend on the departure time are answered here, not at every mark.
+struct DepartureSearch {
+  const GameState& g;
+  const Aircraft& ac;
+  std::array<std::optional<std::string>, RULES.size()> fixed;  // each such rule's refusal, by its place
 
   struct Other {
     std::optional<uint64_t> once_at;
@@ -422,23 +420,50 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
   uint32_t ret = 0;
   uint32_t length = 0;
 
-  auto planned = plan_rotation(aircraft_id, route_id, 0, 0);
-  if (!planned) {
-    fixed[at(Rule::Plan)] = std::move(planned.error());
-  } else {
+  // The refusal at one candidate mark, kept as what it takes to word it: a
+  // day's search of refused marks words only the last one.
+  struct Refusal {
+    std::optional<Rule> rule;  // none: the mark is free
+    std::size_t index = 0;     // the other entry, or the end short of slots
+    uint64_t needed = 0;
+    uint32_t weekday = 0;
+  };
+
+  static constexpr std::size_t at(Rule r) { return static_cast<std::size_t>(r); }
+
+  DepartureSearch(const GameState& game, const Aircraft& aircraft, uint32_t route_id,
+                  const GameState::ScheduleFacts& facts)
+      : g(game), ac(aircraft) {
+    auto planned = g.plan_rotation(ac.id, route_id, 0, 0);
+    if (!planned) {
+      fixed[at(Rule::Plan)] = std::move(planned.error());
+      return;
+    }
     ret = planned->return_depart;
     length = planned->rotation_min;
-    const Route& route = *route_by_id(route_id);
-    fixed[at(Rule::Aircraft)] = aircraft_refusal(*this, *ac, route_id, length);
-    fixed[at(Rule::Crew)] = crew_refusal(*this, *ac);
+    fixed[at(Rule::Aircraft)] = aircraft_refusal(g, ac, route_id, length);
+    fixed[at(Rule::Crew)] = crew_refusal(g, ac);
+    gather_others(facts);
+    const Route& route = *g.route_by_id(route_id);
+    ends[0].airport = route.origin;
+    ends[1].airport = route.dest;
+    for (End& end : ends) {
+      const AirportHolding* h = g.holding(end.airport);
+      end.held = h ? h->slots : 0;
+      // The recurring usage counted as slot_usage counts it, and the one-off
+      // departure days.
+      if (const auto u = facts.usage.find(end.airport); u != facts.usage.end()) end.usage = u->second;
+      if (const auto o = facts.one_off_days.find(end.airport); o != facts.one_off_days.end()) end.one_off_days = o->second;
+    }
+  }
 
-    // Each entry's rotation figures were worked out once, for the overlap
-    // and the slot rules below (rotation_offsets reads nothing the search
-    // changes).
-    static const std::vector<std::size_t> NONE;
-    const auto mine = facts.entries_of.find(aircraft_id);
-    for (const std::size_t n : mine == facts.entries_of.end() ? NONE : mine->second) {
-      const ScheduleEntry& e = schedules[n];
+  // Each entry's rotation figures were worked out once, for the overlap and
+  // the slot rules (rotation_offsets reads nothing the search changes).
+  void gather_others(const GameState::ScheduleFacts& facts) {
+    const auto mine = facts.entries_of.find(ac.id);
+    if (mine == facts.entries_of.end()) return;
+    for (const std::size_t n : mine->second) {
+      const ScheduleEntry& e = g.schedules[n];
       const auto& offsets = facts.offsets[n];
       if (!offsets) continue;
       Other o;
@@ -449,43 +474,38 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       o.entry = &e;
       others.push_back(std::move(o));
     }
-
-    ends[0].airport = route.origin;
-    ends[1].airport = route.dest;
-    for (End& end : ends) {
-      const AirportHolding* h = holding(end.airport);
-      end.held = h ? h->slots : 0;
-      // The recurring usage counted as slot_usage counts it, and the one-off
-      // departure days.
-      if (const auto u = facts.usage.find(end.airport); u != facts.usage.end()) end.usage = u->second;
-      if (const auto o = facts.one_off_days.find(end.airport); o != facts.one_off_days.end()) end.one_off_days = o->second;
-    }
   }
 
-  // The refusal at one candidate mark, kept as what it takes to word it: a
-  // day's search of refused marks words only the last one.
-  struct Refusal {
-    std::optional<Rule> rule;  // none: the mark is free
-    std::size_t index = 0;     // the other entry, or the end short of slots
-    uint64_t needed = 0;
-    uint32_t weekday = 0;
-  };
+  bool refused_everywhere() const {
+    return std::any_of(fixed.begin(), fixed.end(), [](const auto& f) { return f.has_value(); });
+  }
+
   // The departures a mark's day needs at an end, its own included.
-  const auto needed_at = [&](const End& end, uint64_t day_number) {
+  static uint64_t needed_at(const End& end, uint64_t day_number) {
     const uint64_t day = std::min<uint64_t>(day_number, UINT32_MAX);
     const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
     return uint64_t{1} + num::add_sat(end.usage[schedule::weekday_of_day(day_number)], count);
-  };
+  }
+
+  std::array<uint64_t, 2> days_of(uint64_t t) const {
+    return {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+  }
+
+  // Both ends have a slot on a mark's days (the slots depend on the days alone).
+  bool slots_free(const std::array<uint64_t, 2>& days) const {
+    for (std::size_t k = 0; k < ends.size(); ++k)
+      if (needed_at(ends[k], days[k]) > ends[k].held) return false;
+    return true;
+  }
+
   // The list walked at one mark: the fixed rules' answers, the others asked.
-  auto refusal = [&](uint64_t t) -> Refusal {
+  Refusal refusal(uint64_t t) const {
     for (const Rule rule : RULES) {
       if (recurring_only(rule)) continue;
       if (!depends_on_time(rule)) {
         if (fixed[at(rule)]) return {rule};
-        continue;
-      }
-      if (rule == Rule::When) {
-        if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {rule};
+      } else if (rule == Rule::When) {
+        if (t < g.minute + schedule::ONE_OFF_LEAD_MIN) return {rule};
       } else if (rule == Rule::Others) {
         const schedule::WeekParts week = schedule::week_parts(schedule::week_minute(t), length);
         for (std::size_t i = 0; i < others.size(); ++i) {
@@ -495,7 +515,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
           if (conflict) return {rule, i};
         }
       } else {  // Slots
-        const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+        const std::array<uint64_t, 2> days = days_of(t);
         for (std::size_t k = 0; k < ends.size(); ++k) {
           const uint64_t needed = needed_at(ends[k], days[k]);
           if (needed > ends[k].held) return {rule, k, needed, schedule::weekday_of_day(days[k])};
@@ -503,40 +523,45 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       }
     }
     return {};
-  };
-  auto words = [&](const Refusal& r) -> std::string {
+  }
+
+  std::string words(const Refusal& r) const {
     if (!r.rule) return {};
     switch (*r.rule) {
       case Rule::When: return std::string(LEAD_TEXT);
-      case Rule::Others: return overlap_text(*this, *ac, *others[r.index].entry);
+      case Rule::Others: return overlap_text(g, ac, *others[r.index].entry);
       case Rule::Slots: return slot_text(ends[r.index].airport, r.needed, r.weekday, ends[r.index].held);
       default: return *fixed[at(*r.rule)];
     }
-  };
+  }
+};
 
-  // A mark is free only if both ends have a slot for it, and the slots
-  // depend on the departure's day alone: marks whose days are short of slots
-  // are passed over without the overlap checks. Only the last mark's refusal
-  // is worded, so only that one needs the rules in full.
-  // A day's search meets two or three pairs of days: the last answer is kept.
-  std::optional<std::pair<std::array<uint64_t, 2>, bool>> last_days;
-  auto slots_free = [&](uint64_t t) {
-    const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
-    if (last_days && last_days->first == days) return last_days->second;
-    bool free = true;
-    for (std::size_t k = 0; k < ends.size() && free; ++k) free = needed_at(ends[k], days[k]) <= ends[k].held;
-    last_days = std::pair{days, free};
-    return free;
-  };
-  const bool refused_everywhere = std::any_of(fixed.begin(), fixed.end(), [](const auto& f) { return f.has_value(); });
-  if (!refused_everywhere) {
+}  // namespace
+
+std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
+                                                                  const ScheduleFacts& facts) const {
+  const Aircraft* ac = aircraft_by_id(aircraft_id);
+  if (!ac) return std::unexpected(std::string("Aircraft not found."));
+  const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
+  const uint64_t t0 = (from + 4) / 5 * 5;
+  const DepartureSearch search(*this, *ac, route_id, facts);
+
+  // A mark is free only if both ends have a slot for it: marks whose days
+  // are short of slots are passed over without the overlap checks. A day's
+  // search meets two or three pairs of days: the last answer is kept. Only
+  // the last mark's refusal is worded, so only that one needs the rules in
+  // full.
+  if (!search.refused_everywhere()) {
+    std::optional<std::pair<std::array<uint64_t, 2>, bool>> last_days;
     for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
       const uint64_t t = t0 + 5 * uint64_t{i};
-      if (slots_free(t) && !refusal(t).rule) return t;
+      const std::array<uint64_t, 2> days = search.days_of(t);
+      if (!last_days || last_days->first != days) last_days = std::pair{days, search.slots_free(days)};
+      if (last_days->second && !search.refusal(t).rule) return t;
     }
   }
   static_assert(schedule::DEPARTURE_SEARCH_STEPS > 0);
-  return std::unexpected(words(refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
+  return std::unexpected(search.words(search.refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {
