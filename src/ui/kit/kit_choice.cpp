@@ -34,6 +34,10 @@ void paint_chevron(const tk::Painter& p, ImVec2 c, float open, Color32 colour) {
 tk::Id combo_popup_id(tk::Id combo_id) { return combo_id.with("popup"); }
 
 tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected) {
+  return selectable_row(ui, label, selected, ROW_FONT);
+}
+
+tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected, float font_size) {
   auto [rect, r] = ui.allocate_exact_size({std::max(ui.available_width(), 0.0f), ROW_HEIGHT}, tk::Sense::clicks());
   tk::Context& ctx = *ui.ctx;
   tk::probe::widget(ui, tk::probe::Kind::Row, label, r, {.selected = selected});
@@ -50,7 +54,7 @@ tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected) {
   }
   if (selected && hot > 0.0f) p.rect_stroke(rect.shrink(0.5f), round, {1.0f, hud::tint(v.selection.stroke.color, hot)});
   const Color32 colour = selected ? tk::WHITE : theme::mix(theme::TEXT_PRIMARY, tk::WHITE, hot);
-  const auto g = fit_galley(p, label, {ROW_FONT, theme::semibold()}, colour, rect.width() - 2.0f * TEXT_INSET);
+  const auto g = fit_galley(p, label, {font_size, theme::semibold()}, colour, rect.width() - 2.0f * TEXT_INSET);
   p.galley({rect.min.x + TEXT_INSET, rect.center().y - g->size().y * 0.5f}, g);
   return r;
 }

@@ -48,5 +48,7 @@ tk::Id combo_popup_id(tk::Id combo_id);
 // selection colour. Returns its response (clicks); closing a pop-up on a
 // pick is the caller's (tk::close_popup).
 tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected);
+// The same with the label at `font_size` (14 above).
+tk::Response selectable_row(tk::Ui& ui, std::string_view label, bool selected, float font_size);
 
 }  // namespace ui::hud

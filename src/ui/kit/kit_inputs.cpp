@@ -514,6 +514,11 @@ CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, floa
 
 tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
                         uint32_t limit, CharFilter filter) {
+  return text_field(ui, text, hint, width, font_size, limit, filter, false);
+}
+
+tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
+                        uint32_t limit, CharFilter filter, bool take_focus) {
   auto [rect, unused] = ui.allocate_exact_size({width, 22.0f + font_size}, tk::Sense::hover());
   (void)unused;
   tk::Context& ctx = *ui.ctx;
@@ -527,7 +532,7 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
   row.allocate_rect_space(edit_rect);
   const tk::Id edit_id = row.next_id();
   const EditorResult ed = single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()},
-                                             theme::TEXT_PRIMARY, limit, {}, filter);
+                                             theme::TEXT_PRIMARY, limit, {.take_focus = take_focus}, filter);
   tk::Response t = ed.response;
   tk::probe::widget(row, tk::probe::Kind::TextField, hint, t, {.selected = ed.focused, .value = text});
 

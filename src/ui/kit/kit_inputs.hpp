@@ -65,6 +65,10 @@ using CharFilter = char32_t (*)(char32_t typed);
 // is being edited is what the caller's text holds.
 tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
                         uint32_t limit, CharFilter filter = nullptr);
+// The same, asking for the keyboard when `take_focus` (the field has it from
+// the next frame on): a search box that opens ready for typing.
+tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, float width, float font_size,
+                        uint32_t limit, CharFilter filter, bool take_focus);
 
 // A number edited by dragging sideways or by typing.
 //

@@ -59,6 +59,7 @@ inline constexpr Color32 BLUE_ICON = Color32::from_rgb(118, 177, 239);     // ch
 inline constexpr Color32 FRAME_BLUE = Color32::from_rgb(47, 104, 171);     // the side panel's frame, the dock's tab
 inline constexpr Color32 CYAN = Color32::from_rgb(53, 200, 224);           // departed flights, results
 inline constexpr Color32 PURPLE = Color32::from_rgb(181, 128, 255);        // first class
+inline constexpr Color32 PURPLE_LIGHT = Color32::from_rgb(185, 140, 255);  // first class on demand charts, the Global campaign
 inline constexpr Color32 SLATE = Color32::from_rgb(99, 108, 121);          // locked, out of reach
 inline constexpr Color32 MIST = Color32::from_rgb(180, 196, 220);          // plain airports, quiet lines
 inline constexpr Color32 NIGHT = Color32::from_rgb(2, 7, 20);              // the map's deepest sea

@@ -327,15 +327,15 @@ void tile_rows(tk::Ui& ui, Tile&&... tiles) {
 }  // namespace
 
 void legend(tk::Ui& ui, std::span<const std::pair<std::string_view, Color32>> entries) {
+  // The row's own spacing between a square and its word, and the gap on top
+  // of it before the next entry.
   ui.horizontal([&](tk::Ui& row) {
-    row.spacing.item_spacing.x = 0.0f;
     for (const auto& [label, colour] : entries) {
       auto [cell, unused] = row.allocate_exact_size({LEGEND_CELL, LEGEND_CELL}, tk::Sense::hover());
       (void)unused;
       const Rect square = cell.shrink(LEGEND_SQUARE_INSET);
       row.painter.add(tk::RectShape{square, tk::CornerRadius::same(2.8f), hud::additive(colour, 0.5f), {}, 8.0f});
       row.painter.rect_filled(square, tk::CornerRadius::same(2.0f), colour);
-      row.add_space(4.0f);
       hud::caption(row, label, theme::TYPE_CAPTION, theme::TEXT_MUTED);
       row.add_space(LEGEND_GAP);
     }

@@ -166,9 +166,17 @@ void console_header(tk::Ui& ui, const GameState& game, int64_t credit) {
     ui.vertical(rate_figure);
     return;
   }
+  // The rate stands centred on the credit's height.
+  const float rate_h = hud::caps_galley(ui.painter, "Interest rate", SMALL_CAPTION, theme::TEXT_MUTED)->size().y +
+                       ui.painter.layout_no_wrap(rate_text, {RATE_SIZE, theme::bold()}, theme::GOLD)->size().y;
   ui.horizontal_top([&](tk::Ui& row) {
-    row.vertical(credit_figure);
-    row.right_to_left([&](tk::Ui& right) { right.with_layout(tk::Layout::top_down(tk::Align::Max), rate_figure); });
+    const float credit_h = row.vertical(credit_figure).rect.height();
+    row.right_to_left([&](tk::Ui& right) {
+      right.with_layout(tk::Layout::top_down(tk::Align::Max), [&](tk::Ui& col) {
+        col.add_space(std::max((credit_h - rate_h) / 2.0f, 0.0f));
+        rate_figure(col);
+      });
+    });
   });
 }
 

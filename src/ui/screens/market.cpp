@@ -134,6 +134,8 @@ uint32_t rivals(const GameState& game, uint64_t a, uint64_t b) {
   return engine::demand::competitors(a, b, pair_competitor_delta(game, a, b));
 }
 
+uint32_t board_rivals(uint64_t a, uint64_t b) { return engine::demand::competitors(a, b, 0); }
+
 std::string rivals_text(uint32_t count) { return fmt::format("{} rival{}", count, count == 1 ? "" : "s"); }
 
 std::string competitors_text(uint32_t count) {
@@ -220,6 +222,22 @@ EventLook event_look(EventKind kind) {
     case EventKind::TourismBoom: return {Icon::ArrowUp, theme::POSITIVE_GREEN};
   }
   return {Icon::Warning, theme::GOLD};
+}
+
+// ---- the radar's and the campaigns' colours -----------------------------------------------------
+
+tk::Color32 class_colour(std::size_t cabin) {
+  constexpr std::array<tk::Color32, 3> COLOURS = {theme::ACCENT_BLUE, theme::ACCENT_ORANGE, theme::PURPLE_LIGHT};
+  return COLOURS[std::min(cabin, COLOURS.size() - 1)];
+}
+
+CampaignLook campaign_look(CampaignKind kind) {
+  switch (kind) {
+    case CampaignKind::Regional: return {Icon::Bolt, theme::ACCENT_BLUE};
+    case CampaignKind::National: return {Icon::Rocket, theme::ACCENT_ORANGE};
+    case CampaignKind::Global: return {Icon::Sparkle, theme::PURPLE_LIGHT};
+  }
+  return {Icon::Bolt, theme::ACCENT_BLUE};
 }
 
 // ---- campaigns ---------------------------------------------------------------------------------
@@ -396,9 +414,11 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   Frame f;
   f.bases = game.bases();
   const std::optional<uint64_t> origin = resolve_origin(f.bases, market.market_origin);
-  if (origin != market.market_origin) market.market_dest.reset();  // the old origin's destination goes with it
   market.market_origin = origin;
-  if (!origin) return;
+  if (!origin) {
+    market.market_dest.reset();
+    return;
+  }
   f.origin = *origin;
   f.list = destination_list(game, f.origin);
   market.market_dest = resolve_dest(market.market_dest, f.origin, f.list);

@@ -73,7 +73,8 @@ std::vector<Dest> top_destinations(std::vector<Dest> all);
 std::vector<Dest> destination_list(const GameState& game, uint64_t origin);
 
 // The origin for this frame: the current one while it is a base, else the
-// first base, none without a base.
+// first base, none without a base. Falling back to another base keeps the
+// chosen destination; only the origin selector clears it.
 std::optional<uint64_t> resolve_origin(std::span<const uint64_t> bases, std::optional<uint64_t> current);
 // The destination for this frame: the current one unless it is none or the
 // origin (then the list's first, none for an empty list). A destination the
@@ -104,9 +105,13 @@ uint32_t longest_range(const GameState& game);
 // Range is tested on the exact distance, not on the rounded label.
 inline bool in_range(double distance_km, uint32_t longest_km) { return distance_km <= double(longest_km); }
 // The competitor change of the airline's route on the pair (either way), 0
-// without one: the board and the radar count rivals alike.
+// without one.
 int32_t pair_competitor_delta(const GameState& game, uint64_t a, uint64_t b);
+// The radar's rivals: the pair's market with the airline's own route's change.
 uint32_t rivals(const GameState& game, uint64_t a, uint64_t b);
+// The board's rivals: the pair's market as any airline finds it, before the
+// airline's own route changed it.
+uint32_t board_rivals(uint64_t a, uint64_t b);
 // "1 rival", "0 rivals", "3 rivals".
 std::string rivals_text(uint32_t count);
 // The radar's badge: "1 competitor", "3 competitors".
@@ -156,10 +161,18 @@ struct EventLook {
 };
 EventLook event_look(EventKind kind);
 
+// The radar's class bars: economy blue, business orange, first a light purple.
+tk::Color32 class_colour(std::size_t cabin);
+
 // ---- campaigns ----------------------------------------------------------------------------
 
 inline constexpr std::array<CampaignKind, 3> CAMPAIGN_KINDS = {CampaignKind::Regional, CampaignKind::National,
                                                                CampaignKind::Global};
+struct CampaignLook {
+  Icon icon = Icon::Bolt;
+  tk::Color32 colour;
+};
+CampaignLook campaign_look(CampaignKind kind);
 // The demand boost of the running campaigns, Marketing research included:
 // "+6%", "+0%" with nothing running.
 std::string campaign_badge(const GameState& game);

@@ -96,8 +96,7 @@ constexpr std::array<uint32_t, 5> LABELLED_HOURS = {0, 6, 12, 18, 23};
 // ---- reputation ----
 constexpr float GAUGE_SIZE = 92.0f;
 constexpr float GAUGE_GAP = 20.0f;       // the knob's glow reaches past the dial's box
-constexpr float FACTOR_GAP = 10.0f;      // between one factor and the next
-constexpr float CAPTION_TO_BAR = 3.0f;   // a caption sits with its own bar
+constexpr float TERM_SPACING = 4.0f;     // between a term's caption and its bar, and between terms
 constexpr float FACTOR_CAPTION = theme::TYPE_CAPTION_SMALL;
 constexpr float FACTOR_BAR_WIDTH = 120.0f;
 constexpr float FACTOR_BAR_HEIGHT = 8.0f;
@@ -127,16 +126,6 @@ constexpr float EVENT_TITLE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float EVENT_LEFT_SIZE = theme::TYPE_SMALL;
 constexpr std::string_view ALL_QUIET = "All quiet. Events such as surges, booms and competitor moves appear here.";
 
-// The look of each campaign kind, in kind order.
-struct CampaignLook {
-  Icon icon;
-  tk::Color32 colour;
-};
-constexpr std::array<CampaignLook, 3> CAMPAIGN_LOOKS = {{
-    {Icon::Bolt, theme::ACCENT_BLUE},
-    {Icon::Rocket, theme::ACCENT_ORANGE},
-    {Icon::Sparkle, theme::PURPLE},
-}};
 
 tk::RichText text_in(std::string text, float size, tk::Color32 colour) {
   return hud::regular_text(std::move(text), size, colour);
@@ -181,7 +170,7 @@ struct RowTexts {
 RowTexts row_texts(const BoardRow& r) {
   return {text_in(fmt::format("{}/day", engine::fmt_int(engine::num::round_i64(r.dest.pax))), FIGURE_SIZE,
                   theme::TEXT_PRIMARY),
-          text_in(engine::fmt_km(r.distance_km), FIGURE_SIZE, theme::TEXT_MUTED),
+          text_in(engine::fmt_km_plain(r.distance_km), FIGURE_SIZE, theme::TEXT_MUTED),
           text_in(rivals_text(r.rivals), RIVALS_SIZE, theme::GOLD),
           r.in_range ? std::string_view("In range") : std::string_view("Out of range"),
           r.in_range ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED};
@@ -303,7 +292,7 @@ void destinations(tk::Ui& ui, const GameState& game, const MarketUi& market, uin
     r.distance_km = engine::geo::airport_distance_km(origin, r.dest.row);
     r.in_range = in_range(r.distance_km, longest);
     r.flown = engine::queries::is_flown(game, origin, r.dest.row);
-    r.rivals = rivals(game, origin, r.dest.row);
+    r.rivals = board_rivals(origin, r.dest.row);
     rows.push_back(r);
     texts.push_back(row_texts(r));
   }
@@ -391,13 +380,13 @@ void class_column(tk::Ui& ui, const std::array<double, 3>& pax) {
   std::vector<routes::art::Bar> bars;
   bars.reserve(pax.size());
   for (std::size_t c = 0; c < pax.size(); ++c) {
-    const theme::SeatClassLook& look = theme::SEAT_CLASSES[c];
-    bars.push_back({std::string(look.letter), "", std::max(pax[c], MARKET_FLOOR), pax[c], look.colour});
+    bars.push_back({std::string(theme::SEAT_CLASSES[c].letter), "", std::max(pax[c], MARKET_FLOOR), pax[c],
+                    class_colour(c)});
   }
   routes::art::demand_bars(ui, bars, CLASS_BARS_HEIGHT);
   const double total = pax[0] + pax[1] + pax[2];
   ui.label(text_in(fmt::format("{} passengers per day, all classes", engine::fmt_int(engine::num::round_i64(total))),
-                   theme::TYPE_SMALL, theme::TEXT_MUTED));
+                   theme::TYPE_BODY, theme::TEXT_MUTED));
 }
 
 void timing_column(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t dest) {
@@ -435,7 +424,7 @@ void explorer(tk::Ui& ui, const GameState& game, const MarketUi& market, uint64_
 
 void factor(tk::Ui& ui, std::string_view label, float fraction, tk::Color32 colour, const std::string& value) {
   ui.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& group) {
-    group.spacing.item_spacing.y = CAPTION_TO_BAR;
+    group.spacing.item_spacing.y = TERM_SPACING;
     hud::caption(group, hud::fit_caps(group.painter, label, FACTOR_CAPTION, theme::semibold(), group.available_width()),
                  FACTOR_CAPTION, theme::TEXT_MUTED);
     // A row no taller than its value, so the bar stays close under its caption.
@@ -458,7 +447,7 @@ void reputation(tk::Ui& ui, const GameState& game) {
                              "Reputation", theme::POSITIVE_GREEN, GAUGE_SIZE);
       row.allocate_ui_with_layout({row.available_width(), 0.0f}, tk::Layout::top_down(tk::Align::Min),
                                   [&](tk::Ui& cell) {
-        cell.spacing.item_spacing.y = FACTOR_GAP;
+        cell.spacing.item_spacing.y = TERM_SPACING;
         for (const auto& [label, v] : terms) {
           const float share = std::isnan(v) ? 0.0f : float(std::abs(v) / scale);
           factor(cell, label, share, v >= 0.0 || std::isnan(v) ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED,
@@ -486,7 +475,7 @@ float card_end_width(const tk::Ui& ui, const std::optional<Campaign>& running, c
 
 void campaign_card(tk::Ui& ui, const GameState& game, CampaignKind kind, std::vector<Act>& acts) {
   const engine::campaigns::CampaignInfo& info = engine::campaigns::campaign_info(kind);
-  const CampaignLook& look = CAMPAIGN_LOOKS[std::size_t(kind) % CAMPAIGN_LOOKS.size()];
+  const CampaignLook look = campaign_look(kind);
   const std::optional<Campaign> running = game.active_campaign(kind);
   const tk::Color32 accent = running ? theme::POSITIVE_GREEN : look.colour;
   hud::GameButton launch;
@@ -563,7 +552,7 @@ void events(tk::Ui& ui, const GameState& game) {
       hud::panel("Market events", theme::GOLD, Icon::Warning).with_badge(fmt::format("{}", running.size()), theme::GOLD);
   panel.show(ui, [&](tk::Ui& body) {
     if (running.empty()) {
-      body.label(text_in(std::string(ALL_QUIET), theme::TYPE_BODY_SMALL, theme::TEXT_MUTED));
+      body.label(text_in(std::string(ALL_QUIET), theme::TYPE_BODY, theme::TEXT_MUTED));
       return;
     }
     body.spacing.item_spacing.y = CARD_GAP;

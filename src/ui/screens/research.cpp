@@ -40,11 +40,12 @@ using tk::Color32;
 // The frame.
 constexpr std::string_view TITLE = "Research & Development";
 constexpr std::string_view SUBTITLE = "Eight technologies · three tiers · one project at a time";
+constexpr float SUBTITLE_FROM = 980.0f;  // narrower, the header has no subtitle
 constexpr float HEADER_GAP = 6.0f;
 constexpr float CASH_CAPTION = 12.0f;
 constexpr float SLOT_SPACING = 8.0f;
 constexpr float TREE_RESERVE = 300.0f;  // left under the tree for the lower row
-constexpr float TREE_MIN = 232.0f;  // the core clears the upper row and its captions
+constexpr float TREE_MIN = 220.0f;
 constexpr float TREE_MAX = 400.0f;
 constexpr float FOLDED_TREE_MIN = 380.0f;  // four rows of areas
 constexpr float SECTION_GAP = 8.0f;
@@ -328,7 +329,8 @@ float header_slot_width(const tk::Painter& p, const GameState& game) {
 void header(tk::Ui& ui, const GameState& game) {
   const bool in_band = hud::header_slot_fits(ui.painter, ui.available_width(), TITLE, header_slot_width(ui.painter, game),
                                              hud::header_detail::in_side_panel(*ui.ctx));
-  hud::screen_header(ui, Icon::Research, TITLE, SUBTITLE, [&](tk::Ui& slot) {
+  const std::string_view subtitle = ui.available_width() < SUBTITLE_FROM ? std::string_view() : SUBTITLE;
+  hud::screen_header(ui, Icon::Research, TITLE, subtitle, [&](tk::Ui& slot) {
     if (in_band) header_slot(slot, game);
   });
   // Too narrow a band: the chip and the cash take a row of their own.

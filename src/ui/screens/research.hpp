@@ -96,9 +96,11 @@ bool tier_chip_fits(float card_width, float chip_width);
 
 // ---- the tree's geometry --------------------------------------------------------------
 
-// The areas stand in two rows of four columns; a tree too narrow for four
-// columns of a whole area each (node, three tiers, name) folds into four
-// rows of two, each row still read left to right in the areas' order.
+// The areas stand in two rows of four columns, the rows at 22 % and 64 % of
+// the tree's height and the core midway. A tree too narrow for four columns
+// of a whole area each (node, three tiers, name) folds into four rows of
+// two, each row still read left to right in the areas' order: four columns
+// there would run each area's third tier into the next area's node.
 inline constexpr float MIN_COLUMN_PITCH = 180.0f;
 uint8_t tree_columns(float width);
 
@@ -113,10 +115,8 @@ struct TreeGeometry {
   uint8_t row_count() const { return uint8_t(AREA_COUNT / columns); }
 };
 TreeGeometry tree_geometry(const tk::Rect& rect);
-// The bottom of the caption under the core, and where the trunk resumes
-// below it (the caption interrupts the trunk).
+// The bottom of the caption under the core.
 float core_caption_bottom(const TreeGeometry& g);
-float trunk_below_core(const TreeGeometry& g);
 // Left edge of the area's column.
 float column_x(const TreeGeometry& g, uint8_t area);
 // Left edge of the area's name and level captions (left of its node).
@@ -133,6 +133,9 @@ struct Link {
 // The link that runs into an area from the trunk (column 0) or from its left
 // neighbour in its row: lit in column 0, further on only when both have a tier.
 Link incoming_link(const TreeGeometry& g, const engine::state::ResearchState& r, uint8_t area);
+// The trunk, all lit: from the core up and down to each row, each row's
+// branch running into column 0.
+std::vector<Link> trunk_links(const TreeGeometry& g);
 // The links node → tier 1, tier 1 → 2, tier 2 → 3 (j = 1..3): lit once tier j is done.
 bool tier_link_lit(uint8_t level, uint8_t j);
 

@@ -77,15 +77,10 @@ constexpr float CORE_OUTLINE = 1.6f;
 constexpr float CORE_ICON = 22.0f;
 constexpr float CORE_CAPTION = 11.0f;
 constexpr float CORE_CAPTION_Y = 32.0f;
-// The caption's line box and the room kept between it and the links: the
-// trunk resumes under the caption, and the core stays this far above the
-// row below it so neither its caption nor its hexagon meets that row.
+// The caption's line box. In the folded form the core stays this far above
+// the row below it, so neither its caption nor its hexagon meets that row.
 constexpr float CORE_CAPTION_LINE = 14.0f;
-constexpr float CORE_CAPTION_ROOM = 3.0f;
-constexpr float CORE_ROW_CLEAR = CORE_CAPTION_Y + CORE_CAPTION_LINE + CORE_CAPTION_ROOM + 5.0f;
-// Between the core's hexagon and the upper row's first node (hovered) in the
-// wide form, whatever the tree's height.
-constexpr float CORE_NODE_CLEAR = 30.0f;
+constexpr float CORE_ROW_CLEAR = CORE_CAPTION_Y + CORE_CAPTION_LINE + 8.0f;
 // Between the core's hexagon and the captions of the first column. The folded
 // form has its core level with a row's captions, so its columns start further
 // right, where the captions clear the core by this much.
@@ -186,25 +181,8 @@ TreeGeometry tree_geometry(const tk::Rect& rect) {
   g.pitch = (rect.width() - columns_start(g.columns)) / float(g.columns);
   const float mid = (rect.min.y + rect.max.y) / 2.0f;
   if (g.columns == WIDE_COLUMNS) {
-    float a = rect.min.y + ROW_A * rect.height();
-    float b = rect.min.y + ROW_B * rect.height();
-    // In a low tree the core keeps the clearance from the upper row's first
-    // node it has in a tall one: the rows spread toward the tree's edges
-    // (upper first, down to where the folded form's rows stop) to make room.
-    const float span = CORE_RADIUS + NODE_RADIUS + NODE_HOVER_GROWTH + CORE_NODE_CLEAR;
-    const float dx = COLUMNS_X + NODE_X - CORE_X;
-    // ... and its upright sides pass under that node's level caption.
-    const float under_caption = LEVEL_Y + CORE_CAPTION_LINE + CORE_CAPTION_ROOM + CORE_RADIUS / 2.0f;
-    const float need = std::max(std::sqrt(std::max(span * span - dx * dx, 0.0f)), under_caption);
-    float lack = need - (std::min(mid, b - CORE_ROW_CLEAR) - a);
-    if (lack > 0.0f) {
-      const float up = std::clamp(a - (rect.min.y + FOLDED_TOP), 0.0f, lack);
-      a -= up;
-      lack -= up;
-      b += std::clamp(rect.max.y - FOLDED_BOTTOM - b, 0.0f, lack);
-    }
-    g.rows = {a, b, 0.0f, 0.0f};
-    g.core = {rect.min.x + CORE_X, std::min(mid, b - CORE_ROW_CLEAR)};
+    g.rows = {rect.min.y + ROW_A * rect.height(), rect.min.y + ROW_B * rect.height(), 0.0f, 0.0f};
+    g.core = {rect.min.x + CORE_X, mid};
   } else {
     const float step = (rect.height() - FOLDED_TOP - FOLDED_BOTTOM) / 3.0f;
     for (std::size_t r = 0; r < g.rows.size(); ++r) g.rows[r] = rect.min.y + FOLDED_TOP + float(r) * step;
@@ -218,7 +196,30 @@ TreeGeometry tree_geometry(const tk::Rect& rect) {
 
 float core_caption_bottom(const TreeGeometry& g) { return g.core.y + CORE_CAPTION_Y + CORE_CAPTION_LINE; }
 
-float trunk_below_core(const TreeGeometry& g) { return core_caption_bottom(g) + CORE_CAPTION_ROOM; }
+std::vector<Link> trunk_links(const TreeGeometry& g) {
+  const float x = g.rect.min.x + CORE_X;
+  const float end = g.rect.min.x + columns_start(g.columns);
+  std::vector<Link> out;
+  const auto branch = [&](float from, float y) {
+    out.push_back({{x, from}, {x, y}, true});
+    out.push_back({{x, y}, {end, y}, true});
+  };
+  // Up from the core to each row above it, nearest first, then down to each
+  // row below; the caption under the core lies over the trunk.
+  float from = g.core.y;
+  for (int r = int(g.row_count()) - 1; r >= 0; --r) {
+    if (g.rows[std::size_t(r)] > g.core.y) continue;
+    branch(from, g.rows[std::size_t(r)]);
+    from = g.rows[std::size_t(r)];
+  }
+  from = g.core.y;
+  for (uint8_t r = 0; r < g.row_count(); ++r) {
+    if (g.rows[r] <= g.core.y) continue;
+    branch(from, g.rows[r]);
+    from = g.rows[r];
+  }
+  return out;
+}
 
 float column_x(const TreeGeometry& g, uint8_t area) {
   return g.rect.min.x + columns_start(g.columns) + float(area % g.columns) * g.pitch;
@@ -318,28 +319,8 @@ struct Pulses {
   float e1 = 0.0f;  // the next tier's fill
 };
 
-// The trunk climbs from the core to each row above it, nearest first, and
-// drops to each row below, each row taking its branch into column 0.
 void trunk_and_core(const tk::Painter& p, const TreeGeometry& g, double t) {
-  const float x = g.rect.min.x + CORE_X;
-  const float end = g.rect.min.x + columns_start(g.columns);
-  const uint8_t n = g.row_count();
-  const auto branch = [&](float from, float y) {
-    lit_link(p, {x, from}, {x, y}, theme::ACCENT_BLUE);
-    lit_link(p, {x, y}, {end, y}, theme::ACCENT_BLUE);
-  };
-  float from = g.core.y;
-  for (int r = int(n) - 1; r >= 0; --r) {
-    if (g.rows[std::size_t(r)] > g.core.y) continue;
-    branch(from, g.rows[std::size_t(r)]);
-    from = g.rows[std::size_t(r)];
-  }
-  from = trunk_below_core(g);  // the caption sits on the trunk's way down
-  for (uint8_t r = 0; r < n; ++r) {
-    if (g.rows[r] <= g.core.y) continue;
-    branch(from, g.rows[r]);
-    from = g.rows[r];
-  }
+  for (const Link& l : trunk_links(g)) lit_link(p, l.from, l.to, theme::ACCENT_BLUE);
 
   const float w = std::clamp(0.25f + 0.2f * wave(CORE_PULSE_HZ, t), 0.0f, 1.0f);
   p.add(soft(g.core, CORE_GLOW_HALF, CORE_GLOW_ROUNDING, CORE_GLOW_BLUR, hud::additive(theme::ACCENT_BLUE, w)));

@@ -91,7 +91,7 @@ constexpr float PATH_HEIGHT = 34.0f;
 constexpr float PATH_CUT = 7.0f;
 constexpr float PATH_TEXT_INSET = 10.0f;
 constexpr float PATH_SIZE = theme::TYPE_NOTE;
-constexpr float PATH_GAP = 8.0f;              // between the box and the copy button
+constexpr float PATH_BUTTON_ROOM = 48.0f;     // right of the box: the copy button and its gap
 constexpr Color32 PATH_FILL = Color32::from_rgba_premultiplied(4, 10, 25, 230);
 constexpr Color32 PATH_OUTLINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
 
@@ -335,17 +335,17 @@ void key_row(tk::Ui& ui, std::span<const std::string_view> keys, std::string_vie
 
 void path_row(tk::Ui& ui, const std::string& path, Act& act) {
   ui.horizontal([&](tk::Ui& row) {
-    row.spacing.item_spacing.x = PATH_GAP;
     const hud::GameButton copy{.height = PATH_HEIGHT, .style = hud::STYLE_SECONDARY, .icon = Icon::Copy};
-    const float box_w = std::max(row.available_width() - PATH_GAP - copy.width(row.painter), 1.0f);
+    // The box leaves the button its room; the gap is what the button leaves.
+    const float box_w = std::max(row.available_width() - PATH_BUTTON_ROOM, 1.0f);
+    row.spacing.item_spacing.x = std::max(PATH_BUTTON_ROOM - copy.width(row.painter), 0.0f);
     tk::Response box = row.allocate_exact_size({box_w, PATH_HEIGHT}, tk::Sense::hover()).second;
     if (row.is_rect_visible(box.rect)) {
       const Rect b = box.rect;
       row.painter.add(tk::PathShape{hud::chamfer(b, PATH_CUT), true, PATH_FILL, {1.0f, PATH_OUTLINE}});
-      const float room = std::max(b.width() - 2.0f * PATH_TEXT_INSET, 1.0f);
-      const auto text = hud::fit_galley(row.painter, path, {PATH_SIZE, tk::FontFamily::monospace()}, theme::TEXT_MUTED,
-                                        room);
-      row.painter.with_clip_rect(b.shrink2({PATH_TEXT_INSET, 0.0f}))
+      // The whole path on one line, cut off at the box's inner edge.
+      const auto text = row.painter.layout_no_wrap(path, {PATH_SIZE, tk::FontFamily::monospace()}, theme::TEXT_MUTED);
+      row.painter.with_clip_rect(row.painter.clip.intersect(b.shrink2({PATH_TEXT_INSET, 0.0f})))
           .galley({b.min.x + PATH_TEXT_INSET, b.center().y - 0.5f * text->size().y}, text);
     }
     box.on_hover_text(path);

@@ -282,28 +282,15 @@ std::optional<GameState> show(tk::Ui& ui, UiState& state) {
     loaded = continue_cards(cards, state, cw);
   }
 
-  // A short window shows fewer airport cards (the list scrolls) rather than
-  // hiding the difficulty cards' last lines under the footer.
-  const tk::Id fit_id = tk::Id::make("setup_form_fit");
-  const uint8_t rows = tk::temp_get<uint8_t>(ctx, fit_id).value_or(AIRPORT_ROWS);
-  float content_h = 0.0f;
   tk::Ui form_area = ui.child(lay.form, tk::Layout::top_down(tk::Align::Min));
   tk::scroll_area(form_area, tk::Id::make("setup_form_scroll"), {.vertical = true}, [&](tk::Ui& inner) {
     const float content_w = std::max(lay.form.width() - 10.0f, 0.0f);
     inner.allocate_ui_with_layout(ImVec2(content_w, 0.0f), tk::Layout::top_down(tk::Align::Min),
                                   [&](tk::Ui& content) {
                                     content.set_min_width(content_w);
-                                    form(content, state, rows);
-                                    content_h = content.min_rect.height();
+                                    form(content, state);
                                   });
   });
-  const std::size_t listed = country_airports(s.country).size();
-  const float cut = float(std::min<std::size_t>(listed, AIRPORT_ROWS) - std::min<std::size_t>(listed, rows));
-  const uint8_t fit = airport_rows_to_fit(content_h + cut * AIRPORT_ROW_STEP, lay.form.height());
-  if (fit != rows) {
-    tk::temp_insert(ctx, fit_id, fit);
-    tk::request_repaint(ctx);
-  }
 
   tk::Ui footer_area = ui.child(lay.footer, tk::Layout::top_down(tk::Align::Min));
   std::optional<GameState> launched = footer(footer_area, state);

@@ -210,15 +210,16 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
 tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, const air3d::Brand& brand);
 
 // The three form panels; edits only state.setup.
-// The airport list shows this many cards before it scrolls, or fewer in a
-// column too short for the whole form (airport_rows_to_fit).
+// The airport list shows this many cards before it scrolls.
 inline constexpr uint8_t AIRPORT_ROWS = 4;
 inline constexpr float AIRPORT_ROW_STEP = 60.0f;  // a card and its gap
-// The cards to show so that a form `full_height` high with all of them fits
-// a column `viewport` high: all when it fits, one fewer per card's height
-// it is over, never below 2 (the form then scrolls).
-uint8_t airport_rows_to_fit(float full_height, float viewport);
-void form(tk::Ui& ui, UiState& state, uint8_t airport_rows = AIRPORT_ROWS);
+// The airport list's most height for a country with this many airports.
+float airport_list_height(std::size_t airports);
+// The countries whose name holds the search text, any case, in list order;
+// all of them for an empty search.
+std::vector<std::string_view> matching_countries(std::span<const std::string_view> countries,
+                                                 std::string_view filter);
+void form(tk::Ui& ui, UiState& state);
 // The launch button and its chips or message; the new game on a valid launch.
 std::optional<engine::state::GameState> footer(tk::Ui& ui, UiState& state);
 // The "Continue" row; the loaded game when a card was clicked and its save loaded.

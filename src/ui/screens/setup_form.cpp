@@ -44,6 +44,8 @@ constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 
 constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
 constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
 constexpr Color32 CHIP_BACKING = theme::PANEL_INK;                                     // the night side of the globe
+constexpr float COUNTRY_ROW_SIZE = 15.0f;                                              // the country list's text
+const ImVec2 MESSAGE_PAD{6.0f, 3.0f};                                                  // the backing round a refusal
 }  // namespace
 
 // ---- rules ----------------------------------------------------------------
@@ -340,6 +342,8 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   const tk::Id popup = ui.id.with("setup_country_popup");
   tk::Response centre = res.response;
   centre.on_hover_text("Choose a country (arrows cycle)");
+  // The search box takes the keyboard as the list opens, so the player can type at once.
+  const bool opening = centre.clicked && !tk::is_popup_open(ctx, popup);
   if (centre.clicked) tk::toggle_popup(ctx, popup);
   if (centre.hovered) tk::set_cursor_icon(ctx, tk::CursorIcon::PointingHand);
 
@@ -347,16 +351,19 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   const float content_w = std::max(width - 20.0f, 40.0f);
   tk::popup_below(ctx, popup, anchor, {.min_width = width}, [&](tk::Ui& pop) {
     pop.set_min_width(content_w);
-    hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100);
-    const std::string f = engine::text::to_lower(s.country_filter);
+    const tk::Response search =
+        hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100, nullptr, opening);
+    const bool enter = search.lost_focus && (tk::key_pressed(ctx, tk::Key::Enter) ||
+                                             tk::key_pressed(ctx, tk::Key::KeypadEnter));
+    const std::vector<std::string_view> matches = matching_countries(countries, s.country_filter);
     std::optional<std::string_view> picked;
     tk::scroll_area(pop, pop.id.with("setup_country_list"), {.auto_shrink_width = false, .max_height = 300.0f},
                     [&](tk::Ui& list) {
-                      for (std::string_view c : countries) {
-                        if (!f.empty() && engine::text::to_lower(c).find(f) == std::string::npos) continue;
-                        if (hud::selectable_row(list, c, c == s.country).clicked) picked = c;
-                      }
+                      for (std::string_view c : matches)
+                        if (hud::selectable_row(list, c, c == s.country, COUNTRY_ROW_SIZE).clicked) picked = c;
                     });
+    // Enter picks the search's one match.
+    if (enter && matches.size() == 1) picked = matches.front();
     if (picked) {
       s.set_country(*picked);
       s.country_filter.clear();
@@ -365,7 +372,7 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   });
 }
 
-void home_base(tk::Ui& ui, SetupUi& s, uint8_t airport_rows) {
+void home_base(tk::Ui& ui, SetupUi& s) {
   ui.spacing.item_spacing.y = 8.0f;
   country_chooser(ui, s);
 
@@ -374,7 +381,7 @@ void home_base(tk::Ui& ui, SetupUi& s, uint8_t airport_rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) iso[i] = isolated(rows[i], s.difficulty);
   s.home = corrected_home(s.home, rows, iso);
 
-  const float max_h = float(std::min<std::size_t>(rows.size(), airport_rows)) * AIRPORT_ROW_STEP + 2.0f;
+  const float max_h = airport_list_height(rows.size());
   tk::scroll_area(ui, ui.id.with("setup_airports"), {.auto_shrink_width = false, .max_height = max_h},
                   [&](tk::Ui& list) {
                     list.spacing.item_spacing.y = 6.0f;
@@ -390,14 +397,20 @@ void home_base(tk::Ui& ui, SetupUi& s, uint8_t airport_rows) {
 
 }  // namespace
 
-uint8_t airport_rows_to_fit(float full_height, float viewport) {
-  const float over = full_height - viewport;
-  if (!(over > 0.0f)) return AIRPORT_ROWS;
-  const float fewer = std::ceil(over / AIRPORT_ROW_STEP);
-  return uint8_t(std::max(2.0f, float(AIRPORT_ROWS) - std::min(fewer, float(AIRPORT_ROWS))));
+float airport_list_height(std::size_t airports) {
+  return float(std::min<std::size_t>(airports, AIRPORT_ROWS)) * AIRPORT_ROW_STEP + 2.0f;
 }
 
-void form(tk::Ui& ui, UiState& state, uint8_t airport_rows) {
+std::vector<std::string_view> matching_countries(std::span<const std::string_view> countries,
+                                                 std::string_view filter) {
+  const std::string f = engine::text::to_lower(filter);
+  std::vector<std::string_view> out;
+  for (std::string_view c : countries)
+    if (f.empty() || engine::text::to_lower(c).find(f) != std::string::npos) out.push_back(c);
+  return out;
+}
+
+void form(tk::Ui& ui, UiState& state) {
   SetupUi& s = state.setup;
   ui.spacing.item_spacing.y = 12.0f;
 
@@ -407,7 +420,7 @@ void form(tk::Ui& ui, UiState& state, uint8_t airport_rows) {
   s.enter_pressed = enter;
 
   hud::HudPanel{.title = "Home base", .accent = theme::ACCENT_BLUE, .icon = Icon::Airports}
-      .show(ui, [&](tk::Ui& p) { home_base(p, s, airport_rows); });
+      .show(ui, [&](tk::Ui& p) { home_base(p, s); });
 
   hud::HudPanel{.title = "Difficulty", .accent = difficulty_look(s.difficulty).accent,
                 .icon = Icon::Gauge}
@@ -448,17 +461,23 @@ std::optional<GameState> footer(tk::Ui& ui, UiState& state) {
   }
 
   if (!valid && (s.launch_attempted || isolated)) {
+    // Backed as the chips are: it sits over the globe's city lights.
+    const tk::ShapeSlot backing = ui.reserve_shape_slot();
+    Rect used;
     ui.horizontal_top([&](tk::Ui& row) {
       hud::icon(row, Icon::Warning, 16.0f, theme::NEGATIVE_RED);
       // Wrapped: the engine's longest message is wider than the column.
-      const float w = std::max(row.available_width(), 1.0f);
+      const float w = std::max(row.available_width() - MESSAGE_PAD.x, 1.0f);
       row.allocate_ui_with_layout(ImVec2(w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& text) {
         text.label(tk::RichText(valid.error())
                        .with_family(theme::semibold())
                        .with_size(14.0f)
                        .with_color(theme::NEGATIVE_RED));
       });
+      used = row.min_rect;
     });
+    const tk::Shape back = tk::PathShape{hud::chamfer(used.expand2(MESSAGE_PAD), 5.0f), true, CHIP_BACKING, {}};
+    ui.fill_shape_slot(backing, std::span<const tk::Shape>(&back, 1));
   } else {
     const std::array<std::string, 3> chips = footer_chips(s);
     ui.horizontal([&](tk::Ui& row) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/format.hpp"
+#include "engine/loans.hpp"
 #include "engine/text.hpp"
 #include "ui/screens/finance.hpp"
 #include "ui/screens/finance_board.hpp"
@@ -340,5 +341,55 @@ TEST(FinanceTabs, PicturesAtEveryWidth) {
           << c.name << " " << tab;
       d.png(fmt::format("{}_{}", tab, c.name));
     }
+  }
+}
+
+namespace {
+
+// The first visible text that reads `text` (case ignored).
+std::optional<ui::tk::Rect> text_rect(Driver& d, std::string_view text) {
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.visible.width() > 0.0f && engine::text::to_upper(t.text) == engine::text::to_upper(text)) return t.rect;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The bank console's header: the interest rate at the row's right end,
+// centred on the height of the credit beside it, at every width.
+TEST(FinanceLoans, TheInterestRateStandsCentredBesideTheCredit) {
+  for (const Options o : {Options{}, PANEL_940, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_tab(d, "Loans");
+    const int64_t credit = d.game().credit_limit();
+    const std::optional<ui::tk::Rect> credit_caption = text_rect(d, "Credit available");
+    const std::optional<ui::tk::Rect> credit_figure = text_rect(d, engine::fmt_money_full(credit));
+    const std::optional<ui::tk::Rect> rate_caption = text_rect(d, "Interest rate");
+    ASSERT_TRUE(credit_caption && credit_figure && rate_caption) << o.width;
+    const double rate = engine::loans::annual_rate(d.game().airline.reputation, d.game().airline.difficulty);
+    const std::optional<ui::tk::Rect> rate_figure =
+        text_rect(d, fmt::format("{} APR", engine::fmt_percent(rate * 100.0, 1)));
+    ASSERT_TRUE(rate_figure) << o.width;
+    ASSERT_GT(rate_caption->min.x, credit_figure->max.x) << o.width << ": side by side";
+    const float credit_mid = (credit_caption->min.y + credit_figure->max.y) / 2.0f;
+    const float rate_mid = (rate_caption->min.y + rate_figure->max.y) / 2.0f;
+    EXPECT_NEAR(rate_mid, credit_mid, 1.5f) << o.width;
+  }
+}
+
+// A chart legend: each word the row's spacing after its square, the next
+// square the spacing and 8 more after the word, in both layouts. The charts'
+// row spaces its panels 12 apart, and the legends inside keep that spacing.
+TEST(FinanceOverview, LegendEntriesKeepTheirSpacing) {
+  for (const Options o : {Options{}, COMPACT}) {
+    Driver d = Driver::demo(o);
+    open_tab(d, "Overview");
+    d.scroll_to("line chart", {.kind = Kind::Other});
+    const std::optional<ui::tk::Rect> revenue = text_rect(d, "Revenue");
+    const std::optional<ui::tk::Rect> expenses = text_rect(d, "Expenses");
+    ASSERT_TRUE(revenue && expenses) << o.width;
+    ASSERT_NEAR(revenue->center().y, expenses->center().y, 0.5f) << o.width << ": one row";
+    // Word, 12, 8 of space, the 14-wide square, 12, the next word.
+    EXPECT_NEAR(expenses->min.x - revenue->max.x, 12.0f + 8.0f + 14.0f + 12.0f, 1.0f) << o.width;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/game_widgets/route_art.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/market.hpp"
+#include "ui/tk/painter.hpp"
 
 namespace {
 
@@ -92,9 +95,10 @@ bool drawn(const Driver& d, std::string_view text) {
   return std::any_of(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) { return t.text == text; });
 }
 
-// Each reputation factor reads as one group: its caption sits nearer its own
-// bar below than the bar of the factor above, in both layouts.
-TEST(PassengerMarketScreen, ReputationCaptionsSitWithTheirOwnBars) {
+// The reputation terms stand 4 apart, caption over bar over the next
+// caption, in both layouts: the gap from a caption to its own value's row is
+// the gap from the row above to the caption.
+TEST(PassengerMarketScreen, ReputationTermsStandFourApart) {
   for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
     Driver d = Driver::demo(o);
     open_market(d);
@@ -106,23 +110,29 @@ TEST(PassengerMarketScreen, ReputationCaptionsSitWithTheirOwnBars) {
         if (engine::text::to_upper(t.text) == engine::text::to_upper(label)) captions.push_back(t.rect);
     }
     ASSERT_EQ(captions.size(), terms.size()) << o.width;
-    // A factor's value: the first text under its caption, in the bar's row.
+    // A term's value: the first signed figure under its caption, in the bar's row.
     auto value_under = [&](const ui::tk::Rect& caption) {
       std::optional<ui::tk::Rect> best;
       for (const ui::tk::probe::Text& t : d.probe().texts) {
         if (t.rect.min.y < caption.max.y - 0.5f || t.rect.min.x < caption.min.x || t.text.empty()) continue;
-        if (t.text[0] != '+' && t.text[0] != '-' && t.text.find("0.00") == std::string::npos) continue;
+        if (t.text[0] != '+' && t.text[0] != '-') continue;
         if (!best || t.rect.min.y < best->min.y) best = t.rect;
       }
       return best;
     };
-    for (std::size_t i = 1; i < captions.size(); ++i) {
-      const std::optional<ui::tk::Rect> above = value_under(captions[i - 1]);
+    for (std::size_t i = 0; i < captions.size(); ++i) {
       const std::optional<ui::tk::Rect> own = value_under(captions[i]);
-      ASSERT_TRUE(above && own) << o.width << " factor " << i;
+      ASSERT_TRUE(own) << o.width << " term " << i;
+      // The value sits centred in its row, which starts 4 under the caption.
+      const float row_top = captions[i].max.y + 4.0f;
+      EXPECT_GE(own->min.y, row_top - 0.5f) << o.width << " term " << i;
+      EXPECT_LE(own->min.y - row_top, 3.0f) << o.width << " term " << i;
+      if (i == 0) continue;
+      const std::optional<ui::tk::Rect> above = value_under(captions[i - 1]);
+      ASSERT_TRUE(above) << o.width << " term " << i;
       const float to_above = captions[i].min.y - above->max.y;
       const float to_own = own->min.y - captions[i].max.y;
-      EXPECT_GT(to_above, to_own + 2.0f) << o.width << " factor " << i;
+      EXPECT_NEAR(to_above, to_own, 1.5f) << o.width << " term " << i << ": one spacing throughout";
     }
   }
 }
@@ -202,15 +212,22 @@ TEST(PassengerMarketScreen, WithoutABaseNothingIsDrawnAndNothingSelected) {
   }
 }
 
-TEST(PassengerMarketScreen, AnOriginNoLongerABaseMovesToTheFirstBaseWithItsTopDestination) {
+TEST(PassengerMarketScreen, AnOriginNoLongerABaseMovesToTheFirstBaseAndKeepsTheDestination) {
   GameState g = demo();
   const uint64_t first = g.bases().front();
+  const uint64_t gone = second_base_row(g);
+  const uint64_t picked = ui::market::destination_list(g, first).back().row;
   Driver d = Driver::with_game(g);
   // Left from another game: a base this airline does not have, and its pick.
-  d.ui().market.market_origin = second_base_row(g);
-  d.ui().market.market_dest = first;
+  d.ui().market.market_origin = gone;
+  d.ui().market.market_dest = picked;
   open_market(d);
   EXPECT_EQ(d.ui().market.market_origin, first);
+  EXPECT_EQ(d.ui().market.market_dest, picked) << "only the base selector clears the destination";
+  // The destination that is the new origin gives way to the list's first.
+  d.ui().market.market_origin = gone;
+  d.ui().market.market_dest = first;
+  d.settle();
   EXPECT_EQ(d.ui().market.market_dest, ui::market::destination_list(d.game(), first).front().row);
 }
 
@@ -281,7 +298,9 @@ TEST(PassengerMarketScreen, APairFlownFromTheDestinationShowsFlown) {
   EXPECT_TRUE(d.find_all("Plan route", {.within = row}).empty());
 }
 
-TEST(PassengerMarketScreen, BoardAndRadarCountTheSameRivals) {
+// The board counts the pair's rivals as the market has them; the radar
+// counts them with the change the airline's own route made.
+TEST(PassengerMarketScreen, TheBoardCountsThePairsRivalsAndTheRadarTheRoutes) {
   GameState g = demo();
   const uint64_t origin = g.bases().front();
   const uint64_t top = ui::market::destination_list(g, origin).front().row;
@@ -292,11 +311,13 @@ TEST(PassengerMarketScreen, BoardAndRadarCountTheSameRivals) {
   g.route_by_id(*id)->competitor_delta = plain >= 4 ? -3 : 3;
   const uint32_t n = ui::market::rivals(g, origin, top);
   ASSERT_NE(n, plain);
+  EXPECT_EQ(ui::market::board_rivals(origin, top), plain);
   Driver d = Driver::with_game(g);
   open_market(d);
   EXPECT_TRUE(d.sees_text(ui::market::competitors_text(n)));
   const std::vector<std::string> texts = texts_in(d, d.find(row_label(1), {.kind = Kind::Row}).rect);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), ui::market::rivals_text(n)), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), ui::market::rivals_text(plain)), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), ui::market::rivals_text(n)), texts.end());
 }
 
 // ---- campaigns ----
@@ -409,6 +430,31 @@ TEST(PassengerMarketScreen, GrownGameWithASecondBaseACampaignAndAnEvent) {
     d.png(name + "_campaigns");
     d.wheel(d.find("Launch", {.index = 0}).rect.center(), -30.0f);  // down to the events
     d.png(name + "_events");
+  }
+}
+
+// Lines the screen sets in the body style: the radar's day total and the
+// events panel's quiet line, each as high as a 15-point line.
+TEST(PassengerMarketScreen, TheDayTotalAndTheQuietLineReadInTheBodyStyle) {
+  GameState g = demo();
+  g.events.clear();
+  for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+    Driver d = Driver::with_game(g, o);
+    open_market(d);
+    const ui::tk::Painter p{.ctx = &d.ctx()};
+    for (const std::string_view part : {std::string_view("passengers per day, all classes"), std::string_view("All quiet.")}) {
+      bool seen = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        if (t.text.find(part) == std::string::npos) continue;
+        const float line = p.layout_no_wrap("Ag", {15.0f, ui::tk::FontFamily::proportional()}, ui::theme::TEXT_MUTED)->size().y;
+        // A wrapped line is a whole number of 15-point lines.
+        const float lines = t.rect.height() / line;
+        EXPECT_NEAR(lines, std::round(lines), 0.02f) << part << " at " << o.width;
+        EXPECT_GE(lines, 0.99f) << part;
+        seen = true;
+      }
+      EXPECT_TRUE(seen) << part << " at " << o.width;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // terms, running events, the campaign badge and cards, and the acts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/design.hpp"
 #include "engine/format.hpp"
 #include "engine/state.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/market.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -323,6 +325,24 @@ TEST(PassengerMarketCampaigns, CardAndQuestionTexts) {
   EXPECT_EQ(ui::market::campaign_terms(CampaignKind::Regional), "+4% demand · 7 days");
   EXPECT_EQ(ui::market::campaign_terms(CampaignKind::Global), "+14% demand · 14 days");
   EXPECT_EQ(ui::market::campaign_price(CampaignKind::Global), "R 5,000,000 · +0.60 rep/day");
+}
+
+// First class on the radar and the Global campaign share one light purple.
+TEST(PassengerMarketLooks, ClassBarsAndCampaignCards) {
+  const ui::tk::Color32 purple = ui::tk::Color32::from_rgb(185, 140, 255);
+  const std::array<ui::tk::Color32, 3> classes = {ui::theme::ACCENT_BLUE, ui::theme::ACCENT_ORANGE, purple};
+  for (std::size_t c = 0; c < classes.size(); ++c) EXPECT_EQ(ui::market::class_colour(c), classes[c]) << c;
+  struct Case {
+    CampaignKind kind;
+    ui::Icon icon;
+    ui::tk::Color32 colour;
+  };
+  for (const Case& c : {Case{CampaignKind::Regional, ui::Icon::Bolt, ui::theme::ACCENT_BLUE},
+                        Case{CampaignKind::National, ui::Icon::Rocket, ui::theme::ACCENT_ORANGE},
+                        Case{CampaignKind::Global, ui::Icon::Sparkle, purple}}) {
+    EXPECT_EQ(ui::market::campaign_look(c.kind).icon, c.icon) << int(c.kind);
+    EXPECT_EQ(ui::market::campaign_look(c.kind).colour, c.colour) << int(c.kind);
+  }
 }
 
 // ---- acts and state ----

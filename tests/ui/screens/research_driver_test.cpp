@@ -201,4 +201,18 @@ TEST(ResearchScreen, TheLaunchTabRequestIsTaken) {
   EXPECT_FALSE(d.ui().tab_request.has_value());
 }
 
+// The header carries its subtitle only from 980 points of width on.
+TEST(ResearchScreen, TheSubtitleShowsFrom980PointsOfWidth) {
+  struct Case {
+    ui::test::Options options;
+    bool subtitle;
+  };
+  for (const Case& c : {Case{{.width = 1099, .height = 900}, true}, Case{{.width = 990, .height = 800}, false},
+                        Case{{}, false}}) {
+    Driver d = Driver::with_game(demo(), c.options);
+    open_research(d);
+    EXPECT_EQ(d.sees_text("Eight technologies · three tiers · one project at a time"), c.subtitle) << c.options.width;
+  }
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/records.hpp"
 #include "ui/kit/theme.hpp"
@@ -182,48 +184,85 @@ TEST(ResearchTree, AreasFitTheirColumnsAtEveryWidth) {
   EXPECT_EQ(ui::research::tree_columns(1040.0f), 4);
 }
 
-// At every size the tree is drawn at, the core's hexagon keeps clear of every
-// area's hexagon (both at their largest), its caption keeps off the branch
-// into the row below, and the trunk resumes only under the caption.
-TEST(ResearchTree, TheCoreAndItsCaptionKeepClearOfTheRows) {
+// The wide tree stands where it belongs at every height it is drawn at (220
+// to 400): the rows at 22 % and 64 % of its height, the core midway, and the
+// trunk running unbroken from the core to both rows' branches.
+TEST(ResearchTree, TheWideTreeKeepsItsRowsCoreAndTrunkAtEveryHeight) {
+  EXPECT_FLOAT_EQ(ui::research::tree_height(0.0f), 220.0f) << "the lowest tree";
+  EXPECT_FLOAT_EQ(ui::research::tree_height(560.0f), 260.0f);
+  EXPECT_FLOAT_EQ(ui::research::tree_height(2000.0f), 400.0f);
+  for (const float w : {852.0f, 1040.0f, 1500.0f}) {
+    for (const float avail : {0.0f, 420.0f, 560.0f, 2000.0f}) {
+      const float h = ui::research::tree_height(avail);
+      const ui::tk::Rect rect = ui::tk::Rect::from_xyxy(10.0f, 30.0f, 10.0f + w, 30.0f + h);
+      const ui::research::TreeGeometry g = ui::research::tree_geometry(rect);
+      const std::string at = fmt::format("{}x{}", w, h);
+      ASSERT_EQ(g.columns, 4) << at;
+      const float a = 30.0f + 0.22f * h, b = 30.0f + 0.64f * h, mid = 30.0f + h / 2.0f;
+      EXPECT_NEAR(g.rows[0], a, 0.01f) << at;
+      EXPECT_NEAR(g.rows[1], b, 0.01f) << at;
+      EXPECT_NEAR(g.core.x, 44.0f, 0.01f) << at;
+      EXPECT_NEAR(g.core.y, mid, 0.01f) << at;
+      const std::vector<ui::research::Link> trunk = ui::research::trunk_links(g);
+      ASSERT_EQ(trunk.size(), 4u) << at;
+      const std::array<std::pair<ImVec2, ImVec2>, 4> want = {{{{44.0f, mid}, {44.0f, a}},
+                                                              {{44.0f, a}, {84.0f, a}},
+                                                              {{44.0f, mid}, {44.0f, b}},
+                                                              {{44.0f, b}, {84.0f, b}}}};
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_TRUE(trunk[k].lit) << at;
+        EXPECT_NEAR(trunk[k].from.x, want[k].first.x, 0.01f) << at << " link " << k;
+        EXPECT_NEAR(trunk[k].from.y, want[k].first.y, 0.01f) << at << " link " << k << ": from the core, no gap";
+        EXPECT_NEAR(trunk[k].to.x, want[k].second.x, 0.01f) << at << " link " << k;
+        EXPECT_NEAR(trunk[k].to.y, want[k].second.y, 0.01f) << at << " link " << k;
+      }
+      // The core's hexagon stays clear of every area's hexagon (both at their largest).
+      for (uint8_t i = 0; i < 8; ++i) {
+        const ImVec2 n = ui::research::node_pos(g, i);
+        EXPECT_GT(std::hypot(n.x - g.core.x, n.y - g.core.y), 25.0f + 25.0f) << "area " << int(i) << " at " << at;
+      }
+    }
+  }
+}
+
+// The folded tree (the side panel) stands its core between its second and
+// third rows, clear of every area and its captions; its trunk runs unbroken
+// from the core up and down to each row.
+TEST(ResearchTree, TheFoldedTreeKeepsItsCoreClearAndItsTrunkWhole) {
   constexpr float CORE = 25.0f, NODE_HOVERED = 25.0f, LINK_HALF = 4.5f;
-  for (const float w : {500.0f, 584.0f, 700.0f, 852.0f, 1040.0f, 1500.0f}) {
-    const uint8_t columns = ui::research::tree_columns(w);
-    for (const float avail : {0.0f, 300.0f, 420.0f, 700.0f, 2000.0f}) {
-      const float h = ui::research::tree_height(avail, columns);
+  for (const float w : {500.0f, 584.0f, 700.0f}) {
+    for (const float avail : {0.0f, 300.0f, 700.0f, 2000.0f}) {
+      const float h = ui::research::tree_height(avail, 2);
       const ui::research::TreeGeometry g = ui::research::tree_geometry(ui::tk::Rect::from_xyxy(0, 0, w, h));
       const std::string at = fmt::format("{}x{}", w, h);
+      ASSERT_EQ(g.columns, 2) << at;
       for (uint8_t i = 0; i < 8; ++i) {
         const ImVec2 n = ui::research::node_pos(g, i);
         EXPECT_GT(std::hypot(n.x - g.core.x, n.y - g.core.y), CORE + NODE_HOVERED) << "area " << int(i) << " at " << at;
-      }
-      const float caption_bottom = ui::research::core_caption_bottom(g);
-      EXPECT_GT(ui::research::trunk_below_core(g), caption_bottom) << at;
-      for (uint8_t k = 0; k < g.row_count(); ++k) {
-        if (g.rows[k] <= g.core.y) continue;
-        EXPECT_LT(caption_bottom + LINK_HALF, g.rows[k]) << "the caption over the branch of row " << int(k) << " at " << at;
-        EXPECT_LT(ui::research::trunk_below_core(g), g.rows[k]) << at;
-        break;
-      }
-      EXPECT_GE(g.core.y - CORE, 0.0f) << at;
-      // In the wide form the core keeps one clearance from the upper row,
-      // however low the tree (940x700 gives the lowest).
-      if (columns == 4) {
-        const ImVec2 n = ui::research::node_pos(g, 0);
-        EXPECT_GE(std::hypot(n.x - g.core.x, n.y - g.core.y) - CORE - NODE_HOVERED, 30.0f - 0.5f) << at;
-        EXPECT_GE(n.y - NODE_HOVERED, 0.0f) << at;
-        // Its upright sides stay under that node's "Level" caption.
-        EXPECT_GE(g.core.y - CORE / 2.0f, n.y + 49.0f + 14.0f) << at;
-      }
-      // In the folded form the core stands level with a row's captions: where
-      // a caption band (name at +32, level line ending at +63 below the node)
-      // meets the core's height, the caption starts clear of its hexagon.
-      for (uint8_t i = 0; columns == 2 && i < 8; ++i) {
-        const ImVec2 n = ui::research::node_pos(g, i);
+        // Where a caption band (name at +32, level line ending at +63 below
+        // the node) meets the core's height, it starts clear of its hexagon.
         const float top = n.y + 32.0f, bottom = n.y + 49.0f + 14.0f;
         if (bottom <= g.core.y - CORE || top >= g.core.y + CORE) continue;
         EXPECT_GE(ui::research::caption_x(g, i) - (g.core.x + CORE), 8.0f) << "area " << int(i) << " at " << at;
       }
+      for (uint8_t k = 0; k < g.row_count(); ++k) {
+        if (g.rows[k] <= g.core.y) continue;
+        EXPECT_LT(ui::research::core_caption_bottom(g) + LINK_HALF, g.rows[k]) << "the caption over row " << int(k);
+        break;
+      }
+      // Every vertical link starts at the core or where the one before it ended.
+      float up = g.core.y, down = g.core.y;
+      std::size_t branches = 0;
+      for (const ui::research::Link& l : ui::research::trunk_links(g)) {
+        if (l.from.x != l.to.x) {
+          ++branches;
+          continue;
+        }
+        float& end = l.to.y < g.core.y ? up : down;
+        EXPECT_FLOAT_EQ(l.from.y, end) << at;
+        end = l.to.y;
+      }
+      EXPECT_EQ(branches, 4u) << at;
     }
   }
 }

@@ -10,8 +10,10 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -436,3 +438,31 @@ TEST(SettingsScreen, TheCompactWindowShowsTheColumnsSideBySide) {
 }
 
 }  // namespace
+
+// The save folder's box leaves 48 points at the row's end for the copy
+// button; a path too long for it is drawn whole and cut off at its inner
+// edge, 10 points in, in both layouts.
+TEST(SettingsScreen, TheSavePathBoxLeavesTheCopyButtonItsRoom) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    const char* env = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(env, nullptr);
+    const std::string home = env;
+    const std::string long_home = home + "/" + std::string(180, 'x');
+    ::setenv("XDG_CONFIG_HOME", long_home.c_str(), 1);
+    open_settings(d);
+    d.scroll_to("Copy path", {.kind = Kind::Button});
+    const std::string path = engine::save::save_dir().string();
+    std::optional<ui::tk::probe::Text> text;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.text == path) text = t;
+    ASSERT_TRUE(text.has_value()) << "the whole path, not a shortened one";
+    ASSERT_LT(text->visible.max.x, text->rect.max.x) << "a long path is cut off";
+    const float box_right = text->visible.max.x + 10.0f;
+    const Widget copy = d.find("Copy path", {.kind = Kind::Button});
+    EXPECT_NEAR(copy.rect.max.x - box_right, 48.0f, 0.5f);
+    EXPECT_GT(copy.rect.min.x, box_right) << "the button beside the box, not over it";
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  }
+}

@@ -26,6 +26,8 @@
 #include "ui/screens/setup.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/painter.hpp"
 #include "ui/tk/popup.hpp"
 
 namespace {
@@ -352,10 +354,12 @@ TEST(SetupScreen, AnIsolatedAirportSaysWhyOnHoverAndBeforeTheLaunch) {
 
 TEST(SetupScreen, TheDifficultyCardsShowWholeAboveTheFooterAtBothSizes) {
   using ui::test::Options;
-  // (A window only 700 high keeps the footer in view and scrolls the form.)
   for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
     SCOPED_TRACE(std::to_string(int(o.width)) + "x" + std::to_string(int(o.height)));
     Driver d = Driver::start_screen(o);
+    // The form scrolls where the window is too short for all of it.
+    d.scroll_to("Hard", {.kind = Kind::Card});
+    d.wheel(d.find("Hard", {.kind = Kind::Card, .hidden_ok = true}).visible.center(), -10.0f);
     const float launch_top = d.find("Launch airline").rect.min.y;
     for (const char* model : {"Dash 8-400", "ATR 72-600", "ATR 42-600"}) {
       bool whole = false;
@@ -647,5 +651,147 @@ TEST(SetupScreen, TheFooterChipsHideTheGlobeBehindThem) {
       }
       d.png(fmt::format("chips_{}_{}", int(o.width), saves ? "saves" : "none"));
     }
+  }
+}
+
+// ---- the home base panel ----------------------------------------------------------
+
+namespace {
+
+// A country with exactly this many airports in the table, one of them a
+// possible home (its card takes clicks).
+std::optional<std::string> country_with(std::size_t airports) {
+  for (std::string_view c : data::airports::countries()) {
+    const std::vector<uint64_t> rows = setup::country_airports(c);
+    if (rows.size() == airports && std::any_of(rows.begin(), rows.end(), [](uint64_t r) { return !setup::isolated(r, 1); }))
+      return std::string(c);
+  }
+  return std::nullopt;
+}
+
+// A country that the search text matches alone.
+std::optional<std::pair<std::string, std::string>> unique_search() {
+  const std::vector<std::string_view> all = data::airports::countries();
+  for (std::string_view c : all) {
+    const std::string probe = engine::text::to_lower(c.substr(0, 4));
+    if (setup::matching_countries(all, probe).size() == 1) return std::pair{std::string(c), probe};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The airport cards' list shows up to four cards and scrolls past them: at
+// most min(airports, 4) x 60 + 2 high (242 from five airports on), at both
+// window sizes.
+TEST(SetupScreen, TheAirportListShowsUpToFourCards) {
+  for (const std::size_t n : {std::size_t(2), std::size_t(4), std::size_t(5)})
+    EXPECT_FLOAT_EQ(setup::airport_list_height(n), float(std::min<std::size_t>(n, 4)) * 60.0f + 2.0f) << n;
+  EXPECT_FLOAT_EQ(setup::airport_list_height(12), 242.0f);
+  for (const ui::test::Options o : {ui::test::Options{}, ui::test::Options{.width = 1099, .height = 900}}) {
+    for (const std::size_t n : {std::size_t(4), std::size_t(5), std::size_t(12)}) {
+      const std::optional<std::string> country = country_with(n);
+      if (!country) continue;
+      SCOPED_TRACE(fmt::format("{} at {}", *country, o.width));
+      Driver d = Driver::start_screen(o);
+      d.ui().setup.set_country(*country);
+      d.frames(3);
+      // The list's view: where its cards are clipped.
+      std::optional<ui::tk::Rect> view;
+      const std::vector<uint64_t> rows = setup::country_airports(*country);
+      for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card, .hidden_ok = true}))
+        if (std::any_of(rows.begin(), rows.end(), [&](uint64_t r) { return w.label == AIRPORTS[r].iata; }))
+          view = w.clip;
+      ASSERT_TRUE(view.has_value());
+      if (n > 4) {
+        EXPECT_NEAR(view->height(), setup::airport_list_height(n), 0.5f) << "four cards and a sliver, then it scrolls";
+      } else {
+        EXPECT_LE(view->height(), setup::airport_list_height(n) + 0.5f) << "at most";
+        EXPECT_GE(view->height(), float(n) * 54.0f) << "every card in full";
+      }
+    }
+  }
+}
+
+// The country list's names at 15 points: each row's text as high as a
+// 15-point line of the same face.
+TEST(SetupScreen, TheCountryListReadsAtFifteenPoints) {
+  Driver d = Driver::start_screen();
+  d.click("South Africa", {.kind = Kind::Carousel});
+  const std::string first(data::airports::countries().front());
+  const ui::tk::Painter p{.ctx = &d.ctx()};
+  const float at15 = p.layout_no_wrap(first, {15.0f, ui::theme::semibold()}, ui::theme::TEXT_PRIMARY)->size().y;
+  const float at14 = p.layout_no_wrap(first, {14.0f, ui::theme::semibold()}, ui::theme::TEXT_PRIMARY)->size().y;
+  ASSERT_NE(at15, at14);
+  const ui::test::Widget row = d.find(first, {.kind = Kind::Row});
+  bool seen = false;
+  for (const ui::tk::probe::Text& t : d.probe().texts) {
+    if (t.text != first || !row.rect.contains(t.rect.center())) continue;
+    EXPECT_FLOAT_EQ(t.rect.height(), at15);
+    seen = true;
+  }
+  EXPECT_TRUE(seen);
+}
+
+// The search box takes the keyboard as the list opens; Enter picks the one
+// country the search leaves, and does nothing while more than one is left.
+TEST(SetupScreen, TheCountrySearchTypesAtOnceAndEnterPicksTheOnlyMatch) {
+  const auto target = unique_search();
+  ASSERT_TRUE(target.has_value());
+  const Find search{.kind = Kind::TextField};
+  for (const ui::test::Options o : {ui::test::Options{}, ui::test::Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::start_screen(o);
+    d.click("South Africa", {.kind = Kind::Carousel});
+    ASSERT_TRUE(d.has("Search countries…", search));
+    EXPECT_TRUE(d.find("Search countries…", search).selected) << "the search box has the keyboard";
+    d.type("a");
+    EXPECT_EQ(d.ui().setup.country_filter, "a") << "typed without a click";
+    d.press(ui::tk::Key::Enter);
+    EXPECT_EQ(d.ui().setup.country, "South Africa") << "many matches: Enter picks none";
+
+    // Open afresh, type the one country's first letters and press Enter.
+    d.ui().setup.country_filter.clear();
+    d.click_at(BACKDROP);
+    ASSERT_FALSE(d.has("Search countries…", search));
+    d.click("South Africa", {.kind = Kind::Carousel});
+    d.type(target->second);
+    d.press(ui::tk::Key::Enter);
+    EXPECT_EQ(d.ui().setup.country, target->first);
+    EXPECT_EQ(AIRPORTS[d.ui().setup.home].country, target->first);
+    EXPECT_TRUE(d.ui().setup.country_filter.empty());
+    EXPECT_FALSE(d.has("Search countries…", search)) << "the list closes";
+  }
+}
+
+// The refusal under the launch button sits over the globe: backed as the
+// chips are, so the city lights and grid never show through round its words.
+TEST(SetupScreen, TheRefusalUnderTheButtonHidesTheGlobeBehindIt) {
+  for (const ui::test::Options o : {ui::test::Options{}, ui::test::Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::start_screen(o);
+    d.ui().setup.set_country("Sweden");
+    d.frames(3);
+    std::optional<ui::tk::Rect> line;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.text.find("cannot be a home airport") != std::string::npos) line = t.rect;
+    ASSERT_TRUE(line.has_value());
+    for (int shot = 0; shot < 2; ++shot) {
+      d.frames(45);
+      const ui::ColorImage img = d.picture();
+      // The strip just above the words, over their whole width.
+      std::array<int, 3> lo{255, 255, 255}, hi{0, 0, 0};
+      const int y0 = int(std::ceil(line->min.y - 2.5f)), y1 = int(std::floor(line->min.y - 0.5f));
+      for (int y = y0; y <= y1; ++y)
+        for (int x = int(std::ceil(line->min.x + 2.0f)); x <= int(std::floor(line->max.x - 2.0f)); ++x) {
+          const auto& px = img.pixels[std::size_t(y) * img.width + std::size_t(x)];
+          for (int c = 0; c < 3; ++c) {
+            lo[c] = std::min(lo[c], int(px[c]));
+            hi[c] = std::max(hi[c], int(px[c]));
+          }
+        }
+      EXPECT_LE(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), 3) << "the globe shows through";
+    }
+    d.png(fmt::format("refusal_{}", int(o.width)));
   }
 }
