@@ -367,8 +367,8 @@ struct PassView {
     if (fits == 0) fits = g.check_type_for_pair(a.type_id, r.origin, r.dest) ? 2 : 1;
     return fits == 2;
   }
-  static std::size_t type_place(const Aircraft& a) {
-    const data::aircraft::AircraftType* t = data::aircraft::try_aircraft_type(a.type_id);
+  // A type's place in the catalogue, or one past it for a code it lacks.
+  static std::size_t type_place(const data::aircraft::AircraftType* t) {
     return t ? static_cast<std::size_t>(t - data::aircraft::AIRCRAFT_TYPES.data()) : data::aircraft::AIRCRAFT_TYPE_COUNT;
   }
   const GameState::ScheduleFacts& facts(const GameState& g) {
@@ -380,18 +380,17 @@ struct PassView {
 }  // namespace
 
 void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_route) {
-  std::vector<uint32_t> ids;
-  ids.reserve(g.aircraft.size());
-  for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
-
   PassView view;
   std::vector<uint32_t> candidates;
-  for (const uint32_t id : ids) {
+  // Adding a flight changes the schedule and the flights, never the fleet.
+  for (std::size_t k = 0; k < g.aircraft.size(); ++k) {
+    const uint32_t id = g.aircraft[k].id;
     const Aircraft* a = g.aircraft_by_id(id);
     if (!a || !free_at_base(g, *a, [&] { return view.next_departure(g, *a); })) continue;
     candidates.clear();
-    const std::size_t type = PassView::type_place(*a);
-    const bool has_seats = GameState::ac_type(*a).is_freighter() || cabin_seats(a->cabin) > 0;
+    const data::aircraft::AircraftType* t = data::aircraft::try_aircraft_type(a->type_id);
+    const std::size_t type = PassView::type_place(t);
+    const bool has_seats = (t ? *t : GameState::ac_type(*a)).is_freighter() || cabin_seats(a->cabin) > 0;
     for (const Route& r : g.routes)
       if (view.flies(g, *a, type, has_seats, r)) candidates.push_back(r.id);
     if (candidates.empty()) continue;

@@ -99,30 +99,16 @@ class Builder {
   }
   bool start_object() { return start(Kind::Object); }
   bool end_object() {
-    if (skip_ > 0) {
-      --skip_;
-      settle();
-      return true;
-    }
+    if (skip_ > 0) return end_left_out();
     const Open& o = open_.back();
     Node& n = t_.nodes[o.node];
     n.flag = o.shape->form == Shape::Form::Record;
-    n.bits = t_.members.size();
-    n.size = static_cast<uint32_t>(pending_members_.size() - o.begin);
-    t_.members.insert(t_.members.end(), pending_members_.begin() + static_cast<std::ptrdiff_t>(o.begin),
-                      pending_members_.end());
-    pending_members_.resize(o.begin);
-    close();
-    settle();
-    return true;
+    take_parts(pending_members_, t_.members, o.begin, n);
+    return end_kept();
   }
   bool start_array() { return start(Kind::Array); }
   bool end_array() {
-    if (skip_ > 0) {
-      --skip_;
-      settle();
-      return true;
-    }
+    if (skip_ > 0) return end_left_out();
     const Open& o = open_.back();
     Node& n = t_.nodes[o.node];
     if (o.streamed) {
@@ -130,15 +116,9 @@ class Builder {
       n.bits = o.stream.list;
       n.size = o.stream.count;
     } else {
-      n.bits = t_.items.size();
-      n.size = static_cast<uint32_t>(pending_items_.size() - o.begin);
-      t_.items.insert(t_.items.end(), pending_items_.begin() + static_cast<std::ptrdiff_t>(o.begin),
-                      pending_items_.end());
-      pending_items_.resize(o.begin);
+      take_parts(pending_items_, t_.items, o.begin, n);
     }
-    close();
-    settle();
-    return true;
+    return end_kept();
   }
   const std::string& error() const { return error_; }
 
@@ -234,9 +214,25 @@ class Builder {
     in_stream_ = streamed;
     return true;
   }
-  void close() {
+  bool end_left_out() {
+    --skip_;
+    settle();
+    return true;
+  }
+  bool end_kept() {
     open_.pop_back();
     in_stream_ = !open_.empty() && open_.back().streamed;
+    settle();
+    return true;
+  }
+  // A container has closed: its parts, pending from `begin` on, move to
+  // the tree's list of them, where they lie together.
+  template <class Part>
+  static void take_parts(std::vector<Part>& pending, std::vector<Part>& parts, std::size_t begin, Node& n) {
+    n.bits = parts.size();
+    n.size = static_cast<uint32_t>(pending.size() - begin);
+    parts.insert(parts.end(), pending.begin() + static_cast<std::ptrdiff_t>(begin), pending.end());
+    pending.resize(begin);
   }
 
   // Where a string of the reader's goes: its place in the text when it lies

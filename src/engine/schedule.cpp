@@ -318,16 +318,27 @@ void GameState::ScheduleFacts::count(const GameState& g, std::size_t n) {
     one_off_days.emplace_back(r->dest, (*e.once_at + offset->first) / time::MINUTES_PER_DAY);
     return;
   }
-  if (usage.empty()) usage.resize(AIRPORT_COUNT);
-  if (r->origin >= AIRPORT_COUNT || r->dest >= AIRPORT_COUNT) return;
+  // An airline's entries start at a few bases: a short list is searched.
+  auto row = [this](uint64_t airport) {
+    for (std::size_t k = 0; k < usage.size(); ++k)
+      if (usage[k].first == airport) return k;
+    usage.emplace_back(airport, std::array<uint32_t, 7>{});
+    return usage.size() - 1;
+  };
   const uint64_t return_shift = (uint64_t{offset->first} + e.dep_minute) / time::MINUTES_PER_DAY;
-  std::array<uint32_t, 7>& from = usage[r->origin];
-  std::array<uint32_t, 7>& to = usage[r->dest];
-  for (std::size_t d = 0; d < from.size(); ++d) {
+  const std::size_t from = row(r->origin);
+  const std::size_t to = row(r->dest);
+  for (std::size_t d = 0; d < 7; ++d) {
     if (!e.days[d]) continue;
-    from[d] += 1;
-    to[(d + return_shift) % 7] += 1;
+    usage[from].second[d] += 1;
+    usage[to].second[(d + return_shift) % 7] += 1;
   }
+}
+
+std::array<uint32_t, 7> GameState::ScheduleFacts::usage_at(uint64_t airport) const {
+  for (const auto& [at, days] : usage)
+    if (at == airport) return days;
+  return {};
 }
 
 std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {
@@ -426,7 +437,7 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       end.held = h ? h->slots : 0;
       // The recurring usage counted as slot_usage counts it, and the one-off
       // departure days.
-      if (end.airport < facts.usage.size()) end.usage = facts.usage[end.airport];
+      end.usage = facts.usage_at(end.airport);
       for (const auto& [airport, day] : facts.one_off_days)
         if (airport == end.airport) end.one_off_days.push_back(day);
     }

@@ -599,16 +599,17 @@ struct GameState {
   std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id) const;
   // What that search reads of the whole schedule, worked out in one walk:
   // each entry's rotation figures (return offset, length; none when its
-  // aircraft or route is gone), by airport row the departures the recurring
-  // entries take there on each weekday (rows past the airport table, which
-  // no game has, are not counted), and the airport and day of each one-off
-  // departure. Valid until the schedule, the fleet or the routes change; a
-  // caller searching for many aircraft works it out once instead of once a
-  // search.
+  // aircraft or route is gone), at each airport the departures the
+  // recurring entries take there on each weekday, and the airport and day
+  // of each one-off departure. Valid until the schedule, the fleet or the
+  // routes change; a caller searching for many aircraft works it out once
+  // instead of once a search.
   struct ScheduleFacts {
     std::vector<std::optional<std::pair<uint32_t, uint32_t>>> offsets;
-    std::vector<std::array<uint32_t, 7>> usage;
+    std::vector<std::pair<uint64_t, std::array<uint32_t, 7>>> usage;  // by airport, in no order
     std::vector<std::pair<uint64_t, uint64_t>> one_off_days;
+    // The usage at an airport (zeros where nothing departs).
+    std::array<uint32_t, 7> usage_at(uint64_t airport) const;
     // Counts the entry at `n`; entries are counted in list order, so a
     // search that has just appended one brings the facts up to date by
     // counting the newest.
