@@ -3,6 +3,7 @@
 #include "engine/schedule.hpp"
 
 #include <algorithm>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -36,7 +37,25 @@ WeekParts week_parts(uint32_t start, uint32_t length) {
   return {{{{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}}}, 2};
 }
 
-bool parts_overlap(const WeekParts& a, const std::vector<Interval>& b) {
+// recurring_intervals' intervals, held the same way: at most two a day.
+struct WeekSpans {
+  std::array<Interval, 14> parts{};
+  std::size_t count = 0;
+  std::span<const Interval> view() const { return {parts.data(), count}; }
+};
+
+WeekSpans week_spans(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
+  WeekSpans out;
+  for (uint32_t d = 0; d < 7; ++d) {
+    if (!days[d]) continue;
+    const auto start = static_cast<uint32_t>((uint64_t{d} * time::MINUTES_PER_DAY + dep_minute) % MINUTES_PER_WEEK);
+    const WeekParts w = week_parts(start, length);
+    for (std::size_t i = 0; i < w.count; ++i) out.parts[out.count++] = w.parts[i];
+  }
+  return out;
+}
+
+bool parts_overlap(const WeekParts& a, std::span<const Interval> b) {
   for (std::size_t i = 0; i < a.count; ++i)
     for (const Interval& y : b)
       if (overlap(a.parts[i], y)) return true;
@@ -51,13 +70,8 @@ std::vector<Interval> split_week(uint32_t start, uint32_t length) {
 }
 
 std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
-  std::vector<Interval> out;
-  for (uint32_t d = 0; d < 7; ++d) {
-    if (!days[d]) continue;
-    const auto start = static_cast<uint32_t>((uint64_t{d} * time::MINUTES_PER_DAY + dep_minute) % MINUTES_PER_WEEK);
-    for (const Interval& i : split_week(start, length)) out.push_back(i);
-  }
-  return out;
+  const WeekSpans w = week_spans(dep_minute, days, length);
+  return {w.parts.begin(), w.parts.begin() + static_cast<std::ptrdiff_t>(w.count)};
 }
 
 bool overlaps_itself(const std::vector<Interval>& list) {
@@ -367,24 +381,36 @@ GameState::ScheduleFacts GameState::schedule_facts() const {
 void GameState::ScheduleFacts::count(const GameState& g, std::size_t n) {
   const ScheduleEntry& e = g.schedules[n];
   offsets.push_back(g.rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
-  entries_of[e.aircraft_id].push_back(n);
   const Route* r = g.route_by_id(e.route_id);
   const auto& offset = offsets.back();
   if (!r || !offset) return;
   // Counted as slot_usage and one_off_usage count them.
   if (e.once_at) {
-    one_off_days[r->origin].push_back(*e.once_at / time::MINUTES_PER_DAY);
-    one_off_days[r->dest].push_back((*e.once_at + offset->first) / time::MINUTES_PER_DAY);
+    one_off_days.emplace_back(r->origin, *e.once_at / time::MINUTES_PER_DAY);
+    one_off_days.emplace_back(r->dest, (*e.once_at + offset->first) / time::MINUTES_PER_DAY);
     return;
   }
+  // An airline's entries start at a few bases: a short list is searched.
+  auto row = [this](uint64_t airport) {
+    for (std::size_t k = 0; k < usage.size(); ++k)
+      if (usage[k].first == airport) return k;
+    usage.emplace_back(airport, std::array<uint32_t, 7>{});
+    return usage.size() - 1;
+  };
   const uint64_t return_shift = (uint64_t{offset->first} + e.dep_minute) / time::MINUTES_PER_DAY;
-  std::array<uint32_t, 7>& from = usage[r->origin];
-  std::array<uint32_t, 7>& to = usage[r->dest];
-  for (std::size_t d = 0; d < from.size(); ++d) {
+  const std::size_t from = row(r->origin);
+  const std::size_t to = row(r->dest);
+  for (std::size_t d = 0; d < 7; ++d) {
     if (!e.days[d]) continue;
-    from[d] += 1;
-    to[(d + return_shift) % 7] += 1;
+    usage[from].second[d] += 1;
+    usage[to].second[(d + return_shift) % 7] += 1;
   }
+}
+
+std::array<uint32_t, 7> GameState::ScheduleFacts::usage_at(uint64_t airport) const {
+  for (const auto& [at, days] : usage)
+    if (at == airport) return days;
+  return {};
 }
 
 std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {
@@ -404,7 +430,7 @@ struct DepartureSearch {
   struct Other {
     std::optional<uint64_t> once_at;
     uint32_t length = 0;
-    std::vector<Interval> week;  // a recurring entry's place in the week
+    schedule::WeekSpans week;  // a recurring entry's place in the week
     const ScheduleEntry* entry = nullptr;
   };
   std::vector<Other> others;
@@ -452,27 +478,26 @@ struct DepartureSearch {
       end.held = h ? h->slots : 0;
       // The recurring usage counted as slot_usage counts it, and the one-off
       // departure days.
-      if (const auto u = facts.usage.find(end.airport); u != facts.usage.end()) end.usage = u->second;
-      if (const auto o = facts.one_off_days.find(end.airport); o != facts.one_off_days.end()) end.one_off_days = o->second;
+      end.usage = facts.usage_at(end.airport);
+      for (const auto& [airport, day] : facts.one_off_days)
+        if (airport == end.airport) end.one_off_days.push_back(day);
     }
   }
 
   // Each entry's rotation figures were worked out once, for the overlap and
   // the slot rules (rotation_offsets reads nothing the search changes).
   void gather_others(const GameState::ScheduleFacts& facts) {
-    const auto mine = facts.entries_of.find(ac.id);
-    if (mine == facts.entries_of.end()) return;
-    for (const std::size_t n : mine->second) {
+    for (std::size_t n = 0; n < facts.offsets.size(); ++n) {
       const ScheduleEntry& e = g.schedules[n];
       const auto& offsets = facts.offsets[n];
-      if (!offsets) continue;
+      if (e.aircraft_id != ac.id || !offsets) continue;
       Other o;
       o.once_at = e.once_at;
       o.length = offsets->second;
       // Against another one-off only the dates count.
-      if (!e.once_at) o.week = schedule::recurring_intervals(e.dep_minute, e.days, o.length);
+      if (!e.once_at) o.week = schedule::week_spans(e.dep_minute, e.days, o.length);
       o.entry = &e;
-      others.push_back(std::move(o));
+      others.push_back(o);
     }
   }
 
@@ -511,7 +536,7 @@ struct DepartureSearch {
         for (std::size_t i = 0; i < others.size(); ++i) {
           const Other& o = others[i];
           const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
-                                          : schedule::parts_overlap(week, o.week);
+                                          : schedule::parts_overlap(week, o.week.view());
           if (conflict) return {rule, i};
         }
       } else {  // Slots
@@ -686,17 +711,41 @@ std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
   return best;
 }
 
-std::unordered_map<uint32_t, uint64_t> GameState::next_departures() const {
+namespace {
+
+// The place in the fleet of the aircraft with an id, for a walk that asks
+// for the same aircraft several times in a row (a rotation's two legs).
+struct FleetPlaces {
+  const GameState& g;
+  uint32_t last_id = 0;
+  std::optional<std::size_t> last_place;
+
+  explicit FleetPlaces(const GameState& game) : g(game) {}
+
+  std::optional<std::size_t> operator()(uint32_t id) {
+    if (id != last_id || !last_place) {
+      const Aircraft* a = g.aircraft_by_id(id);
+      last_id = id;
+      last_place = a ? std::optional<std::size_t>(static_cast<std::size_t>(a - g.aircraft.data())) : std::nullopt;
+    }
+    return last_place;
+  }
+};
+
+}  // namespace
+
+std::vector<std::optional<uint64_t>> GameState::next_departures() const {
   // A live flight's departure outranks the schedule's, as in next_departure.
-  std::unordered_map<uint32_t, std::optional<uint64_t>> flown, scheduled;
-  for (const Flight& f : flights) keep_earliest(flown[f.aircraft_id], pending_departure(f));
-  for (const ScheduleEntry& e : schedules) keep_earliest(scheduled[e.aircraft_id], entry_departure(e, minute));
-  std::unordered_map<uint32_t, uint64_t> out;
-  for (const auto& [id, t] : flown)
-    if (t) out.emplace(id, *t);
-  for (const auto& [id, t] : scheduled)
-    if (t) out.emplace(id, *t);  // no-op where a flight came first
-  return out;
+  std::vector<std::optional<uint64_t>> flown(aircraft.size()), scheduled(aircraft.size());
+  FleetPlaces place(*this);
+  for (const Flight& f : flights)
+    if (const auto t = pending_departure(f))
+      if (const auto k = place(f.aircraft_id)) keep_earliest(flown[*k], t);
+  for (const ScheduleEntry& e : schedules)
+    if (const auto k = place(e.aircraft_id)) keep_earliest(scheduled[*k], entry_departure(e, minute));
+  for (std::size_t k = 0; k < flown.size(); ++k)
+    if (!flown[k]) flown[k] = scheduled[k];
+  return flown;
 }
 
 namespace {
@@ -724,16 +773,23 @@ std::optional<uint32_t> GameState::last_route_of(uint32_t aircraft_id) const {
   return std::nullopt;
 }
 
-std::unordered_map<uint32_t, uint32_t> GameState::last_routes() const {
-  std::unordered_map<uint32_t, const Flight*> best;
-  for (const Flight& f : flights) keep_latest(*this, best[f.aircraft_id], f);
-  for (const Flight& f : flight_log) keep_latest(*this, best[f.aircraft_id], f);
-  std::unordered_map<uint32_t, uint32_t> out;
-  for (const auto& [id, f] : best)
-    if (f) out.emplace(id, *f->route_id);
+std::vector<std::optional<uint32_t>> GameState::last_routes() const {
+  std::vector<const Flight*> best(aircraft.size(), nullptr);
+  FleetPlaces place(*this);
+  auto consider = [&](const Flight& f) {
+    if (!f.route_id) return;
+    if (const auto k = place(f.aircraft_id)) keep_latest(*this, best[*k], f);
+  };
+  for (const Flight& f : flights) consider(f);
+  for (const Flight& f : flight_log) consider(f);
+  std::vector<std::optional<uint32_t>> out(aircraft.size());
+  for (std::size_t k = 0; k < best.size(); ++k)
+    if (best[k]) out[k] = best[k]->route_id;
   // Without a flight: the first entry whose route still exists.
-  for (const ScheduleEntry& e : schedules)
-    if (!out.contains(e.aircraft_id) && route_by_id(e.route_id)) out.emplace(e.aircraft_id, e.route_id);
+  for (const ScheduleEntry& e : schedules) {
+    const auto k = place(e.aircraft_id);
+    if (k && !out[*k] && route_by_id(e.route_id)) out[*k] = e.route_id;
+  }
   return out;
 }
 
@@ -772,10 +828,17 @@ void GameState::generate_flights() {
   const uint64_t now = minute;
 
   // 1. Retire one-off entries whose rotation is over, or that can never fly.
-  // The entries with a flight still to finish, found in one walk: asked entry
-  // by entry, a big airline's one-offs would each walk every flight.
+  // The entries with a flight still to finish: a walk of the flights for
+  // each of the first few one-offs, then all found in one walk. Asked entry
+  // by entry, a big airline's one-offs would each walk every flight; a set
+  // of them all costs a small airline more than its few walks.
+  constexpr int WALKS_BEFORE_SET = 16;
+  int walks = 0;
   std::optional<std::unordered_set<uint32_t>> unfinished;
   auto active = [&](uint32_t id) {
+    if (!unfinished && ++walks <= WALKS_BEFORE_SET)
+      return std::any_of(flights.begin(), flights.end(),
+                         [&](const Flight& f) { return f.schedule_id == id && !flights::is_finished(f.status); });
     if (!unfinished) {
       unfinished.emplace();
       for (const Flight& f : flights)
