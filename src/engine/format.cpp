@@ -46,6 +46,15 @@ std::string fmt_km(double km) {
   return fmt::format("{} km", fmt_int(std::isfinite(km) ? num::round_i64(km) : 0));
 }
 
+// The plain forms round as "{:.0}" does (an exact half to the even digit).
+std::string fmt_km_plain(double km) { return fmt::format("{:.0f} km", std::isfinite(km) ? km : 0.0); }
+
+std::string fmt_km_truncated(double km) {
+  return fmt::format("{} km", fmt_int(std::isfinite(km) ? num::trunc_to<int64_t>(km) : 0));
+}
+
+std::string fmt_hours(double hours) { return fmt::format("{:.0f} h", std::isfinite(hours) ? hours : 0.0); }
+
 std::string fmt_money(int64_t money) {
   const uint64_t m = magnitude(money);
   fmt::memory_buffer buf;

@@ -5,6 +5,9 @@
 //   need                                   call
 //   "1,234"                                fmt_int
 //   "1,272 km" (a distance)                fmt_km
+//   "1272 km" (a distance, no grouping)    fmt_km_plain
+//   "1,271 km" (whole kilometres flown)    fmt_km_truncated
+//   "1234 h" (hours, no grouping)          fmt_hours
 //   "R 12.3K" of whole money / of a double fmt_money / fmt_money_rounded
 //   "R 1,234" exact (messages, prices)     fmt_money_full
 //   "+R 12.3K" (gains signed, zero bare)   fmt_money_signed / fmt_money_signed_rounded
@@ -40,6 +43,15 @@ std::string fmt_int(int64_t v);
 // A distance in whole kilometres, rounded half away from zero and grouped:
 // "1,272 km". A broken figure (NaN, infinite) reads "0 km".
 std::string fmt_km(double km);
+// The same rounded to whole kilometres without grouping, as the route cards,
+// the route picture and the destination lists write it: "1272 km". A broken
+// figure reads "0 km".
+std::string fmt_km_plain(double km);
+// Whole kilometres cut toward zero and grouped, as the leaderboard counts
+// them: 1,271.8 reads "1,271 km". A broken figure reads "0 km".
+std::string fmt_km_truncated(double km);
+// Hours rounded to whole hours without grouping: "1234 h" (NaN "0 h").
+std::string fmt_hours(double hours);
 
 // Short money text for tiles, tables and charts: "R 9,999", "R 12.3K",
 // "R 1.23M", "R 12.35B"; a negative amount gets "-" in front of the whole text.

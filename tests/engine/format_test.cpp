@@ -287,3 +287,38 @@ TEST(Format, KmIsWholeKilometresRoundedAndGrouped) {
                                    {nan, "0 km"}};
   for (const Case& c : cases) EXPECT_EQ(engine::fmt_km(c.km), c.text) << c.km;
 }
+
+// The three spellings of a distance side by side: grouped and rounded (the
+// map), plain and rounded (route cards, the route picture, destination
+// lists), grouped and cut to whole kilometres (the leaderboard).
+TEST(Format, DistanceFormsEachScreenWrites) {
+  struct Case {
+    double km;
+    const char* grouped;
+    const char* plain;
+    const char* truncated;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {1271.78, "1,272 km", "1272 km", "1,271 km"}, {871.6, "872 km", "872 km", "871 km"},
+      {14012.2, "14,012 km", "14012 km", "14,012 km"}, {999.9, "1,000 km", "1000 km", "999 km"},
+      {0.4, "0 km", "0 km", "0 km"},                  {0.0, "0 km", "0 km", "0 km"},
+      {nan, "0 km", "0 km", "0 km"},                  {inf, "0 km", "0 km", "0 km"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::fmt_km(c.km), c.grouped) << c.km;
+    EXPECT_EQ(engine::fmt_km_plain(c.km), c.plain) << c.km;
+    EXPECT_EQ(engine::fmt_km_truncated(c.km), c.truncated) << c.km;
+  }
+}
+
+TEST(Format, HoursAreWholeAndUngrouped) {
+  struct Case {
+    double hours;
+    const char* text;
+  };
+  const std::vector<Case> cases = {{1234.4, "1234 h"}, {1233.6, "1234 h"}, {0.0, "0 h"},
+                                   {12.49, "12 h"},   {20000.0, "20000 h"},
+                                   {std::numeric_limits<double>::quiet_NaN(), "0 h"}};
+  for (const Case& c : cases) EXPECT_EQ(engine::fmt_hours(c.hours), c.text) << c.hours;
+}

@@ -646,7 +646,7 @@ void play(const Options& o, std::string size) {
     for (const ui::tk::probe::Text& t : d.probe().texts)
       if (t.visible.is_positive() && card.visible.contains(t.rect.center())) card_texts.insert(t.text);
     const std::size_t aircraft = ui::routes::assigned_aircraft(g.schedules, route->id).size();
-    EXPECT_EQ(card_texts.count(fmt::format("{} · {}/7d · {} ac", engine::fmt_km(route->distance_km), flights, aircraft)), 1u);
+    EXPECT_EQ(card_texts.count(fmt::format("{} · {}/7d · {} ac", engine::fmt_km_plain(route->distance_km), flights, aircraft)), 1u);
     EXPECT_EQ(card_texts.count(ui::routes::signed_money(profit)), 1u) << ui::routes::signed_money(profit);
     road.picture(d, "route_card");
   });
@@ -781,16 +781,14 @@ TEST(PlaythroughSeams, ARouteOpenedFromTheBottomOfTheRoutesPlannerShowsItsDetail
   }
 }
 
-// A flight clicked in HQ's activity list opens the operations screen where
-// that flight is, whatever tab the screen was left on: one still on the
-// departures board there, one gone to the log in the log with its breakdown.
-TEST(PlaythroughSeams, AFlightClickedInHqOpensTheOperationsTabThatShowsIt) {
+// A flight clicked in HQ's activity list asks for the operations screen and
+// nothing more: the screen opens on the tab the player left it on, its
+// filters as they were.
+TEST(PlaythroughSeams, AFlightClickedInHqOpensOperationsAsThePlayerLeftIt) {
   for (const Options& o : {NORMAL, COMPACT}) {
     Driver d = Driver::demo(o);
     d.advance_minutes(5 * 60);  // eleven o'clock: two flights in the air, the first two logged
-    const GameState& g = d.game();
-    std::set<std::string> tabs;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
       open_dock(d, Screen::Ops);
       d.click("Planner", {.kind = Kind::Segment});  // where the player left it
       open_dock(d, Screen::Hq);
@@ -800,34 +798,17 @@ TEST(PlaythroughSeams, AFlightClickedInHqOpensTheOperationsTabThatShowsIt) {
       for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Row}))
         if (w.visible.height() >= w.rect.height() - 1.0f) rows.push_back(w);
       ASSERT_GT(rows.size(), i) << o.width;
-      const std::string number = rows[i].label;
       d.click_at(rows[i].visible.center());
-      ASSERT_EQ(d.open_screen(), Screen::Ops) << number;
-      const bool log = d.find("Log", {.kind = Kind::Segment}).selected;
-      if (log) {
-        tabs.insert("log");
-        ASSERT_TRUE(d.ui().ops.log_selection.has_value()) << number << ": its breakdown open";
-        const auto it = std::find_if(g.flight_log.begin(), g.flight_log.end(),
-                                     [&](const engine::state::Flight& f) { return f.id == *d.ui().ops.log_selection; });
-        ASSERT_NE(it, g.flight_log.end()) << number;
-        EXPECT_EQ(it->number, number);
-      } else {
-        ASSERT_TRUE(d.find("Departures", {.kind = Kind::Segment}).selected) << number << " at " << o.width;
-        tabs.insert("board");
-        EXPECT_TRUE(std::any_of(g.flights.begin(), g.flights.end(),
-                                [&](const engine::state::Flight& f) { return f.number == number; }))
-            << number << " is on the board";
-      }
-      EXPECT_TRUE(d.has(number, {.kind = Kind::Row, .hidden_ok = true})) << number << " listed";
+      ASSERT_EQ(d.open_screen(), Screen::Ops) << rows[i].label;
+      EXPECT_TRUE(d.find("Planner", {.kind = Kind::Segment}).selected) << rows[i].label << " at " << o.width;
     }
-    EXPECT_EQ(tabs.size(), 2u) << "the list's flights open on the board and in the log";
   }
 }
 
-// A figure of HQ opens the screen that explains it on its first view: the
-// finance figures the overview (not the ledger the player left open), the
-// aircraft count the hangar (not the market).
-TEST(PlaythroughSeams, AnHqFigureOpensItsScreenOnTheViewThatShowsIt) {
+// A figure of HQ asks for its screen and nothing more: the finance figures
+// open finance on the ledger the player left open, the aircraft count the
+// fleet screen on its market.
+TEST(PlaythroughSeams, AnHqFigureOpensItsScreenAsThePlayerLeftIt) {
   for (const Options& o : {NORMAL, COMPACT}) {
     Driver d = Driver::demo(o);
     open_dock(d, Screen::Finance);
@@ -839,7 +820,7 @@ TEST(PlaythroughSeams, AnHqFigureOpensItsScreenOnTheViewThatShowsIt) {
       Screen screen;
       std::string_view segment;
     };
-    for (const Case& c : {Case{"Profit / loss day", Screen::Finance, "Overview"}, Case{"Aircraft", Screen::Fleet, "My Fleet"}}) {
+    for (const Case& c : {Case{"Profit / loss day", Screen::Finance, "Ledger"}, Case{"Aircraft", Screen::Fleet, "Aircraft Market"}}) {
       open_dock(d, Screen::Hq);
       // The figure's tile, by its caption (cut to fit in a narrow tile).
       std::optional<ui::test::Widget> tile;

@@ -32,6 +32,9 @@ using tk::Rect;
 namespace {
 
 constexpr float GROUND_FROM_BOTTOM = 50.0f;
+// The market figure beside a column's top.
+constexpr float MARKET_FIGURE_SIZE = 11.0f;
+constexpr float MARKET_FIGURE_GAP = 4.0f;
 constexpr float BADGE_RADIUS = 29.0f;
 constexpr float LABEL_SIZE = 13.0f;
 // Room kept between a lifted label and the badges' top corners.
@@ -84,7 +87,7 @@ std::pair<ImVec2, ImVec2> hero_ends(const Rect& band) {
 }
 
 std::string hero_label(double distance_km, std::optional<uint32_t> block_min) {
-  std::string text = engine::fmt_km(distance_km);
+  std::string text = engine::fmt_km_plain(distance_km);
   if (block_min) text += fmt::format("   {}", engine::fmt_duration(*block_min));
   return engine::text::to_upper(text);
 }
@@ -242,6 +245,21 @@ BarColumn bar_column(const Rect& chart, std::size_t count, std::size_t index) {
   return {cx - half, cx + half, cx, chart.min.y + 20.0f, chart.max.y - 22.0f};
 }
 
+float columns_width(float chart_width, std::size_t count, float last_figure) {
+  if (count == 0 || !(chart_width > 0.0f)) return std::max(chart_width, 0.0f);
+  const Rect chart = Rect::from_xyxy(0.0f, 0.0f, chart_width, 1.0f);
+  float reserve = 0.0f;
+  // Each round gives up what is still missing; the last column moves left
+  // by less than that, so a few rounds settle it.
+  for (int round = 0; round < 4; ++round) {
+    const Rect columns = Rect::from_xyxy(0.0f, 0.0f, chart_width - reserve, 1.0f);
+    const float room = chart.max.x - (bar_column(columns, count, count - 1).right + MARKET_FIGURE_GAP);
+    if (room >= last_figure) break;
+    reserve += last_figure - room;
+  }
+  return chart_width - std::min(reserve, chart_width * 0.25f);
+}
+
 Rect lit_rect(const BarColumn& col, float shown) {
   const float h = col.bottom - col.top;
   const float bottom = col.bottom - 4.0f;
@@ -283,10 +301,18 @@ void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
   const auto [r, resp] = ui.allocate_exact_size(ImVec2(ui.available_width(), height), tk::Sense::hover());
   if (bars.empty() || !ui.is_rect_visible(r)) return;
   const tk::Painter p = ui.painter.with_clip_rect(r.expand(16.0f));
+  const tk::FontId market_font{MARKET_FIGURE_SIZE, tk::FontFamily::proportional()};
+  // The columns leave room at the chart's right for the last market figure
+  // at its own size: beside the last column a cargo total would otherwise be
+  // squeezed to a few points and cut at the panel's edge.
+  const std::optional<std::string> last_market = market_figure(bars.back());
+  const float last_w = last_market ? p.layout_no_wrap(*last_market, market_font, theme::TEXT_MUTED)->size().x : 0.0f;
+  const Rect cols = Rect::from_min_size(r.min, {columns_width(r.width(), bars.size(), last_w), r.height()});
+  const float slot = cols.width() / float(bars.size());
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const Bar& bar = bars[i];
     const Color32 c = bar.colour;
-    const BarColumn col = bar_column(r, bars.size(), i);
+    const BarColumn col = bar_column(cols, bars.size(), i);
     const float h = col.bottom - col.top;
     const float shown = tk::animate_value(*ui.ctx, resp.id.with(std::pair<std::string_view, uint64_t>("bar", i)),
                                           bar_fraction(bar), BAR_EASE_SECONDS);
@@ -307,18 +333,17 @@ void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
 
     // Each figure keeps to its own slot of the chart: a figure too wide for
     // it is set smaller, and one still too wide moves back inside the chart.
-    const float slot = r.width() / float(bars.size());
-    const float slot_left = r.min.x + slot * float(i), slot_right = slot_left + slot;
+    const float slot_left = cols.min.x + slot * float(i), slot_right = slot_left + slot;
     fitted_text(p, {col.cx, col.top - 4.0f}, {tk::Align::Center, tk::Align::Max}, bar_figure(bar.captured, bar.unit),
                 {15.0f, theme::bold()}, hud::lighten(c, 0.45f), slot_left, slot_right);
     fitted_text(p, {col.cx, col.bottom + 4.0f}, {tk::Align::Center, tk::Align::Min},
                 engine::text::to_upper(bar.label), {12.0f, theme::semibold()}, theme::TEXT_PRIMARY, slot_left,
                 slot_right);
     // The market figure sits beside the column up to the next column (or the chart's edge).
-    const float market_end = i + 1 < bars.size() ? bar_column(r, bars.size(), i + 1).left - 2.0f : r.max.x;
+    const float market_end = i + 1 < bars.size() ? bar_column(cols, bars.size(), i + 1).left - 2.0f : r.max.x;
     if (const std::optional<std::string> market = market_figure(bar))
-      fitted_text(p, {col.right + 4.0f, col.top + 8.0f}, tk::Align2::left_center(), *market,
-                  {11.0f, tk::FontFamily::proportional()}, theme::TEXT_MUTED, col.right + 4.0f, market_end);
+      fitted_text(p, {col.right + MARKET_FIGURE_GAP, col.top + 8.0f}, tk::Align2::left_center(), *market, market_font,
+                  theme::TEXT_MUTED, col.right + MARKET_FIGURE_GAP, market_end);
   }
 }
 

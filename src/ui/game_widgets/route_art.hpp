@@ -105,6 +105,11 @@ struct BarColumn {
 };
 // Column `index` of `count` in the chart rectangle.
 BarColumn bar_column(const tk::Rect& chart, std::size_t count, std::size_t index);
+// How wide the columns' part of a chart `chart_width` wide is, so that a
+// figure `last_figure` wide fits between the last column and the chart's
+// right edge (beside the last column there is less than half a slot); at
+// most a quarter of the chart is given up.
+float columns_width(float chart_width, std::size_t count, float last_figure);
 // The lit part of a column at the shown fraction (inset 4 from the sides and bottom).
 tk::Rect lit_rect(const BarColumn& col, float shown);
 // Where a text of `size` anchored at `at` goes when it must stay between the

@@ -205,8 +205,9 @@ frames_detail::CardOpen HudCard::card_begin(tk::Ui& ui) const {
 }
 
 tk::Response HudCard::card_end(tk::Ui& ui, frames_detail::CardOpen& open, tk::Response scope) const {
-  const bool hovered = clickable && ui.rect_contains_pointer(scope.rect);
-  const float hover = tk::animate_bool(*ui.ctx, id.with("card_hover"), hovered, 0.15f);
+  const bool pointed = ui.rect_contains_pointer(scope.rect);
+  const bool hovered = clickable && pointed;
+  const float hover = tk::animate_bool(*ui.ctx, id.with("card_hover"), glows_on_hover() && pointed, 0.15f);
   const float sel = tk::animate_bool(*ui.ctx, id.with("card_sel"), selected, 0.2f);
   const Rect& r = scope.rect;
   if ((hover == 0.0f || hover == 1.0f) && (sel == 0.0f || sel == 1.0f)) {

@@ -98,7 +98,12 @@ struct HudCard {
   Color32 accent = theme::ACCENT_BLUE;
   bool selected = false;
   bool fill_width = true;
-  bool clickable = true;
+  bool clickable = true;  // senses clicks and shows the pointing hand
+  // The hover glow, apart from clicking: a card that only shows something
+  // may still light up under the pointer. Unset, it glows while clickable.
+  std::optional<bool> hover_highlight = std::nullopt;
+
+  bool glows_on_hover() const { return hover_highlight.value_or(clickable); }
 
   // A card with the defaults, its id made from the source.
   template <typename T>

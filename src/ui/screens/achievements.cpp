@@ -49,32 +49,14 @@ constexpr std::array<Choice, 3> FILTER_ITEMS = {
 
 // The stack of panels.
 constexpr float HEADER_GAP = 4.0f;
-// The filter in the wall's band: room for the band's icon and title, and
-// how near the band's right end it sits.
-constexpr float PANEL_BAND = 34.0f;
-constexpr float WALL_BAND_TITLE = 80.0f;
-constexpr float WALL_BAND_CAPS = 13.0f;
-constexpr float WALL_BAND_RIGHT = 6.0f;
 constexpr float PANEL_GAP = 8.0f;
-constexpr float HEIGHT_MARGIN = 8.0f;  // kept free above the bottom the player sees
+constexpr float HEIGHT_MARGIN = 20.0f;  // kept free above the window's bottom
 constexpr float ROADMAP_SHARE = 0.38f;
 constexpr float ROADMAP_MIN = 190.0f;
 constexpr float ROADMAP_MAX = 262.0f;
-// The wall never shows less than a whole row of medals: a cut row would
-// hide the reward and progress lines at the tiles' feet.
-constexpr float WALL_MIN = WALL_CHROME + MEDAL_TILE_HEIGHT;
+constexpr float WALL_MIN = 120.0f;
 constexpr float STRIP_MIN = 100.0f;
-constexpr float STRIP_SLACK = 4.0f;
 constexpr std::size_t UPCOMING = 5;
-// Where the panels are short of room, Coming up keeps at least this many
-// rows, and gives up the others while the wall would show less than a whole
-// row of medals.
-constexpr std::size_t UPCOMING_MIN = 2;
-constexpr float WALL_COMFORT = WALL_MIN;
-// From this width Progress and Coming up share a row, Progress on the left.
-constexpr float SIDE_BY_SIDE_MIN = 900.0f;
-constexpr float PROGRESS_COLUMN = 420.0f;  // at the least: the two-row form
-constexpr float UPCOMING_COLUMN = 400.0f;  // what Coming up keeps at the least
 
 // The Progress panel.
 constexpr float PROGRESS_GAP = 22.0f;
@@ -91,7 +73,7 @@ constexpr float FIGURES_GAP = 16.0f;
 
 // The Coming up panel.
 constexpr float FEATURE_SIZE = 12.5f;
-constexpr float UNLOCK_SIZE = 12.0f;
+constexpr float UNLOCK_SIZE = 12.5f;
 
 // The roadmap strip (offsets from the content's top-left).
 constexpr float CARD_WIDTH = 150.0f;
@@ -101,7 +83,7 @@ constexpr float NODE_Y = 24.0f;
 constexpr float NODE_RADIUS = 17.0f;
 constexpr float XP_Y = 48.0f;
 constexpr float XP_CAPTION = 10.0f;
-constexpr float LINES_Y = 64.0f;
+constexpr float LINES_Y = 70.0f;
 constexpr float LINE_STEP = 16.0f;
 constexpr float LINE_BOX = 14.0f;  // one line's height, its text's box included
 constexpr float LINE_INSET = 8.0f;   // the icon, from the card's left edge
@@ -146,6 +128,8 @@ float roadmap_height(float remaining) { return std::clamp(ROADMAP_SHARE * remain
 
 float wall_height(float remaining, float roadmap) { return std::max(remaining - PANEL_GAP - roadmap, WALL_MIN); }
 
+float roadmap_strip_height(float roadmap) { return std::max(roadmap - WALL_CHROME, STRIP_MIN); }
+
 // ---- the roadmap's lines ------------------------------------------------------------------
 
 namespace {
@@ -165,7 +149,6 @@ std::vector<RoadmapLine> roadmap_lines(const GameState& game, uint32_t level) {
   std::vector<RoadmapLine> out;
   add_capped(out, game.unlocked_types_at(level), LineKind::Aircraft, MAX_TYPES);
   add_capped(out, game.unlocked_feature_labels(level), LineKind::Feature, MAX_FEATURES);
-  if (out.empty()) out.push_back({LineKind::Prestige, "Prestige"});
   return out;
 }
 
@@ -272,12 +255,9 @@ void card_lines(const tk::Painter& p, float card_left, float top, const std::vec
       p.text({label_x, mid}, tk::Align2::left_center(), line.text, tk::FontId{MORE_SIZE, tk::FontFamily::proportional()},
              theme::TEXT_MUTED);
     } else {
-      const Icon icon = line.kind == LineKind::Aircraft ? Icon::Fleet
-                        : line.kind == LineKind::Feature ? Icon::Achievements
-                                                         : Icon::Sparkle;
-      const tk::Color32 tint = line.kind == LineKind::Aircraft ? theme::ACCENT_BLUE
-                               : line.kind == LineKind::Feature ? theme::POSITIVE_GREEN
-                                                                : theme::GOLD;
+      const bool aircraft = line.kind == LineKind::Aircraft;
+      const Icon icon = aircraft ? Icon::Fleet : Icon::Achievements;
+      const tk::Color32 tint = aircraft ? theme::ACCENT_BLUE : theme::POSITIVE_GREEN;
       icons::paint_icon(p, tk::Rect::from_min_size({icon_x, y}, {LINE_ICON, LINE_ICON}), icon, tk::scale(tint, shade));
       const auto galley = hud::fit_galley(p, line.text, tk::FontId{LINE_SIZE, theme::semibold()}, text, room);
       p.galley({label_x, mid - galley->size().y / 2.0f}, galley);
@@ -355,12 +335,6 @@ void roadmap_strip(tk::Ui& ui, const Strip& whole, float height) {
   tk::request_repaint_after(*ui.ctx, REPAINT_SECONDS);  // the current level's halo pulses
 }
 
-// The roadmap panel's height with the whole strip and, under it, its scroll
-// bar (and a little room, so the strip never needs scrolling up and down).
-float roadmap_whole(const tk::Ui& ui, const Strip& s) {
-  return PANEL_CHROME + s.height + ui.spacing.scroll_bar_width + STRIP_SLACK;
-}
-
 }  // namespace
 
 void roadmap(tk::Ui& ui, const GameState& game, float height) {
@@ -377,9 +351,7 @@ struct Frame {
   uint32_t level = 1;
   float level_progress = 0.0f;
   uint64_t xp = 0;
-  // Every locked feature, soonest first: Coming up lists the first few.
-  std::vector<std::pair<engine::design::Feature, std::string>> upcoming;
-  std::size_t listed = 0;  // how many Coming up lists when it has the room
+  std::vector<std::pair<engine::design::Feature, std::string>> upcoming;  // the soonest, at most five
   Strip strip;
 };
 
@@ -389,8 +361,7 @@ Frame gather(const GameState& game, double time) {
   f.level = game.airline_level();
   f.level_progress = engine::progression::level_progress(game.airline.xp);
   f.xp = game.airline.xp;
-  f.upcoming = game.upcoming_unlocks(engine::design::FEATURE_COUNT);
-  f.listed = std::min(f.upcoming.size(), UPCOMING);
+  f.upcoming = game.upcoming_unlocks(UPCOMING);
   f.strip = strip(game, time);
   return f;
 }
@@ -406,10 +377,6 @@ float share(const Totals& t) { return t.total > 0 ? float(t.earned) / float(t.to
 
 std::string xp_figure(double v) { return fmt::format("{} XP", engine::fmt_int(whole(v))); }
 std::string cash_figure(double v) { return engine::fmt_money(whole(v)); }
-
-float text_height(const tk::Painter& p, std::string_view text, const tk::FontId& font) {
-  return p.layout_no_wrap(std::string(text), font, theme::TEXT_PRIMARY)->size().y;
-}
 
 // ---- Progress
 
@@ -450,14 +417,6 @@ float rewards_width(const tk::Painter& p, const Frame& f) {
   return std::max(figures, hud::caps_width(p, "Rewards earned", theme::TYPE_CAPTION_SMALL, theme::semibold()));
 }
 
-// The rewards column's height.
-float rewards_height(const tk::Ui& ui) {
-  const hud::NumberStyle style = hud::NumberStyle::defaults();
-  const float figures = std::max(ui.spacing.interact_size.y, text_height(ui.painter, "0", {style.size, style.family}));
-  return text_height(ui.painter, "R", {theme::TYPE_CAPTION_SMALL, theme::semibold()}) + ui.spacing.item_spacing.y +
-         figures;
-}
-
 ProgressForm progress_form(const tk::Painter& p, const Frame& f, float content_width) {
   const float others = DIAL_SIZE * 2.0f + PROGRESS_GAP * 3.0f + REWARDS_GAP;
   const float bar = content_width - others - rewards_width(p, f);
@@ -465,23 +424,8 @@ ProgressForm progress_form(const tk::Painter& p, const Frame& f, float content_w
   return {false, BAR_WIDTH};
 }
 
-// The width of the Progress panel in one row with its bar at full width.
-float progress_one_row_width(const tk::Painter& p, const Frame& f) {
-  return DIAL_SIZE * 2.0f + PROGRESS_GAP * 3.0f + REWARDS_GAP + BAR_WIDTH + rewards_width(p, f) +
-         2.0f * theme::PANEL_PADDING;
-}
-
-// The Progress panel's height in a column `width` wide.
-float progress_height(const tk::Ui& ui, const Frame& f, float width) {
-  const ProgressForm form = progress_form(ui.painter, f, width - 2.0f * theme::PANEL_PADDING);
-  const float gauge = DIAL_SIZE + GAUGE_LABEL;
-  const float row = std::max({gauge, ui.spacing.interact_size.y, form.one_row ? rewards_height(ui) : 0.0f});
-  return PANEL_CHROME + row + (form.one_row ? 0.0f : ui.spacing.item_spacing.y + rewards_height(ui));
-}
-
-// Returns the panel's height.
-float progress_panel(tk::Ui& ui, const Frame& f, float min_height) {
-  return framed("Progress", theme::GOLD, Icon::Medal, min_height).show(ui, [&](tk::Ui& body) {
+void progress_panel(tk::Ui& ui, const Frame& f) {
+  framed("Progress", theme::GOLD, Icon::Medal, 0.0f).show(ui, [&](tk::Ui& body) {
     const ProgressForm form = progress_form(body.painter, f, body.available_width());
     // The row is as tall as its gauges, the items centred in it.
     const float interact = body.spacing.interact_size.y;
@@ -500,7 +444,7 @@ float progress_panel(tk::Ui& ui, const Frame& f, float min_height) {
     });
     body.spacing.interact_size.y = interact;
     if (!form.one_row) rewards_column(body, f);
-  }).rect.height();
+  });
 }
 
 // ---- Coming up
@@ -513,39 +457,9 @@ bool upcoming_one_line(const tk::Painter& p, float spacing, float width, std::st
   return name_w + spacing + how_w <= width;
 }
 
-std::string more_text(std::size_t n) { return fmt::format("+{} more", n); }
-
-// The Coming up panel's heights with 1, 2, … of its rows, in a column
-// `width` wide.
-std::vector<float> upcoming_heights(const tk::Ui& ui, const Frame& f, float width) {
-  const tk::Painter& p = ui.painter;
-  const float content = width - 2.0f * theme::PANEL_PADDING;
-  const float gap = ui.spacing.item_spacing.y;
-  std::vector<float> out;
-  float rows = 0.0f;
-  for (std::size_t i = 0; i < f.listed; ++i) {
-    const auto& [feature, text] = f.upcoming[i];
-    const std::string_view label = engine::unlocks::feature_label(feature);
-    float h = ui.spacing.interact_size.y;
-    if (!upcoming_one_line(p, ui.spacing.item_spacing.x, content, label, text)) {
-      const tk::FontId how{UNLOCK_SIZE, tk::FontFamily::proportional()};
-      h = text_height(p, label, {FEATURE_SIZE, theme::bold()}) + gap +
-          p.layout_job(tk::LayoutJob::simple(text, how, theme::TEXT_MUTED, content))->size().y;
-    }
-    rows += (i > 0 ? gap : 0.0f) + h;
-    out.push_back(PANEL_CHROME + rows);
-  }
-  return out;
-}
-
-void upcoming_panel(tk::Ui& ui, const Frame& f, std::size_t rows, float min_height) {
-  hud::HudPanel panel = framed("Coming up", theme::ACCENT_BLUE, Icon::Lock, min_height);
-  // Rows given up for room are counted, with the features after them, in a
-  // chip in the panel's band.
-  if (rows < f.listed) panel = panel.with_badge(more_text(f.upcoming.size() - rows), theme::ACCENT_BLUE);
-  panel.show(ui, [&](tk::Ui& body) {
-    for (std::size_t i = 0; i < rows && i < f.upcoming.size(); ++i) {
-      const auto& [feature, text] = f.upcoming[i];
+void upcoming_panel(tk::Ui& ui, const Frame& f) {
+  framed("Coming up", theme::ACCENT_BLUE, Icon::Lock, 0.0f).show(ui, [&](tk::Ui& body) {
+    for (const auto& [feature, text] : f.upcoming) {
       const std::string_view label = engine::unlocks::feature_label(feature);
       const tk::RichText name = hud::caps_bold(label, FEATURE_SIZE).with_color(theme::TEXT_PRIMARY);
       const tk::RichText how = hud::regular_text(text, UNLOCK_SIZE, theme::TEXT_MUTED);
@@ -575,128 +489,42 @@ bool filter_in_band(const tk::Ui& ui) {
                                hud::header_detail::in_side_panel(*ui.ctx));
 }
 
-// Where the title band has no room for the filter, the wall's own band
-// holds it at its right end, beside what it filters: drawn from inside the
-// wall's body, over the band, before the grid reads the filter.
-bool filter_in_wall_band(const tk::Ui& ui) {
-  const float width = hud::segmented_width(ui.painter, std::span<const Choice>(FILTER_ITEMS));
-  return WALL_BAND_TITLE + hud::caps_width(ui.painter, "Medal wall", WALL_BAND_CAPS, theme::bold()) + width <=
-         ui.available_width();
-}
-
-void wall_band_filter(tk::Ui& body, Filter& filter) {
-  const tk::Rect inner = body.max_rect;
-  const float band_bottom = inner.min.y - theme::PANEL_PADDING;
-  const tk::Rect band = tk::Rect::from_xyxy(inner.min.x, band_bottom - PANEL_BAND, inner.max.x + WALL_BAND_RIGHT,
-                                            band_bottom);
-  tk::Ui slot = body.child(band, tk::Layout::right_to_left(tk::Align::Center));
-  filter_selector(slot, filter);
-}
-
-// ---- the stack
-
-// Progress and Coming up side by side at the same height, Progress drawn
-// first and Coming up made as tall.
-void side_by_side(tk::Ui& ui, const Frame& f, const Stack& stack, float progress_width) {
-  const tk::Rect area = ui.available_rect_before_wrap();
-  tk::Ui left = ui.child(tk::Rect::from_xyxy(area.min.x, area.min.y, area.min.x + progress_width, area.max.y),
-                         tk::Layout::top_down(tk::Align::Min));
-  progress_panel(left, f, stack.top);
-  const float height = left.min_rect.height();
-  tk::Ui right = ui.child(tk::Rect::from_xyxy(area.min.x + progress_width + PANEL_GAP, area.min.y, area.max.x, area.max.y),
-                          tk::Layout::top_down(tk::Align::Min));
-  upcoming_panel(right, f, stack.upcoming_rows, height);
-  ui.allocate_rect_space(tk::Rect::from_xyxy(area.min.x, area.min.y, area.max.x,
-                                             area.min.y + std::max(height, right.min_rect.height())));
-}
-
 }  // namespace
-
-Stack stack_panels(const StackNeeds& n) {
-  const auto top = [&](std::size_t k) {
-    if (k == 0) return n.progress;
-    const float up = n.upcoming[k - 1];
-    return n.side_by_side ? std::max(n.progress, up) : n.progress + n.gap + up;
-  };
-  // What is left under the top panels and the gap after them.
-  const auto rest = [&](std::size_t k) { return n.room - top(k) - n.gap - PANEL_GAP; };
-  const std::size_t least = std::min(n.upcoming.size(), UPCOMING_MIN);
-  std::size_t k = n.upcoming.size();
-  while (k > least && rest(k) - PANEL_GAP - n.roadmap_whole < WALL_COMFORT) --k;
-  // Beside a taller Progress, rows cost nothing.
-  while (k < n.upcoming.size() && top(k + 1) <= top(k)) ++k;
-  Stack s;
-  s.upcoming_rows = k;
-  s.top = top(k);
-  const float r = rest(k);
-  s.roadmap = roadmap_in(r, n.roadmap_whole);
-  s.wall = wall_height(r, s.roadmap);
-  return s;
-}
-
-float roadmap_in(float remaining, float whole) {
-  const float squeezed = remaining - PANEL_GAP - WALL_MIN;
-  if (squeezed >= whole) return whole;
-  // Squeezed, its strip scrolls up and down; where even that leaves the
-  // wall too little, the body scrolls instead and the strip stays whole.
-  return squeezed >= roadmap_height(remaining) ? squeezed : whole;
-}
 
 void show(tk::Ui& ui, GameState& game, UiState& state) {
   state.tab_request.reset();  // the screen has no tabs to open at launch
   Filter& filter = state.achievements.filter;
   const Frame f = gather(game, tk::input_time(*ui.ctx));
   const bool in_band = filter_in_band(ui);
-  const bool in_wall_band = !in_band && filter_in_wall_band(ui);
   hud::screen_header(ui, Icon::Trophy, TITLE, SUBTITLE, [&](tk::Ui& slot) {
     if (in_band) filter_selector(slot, filter);
   });
-  if (!in_band && !in_wall_band) {
+  // Where the band has no room beside the title, the filter stands under it.
+  if (!in_band) {
     ui.horizontal([&](tk::Ui& row) { row.right_to_left([&](tk::Ui& right) { filter_selector(right, filter); }); });
   }
   ui.add_space(HEADER_GAP);
   const float top = ui.cursor.min.y;
   const float available = ui.available_size().y;
-  const float width = ui.available_width();
   // The bottom the player sees: the window's, or the side panel's or compact
-  // window's body where it ends above the dock.
+  // window's body where it ends above the dock (the window's own bottom
+  // would put the roadmap under the dock).
   const float bottom = std::min(ui.ctx->screen_rect.max.y, ui.painter.clip.max.y);
-  StackNeeds needs;
-  needs.room = remaining_height(available, bottom, top, top) + PANEL_GAP;
-  needs.gap = PANEL_GAP + ui.spacing.item_spacing.y;
-  needs.side_by_side = f.listed > 0 && width >= SIDE_BY_SIDE_MIN;
-  // Side by side, Progress takes the width of its one-row form where
-  // Coming up keeps enough.
-  const float progress_width = std::max(
-      PROGRESS_COLUMN, std::min(progress_one_row_width(ui.painter, f), width - UPCOMING_COLUMN - PANEL_GAP));
-  needs.upcoming = upcoming_heights(ui, f, needs.side_by_side ? width - progress_width - PANEL_GAP : width);
-  needs.roadmap_whole = roadmap_whole(ui, f.strip);
-  Stack stack;
-  if (needs.side_by_side) {
-    needs.progress = progress_height(ui, f, progress_width);
-    stack = stack_panels(needs);
-    side_by_side(ui, f, stack, progress_width);
-  } else {
-    // One above the other: Progress is drawn first and measured.
-    needs.progress = progress_panel(ui, f, 0.0f);
-    stack = stack_panels(needs);
-    if (stack.upcoming_rows > 0) {
-      ui.add_space(PANEL_GAP);
-      upcoming_panel(ui, f, stack.upcoming_rows, 0.0f);
-    }
-  }
+  progress_panel(ui, f);
   ui.add_space(PANEL_GAP);
-  // What the panels above took, as drawn.
+  if (!f.upcoming.empty()) {
+    upcoming_panel(ui, f);
+    ui.add_space(PANEL_GAP);
+  }
   const float rest = remaining_height(available, bottom, top, ui.cursor.min.y);
-  const float road = roadmap_in(rest, needs.roadmap_whole);
+  const float road = roadmap_height(rest);
   const float wall = wall_height(rest, road);
   framed("Medal wall", theme::ACCENT_ORANGE, Icon::Trophy, wall).show(ui, [&](tk::Ui& body) {
-    if (in_wall_band) wall_band_filter(body, filter);
     medal_wall(body, game, filter, wall);
   });
   ui.add_space(PANEL_GAP);
   framed("Level roadmap", theme::ACCENT_BLUE, Icon::Rocket, road).show(ui, [&](tk::Ui& body) {
-    roadmap_strip(body, f.strip, std::max(road - PANEL_CHROME, STRIP_MIN));
+    roadmap_strip(body, f.strip, roadmap_strip_height(road));
   });
 }
 

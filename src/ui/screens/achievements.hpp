@@ -114,53 +114,29 @@ void paint_badge(const tk::Painter& painter, float x, float y, float r, Icon ico
 // ---- layout -------------------------------------------------------------------------
 
 // The height left for the wall and the roadmap: what the area offers (never
-// past the window's bottom less a margin) less what the panels above took.
+// past the window's bottom less 20) less what the panels above took, less
+// the gap under them.
 float remaining_height(float available, float window_bottom, float top, float cursor_top);
 // The roadmap panel's height: 0.38 of the remaining height held to 190..262.
 float roadmap_height(float remaining);
-// The wall panel's height: the rest after the roadmap, at least a whole row
-// of medal tiles in its scroll box.
+// The wall panel's height: the rest after the roadmap, at least 120; its
+// medals scroll in the box.
 float wall_height(float remaining, float roadmap);
+// The height the roadmap's strip gets in its panel: the panel's less its band
+// and padding, at least 100.
+float roadmap_strip_height(float roadmap);
 
-// A titled panel's height over its content: the header band and the padding
-// above and below.
-inline constexpr float PANEL_CHROME = 34.0f + 2.0f * 14.0f;
-// A medal tile's height, and what the wall's panel takes around its scroll box.
+// A medal tile's height, and what the wall's and the roadmap's panels take
+// around their boxes.
 inline constexpr float MEDAL_TILE_HEIGHT = 168.0f;
 inline constexpr float WALL_CHROME = 34.0f + 24.0f;
-
-// What the stack of panels needs, to share the height it has.
-struct StackNeeds {
-  float room = 0.0f;            // from the first panel's top to the lowest the panels may reach
-  float gap = 8.0f;             // from one panel to the next
-  float progress = 0.0f;        // the Progress panel's height
-  bool side_by_side = false;    // Progress and Coming up share a row
-  std::vector<float> upcoming;  // Coming up's height with 1, 2, … rows (empty: no panel)
-  float roadmap_whole = 0.0f;   // the roadmap with its whole strip and scroll bar
-};
-struct Stack {
-  std::size_t upcoming_rows = 0;
-  float top = 0.0f;  // Progress and Coming up, with the gap between them when stacked
-  float wall = 0.0f;
-  float roadmap = 0.0f;
-  friend bool operator==(const Stack&, const Stack&) = default;
-};
-// Coming up gives up rows (keeping two) while the wall would show less than
-// a medal and its title (but keeps those that fit beside a taller Progress);
-// the roadmap as roadmap_in says; the wall the rest.
-Stack stack_panels(const StackNeeds& needs);
-// The roadmap's height under `remaining` (as for wall_height) when its whole
-// strip needs `whole`: whole where the wall keeps its least; else squeezed
-// for the wall, down to roadmap_height; whole again where even that cannot
-// fit (the body then scrolls).
-float roadmap_in(float remaining, float whole);
 
 // ---- the roadmap ----------------------------------------------------------------------
 
 inline constexpr uint32_t LEVELS = engine::progression::MAX_LEVEL;
 
 // One line of a level's card.
-enum class LineKind : uint8_t { Aircraft, Feature, More, Prestige };
+enum class LineKind : uint8_t { Aircraft, Feature, More };
 struct RoadmapLine {
   LineKind kind = LineKind::Aircraft;
   std::string text;
@@ -168,7 +144,7 @@ struct RoadmapLine {
   friend bool operator==(const RoadmapLine& a, const RoadmapLine& b) { return a.kind == b.kind && a.text == b.text; }
 };
 // A level's lines: up to four aircraft and "+{} more", then up to three
-// features and "+{} more"; "Prestige" when the level opens nothing.
+// features and "+{} more"; none when the level opens nothing.
 std::vector<RoadmapLine> roadmap_lines(const engine::state::GameState& game, uint32_t level);
 // A card's lines cut to `room` whole lines: where they do not all fit, the
 // last one left is "+{} more", counting everything it hides (a count just

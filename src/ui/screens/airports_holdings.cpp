@@ -547,6 +547,7 @@ void facility_card(tk::Ui& ui, const GameState& game, uint64_t airport, uint8_t 
   card.margin = {12.0f, 10.0f};
   card.accent = v.at_max ? theme::POSITIVE_GREEN : theme::ACCENT_ORANGE;
   card.clickable = false;
+  card.hover_highlight = true;
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 5.0f;
     inner.allocate_ui_with_layout(

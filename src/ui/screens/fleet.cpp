@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <fmt/format.h>
 
@@ -33,6 +34,10 @@ float list_pane_width(float width) { return std::min(380.0f, std::max(290.0f, 0.
 float stage_height(float width, float height) {
   if (!is_wide(width)) return std::min(190.0f, std::max(150.0f, 0.28f * height));
   return std::min(300.0f, std::max(190.0f, 0.36f * height));
+}
+
+float narrow_list_height(float room) {
+  return std::max(NARROW_LIST_HEIGHT, std::floor((room - NARROW_DETAIL_CHROME) * 0.5f));
 }
 
 // ---- looks ----------------------------------------------------------------

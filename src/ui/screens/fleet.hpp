@@ -175,6 +175,14 @@ bool is_wide(float width);
 float list_pane_width(float width);
 // The stage's height for the detail's available width and height.
 float stage_height(float width, float height);
+// While the narrow list is open the detail under it leaves its stage out (the
+// cards show the pictures) and the list and the detail's scroll body share
+// the room: at 260 the list showed a card and a half and the body a strip.
+// What the detail still draws above its body: departure row, section
+// selector and their gaps.
+inline constexpr float NARROW_DETAIL_CHROME = 100.0f;
+// The open list's height for the room under the toggle row: at least 260.
+float narrow_list_height(float room);
 
 // Label, colour and pulse of a status code of GameState::aircraft_status.
 struct StatusLook {
@@ -291,12 +299,15 @@ struct ScheduleRow {
   uint64_t dest = 0;
   uint32_t dep_minute = 0;  // minute of the day
   std::string days;         // day_marks
+  std::optional<uint64_t> once_at;  // a one-off's departure, whose date the row shows
   friend bool operator==(const ScheduleRow&, const ScheduleRow&) = default;
 };
 struct ScheduleSummary {
   std::size_t entries = 0;  // every entry, also those whose route is gone
   uint32_t weekly_minutes = 0;
-  std::vector<ScheduleRow> rows;  // entries whose route still exists, in schedule order
+  // Entries whose route still exists, in date order: the weekly ones by
+  // departure time (then first flying day), then the one-offs by their date.
+  std::vector<ScheduleRow> rows;
 };
 ScheduleSummary schedule_summary(const engine::state::GameState& game, uint32_t aircraft_id);
 
@@ -304,8 +315,10 @@ ScheduleSummary schedule_summary(const engine::state::GameState& game, uint32_t 
 inline constexpr std::size_t LOG_LINES = 25;
 std::vector<const engine::state::LogEntry*> newest_log(const engine::state::Aircraft& aircraft,
                                                        std::size_t cap = LOG_LINES);
-// The aircraft's most recently archived flights, newest first; the scan of
-// the archive stops at the cap-th match.
+// The aircraft's most recently archived flights, newest departure first (the
+// archive keeps landing order in batches, so a flight cancelled before it
+// flew can stand above later ones); the scan of the archive stops at the
+// cap-th match.
 inline constexpr std::size_t LAST_FLIGHTS = 20;
 std::vector<const engine::state::Flight*> last_flights(const engine::state::GameState& game, uint32_t aircraft_id,
                                                        std::size_t cap = LAST_FLIGHTS);
@@ -394,7 +407,8 @@ void empty_hangar(tk::Ui& ui, Tab& tab);
 // The narrow My Fleet layout: toggle row, fold-out list, detail.
 void narrow_fleet(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 // The detail of one aircraft; nothing for an id not in the fleet.
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id);
+void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id,
+            bool with_stage = true);
 // Shows the pending sale or lease return and carries out the answer.
 void confirm_pending(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 

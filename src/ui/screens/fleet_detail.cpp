@@ -163,7 +163,7 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
 
 // ---- the detail -----------------------------------------------------------------
 
-void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
+void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id, bool with_stage) {
   const Aircraft* a = game.aircraft_by_id(aircraft_id);
   if (a == nullptr) return;
   FleetUi& fleet = state.fleet;
@@ -178,18 +178,19 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
   const bool narrow = !is_wide(ui.available_width());
   const float height = stage_height(ui.available_width(), ui.available_size().y);
   tk::aligned_with_scroll_area(ui, body_id, [&](tk::Ui& top) {
-    const float w = top.available_width();
-    const tk::Rect rect = top.allocate_exact_size({w, height}, tk::Sense::hover()).first;
-    stage::spin_input(top, rect, fleet.stage_view);
-    if (top.is_rect_visible(rect)) {
-      const tk::Painter p = top.painter.with_clip_rect(rect);
-      const StageView& view = fleet.stage_view;
-      stage::paint_stage(p, rect, type, air3d::widgets::brand_of(game), 1.0f, stage::picture_view(view), !view.dragging,
-                         !view.touched, STAGE_HEADER_RESERVE);
-      stage_texts(top, p, rect, *a, type, status);
+    if (with_stage) {
+      const float w = top.available_width();
+      const tk::Rect rect = top.allocate_exact_size({w, height}, tk::Sense::hover()).first;
+      stage::spin_input(top, rect, fleet.stage_view);
+      if (top.is_rect_visible(rect)) {
+        const tk::Painter p = top.painter.with_clip_rect(rect);
+        const StageView& view = fleet.stage_view;
+        stage::paint_stage(p, rect, type, air3d::widgets::brand_of(game), 1.0f, stage::picture_view(view),
+                           !view.dragging, !view.touched, STAGE_HEADER_RESERVE);
+        stage_texts(top, p, rect, *a, type, status);
+      }
+      top.add_space(6.0f);
     }
-
-    top.add_space(6.0f);
     depart::depart_row(top, game, state, aircraft_id);
     top.add_space(6.0f);
 

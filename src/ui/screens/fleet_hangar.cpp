@@ -34,6 +34,7 @@ constexpr float FILTER_ROW_FRAME = 4.0f;  // what the segmented row's frame adds
 const tk::Id CARDS_ID = tk::Id::make("fleet_cards");
 constexpr float EMPTY_SPACE = 20.0f;  // over the empty list's icon
 constexpr float EMPTY_ICON = 34.0f;
+constexpr float LIST_GAP = 6.0f;  // under the narrow layout's open list
 
 using data::airports::iata_of;
 
@@ -154,18 +155,20 @@ void narrow_fleet(tk::Ui& ui, GameState& game, UiState& state) {
   });
   ui.add_space(6.0f);
 
-  if (fleet.fleet_list_open) {
+  const bool list_open = fleet.fleet_list_open;
+  if (list_open) {
     const std::optional<uint32_t> before = fleet.selected_aircraft;
-    ui.allocate_ui_with_layout(ImVec2(w, NARROW_LIST_HEIGHT), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& box) {
-      box.set_min_size({w, NARROW_LIST_HEIGHT});
-      list_panel(box, game, state, NARROW_LIST_HEIGHT);
+    const float list_h = narrow_list_height(ui.available_size().y - LIST_GAP);
+    ui.allocate_ui_with_layout(ImVec2(w, list_h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& box) {
+      box.set_min_size({w, list_h});
+      list_panel(box, game, state, list_h);
     });
     // Picking another aircraft folds the list away so its detail shows.
     if (fleet.selected_aircraft != before) fleet.fleet_list_open = false;
-    ui.add_space(6.0f);
+    ui.add_space(LIST_GAP);
   }
 
-  if (fleet.selected_aircraft) detail(ui, game, state, *fleet.selected_aircraft);
+  if (fleet.selected_aircraft) detail(ui, game, state, *fleet.selected_aircraft, !list_open);
 }
 
 }  // namespace ui::fleet

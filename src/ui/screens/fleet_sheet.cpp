@@ -72,6 +72,7 @@ constexpr float LOG_DATE_SIZE = 11.5f;
 constexpr float LOG_TEXT_SIZE = 13.0f;
 constexpr float LOG_ENTRY_GAP = 2.0f;
 constexpr float FLIGHT_NUMBER_SIZE = 12.0f;
+constexpr float FLIGHT_DATE_GAP = 1.0f;  // between a flight's line and its date
 constexpr float ROUTE_CAPTION_SIZE = 13.0f;
 
 constexpr std::array<std::string_view, 7> DAY_LETTERS = {"M", "T", "W", "T", "F", "S", "S"};
@@ -166,15 +167,27 @@ int64_t weekly_flying_hours(uint32_t minutes) {
 
 ScheduleSummary schedule_summary(const GameState& game, uint32_t aircraft_id) {
   ScheduleSummary out;
-  const std::vector<const engine::state::ScheduleEntry*> entries = game.schedules_for(aircraft_id);
+  std::vector<const engine::state::ScheduleEntry*> entries = game.schedules_for(aircraft_id);
   out.entries = entries.size();
   if (entries.empty()) return out;
   const std::vector<GameState::WeekBlock> blocks = game.week_blocks(aircraft_id);
   out.weekly_minutes = weekly_flying_minutes(blocks);
+  // Date order: the weekly entries by the time they leave (then the first
+  // day they fly), the one-offs after them by their date.
+  const auto first_day = [](const engine::state::ScheduleEntry& e) {
+    return std::size_t(std::find(e.days.begin(), e.days.end(), true) - e.days.begin());
+  };
+  const auto minute_of_day = [](const engine::state::ScheduleEntry& e) { return e.dep_minute % engine::time::MINUTES_PER_DAY; };
+  std::stable_sort(entries.begin(), entries.end(), [&](const engine::state::ScheduleEntry* a, const engine::state::ScheduleEntry* b) {
+    if (a->once_at.has_value() != b->once_at.has_value()) return !a->once_at.has_value();
+    if (a->once_at) return *a->once_at < *b->once_at;
+    if (minute_of_day(*a) != minute_of_day(*b)) return minute_of_day(*a) < minute_of_day(*b);
+    return first_day(*a) < first_day(*b);
+  });
   for (const engine::state::ScheduleEntry* e : entries) {
     const engine::state::Route* route = game.route_by_id(e->route_id);
     if (route == nullptr) continue;
-    out.rows.push_back({route->origin, route->dest, uint32_t(e->dep_minute % engine::time::MINUTES_PER_DAY), day_marks(*e)});
+    out.rows.push_back({route->origin, route->dest, uint32_t(minute_of_day(*e)), day_marks(*e), e->once_at});
   }
   return out;
 }
@@ -192,6 +205,9 @@ std::vector<const engine::state::Flight*> last_flights(const GameState& game, ui
     if (out.size() >= cap) break;
     if (f.aircraft_id == aircraft_id) out.push_back(&f);
   }
+  std::stable_sort(out.begin(), out.end(), [](const engine::state::Flight* a, const engine::state::Flight* b) {
+    return a->sched_dep > b->sched_dep;
+  });
   return out;
 }
 
@@ -321,6 +337,8 @@ void schedules_summary(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) 
                     .with_color(theme::TEXT_PRIMARY));
       row.label(tk::RichText(engine::time::time_string(r.dep_minute)).with_color(theme::TEXT_MUTED));
       row.label(tk::RichText(r.days).with_color(theme::ACCENT_ORANGE));
+      // A one-off flies on one day only: the row says which.
+      if (r.once_at) row.label(tk::RichText(engine::time::date_string(*r.once_at)).with_color(theme::TEXT_MUTED));
     });
   }
 }
@@ -356,6 +374,7 @@ void flights_body(tk::Ui& in, const GameState& game, uint32_t aircraft_id) {
   }
   for (const engine::state::Flight* f : flights) {
     hud::board_row(in, std::pair<std::string_view, uint32_t>("fl", f->id), false, [&](tk::Ui& cells) {
+      cells.spacing.item_spacing.y = FLIGHT_DATE_GAP;
       cells.horizontal([&](tk::Ui& row) {
         row.allocate_ui_with_layout({number_w, 0.0f}, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& cell) {
           cell.set_min_width(number_w);
@@ -372,6 +391,8 @@ void flights_body(tk::Ui& in, const GameState& game, uint32_t aircraft_id) {
           }
         });
       });
+      // Under the number, as the log's lines carry theirs: the day it left (or was to).
+      cells.label(tk::RichText(engine::time::date_string(f->sched_dep)).with_size(LOG_DATE_SIZE).with_color(theme::TEXT_MUTED));
     });
   }
 }

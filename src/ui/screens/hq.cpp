@@ -55,30 +55,13 @@ WideMetrics wide_metrics(float available_height, float window_bottom, float curs
   return m;
 }
 
-namespace {
-// An events panel around its list: the title band, the padding and the
-// scroll area's 2 points.
-constexpr float EVENTS_AROUND_LIST = HQ_PANEL_CHROME + 2.0f;
-constexpr float NOTES_KEEP = 110.0f;  // the notifications' header and one card
-constexpr float NARROW_EVENTS_MIN = 150.0f;
-constexpr float NARROW_EVENTS_MAX = 300.0f;
-}  // namespace
-
-SideColumn side_column_heights(float height, bool events_running, float events_list) {
+SideColumn side_column_heights(float height, bool events_running) {
   SideColumn s;
   s.compact = height < 260.0f;
   if (!events_running) s.events = 78.0f;
   else s.events = s.compact ? 88.0f : std::max(0.4f * height, 110.0f);
-  if (events_running && events_list > 0.0f) {
-    const float whole = std::min(events_list + EVENTS_AROUND_LIST, height - NOTES_KEEP - 8.0f);
-    s.events = std::max(s.events, whole);
-  }
   s.notes = height - s.events - 8.0f;
   return s;
-}
-
-float narrow_events_height(float events_list) {
-  return std::clamp(events_list + EVENTS_AROUND_LIST, NARROW_EVENTS_MIN, NARROW_EVENTS_MAX);
 }
 
 float tile_width(float available_width, std::size_t per_row) {
@@ -324,7 +307,7 @@ void narrow_layout(tk::Ui& ui, GameState& game, UiState& state, const Hero& h) {
   figures.style = hud::STYLE_SECONDARY;
   if (figures.show(ui).clicked) state.hq.all_figures = !state.hq.all_figures;
   ops_strip(ui, game, NARROW_STRIP_H);
-  if (!game.events.empty()) events_panel(ui, game, narrow_events_height(state.hq.events_list), false, &state.hq.events_list);
+  if (!game.events.empty()) events_panel(ui, game, NARROW_EVENTS_HEIGHT, false);
   const std::array<std::pair<uint8_t, std::string_view>, 3> tabs = {
       {{TAB_FLIGHTS, "Flights"}, {TAB_MONEY, "Money"}, {TAB_NOTIFICATIONS, "Notifications"}}};
   ui.horizontal([&](tk::Ui& row) {
@@ -340,8 +323,8 @@ void narrow_layout(tk::Ui& ui, GameState& game, UiState& state, const Hero& h) {
 }  // namespace
 
 void side_column(tk::Ui& ui, const GameState& game, UiState& state, float height) {
-  const SideColumn s = side_column_heights(height, !game.events.empty(), state.hq.events_list);
-  events_panel(ui, game, s.events, s.compact, &state.hq.events_list);
+  const SideColumn s = side_column_heights(height, !game.events.empty());
+  events_panel(ui, game, s.events, s.compact);
   notifications_panel(ui, game, state, s.notes, s.compact);
 }
 

@@ -45,11 +45,9 @@ struct HqUi {
   bool all_figures = false;  // the narrow key-figure view shows every tile
   uint8_t range = 2;         // chart range: 0 "7D", 1 "14D", 2 "30D"
   uint8_t tab = 0;           // 0 flights, 1 money, 2 notifications
-  float events_list = 0.0f;  // the events list's height as last drawn: the panel's room next frame
 
-  // Nothing here names a game's ids, so a game change keeps the choices;
-  // the events list is measured again.
-  void forget_game() { events_list = 0.0f; }
+  // Nothing here names a game's ids, so a game change keeps the choices.
+  void forget_game() {}
 };
 
 }  // namespace ui
@@ -101,12 +99,12 @@ struct SideColumn {
   bool compact = false;  // descriptions and texts hidden
   bool operator==(const SideColumn&) const = default;
 };
-// `events_list` is the height the running events' cards take (0: not known
-// yet): the events panel grows to show them whole while the notifications
-// keep room for their header and a card.
-SideColumn side_column_heights(float height, bool events_running, float events_list = 0.0f);
-// The narrow layout's events panel: 150, or as high as its cards need, up to 300.
-float narrow_events_height(float events_list);
+// The events panel: 78 with nothing running, else 88 in a short column and
+// 0.4 of it (at least 110) in a taller one; its list scrolls where its cards
+// need more. The notifications take the rest.
+SideColumn side_column_heights(float height, bool events_running);
+// The narrow layout's events panel, shown while events run.
+inline constexpr float NARROW_EVENTS_HEIGHT = 150.0f;
 
 // Width of each tile of a row of `per_row` over the width (8 between tiles).
 float tile_width(float available_width, std::size_t per_row);
@@ -287,8 +285,7 @@ Series build_series(const GameState& game, uint32_t days_back);
 void kpi_rows(tk::Ui& ui, UiState& state, std::vector<Kpi> list, std::size_t per_row, float height);
 void kpi_tile(tk::Ui& ui, float width, float height, Kpi kpi, UiState& state);
 void ops_strip(tk::Ui& ui, const GameState& game, float height);
-// `list_height`, when given, receives the height the cards took.
-void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact, float* list_height = nullptr);
+void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact);
 void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, float height, bool compact);
 void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height);
 void charts_panel(tk::Ui& ui, const GameState& game, UiState& state, float height);

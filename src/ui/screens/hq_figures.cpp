@@ -192,18 +192,6 @@ void tile_header(tk::Ui& ui, const Kpi& kpi, float tile_w) {
 
 }  // namespace
 
-namespace {
-
-// A figure opens the screen that explains it on its first view (the finance
-// overview, the hangar), not on the tab the player last left there.
-void open_figure(UiState& state, Screen screen) {
-  if (screen == Screen::Finance) state.finance.tab = finance::Tab::Overview;
-  if (screen == Screen::Fleet) state.fleet.fleet_screen_tab = fleet::Tab::MyFleet;
-  state.nav_request = screen;
-}
-
-}  // namespace
-
 void kpi_tile(tk::Ui& ui, float width, float height, Kpi kpi, UiState& state) {
   ui.allocate_ui_with_layout(ImVec2(width, height), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& cell) {
     hud::HudCard card = hud::HudCard::make(kpi.key);
@@ -219,7 +207,8 @@ void kpi_tile(tk::Ui& ui, float width, float height, Kpi kpi, UiState& state) {
                               kpi.format, style);
       hud::fit_text(inner, kpi.sub, {TILE_SUB, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     });
-    if (r.clicked) open_figure(state, kpi.screen);
+    // A tile asks for its screen only: the tab the player left there stays.
+    if (r.clicked) state.nav_request = kpi.screen;
   });
 }
 

@@ -212,6 +212,7 @@ void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
   card.accent = colour;
   card.margin = {10.0f, 6.0f};
   card.clickable = false;
+  card.hover_highlight = true;
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 3.0f;
     card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
@@ -228,6 +229,7 @@ void note_card(tk::Ui& ui, const engine::state::Notification& n, uint64_t now, b
   card.accent = colour;
   card.margin = {10.0f, 5.0f};
   card.clickable = false;
+  card.hover_highlight = true;
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 1.0f;
     card_head(inner, note_icon(n.level), colour, n.title, NOTE_TITLE, n.read ? theme::TEXT_MUTED : theme::TEXT_PRIMARY,
@@ -312,7 +314,7 @@ bool ticker_row(tk::Ui& ui, const GameState& game, const Flight& f) {
 
 }  // namespace
 
-void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact, float* list_height) {
+void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact) {
   hud::HudPanel p = hq_panel("Active events", theme::GOLD, Icon::Bolt, height);
   if (!game.events.empty()) p = p.with_badge(fmt::format("{}", game.events.size()), theme::GOLD);
   fixed_panel(ui, p, height, [&](tk::Ui& body) {
@@ -323,7 +325,6 @@ void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact,
     capped_scroll(body, "hq_events", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = 5.0f;
       for (const ActiveEvent& e : game.events) event_card(list, e, game.minute, compact);
-      if (list_height) *list_height = list.min_rect.height();
     });
   });
 }
@@ -354,33 +355,11 @@ void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, floa
   if (open_all) state.notifications_open = true;
 }
 
-namespace {
-
-// A flight opens where the operations screen shows it, whatever tab the
-// player left there: one still on the board (waiting, in the air, or landed
-// a moment ago) on the departures board with its filters off, one gone to
-// the log there with its breakdown open.
-void open_flight(UiState& state, const GameState& game, const Flight& f) {
-  const bool logged = std::any_of(game.flight_log.begin(), game.flight_log.end(),
-                                  [&](const Flight& l) { return l.id == f.id; });
-  if (logged) {
-    state.ops.tab = ops::Tab::Log;
-    state.ops.log_selection = f.id;
-  } else {
-    state.ops.tab = ops::Tab::Departures;
-    state.ops.status_filter = ops::StatusFilter::All;
-    state.ops.aircraft_filter.reset();
-  }
-  state.nav_request = Screen::Ops;
-}
-
-}  // namespace
-
 void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height) {
   const TickerRows t = ticker_rows(game);
   hud::HudPanel p = hq_panel("Flight activity", theme::ACCENT_BLUE, Icon::Fleet, height);
   if (t.live > 0) p = p.with_badge(fmt::format("{} live", t.live), theme::POSITIVE_GREEN);
-  const Flight* clicked = nullptr;
+  bool clicked = false;
   fixed_panel(ui, p, height, [&](tk::Ui& body) {
     if (t.rows.empty()) {
       body.add_space(EMPTY_BOARD_DROP * (height - HQ_PANEL_CHROME));
@@ -393,10 +372,12 @@ void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height) {
     capped_scroll(body, "hq_ticker", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = 1.0f;
       for (const Flight* f : t.rows)
-        if (ticker_row(list, game, *f)) clicked = f;
+        if (ticker_row(list, game, *f)) clicked = true;
     });
   });
-  if (clicked) open_flight(state, game, *clicked);
+  // The row asks for the operations screen and leaves its tabs and filters
+  // as the player set them.
+  if (clicked) state.nav_request = Screen::Ops;
 }
 
 }  // namespace ui::hq

@@ -170,7 +170,7 @@ struct RowTexts {
 RowTexts row_texts(const BoardRow& r) {
   return {text_in(fmt::format("{}/day", engine::fmt_int(engine::num::round_i64(r.dest.pax))), FIGURE_SIZE,
                   theme::TEXT_PRIMARY),
-          text_in(engine::fmt_km(r.distance_km), FIGURE_SIZE, theme::TEXT_MUTED),
+          text_in(engine::fmt_km_plain(r.distance_km), FIGURE_SIZE, theme::TEXT_MUTED),
           text_in(rivals_text(r.rivals), RIVALS_SIZE, theme::GOLD),
           r.in_range ? std::string_view("In range") : std::string_view("Out of range"),
           r.in_range ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED};

@@ -188,7 +188,7 @@ std::string card_title(const Route& route) {
 }
 
 std::string card_stats(const Route& route, const Summary& s) {
-  return fmt::format("{} · {}/7d · {} ac", engine::fmt_km(route.distance_km), s.flights_7d, s.aircraft_count);
+  return fmt::format("{} · {}/7d · {} ac", engine::fmt_km_plain(route.distance_km), s.flights_7d, s.aircraft_count);
 }
 
 float card_bow(double distance_km) {

@@ -263,13 +263,13 @@ void mission_setup(tk::Ui& ui, const std::vector<uint64_t>& bases, const std::ve
 void row_marks(tk::Ui& cells, const Candidate& c, bool flown, bool blocked) {
   if (flown) hud::chip(cells, "Flown", theme::POSITIVE_GREEN, false);
   else if (blocked) hud::icon(cells, Icon::Lock, 15.0f, theme::NEGATIVE_RED);
-  cells.label(text_in(engine::fmt_km(c.distance_km), theme::TEXT_PRIMARY));
+  cells.label(text_in(engine::fmt_km_plain(c.distance_km), theme::TEXT_PRIMARY));
   cells.label(text_in(fmt::format("size {}", airport(c.row).size), theme::TEXT_MUTED, 12.0f));
 }
 
 float marks_width(tk::Ui& ui, const Candidate& c, bool flown, bool blocked) {
   const float gap = ui.spacing.item_spacing.x;
-  float w = text_width(ui, text_in(engine::fmt_km(c.distance_km), theme::TEXT_PRIMARY)) + gap +
+  float w = text_width(ui, text_in(engine::fmt_km_plain(c.distance_km), theme::TEXT_PRIMARY)) + gap +
             text_width(ui, text_in(fmt::format("size {}", airport(c.row).size), theme::TEXT_MUTED, 12.0f));
   if (flown) w += hud::chip_size(ui.painter, "Flown").x + gap;
   else if (blocked) w += 15.0f + gap;

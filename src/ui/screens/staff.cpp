@@ -50,6 +50,9 @@ constexpr float SUMMARY_CAPTION = 10.5f;
 constexpr float SUMMARY_FIGURE = 32.0f;
 constexpr float SEPARATOR_ROOM = 13.0f;  // 6 on each side of a 1-point line
 constexpr float SEPARATOR_HEIGHT = 54.0f;
+constexpr std::string_view EFFECTS_CAPTION = "Effects of current coverage";
+constexpr std::string_view NO_PENALTIES = "No penalties";
+constexpr float EFFECTS_UNDER_GAP = 6.0f;  // the effects' own line under the figures
 const ImVec2 EFFECT_SPACING{6.0f, 4.0f};
 
 // The role card.
@@ -268,18 +271,32 @@ void figure(tk::Ui& ui, std::string_view caption, std::string_view id, double va
   });
 }
 
-void effects(tk::Ui& ui, const std::array<GroupView, GROUP_COUNT>& views) {
+std::vector<std::string> effect_texts(const std::array<GroupView, GROUP_COUNT>& views) {
+  std::vector<std::string> out;
+  for (const GroupView& v : views) {
+    if (understaffed(v)) out.push_back(effect_chip_text(v.group));
+  }
+  return out;
+}
+
+// The effects need their widest chip (or their caption) beside the figures.
+float effects_width(const tk::Painter& painter, const std::vector<std::string>& texts) {
+  float w = hud::caps_galley(painter, EFFECTS_CAPTION, SUMMARY_CAPTION, theme::TEXT_MUTED)->size().x;
+  if (texts.empty()) return std::max(w, hud::chip_size(painter, NO_PENALTIES).x);
+  for (const std::string& t : texts) w = std::max(w, hud::chip_size(painter, t).x);
+  return w;
+}
+
+void effects(tk::Ui& ui, const std::vector<std::string>& texts) {
   ui.vertical([&](tk::Ui& col) {
-    hud::caption(col, "Effects of current coverage", SUMMARY_CAPTION);
+    hud::caption(col, EFFECTS_CAPTION, SUMMARY_CAPTION);
     col.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& chips) {
       chips.spacing.item_spacing = EFFECT_SPACING;
-      bool any = false;
-      for (const GroupView& v : views) {
-        if (!understaffed(v)) continue;
-        any = true;
-        hud::chip(chips, effect_chip_text(v.group), theme::NEGATIVE_RED, false);
-      }
-      if (!any) hud::chip(chips, "No penalties", theme::POSITIVE_GREEN, false);
+      // A chip wider than the whole panel is cut rather than run past it.
+      const auto measure = [&](std::string_view t) { return hud::chip_size(chips.painter, t).x; };
+      const float line = chips.available_width();
+      for (const std::string& t : texts) hud::chip(chips, hud::fit_to(t, line, measure), theme::NEGATIVE_RED, false);
+      if (texts.empty()) hud::chip(chips, NO_PENALTIES, theme::POSITIVE_GREEN, false);
     });
   });
 }
@@ -290,15 +307,26 @@ void summary(tk::Ui& ui, const GameState& game) {
   const std::array<GroupView, GROUP_COUNT> views = group_views(game);
   uint64_t people = 0;
   for (const GroupView& v : views) people = engine::num::add_sat(people, uint64_t{v.count});
+  const std::vector<std::string> texts = effect_texts(views);
+  const float effects_w = effects_width(ui.painter, texts);
+  bool beside = true;
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = SUMMARY_SPACING;
     figure(row, "Per game day", "staff_payroll", double(game.daily_salary_total()), engine::fmt_money_full,
            theme::ACCENT_ORANGE);
     vertical_rule(row);
     figure(row, "Employees", "staff_total", double(people), engine::fmt_int, theme::TEXT_PRIMARY);
+    // In a narrow panel the effects take a line of their own under the
+    // figures: beside them a long chip would run past the panel's edge.
+    beside = row.available_width() - 2.0f * SUMMARY_SPACING - SEPARATOR_ROOM >= effects_w;
+    if (!beside) return;
     vertical_rule(row);
-    effects(row, views);
+    effects(row, texts);
   });
+  if (!beside) {
+    ui.add_space(EFFECTS_UNDER_GAP);
+    effects(ui, texts);
+  }
 }
 
 // ---- the role card ------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/clock.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
@@ -192,32 +191,15 @@ std::array<Kpi, 6> kpis(const engine::state::Stats& s) {
   }};
 }
 
-namespace {
-
-// The range's newest reports among the first `end`, oldest first.
-std::vector<const DayReport*> newest_before(const std::deque<DayReport>& reports, std::size_t end, uint8_t range) {
-  std::size_t take = end;
+// Today's running report is the newest: the history ends with the day as
+// it stands.
+std::vector<const DayReport*> range_reports(const std::deque<DayReport>& reports, uint8_t range) {
+  std::size_t take = reports.size();
   if (range < RANGE_DAYS.size()) take = std::min(take, RANGE_DAYS[range]);
   std::vector<const DayReport*> out;
   out.reserve(take);
-  for (std::size_t i = end - take; i < end; ++i) out.push_back(&reports[i]);
+  for (std::size_t i = reports.size() - take; i < reports.size(); ++i) out.push_back(&reports[i]);
   return out;
-}
-
-// Today's report is still filling (the day's first flights, none of its
-// salaries yet): like the finance charts, the history ends at the last whole
-// day, so its newest figure is not a morning's few passengers.
-std::vector<const DayReport*> whole_day_reports(const GameState& game, uint8_t range) {
-  const uint64_t today = game.minute / engine::time::MINUTES_PER_DAY;
-  std::size_t end = game.reports.size();
-  if (end > 0 && game.reports[end - 1].day == today) --end;
-  return newest_before(game.reports, end, range);
-}
-
-}  // namespace
-
-std::vector<const DayReport*> range_reports(const std::deque<DayReport>& reports, uint8_t range) {
-  return newest_before(reports, reports.size(), range);
 }
 
 std::vector<Series> history_series(std::span<const DayReport* const> reports) {
@@ -305,10 +287,12 @@ Punctuality punctuality(const engine::state::Stats& s) {
 
 std::array<ClassShare, 3> class_split(const engine::state::Stats& s) {
   const uint64_t total = passengers(s.pax);
+  // The record's own colours: first class in gold beside the two accents.
+  constexpr std::array<tk::Color32, 3> colours = {theme::ACCENT_BLUE, theme::ACCENT_ORANGE, theme::GOLD};
   std::array<ClassShare, 3> out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i] = {theme::SEAT_CLASSES[i].name, s.pax[i], total > 0 ? float(double(s.pax[i]) / double(total)) : 0.0f,
-              theme::SEAT_CLASSES[i].colour};
+              colours[i]};
   }
   return out;
 }
@@ -443,7 +427,7 @@ Frame gather(const GameState& game, const StatsUi& sel, float height) {
   f.compact = is_compact(height);
   f.panel = panel_height(height);
   f.tiles = kpis(game.stats);
-  const std::vector<const DayReport*> reports = whole_day_reports(game, sel.range);
+  const std::vector<const DayReport*> reports = range_reports(game.reports, sel.range);
   f.series = history_series(reports);
   f.punctuality = punctuality(game.stats);
   f.stats = game.stats;
@@ -533,6 +517,10 @@ void class_rows(tk::Ui& ui, const Frame& f) {
   // together, clear of their head lights, and the counts end at the panel's
   // edge, so the row never runs out of its panel.
   count_w = std::max(count_w, CLASS_COUNT_MIN_WIDTH);
+  // Each row as high as its name's cell, not a button's height: the rows
+  // sit under the split bar and its line without pushing the boards down.
+  const float interact = ui.spacing.interact_size.y;
+  ui.spacing.interact_size.y = CLASS_NAME_CELL.y;
   for (std::size_t i = 0; i < shares.size(); ++i) {
     const ClassShare& c = shares[i];
     ui.horizontal([&](tk::Ui& row) {
@@ -551,6 +539,7 @@ void class_rows(tk::Ui& ui, const Frame& f) {
       });
     });
   }
+  ui.spacing.interact_size.y = interact;
 }
 
 void service_body(tk::Ui& ui, const Frame& f) {
@@ -573,8 +562,9 @@ void service_body(tk::Ui& ui, const Frame& f) {
   });
   ui.add_space(f.compact ? CLASS_GAP_COMPACT : CLASS_GAP);
   hud::caption(ui, "Passengers by class", theme::TYPE_CAPTION_SMALL);
-  if (f.compact) class_bar(ui, f);
-  else class_rows(ui, f);
+  // The split bar and its line always; a row per class where there is room.
+  class_bar(ui, f);
+  if (!f.compact) class_rows(ui, f);
 }
 
 // The two panels side by side end level: both contents are laid out first,

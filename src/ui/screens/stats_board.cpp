@@ -87,7 +87,7 @@ Row route_board_row(const Route& route) {
       decided > 0 ? engine::fmt_percent(double(s.on_time) / double(decided) * 100.0) : std::string(NO_ON_TIME);
   Row r;
   r.title = route_name(route.origin, route.dest);
-  r.sub = fmt::format("{} · {} fl · {} load · {} on time", engine::fmt_km(route.distance_km), s.flights,
+  r.sub = fmt::format("{} · {} fl · {} load · {} on time", engine::fmt_km_truncated(route.distance_km), s.flights,
                       engine::fmt_percent(load), on_time);
   r.profit_text = engine::fmt_money(profit);
   r.revenue_text = engine::fmt_money(s.revenue);
@@ -106,10 +106,10 @@ Row aircraft_board_row(const Aircraft& aircraft) {
           : std::string(NO_LOAD);
   Row r;
   r.title = aircraft.registration;
-  r.sub = fmt::format("{} · {} h · {}", type.name, engine::fmt_int(engine::num::round_i64(aircraft.flight_hours)), load);
+  r.sub = fmt::format("{} · {} · {}", type.name, engine::fmt_hours(aircraft.flight_hours), load);
   r.profit_text = engine::fmt_money(aircraft.total_profit);
   r.revenue_text = engine::fmt_money(aircraft.total_revenue);
-  r.volume_text = fmt::format("{} h", engine::fmt_int(engine::num::round_i64(aircraft.flight_hours)));
+  r.volume_text = engine::fmt_hours(aircraft.flight_hours);
   r.id = aircraft.id;
   r.profit = aircraft.total_profit;
   r.values = {double(aircraft.total_profit), double(aircraft.total_revenue), aircraft.flight_hours};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "../kit_harness.hpp"
 #include "ui/tk/memory.hpp"
@@ -168,19 +169,36 @@ TEST(HudCardLayout, MinimumSizeMarginAndFullWidth) {
   });
 }
 
-TEST(HudCardInteraction, ClickableCardsReactAndOthersDoNot) {
-  for (bool clickable : {true, false}) {
+// Clicking and the hover glow are two choices: a card that only shows
+// something (an event, a notification, a facility) may glow under the
+// pointer without taking clicks or showing the hand.
+TEST(HudCardInteraction, ClicksAndTheHoverGlowAreSeparateChoices) {
+  struct Case {
+    bool clickable;
+    std::optional<bool> highlight;
+    bool glows;
+  };
+  const std::array<Case, 6> cases = {{{true, std::nullopt, true},
+                                      {false, std::nullopt, false},
+                                      {false, true, true},
+                                      {true, false, false},
+                                      {true, true, true},
+                                      {false, false, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "clickable " << c.clickable << " highlight "
+                                      << (c.highlight ? int(*c.highlight) : -1));
     Harness h;
     hud::HudCard card = hud::HudCard::make(std::pair<std::string_view, int>("route", 3));
-    card.clickable = clickable;
+    card.clickable = c.clickable;
+    card.hover_highlight = c.highlight;
     tk::Response r;
     auto body = [&](tk::Ui& ui) { r = card.show(ui, [](tk::Ui& in) { in.allocate_exact_size({50, 20}, tk::Sense::hover()); }); };
     h.frame(body);
     for (int i = 0; i < 10; ++i) h.at({100, 20}, false, body);
-    EXPECT_EQ(tk::cursor_icon(*h.ctx), clickable ? tk::CursorIcon::PointingHand : tk::CursorIcon::Default);
-    EXPECT_EQ(anim(*h.ctx, card.id.with("card_hover")), clickable ? 1.0f : 0.0f);
+    EXPECT_EQ(tk::cursor_icon(*h.ctx), c.clickable ? tk::CursorIcon::PointingHand : tk::CursorIcon::Default);
+    EXPECT_EQ(anim(*h.ctx, card.id.with("card_hover")), c.glows ? 1.0f : 0.0f);
     h.click({100, 20}, body);
-    EXPECT_EQ(r.clicked, clickable);
+    EXPECT_EQ(r.clicked, c.clickable);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
+#include "engine/unlocks.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/achievements.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -265,63 +266,19 @@ TEST(AchievementLayout, MedalColumnsAndPanelHeights) {
   EXPECT_FLOAT_EQ(ach::roadmap_height(600), 228);
   EXPECT_FLOAT_EQ(ach::roadmap_height(2000), 262);
   EXPECT_FLOAT_EQ(ach::wall_height(600, 228), 364);
-  // At the least, a whole row of medals in the wall's scroll box.
-  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), ach::WALL_CHROME + ach::MEDAL_TILE_HEIGHT);
-  // Never more than fits above the window's bottom.
-  EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 8 - 200 - 8);
+  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), 120);  // the wall's floor; its medals scroll
+  // Never more than fits above the window's bottom less 20.
+  EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 20 - 200 - 8);
   EXPECT_FLOAT_EQ(ach::remaining_height(500, 960, 100, 300), 500 - 200 - 8);
-}
-
-// The panels share the height: Coming up gives up rows (keeping two) while
-// the wall would show less than a whole row of medals, the roadmap keeps its
-// whole strip while the wall keeps its least, and the wall takes the rest.
-TEST(AchievementLayout, ThePanelsShareTheHeightTheyHave) {
-  const std::vector<float> five = {100, 130, 160, 190, 214};  // Coming up with 1..5 rows
-  constexpr float WHOLE = 245;                                // the roadmap with its whole strip
-  constexpr float ROW = ach::WALL_CHROME + ach::MEDAL_TILE_HEIGHT;  // the wall with one whole row
-  struct Case {
-    const char* name;
-    float room;
-    bool side;
-    std::vector<float> upcoming;
-    ach::Stack want;
-  };
-  // Stacked, the top is Progress (134), a gap (14) and Coming up; the wall is
-  // what is left after the top, a gap and 8, then 8 and the roadmap.
-  const Case cases[] = {
-      {"room for all", 1200, false, five, {5, 134 + 14 + 214, 1200 - 362 - 22 - 8 - WHOLE, WHOLE}},
-      {"a row given up", 850, false, five, {4, 134 + 14 + 190, 850 - 338 - 22 - 8 - WHOLE, WHOLE}},
-      {"down to two rows", 790, false, five, {2, 134 + 14 + 130, 790 - 278 - 22 - 8 - WHOLE, WHOLE}},
-      {"the roadmap shares", 740, false, five, {2, 278, ROW, 740 - 278 - 22 - 8 - ROW}},
-      {"too low for all: the body scrolls", 400, false, five, {2, 278, ROW, WHOLE}},
-      {"no Coming up", 700, false, {}, {0, 134, 700 - 134 - 22 - 8 - WHOLE, WHOLE}},
-      {"fewer than two rows to give", 500, false, {100}, {1, 134 + 14 + 100, ROW, WHOLE}},
-      {"side by side: the taller", 800, true, five, {5, 214, 800 - 214 - 22 - 8 - WHOLE, WHOLE}},
-      {"side by side, Progress taller", 800, true, {100, 130}, {2, 134, 800 - 134 - 22 - 8 - WHOLE, WHOLE}},
-  };
-  for (const Case& c : cases) {
-    const ach::StackNeeds needs{.room = c.room, .gap = 14, .progress = 134, .side_by_side = c.side,
-                                .upcoming = c.upcoming, .roadmap_whole = WHOLE};
-    const ach::Stack got = ach::stack_panels(needs);
-    EXPECT_EQ(got.upcoming_rows, c.want.upcoming_rows) << c.name;
-    EXPECT_FLOAT_EQ(got.top, c.want.top) << c.name;
-    EXPECT_FLOAT_EQ(got.wall, c.want.wall) << c.name;
-    EXPECT_FLOAT_EQ(got.roadmap, c.want.roadmap) << c.name;
-    // Whatever the room, the wall never shows less than a whole row of
-    // medals, nor the roadmap goes under 190.
-    EXPECT_GE(got.wall - ach::WALL_CHROME, ach::MEDAL_TILE_HEIGHT) << c.name;
-    EXPECT_GE(got.roadmap, 190) << c.name;
-  }
-  // Beside a taller Progress, the rows that fit beside it cost nothing and stay.
-  const ach::StackNeeds tall{.room = 560, .gap = 14, .progress = 192, .side_by_side = true, .upcoming = five,
-                             .roadmap_whole = WHOLE};
-  EXPECT_EQ(ach::stack_panels(tall).upcoming_rows, 4u);
-  EXPECT_FLOAT_EQ(ach::stack_panels(tall).top, 192);
+  // The strip gets the roadmap panel less its band and padding, at least 100.
+  EXPECT_FLOAT_EQ(ach::roadmap_strip_height(262), 204);
+  EXPECT_FLOAT_EQ(ach::roadmap_strip_height(190), 132);
+  EXPECT_FLOAT_EQ(ach::roadmap_strip_height(150), 100);
 }
 
 // ---- the roadmap ----------------------------------------------------------------------------------------
 
-TEST(AchievementRoadmap, LinesPerLevelWithMoreAndPrestige) {
+TEST(AchievementRoadmap, LinesPerLevelWithMore) {
   using ach::LineKind;
   GameState g = demo();
   // Six types at level 15: four named, then the rest counted.
@@ -349,8 +306,8 @@ TEST(AchievementRoadmap, LinesPerLevelWithMoreAndPrestige) {
   EXPECT_EQ(four.size(), 4u);
   EXPECT_TRUE(std::none_of(four.begin(), four.end(), [](const auto& l) { return l.kind == LineKind::More; }));
 
-  // A level that opens nothing.
-  EXPECT_EQ(ach::roadmap_lines(g, 19), (std::vector<ach::RoadmapLine>{{LineKind::Prestige, "Prestige"}}));
+  // A level that opens nothing has no lines.
+  EXPECT_TRUE(ach::roadmap_lines(g, 19).empty());
 }
 
 // A card cut to the lines its strip has room for: the last line left counts
@@ -387,7 +344,7 @@ TEST(AchievementRoadmap, ACardCutToItsRoomCountsWhatItHides) {
     }
   }
   // A single line needs no count, whatever the room.
-  const std::vector<ach::RoadmapLine> one = {{LineKind::Prestige, "Prestige"}};
+  const std::vector<ach::RoadmapLine> one = {{LineKind::Feature, "Leasing"}};
   EXPECT_EQ(ach::fit_roadmap_lines(one, 0), one);
   // The room grows by one line a step and is never negative.
   EXPECT_EQ(ach::roadmap_line_room(0), 0u);
@@ -545,35 +502,19 @@ std::optional<ui::tk::Rect> title_rect(const Driver& d, std::string_view title) 
 
 // In the side panel and the compact window, on a fresh airline (Coming up
 // with its rows) and at the top with every medal (no Coming up): the four
-// panels lie in the body in their order without overlapping, and the
-// roadmap shows its whole strip with its scroll bar under the cards.
-TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
+// panels stand one under the other in their order without overlapping, and
+// the roadmap's strip, in view, shows whole lines with its scroll bar under
+// the cards.
+TEST(AchievementsScreen, ThePanelsStackInTheirOrder) {
   for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
     for (const bool top : {false, true}) {
       const std::string where = fmt::format("{}x{}{}", o.width, o.height, top ? " at the top" : " fresh");
       Driver d = Driver::with_game(top ? everything_earned() : earned({}, 0), o);
       open_achievements(d);
       d.frames(3);
-      const float bottom = d.find("All", {.kind = Kind::Segment}).clip.max.y;
-      const ImGuiWindow* road = area_window(d, "ach_roadmap");
       const ImGuiWindow* wall = area_window(d, "ach_wall");
-      ASSERT_NE(road, nullptr) << where;
+      ASSERT_NE(area_window(d, "ach_roadmap"), nullptr) << where;
       ASSERT_NE(wall, nullptr) << where;
-      // The roadmap's area, its horizontal scroll bar included, is in view.
-      EXPECT_LE(road->Rect().Max.y, bottom + 0.5f) << where;
-      EXPECT_TRUE(road->ScrollbarX) << where;
-      // The bar lies under the cards, and the strip never scrolls up and
-      // down: where squeezed, its cards show whole lines and count the rest.
-      EXPECT_LE(road->InnerRect.Max.y, road->Rect().Max.y - road->ScrollbarSizes.y + 0.5f) << where;
-      EXPECT_FALSE(road->ScrollbarY) << where;
-      for (const ui::tk::probe::Text& t : d.probe().texts) {
-        if (!t.visible.is_positive() || t.rect.min.y < road->Rect().Min.y || t.rect.min.y >= road->InnerRect.Max.y)
-          continue;
-        if (t.rect.max.x < road->Rect().Min.x || t.rect.min.x > road->Rect().Max.x) continue;
-        // Every line of the strip in view is whole, "+N more" lines too.
-        EXPECT_LE(t.rect.max.y, road->InnerRect.Max.y + 0.5f) << where << ": " << t.text;
-      }
-
       // The panels in order, none over the next.
       const std::optional<ui::tk::Rect> progress = title_rect(d, "Progress");
       const std::optional<ui::tk::Rect> medals = title_rect(d, "Medal wall");
@@ -583,19 +524,14 @@ TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
       const std::optional<ui::tk::Rect> coming = title_rect(d, "Coming up");
       EXPECT_TRUE(coming.has_value() || top) << where;
       if (coming) {
-        // Beside Progress in the wide compact window, else under it.
-        if (o.width < 1100) {
-          EXPECT_NEAR(coming->min.y, progress->min.y, 0.5f) << where;
-          EXPECT_GT(coming->min.x, progress->max.x) << where;
-        } else {
-          EXPECT_GT(coming->min.y, progress->max.y) << where;
-        }
-        EXPECT_LT(std::max(coming->max.y, progress->max.y), medals->min.y) << where;
+        EXPECT_GT(coming->min.y, progress->max.y) << where;
+        EXPECT_NEAR(coming->min.x, progress->min.x, 0.5f) << where;
+        EXPECT_LT(coming->max.y, medals->min.y) << where;
       }
+      EXPECT_NEAR(medals->min.x, progress->min.x, 0.5f) << where;
+      EXPECT_NEAR(roadmap->min.x, progress->min.x, 0.5f) << where;
       EXPECT_LT(wall->Rect().Max.y, roadmap->min.y) << where;
       EXPECT_LT(medals->max.y, wall->Rect().Min.y + 0.5f) << where;
-      // A whole row of medals fits in the wall: no tile's last lines cut.
-      EXPECT_GE(wall->Rect().GetHeight(), ach::MEDAL_TILE_HEIGHT - 0.5f) << where;
 
       // No two texts of the panels overlap (the level ring's "LV" sits on
       // its number's line box by design).
@@ -615,6 +551,26 @@ TEST(AchievementsScreen, EveryPanelFitsInTheBody) {
         seen.push_back(&t);
       }
       d.png(fmt::format("{}{}", o.width < 1100 ? "compact" : "side_panel", top ? "_top" : "_fresh"));
+      for (int i = 0; i < 6; ++i) d.wheel(progress->center(), -10.0f);
+      d.frames(5);
+      const float bottom = d.find("All", {.kind = Kind::Segment, .hidden_ok = true}).clip.max.y;
+      const ImGuiWindow* road = area_window(d, "ach_roadmap");
+      ASSERT_NE(road, nullptr) << where;
+      // The roadmap's area, its horizontal scroll bar included, is in view
+      // (where the panels need more than the body, once it is scrolled down).
+      EXPECT_LE(road->Rect().Max.y, bottom + 0.5f) << where;
+      EXPECT_TRUE(road->ScrollbarX) << where;
+      // The bar lies under the cards, and the strip never scrolls up and
+      // down: where squeezed, its cards show whole lines and count the rest.
+      EXPECT_LE(road->InnerRect.Max.y, road->Rect().Max.y - road->ScrollbarSizes.y + 0.5f) << where;
+      EXPECT_FALSE(road->ScrollbarY) << where;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        if (!t.visible.is_positive() || t.rect.min.y < road->Rect().Min.y || t.rect.min.y >= road->InnerRect.Max.y)
+          continue;
+        if (t.rect.max.x < road->Rect().Min.x || t.rect.min.x > road->Rect().Max.x) continue;
+        // Every line of the strip in view is whole, "+N more" lines too.
+        EXPECT_LE(t.rect.max.y, road->InnerRect.Max.y + 0.5f) << where << ": " << t.text;
+      }
     }
   }
 }
@@ -641,6 +597,35 @@ TEST(AchievementsScreen, WhereThePanelsCannotFitTheBodyScrollsToAWholeRoadmap) {
     EXPECT_FALSE(road->ScrollbarY) << where;
     EXPECT_LE(road->ContentSize.y, road->InnerRect.GetHeight() + 0.5f) << where;
     d.png(o.width < 1100 ? "compact_scrolled" : "side_panel_scrolled");
+  }
+}
+
+// Coming up lists the five soonest features, every one of them, with no
+// count in its band; the roadmap's cards start their lines 70 below the
+// strip's top (22 under the threshold caption's middle, plus half a line)
+// and a level that opens nothing shows no line at all.
+TEST(AchievementsScreen, ComingUpListsFiveAndTheCardsTheirLines) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(earned({"first_flight"}, 3'000), o);
+    open_achievements(d);
+    const auto upcoming = d.game().upcoming_unlocks(5);
+    ASSERT_EQ(upcoming.size(), 5u);
+    for (const auto& [feature, text] : upcoming) {
+      EXPECT_EQ(count_text(d, engine::text::to_upper(engine::unlocks::feature_label(feature))), 1u)
+          << engine::unlocks::feature_label(feature);
+      EXPECT_TRUE(d.sees_text(text)) << text;
+    }
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      EXPECT_FALSE(t.visible.is_positive() && t.text.ends_with(" MORE")) << t.text;
+    EXPECT_FALSE(d.sees_text("Prestige"));
+
+    const std::vector<std::string_view> level2 = d.game().unlocked_types_at(2);
+    ASSERT_FALSE(level2.empty());
+    const std::optional<ui::tk::Rect> caption = text_rect(d, "500 XP");
+    const std::optional<ui::tk::Rect> first = text_rect(d, level2.front());
+    ASSERT_TRUE(caption && first);
+    EXPECT_NEAR(first->center().y - caption->center().y, 70.0f + 5.5f - 48.0f, 0.75f);
   }
 }
 

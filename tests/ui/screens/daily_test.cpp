@@ -2,6 +2,7 @@
 // and card looks by task, the claim step, and the screen driven as a player
 // drives it (claims, the all-done bonus, the streak, both layouts).
 #include "../driver.hpp"
+#include "../kit_harness.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/daily.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -299,6 +302,34 @@ TEST(DailyScreen, CardsKeepTheirTextsInsideInBothLayouts) {
       }
     }
     d.png(o.width < 1100 ? "compact" : "side_panel");
+  }
+}
+
+// Each card's bar is 260 long and its "{} of {}" follows it at 12.5 points,
+// in the side panel and in the compact window.
+TEST(DailyScreen, TheBarAndItsCountKeepTheirSizes) {
+  kit_test::Harness h;
+  float count_w = 0.0f;
+  h.frame([&](ui::tk::Ui& ui) {
+    count_w = ui.painter.layout_no_wrap("12 of 40", {12.5f, ui::tk::FontFamily::proportional()}, ui::tk::WHITE)->size().x;
+  });
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(with_tasks({task(TaskKind::CarryPax, 12, 40)}, 0), o);
+    open_daily(d);
+    const ui::tk::probe::Text* count = nullptr;
+    const ui::tk::probe::Text* caption = nullptr;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (!t.visible.is_positive()) continue;
+      if (t.text == "12 of 40") count = &t;
+      if (t.text == engine::text::to_upper(d.game().daily.tasks[0].text())) caption = &t;
+    }
+    ASSERT_TRUE(count && caption);
+    EXPECT_NEAR(count->rect.width(), count_w, 0.5f);
+    // The bar starts under the task's caption and ends a head light and a
+    // gap before the count.
+    const float gap = ui::hud::progress_head_reach(8.0f) + ui::theme::style().spacing.item_spacing.x;
+    EXPECT_NEAR(count->rect.min.x - caption->rect.min.x, 260.0f + gap, 1.0f);
   }
 }
 

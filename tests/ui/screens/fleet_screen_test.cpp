@@ -4,11 +4,13 @@
 // change under a pending question.
 #include "../driver.hpp"
 #include "fleet_fixtures.hpp"
+#include "text_overlap.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -611,6 +613,119 @@ TEST(FleetScreen, RenderedPicturesShowAndTheDriverClosesCleanly) {
   }
   EXPECT_GT(rendered, 0u);
   d.png("pictures");
+}
+
+}  // namespace
+
+namespace {
+
+// Both parts of the hangar at a height a player can use, in the side panel
+// with the narrow list open and in the compact window's wide layout: the list
+// shows at least two whole cards, the detail's section body a usable box,
+// and no text stands over another.
+TEST(FleetScreen, TheListAndTheDetailBodyEachGetAUsableHeight) {
+  constexpr float USABLE_BODY = 240.0f;
+  for (const ui::test::Options& o : {ui::test::Options{}, WIDE}) {
+    GameState g = demo();
+    for (int i = 0; i < 6; ++i) add_idle(g);
+    const std::size_t fleet = g.aircraft.size();
+    Driver d = Driver::with_game(std::move(g), o);
+    d.ui().fleet.detail_section = ui::fleet::Section::Care;
+    d.click("Fleet", {.kind = Kind::Button});
+    const std::string where = std::to_string(int(o.width));
+    const std::string toggle = fmt::format("All aircraft ({})", fleet);
+    if (d.has(toggle, {.kind = Kind::Button})) d.click(toggle);
+    d.settle();
+
+    std::size_t whole = 0;
+    for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card})) {
+      whole += w.visible.height() >= w.rect.height() - 0.5f;
+    }
+    EXPECT_GE(whole, 2u) << where << ": whole cards in the list";
+
+    // The body's widgets are clipped to its scroll area, under the selector.
+    const ui::test::Widget selector = d.find("History", {.kind = Kind::Segment});
+    float body = 0.0f;
+    for (const ui::test::Widget& w : d.find_all("", {.hidden_ok = true, .disabled_ok = true})) {
+      if (w.clip.min.y > selector.rect.max.y) body = std::max(body, w.clip.height());
+    }
+    EXPECT_GE(body, USABLE_BODY) << where << ": the section body's box";
+    EXPECT_EQ(ui::test::overlapping_texts(d, "Fleet", 1.0f), std::vector<std::string>{}) << where;
+    d.png(o.width < 1100 ? "usable_compact" : "usable_side_panel");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// History's "Last flights": every row carries its date under it, and the rows
+// stand newest departure first, whatever order the archive took them in; the
+// stat sheet's one-off schedule carries its date too. Both window sizes.
+TEST(FleetScreen, HistoryAndScheduleRowsStandInDateOrderWithTheirDates) {
+  for (const ui::test::Options& o : {ui::test::Options{}, WIDE}) {
+    GameState g = demo();
+    const uint32_t id = add_idle(g);
+    const uint64_t day = engine::time::MINUTES_PER_DAY;
+    const uint64_t today = g.minute - g.minute % day;
+    // Archive order, front first: the cancelled one went in ahead of two
+    // flights that left before it.
+    const struct {
+      const char* number;
+      uint64_t dep;
+      bool cancelled;
+    } archived[] = {{"VN30", today - 1 * day + 600, true}, {"VN10", today - 3 * day + 600, false},
+                    {"VN20", today - 2 * day + 600, false}};
+    uint32_t next = 91'000;
+    for (const auto& a : archived) {
+      engine::state::Flight f;
+      f.id = next++;
+      f.number = a.number;
+      f.aircraft_id = id;
+      f.origin = airport("JNB");
+      f.dest = airport("DUR");
+      f.sched_dep = a.dep;
+      f.status = a.cancelled ? engine::state::FlightStatus::Cancelled : engine::state::FlightStatus::Landed;
+      if (!a.cancelled) f.financials = engine::state::FlightFinancials{};
+      g.flight_log.push_back(f);
+    }
+    Driver d = Driver::with_game(g, o);
+    d.ui().fleet.selected_aircraft = id;
+    d.ui().fleet.detail_section = ui::fleet::Section::History;
+    d.click("Fleet", {.kind = Kind::Button});
+    d.settle();
+    const std::string where = std::to_string(int(o.width));
+    std::vector<std::string> order;
+    for (const ui::test::Widget& row : d.find_all("", {.kind = Kind::Row, .hidden_ok = true})) {
+      order.push_back(row.label);
+      const auto f = std::find_if(std::begin(archived), std::end(archived), [&](const auto& a) { return row.label == a.number; });
+      ASSERT_NE(f, std::end(archived)) << row.label;
+      const std::string date = engine::time::date_string(f->dep);
+      bool dated = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        dated |= t.text == date && row.rect.contains(t.rect.center());
+      }
+      EXPECT_TRUE(dated) << row.label << " at " << where << ": no " << date << " in its row";
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"VN30", "VN20", "VN10"})) << where;
+    d.png(o.width < 1100 ? "dated_history_compact" : "dated_history_side_panel");
+
+    // A one-off on the stat sheet names its day.
+    engine::state::ScheduleEntry once;
+    once.id = d.game().next_id++;
+    once.aircraft_id = id;
+    once.route_id = d.game().routes.front().id;
+    once.dep_minute = 600;
+    once.once_at = today + 4 * day + 600;
+    d.game().schedules.push_back(once);
+    d.ui().fleet.detail_section = ui::fleet::Section::Stats;
+    d.settle();
+    d.scroll_to("1 schedules", {.kind = Kind::Chip, .hidden_ok = true});
+    for (int i = 0; i < 10 && !d.sees_text(engine::time::date_string(*once.once_at)); ++i) {
+      d.wheel(d.find("1 schedules", {.kind = Kind::Chip}).visible.center(), -1.0f);
+    }
+    EXPECT_TRUE(d.sees_text(engine::time::date_string(*once.once_at))) << where;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,7 +224,7 @@ TEST(FleetSchedules, SummaryCountsEveryEntryAndListsThoseWithARoute) {
   ASSERT_EQ(s.rows.size(), s.entries);
   const engine::state::ScheduleEntry& e = *g.schedules_for(first.id).front();
   const engine::state::Route& r = *g.route_by_id(e.route_id);
-  EXPECT_EQ(s.rows[0], (ScheduleRow{r.origin, r.dest, e.dep_minute, day_marks(e)}));
+  EXPECT_EQ(s.rows[0], (ScheduleRow{r.origin, r.dest, e.dep_minute, day_marks(e), std::nullopt}));
   EXPECT_EQ(s.weekly_minutes, weekly_flying_minutes(g.week_blocks(first.id)));
   EXPECT_GT(s.weekly_minutes, 0u);
 
@@ -257,6 +259,61 @@ TEST(FleetSchedules, OneOffsMoreThanAWeekAheadFlyNoHoursThisWeek) {
   EXPECT_EQ(s.weekly_minutes, 0u);
   ASSERT_EQ(s.rows.size(), 1u);
   EXPECT_EQ(s.rows[0].days, "One-off");
+}
+
+// Rows stand in date order: the weekly entries by the time they leave (then
+// their first flying day), the one-offs after them by their date, each with
+// its departure.
+TEST(FleetSchedules, RowsStandInDateOrderAndOneOffsCarryTheirDate) {
+  GameState g = demo();
+  const uint32_t id = add_idle(g);
+  const uint32_t route = g.routes.front().id;
+  const uint64_t day = engine::time::MINUTES_PER_DAY;
+  const uint64_t today = g.minute - g.minute % day;
+  struct Entry {
+    uint32_t dep;
+    std::array<bool, 7> days;
+    std::optional<uint64_t> once_at;
+  };
+  const std::array<bool, 7> every{true, true, true, true, true, true, true};
+  const std::array<bool, 7> mwf{true, false, true, false, true, false, false};
+  const std::array<bool, 7> tue{false, true, false, false, false, false, false};
+  // In the order the player made them.
+  const std::vector<Entry> made = {
+      {840, mwf, std::nullopt},
+      {480, {}, today + 10 * day + 480},
+      {360, tue, std::nullopt},
+      {1200, {}, today + 3 * day + 1200},
+      {360, every, std::nullopt},
+  };
+  for (const Entry& m : made) {
+    engine::state::ScheduleEntry e;
+    e.id = g.next_id++;
+    e.aircraft_id = id;
+    e.route_id = route;
+    e.dep_minute = m.dep;
+    e.days = m.days;
+    e.once_at = m.once_at;
+    g.schedules.push_back(e);
+  }
+  const ScheduleSummary s = schedule_summary(g, id);
+  ASSERT_EQ(s.rows.size(), made.size());
+  const struct {
+    uint32_t dep;
+    const char* days;
+    std::optional<uint64_t> once_at;
+  } want[] = {
+      {360, "M T W T F S S", std::nullopt},
+      {360, "· T · · · · ·", std::nullopt},
+      {840, "M · W · F · ·", std::nullopt},
+      {1200, "One-off", today + 3 * day + 1200},
+      {480, "One-off", today + 10 * day + 480},
+  };
+  for (std::size_t i = 0; i < s.rows.size(); ++i) {
+    EXPECT_EQ(s.rows[i].dep_minute, want[i].dep) << i;
+    EXPECT_EQ(s.rows[i].days, want[i].days) << i;
+    EXPECT_EQ(s.rows[i].once_at, want[i].once_at) << i;
+  }
 }
 
 // ---- history -----------------------------------------------------------------------------
@@ -298,6 +355,31 @@ TEST(FleetHistory, LastFlightsAreTheAircraftsNewest20AndTheScanStopsThere) {
   EXPECT_EQ(last_flights(g, 777).size(), 0u);
   EXPECT_EQ(last_flights(g, other).size(), 20u);
   EXPECT_EQ(last_flights(g, mine, 3).size(), 3u);
+}
+
+// The archive keeps landing order in batches: a flight cancelled before it
+// flew goes in at once, ahead of flights that left before it and landed
+// since. The list stands by departure, newest first, whatever the archive.
+TEST(FleetHistory, LastFlightsStandNewestDepartureFirst) {
+  GameState g = demo();
+  g.flight_log.clear();
+  const uint32_t mine = 900;
+  // Archive order (front first) against departure minutes.
+  const uint64_t deps[] = {5'000, 9'000, 7'000, 7'000, 1'000, 8'000};
+  for (std::size_t i = 0; i < std::size(deps); ++i) {
+    engine::state::Flight f;
+    f.id = uint32_t(20'000 + i);
+    f.aircraft_id = mine;
+    f.sched_dep = deps[i];
+    g.flight_log.push_back(f);
+  }
+  const std::vector<const engine::state::Flight*> shown = last_flights(g, mine);
+  std::vector<uint64_t> got;
+  std::vector<uint32_t> ids;
+  for (const engine::state::Flight* f : shown) got.push_back(f->sched_dep), ids.push_back(f->id);
+  EXPECT_EQ(got, (std::vector<uint64_t>{9'000, 8'000, 7'000, 7'000, 5'000, 1'000}));
+  EXPECT_EQ(ids[2], 20'002u) << "a tie keeps the archive's order";
+  EXPECT_EQ(ids[3], 20'003u);
 }
 
 }  // namespace

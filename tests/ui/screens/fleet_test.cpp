@@ -70,6 +70,18 @@ TEST(FleetLayout, StageHeightFollowsTheHeightBetweenItsBounds) {
   }
 }
 
+// The open narrow list and the detail's body under it share the room; a
+// short room still gives the list its 260.
+TEST(FleetLayout, TheOpenNarrowListSharesTheRoomWithTheDetailBody) {
+  for (const float room : {0.0f, 400.0f, 620.0f, 700.0f, 1400.0f}) {
+    const float list = ui::fleet::narrow_list_height(room);
+    EXPECT_GE(list, ui::fleet::NARROW_LIST_HEIGHT) << room;
+    if (list > ui::fleet::NARROW_LIST_HEIGHT) {
+      EXPECT_NEAR(list, room - ui::fleet::NARROW_DETAIL_CHROME - list, 1.0f) << room << ": the body gets as much";
+    }
+  }
+}
+
 // ---- looks ----------------------------------------------------------------------
 
 TEST(FleetLooks, StatusTable) {

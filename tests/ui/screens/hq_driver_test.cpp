@@ -20,7 +20,11 @@
 #include "engine/format.hpp"
 #include "engine/setup.hpp"
 #include "ui/screens/finance.hpp"
+#include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/screens/ops.hpp"
+#include "ui/tk/cursor.hpp"
+#include "ui/tk/memory.hpp"
 
 namespace {
 
@@ -260,11 +264,17 @@ TEST(HqScreen, EachTileAsksForItsScreen) {
   for (const auto& [label, screen] : tiles) {
     SCOPED_TRACE(label);
     d.ui().panel.current = ui::PanelKind::screen(Screen::Hq);
+    // The tabs the player left on the screens behind the figures.
+    d.ui().finance.tab = ui::finance::Tab::Loans;
+    d.ui().fleet.fleet_screen_tab = ui::fleet::Tab::Market;
     d.settle();
     d.click(label, {.kind = Kind::Card});
     // The request was carried out when the frame ended, and not kept.
     EXPECT_EQ(d.open_screen(), screen);
     EXPECT_FALSE(d.ui().nav_request.has_value());
+    // A tile asks for its screen and nothing more.
+    EXPECT_EQ(d.ui().finance.tab, ui::finance::Tab::Loans);
+    EXPECT_EQ(d.ui().fleet.fleet_screen_tab, ui::fleet::Tab::Market);
   }
 }
 
@@ -320,8 +330,15 @@ TEST(HqScreen, AFlightRowAsksForFlightOperations) {
     // Rows are named by their flight numbers.
     const std::vector<const engine::state::Flight*> want = ui::hq::ticker_rows(d.game()).rows;
     EXPECT_EQ(rows.front().label, want.front()->number);
+    // What the player left on the operations screen stays as it was.
+    d.ui().ops.tab = ui::ops::Tab::Timeline;
+    d.ui().ops.status_filter = ui::ops::StatusFilter::Delayed;
+    d.ui().ops.aircraft_filter = d.game().aircraft.front().id;
     d.click(rows.front().label, {.kind = Kind::Row, .index = 0});
     EXPECT_EQ(d.open_screen(), Screen::Ops);
+    EXPECT_EQ(d.ui().ops.tab, ui::ops::Tab::Timeline);
+    EXPECT_EQ(d.ui().ops.status_filter, ui::ops::StatusFilter::Delayed);
+    EXPECT_EQ(d.ui().ops.aircraft_filter, d.game().aircraft.front().id);
   }
 }
 
@@ -418,32 +435,72 @@ TEST(HqScreen, TitleBandAndWholeTileCaptions) {
   }
 }
 
-// A running event's card shows whole, its description's last line too, in
-// the wide layout of the compact window (where the side column is short)
-// and in the narrow one; the notifications keep their header under it.
-TEST(HqScreen, AnEventsCardShowsWhole) {
+engine::state::ActiveEvent boom(uint32_t id, const engine::state::GameState& g) {
+  engine::state::ActiveEvent e;
+  e.id = id;
+  e.kind = engine::state::EventKind::TourismBoom;
+  e.title = fmt::format("Passenger demand increased {}", id);
+  e.description = "Tourism is booming in South Africa. Demand is up 20% for 13 days.";
+  e.start = g.minute;
+  e.end = g.minute + 13 * 1'440;
+  return e;
+}
+
+// The events panel keeps the height its layout gives it however many
+// events run (150 in the narrow layout, the side column's share in the wide
+// one); a longer list scrolls inside it.
+TEST(HqScreen, TheEventsPanelKeepsItsHeightWhateverItsList) {
   for (const Options o : {Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
-    engine::state::GameState g = engine::setup::demo_game();
-    engine::state::ActiveEvent e;
-    e.id = 7;
-    e.kind = engine::state::EventKind::TourismBoom;
-    e.title = "Passenger demand increased";
-    e.description = "Tourism is booming in South Africa. Demand is up 20% for 13 days.";
-    e.start = g.minute;
-    e.end = g.minute + 13 * 1'440;
-    g.events = {e};
-    Driver d = Driver::with_game(std::move(g), o);
-    open_hq(d);
-    d.settle();
-    bool shown = false;
-    for (const auto& t : d.probe().texts) {
-      if (t.text != e.description || !t.visible.is_positive()) continue;
-      shown = true;
-      EXPECT_GE(t.visible.height(), t.rect.height() - 0.5f) << "the description is cut";
+    std::vector<float> gaps;
+    for (const uint32_t events : {1u, 4u}) {
+      engine::state::GameState g = engine::setup::demo_game();
+      g.events.clear();
+      for (uint32_t i = 0; i < events; ++i) g.events.push_back(boom(7 + i, g));
+      Driver d = Driver::with_game(std::move(g), o);
+      open_hq(d);
+      d.settle();
+      const auto top = [&](std::string_view text) {
+        for (const auto& t : d.probe().texts)
+          if (t.text == text && t.visible.is_positive()) return t.rect.min.y;
+        ADD_FAILURE() << text << " not seen";
+        return 0.0f;
+      };
+      // Wide: the notifications panel follows the events panel; narrow: the
+      // tab selector does.
+      const float below = o.width < 1100 ? top("NOTIFICATIONS") : d.find("Flights", {.kind = Kind::Segment}).rect.min.y;
+      gaps.push_back(below - top("ACTIVE EVENTS"));
+      d.png(fmt::format("{}_events_{}", o.width < 1100 ? "wide" : "narrow", events));
     }
-    EXPECT_TRUE(shown) << "the description is not drawn";
-    EXPECT_TRUE(d.sees_text("Notifications"));
-    d.png(o.width < 1100 ? "event_compact" : "event_side_panel");
+    EXPECT_NEAR(gaps[0], gaps[1], 0.5f) << "the panel grew with its list";
   }
+}
+
+// Event and notification cards glow under the pointer, but take no click
+// and show no pointing hand: they only show something.
+TEST(HqScreen, EventAndNotificationCardsGlowButTakeNoClick) {
+  engine::state::GameState g = engine::setup::demo_game();
+  g.events = {boom(7, g)};
+  Driver d = Driver::with_game(std::move(g), COMPACT);
+  open_hq(d);
+  const auto glow = [&](ui::tk::Id card) {
+    const auto& bools = ui::tk::detail::state(d.ctx()).bools;
+    const auto it = bools.find(card.with("card_hover").value);
+    return it == bools.end() ? 0.0f : it->second.value;
+  };
+  const ui::tk::Id event = ui::tk::Id::from(std::pair<std::string_view, uint32_t>("hq_event", 7));
+  const ui::tk::Id note =
+      ui::tk::Id::from(std::pair<std::string_view, uint32_t>("hq_note", d.game().notifications.front().id));
+  EXPECT_EQ(glow(event), 0.0f);
+  d.click_text(d.game().events.front().title);
+  d.frames(20);
+  EXPECT_EQ(glow(event), 1.0f);
+  EXPECT_EQ(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::Default);
+  EXPECT_EQ(d.open_screen(), Screen::Hq);
+  d.click_text(d.game().notifications.front().title);
+  d.frames(20);
+  EXPECT_EQ(glow(note), 1.0f);
+  EXPECT_EQ(glow(event), 0.0f);
+  EXPECT_EQ(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::Default);
+  EXPECT_EQ(d.open_screen(), Screen::Hq);
 }

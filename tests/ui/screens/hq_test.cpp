@@ -112,29 +112,9 @@ TEST(HqLayout, SideColumnGivesEventsTheirShare) {
       {250, true, {88, 154, true}},
       {260, true, {110, 142, false}},
       {500, true, {200, 292, false}},
+      {1000, true, {400, 592, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(hq::side_column_heights(c.height, c.events), c.want) << c.height;
-
-  // Knowing what its cards take, the events panel grows to show them whole,
-  // while the notifications keep room for their header and a card.
-  struct Need {
-    float height;
-    bool events;
-    float list;
-    hq::SideColumn want;
-  };
-  const Need needs[] = {
-      {265, true, 68, {124, 133, false}},   // the card's last line no longer cut
-      {265, true, 300, {147, 110, false}},  // a long list scrolls; the notifications keep 110
-      {500, true, 68, {200, 292, false}},   // the usual share is room enough
-      {250, true, 40, {96, 146, true}},     // compact cards too
-      {300, false, 68, {78, 214, false}},   // nothing running: the list does not count
-  };
-  for (const Need& c : needs)
-    EXPECT_EQ(hq::side_column_heights(c.height, c.events, c.list), c.want) << c.height << " " << c.list;
-  EXPECT_FLOAT_EQ(hq::narrow_events_height(0), 150);
-  EXPECT_FLOAT_EQ(hq::narrow_events_height(120), 176);
-  EXPECT_FLOAT_EQ(hq::narrow_events_height(1000), 300);
 }
 
 TEST(HqLayout, TileWidthsShareTheRow) {

@@ -100,7 +100,7 @@ TEST(RoutesHero, LabelIsTheRoundedDistanceAndBlockTimeUpperCased) {
   EXPECT_EQ(art::hero_label(871.6, std::nullopt), "872 KM");
   EXPECT_EQ(art::hero_label(871.6, 125u), "872 KM   2H 05M");
   EXPECT_EQ(art::hero_label(0.0, 0u), "0 KM   0H 00M");
-  EXPECT_EQ(art::hero_label(14012.2, 1000u), "14,012 KM   16H 40M");
+  EXPECT_EQ(art::hero_label(14012.2, 1000u), "14012 KM   16H 40M");
   EXPECT_EQ(art::hero_label(std::nan(""), std::nullopt), "0 KM");
 }
 
@@ -234,4 +234,37 @@ TEST(RoutesBars, FiguresStayInsideTheirRoom) {
        Rect::from_xyxy(100, 45, 180, 55)},
   };
   for (const Case& c : cases) EXPECT_EQ(art::fitted_text_rect(c.at, c.anchor, c.size, c.lo, c.hi), c.want) << c.name;
+}
+
+// Beside the last column there is less than half a slot; the columns give up
+// what the last market figure needs, and no more, up to a quarter of the chart.
+TEST(RoutesBars, TheColumnsLeaveRoomForTheLastMarketFigure) {
+  struct Case {
+    const char* name;
+    float chart;
+    std::size_t count;
+    float figure;
+  };
+  const std::vector<Case> cases = {
+      {"side panel, cargo total", 250, 4, 40},
+      {"compact column, cargo total", 230, 4, 40},
+      {"planner, three cabins", 300, 3, 20},
+      {"one bar", 200, 1, 40},
+      {"fits already", 600, 4, 30},
+      {"no figure", 250, 4, 0},
+  };
+  for (const Case& c : cases) {
+    const float w = art::columns_width(c.chart, c.count, c.figure);
+    EXPECT_LE(w, c.chart) << c.name;
+    const art::BarColumn last = art::bar_column(Rect::from_xyxy(0, 0, w, 150), c.count, c.count - 1);
+    const float room = c.chart - (last.right + 4.0f);
+    EXPECT_GE(room, c.figure - 0.01f) << c.name << ": the figure fits beside the last column";
+    if (w < c.chart) {
+      EXPECT_NEAR(room, c.figure, 0.5f) << c.name << ": no more given up than needed";
+    }
+  }
+  // A figure that would take more than a quarter of the chart gets only that.
+  EXPECT_FLOAT_EQ(art::columns_width(100, 4, 90), 75);
+  EXPECT_FLOAT_EQ(art::columns_width(0, 4, 40), 0);
+  EXPECT_FLOAT_EQ(art::columns_width(250, 0, 40), 250);
 }

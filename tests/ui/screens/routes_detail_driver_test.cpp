@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/demand.hpp"
+#include "engine/text.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/screens/routes.hpp"
@@ -564,4 +565,45 @@ TEST(RouteDetail, AKeyFigureCountsToItsNewValue) {
   EXPECT_NE(tile_figure(), before) << "already moving";
   d.frames(60);
   EXPECT_EQ(tile_figure(), after);
+}
+
+// The demand panel's cargo total (the whole market's kilograms beside the
+// cargo column) stands whole inside the panel at the size of the other market
+// figures, in the side panel and in the compact window.
+TEST(RouteDetail, TheCargoTotalStandsWholeInsideTheDemandPanel) {
+  for (const Options& o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    Driver d = Driver::demo(o);
+    d.click("Routes");
+    const engine::state::Route& r = *d.game().route_by_id(selected(d));
+    const std::string out = fmt::format("{} - {}", ui::routes::airport_code(r.origin), ui::routes::airport_code(r.dest));
+    d.scroll_to(out, {.kind = Kind::Segment, .hidden_ok = true});
+    // On down until the panel's note under the chart is in view.
+    const ImVec2 over = d.find(out, {.kind = Kind::Segment}).visible.center();
+    for (int i = 0; i < 20 && !d.sees_text("Outline: whole market"); ++i) d.wheel(over, -1.0f);
+    const uint32_t today = uint32_t(d.game().minute / 1440);
+    const std::string cargo =
+        ui::routes::art::bar_figure(engine::demand::cargo_base(r.origin, r.dest, r.distance_km), "kg");
+    const std::string economy = ui::routes::art::bar_figure(d.game().market_demand(r.origin, r.dest, today)[0], "");
+    const ui::tk::probe::Text* total = nullptr;
+    const ui::tk::probe::Text* y = nullptr;
+    const ui::tk::probe::Text* label = nullptr;  // the statistics' first line
+    const ui::tk::probe::Text* value = nullptr;  // its value, flush right in its panel
+    const auto& texts = d.probe().texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const ui::tk::probe::Text& t = texts[i];
+      if (t.text == cargo) total = &t;
+      if (t.text == economy && y == nullptr) y = &t;
+      if (engine::text::to_upper(t.text) == "FLIGHTS FLOWN" && i + 1 < texts.size()) label = &t, value = &texts[i + 1];
+    }
+    const std::string where = std::to_string(int(o.width));
+    ASSERT_TRUE(total != nullptr && y != nullptr && label != nullptr) << where;
+    EXPECT_EQ(total->visible, total->rect) << where << ": the total is cut";
+    EXPECT_GE(total->rect.height(), y->rect.height() - 0.5f) << where << ": set smaller than the other figures";
+    // Side by side the statistics start right of the demand panel; one under
+    // the other their values end where the demand panel's inside ends.
+    const bool stacked = label->rect.min.y > total->rect.max.y;
+    const float right = stacked ? value->rect.max.x : label->rect.min.x - 14.0f;
+    EXPECT_LE(total->rect.max.x, right + 0.5f) << where << ": past the panel's edge";
+    d.png(fmt::format("cargo_total_{}", int(o.width)));
+  }
 }

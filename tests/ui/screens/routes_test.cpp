@@ -263,15 +263,25 @@ TEST(RoutesCard, AccentAndLoadColourThresholdsAreStrict) {
   for (const Case& c : cases) EXPECT_EQ(routes::load_colour(c.f), c.c) << c.f;
 }
 
-// The route card, the route pictures and the statistics leaderboard name one
-// route's length alike, whatever its fraction of a kilometre.
-TEST(RoutesCard, DistanceReadsTheSameAsOnTheOtherScreens) {
-  for (const double km : {1271.8, 1271.4, 477.5, 999.5, 38.9}) {
-    const Route r = route(1, "JNB", "CPT", km);
-    const std::string shown = engine::fmt_km(km);
-    EXPECT_EQ(routes::card_stats(r, {}).substr(0, shown.size()), shown) << km;
-    EXPECT_EQ(ui::stats::route_board_row(r).sub.substr(0, shown.size()), shown) << km;
-    EXPECT_EQ(ui::routes::art::hero_label(km, std::nullopt), engine::text::to_upper(shown)) << km;
+// Each screen writes a route's length its own way: the card and the route
+// picture in plain rounded kilometres, the statistics leaderboard in whole
+// kilometres flown, grouped.
+TEST(RoutesCard, EachScreenWritesItsOwnDistance) {
+  struct Case {
+    double km;
+    const char* card;
+    const char* picture;
+    const char* board;
+  };
+  const std::vector<Case> cases = {{1271.8, "1272 km", "1272 KM", "1,271 km"},
+                                   {1271.4, "1271 km", "1271 KM", "1,271 km"},
+                                   {14012.6, "14013 km", "14013 KM", "14,012 km"},
+                                   {38.9, "39 km", "39 KM", "38 km"}};
+  for (const Case& c : cases) {
+    const Route r = route(1, "JNB", "CPT", c.km);
+    EXPECT_EQ(routes::card_stats(r, {}).substr(0, std::string_view(c.card).size()), c.card) << c.km;
+    EXPECT_EQ(ui::routes::art::hero_label(c.km, std::nullopt), c.picture) << c.km;
+    EXPECT_EQ(ui::stats::route_board_row(r).sub.substr(0, std::string_view(c.board).size()), c.board) << c.km;
   }
 }
 
@@ -281,7 +291,7 @@ TEST(RoutesCard, Texts) {
   s.flights_7d = 14;
   s.aircraft_count = 2;
   EXPECT_EQ(routes::card_title(r), "JNB – CPT");  // an en dash between blanks
-  EXPECT_EQ(routes::card_stats(r, s), "1,272 km · 14/7d · 2 ac");
+  EXPECT_EQ(routes::card_stats(r, s), "1272 km · 14/7d · 2 ac");
   EXPECT_EQ(routes::load_text(std::nullopt), "--");
   EXPECT_EQ(routes::load_text(0.0), "0%");
   EXPECT_EQ(routes::load_text(0.756), "76%");

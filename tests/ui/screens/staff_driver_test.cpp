@@ -4,6 +4,7 @@
 #include "../driver.hpp"
 #include "text_overlap.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -198,6 +199,48 @@ TEST(StaffScreen, TheLaunchTabRequestIsTaken) {
   d.ui().tab_request = "pilots";
   open_staff(d);
   EXPECT_FALSE(d.ui().tab_request.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Every shortage's effect chip lies whole inside the payroll panel, at both
+// window sizes and however many groups are short: where the panel is too
+// narrow beside the figures the effects take a line of their own.
+TEST(StaffScreen, EffectChipsStayInsideThePayrollPanel) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> short_groups;
+  } cases[] = {
+      {"pilots", {PILOTS}},
+      {"engineers", {ENGINEERS}},
+      {"three", {PILOTS, ENGINEERS, MANAGEMENT}},
+      {"all", {PILOTS, CABIN, ENGINEERS, GROUND, MANAGEMENT}},
+  };
+  for (const auto& c : cases) {
+    for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
+      GameState g = demo();
+      for (const uint8_t group : c.short_groups) g.staff.groups[group].count = 0;
+      Driver d = Driver::with_game(std::move(g), o);
+      open_staff(d);
+      const std::string where = std::string(c.name) + " at " + std::to_string(int(o.width));
+      // The cards' buttons end where a card's inside ends; the payroll
+      // panel above is as wide as the cards (or wider, beside their scroll bar).
+      const ui::test::Widget edge = d.find("Hire x10", {.kind = Kind::Button, .index = 0, .hidden_ok = true});
+      EXPECT_TRUE(d.sees_text(ui::staff::header_chip_text(c.short_groups.size()))) << where;
+      std::size_t chips = 0;
+      for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Chip})) {
+        if (w.label.find(':') == std::string::npos) continue;  // the effects: "Pilots: …"
+        ++chips;
+        EXPECT_LE(w.rect.max.x, edge.rect.max.x + 0.5f) << w.label << ", " << where << ": past the panel's edge";
+        EXPECT_EQ(w.visible.width(), w.rect.width()) << w.label << ", " << where;
+      }
+      EXPECT_EQ(chips, c.short_groups.size()) << where;
+      EXPECT_EQ(ui::test::overlapping_texts(d, "Staff", 1.0f), std::vector<std::string>{}) << where;
+      d.png(fmt::format("effects_{}_{}", c.name, int(o.width)));
+    }
+  }
 }
 
 }  // namespace

@@ -110,9 +110,9 @@ TEST(StatsScreen, TheRangeChangesTheChartsAndStaysAcrossScreens) {
   EXPECT_TRUE(d.find("All", {.kind = Kind::Segment}).selected);
 }
 
-// Today's report fills through the day; the history ends at the last whole
-// day, as the finance charts do, in both layouts.
-TEST(StatsScreen, TheHistoryEndsAtTheLastWholeDay) {
+// Today's report fills through the day, and the history ends with it: the
+// chart's newest value is today's so far, in both layouts.
+TEST(StatsScreen, TheHistoryEndsWithTodaysRunningDay) {
   for (const ui::test::Options& size : {ui::test::Options{}, COMPACT}) {
     engine::rng::Rng rng = engine::rng::Rng::seeded(5);
     GameState g = engine::setup::demo_game_with(rng);
@@ -131,8 +131,8 @@ TEST(StatsScreen, TheHistoryEndsAtTheLastWholeDay) {
     Driver d = Driver::with_game(std::move(g), size);
     open_stats(d);
     d.click("All", {.kind = Kind::Segment});
-    EXPECT_THAT(d.texts(), testing::Contains(yesterday)) << size.width;
-    EXPECT_THAT(d.texts(), testing::Not(testing::Contains("3,333"))) << size.width;
+    EXPECT_THAT(d.texts(), testing::Contains("3,333")) << size.width;
+    EXPECT_THAT(d.texts(), testing::Not(testing::Contains(yesterday))) << size.width;
   }
 }
 
@@ -291,6 +291,23 @@ TEST(StatsScreen, TheClassRowsLineUpAsATable) {
     }
     for (const ui::tk::Rect& r : counts) EXPECT_NEAR(r.max.x, counts.front().max.x, 0.5f) << "the counts end at one edge";
     EXPECT_GT(counts.front().width(), counts.back().width()) << "the counts differ in width, so the check means something";
+  }
+}
+
+// The service record's split bar with its "Eco · Bus · First" line shows in
+// the side panel and in the compact window alike, above the rows per class.
+TEST(StatsScreen, TheClassSplitBarAndItsLineShowInBothLayouts) {
+  for (const ui::test::Options& size : {ui::test::Options{}, COMPACT}) {
+    SCOPED_TRACE(size.width);
+    Driver d = Driver::demo(size);
+    open_stats(d);
+    const std::string line = ui::stats::class_line(d.game().stats);
+    const std::optional<ui::tk::Rect> at = text_rect(d, line);
+    ASSERT_TRUE(at.has_value()) << line;
+    // Where there is room for the rows per class, they follow the line.
+    if (const std::optional<ui::tk::Rect> economy = text_rect(d, "Economy")) {
+      EXPECT_LT(at->max.y, economy->min.y);
+    }
   }
 }
 

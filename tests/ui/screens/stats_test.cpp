@@ -234,9 +234,10 @@ TEST(StatsService, ClassSplitAndItsTexts) {
   EXPECT_FLOAT_EQ(split[0].fraction, 0.75f);
   EXPECT_FLOAT_EQ(split[1].fraction, 0.2f);
   EXPECT_FLOAT_EQ(split[2].fraction, 0.05f);
-  // Each class in the one colour it has on every screen.
-  for (std::size_t i = 0; i < split.size(); ++i) EXPECT_EQ(split[i].colour, theme::SEAT_CLASSES[i].colour) << i;
-  EXPECT_EQ(split[2].colour, theme::PURPLE);
+  // The service record's colours: blue, orange, and first class in gold.
+  EXPECT_EQ(split[0].colour, theme::ACCENT_BLUE);
+  EXPECT_EQ(split[1].colour, theme::ACCENT_ORANGE);
+  EXPECT_EQ(split[2].colour, theme::GOLD);
   EXPECT_EQ(class_hover_lines(s), "Economy: 7,500\nBusiness: 2,000\nFirst: 500");
   EXPECT_EQ(class_line(s), "Eco 7,500 · Bus 2,000 · First 500");
 }
@@ -263,7 +264,7 @@ TEST(StatsBoard, RouteRowsAndTheirSubTexts) {
   flown.stats.delayed = 1;
   const Row r = route_board_row(flown);
   EXPECT_EQ(r.title, "JNB - CPT");
-  EXPECT_EQ(r.sub, "1,272 km · 10 fl · 85% load · 90% on time");
+  EXPECT_EQ(r.sub, "1,271 km · 10 fl · 85% load · 90% on time");
   EXPECT_EQ(r.profit_text, "-R 500.0K");
   EXPECT_EQ(r.revenue_text, "R 2.00M");
   EXPECT_EQ(r.volume_text, "850");
@@ -272,7 +273,7 @@ TEST(StatsBoard, RouteRowsAndTheirSubTexts) {
   EXPECT_EQ(r.id, 3u);
 
   const Row fresh = route_board_row(route(4, "JNB", "DUR"));
-  EXPECT_EQ(fresh.sub, "1,272 km · 0 fl · 0% load · – on time");
+  EXPECT_EQ(fresh.sub, "1,271 km · 0 fl · 0% load · – on time");
 }
 
 TEST(StatsBoard, AircraftRowsAndAnUnknownType) {
@@ -297,6 +298,12 @@ TEST(StatsBoard, AircraftRowsAndAnUnknownType) {
   const Row o = aircraft_board_row(odd);
   EXPECT_EQ(o.sub, fmt::format("{} · 0 h · no load data",
                                data::aircraft::AIRCRAFT_TYPES[data::aircraft::FALLBACK_TYPE_ROW].name));
+
+  // Hours are whole and never grouped, in the line and in the column.
+  Aircraft old = a;
+  old.flight_hours = 12'345.4;
+  EXPECT_EQ(aircraft_board_row(old).volume_text, "12345 h");
+  EXPECT_NE(aircraft_board_row(old).sub.find(" · 12345 h · "), std::string::npos);
 }
 
 Row valued(uint64_t id, double profit, double revenue = 0.0, double volume = 0.0) {
