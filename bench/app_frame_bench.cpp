@@ -97,4 +97,27 @@ BENCHMARK(BM_AppMapDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppMapGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppOpsTimelineGrown60)->Unit(benchmark::kMicrosecond);
 
+// The busiest screens of a big airline (routes, departures, flight log,
+// market) on the normal games too: goal under 1 ms of CPU there.
+void BM_AppRoutesDemo(benchmark::State& s) { run(s, bench_games::demo(), PanelKind::screen(Screen::Routes)); }
+void BM_AppRoutesGrown60(benchmark::State& s) { run(s, bench_games::grown(), PanelKind::screen(Screen::Routes)); }
+void BM_AppOpsDeparturesDemo(benchmark::State& s) {
+  run(s, bench_games::demo(), PanelKind::screen(Screen::Ops), Tab::Departures);
+}
+void BM_AppOpsDeparturesGrown60(benchmark::State& s) {
+  run(s, bench_games::grown(), PanelKind::screen(Screen::Ops), Tab::Departures);
+}
+void BM_AppOpsLogDemo(benchmark::State& s) { run(s, bench_games::demo(), PanelKind::screen(Screen::Ops), Tab::Log); }
+void BM_AppOpsLogGrown60(benchmark::State& s) { run(s, bench_games::grown(), PanelKind::screen(Screen::Ops), Tab::Log); }
+void BM_AppMarketDemo(benchmark::State& s) { run(s, bench_games::demo(), PanelKind::screen(Screen::Market)); }
+void BM_AppMarketGrown60(benchmark::State& s) { run(s, bench_games::grown(), PanelKind::screen(Screen::Market)); }
+BENCHMARK(BM_AppRoutesDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppRoutesGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppOpsDeparturesDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppOpsDeparturesGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppOpsLogDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppOpsLogGrown60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppMarketDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppMarketGrown60)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/clock.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
 #include "engine/sim.hpp"
@@ -129,6 +130,17 @@ BENCHMARK(BM_OpsLogDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLogGrown60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpsLog400Compact)->Unit(benchmark::kMicrosecond);
+// A one-off the rules refuse (less than an hour ahead), left as typed: the
+// refusal names the earliest departure allowed, searched every frame.
+void BM_OpsPlannerRefusedOneOffGrown60(benchmark::State& s) {
+  OpsFrame f(grown(), PANEL, Tab::Planner);
+  f.st.ops.planner.one_off = true;
+  f.st.ops.planner.days_ahead = 0;
+  f.st.ops.planner.hour = f.game.minute % engine::time::MINUTES_PER_DAY / 60;
+  f.st.ops.planner.minute = 0;
+  bench_games::time_frames(s, [&] { return f.frame(); });
+}
+BENCHMARK(BM_OpsPlannerRefusedOneOffGrown60)->Unit(benchmark::kMicrosecond);
 void BM_OpsPlannerBig160(benchmark::State& s) { run(s, big(), PANEL, Tab::Planner); }
 void BM_OpsBoardBig160(benchmark::State& s) { run(s, big(), PANEL, Tab::Departures); }
 void BM_OpsBoardBig160Compact(benchmark::State& s) { run(s, big(), COMPACT, Tab::Departures); }

@@ -27,6 +27,16 @@
 // the game widgets include: ui_state.hpp (the interface state), toasts.hpp,
 // dialog.hpp, screen.hpp (the screen table) and panel_kind.hpp.
 //
+// The interface state holds each screen's record, declared in the screen's
+// record header (fleet_ui.hpp for FleetUi), and includes no other header of
+// a screen; a record header includes nothing of the screens, the map or the
+// shell. So a screen that reads the interface state sees the other screens'
+// records, never their functions.
+//
+// Only ui/tk/ includes ImGui, GLFW or GL (<imgui.h>, <imgui_internal.h>,
+// <GLFW/glfw3.h>, <epoxy/gl.h> …), nor calls them (ImGui::…, glfw…):
+// everything above it reads input and draws through the toolkit.
+//
 // A header whose name ends in "_private.hpp" belongs to the files of its own
 // folder (no public header ends so). Every quoted include is written from
 // src/ and names a file there; one that does not resolve fails.
@@ -117,16 +127,61 @@ bool is_private(const std::string& rel) {
   return rel.size() >= suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<std::string> quoted_include(const std::string& line) {
+// The name an include line names, quoted or in angle brackets.
+struct Included {
+  std::string name;
+  bool angled = false;
+};
+
+std::optional<Included> included(const std::string& line) {
   std::size_t i = line.find_first_not_of(" \t");
   if (i == std::string::npos || line[i] != '#') return std::nullopt;
   i = line.find_first_not_of(" \t", i + 1);
   if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
-  const auto open = line.find('"', i + 7);
-  if (open == std::string::npos) return std::nullopt;
-  const auto close = line.find('"', open + 1);
+  const auto open = line.find_first_not_of(" \t", i + 7);
+  if (open == std::string::npos || (line[open] != '"' && line[open] != '<')) return std::nullopt;
+  const bool angled = line[open] == '<';
+  const auto close = line.find(angled ? '>' : '"', open + 1);
   if (close == std::string::npos) return std::nullopt;
-  return line.substr(open + 1, close - open - 1);
+  return Included{line.substr(open + 1, close - open - 1), angled};
+}
+
+std::optional<std::string> quoted_include(const std::string& line) {
+  const auto inc = included(line);
+  if (!inc || inc->angled) return std::nullopt;
+  return inc->name;
+}
+
+std::optional<std::string> angled_include(const std::string& line) {
+  const auto inc = included(line);
+  if (!inc || !inc->angled) return std::nullopt;
+  return inc->name;
+}
+
+// Whether a system header is ImGui's, GLFW's or GL's.
+bool toolkit_only(const std::string& header) {
+  for (const char* head : {"imgui", "GLFW/", "epoxy/", "GL/"})
+    if (header.rfind(head, 0) == 0) return true;
+  return false;
+}
+
+// Whether a line's code (comments aside) calls ImGui or GLFW.
+bool calls_toolkit_library(const std::string& line) {
+  const std::string code = line.substr(0, line.find("//"));
+  return code.find("ImGui::") != std::string::npos || code.find("glfw") != std::string::npos;
+}
+
+// Why the include of the system header `header` from `from` breaks the rules.
+std::optional<std::string> wrong_system(const std::string& from, const std::string& header) {
+  if (toolkit_only(header) && folder_of(from) != "ui/tk") return "only ui/tk includes ImGui, GLFW and GL";
+  return std::nullopt;
+}
+
+// A screen's record header: ui/screens/<screen>_ui.hpp.
+bool is_record_header(const std::string& rel) {
+  const std::string suffix = "_ui.hpp";
+  return folder_of(rel) == "ui/screens" && rel.size() > suffix.size() &&
+         rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Why the include of `target` from the file `from` breaks the rules, or none.
@@ -143,6 +198,10 @@ std::optional<std::string> wrong(const fs::path& src, const std::string& from, c
   if (there == here && rule->second.own_screen_only && screen_of(from) != screen_of(target))
     return "the screen " + screen_of(from) + " may not include the screen " + screen_of(target);
   if (is_private(target) && there != here) return "private header of " + there;
+  if (from == "ui/shell/ui_state.hpp" && there == "ui/screens" && !is_record_header(target))
+    return "the interface state includes only the screens' record headers";
+  if (is_record_header(from) && (there == "ui/screens" || there == "ui/map" || there == "ui/shell"))
+    return "a screen's record header includes nothing of the screens, the map or the shell";
   return std::nullopt;
 }
 
@@ -161,10 +220,11 @@ std::vector<std::string> violations(const fs::path& src) {
     std::ifstream in(file);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-      const auto target = quoted_include(line);
-      if (!target) continue;
-      if (const auto why = wrong(src, rel, *target))
-        out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
+      std::optional<std::string> why;
+      if (const auto target = quoted_include(line)) why = wrong(src, rel, *target);
+      if (const auto header = angled_include(line)) why = wrong_system(rel, *header);
+      if (!why && folder_of(rel) != "ui/tk" && calls_toolkit_library(line)) why = "only ui/tk calls ImGui and GLFW";
+      if (why) out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
     }
   }
   return out;
@@ -210,6 +270,9 @@ TEST(IncludeDirection, IncludeLinesAreRead) {
   EXPECT_EQ(quoted_include("  #  include \"engine/num.hpp\"  // why"), "engine/num.hpp");
   EXPECT_EQ(quoted_include("#include <imgui.h>"), std::nullopt);
   EXPECT_EQ(quoted_include("// #include \"ui/shell/app.hpp\""), std::nullopt);
+  EXPECT_EQ(angled_include("#include <imgui.h>"), "imgui.h");
+  EXPECT_EQ(angled_include(" # include <GLFW/glfw3.h>  // window"), "GLFW/glfw3.h");
+  EXPECT_EQ(angled_include("#include \"ui/kit/hud.hpp\""), std::nullopt);
   EXPECT_TRUE(is_private("ui/shell/topbar_private.hpp"));
   EXPECT_FALSE(is_private("ui/shell/topbar.hpp"));
   EXPECT_FALSE(is_private("ui/screens/routes_detail.hpp"));  // the route detail screen's public header
@@ -223,7 +286,7 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       "engine/state.hpp",      "ui/tk/ui.hpp",          "ui/kit/theme.hpp",         "ui/shell/ui_state.hpp",
       "ui/shell/toasts.hpp",   "ui/shell/dock.hpp",     "ui/shell/topbar_private.hpp", "ui/map/map.hpp",
       "ui/map/filter_bar.hpp", "ui/screens/fleet.hpp",  "ui/screens/fleet_market.hpp", "ui/screens/routes_plan.hpp",
-      "ui/game_widgets/depart.hpp",
+      "ui/game_widgets/depart.hpp", "ui/screens/fleet_ui.hpp", "ui/screens/routes_ui.hpp",
   };
   for (const std::string& h : headers) {
     fs::create_directories((src / h).parent_path());
@@ -231,7 +294,7 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
   }
   struct Case {
     const char* from;
-    const char* include;
+    const char* include;  // a header, "<system>", or a line of code (leading space)
     const char* why;  // empty: allowed
   };
   const Case cases[] = {
@@ -252,12 +315,41 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       {"engine/state.cpp", "ui/tk/ui.hpp", "engine may not include ui/tk"},
       {"ui/kit/theme.cpp", "ui/kit/missing.hpp", "does not resolve from src/"},
       {"ui/loose.cpp", "engine/state.hpp", "a file in a folder with no layer rule: ui"},
+      {"ui/shell/ui_state.hpp", "ui/screens/fleet_ui.hpp", ""},
+      {"ui/shell/ui_state.hpp", "ui/screens/fleet.hpp", "the interface state includes only the screens' record headers"},
+      {"ui/screens/fleet.hpp", "ui/screens/fleet_ui.hpp", ""},
+      {"ui/screens/fleet_ui.hpp", "ui/kit/theme.hpp", ""},
+      {"ui/screens/fleet_ui.hpp", "ui/screens/fleet.hpp", "record header includes nothing of the screens"},
+      {"ui/screens/fleet_ui.hpp", "ui/screens/routes_ui.hpp", "the screen fleet may not include the screen routes"},
+      {"ui/screens/fleet_ui.hpp", "ui/shell/toasts.hpp", "record header includes nothing of the screens"},
+      {"ui/tk/ui.cpp", "<imgui.h>", ""},
+      {"ui/tk/window.cpp", "<GLFW/glfw3.h>", ""},
+      {"ui/kit/theme.cpp", "<vector>", ""},
+      {"ui/kit/theme.cpp", "<imgui_stdlib.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/map/x.hpp", "<imgui.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/shell/app.cpp", "<imgui_internal.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/shell/app.cpp", "<GLFW/glfw3.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"main.cpp", "<epoxy/gl.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"engine/state.cpp", "<imgui.h>", "only ui/tk includes ImGui, GLFW and GL"},
+      {"ui/kit/theme.cpp", "  if (ImGui::IsItemActive()) return;", "only ui/tk calls ImGui and GLFW"},
+      {"ui/shell/app.cpp", "  glfwPollEvents();", "only ui/tk calls ImGui and GLFW"},
+      {"ui/tk/ui.cpp", "  ImGui::PushID(id);", ""},
+      {"ui/kit/theme.cpp", "  // ImGui::PushID would do it, but the toolkit does", ""},
   };
   for (const Case& c : cases) {
     const fs::path file = src / c.from;
-    std::ofstream(file) << "#include \"" << c.include << "\"\n";
+    const bool system = c.include[0] == '<';
+    const bool code = c.include[0] == ' ';  // a line of code rather than an include
+    if (code)
+      std::ofstream(file) << c.include << "\n";
+    else
+      std::ofstream(file) << "#include " << (system ? "" : "\"") << c.include << (system ? "" : "\"") << "\n";
     const std::vector<std::string> bad = violations(src);
-    fs::remove(file);
+    // A header of the tree written over goes back to its empty self.
+    if (std::find(headers.begin(), headers.end(), c.from) != headers.end())
+      std::ofstream(file) << "#pragma once\n";
+    else
+      fs::remove(file);
     if (std::string(c.why).empty()) {
       EXPECT_TRUE(bad.empty()) << c.from << " -> " << c.include << ":\n" << joined(bad);
     } else {

@@ -2,15 +2,20 @@
 // growing back. It reads every source file under src/ and names the line of:
 //
 // - a clock written by hand ("{:02}:{:02}"): engine::time::time_string;
-// - a percentage formatted with "{:.0f}%" (it rounds a half to the even
-//   digit): engine::fmt_percent / fmt_share;
+// - a percentage formatted by hand ("{:.0f}%", "{:.1f}%" …: fmt rounds a half
+//   to the even digit): engine::fmt_percent (with its decimals) / fmt_share;
+// - money written by hand ("R {}", "R {:.2f}"): engine::fmt_money and its kin;
+// - a duration written by hand ("{}d {}h", "{}h {:02}m"): engine::fmt_duration
+//   and its kin;
 // - a route label written inline ("{} – {}", "{} - {}", "{}–{}", "{}-{}" in a
 //   statement about airports or a route's ends): engine::route_label and its
 //   spellings;
 // - in the kit, the shell, the map, the screens and the game widgets, a
 //   colour spelled as a literal anywhere but in a constant at the top of a
 //   file (or in the theme itself), and any literal that spells a colour the
-//   theme names: the theme's name.
+//   theme names: the theme's name;
+// - anywhere in the interface, one colour spelt in two files: a name in the
+//   theme, used by both.
 //
 // engine/format.cpp (the texts' home) and ui/kit/theme.* (the colours')
 // are the places these may be written.
@@ -24,7 +29,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,7 +43,19 @@ const std::regex& clock_by_hand() {
 }
 
 const std::regex& percent_half_even() {
-  static const std::regex r(R"(\{:\.0f?\}\s?%)");
+  static const std::regex r(R"(\{:\.\d+f?\}\s?%)");
+  return r;
+}
+
+// "R " before a placeholder: an amount of money formatted on the spot.
+const std::regex& money_by_hand() {
+  static const std::regex r(R"((^|[^A-Za-z])R \{(\}|:))");
+  return r;
+}
+
+// Days and hours, or hours and minutes, side by side.
+const std::regex& duration_by_hand() {
+  static const std::regex r(R"(\{\}d \{\}h|\{\}h \{:02d?\}m)");
   return r;
 }
 
@@ -57,12 +73,32 @@ const std::regex& airport_words() {
 
 // ---- colours ----
 
-// A colour made of number literals only.
+// A colour made of number literals only: a Color32 constructor, a file's own
+// rgba helper, or braces. Groups: 1 the constructor, 2 "rgba", 3 to 6 their
+// numbers, 7 to 10 the braces' numbers.
 const std::regex& colour_literal() {
   static const std::regex r(
-      R"(Color32::from_(rgb|rgba_premultiplied|rgba_unmultiplied)\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(,\s*\d+\s*)?\)|)"
-      R"(Color32::from_(black_alpha|white_alpha|gray)\(\s*\d+\s*\)|Color32\{\s*\d+\s*,\s*\d+\s*,\s*\d+\s*,\s*\d+\s*\})");
+      R"((?:Color32::(from_[a-z_]+)|\b(rgba))\(\s*(\d+)\s*(?:,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*(\d+)\s*)?)?\)|)"
+      R"(Color32\{\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\})");
   return r;
+}
+
+// The colour a literal makes, as its premultiplied bytes "r,g,b,a" (an
+// unmultiplied one keeps its own numbers, marked "u"), so that two spellings
+// of one colour compare equal.
+std::string colour_key(const std::smatch& m) {
+  const auto n = [&](int i) { return m[i].str(); };
+  if (m[7].matched) return n(7) + "," + n(8) + "," + n(9) + "," + n(10);
+  const std::string kind = m[1].matched ? n(1) : n(2);
+  if (kind == "from_black_alpha") return "0,0,0," + n(3);
+  if (kind == "from_white_alpha") return "w" + n(3);
+  if (kind == "from_gray") return n(3) + "," + n(3) + "," + n(3) + ",255";
+  if (kind == "from_additive_luminance") return n(3) + "," + n(3) + "," + n(3) + ",0";
+  if (!m[4].matched) return kind + "(" + n(3) + ")";
+  const std::string rgb = n(3) + "," + n(4) + "," + n(5);
+  if (kind == "from_rgb") return rgb + ",255";
+  if (kind == "from_rgba_unmultiplied") return "u" + rgb + "," + n(6);
+  return rgb + "," + (m[6].matched ? n(6) : std::string("255"));
 }
 
 // A constant declared at the top of a file (at namespace scope, not
@@ -73,16 +109,17 @@ bool starts_file_constant(const std::string& line) {
   return false;
 }
 
-// The theme's named colours by their (r, g, b), read from theme.hpp.
-std::map<std::tuple<int, int, int>, std::string> named_colours(const fs::path& theme_hpp) {
-  std::map<std::tuple<int, int, int>, std::string> out;
+using ColourNames = std::map<std::string, std::string>;  // colour_key to the theme's name
+
+// The theme's named colours by their key, read from theme.hpp.
+ColourNames named_colours(const fs::path& theme_hpp) {
+  ColourNames out;
   std::ifstream in(theme_hpp);
-  const std::regex decl(R"(inline constexpr Color32 ([A-Z_]+) = Color32::from_rgb\((\d+), (\d+), (\d+)\);)");
+  const std::regex decl(R"(^inline constexpr Color32 ([A-Z_0-9]+) = )");
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_search(line, m, decl))
-      out[{std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])}] = m[1];
+    std::smatch d, m;
+    if (std::regex_search(line, d, decl) && std::regex_search(line, m, colour_literal())) out[colour_key(m)] = d[1];
   }
   return out;
 }
@@ -154,8 +191,7 @@ std::string code_of(const std::string& line) {
   return line;
 }
 
-std::vector<Finding> scan_file(const std::string& rel, const std::string& text,
-                               const std::map<std::tuple<int, int, int>, std::string>& names) {
+std::vector<Finding> scan_file(const std::string& rel, const std::string& text, const ColourNames& names) {
   std::vector<Finding> out;
   const bool text_home = rel == "engine/format.cpp";
   const bool colour_home = rel.rfind("ui/kit/theme.", 0) == 0;
@@ -169,17 +205,18 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text,
     if (!text_home && std::regex_search(code, clock_by_hand()))
       out.push_back({where, "a clock written by hand: engine::time::time_string"});
     if (!text_home && std::regex_search(code, percent_half_even()))
-      out.push_back({where, "\"{:.0f}%\" rounds a half to even: engine::fmt_percent or fmt_share"});
+      out.push_back({where, "\"{:.Nf}%\" rounds a half to even: engine::fmt_percent or fmt_share"});
+    if (!text_home && std::regex_search(code, money_by_hand()))
+      out.push_back({where, "money written by hand: engine::fmt_money and its kin"});
+    if (!text_home && std::regex_search(code, duration_by_hand()))
+      out.push_back({where, "a duration written by hand: engine::fmt_duration and its kin"});
     if (colour_home || !colour_folder(rel)) continue;
     if (starts_file_constant(code)) in_constant = true;
     for (auto it = std::sregex_iterator(code.begin(), code.end(), colour_literal()); it != std::sregex_iterator(); ++it) {
-      const std::smatch& m = *it;
-      if (m[1].matched && m[2].matched) {
-        const auto named = names.find({std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])});
-        if (named != names.end() && !m[5].matched) {
-          out.push_back({where, "spells theme::" + named->second + ": use the name"});
-          continue;
-        }
+      const auto named = names.find(colour_key(*it));
+      if (named != names.end()) {
+        out.push_back({where, "spells theme::" + named->second + ": use the name"});
+        continue;
       }
       if (!in_constant) out.push_back({where, "a literal colour: name it in a constant at the top of the file, or in the theme"});
     }
@@ -194,6 +231,41 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text,
   return out;
 }
 
+// Whether a file's colours count for the one-spelling rule: the interface
+// above the toolkit (the toolkit's own few colours sit below the theme).
+bool shares_colours(const std::string& rel) {
+  return rel.rfind("ui/", 0) == 0 && rel.rfind("ui/tk/", 0) != 0 && rel.rfind("ui/kit/theme.", 0) != 0;
+}
+
+// One colour spelt in two or more files: every place of it is named, with
+// the files it stands in.
+std::vector<Finding> spelt_in_two_files(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> places;  // key: (file, where)
+  for (const auto& [rel, text] : files) {
+    if (!shares_colours(rel)) continue;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const std::string code = code_of(line);
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), colour_literal()); it != std::sregex_iterator(); ++it)
+        places[colour_key(*it)].push_back({rel, rel + ":" + std::to_string(n)});
+    }
+  }
+  std::vector<Finding> out;
+  for (const auto& [key, at] : places) {
+    std::vector<std::string> in_files;
+    for (const auto& p : at)
+      if (std::find(in_files.begin(), in_files.end(), p.first) == in_files.end()) in_files.push_back(p.first);
+    if (in_files.size() < 2) continue;
+    std::string list;
+    for (const std::string& f : in_files) list += (list.empty() ? "" : ", ") + f;
+    for (const auto& p : at)
+      out.push_back({p.second, "colour (" + key + ") spelt in " + std::to_string(in_files.size()) + " files (" + list +
+                                   "): name it once in the theme"});
+  }
+  return out;
+}
+
 std::vector<Finding> scan(const fs::path& src) {
   const auto names = named_colours(src / "ui/kit/theme.hpp");
   std::vector<fs::path> files;
@@ -203,12 +275,15 @@ std::vector<Finding> scan(const fs::path& src) {
   }
   std::sort(files.begin(), files.end());
   std::vector<Finding> out;
+  std::vector<std::pair<std::string, std::string>> texts;
   for (const fs::path& f : files) {
     std::ifstream in(f);
     std::stringstream buf;
     buf << in.rdbuf();
-    for (Finding& x : scan_file(fs::relative(f, src).generic_string(), buf.str(), names)) out.push_back(std::move(x));
+    texts.emplace_back(fs::relative(f, src).generic_string(), buf.str());
+    for (Finding& x : scan_file(texts.back().first, texts.back().second, names)) out.push_back(std::move(x));
   }
+  for (Finding& x : spelt_in_two_files(texts)) out.push_back(std::move(x));
   return out;
 }
 
@@ -223,7 +298,7 @@ TEST(VocabularyScan, NoCopiesUnderSrc) {
 
 // What the scan catches and what it lets through, one line of code each.
 TEST(VocabularyScan, CatchesEachKindOfCopy) {
-  const std::map<std::tuple<int, int, int>, std::string> names = {{{255, 138, 31}, "ACCENT_ORANGE"}};
+  const ColourNames names = {{"255,138,31,255", "ACCENT_ORANGE"}, {"31,58,99,230", "PANEL_BORDER_90"}};
   struct Case {
     const char* file;
     const char* text;
@@ -234,7 +309,17 @@ TEST(VocabularyScan, CatchesEachKindOfCopy) {
       {"engine/sim.cpp", "  fmt::format(\"{} {:02}:{:02}\", d, h, m);\n", "a clock written by hand"},
       {"engine/format.cpp", "  return fmt::format(\"{:02}:{:02}\", m / 60, m % 60);\n", ""},
       {"ui/map/x.cpp", "  return fmt::format(\"{:.0f}%\", load * 100.0);\n", "rounds a half to even"},
-      {"ui/map/x.cpp", "  return fmt::format(\"{:.1f}%\", load * 100.0);\n", ""},
+      {"ui/map/x.cpp", "  return fmt::format(\"{:.1f}%\", load * 100.0);\n", "rounds a half to even"},
+      {"engine/loans.cpp", "  fmt::format(\"{} at {:.2f}% a year\", a, rate);\n", "rounds a half to even"},
+      {"ui/map/x.cpp", "  return fmt::format(\"{}%\", whole);\n", ""},
+      {"ui/map/x.cpp", "  return fmt::format(\"R {} / t\", fee);\n", "money written by hand"},
+      {"ui/screens/x.cpp", "  tip(fmt::format(\"Share price: R {:.2f}\", p));\n", "money written by hand"},
+      {"ui/shell/x.cpp", "  tip(fmt::format(\"Cash balance R {}\", fmt_int(cash)));\n", "money written by hand"},
+      {"engine/format.cpp", "  return fmt::format(\"R {:.2f}\", price);\n", ""},
+      {"ui/screens/x.cpp", "  return fmt::format(\"FOR {} DAYS\", n);\n", ""},
+      {"ui/screens/x.cpp", "  return fmt::format(\"{}d {}h left\", d, h);\n", "a duration written by hand"},
+      {"engine/schedule.cpp", "  reject(fmt::format(\"takes {}h {:02}m\", m / 60, m % 60));\n", "a duration written by hand"},
+      {"ui/screens/x.cpp", "  return fmt::format(\"{}h\", hours);\n", ""},
       {"ui/map/x.cpp", "  title(fmt::format(\"{} – {}\", iata_of(r->origin),\n        iata_of(r->dest)));\n",
        "a route label written inline"},
       {"ui/screens/x.cpp", "  s = fmt::format(\"{}-{}\", iata_of(f.origin), iata_of(f.dest));\n", "a route label written inline"},
@@ -244,6 +329,11 @@ TEST(VocabularyScan, CatchesEachKindOfCopy) {
       {"ui/map/x.cpp", "  p.line(a, b, Color32::from_rgb(86, 98, 118));\n", "a literal colour"},
       {"ui/map/x.cpp", "  p.fill(r, Color32::from_black_alpha(89));\n", "a literal colour"},
       {"ui/map/x.cpp", "  p.fill(r, Color32{13, 7, 2, 0});\n", "a literal colour"},
+      {"ui/map/x.cpp", "  p.fill(r, rgba(13, 7, 2, 90));\n", "a literal colour"},
+      {"ui/map/x.cpp", "  p.fill(r, Color32::from_additive_luminance(40));\n", "a literal colour"},
+      {"ui/map/x.cpp", "constexpr Color32 EDGE = Color32::from_rgba_premultiplied(31, 58, 99, 230);\n",
+       "spells theme::PANEL_BORDER_90"},
+      {"ui/map/x.cpp", "constexpr Color32 EDGE = rgba(31, 58, 99, 230);\n", "spells theme::PANEL_BORDER_90"},
       {"ui/map/x.cpp", "constexpr Color32 LOCKED = Color32::from_rgb(86, 98, 118);\n", ""},
       {"ui/map/x.cpp", "constexpr std::array<Color32, 2> TWO = {\n    Color32::from_rgb(1, 2, 3),\n    Color32::from_rgb(4, 5, 6)};\n", ""},
       {"ui/map/x.cpp", "constexpr Color32 ORANGE = Color32::from_rgb(255, 138, 31);\n", "spells theme::ACCENT_ORANGE"},
@@ -261,6 +351,48 @@ TEST(VocabularyScan, CatchesEachKindOfCopy) {
       EXPECT_NE(found[0].what.find(c.what), std::string::npos) << found[0].what;
     }
   }
+}
+
+// One colour in two files is found in both, whatever the spelling; a colour
+// repeated inside one file, or in the toolkit below the theme, is not.
+TEST(VocabularyScan, CatchesAColourSpeltInTwoFiles) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    Files files;
+    std::size_t found;
+  };
+  const Case cases[] = {
+      {"two files, one spelling",
+       {{"ui/screens/a.cpp", "constexpr Color32 A = Color32::from_rgb(1, 2, 3);\n"},
+        {"ui/map/b.cpp", "constexpr Color32 B = Color32::from_rgb(1, 2, 3);\n"}},
+       2},
+      {"two files, two spellings of one colour",
+       {{"ui/kit/a.cpp", "constexpr Color32 A = Color32::from_rgba_premultiplied(0, 0, 0, 89);\n"},
+        {"ui/shell/b.cpp", "constexpr Color32 B = Color32::from_black_alpha(89);\n"}},
+       2},
+      {"braces and a helper",
+       {{"ui/pictures/a.cpp", "  f(Color32{4, 5, 6, 7});\n"}, {"ui/map/b.cpp", "constexpr Color32 B = rgba(4, 5, 6, 7);\n"}},
+       2},
+      {"one file, twice",
+       {{"ui/screens/a.cpp",
+         "constexpr Color32 A = Color32::from_rgb(1, 2, 3);\nconstexpr Color32 B = Color32::from_rgb(1, 2, 3);\n"}},
+       0},
+      {"two colours",
+       {{"ui/screens/a.cpp", "constexpr Color32 A = Color32::from_rgb(1, 2, 3);\n"},
+        {"ui/screens/b.cpp", "constexpr Color32 B = Color32::from_rgb(1, 2, 4);\n"}},
+       0},
+      {"the toolkit and the theme are below the rule",
+       {{"ui/tk/color.hpp", "inline constexpr Color32 BLACK{0, 0, 0, 255};\n"},
+        {"ui/kit/theme.hpp", "inline constexpr Color32 INK = Color32::from_rgb(0, 0, 0);\n"},
+        {"ui/screens/a.cpp", "constexpr Color32 A = Color32::from_rgb(0, 0, 0);\n"}},
+       0},
+      {"a comment is no spelling",
+       {{"ui/screens/a.cpp", "constexpr Color32 A = Color32::from_rgb(1, 2, 3);\n"},
+        {"ui/screens/b.cpp", "// like Color32::from_rgb(1, 2, 3)\n"}},
+       0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(spelt_in_two_files(c.files).size(), c.found) << c.what;
 }
 
 }  // namespace

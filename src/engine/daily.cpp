@@ -349,7 +349,7 @@ std::expected<void, std::string> GameState::claim_task(uint64_t index) {
 }
 
 void GameState::pay_reward(int64_t reward_cash, uint64_t reward_xp, std::string_view title, std::string_view text) {
-  if (reward_cash > 0) post(TxCategory::OtherIncome, reward_cash, fmt::format("{}: {}", title, text));
+  if (reward_cash > 0) post(TxCategory::Rewards, reward_cash, fmt::format("{}: {}", title, text));
 
   std::string suffix;
   if (reward_cash != 0 && reward_xp != 0)

@@ -310,13 +310,17 @@ GameState::Bookings GameState::compute_bookings(const BookingCtx& ctx, const Poo
     const uint32_t by_appeal = num::saturate<uint32_t>(std::floor(ctx.appeal[c] * open));
     b.pax[c] = std::min({by_pool, by_appeal, ctx.seats[c]});
   }
-  if (ctx.freighter || is_unlocked(design::Feature::Cargo)) {
+  if (books_cargo(ctx.freighter)) {
     const double cap_cargo = captured_cargo_between(from, to, ctx.day, route->competitor_delta, route->prices.cargo);
     const double open = open_of(cap_cargo, contents.cargo);
     b.cargo_kg = std::min(num::saturate<uint32_t>(std::floor(open)), ctx.cargo_capacity);
   }
   return b;
 }
+
+bool GameState::books_cargo(const data::aircraft::AircraftType& type) const { return books_cargo(type.is_freighter()); }
+
+bool GameState::books_cargo(bool freighter) const { return freighter || is_unlocked(design::Feature::Cargo); }
 
 GameState::Bookings GameState::take_bookings(uint32_t flight_id) {
   const Flight* flight = flight_by_id(flight_id);

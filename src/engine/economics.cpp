@@ -141,8 +141,11 @@ GameState::RouteEstimate GameState::route_estimate(uint64_t origin, uint64_t des
   if (!t.is_freighter())
     for (std::size_t c = 0; c < CLASS_COUNT; ++c)
       est.pax[c] = std::min(num::saturate<uint32_t>(std::floor(0.5 * est.captured[c])), seats[c]);
-  const double cargo = captured_cargo_between(origin, dest, day, delta, prices.cargo);
-  est.cargo_kg = std::min(num::saturate<uint32_t>(std::floor(0.5 * cargo)), t.cargo_kg);
+  // Cargo only where the flight would book it: the same rule as the booking.
+  if (books_cargo(t)) {
+    const double cargo = captured_cargo_between(origin, dest, day, delta, prices.cargo);
+    est.cargo_kg = std::min(num::saturate<uint32_t>(std::floor(0.5 * cargo)), t.cargo_kg);
+  }
 
   FlightParams p;
   p.type_code = std::string(t.code);

@@ -122,6 +122,15 @@ std::string fmt_duration(uint32_t minutes) {
 
 std::string fmt_duration_rounded(double minutes) { return fmt_duration(num::round_u32(minutes)); }
 
+std::string fmt_ago(uint64_t minutes, AgoStyle style) {
+  // The largest unit that fits, and its count.
+  const bool days = minutes >= 1440, hours = !days && minutes >= 60;
+  const uint64_t n = days ? minutes / 1440 : hours ? minutes / 60 : minutes;
+  if (style == AgoStyle::Compact) return fmt::format("{}{}", n, days ? "d" : hours ? "h" : "m");
+  if (n == 0) return "Just now";
+  return fmt::format("{} {} ago", n, days ? "d" : hours ? "h" : "min");
+}
+
 namespace {
 std::string joined(std::string_view a, std::string_view separator, std::string_view b) {
   std::string out;
@@ -158,6 +167,17 @@ std::string airport_city_label_hyphen(uint64_t row) {
   if (row >= data::airports::AIRPORT_COUNT) return "???";
   const data::airports::AirportInfo& a = data::airports::AIRPORTS[static_cast<std::size_t>(row)];
   return fmt::format("{} - {}", a.iata, a.city);
+}
+
+std::string fmt_time_left(uint64_t minutes) {
+  const uint64_t day = time::MINUTES_PER_DAY;
+  if (minutes >= day) return fmt::format("{}d {}h left", minutes / day, minutes % day / 60);
+  return fmt::format("{}h {:02}m left", minutes / 60, minutes % 60);
+}
+
+std::string fmt_count(uint64_t count, std::string_view one, std::string_view many) {
+  const int64_t n = static_cast<int64_t>(std::min<uint64_t>(count, INT64_MAX));
+  return fmt::format("{} {}", fmt_int(n), count == 1 ? one : many);
 }
 
 }  // namespace engine

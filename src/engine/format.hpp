@@ -16,6 +16,9 @@
 //   "+6%" (a change, zero "+0%")           fmt_percent_signed
 //   "R 12.34" (a share price)              fmt_share_price
 //   "2h 05m"                               fmt_duration / fmt_duration_rounded
+//   "5h 00m left" / "2d 3h left"           fmt_time_left
+//   "1 airport" / "2 airports"             fmt_count
+//   "5h" / "5 h ago" (an age)              fmt_ago
 //   "06:30" of a game minute               time::time_string
 //   "Fri 01 Jan 2027"                      time::date_string
 //   "01 Jan 2027" (no weekday)             time::short_date_string
@@ -90,6 +93,13 @@ std::string fmt_duration(uint32_t minutes);
 // negatives 0, held to the u32 range.
 std::string fmt_duration_rounded(double minutes);
 
+// How long ago something happened, from the whole minutes since, floored to
+// its largest unit (a day is 1440 minutes, an hour 60):
+//   Compact (notes on a card):  "3d", "5h", "42m", "0m"
+//   Worded (a save's age):      "3 d ago", "5 h ago", "42 min ago", "Just now" under a minute
+enum class AgoStyle : uint8_t { Compact, Worded };
+std::string fmt_ago(uint64_t minutes, AgoStyle style);
+
 // Route labels from two IATA codes, or from two airport rows (a row outside
 // the table reads "???"). Each spelling is the one its screens print.
 std::string route_label(std::string_view origin, std::string_view dest);         // "JNB – CPT"
@@ -106,6 +116,14 @@ std::string route_code(uint64_t origin_row, uint64_t dest_row);
 std::string airport_city_label(uint64_t row);
 // The same with a hyphen, "JNB - Johannesburg" (the airline's home).
 std::string airport_city_label_hyphen(uint64_t row);
+
+// What is left of a running job (research, training, an event): "5h 00m left"
+// under a day, "2d 3h left" from a day on.
+std::string fmt_time_left(uint64_t minutes);
+
+// A count and its noun, the singular for exactly one: "1 airport",
+// "2 airports", "1,200 flights".
+std::string fmt_count(uint64_t count, std::string_view one, std::string_view many);
 
 }  // namespace engine
 

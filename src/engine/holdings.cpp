@@ -279,7 +279,7 @@ std::expected<void, std::string> GameState::buy_slots(uint64_t airport, uint32_t
   if (cash < cost)
     return refuse(fmt::format("Not enough cash: {} slots at {} cost {}.", count, a.iata, fmt_money_full(cost)));
 
-  post(TxCategory::AirportInvestment, -cost, fmt::format("{} slots bought at {}", count, a.iata));
+  post(TxCategory::AirportInvestment, -cost, fmt::format("{} bought at {}", fmt_count(count, "slot", "slots"), a.iata));
   AirportHolding& h = holding_mut_or_insert(airport);
   h.slots = num::add_sat(h.slots, count);
   h.investment = num::add_sat_i64(h.investment, cost);

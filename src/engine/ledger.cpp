@@ -82,7 +82,8 @@ TxGroup tx_group(TxCategory c) {
   if (i <= tx_index(TxCategory::OtherIncome)) return TxGroup::Revenue;
   if (i <= tx_index(TxCategory::LoanInterest)) return TxGroup::Expense;
   if (i <= tx_index(TxCategory::AirportInvestment)) return TxGroup::Capital;
-  return TxGroup::Financing;
+  if (i <= tx_index(TxCategory::LoanRepayment)) return TxGroup::Financing;
+  return TxGroup::Rewards;
 }
 
 std::string_view tx_group_label(TxGroup g) {

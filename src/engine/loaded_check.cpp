@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -94,11 +95,30 @@ Problem check_references(const GameState& g) {
   return std::nullopt;
 }
 
+// A save made before the Rewards category holds 26 totals everywhere; one
+// made since holds 27. Either is read, never a mixture.
 Problem check_sizes(const GameState& g) {
-  if (g.ledger.archived.size() != TX_CATEGORY_COUNT) return "the ledger summary has the wrong size";
+  const std::size_t n = g.ledger.archived.size();
+  if (n != TX_CATEGORY_COUNT && n != OLD_TX_CATEGORY_COUNT) return "the ledger summary has the wrong size";
   for (const DayReport& r : g.reports)
-    if (r.cats.size() != TX_CATEGORY_COUNT) return "a day report has the wrong size";
+    if (r.cats.size() != n) return "a day report has the wrong size";
   return std::nullopt;
+}
+
+// Before the Rewards category, task and achievement rewards were booked as
+// OtherIncome, and nothing else booked it: in such a save all of it moves to
+// Rewards, so the old rewards leave the operating figures as new ones do.
+void move_old_rewards(GameState& g) {
+  if (g.ledger.archived.size() != OLD_TX_CATEGORY_COUNT) return;
+  constexpr std::size_t OLD = tx_index(TxCategory::OtherIncome);
+  auto move = [](std::vector<int64_t>& cats) {
+    cats.resize(TX_CATEGORY_COUNT, 0);
+    cats[tx_index(TxCategory::Rewards)] = std::exchange(cats[OLD], 0);
+  };
+  move(g.ledger.archived);
+  for (DayReport& r : g.reports) move(r.cats);
+  for (Transaction& t : g.ledger.entries)
+    if (t.category == TxCategory::OtherIncome) t.category = TxCategory::Rewards;
 }
 
 Problem check_research(const GameState& g) {
@@ -180,6 +200,7 @@ std::expected<void, std::string> GameState::validate_loaded() {
   if (!counters) return std::unexpected(std::move(problem));
 
   // Every check passed: only now is anything changed.
+  move_old_rewards(*this);
   for (uint8_t& level : research.levels) level = std::min(level, MAX_RESEARCH_LEVEL);
   next_id = counters->next_id;
   ledger.next_id = counters->next_tx_id;

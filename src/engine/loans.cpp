@@ -100,8 +100,8 @@ std::expected<uint32_t, std::string> GameState::take_loan(int64_t amount, uint32
 
   post(TxCategory::LoanProceeds, amount, fmt::format("Bank loan {} over {} days", fmt_money_full(amount), term_days));
   notify(NoteLevel::Info, NoteCategory::Finance, "Loan approved",
-         fmt::format("{} at {:.1f}% over {} days; you will pay {} a day.", fmt_money_full(amount),
-                     100.0 * q->annual_rate, term_days, fmt_money_full(q->daily_payment)));
+         fmt::format("{} at {} over {} days; you will pay {} a day.", fmt_money_full(amount),
+                     fmt_percent(100.0 * q->annual_rate, 1), term_days, fmt_money_full(q->daily_payment)));
   return id;
 }
 

@@ -203,13 +203,16 @@ std::expected<void, std::string> GameState::close_route(uint32_t route_id) {
 // Fares
 // ---------------------------------------------------------------------------
 
-void GameState::set_route_prices(uint32_t route_id, const Prices& prices) {
+std::expected<void, std::string> GameState::set_route_prices(uint32_t route_id, const Prices& prices) {
   Route* r = route_by_id(route_id);
-  if (!r) return;
+  // A route closed since the editor opened: the caller says so rather than
+  // report prices that were never set.
+  if (!r) return std::unexpected(std::string("Route not found."));
   const demand::PriceGuide guide = demand::price_guide(
       r->origin, r->dest, r->distance_km, demand::competitors(r->origin, r->dest, r->competitor_delta));
   for (std::size_t c = 0; c < CLASS_COUNT; ++c) r->prices.pax[c] = clamp_fare(prices.pax[c], guide.base[c]);
   r->prices.cargo = clamp_fare(prices.cargo, guide.cargo);
+  return {};
 }
 
 // ---------------------------------------------------------------------------

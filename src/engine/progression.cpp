@@ -205,7 +205,7 @@ void GameState::check_achievements() {
     const std::vector<Feature> before = locked_features();
     achievements.emplace_back(std::string(grant->id), minute);
     announce_unlocks(before);
-    if (grant->cash > 0) post(TxCategory::OtherIncome, grant->cash, fmt::format("Achievement: {}", grant->title));
+    if (grant->cash > 0) post(TxCategory::Rewards, grant->cash, fmt::format("Achievement: {}", grant->title));
     notify(NoteLevel::Success, NoteCategory::Achievement, fmt::format("Achievement: {}", grant->title),
            fmt::format("{}.{}", grant->description, reward_suffix(grant->xp, grant->cash)));
     // Its level-up notices follow the achievement's own; the next scan starts

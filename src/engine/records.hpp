@@ -268,31 +268,38 @@ enum class TxCategory : uint8_t {
   Insurance, Marketing, Research, Leasing, Facilities, RouteFees, LoanInterest,
   AircraftPurchase, AircraftSale, LeaseDeposit, AirportInvestment,
   InitialCapital, LoanProceeds, LoanRepayment,
+  // Daily-task and achievement rewards: cash that no flight earned, so kept
+  // out of the operating figures. Appended so the older categories keep
+  // their places; saves made before it held rewards under OtherIncome.
+  Rewards,
 };
-inline constexpr std::size_t TX_CATEGORY_COUNT = 26;
+inline constexpr std::size_t TX_CATEGORY_COUNT = 27;
+// Ledgers and day reports of saves made before Rewards existed.
+inline constexpr std::size_t OLD_TX_CATEGORY_COUNT = 26;
 inline constexpr std::array<std::string_view, TX_CATEGORY_COUNT> TX_CATEGORY_NAMES = {
     "TicketRevenue", "CargoRevenue", "AncillaryRevenue", "OtherIncome", "Fuel", "LandingFees",
     "AirportFees", "CrewCosts", "Maintenance", "FlightOperations", "Salaries", "StaffCosts",
     "Insurance", "Marketing", "Research", "Leasing", "Facilities", "RouteFees", "LoanInterest",
     "AircraftPurchase", "AircraftSale", "LeaseDeposit", "AirportInvestment", "InitialCapital",
-    "LoanProceeds", "LoanRepayment"};
+    "LoanProceeds", "LoanRepayment", "Rewards"};
 // What the finance screens and the ledger table show.
 inline constexpr std::array<std::string_view, TX_CATEGORY_COUNT> TX_CATEGORY_LABELS = {
     "Ticket revenue", "Cargo revenue", "Ancillary revenue", "Other income", "Fuel", "Landing fees",
     "Airport fees", "Crew costs", "Maintenance", "Flight operations", "Salaries", "Staff costs",
     "Insurance", "Marketing", "Research", "Leasing", "Facilities", "Route fees", "Loan interest",
     "Aircraft purchase", "Aircraft sale", "Lease deposit", "Airport investment", "Initial capital",
-    "Loan proceeds", "Loan repayment"};
+    "Loan proceeds", "Loan repayment", "Rewards"};
 
-// Category groups: index ranges 0-3, 4-18, 19-22, 23-25.
-enum class TxGroup : uint8_t { Revenue, Expense, Capital, Financing };
-inline constexpr std::array<std::string_view, 4> TX_GROUP_LABELS = {"Revenue", "Expense", "Capital", "Financing"};
+// Category groups: index ranges 0-3, 4-18, 19-22, 23-25, and 26.
+enum class TxGroup : uint8_t { Revenue, Expense, Capital, Financing, Rewards };
+inline constexpr std::array<std::string_view, 5> TX_GROUP_LABELS = {"Revenue", "Expense", "Capital", "Financing",
+                                                                    "Rewards"};
 
 constexpr std::size_t tx_index(TxCategory c) { return static_cast<std::size_t>(c); }
 std::string_view tx_category_label(TxCategory c);
 TxGroup tx_group(TxCategory c);
 std::string_view tx_group_label(TxGroup g);
-// The category at an index 0..25, or none.
+// The category at an index 0..26, or none.
 std::optional<TxCategory> tx_category_at(std::size_t index);
 // Revenue and operating expenses: what operating profit sums.
 bool is_operating(TxCategory c);

@@ -93,106 +93,123 @@ std::unexpected<GameState::Reject> reject(std::string text) {
 
 constexpr std::array<bool, 7> NO_DAYS{};
 
-}  // namespace
+// The rules a schedule entry is checked against, in the order they are
+// checked: the first refusal wins. validate_inner walks them for any entry;
+// earliest_departure walks them for a one-off at each candidate mark, having
+// worked out once the rules that do not depend on the departure time.
+enum class Rule : uint8_t {
+  Weekly,    // weekly timetables are open (recurring entries only)
+  Plan,      // the rotation can be planned
+  OneADay,   // one rotation a day until several are open (recurring entries only)
+  When,      // a one-off an hour ahead; a recurring entry on some day
+  Aircraft,  // the aircraft free to fly the route, the rotation under a week
+  Itself,    // a recurring rotation clear of itself (recurring entries only)
+  Others,    // clear of the aircraft's other entries
+  Crew,      // pilots and cabin crew on the payroll
+  Slots,     // a slot at both ends on the days it needs one
+};
+constexpr std::array<Rule, 9> RULES = {Rule::Weekly, Rule::Plan,   Rule::OneADay, Rule::When, Rule::Aircraft,
+                                       Rule::Itself, Rule::Others, Rule::Crew,    Rule::Slots};
 
-// ---------------------------------------------------------------------------
-// Validation
-// ---------------------------------------------------------------------------
+// The rules a one-off is not held to.
+constexpr bool recurring_only(Rule r) { return r == Rule::Weekly || r == Rule::OneADay || r == Rule::Itself; }
+// The rules whose answer for a one-off depends on when it departs.
+constexpr bool depends_on_time(Rule r) { return r == Rule::When || r == Rule::Others || r == Rule::Slots; }
 
-std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_inner(
-    uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute, const std::array<bool, 7>& days,
-    uint32_t extra_ground_min, std::optional<uint64_t> once_at) const {
-  const bool one_off = once_at.has_value();
+constexpr std::string_view LEAD_TEXT = "A one-off flight must start at least an hour in the future.";
 
-  if (!one_off)
-    if (auto ok = require(Feature::WeeklySchedules); !ok) return reject(ok.error());
-
-  const uint32_t dep = one_off ? static_cast<uint32_t>(*once_at % time::MINUTES_PER_DAY) : dep_minute;
-  auto planned = plan_rotation(aircraft_id, route_id, dep, extra_ground_min);
-  if (!planned) return reject(planned.error());
-  const RotationPlan plan = *planned;
-  const uint32_t ret = plan.return_depart;
-  const uint32_t length = plan.rotation_min;
-  // plan_rotation found both.
-  const Aircraft& ac = *aircraft_by_id(aircraft_id);
-  const Route& route = *route_by_id(route_id);
-
-  if (!one_off && !is_unlocked(Feature::MultiRotations)) {
-    for (uint32_t d = 0; d < 7; ++d) {
-      if (!days[d]) continue;
-      const bool taken = std::any_of(schedules.begin(), schedules.end(), [&](const ScheduleEntry& e) {
-        return e.aircraft_id == aircraft_id && !e.once_at && e.days[d];
-      });
-      if (taken)
-        return reject(fmt::format("{} already has a rotation on {}. Several rotations a day: {}", ac.registration,
-                                  schedule::WEEKDAY_NAMES[d], unlock_text(Feature::MultiRotations)));
-    }
-  }
-
-  if (one_off) {
-    if (!schedule::one_off_in_time(*once_at, minute))
-      return reject("A one-off flight must start at least an hour in the future.");
-  } else if (std::none_of(days.begin(), days.end(), [](bool b) { return b; })) {
-    return reject("Choose at least one day of the week.");
-  }
-
-  if (ac.maintenance) return reject(fmt::format("{} is in maintenance and cannot be scheduled.", ac.registration));
-  if (ac.grounded) return reject(fmt::format("{} is grounded and cannot be scheduled.", ac.registration));
-  const bool ferrying = std::any_of(flights.begin(), flights.end(), [&](const Flight& f) {
-    return f.aircraft_id == aircraft_id && f.ferry && !flights::is_finished(f.status);
+// The Aircraft rule: in maintenance, grounded, on a ferry flight, unfit for
+// the route, or a rotation of a week or more.
+std::optional<std::string> aircraft_refusal(const GameState& g, const Aircraft& ac, uint32_t route_id,
+                                            uint32_t length) {
+  if (ac.maintenance) return fmt::format("{} is in maintenance and cannot be scheduled.", ac.registration);
+  if (ac.grounded) return fmt::format("{} is grounded and cannot be scheduled.", ac.registration);
+  const bool ferrying = std::any_of(g.flights.begin(), g.flights.end(), [&](const Flight& f) {
+    return f.aircraft_id == ac.id && f.ferry && !flights::is_finished(f.status);
   });
   if (ferrying)
-    return reject(fmt::format("{} is waiting for or flying a ferry flight and cannot be scheduled until it lands.",
-                              ac.registration));
-  if (auto fits = check_aircraft_for_route(aircraft_id, route_id); !fits) return reject(fits.error());
-  if (length >= schedule::MINUTES_PER_WEEK) return reject("A rotation of a week or longer cannot be scheduled.");
+    return fmt::format("{} is waiting for or flying a ferry flight and cannot be scheduled until it lands.",
+                       ac.registration);
+  if (auto fits = g.check_aircraft_for_route(ac.id, route_id); !fits) return std::move(fits.error());
+  if (length >= schedule::MINUTES_PER_WEEK) return "A rotation of a week or longer cannot be scheduled.";
+  return std::nullopt;
+}
 
-  const std::vector<Interval> mine = one_off ? schedule::split_week(schedule::week_minute(*once_at), length)
-                                             : schedule::recurring_intervals(dep, days, length);
-  if (!one_off && schedule::overlaps_itself(mine))
-    return reject(fmt::format("The rotation takes {}h {:02}m, so it would overlap itself on the selected days.",
-                              length / 60, length % 60));
+// The Crew rule: the type's pilots and the cabin's crew on the payroll.
+std::optional<std::string> crew_refusal(const GameState& g, const Aircraft& ac) {
+  const data::aircraft::AircraftType& type = GameState::ac_type(ac);
+  const uint32_t pilots = g.staff.groups[staff::group_index(staff::Group::Pilots)].count;
+  if (pilots < type.pilots)
+    return fmt::format("The {} needs {} pilots on the payroll; you employ {}.", type.name, type.pilots, pilots);
+  if (type.is_freighter()) return std::nullopt;
+  const uint64_t needed = staff::cabin_crew_units(ac.cabin);
+  const uint32_t cabin = g.staff.groups[staff::group_index(staff::Group::CabinCrew)].count;
+  if (cabin < needed) return fmt::format("This cabin needs {} cabin crew on the payroll; you employ {}.", needed, cabin);
+  return std::nullopt;
+}
 
-  for (const ScheduleEntry& e : schedules) {
+// The Others rule's refusal: the entry the rotation runs into.
+std::string overlap_text(const GameState& g, const Aircraft& ac, const ScheduleEntry& e) {
+  const Route& other = *g.route_by_id(e.route_id);
+  return fmt::format("{} overlaps {}{} ({}).", ac.registration, g.airline.code, schedule::flight_number_base(e),
+                     route_label_hyphen(other.origin, other.dest));
+}
+
+// The Slots rule's refusal.
+std::string slot_text(uint64_t airport, uint64_t needed, uint32_t weekday, uint32_t held) {
+  return fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
+                     "slots. Buy more slots first.",
+                     iata_of(airport), needed, schedule::WEEKDAY_NAMES[weekday], held);
+}
+
+// The OneADay rule: a recurring rotation on a day that already has one.
+std::optional<std::string> one_a_day_refusal(const GameState& g, const Aircraft& ac, const std::array<bool, 7>& days) {
+  if (g.is_unlocked(Feature::MultiRotations)) return std::nullopt;
+  for (uint32_t d = 0; d < 7; ++d) {
+    if (!days[d]) continue;
+    const bool taken = std::any_of(g.schedules.begin(), g.schedules.end(), [&](const ScheduleEntry& e) {
+      return e.aircraft_id == ac.id && !e.once_at && e.days[d];
+    });
+    if (taken)
+      return fmt::format("{} already has a rotation on {}. Several rotations a day: {}", ac.registration,
+                         schedule::WEEKDAY_NAMES[d], g.unlock_text(Feature::MultiRotations));
+  }
+  return std::nullopt;
+}
+
+// The Others rule for any entry: the first of the aircraft's entries the
+// rotation (`mine`, its place in the week) runs into.
+const ScheduleEntry* overlapped_entry(const GameState& g, uint32_t aircraft_id, std::optional<uint64_t> once_at,
+                                      uint32_t length, const std::vector<Interval>& mine) {
+  for (const ScheduleEntry& e : g.schedules) {
     if (e.aircraft_id != aircraft_id) continue;
-    const auto offsets = rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
+    const auto offsets = g.rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
     if (!offsets) continue;
     const uint32_t other_length = offsets->second;
     bool conflict = false;
-    if (e.once_at && one_off) {
+    if (e.once_at && once_at) {
       conflict = *once_at < *e.once_at + other_length && *e.once_at < *once_at + length;
     } else if (!e.once_at) {
       conflict = schedule::intervals_overlap(mine, schedule::recurring_intervals(e.dep_minute, e.days, other_length));
-    } else if (minute < *e.once_at + other_length) {
+    } else if (g.minute < *e.once_at + other_length) {
       // A recurring rotation against a one-off that is not over yet: only the
       // one-off's place in the week counts, whatever its date.
       conflict = schedule::intervals_overlap(mine, schedule::split_week(schedule::week_minute(*e.once_at), other_length));
     }
-    if (conflict) {
-      const Route& other = *route_by_id(e.route_id);
-      return reject(fmt::format("{} overlaps {}{} ({}).", ac.registration, airline.code,
-                                schedule::flight_number_base(e), route_label_hyphen(other.origin, other.dest)));
-    }
+    if (conflict) return &e;
   }
+  return nullptr;
+}
 
-  const data::aircraft::AircraftType& type = ac_type(ac);
-  const uint32_t pilots = staff.groups[staff::group_index(staff::Group::Pilots)].count;
-  if (pilots < type.pilots)
-    return reject(fmt::format("The {} needs {} pilots on the payroll; you employ {}.", type.name, type.pilots, pilots));
-  if (!type.is_freighter()) {
-    const uint64_t needed = staff::cabin_crew_units(ac.cabin);
-    const uint32_t cabin = staff.groups[staff::group_index(staff::Group::CabinCrew)].count;
-    if (cabin < needed)
-      return reject(fmt::format("This cabin needs {} cabin crew on the payroll; you employ {}.", needed, cabin));
-  }
-
-  // Airport slots: the departures this entry adds on each weekday at either
-  // end, against what the airline holds there.
+// The Slots rule for any entry: the departures it adds on each weekday at
+// either end, against what the airline holds there.
+std::optional<std::string> slots_refusal(const GameState& g, const Route& route, uint32_t dep, uint32_t ret,
+                                         const std::array<bool, 7>& days, std::optional<uint64_t> once_at) {
   std::array<uint32_t, 7> new_origin{};
   std::array<uint32_t, 7> new_dest{};
   uint64_t origin_day = 0;
   uint64_t dest_day = 0;
-  if (one_off) {
+  if (once_at) {
     origin_day = *once_at / time::MINUTES_PER_DAY;
     dest_day = (*once_at + ret) / time::MINUTES_PER_DAY;
     new_origin[schedule::weekday_of_day(origin_day)] += 1;
@@ -209,25 +226,79 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   for (std::size_t k = 0; k < ends.size(); ++k) {
     const uint64_t airport = ends[k].first;
     const std::array<uint32_t, 7>& added = *ends[k].second;
-    const AirportHolding* h = holding(airport);
+    const AirportHolding* h = g.holding(airport);
     const uint32_t held = h ? h->slots : 0;
-    std::array<uint32_t, 7> usage = slot_usage(airport);
-    if (one_off) {
+    std::array<uint32_t, 7> usage = g.slot_usage(airport);
+    if (once_at) {
       const uint64_t day = k == 0 ? origin_day : dest_day;
       const uint32_t wd = schedule::weekday_of_day(day);
-      usage[wd] = num::add_sat(usage[wd], one_off_usage(airport, static_cast<uint32_t>(std::min<uint64_t>(day, UINT32_MAX))));
+      usage[wd] = num::add_sat(usage[wd], g.one_off_usage(airport, static_cast<uint32_t>(std::min<uint64_t>(day, UINT32_MAX))));
     }
     for (uint32_t d = 0; d < 7; ++d) {
       if (added[d] == 0) continue;
       const uint64_t needed = uint64_t{added[d]} + usage[d];
-      if (needed > held)
-        return std::unexpected(Reject{
-            true, fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
-                              "slots. Buy more slots first.",
-                              iata_of(airport), needed, schedule::WEEKDAY_NAMES[d], held)});
+      if (needed > held) return slot_text(airport, needed, d, held);
     }
   }
+  return std::nullopt;
+}
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Validation
+// ---------------------------------------------------------------------------
+
+std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_inner(
+    uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute, const std::array<bool, 7>& days,
+    uint32_t extra_ground_min, std::optional<uint64_t> once_at) const {
+  const bool one_off = once_at.has_value();
+  const uint32_t dep = one_off ? static_cast<uint32_t>(*once_at % time::MINUTES_PER_DAY) : dep_minute;
+  // Known from the Plan rule on: it found both the aircraft and the route.
+  RotationPlan plan;
+  const Aircraft* ac = nullptr;
+  std::vector<Interval> mine;  // the rotation's place in the week
+
+  for (const Rule rule : RULES) {
+    if (one_off && recurring_only(rule)) continue;
+    std::optional<std::string> refusal;
+    switch (rule) {
+      case Rule::Weekly:
+        if (auto ok = require(Feature::WeeklySchedules); !ok) refusal = std::move(ok.error());
+        break;
+      case Rule::Plan: {
+        auto planned = plan_rotation(aircraft_id, route_id, dep, extra_ground_min);
+        if (!planned) return reject(planned.error());
+        plan = *planned;
+        ac = aircraft_by_id(aircraft_id);
+        mine = one_off ? schedule::split_week(schedule::week_minute(*once_at), plan.rotation_min)
+                       : schedule::recurring_intervals(dep, days, plan.rotation_min);
+        break;
+      }
+      case Rule::OneADay: refusal = one_a_day_refusal(*this, *ac, days); break;
+      case Rule::When:
+        if (one_off && !schedule::one_off_in_time(*once_at, minute)) refusal = std::string(LEAD_TEXT);
+        if (!one_off && std::none_of(days.begin(), days.end(), [](bool b) { return b; }))
+          refusal = "Choose at least one day of the week.";
+        break;
+      case Rule::Aircraft: refusal = aircraft_refusal(*this, *ac, route_id, plan.rotation_min); break;
+      case Rule::Itself:
+        if (schedule::overlaps_itself(mine))
+          refusal = fmt::format("The rotation takes {}, so it would overlap itself on the selected days.",
+                                fmt_duration(uint32_t(plan.rotation_min)));
+        break;
+      case Rule::Others:
+        if (const ScheduleEntry* e = overlapped_entry(*this, aircraft_id, once_at, plan.rotation_min, mine))
+          refusal = overlap_text(*this, *ac, *e);
+        break;
+      case Rule::Crew: refusal = crew_refusal(*this, *ac); break;
+      case Rule::Slots:
+        if (auto short_of = slots_refusal(*this, *route_by_id(route_id), dep, plan.return_depart, days, once_at))
+          return std::unexpected(Reject{true, std::move(*short_of)});
+        break;
+    }
+    if (refusal) return reject(std::move(*refusal));
+  }
   return plan;
 }
 
@@ -326,13 +397,11 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
   const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
   const uint64_t t0 = (from + 4) / 5 * 5;
 
-  // The same rules, in the same order, as validate_inner for a one-off with
-  // no extra ground time. Everything that does not depend on the departure
-  // time is worked out once here, not at every candidate mark; keep the two
-  // in step.
-  std::optional<std::string> before_lead;   // refusals ahead of the lead-time rule
-  std::optional<std::string> after_lead;    // between the lead time and the overlaps
-  std::optional<std::string> after_overlap; // between the overlaps and the slots
+  // The rules' list for a one-off with no extra ground time. What does not
+  // depend on the departure time is worked out once here, not at every
+  // candidate mark: each such rule's refusal, by its place in the list.
+  std::array<std::optional<std::string>, RULES.size()> fixed;
+  const auto at = [](Rule r) { return static_cast<std::size_t>(r); };
 
   struct Other {
     std::optional<uint64_t> once_at;
@@ -355,26 +424,13 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
 
   auto planned = plan_rotation(aircraft_id, route_id, 0, 0);
   if (!planned) {
-    before_lead = std::move(planned.error());
+    fixed[at(Rule::Plan)] = std::move(planned.error());
   } else {
     ret = planned->return_depart;
     length = planned->rotation_min;
     const Route& route = *route_by_id(route_id);
-
-    if (ac->maintenance) {
-      after_lead = fmt::format("{} is in maintenance and cannot be scheduled.", ac->registration);
-    } else if (ac->grounded) {
-      after_lead = fmt::format("{} is grounded and cannot be scheduled.", ac->registration);
-    } else if (std::any_of(flights.begin(), flights.end(), [&](const Flight& f) {
-                 return f.aircraft_id == aircraft_id && f.ferry && !flights::is_finished(f.status);
-               })) {
-      after_lead = fmt::format("{} is waiting for or flying a ferry flight and cannot be scheduled until it lands.",
-                               ac->registration);
-    } else if (auto fits = check_aircraft_for_route(aircraft_id, route_id); !fits) {
-      after_lead = std::move(fits.error());
-    } else if (length >= schedule::MINUTES_PER_WEEK) {
-      after_lead = "A rotation of a week or longer cannot be scheduled.";
-    }
+    fixed[at(Rule::Aircraft)] = aircraft_refusal(*this, *ac, route_id, length);
+    fixed[at(Rule::Crew)] = crew_refusal(*this, *ac);
 
     // Each entry's rotation figures were worked out once, for the overlap
     // and the slot rules below (rotation_offsets reads nothing the search
@@ -394,18 +450,6 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       others.push_back(std::move(o));
     }
 
-    const data::aircraft::AircraftType& type = ac_type(*ac);
-    const uint32_t pilots = staff.groups[staff::group_index(staff::Group::Pilots)].count;
-    if (pilots < type.pilots) {
-      after_overlap =
-          fmt::format("The {} needs {} pilots on the payroll; you employ {}.", type.name, type.pilots, pilots);
-    } else if (!type.is_freighter()) {
-      const uint64_t needed = staff::cabin_crew_units(ac->cabin);
-      const uint32_t cabin = staff.groups[staff::group_index(staff::Group::CabinCrew)].count;
-      if (cabin < needed)
-        after_overlap = fmt::format("This cabin needs {} cabin crew on the payroll; you employ {}.", needed, cabin);
-    }
-
     ends[0].airport = route.origin;
     ends[1].airport = route.dest;
     for (End& end : ends) {
@@ -421,57 +465,53 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
   // The refusal at one candidate mark, kept as what it takes to word it: a
   // day's search of refused marks words only the last one.
   struct Refusal {
-    enum class Kind : uint8_t { None, BeforeLead, Lead, AfterLead, Overlap, AfterOverlap, Slot };
-    Kind kind = Kind::None;
-    std::size_t index = 0;  // the other entry, or the end short of slots
+    std::optional<Rule> rule;  // none: the mark is free
+    std::size_t index = 0;     // the other entry, or the end short of slots
     uint64_t needed = 0;
     uint32_t weekday = 0;
   };
-  using Kind = Refusal::Kind;
+  // The departures a mark's day needs at an end, its own included.
+  const auto needed_at = [&](const End& end, uint64_t day_number) {
+    const uint64_t day = std::min<uint64_t>(day_number, UINT32_MAX);
+    const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
+    return uint64_t{1} + num::add_sat(end.usage[schedule::weekday_of_day(day_number)], count);
+  };
+  // The list walked at one mark: the fixed rules' answers, the others asked.
   auto refusal = [&](uint64_t t) -> Refusal {
-    if (before_lead) return {Kind::BeforeLead};
-    if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {Kind::Lead};
-    if (after_lead) return {Kind::AfterLead};
-    const schedule::WeekParts mine = schedule::week_parts(schedule::week_minute(t), length);
-    for (std::size_t i = 0; i < others.size(); ++i) {
-      const Other& o = others[i];
-      const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
-                                      : schedule::parts_overlap(mine, o.week);
-      if (conflict) return {Kind::Overlap, i};
-    }
-    if (after_overlap) return {Kind::AfterOverlap};
-    const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-      const End& end = ends[k];
-      const uint32_t wd = schedule::weekday_of_day(days[k]);
-      const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
-      const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
-      const uint64_t needed = uint64_t{1} + num::add_sat(end.usage[wd], count);
-      if (needed > end.held) return {Kind::Slot, k, needed, wd};
+    for (const Rule rule : RULES) {
+      if (recurring_only(rule)) continue;
+      if (!depends_on_time(rule)) {
+        if (fixed[at(rule)]) return {rule};
+        continue;
+      }
+      if (rule == Rule::When) {
+        if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {rule};
+      } else if (rule == Rule::Others) {
+        const schedule::WeekParts week = schedule::week_parts(schedule::week_minute(t), length);
+        for (std::size_t i = 0; i < others.size(); ++i) {
+          const Other& o = others[i];
+          const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
+                                          : schedule::parts_overlap(week, o.week);
+          if (conflict) return {rule, i};
+        }
+      } else {  // Slots
+        const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+          const uint64_t needed = needed_at(ends[k], days[k]);
+          if (needed > ends[k].held) return {rule, k, needed, schedule::weekday_of_day(days[k])};
+        }
+      }
     }
     return {};
   };
   auto words = [&](const Refusal& r) -> std::string {
-    switch (r.kind) {
-      case Kind::None: break;
-      case Kind::BeforeLead: return *before_lead;
-      case Kind::Lead: return "A one-off flight must start at least an hour in the future.";
-      case Kind::AfterLead: return *after_lead;
-      case Kind::Overlap: {
-        const ScheduleEntry& e = *others[r.index].entry;
-        const Route& other = *route_by_id(e.route_id);
-        return fmt::format("{} overlaps {}{} ({}).", ac->registration, airline.code,
-                           schedule::flight_number_base(e), route_label_hyphen(other.origin, other.dest));
-      }
-      case Kind::AfterOverlap: return *after_overlap;
-      case Kind::Slot: {
-        const End& end = ends[r.index];
-        return fmt::format("Airport slot unavailable at {}: {} departures would be needed on {} but you hold {} "
-                           "slots. Buy more slots first.",
-                           iata_of(end.airport), r.needed, schedule::WEEKDAY_NAMES[r.weekday], end.held);
-      }
+    if (!r.rule) return {};
+    switch (*r.rule) {
+      case Rule::When: return std::string(LEAD_TEXT);
+      case Rule::Others: return overlap_text(*this, *ac, *others[r.index].entry);
+      case Rule::Slots: return slot_text(ends[r.index].airport, r.needed, r.weekday, ends[r.index].held);
+      default: return *fixed[at(*r.rule)];
     }
-    return {};
   };
 
   // A mark is free only if both ends have a slot for it, and the slots
@@ -484,21 +524,15 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
     if (last_days && last_days->first == days) return last_days->second;
     bool free = true;
-    for (std::size_t k = 0; k < ends.size() && free; ++k) {
-      const End& end = ends[k];
-      const uint32_t wd = schedule::weekday_of_day(days[k]);
-      const uint64_t day = std::min<uint64_t>(days[k], UINT32_MAX);
-      const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
-      if (uint64_t{1} + num::add_sat(end.usage[wd], count) > end.held) free = false;
-    }
+    for (std::size_t k = 0; k < ends.size() && free; ++k) free = needed_at(ends[k], days[k]) <= ends[k].held;
     last_days = std::pair{days, free};
     return free;
   };
-  const bool refused_everywhere = before_lead || after_lead || after_overlap;
+  const bool refused_everywhere = std::any_of(fixed.begin(), fixed.end(), [](const auto& f) { return f.has_value(); });
   if (!refused_everywhere) {
     for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
       const uint64_t t = t0 + 5 * uint64_t{i};
-      if (slots_free(t) && refusal(t).kind == Kind::None) return t;
+      if (slots_free(t) && !refusal(t).rule) return t;
     }
   }
   static_assert(schedule::DEPARTURE_SEARCH_STEPS > 0);

@@ -269,11 +269,12 @@ std::string report(const Run& run, uint64_t days) {
   const uint64_t denom = s.flights + s.cancelled == 0 ? 1 : s.flights + s.cancelled;
   const double technical = 100.0 * static_cast<double>(s.technical) / static_cast<double>(denom);
   const double cancelled = 100.0 * static_cast<double>(s.cancelled) / static_cast<double>(denom);
-  fmt::format_to(app, "  (c) load factor 55-95%: {} ({:.1f}%)\n", pass(load >= 55.0 && load <= 95.0), load);
-  fmt::format_to(app, "  (d) technical failures <= 3% of flights: {} ({:.2f}%)\n", pass(technical <= 3.0), technical);
-  fmt::format_to(app, "  (e) cancellations <= 5%: {} ({:.2f}%)\n", pass(cancelled <= 5.0), cancelled);
-  fmt::format_to(app, "  (f) flights below 20% load on established routes: {:.1f}% ({} of {} sampled)\n",
-                 run.watch.low_share(), run.watch.low_load, run.watch.sampled);
+  fmt::format_to(app, "  (c) load factor 55-95%: {} ({})\n", pass(load >= 55.0 && load <= 95.0), fmt_percent(load, 1));
+  fmt::format_to(app, "  (d) technical failures <= 3% of flights: {} ({})\n", pass(technical <= 3.0),
+                 fmt_percent(technical, 2));
+  fmt::format_to(app, "  (e) cancellations <= 5%: {} ({})\n", pass(cancelled <= 5.0), fmt_percent(cancelled, 2));
+  fmt::format_to(app, "  (f) flights below 20% load on established routes: {} ({} of {} sampled)\n",
+                 fmt_percent(run.watch.low_share(), 1), run.watch.low_load, run.watch.sampled);
   return fmt::to_string(out);
 }
 

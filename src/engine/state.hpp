@@ -305,8 +305,8 @@ struct GameState {
   // Checks nothing; both rows must be valid. Charges the route fee when asked.
   uint32_t create_route(uint64_t origin, uint64_t dest, bool charge);
   std::expected<void, std::string> close_route(uint32_t route_id);
-  // Clamped to the route's price guide; an unknown route is ignored.
-  void set_route_prices(uint32_t route_id, const Prices& prices);
+  // Clamped to the route's price guide; an unknown route is refused.
+  std::expected<void, std::string> set_route_prices(uint32_t route_id, const Prices& prices);
   std::expected<void, std::string> check_type_for_pair(std::string_view type_code, uint64_t origin,
                                                        uint64_t dest) const;
   std::expected<void, std::string> check_aircraft_for_route(uint32_t aircraft_id, uint32_t route_id) const;
@@ -440,6 +440,12 @@ struct GameState {
   // and no change when it has no booking context.
   Bookings take_bookings(uint32_t flight_id);
   Bookings estimate_bookings(uint32_t flight_id) const;
+  // Whether an aircraft of this type takes cargo bookings: a freighter always,
+  // a passenger aircraft once the cargo feature is open. The booking and every
+  // forecast ask this one rule, so a forecast never counts cargo a flight
+  // would not carry.
+  bool books_cargo(const data::aircraft::AircraftType& type) const;
+  bool books_cargo(bool freighter) const;
 
   // Economics (economics.cpp).
   FlightEconomics flight_economics(const FlightParams& params) const;

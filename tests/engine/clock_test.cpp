@@ -37,13 +37,6 @@ GameState at_level(uint32_t level) {
   return g;
 }
 
-auto fields(const GameState& g) {
-  return std::tie(g.airline, g.minute, g.speed, g.fuel_index, g.aircraft, g.routes, g.schedules, g.flights,
-                  g.flight_log, g.holdings, g.staff, g.ledger, g.cash, g.reports, g.loans, g.research, g.campaigns,
-                  g.events, g.notifications, g.achievements, g.stats, g.next_id, g.schedule_seq, g.daily,
-                  g.autosave_due);
-}
-
 const engine::state::Notification* find_note(const GameState& g, std::string_view title) {
   for (const auto& n : g.notifications)
     if (n.title == title) return &n;
@@ -170,7 +163,7 @@ TEST(MinuteStep, ASeedReplaysTheSameGame) {
   Rng rb = Rng::seeded(99);
   a.advance_with(5 * 1440, ra);
   b.advance_with(5 * 1440, rb);
-  EXPECT_TRUE(fields(a) == fields(b));
+  EXPECT_TRUE(game_fixture::same_state(a, b));
   EXPECT_GT(a.stats.flights, 0u);
 }
 

@@ -571,7 +571,7 @@ TEST(DailyClaim, TaskThenAllDoneThenStreak) {
   EXPECT_EQ(g.ledger.entries[0].description, "Daily task complete: Complete 1 flight");
   EXPECT_EQ(g.ledger.entries[1].description, "Daily tasks: all done: Every task for today is finished.");
   EXPECT_EQ(g.ledger.entries[2].description, "Daily task streak: All tasks finished 7 days in a row.");
-  for (const auto& tx : g.ledger.entries) EXPECT_EQ(tx.category, TxCategory::OtherIncome);
+  for (const auto& tx : g.ledger.entries) EXPECT_EQ(tx.category, TxCategory::Rewards);  // no flight earned them
   EXPECT_EQ(g.cash, 3'650'000);
   EXPECT_EQ(g.airline.xp, 640u);
   EXPECT_EQ(g.daily.streak, 0u);

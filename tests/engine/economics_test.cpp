@@ -9,6 +9,9 @@
 #include "data/aircraft.hpp"
 #include "engine/demand.hpp"
 #include "engine/geo.hpp"
+#include "engine/progression.hpp"
+#include "engine/rng.hpp"
+#include "engine/setup.hpp"
 #include "market_fixture.hpp"
 
 using namespace engine::state;
@@ -270,8 +273,8 @@ TEST(RouteEstimate, PairWithoutRoute) {
     EXPECT_EQ(est.pax[c], std::min(static_cast<uint32_t>(std::floor(0.5 * est.captured[c])), seats[c]));
   EXPECT_GT(est.pax[0], 0u);
   EXPECT_EQ(est.pax[2], 0u);
-  const double cargo = g.captured_cargo_between(a, b, 31, 0, prices.cargo);
-  EXPECT_EQ(est.cargo_kg, std::min(static_cast<uint32_t>(std::floor(0.5 * cargo)), t.cargo_kg));
+  // A new airline's A320 books no cargo yet, so none is expected.
+  EXPECT_EQ(est.cargo_kg, 0u);
   EXPECT_EQ(est.block_min, engine::geo::block_minutes(d, t.cruise_kmh));
   EXPECT_EQ(est.competitors, demand::competitors(a, b, 0));
 
@@ -328,4 +331,132 @@ TEST(RouteEstimate, UnknownTypeIsTheAtr72) {
   EXPECT_EQ(unknown.econ, atr.econ);
   EXPECT_EQ(unknown.block_min, atr.block_min);
   EXPECT_EQ(unknown.pax, atr.pax);
+}
+
+// ---- forecast and booking: one cargo rule ----
+
+// A passenger aircraft takes cargo once the cargo feature is open; a
+// freighter always. The estimate counts exactly the cargo the booking would.
+TEST(RouteEstimate, CountsCargoOnlyWhereTheFlightWouldBookIt) {
+  struct Case {
+    const char* name;
+    const char* type;
+    bool cargo_open;
+    bool carries;
+  };
+  const Case cases[] = {
+      {"passenger aircraft, cargo locked", "A320", false, false},
+      {"passenger aircraft, cargo open", "A320", true, true},
+      {"freighter, cargo locked", "B38F", false, true},
+  };
+  const uint64_t a = row("JNB"), b = row("CPT");
+  for (const Case& c : cases) {
+    GameState g = game();
+    if (c.cargo_open) {
+      g.airline.xp = engine::progression::level_threshold(4);
+      g.research.levels[static_cast<std::size_t>(ResearchArea::Cargo)] = 1;
+    }
+    ASSERT_EQ(g.is_unlocked(engine::design::Feature::Cargo), c.cargo_open) << c.name;
+    const economics::RouteEstimate est = g.route_estimate(a, b, c.type, {150, 12, 0}, guide_prices(a, b, 0));
+    EXPECT_EQ(g.books_cargo(data::aircraft::aircraft_type(c.type)), c.carries) << c.name;
+    // Where it carries, half the day's captured cargo within the hold.
+    const double day_cargo = g.captured_cargo_between(a, b, 0, 0, guide_prices(a, b, 0).cargo);
+    const uint32_t hold = data::aircraft::aircraft_type(c.type).cargo_kg;
+    const uint32_t want = c.carries ? std::min(static_cast<uint32_t>(std::floor(0.5 * day_cargo)), hold) : 0u;
+    EXPECT_EQ(est.cargo_kg, want) << c.name;
+    EXPECT_GT(day_cargo, 0.0) << c.name;
+    EXPECT_EQ(est.econ.cargo > 0.0, c.carries) << c.name;
+  }
+}
+
+namespace {
+
+// A new airline on Easy at Berlin flying its first one-off to Düsseldorf:
+// the estimate taken just before it departs, and the flight as it landed.
+struct FirstFlight {
+  economics::RouteEstimate estimate;
+  engine::state::Flight flown;
+  GameState game;
+  double condition = 100.0;  // the aircraft's, as it left
+  double age_years = 0.0;
+};
+
+FirstFlight fly_first_flight(bool cargo_open) {
+  engine::setup::NewGameConfig c;
+  c.name = "Spree Air";
+  c.code = "SPR";
+  c.home_airport = row("BER");
+  c.difficulty = Difficulty::Easy;
+  FirstFlight out{{}, {}, GameState::new_game(c)};
+  GameState& g = out.game;
+  if (cargo_open) {
+    g.airline.xp = engine::progression::level_threshold(4);
+    g.research.levels[static_cast<std::size_t>(ResearchArea::Cargo)] = 1;
+  }
+  const uint64_t ber = row("BER"), dus = row("DUS");
+  const engine::state::Route* route = nullptr;
+  for (const engine::state::Route& r : g.routes)
+    if (r.origin == ber && r.dest == dus) route = &r;
+  if (route == nullptr) route = g.route_by_id(g.open_route(ber, dus).value());
+  const uint32_t route_id = route->id;
+  const engine::state::Aircraft& a = g.aircraft.front();
+  const uint64_t at = g.earliest_departure(a.id, route_id).value();
+  EXPECT_TRUE(g.add_entry(a.id, route_id, uint32_t(at % 1440), {}, 0, at).has_value());
+  engine::rng::Rng rng = engine::rng::Rng::seeded(7);
+  g.advance_with(at - g.minute - 1, rng);  // the minute before it leaves, on its day
+  out.estimate = g.route_estimate(ber, dus, a.type_id, a.cabin, g.route_by_id(route_id)->prices);
+  out.condition = a.condition;
+  out.age_years = g.age_years(a.id);
+  for (int guard = 0; guard < 24 * 60; ++guard) {
+    g.advance_with(1, rng);
+    for (const engine::state::Flight& f : g.flight_log)
+      if (f.route_id == route_id && f.dir == 0 && f.financials) {
+        out.flown = f;
+        return out;
+      }
+  }
+  ADD_FAILURE() << "the first flight never landed";
+  return out;
+}
+
+}  // namespace
+
+// The figure the player is shown before the first flight is the figure the
+// flight books: with cargo locked neither counts cargo, and the forecast at
+// the flight's own load is its booked result.
+TEST(RouteEstimate, TheFirstFlightBooksWhatWasForecast) {
+  const FirstFlight locked = fly_first_flight(false);
+  EXPECT_EQ(locked.estimate.cargo_kg, 0u);
+  EXPECT_EQ(locked.estimate.econ.cargo, 0.0);
+  EXPECT_EQ(locked.flown.cargo_kg, 0u);
+  ASSERT_TRUE(locked.flown.financials);
+  EXPECT_EQ(locked.flown.financials->cargo, 0);
+
+  // The forecast run at the load the flight carried, for the aircraft as it
+  // left (the estimate prices a nominal new one): its profit is the booked
+  // profit, within a unit of rounding for the hours the aircraft aged in the
+  // air.
+  economics::FlightParams p;
+  p.type_code = locked.game.aircraft.front().type_id;
+  p.origin = row("BER");
+  p.dest = row("DUS");
+  p.distance_km = locked.estimate.distance_km;
+  p.prices = locked.game.routes.front().prices;
+  for (const engine::state::Route& r : locked.game.routes)
+    if (r.id == locked.flown.route_id) p.prices = r.prices;
+  p.pax = locked.flown.carried;
+  p.cargo_kg = locked.estimate.cargo_kg;
+  const engine::state::Cabin& cabin = locked.game.aircraft.front().cabin;
+  p.seats = cabin.y + cabin.j + cabin.f;
+  p.condition = locked.condition;
+  p.age_years = locked.age_years;
+  const int64_t forecast = locked.game.flight_economics(p).to_financials().profit;
+  EXPECT_NEAR(double(forecast), double(locked.flown.financials->profit), 2.0);
+
+  // Open, both carry cargo.
+  const FirstFlight open = fly_first_flight(true);
+  EXPECT_GT(open.estimate.cargo_kg, 0u);
+  EXPECT_GT(open.flown.cargo_kg, 0u);
+  ASSERT_TRUE(open.flown.financials);
+  EXPECT_GT(open.flown.financials->cargo, 0);
 }

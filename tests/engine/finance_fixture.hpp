@@ -90,15 +90,9 @@ inline std::vector<std::string> newest_texts(const GameState& g, std::size_t n) 
   return out;
 }
 
-// Every field of the state, for "a refusal changes nothing".
-inline auto fields(const GameState& g) {
-  return std::tie(g.save_version, g.airline, g.minute, g.paused, g.speed, g.fuel_index, g.aircraft, g.routes,
-                  g.schedules, g.flights, g.flight_log, g.holdings, g.staff, g.ledger, g.cash, g.reports, g.loans,
-                  g.research, g.campaigns, g.events, g.notifications, g.achievements, g.stats, g.settings, g.next_id,
-                  g.schedule_seq, g.daily, g.autosave_due);
-}
-
-inline bool same_state(const GameState& a, const GameState& b) { return fields(a) == fields(b); }
+// The whole state, for "a refusal changes nothing".
+using game_fixture::same_state;
+using game_fixture::state_fields;
 
 inline engine::state::DayReport* report_of(GameState& g, uint32_t day) {
   for (auto& r : g.reports)

@@ -7,7 +7,9 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/daily.hpp"
 #include "engine/finance.hpp"
+#include "engine/rng.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "finance_fixture.hpp"
@@ -267,7 +269,7 @@ TEST(Snapshot, QuietDayGetsAReportWithClosingFigures) {
   g.snapshot_day_report(5);
   const DayReport* r = report_of(g, 5);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->cats, std::vector<int64_t>(26, 0));
+  EXPECT_EQ(r->cats, std::vector<int64_t>(engine::state::TX_CATEGORY_COUNT, 0));
   EXPECT_EQ(r->flights, 0u);
   EXPECT_EQ(r->cash_end, 2'000'000);
   EXPECT_EQ(r->valuation, g.valuation());
@@ -315,6 +317,39 @@ TEST(DayReportProfit, LeavesOutCapitalAndFinancing) {
   EXPECT_EQ(engine::finance::operating_profit(r), 29'000);
   r.cats.resize(3);  // a short list from a broken save
   EXPECT_EQ(engine::finance::operating_profit(r), 50'000);
+}
+
+// A reward is cash no flight earned: an airline that flies nothing and is
+// paid one makes no operating profit that day, earns no profit record,
+// achievement, task progress or earnings value from it, yet holds the cash.
+TEST(DayReportProfit, ARewardIsCashButNotOperatingProfit) {
+  GameState g = airline(1'000'000);
+  engine::daily::DailyTask profit_day;
+  profit_day.kind = engine::design::TaskKind::ProfitDay;
+  profit_day.target = 100'000;
+  g.daily.tasks = {profit_day};
+  g.pay_reward(200'000, 0, "Daily task complete", "Complete 10 flights");
+  EXPECT_EQ(g.cash, 1'200'000);
+  EXPECT_EQ(g.ledger_balance(), g.cash);
+  EXPECT_EQ(g.ledger.entries.back().category, TxCategory::Rewards);
+
+  engine::rng::Rng rng = engine::rng::Rng::seeded(1);
+  g.advance_with(DAY - g.minute % DAY, rng);  // through midnight
+  const engine::state::DayReport& day0 = g.reports.front();
+  ASSERT_EQ(day0.day, 0u);
+  EXPECT_EQ(engine::finance::operating_profit(day0), 0);
+  EXPECT_EQ(day0.cats[engine::state::tx_index(TxCategory::Rewards)], 200'000);
+  EXPECT_EQ(g.stats.best_day_profit, 0);
+  EXPECT_FALSE(g.has_achievement("profit_day"));
+  EXPECT_EQ(g.daily.tasks[0].progress, 0u);
+
+  const auto yesterday = g.period_report(GameState::PeriodKind::Daily, 1);
+  EXPECT_EQ(yesterday.revenue(), 0);
+  EXPECT_EQ(yesterday.operating_profit(), 0);
+  EXPECT_EQ(yesterday.operating_margin(), 0.0);
+  EXPECT_EQ(yesterday.cash_flow(), 1'200'000);  // the reward is still cash
+  // Sixty days of yesterday's operating profit add nothing to the value.
+  EXPECT_EQ(g.valuation(), g.cash);
 }
 
 // ---------------------------------------------------------------------------

@@ -99,15 +99,9 @@ inline uint32_t add_schedule(GameState& g, uint32_t aircraft_id, std::array<bool
   return e.id;
 }
 
-// Every saved and unsaved field, for "a refusal changes nothing".
-inline auto fields(const GameState& g) {
-  return std::tie(g.save_version, g.airline, g.minute, g.paused, g.speed, g.fuel_index, g.aircraft, g.routes,
-                  g.schedules, g.flights, g.flight_log, g.holdings, g.staff, g.ledger, g.cash, g.reports, g.loans,
-                  g.research, g.campaigns, g.events, g.notifications, g.achievements, g.stats, g.settings, g.next_id,
-                  g.schedule_seq, g.daily, g.design, g.autosave_due);
-}
-
-inline bool same_state(const GameState& a, const GameState& b) { return fields(a) == fields(b); }
+// The whole state, for "a refusal changes nothing".
+using game_fixture::same_state;
+using game_fixture::state_fields;
 
 // Places in the live state that still name the aircraft. Archived flights,
 // ledger entries and notifications may keep its id; nothing else may.

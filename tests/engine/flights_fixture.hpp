@@ -121,14 +121,9 @@ inline std::vector<uint32_t> ids(const auto& list) {
   return out;
 }
 
-// Every field of the state, for "a refusal changes nothing".
-inline auto fields(const GameState& g) {
-  return std::tie(g.save_version, g.airline, g.minute, g.paused, g.speed, g.fuel_index, g.aircraft, g.routes,
-                  g.schedules, g.flights, g.flight_log, g.holdings, g.staff, g.ledger, g.cash, g.reports, g.loans,
-                  g.research, g.campaigns, g.events, g.notifications, g.achievements, g.stats, g.settings, g.next_id,
-                  g.schedule_seq, g.daily, g.design, g.autosave_due);
-}
-inline bool same_state(const GameState& a, const GameState& b) { return fields(a) == fields(b); }
+// The whole state, for "a refusal changes nothing".
+using game_fixture::same_state;
+using game_fixture::state_fields;
 
 inline bool has_note(const GameState& g, std::string_view title) {
   for (const auto& n : g.notifications)

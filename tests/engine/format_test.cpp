@@ -79,6 +79,44 @@ TEST(FormatDuration, HoursAndMinutes) {
   for (auto [m, want] : cases) EXPECT_EQ(engine::fmt_duration(m), want) << m;
 }
 
+// One rule for everything that counts down: research, training, events.
+TEST(FormatTimeLeft, HoursAndMinutesUnderADayThenDaysAndHours) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "0h 00m left"},      {59, "0h 59m left"},     {61, "1h 01m left"},
+      {300, "5h 00m left"},    {1'439, "23h 59m left"}, {1'440, "1d 0h left"},
+      {1'512, "1d 1h left"},   {5'040, "3d 12h left"},  {21'599, "14d 23h left"},
+      {UINT64_MAX, "12810238940076077d 12h left"},
+  };
+  for (auto [m, want] : cases) EXPECT_EQ(engine::fmt_time_left(m), want) << m;
+}
+
+TEST(FormatCount, OneTakesTheSingular) {
+  EXPECT_EQ(engine::fmt_count(0, "airport", "airports"), "0 airports");
+  EXPECT_EQ(engine::fmt_count(1, "airport", "airports"), "1 airport");
+  EXPECT_EQ(engine::fmt_count(2, "competitor", "competitors"), "2 competitors");
+  EXPECT_EQ(engine::fmt_count(1'200, "flight", "flights"), "1,200 flights");
+}
+
+// An age floors to its largest unit; the two spellings change at the same
+// minutes, and only the worded one has a word for "no time at all".
+TEST(FormatAgo, BothSpellingsFloorAtTheSameUnits) {
+  struct Case {
+    uint64_t minutes;
+    const char* compact;
+    const char* worded;
+  };
+  const Case cases[] = {
+      {0, "0m", "Just now"},          {1, "1m", "1 min ago"},     {59, "59m", "59 min ago"},
+      {60, "1h", "1 h ago"},          {119, "1h", "1 h ago"},     {1'439, "23h", "23 h ago"},
+      {1'440, "1d", "1 d ago"},       {2'879, "1d", "1 d ago"},   {14'400, "10d", "10 d ago"},
+      {UINT64_MAX, "12810238940076077d", "12810238940076077 d ago"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::fmt_ago(c.minutes, engine::AgoStyle::Compact), c.compact) << c.minutes;
+    EXPECT_EQ(engine::fmt_ago(c.minutes, engine::AgoStyle::Worded), c.worded) << c.minutes;
+  }
+}
+
 constexpr uint64_t DAY = 1'440;
 
 TEST(FormatDate, GregorianCalendarFromFriday1Jan2027) {

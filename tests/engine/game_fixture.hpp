@@ -3,10 +3,12 @@
 // strategy. The area fixtures (flights, save, network …) build on these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "data/airports.hpp"
@@ -75,5 +77,41 @@ inline const GameState& grown_game(uint64_t days, uint64_t seed = engine::sim::S
   }
   return it->second;
 }
+
+// ---- the whole state ----
+
+// Every field of the state, saved or not, for whole-state comparisons ("a
+// refusal changes nothing", "a seed replays the same game"). The two id
+// lookup indexes are left out: caches a lookup rebuilds, not state.
+inline auto state_fields(const GameState& g) {
+  return std::tie(g.save_version, g.airline, g.minute, g.paused, g.speed, g.fuel_index, g.aircraft, g.routes,
+                  g.schedules, g.flights, g.flight_log, g.holdings, g.staff, g.ledger, g.cash, g.reports, g.loans,
+                  g.research, g.campaigns, g.events, g.notifications, g.achievements, g.stats, g.settings, g.next_id,
+                  g.schedule_seq, g.daily, g.design, g.autosave_due);
+}
+
+inline bool same_state(const GameState& a, const GameState& b) { return state_fields(a) == state_fields(b); }
+
+namespace detail {
+// Stands in for any one field when counting an aggregate's fields.
+struct AnyField {
+  template <typename T>
+  operator T() const;
+};
+template <typename T, typename... Fields>
+constexpr std::size_t field_count() {
+  if constexpr (requires { T{Fields{}..., AnyField{}}; })
+    return field_count<T, Fields..., AnyField>();
+  else
+    return sizeof...(Fields);
+}
+}  // namespace detail
+
+// A field added to the state and not to the list above fails here, so no
+// comparison quietly skips it.
+inline constexpr std::size_t STATE_INDEXES = 2;  // aircraft_index, route_index
+static_assert(detail::field_count<GameState>() ==
+                  std::tuple_size_v<decltype(state_fields(std::declval<const GameState&>()))> + STATE_INDEXES,
+              "a field of GameState is missing from game_fixture::state_fields");
 
 }  // namespace game_fixture

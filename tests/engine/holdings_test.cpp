@@ -393,12 +393,14 @@ TEST(HoldingsSlots, BuyAtAnyAirport) {
   EXPECT_EQ(g.cash, cash - 900'000);
   EXPECT_EQ(g.ledger.entries.back().description, "3 slots bought at DUR");
   EXPECT_EQ(g.ledger.entries.back().amount, -900'000);
+  ASSERT_TRUE(g.buy_slots(row("DUR"), 1));
+  EXPECT_EQ(g.ledger.entries.back().description, "1 slot bought at DUR");
 
   // All that is free may be bought.
   const uint32_t free = g.available_slots(row("DUR"));
   ASSERT_TRUE(g.buy_slots(row("DUR"), free));
   EXPECT_EQ(g.available_slots(row("DUR")), 0u);
-  EXPECT_EQ(g.holding(row("DUR"))->slots, 3 + free);
+  EXPECT_EQ(g.holding(row("DUR"))->slots, 3 + 1 + free);
 }
 
 TEST(HoldingsFacilities, UpgradeToTheTopThenRefuse) {

@@ -97,7 +97,7 @@ TEST(LedgerCompaction, ExtendsShortSummaryAndHandlesSmallLedgers) {
   g.ledger.archived.clear();  // as a broken save would have it
   g.compact_ledger();
   EXPECT_TRUE(g.ledger.entries.empty());
-  EXPECT_EQ(g.ledger.archived.size(), 26u);
+  EXPECT_EQ(g.ledger.archived.size(), TX_CATEGORY_COUNT);
   EXPECT_EQ(g.ledger.archived[25], -7);
   EXPECT_EQ(g.ledger.archived[0], 5);
   EXPECT_EQ(g.ledger.archived_count, 2u);
@@ -111,7 +111,7 @@ TEST(LedgerPost, ShortReportCategoryListIsExtended) {
   broken.cats.resize(3);
   g.reports.push_back(broken);
   g.post(TxCategory::LoanRepayment, -50, "repay");
-  ASSERT_EQ(g.reports.back().cats.size(), 26u);
+  ASSERT_EQ(g.reports.back().cats.size(), TX_CATEGORY_COUNT);
   EXPECT_EQ(g.reports.back().cats[25], -50);
 }
 
@@ -212,13 +212,14 @@ TEST(TxCategories, LabelsAndGroups) {
       {TxCategory::AirportInvestment, "Airport investment", TxGroup::Capital, "Capital"},
       {TxCategory::InitialCapital, "Initial capital", TxGroup::Financing, "Financing"},
       {TxCategory::LoanRepayment, "Loan repayment", TxGroup::Financing, "Financing"},
+      {TxCategory::Rewards, "Rewards", TxGroup::Rewards, "Rewards"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tx_category_label(c.c), c.label);
     EXPECT_EQ(tx_group(c.c), c.group) << c.label;
     EXPECT_EQ(tx_group_label(tx_group(c.c)), c.group_label);
   }
-  int counts[4] = {};
+  int counts[5] = {};
   for (std::size_t i = 0; i < TX_CATEGORY_COUNT; ++i) {
     auto c = tx_category_at(i);
     ASSERT_TRUE(c.has_value());
@@ -230,5 +231,6 @@ TEST(TxCategories, LabelsAndGroups) {
   EXPECT_EQ(counts[1], 15);
   EXPECT_EQ(counts[2], 4);
   EXPECT_EQ(counts[3], 3);
-  EXPECT_FALSE(tx_category_at(26).has_value());
+  EXPECT_EQ(counts[4], 1);
+  EXPECT_FALSE(tx_category_at(27).has_value());
 }

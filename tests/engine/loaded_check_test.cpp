@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/finance.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/state.hpp"
@@ -142,10 +143,12 @@ TEST(LoadedCheck, EachProblemHasItsMessage) {
        "an event refers to airport 198, which does not exist"},
       {"daily task featured airport", [](GameState& g) { g.daily.tasks[0].featured = 198; },
        "a daily task refers to airport 198, which does not exist"},
-      {"ledger summary of 25", [](GameState& g) { g.ledger.archived.pop_back(); },
+      {"ledger summary of 25", [](GameState& g) { g.ledger.archived.resize(25); },
        "the ledger summary has the wrong size"},
-      {"ledger summary of 27, cash also wrong", [](GameState& g) { g.ledger.archived.push_back(0), g.cash = 7; },
+      {"ledger summary of 28, cash also wrong", [](GameState& g) { g.ledger.archived.resize(28), g.cash = 7; },
        "the ledger summary has the wrong size"},
+      {"an older save's summary of 26 beside day reports of 27",
+       [](GameState& g) { g.ledger.archived.resize(OLD_TX_CATEGORY_COUNT); }, "a day report has the wrong size"},
       {"three short day reports",
        [](GameState& g) {
          g.reports.clear();
@@ -170,6 +173,7 @@ TEST(LoadedCheck, EachProblemHasItsMessage) {
       {"archived totals beyond 64 bits",
        [](GameState& g) {
          g.ledger.archived.assign(TX_CATEGORY_COUNT, I64_MIN);
+         g.ledger.archived.back() = 0;
          g.ledger.entries.clear();
          g.cash = 0;  // 26 x INT64_MIN wraps to 0
        },
@@ -227,7 +231,7 @@ TEST(LoadedCheck, PassingEdges) {
       {"a name and code the form makes", [](GameState& g) { g.airline.name = "Horizon Air", g.airline.code = "HZA"; }},
       {"an empty name and code", [](GameState& g) { g.airline.name.clear(), g.airline.code.clear(); }},
       {"event without airport holds anything", [](GameState& g) { g.events[1].demand_mult = -5.0; }},
-      {"empty game with 26 zero totals",
+      {"empty game with zero totals",
        [](GameState& g) {
          g = GameState{};
          g.airline.home_airport = 0;
@@ -309,4 +313,49 @@ TEST(LoadedCheck, LoaderWrapsTheMessageWithTheSlot) {
   auto loaded = engine::save::load_text(engine::save::encode_game(g), "slot3");
   ASSERT_FALSE(loaded.has_value());
   EXPECT_EQ(loaded.error(), "Save 'slot3' is corrupt: a route refers to airport 198, which does not exist");
+}
+
+// Saves made before rewards had a category of their own held 26 totals and
+// booked every reward as OtherIncome (nothing else booked it). They load,
+// and their rewards read as rewards: out of the day's operating figures,
+// still in the cash and the ledger balance.
+TEST(LoadedCheck, AnOlderSavesRewardsLoadAsRewards) {
+  GameState g = sound_game();
+  g.ledger.archived.assign(OLD_TX_CATEGORY_COUNT, 0);
+  g.ledger.archived[tx_index(TxCategory::InitialCapital)] = 1'000;
+  g.ledger.archived[tx_index(TxCategory::OtherIncome)] = 250;  // an achievement, long compacted
+  Transaction ticket = tx(1, 500);
+  Transaction reward = tx(2, 200'000);
+  reward.category = TxCategory::OtherIncome;
+  reward.description = "Daily task complete: Complete 10 flights.";
+  g.ledger.entries = {ticket, reward};
+  g.cash = 1'000 + 250 + 500 + 200'000;
+  DayReport day;
+  day.cats.assign(OLD_TX_CATEGORY_COUNT, 0);
+  day.cats[tx_index(TxCategory::TicketRevenue)] = 500;
+  day.cats[tx_index(TxCategory::OtherIncome)] = 200'000;
+  g.reports = {day};
+
+  // Through the document path the loader uses, as an older build wrote it.
+  auto loaded = engine::save::load_text(engine::save::encode_game(g), "slot1");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  const GameState& l = *loaded;
+  ASSERT_EQ(l.ledger.archived.size(), TX_CATEGORY_COUNT);
+  EXPECT_EQ(l.ledger.archived[tx_index(TxCategory::Rewards)], 250);
+  EXPECT_EQ(l.ledger.archived[tx_index(TxCategory::OtherIncome)], 0);
+  EXPECT_EQ(l.ledger.entries[0].category, TxCategory::TicketRevenue);
+  EXPECT_EQ(l.ledger.entries[1].category, TxCategory::Rewards);
+  ASSERT_EQ(l.reports.size(), 1u);
+  ASSERT_EQ(l.reports[0].cats.size(), TX_CATEGORY_COUNT);
+  EXPECT_EQ(l.reports[0].cats[tx_index(TxCategory::Rewards)], 200'000);
+  EXPECT_EQ(engine::finance::operating_profit(l.reports[0]), 500);
+  EXPECT_EQ(l.cash, g.cash);
+  EXPECT_EQ(l.ledger_balance(), l.cash);
+
+  // Saved again, it keeps its rewards where they now are.
+  auto again = engine::save::load_text(engine::save::encode_game(l), "slot1");
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(again->ledger.entries, l.ledger.entries);
+  EXPECT_EQ(again->reports[0].cats, l.reports[0].cats);
+  EXPECT_EQ(again->ledger.archived, l.ledger.archived);
 }

@@ -61,14 +61,8 @@ inline uint32_t add_route(GameState& g, std::string_view from, std::string_view 
   return r.id;
 }
 
-// Every field of the state, for whole-state comparisons.
-inline auto fields(const GameState& g) {
-  return std::tie(g.save_version, g.airline, g.minute, g.paused, g.speed, g.fuel_index, g.aircraft, g.routes,
-                  g.schedules, g.flights, g.flight_log, g.holdings, g.staff, g.ledger, g.cash, g.reports, g.loans,
-                  g.research, g.campaigns, g.events, g.notifications, g.achievements, g.stats, g.settings, g.next_id,
-                  g.schedule_seq, g.daily, g.design, g.autosave_due);
-}
-
-inline bool same_state(const GameState& a, const GameState& b) { return fields(a) == fields(b); }
+// The whole state, for "a refusal changes nothing".
+using game_fixture::same_state;
+using game_fixture::state_fields;
 
 }  // namespace network_fixture

@@ -383,17 +383,19 @@ TEST(RoutesPrices, ClampedToTheGuideOfTheRoute) {
       {"infinite cargo", {{b[0], b[1], b[2]}, inf}, {{b[0], b[1], b[2]}, guide.cargo}},
   };
   for (const Case& c : cases) {
-    g.set_route_prices(id, c.given);
+    EXPECT_TRUE(g.set_route_prices(id, c.given)) << c.name;
     for (std::size_t k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(r.prices.pax[k], c.stored.pax[k]) << c.name << " " << k;
     EXPECT_DOUBLE_EQ(r.prices.cargo, c.stored.cargo) << c.name;
   }
 }
 
-TEST(RoutesPrices, UnknownRouteIsIgnored) {
+TEST(RoutesPrices, UnknownRouteIsRefusedAndChangesNothing) {
   GameState g = airline(1);
   g.create_route(JNB, CPT, false);
   const GameState before = g;
-  g.set_route_prices(999, Prices{{1.0, 1.0, 1.0}, 1.0});
+  const auto set = g.set_route_prices(999, Prices{{1.0, 1.0, 1.0}, 1.0});
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), "Route not found.");
   EXPECT_TRUE(same_state(before, g));
 }
 

@@ -262,7 +262,7 @@ TEST(ProgressionAchievements, GrantedInTableOrderWithUnlockNoticeFirst) {
   EXPECT_EQ(g.airline.xp, 200u);
   EXPECT_EQ(g.cash, 500'000);
   ASSERT_EQ(g.ledger.entries.size(), 1u);  // first_flight pays no cash
-  EXPECT_EQ(g.ledger.entries[0].category, TxCategory::OtherIncome);
+  EXPECT_EQ(g.ledger.entries[0].category, TxCategory::Rewards);  // no flight earned it
   EXPECT_EQ(g.ledger.entries[0].amount, 500'000);
   EXPECT_EQ(g.ledger.entries[0].description, "Achievement: Century");
   EXPECT_EQ(g.ledger.entries[0].aircraft, std::nullopt);

@@ -346,7 +346,7 @@ TEST(SetupNewGame, JohannesburgOnNormalFieldByField) {
   ASSERT_EQ(g.ledger.entries.size(), 1u);
   EXPECT_EQ(g.ledger.entries[0],
             (Transaction{1, 360, TxCategory::InitialCapital, 300'000'000, "Initial capital", std::nullopt, std::nullopt}));
-  EXPECT_EQ(g.ledger.archived, std::vector<int64_t>(26, 0));
+  EXPECT_EQ(g.ledger.archived, std::vector<int64_t>(engine::state::TX_CATEGORY_COUNT, 0));
   EXPECT_EQ(g.ledger.archived_count, 0u);
   EXPECT_EQ(g.ledger.next_id, 2u);
   EXPECT_EQ(g.ledger_balance(), g.cash);

@@ -29,7 +29,7 @@ TEST(GameStateDefaults, NewGameValues) {
   EXPECT_TRUE(g.aircraft.empty() && g.routes.empty() && g.schedules.empty() && g.flights.empty());
   EXPECT_TRUE(g.flight_log.empty() && g.holdings.empty() && g.reports.empty() && g.loans.empty());
   EXPECT_TRUE(g.ledger.entries.empty());
-  EXPECT_EQ(g.ledger.archived, std::vector<int64_t>(26, 0));
+  EXPECT_EQ(g.ledger.archived, std::vector<int64_t>(engine::state::TX_CATEGORY_COUNT, 0));
   EXPECT_EQ(g.ledger.archived_count, 0u);
   EXPECT_EQ(g.ledger.next_id, 1u);
   EXPECT_EQ(g.cash, 0);
@@ -73,7 +73,7 @@ TEST(RecordDefaults, FreshRecordsMatchTheirNewState) {
   EXPECT_EQ(a.condition, 100.0);
 
   DayReport d;
-  EXPECT_EQ(d.cats.size(), 26u);
+  EXPECT_EQ(d.cats.size(), engine::state::TX_CATEGORY_COUNT);
   EXPECT_EQ(ActiveEvent{}.demand_mult, 1.0);
   Notification n;
   EXPECT_FALSE(n.read);

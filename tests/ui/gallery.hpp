@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +29,21 @@
 
 namespace gallery {
 
+// Pixels of `area` in an RGBA picture that differ from the gallery's ground.
+inline std::size_t count_painted(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
+                                 const ui::tk::Rect& area) {
+  const ui::tk::Color32 ground = ui::theme::APP_BACKGROUND;
+  std::size_t n = 0;
+  const uint32_t x0 = uint32_t(std::max(area.min.x, 0.0f)), x1 = std::min(uint32_t(std::max(area.max.x, 0.0f)), width);
+  const uint32_t y0 = uint32_t(std::max(area.min.y, 0.0f)), y1 = std::min(uint32_t(std::max(area.max.y, 0.0f)), height);
+  for (uint32_t y = y0; y < y1; ++y)
+    for (uint32_t x = x0; x < x1; ++x) {
+      const std::size_t i = (std::size_t(y) * width + x) * 4;
+      if (rgba[i] != ground.r || rgba[i + 1] != ground.g || rgba[i + 2] != ground.b) ++n;
+    }
+  return n;
+}
+
 struct Scene {
   std::string caption;  // painted small at the area's top left
   ui::tk::Rect area;
@@ -35,8 +52,11 @@ struct Scene {
 };
 
 // Draws every scene (four frames each, so fonts are baked and hover shows)
-// and writes the picture. Fails the test when a scene's fonts were not baked
-// up front or the file cannot be written.
+// and writes the picture. Checks what it shows: every scene paints something
+// below its caption, and what a scene lays out keeps inside the room it was
+// given (no widget runs past the width or height it was handed). Fails the
+// test on either, when a scene's fonts were not baked up front or when the
+// file cannot be written.
 inline void write(const std::filesystem::path& file, uint32_t width, uint32_t height, const std::vector<Scene>& scenes) {
   namespace tk = ui::tk;
   namespace theme = ui::theme;
@@ -47,6 +67,8 @@ inline void write(const std::filesystem::path& file, uint32_t width, uint32_t he
   uint64_t n = 0;
   for (const Scene& scene : scenes) {
     tk::FrameOutput out;
+    const tk::Rect room = scene.area.shrink2({20, 14}).translate({0, 12});
+    tk::Rect used = tk::Rect::nothing();
     for (int frame = 0; frame < 4; ++frame) {
       tk::FrameInput in;
       in.screen_rect = tk::Rect::from_xyxy(0, 0, float(width), float(height));
@@ -60,14 +82,22 @@ inline void write(const std::filesystem::path& file, uint32_t width, uint32_t he
         ui::hud::paint_caps(p, scene.area.min.x + 20, scene.area.min.y + 6, tk::Align2::left_top(), scene.caption, 9,
                             theme::semibold(), theme::TEXT_MUTED);
         tk::Ui root = tk::root_ui(c, tk::Id::make("gallery_scene").with(n), scene.area, p);
-        tk::Ui ui = root.child(scene.area.shrink2({20, 14}).translate({0, 12}), tk::Layout::top_down(tk::Align::Min));
+        tk::Ui ui = root.child(room, tk::Layout::top_down(tk::Align::Min));
         scene.draw(ui);
+        used = ui.min_rect;
       });
       ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
     }
     ++n;
     EXPECT_FALSE(out.fonts_pending) << scene.caption;
+    if (used.is_positive()) {
+      EXPECT_TRUE(room.expand(0.5f).contains_rect(used))
+          << "'" << scene.caption << "' lays out past its room: " << used.min.x << "," << used.min.y << " - "
+          << used.max.x << "," << used.max.y;
+    }
     const auto rgba = ui::app_icon::rasterize_frame(width, height, *out.draw_data, textures);
+    const std::size_t painted = count_painted(rgba, width, height, room.intersect(scene.area));
+    EXPECT_GT(painted, 0u) << "'" << scene.caption << "' shows nothing";
     const uint32_t x0 = uint32_t(std::max(scene.area.min.x, 0.0f));
     const uint32_t x1 = std::min(uint32_t(std::max(scene.area.max.x, 0.0f)), width);
     for (uint32_t y = uint32_t(std::max(scene.area.min.y, 0.0f)); y < std::min(uint32_t(scene.area.max.y), height); ++y) {

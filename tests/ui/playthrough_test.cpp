@@ -499,7 +499,9 @@ void play(const Options& o, std::string size) {
       for (int day = 0; day < days; ++day) {
         set_days_from_today(d, day);
         const uint64_t when = (d.game().minute / MINUTES_PER_DAY + uint64_t(day)) * MINUTES_PER_DAY;
-        EXPECT_TRUE(d.sees_text(fmt::format("{} 09:00", engine::time::date_string(when)))) << "day " << day;
+        // The day it goes on stands beside the add button: date, then time.
+        EXPECT_TRUE(d.sees_text(engine::time::short_date_string(when))) << "day " << day;
+        EXPECT_TRUE(d.sees_text("09:00")) << "day " << day;
         // The preview and the economics of the rotation.
         EXPECT_TRUE(has_text_anywhere(d, "READY"));
         EXPECT_TRUE(has_text_anywhere(d, "Profit per rotation"));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/sim.hpp"
 #include "ui/shell/app.hpp"
@@ -35,6 +36,9 @@ namespace fs = std::filesystem;
 using ui::test::Driver;
 
 constexpr int GROWN_DAYS = 60;
+// The seed of the tour's own dice (registrations, maintenance times): the
+// same pictures from one run to the next, so two builds compare pixel for pixel.
+constexpr uint64_t TOUR_SEED = 1;
 constexpr std::string_view SLOT = "slot1";
 
 // The words of a space-separated list.
@@ -92,6 +96,7 @@ bool asked() {
 
 TEST(ScreenTour, GrownGamePictures) {
   if (!asked()) GTEST_SKIP() << "run by scripts/screens";
+  const engine::rng::SeededThreadScope dice(TOUR_SEED);
   const fs::path out(std::getenv("TW_TOUR_DIR"));
   const fs::path folder = fs::path(std::getenv("TW_TOUR_SAVES")) / "tarnwick" / "saves";
 
@@ -114,6 +119,7 @@ TEST(ScreenTour, GrownGamePictures) {
 // lists and boards can be looked at too.
 TEST(ScreenTour, BigAirlinePictures) {
   if (!asked()) GTEST_SKIP() << "run by scripts/screens";
+  const engine::rng::SeededThreadScope dice(TOUR_SEED);
   const fs::path out(std::getenv("TW_TOUR_DIR"));
   std::ofstream rows(out / ".big_rows");
   take_pictures(out, rows, "big160", "bench_games::big() (160 aircraft)", fs::path(),

@@ -14,8 +14,6 @@
 //   ui::pump_air3d(ctx);
 #pragma once
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>

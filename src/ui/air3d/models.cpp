@@ -83,105 +83,113 @@ Wing wing_rule(float root_le_x, float root_z, float root_te_x, float semi_span, 
 
 // ---- build --------------------------------------------------------------------
 
-Spec build(const Design& d) {
-  const float L = d.length;
-  const float H = d.height;
-  const float k = d.keel_z;
-  const float n = d.nose_len;
-  const float p = d.nose_power;
-  const float tl = d.tail_len;
-  const float tr = d.tail_r;
-  const float top = k + H;
-  const float hw = d.width / 2.0f;
-  const float tipz = k + d.nose_tip * H;
-  const float ts = L - tl;
-  const float tz = k + d.tail_z * H;
+namespace {
 
+// The fuselage's measures every step of the build reads.
+struct BodyMeasures {
+  float L, H, k, n, p, tl, tr;
+  float top;   // the crown's height
+  float hw;    // half the width
+  float tipz;  // the nose tip's height
+  float ts;    // where the tail cone starts
+  float tz;    // the tail cone's end centre
+
+  explicit BodyMeasures(const Design& d)
+      : L(d.length), H(d.height), k(d.keel_z), n(d.nose_len), p(d.nose_power), tl(d.tail_len), tr(d.tail_r),
+        top(k + H), hw(d.width / 2.0f), tipz(k + d.nose_tip * H), ts(L - tl), tz(k + d.tail_z * H) {}
+};
+
+// The fuselage's crown, keel and half-width profiles before sorting.
+struct BodyOutline {
   std::vector<P2> crown;
   std::vector<P2> keel;
   std::vector<P2> half;
+};
 
-  // Nose: the crown rises on the nose curve, the keel drops fast, the sides
-  // open out like a square root.
+// Nose: the crown rises on the nose curve, the keel drops fast, the sides
+// open out like a square root.
+void nose_profiles(BodyOutline& o, const BodyMeasures& b) {
   static constexpr float NOSE_F[] = {0.0f, 0.006f, 0.024f, 0.06f, 0.12f, 0.2f,
                                      0.32f, 0.46f, 0.62f, 0.8f, 1.0f};
   for (const float f : NOSE_F) {
-    const float x = f * n;
-    crown.push_back({x, tipz + (top - tipz) * nose_curve(f, p)});
-    keel.push_back({x, tipz - (tipz - k) * std::pow(std::sin(std::min(1.35f * f, 1.0f) * HALF_PI), 0.4f)});
-    half.push_back({x, hw * std::sqrt(std::sin(std::min(1.15f * f, 1.0f) * HALF_PI))});
+    const float x = f * b.n;
+    o.crown.push_back({x, b.tipz + (b.top - b.tipz) * nose_curve(f, b.p)});
+    o.keel.push_back({x, b.tipz - (b.tipz - b.k) * std::pow(std::sin(std::min(1.35f * f, 1.0f) * HALF_PI), 0.4f)});
+    o.half.push_back({x, b.hw * std::sqrt(std::sin(std::min(1.15f * f, 1.0f) * HALF_PI))});
   }
+}
 
-  // Upper-deck hump: full height up to e - 5, faded into the crown at e + 3.
-  if (d.upper_deck) {
-    const float e = d.upper_deck->end_x;
-    const float r = d.upper_deck->rise;
-    const float x_start = 0.05f * n;
-    for (int i = 0; i <= 30; ++i)
-      crown.push_back({x_start + (static_cast<float>(i) / 30.0f) * ((e + 6.0f) - x_start), top});
-    for (P2& c : crown) {
-      const float x = c.x;
-      if (!(0.0f < x && x < e + 6.5f)) continue;
-      const float f = x < n ? tipz + (top - tipz) * nose_curve(x / n, p) : top;
-      const float g = x < 1.25f * n ? tipz + (top + r - tipz) * nose_curve(x / (1.25f * n), p) : top + r;
-      const float s = clampf((e + 3.0f - x) * 0.125f, 0.0f, 1.0f);
-      const float z = top + (g - top) * s * s * (3.0f - 2.0f * s);
-      c.v = std::isnan(z) ? f : std::max(f, z);
-    }
+// Upper-deck hump: full height up to e - 5, faded into the crown at e + 3.
+void upper_deck_hump(BodyOutline& o, const BodyMeasures& b, const UpperDeck& deck) {
+  const float e = deck.end_x;
+  const float r = deck.rise;
+  const float x_start = 0.05f * b.n;
+  for (int i = 0; i <= 30; ++i)
+    o.crown.push_back({x_start + (static_cast<float>(i) / 30.0f) * ((e + 6.0f) - x_start), b.top});
+  for (P2& c : o.crown) {
+    const float x = c.x;
+    if (!(0.0f < x && x < e + 6.5f)) continue;
+    const float f = x < b.n ? b.tipz + (b.top - b.tipz) * nose_curve(x / b.n, b.p) : b.top;
+    const float g = x < 1.25f * b.n ? b.tipz + (b.top + r - b.tipz) * nose_curve(x / (1.25f * b.n), b.p) : b.top + r;
+    const float s = clampf((e + 3.0f - x) * 0.125f, 0.0f, 1.0f);
+    const float z = b.top + (g - b.top) * s * s * (3.0f - 2.0f * s);
+    c.v = std::isnan(z) ? f : std::max(f, z);
   }
+}
 
+// The nose gear's blister and the wing's belly fairing under the keel.
+void keel_bulges(BodyOutline& o, const BodyMeasures& b, const Design& d) {
   if (d.nose_blister) {
     const float g = d.nose_gear.x;
-    keel.push_back({g - 3.5f, k});
-    keel.push_back({g - 1.5f, k - 0.38f});
-    keel.push_back({g + 1.5f, k - 0.38f});
-    keel.push_back({g + 3.5f, k});
+    o.keel.push_back({g - 3.5f, b.k});
+    o.keel.push_back({g - 1.5f, b.k - 0.38f});
+    o.keel.push_back({g + 1.5f, b.k - 0.38f});
+    o.keel.push_back({g + 3.5f, b.k});
   }
-
   if (d.belly_fairing) {
     const float le = d.wing.root_le_x;
     const float te = d.wing.root_te_x;
-    if (te + 1.5f < ts - 0.5f && n + 0.5f < le - 1.5f) {
-      keel.push_back({le - 1.5f, k});
-      keel.push_back({le, k - 0.12f});
-      keel.push_back({te, k - 0.12f});
-      keel.push_back({te + 1.5f, k});
+    if (te + 1.5f < b.ts - 0.5f && b.n + 0.5f < le - 1.5f) {
+      o.keel.push_back({le - 1.5f, b.k});
+      o.keel.push_back({le, b.k - 0.12f});
+      o.keel.push_back({te, b.k - 0.12f});
+      o.keel.push_back({te + 1.5f, b.k});
     }
   }
+}
 
-  // Tail cone: ends centred at tz, tr high, `we` wide.
-  const float we = d.blade_tail ? 0.18f : 1.1f * tr;
-  crown.push_back({ts, top});
-  keel.push_back({ts, k});
-  half.push_back({ts, hw});
+// Tail cone: ends centred at tz, tr high, `we` wide.
+void tail_cone(BodyOutline& o, const BodyMeasures& b, bool blade_tail) {
+  const float we = blade_tail ? 0.18f : 1.1f * b.tr;
+  o.crown.push_back({b.ts, b.top});
+  o.keel.push_back({b.ts, b.k});
+  o.half.push_back({b.ts, b.hw});
   static constexpr float TAIL_T[] = {0.15f, 0.3f, 0.45f, 0.6f, 0.75f, 0.88f, 1.0f};
   for (const float t : TAIL_T) {
-    const float x = ts + t * tl;
-    if (!(x > ts + 0.15f * tl - 0.01f || x > n)) continue;
-    crown.push_back({x, top - std::pow(t, 2.2f) * (top - (tz + tr))});
-    keel.push_back({x, k + std::pow(t, 1.5f) * ((tz - tr) - k)});
-    half.push_back({x, hw - std::pow(t, 1.6f) * (hw - we)});
+    const float x = b.ts + t * b.tl;
+    if (!(x > b.ts + 0.15f * b.tl - 0.01f || x > b.n)) continue;
+    o.crown.push_back({x, b.top - std::pow(t, 2.2f) * (b.top - (b.tz + b.tr))});
+    o.keel.push_back({x, b.k + std::pow(t, 1.5f) * ((b.tz - b.tr) - b.k)});
+    o.half.push_back({x, b.hw - std::pow(t, 1.6f) * (b.hw - we)});
   }
+}
 
-  Spec s;
-  s.crown = sort_and_thin(std::move(crown));
-  s.keel = sort_and_thin(std::move(keel));
-  s.half_width = sort_and_thin(std::move(half));
-
-  float zc = 0.68f * H + k;  // cockpit sill
+// The upper deck's lobe and the cockpit's three panes under the crown.
+void cockpit_panes(Spec& s, const Design& d, const BodyMeasures& b) {
+  const float n = b.n;
+  float zc = 0.68f * b.H + b.k;  // cockpit sill
   if (d.upper_deck) {
     const float e = d.upper_deck->end_x;
     const float uw = d.upper_deck->half_width;
-    s.upper_lobe = spec::Profile{{0.0f, 0.2f * uw}, {0.6f * n, uw}, {e - 1.0f, uw}, {e + 1.5f, hw}, {L, hw}};
+    s.upper_lobe = spec::Profile{{0.0f, 0.2f * uw}, {0.6f * n, uw}, {e - 1.0f, uw}, {e + 1.5f, b.hw}, {b.L, b.hw}};
     zc = mono(s.crown, 0.5f * n) - 0.75f;
   }
-
   const auto crown_at = [&](float x) { return mono(s.crown, x); };
-  const auto pane = [&](float a, float b, float g) {
+  const auto pane = [&](float a, float c, float g) {
     return std::vector<P2>{{a * n, zc + 0.005f * n},
                            {a * n - 0.03f, crown_at(a * n) - 0.14f},
-                           {b * n - g, crown_at(b * n) - 0.12f},
-                           {b * n, zc + 0.01f * n}};
+                           {c * n - g, crown_at(c * n) - 0.12f},
+                           {c * n, zc + 0.01f * n}};
   };
   s.cockpit = {{{0.3f * n, zc},
                 {0.36f * n, crown_at(0.36f * n) - 0.15f},
@@ -189,9 +197,19 @@ Spec build(const Design& d) {
                 {0.47f * n, zc + 0.01f * n}},
                pane(0.49f, 0.66f, 0.0f),
                pane(0.68f, 0.83f, 0.25f)};
+}
 
-  // Doors.
-  const float d0 = 1.02f * n + 0.1f;
+// Where the front door and the window line are: the windows and the
+// livery line up on them.
+struct DoorLine {
+  float d0;  // the front door's station
+  float dw;  // a passenger door's width
+  float wz;  // the windows' centre line
+};
+
+DoorLine place_doors(Spec& s, const Design& d, const BodyMeasures& b) {
+  const float H = b.H, k = b.k;
+  const float d0 = 1.02f * b.n + 0.1f;
   const float dw = H < 3.5f ? 0.72f : 0.81f;
   const float sill = 0.4f * H + k;
   const float dh = std::min(0.47f * H + 0.1f, 1.85f);
@@ -209,27 +227,39 @@ Spec build(const Design& d) {
     s.doors.push_back({d.rear_door_x - 4.2f, cw, k + 0.35f, ch, door_kind::LOWER_CARGO});
   }
   if (d.freighter) {
-    s.doors.push_back({d0 + dw + 0.8f, std::min(0.12f * L, 3.6f), sill + 0.05f,
-                       std::min({0.6f * H, 2.6f, top - sill - 0.35f}), door_kind::MAIN_CARGO});
+    s.doors.push_back({d0 + dw + 0.8f, std::min(0.12f * b.L, 3.6f), sill + 0.05f,
+                       std::min({0.6f * H, 2.6f, b.top - sill - 0.35f}), door_kind::MAIN_CARGO});
   }
+  return {d0, dw, wz};
+}
 
-  // Window rows.
-  if (!d.freighter) {
-    s.windows.push_back(Windows{{}, wz, d.win_w, d.win_h, d.win_pitch, d0 + dw + 0.55f, d.rear_door_x - 0.45f});
-    if (d.upper_windows) {
-      Windows up{{}, 0.0f, d.win_w, d.win_h, d.win_pitch, d0 + 3.5f, 0.0f};
-      if (d.upper_deck) {
-        up.z = top + 0.45f * d.upper_deck->rise;
-        up.x1 = d.upper_deck->end_x - 3.0f;
-      } else {
-        up.z = k + 0.55f * H + 1.05f;
-        up.x1 = d.rear_door_x - 1.5f;
-      }
-      s.windows.push_back(std::move(up));
-    }
+// Window rows: the main deck's, and the upper deck's or a second row.
+void window_rows(Spec& s, const Design& d, const BodyMeasures& b, const DoorLine& line) {
+  if (d.freighter) return;
+  s.windows.push_back(
+      Windows{{}, line.wz, d.win_w, d.win_h, d.win_pitch, line.d0 + line.dw + 0.55f, d.rear_door_x - 0.45f});
+  if (!d.upper_windows) return;
+  Windows up{{}, 0.0f, d.win_w, d.win_h, d.win_pitch, line.d0 + 3.5f, 0.0f};
+  if (d.upper_deck) {
+    up.z = b.top + 0.45f * d.upper_deck->rise;
+    up.x1 = d.upper_deck->end_x - 3.0f;
+  } else {
+    up.z = b.k + 0.55f * b.H + 1.05f;
+    up.x1 = d.rear_door_x - 1.5f;
   }
+  s.windows.push_back(std::move(up));
+}
 
-  // Fin and dorsal fillet.
+// Where the fin stands on the crown: the logo is placed on it.
+struct FinRoot {
+  float fz;    // the root's height
+  float span;  // root to tip
+  float tn;    // the tangent of its sweep
+};
+
+// Fin and dorsal fillet.
+FinRoot fin_and_dorsal(Spec& s, const Design& d) {
+  const auto crown_at = [&](float x) { return mono(s.crown, x); };
   const float fz = crown_at(d.fin_le_x) - 0.05f;
   const float span = d.fin_tip_z - fz;
   const float tn = std::tan(rad(d.fin_sweep));
@@ -248,22 +278,48 @@ Spec build(const Design& d) {
     s.dorsal = {{d.fin_le_x - 0.4f, crown_at(d.fin_le_x - 0.4f)},
                 {d.fin_le_x + 0.015f * span * tn, fz + 0.05f * span}};
   }
+  return {fz, span, tn};
+}
 
-  // Livery anchors.
-  s.title_x = d0 + dw + 0.9f;
+// Livery anchors: the title over the windows, the logo on the fin, the sweep
+// behind the wing.
+void livery_anchors(Spec& s, const Design& d, const BodyMeasures& b, const DoorLine& line, const FinRoot& f) {
+  s.title_x = line.d0 + line.dw + 0.9f;
   s.title_len = clampf(d.wing.root_le_x - 1.0f - s.title_x, 3.0f, 14.0f);
-  const float room = top - wz - 0.5f * d.win_h;
+  const float room = b.top - line.wz - 0.5f * d.win_h;
   s.title_height = clampf(0.62f * room, 0.45f, 0.95f);
-  s.title_z = std::min(wz + 0.5f * d.win_h + 0.45f * room, top - 0.345f);
-  s.logo_z = fz + 0.55f * span;
-  s.logo_x = ((s.logo_z - fz) * tn + d.fin_le_x + 0.55f * (s.fin.tip_te_x - s.fin.root_te_x) + s.fin.root_te_x) / 2.0f;
+  s.title_z = std::min(line.wz + 0.5f * d.win_h + 0.45f * room, b.top - 0.345f);
+  s.logo_z = f.fz + 0.55f * f.span;
+  s.logo_x = ((s.logo_z - f.fz) * f.tn + d.fin_le_x + 0.55f * (s.fin.tip_te_x - s.fin.root_te_x) + s.fin.root_te_x) /
+             2.0f;
   s.sweep_start_x = d.wing.root_te_x + 0.5f;
-  s.sweep_end_x = L - 0.55f * tl;
+  s.sweep_end_x = b.L - 0.55f * b.tl;
   s.beacon_x = d.wing.root_le_x + 1.5f;
-  s.radome_len = 0.26f * n;
+  s.radome_len = 0.26f * b.n;
+}
 
-  s.length = L;
-  s.body_half_width = hw;
+}  // namespace
+
+Spec build(const Design& d) {
+  const BodyMeasures b(d);
+  BodyOutline o;
+  nose_profiles(o, b);
+  if (d.upper_deck) upper_deck_hump(o, b, *d.upper_deck);
+  keel_bulges(o, b, d);
+  tail_cone(o, b, d.blade_tail);
+
+  Spec s;
+  s.crown = sort_and_thin(std::move(o.crown));
+  s.keel = sort_and_thin(std::move(o.keel));
+  s.half_width = sort_and_thin(std::move(o.half));
+  cockpit_panes(s, d, b);
+  const DoorLine line = place_doors(s, d, b);
+  window_rows(s, d, b, line);
+  const FinRoot f = fin_and_dorsal(s, d);
+  livery_anchors(s, d, b, line, f);
+
+  s.length = b.L;
+  s.body_half_width = b.hw;
   s.engines = d.engines;
   s.main_gear = d.main_gear;
   s.nose_gear = d.nose_gear;

@@ -36,7 +36,7 @@ paint::Mask mask(tk::Context& ctx, std::string_view text, float size) {
 
   tk::TextFormat format;
   format.font = tk::FontId{size, theme::bold()};
-  format.color = tk::Color32::from_rgb(255, 255, 255);
+  format.color = tk::WHITE;
   // A size not baked yet is baked now when we are between frames, so the
   // mask is made from glyphs of the right size rather than a scaled stand-in.
   if (!ctx.in_frame && !tk::resolve_font(ctx, format.font).exact) tk::flush_fonts(ctx);

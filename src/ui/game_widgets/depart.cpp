@@ -55,10 +55,11 @@ std::string departure_text(std::string_view registration, std::string_view dest,
   return fmt::format("{} departs for {} at {}", registration, dest, engine::time::time_string(minute));
 }
 
-void depart(GameState& game, UiState& state, uint32_t aircraft_id, uint32_t route_id) {
-  const engine::state::Aircraft* a = game.aircraft_by_id(aircraft_id);
+void depart(GameState& game, UiState& state, const Departure& departure) {
+  const uint32_t route_id = departure.route_id;
+  const engine::state::Aircraft* a = game.aircraft_by_id(departure.aircraft_id);
   const std::string reg = a ? a->registration : std::string();
-  std::expected<uint32_t, std::string> result = game.depart_now(aircraft_id, route_id);
+  std::expected<uint32_t, std::string> result = game.depart_now(departure.aircraft_id, route_id);
   std::string text;
   if (result) {
     uint64_t at = game.minute;
@@ -70,14 +71,14 @@ void depart(GameState& game, UiState& state, uint32_t aircraft_id, uint32_t rout
   toast_result(state, std::move(result), std::move(text));
 }
 
-void depart_row(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id) {
+std::optional<Departure> depart_row(tk::Ui& ui, const GameState& game, UiState& state, uint32_t aircraft_id) {
   const engine::state::Aircraft* a = game.aircraft_by_id(aircraft_id);
-  if (a == nullptr) return;
+  if (a == nullptr) return std::nullopt;
   const std::vector<uint32_t> routes = offered_routes(game, a->base);
   if (routes.empty()) {
     ui.label(tk::RichText(fmt::format("Open a route from {} to send {} off.", iata_of(a->base), a->registration))
                  .with_color(theme::TEXT_MUTED));
-    return;
+    return std::nullopt;
   }
   uint32_t route = chosen_route(game, state.quick_routes, aircraft_id, routes);
   bool go = false;
@@ -105,7 +106,8 @@ void depart_row(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_i
   });
   // After the row, so a pick in the list sticks from this frame on.
   state.quick_routes[aircraft_id] = route;
-  if (go) depart(game, state, aircraft_id, route);
+  if (!go) return std::nullopt;
+  return Departure{aircraft_id, route};
 }
 
 }  // namespace ui::depart

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,10 +36,21 @@ uint32_t chosen_route(const engine::state::GameState& game, const std::map<uint3
 // "{reg} departs for {dest} at HH:MM".
 std::string departure_text(std::string_view registration, std::string_view dest, uint64_t minute);
 
-// Sends the aircraft on the route (one game operation) and reports it as a toast.
-void depart(engine::state::GameState& game, UiState& state, uint32_t aircraft_id, uint32_t route_id);
+// What a click on "Depart" asks: this aircraft on this route.
+struct Departure {
+  uint32_t aircraft_id = 0;
+  uint32_t route_id = 0;
+  friend bool operator==(const Departure&, const Departure&) = default;
+};
 
-// The row; nothing when no aircraft has the id.
-void depart_row(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id);
+// Sends the aircraft on the route (one game operation) and reports it as a
+// toast: the engine's refusal unchanged, or when it leaves.
+void depart(engine::state::GameState& game, UiState& state, const Departure& departure);
+
+// The row; nothing when no aircraft has the id. It changes nothing in the
+// game: a click hands back the departure, which the screen carries out
+// with `depart` after its frame is drawn.
+std::optional<Departure> depart_row(tk::Ui& ui, const engine::state::GameState& game, UiState& state,
+                                    uint32_t aircraft_id);
 
 }  // namespace ui::depart

@@ -33,10 +33,10 @@ namespace {
 
 constexpr float GROUND_FROM_BOTTOM = 50.0f;
 // The market figure beside a column's top.
-constexpr float MARKET_FIGURE_SIZE = 11.0f;
+constexpr float MARKET_FIGURE_SIZE = theme::TYPE_CAPTION;
 constexpr float MARKET_FIGURE_GAP = 4.0f;
 constexpr float BADGE_RADIUS = 29.0f;
-constexpr float LABEL_SIZE = 13.0f;
+constexpr float LABEL_SIZE = theme::TYPE_LABEL;
 // Room kept between a lifted label and the badges' top corners.
 constexpr float LABEL_CLEARANCE = 4.0f;
 constexpr Color32 LABEL_FILL = Color32::from_rgba_premultiplied(6, 17, 36, 235);
@@ -291,11 +291,7 @@ std::string bar_figure(double value, std::string_view unit) {
   return v >= 100.0 ? fmt::format("{:.0f}{}", v, unit) : fmt::format("{:.1f}{}", v, unit);
 }
 
-std::optional<std::string> market_figure(const Bar& bar) {
-  std::string market = bar_figure(bar.market, bar.unit);
-  if (market == bar_figure(bar.captured, bar.unit)) return std::nullopt;
-  return market;
-}
+std::string market_figure(const Bar& bar) { return bar_figure(bar.market, bar.unit); }
 
 void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
   const auto [r, resp] = ui.allocate_exact_size(ImVec2(ui.available_width(), height), tk::Sense::hover());

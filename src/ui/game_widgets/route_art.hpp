@@ -120,8 +120,8 @@ void fitted_text(const tk::Painter& p, ImVec2 at, tk::Align2 anchor, const std::
                  tk::Color32 colour, float lo, float hi);
 // "{:.0}" from 100 up, else "{:.1}", then the unit.
 std::string bar_figure(double value, std::string_view unit);
-// The market figure beside a column, or none when it reads the same as the
-// captured figure above it (a fully lit column says its number once).
-std::optional<std::string> market_figure(const Bar& bar);
+// The market figure beside a column's top, always shown: a fully lit column
+// reads its figure above and beside it alike.
+std::string market_figure(const Bar& bar);
 
 }  // namespace ui::routes::art

@@ -20,7 +20,7 @@ using tk::Rect;
 constexpr Color32 BASE = Color32::from_rgb(4, 10, 25);
 constexpr Color32 GLOW_INNER = Color32::from_rgb(19, 48, 99);
 constexpr Color32 GRID = Color32::from_rgba_premultiplied(3, 7, 12, 13);
-constexpr Color32 PALE_BLUE = Color32::from_rgb(127, 196, 255);
+constexpr Color32 PALE_BLUE = theme::BLUE_PALE;
 constexpr Color32 DOT_GREY = Color32::from_additive_luminance(204);
 constexpr Color32 VIGNETTE = Color32::from_black_alpha(153);
 
@@ -172,27 +172,13 @@ uint32_t hub_arc_point(double phase) {
 // Painting
 // ---------------------------------------------------------------------------
 
-void scene_background(const tk::Painter& painter, const Rect& window, double t) {
+namespace {
+
+// 4-5. Meridians and parallels of both copies of the map.
+void paint_grid(const tk::Painter& painter, const Rect& window, const MapFrame& m) {
   const float x0 = window.min.x, y0 = window.min.y, x1 = window.max.x, y1 = window.max.y;
-  const float w = x1 - x0, h = y1 - y0;
-  if (!(w > 0.0f) || !(h > 0.0f) || !window.is_finite()) return;
-  if (!std::isfinite(t)) t = 0.0;
-  // Dots and airports are built only where the painter's clip shows them.
-  const Rect seen = window.intersect(painter.clip);
-  if (!seen.is_positive()) return;
-
-  // 1-2. Base and glow.
-  painter.rect_filled(window, tk::CornerRadius{}, BASE);
-  add_sized(painter, window, "hud::backdrop_glow", [w, h] {
-    return radial_gradient(0.56f * w, 0.36f * h, 0.8f * w, 1.05f * h, smooth_rings(GLOW_INNER, BASE, 0.0f, 1.35f, 14));
-  });
-
-  // 3. The map, twice side by side.
-  const MapFrame m = map_frame(window, t);
   const float S = m.size;
   const tk::Stroke grid{1.0f, GRID};
-
-  // 4-5. Meridians and parallels.
   for (int c = 0; c < 2; ++c) {
     for (int j = 0; j <= 24; ++j) {
       const float x = m.left + S * (float(c) + float(j) / 24.0f);
@@ -203,34 +189,36 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
     const float y = float(m.top + S * data::world::mercator(lat, 0.0).y);
     if (y >= y0 && y <= y1) painter.line_segment({x0, y}, {x1, y}, grid);
   }
+}
 
-  // 6. Land dots, one mesh. A frame laid out only for its font sizes does
-  // not wait for the world's shapes.
-  if (!(painter.ctx != nullptr && tk::sizing_pass(*painter.ctx) && !data::world::world_ready())) {
-    const std::vector<PointF>& dots = land_dots();
-    const float half = land_dot_half_size(w);
-    tk::MeshShape mesh;
-    mesh.vertices.reserve(dots.size() * 4);
-    mesh.indices.reserve(dots.size() * 6);
-    for (int c = 0; c < 2; ++c) {
-      for (std::size_t k = 0; k < dots.size(); ++k) {
-        const PointF d = dots[k];
-        const float x = m.left + S * (float(c) + d.x);
-        const float y = m.top + S * d.y;
-        if (!scene_point_kept(seen, {x, y}, LAND_DOT_MARGIN)) continue;
-        const Color32 col = land_dot_color(land_dot_brightness(k, d.x, d.y, t));
-        const uint32_t v = mesh.add_vertex({x - half, y - half}, col);
-        mesh.add_vertex({x + half, y - half}, col);
-        mesh.add_vertex({x + half, y + half}, col);
-        mesh.add_vertex({x - half, y + half}, col);
-        mesh.add_triangle(v, v + 1, v + 2);
-        mesh.add_triangle(v, v + 2, v + 3);
-      }
+// 6. Land dots of both copies, one mesh, only where the clip shows them.
+void paint_land_dots(const tk::Painter& painter, const Rect& seen, const MapFrame& m, float window_width, double t) {
+  const std::vector<PointF>& dots = land_dots();
+  const float S = m.size;
+  const float half = land_dot_half_size(window_width);
+  tk::MeshShape mesh;
+  mesh.vertices.reserve(dots.size() * 4);
+  mesh.indices.reserve(dots.size() * 6);
+  for (int c = 0; c < 2; ++c) {
+    for (std::size_t k = 0; k < dots.size(); ++k) {
+      const PointF d = dots[k];
+      const float x = m.left + S * (float(c) + d.x);
+      const float y = m.top + S * d.y;
+      if (!scene_point_kept(seen, {x, y}, LAND_DOT_MARGIN)) continue;
+      const Color32 col = land_dot_color(land_dot_brightness(k, d.x, d.y, t));
+      const uint32_t v = mesh.add_vertex({x - half, y - half}, col);
+      mesh.add_vertex({x + half, y - half}, col);
+      mesh.add_vertex({x + half, y + half}, col);
+      mesh.add_vertex({x - half, y + half}, col);
+      mesh.add_triangle(v, v + 1, v + 2);
+      mesh.add_triangle(v, v + 2, v + 3);
     }
-    painter.add(std::move(mesh));
   }
+  painter.add(std::move(mesh));
+}
 
-  // 7. Airports, hubs with a pulse ring.
+// 7. Airports of both copies, hubs with a pulse ring.
+void paint_airports(const tk::Painter& painter, const Rect& seen, const MapFrame& m, double t) {
   const auto& airports = data::airports::AIRPORTS;
   for (int c = 0; c < 2; ++c) {
     for (std::size_t r = 0; r < airports.size(); ++r) {
@@ -247,8 +235,11 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
       }
     }
   }
+}
 
-  // 8. Hub arcs with their travelling dots.
+// 8. Hub arcs of both copies with their travelling dots.
+void paint_hub_arcs(const tk::Painter& painter, const Rect& window, const MapFrame& m, double t) {
+  const auto& airports = data::airports::AIRPORTS;
   for (uint32_t arc = 0; arc < HUB_PAIRS.size(); ++arc) {
     const auto ia = data::airports::airport_index(HUB_PAIRS[arc].first);
     const auto ib = data::airports::airport_index(HUB_PAIRS[arc].second);
@@ -259,7 +250,7 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
     const auto& B = airports[*ib];
     for (int c = 0; c < 2; ++c) {
       const ImVec2 pa = place(m, c, A.lat, A.lon), pb = place(m, c, B.lat, B.lon);
-      if (std::max(pa.x, pb.x) < x0 || std::min(pa.x, pb.x) > x1) continue;
+      if (std::max(pa.x, pb.x) < window.min.x || std::min(pa.x, pb.x) > window.max.x) continue;
       const ImVec2 ctrl((pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f - 0.28f * tk::length(pb - pa));
       std::vector<ImVec2> pts;
       pts.reserve(ARC_SEGMENTS + 1);
@@ -270,6 +261,32 @@ void scene_background(const tk::Painter& painter, const Rect& window, double t) 
       painter.circle_filled(dot, 1.6f, DOT_GREY);
     }
   }
+}
+
+}  // namespace
+
+void scene_background(const tk::Painter& painter, const Rect& window, double t) {
+  const float w = window.width(), h = window.height();
+  if (!(w > 0.0f) || !(h > 0.0f) || !window.is_finite()) return;
+  if (!std::isfinite(t)) t = 0.0;
+  // Dots and airports are built only where the painter's clip shows them.
+  const Rect seen = window.intersect(painter.clip);
+  if (!seen.is_positive()) return;
+
+  // 1-2. Base and glow.
+  painter.rect_filled(window, tk::CornerRadius{}, BASE);
+  add_sized(painter, window, "hud::backdrop_glow", [w, h] {
+    return radial_gradient(0.56f * w, 0.36f * h, 0.8f * w, 1.05f * h, smooth_rings(GLOW_INNER, BASE, 0.0f, 1.35f, 14));
+  });
+
+  // 3. The map, twice side by side.
+  const MapFrame m = map_frame(window, t);
+  paint_grid(painter, window, m);
+  // A frame laid out only for its font sizes does not wait for the world's shapes.
+  if (!(painter.ctx != nullptr && tk::sizing_pass(*painter.ctx) && !data::world::world_ready()))
+    paint_land_dots(painter, seen, m, w, t);
+  paint_airports(painter, seen, m, t);
+  paint_hub_arcs(painter, window, m, t);
 
   // 9. Vignette.
   add_sized(painter, window, "hud::backdrop_vignette", [w, h] {

@@ -16,7 +16,7 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr Color32 BAND = Color32::from_rgba_premultiplied(4, 8, 18, 240);
-constexpr Color32 TITLE_SHADOW = Color32::from_black_alpha(128);
+constexpr Color32 TITLE_SHADOW = theme::SHADOW_50;
 constexpr int RAYS = 14;
 constexpr int CONFETTI = 28;
 

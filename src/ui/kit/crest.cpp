@@ -11,8 +11,8 @@ namespace ui::hud {
 namespace {
 
 constexpr tk::Color32 NAVY = tk::Color32::from_rgb(11, 22, 46);
-constexpr tk::Color32 LETTER_SHADOW = tk::Color32::from_black_alpha(89);
-constexpr tk::Color32 INNER_EDGE = tk::Color32::from_additive_luminance(89);
+constexpr tk::Color32 LETTER_SHADOW = theme::SHADOW_35;
+constexpr tk::Color32 INNER_EDGE = theme::SHEEN_35;
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 namespace ui::hud {
 namespace {
 
-constexpr float CHIP_CAPTION_SIZE = 11.0f;
+constexpr float CHIP_CAPTION_SIZE = theme::TYPE_CAPTION;
 constexpr float CHIP_HEIGHT = 20.0f;
 
 tk::RichText caption(std::string_view text, float size, tk::FontFamily family, float spacing) {

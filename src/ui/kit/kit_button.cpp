@@ -16,10 +16,14 @@ namespace {
 constexpr std::array<Color32, 4> STYLE_COLORS = {theme::ACCENT_ORANGE, theme::ACCENT_BLUE, theme::NEGATIVE_RED,
                                                  theme::ACCENT_BLUE};
 constexpr Color32 DISABLED_BASE = Color32::from_rgb(28, 54, 95);
-constexpr Color32 DISABLED_CONTENT = Color32::from_rgba_premultiplied(100, 114, 137, 179);
+constexpr Color32 DISABLED_CONTENT = theme::TEXT_MUTED_70;
 constexpr Color32 SECONDARY_OUTLINE = theme::BLUE_SOFT;
-constexpr Color32 BODY_SHADOW = Color32::from_black_alpha(89);  // under the body and the label
-constexpr Color32 ICON_SHADOW = Color32::from_black_alpha(77);
+constexpr Color32 BODY_SHADOW = theme::SHADOW_35;  // under the body and the label
+constexpr Color32 SHEEN_TOP = Color32::from_additive_luminance(41);  // the sheen over the body's upper half
+constexpr Color32 SHEEN_BOTTOM = Color32::from_additive_luminance(8);
+constexpr Color32 EDGE_LIGHT = Color32::from_additive_luminance(115);  // the lit top edge
+constexpr Color32 EDGE_LIGHT_DISABLED = Color32::from_additive_luminance(31);
+constexpr Color32 ICON_SHADOW = theme::SHADOW_30;
 
 tk::Id locked_tap_id() { return tk::Id::make("locked_tap"); }
 
@@ -131,10 +135,10 @@ tk::Response GameButton::show(tk::Ui& ui) const {
   if (sheen) {
     const float yb = B.min.y + 0.48f * B.height();
     p.add(gradient_poly({{B.min.x + c, B.min.y}, {B.max.x, B.min.y}, {B.max.x, yb}, {B.min.x, yb}, {B.min.x, B.min.y + c}},
-                        Color32::from_additive_luminance(41), Color32::from_additive_luminance(8), false));
+                        SHEEN_TOP, SHEEN_BOTTOM, false));
     if (!secondary) {
       p.add(tk::line({{B.min.x + 1.0f, B.min.y + c + 0.5f}, {B.min.x + c + 0.5f, B.min.y + 1.0f}, {B.max.x - 1.0f, B.min.y + 1.0f}},
-                     {1.0f, Color32::from_additive_luminance(enabled ? 115 : 31)}));
+                     {1.0f, enabled ? EDGE_LIGHT : EDGE_LIGHT_DISABLED}));
       p.add(tk::line({{B.min.x + 1.0f, B.max.y - 1.0f}, {B.max.x - c - 0.5f, B.max.y - 1.0f}, {B.max.x - 1.0f, B.max.y - c - 0.5f}},
                      {1.0f, BODY_SHADOW}));
     }

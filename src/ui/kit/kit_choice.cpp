@@ -18,8 +18,8 @@ namespace {
 using tk::Color32;
 using tk::Rect;
 
-constexpr float FACE_FONT = 14.0f;
-constexpr float ROW_FONT = 14.0f;
+constexpr float FACE_FONT = theme::TYPE_BODY_SMALL;
+constexpr float ROW_FONT = theme::TYPE_BODY_SMALL;
 constexpr float TEXT_INSET = 10.0f;
 constexpr float CHEVRON_ROOM = 26.0f;
 

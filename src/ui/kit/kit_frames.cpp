@@ -5,6 +5,7 @@
 
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/tessellation.hpp"
@@ -13,15 +14,16 @@ namespace ui::hud {
 namespace {
 
 constexpr float HEADER_HEIGHT = 34.0f;
-constexpr float TITLE_SIZE = 13.0f;
+constexpr float TITLE_SIZE = theme::TYPE_LABEL;
 constexpr float TITLE_SPACING = 1.82f;
-constexpr float BADGE_SIZE = 11.0f;
+constexpr float BADGE_SIZE = theme::TYPE_CAPTION;
 constexpr float TITLE_LEFT = 16.0f;       // from the panel's left edge
 constexpr float TITLE_LEFT_ICON = 42.0f;  // past the header icon
 constexpr Color32 PANEL_BODY_TOP = Color32::from_rgba_premultiplied(14, 32, 67, 224);
 constexpr Color32 PANEL_BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 224);
-constexpr Color32 PANEL_SHEEN_MID = Color32::from_rgba_premultiplied(20, 38, 66, 153);
+constexpr Color32 PANEL_SHEEN_MID = theme::PANEL_BORDER_60;
 constexpr Color32 PANEL_SHEEN_END = Color32::from_rgba_premultiplied(3, 6, 11, 26);
+constexpr Color32 TOP_SHEEN = Color32::from_additive_luminance(6);  // the faint light over a card's top
 constexpr Color32 CARD_BODY_TOP = Color32::from_rgb(16, 36, 76);
 constexpr Color32 CARD_BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 19, 43, 230);
 
@@ -55,7 +57,7 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
                               PANEL_BODY_BOTTOM, false));
   const float s = std::min(0.45f * h, 120.0f);
   out.push_back(gradient_poly({{x0 + c1, y0}, {x1, y0}, {x1, y0 + s}, {x0, y0 + s}, {x0, y0 + c1}},
-                              Color32::from_additive_luminance(6), tk::TRANSPARENT, false));
+                              TOP_SHEEN, tk::TRANSPARENT, false));
   if (title.icon != TITLE_NO_HEADER) {
     out.push_back(gradient_poly(
         {{x0 + c1, y0}, {x1, y0}, {x1, y0 + HEADER_HEIGHT}, {x0, y0 + HEADER_HEIGHT}, {x0, y0 + c1}},

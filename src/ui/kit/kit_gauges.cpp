@@ -22,12 +22,12 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(18, 34, 59, 230);
-constexpr Color32 BAR_TRACK_LINE = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr Color32 BAR_TRACK_LINE = theme::PANEL_BORDER_70;
 constexpr Color32 SEG_TRACK = Color32::from_rgba_premultiplied(19, 36, 62, 204);
-constexpr Color32 SEG_TRACK_LINE = Color32::from_rgba_premultiplied(17, 32, 55, 128);
-constexpr Color32 TICK = Color32::from_rgba_premultiplied(50, 57, 69, 89);
+constexpr Color32 SEG_TRACK_LINE = theme::PANEL_BORDER_50;
+constexpr Color32 TICK = theme::TEXT_MUTED_35;
 constexpr Color32 DIAL_TRACK = Color32::from_rgba_premultiplied(21, 40, 68, 242);
-constexpr Color32 ARC_HIGHLIGHT = Color32::from_additive_luminance(89);
+constexpr Color32 ARC_HIGHLIGHT = theme::SHEEN_35;
 constexpr Color32 RING_DISC = Color32::from_rgba_premultiplied(6, 16, 35, 230);
 constexpr Color32 RING_TRACK = Color32::from_rgba_premultiplied(26, 48, 84, 242);
 constexpr Color32 RING_ARC = Color32::from_rgb(252, 154, 44);

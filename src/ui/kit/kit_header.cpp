@@ -14,7 +14,7 @@ constexpr Color32 BADGE_BOTTOM = Color32::from_rgba_premultiplied(45, 24, 6, 89)
 constexpr Color32 UNDERLINE_ORANGE = Color32::from_rgba_premultiplied(230, 124, 28, 230);
 constexpr Color32 UNDERLINE_FADE = Color32::from_rgba_premultiplied(102, 55, 12, 102);
 constexpr Color32 UNDERLINE_BLUE = Color32::from_rgba_premultiplied(21, 50, 81, 89);
-constexpr Color32 UNDERLINE_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);  // added light
+constexpr Color32 UNDERLINE_GLOW = theme::ORANGE_GLOW;  // added light
 }  // namespace
 
 bool header_detail::in_side_panel(tk::Context& ctx) {

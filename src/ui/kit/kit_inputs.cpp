@@ -7,7 +7,6 @@
 #include <optional>
 
 #include <fmt/format.h>
-#include <imgui_stdlib.h>
 
 #include "engine/format.hpp"
 #include "engine/num.hpp"
@@ -21,6 +20,7 @@
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/item_host.hpp"
 #include "ui/tk/keys.hpp"
+#include "ui/tk/line_edit.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/pointer.hpp"
 #include "ui/tk/probe.hpp"
@@ -32,19 +32,19 @@ using tk::Color32;
 using tk::Rect;
 
 constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(18, 33, 58, 242);
-constexpr Color32 SLIDER_TRACK_LINE = Color32::from_rgba_premultiplied(27, 51, 88, 204);
-constexpr Color32 STEPPER_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);
-constexpr Color32 STEPPER_LINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
-constexpr Color32 BODY_TOP = Color32::from_rgba_premultiplied(4, 10, 26, 235);
+constexpr Color32 SLIDER_TRACK_LINE = theme::PANEL_BORDER_80;
+constexpr Color32 STEPPER_FILL = theme::TRACK_SUNKEN;
+constexpr Color32 STEPPER_LINE = theme::PANEL_BORDER_90;
+constexpr Color32 BODY_TOP = theme::FIELD_FILL;
 constexpr Color32 BODY_BOTTOM = Color32::from_rgba_premultiplied(7, 18, 42, 235);
-constexpr Color32 KNOB_LINE = Color32::from_additive_luminance(102);
+constexpr Color32 KNOB_LINE = theme::SHEEN_40;
 constexpr Color32 FILL_TOP = Color32::from_rgb(255, 167, 87);
 constexpr Color32 FILL_BOTTOM = Color32::from_rgb(204, 110, 25);
 constexpr Color32 DIAMOND_BOTTOM = theme::ORANGE_CREAM;
 constexpr Color32 GREEN_DEEP = Color32::from_rgb(36, 122, 76);
 constexpr Color32 KNOB_GREEN = Color32::from_rgb(138, 224, 178);
 constexpr Color32 CHEVRON = theme::BLUE_ICON;
-constexpr Color32 HINT = Color32::from_rgba_premultiplied(86, 98, 118, 153);
+constexpr Color32 HINT = theme::TEXT_MUTED_60;
 
 constexpr double EPSILON = std::numeric_limits<double>::epsilon();
 
@@ -61,135 +61,18 @@ void hand(tk::Context& ctx) { tk::set_cursor_icon(ctx, tk::CursorIcon::PointingH
 
 // ---- the single-line editor --------------------------------------------------
 
-struct EditLimit {
-  uint32_t limit = 0;
-  CharFilter filter = nullptr;
-};
-
-int on_edit(ImGuiInputTextCallbackData* data) {
-  const auto* lim = static_cast<const EditLimit*>(data->UserData);
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
-    if (lim->filter == nullptr) return 0;
-    const char32_t kept = lim->filter(char32_t(data->EventChar));
-    if (kept == 0 || kept > 0xFFFF) return 1;  // ImGui holds 16-bit characters
-    data->EventChar = ImWchar(kept);
-    return 0;
-  }
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
-  std::string text(data->Buf, std::size_t(std::max(data->BufTextLen, 0)));
-  std::size_t cursor = std::size_t(std::clamp(data->CursorPos, 0, data->BufTextLen));
-  if (trim_to_limit(text, cursor, lim->limit) == 0) return 0;
-  data->DeleteChars(0, data->BufTextLen);
-  data->InsertChars(0, text.c_str(), text.c_str() + text.size());
-  data->CursorPos = int(cursor);
-  data->SelectionStart = data->SelectionEnd = data->CursorPos;
-  return 0;
-}
-
-// The theme's caret: ImGui draws a 1-pixel caret in the text colour; a
-// 2-point orange one is laid over it at the same place, blinking with it.
-// Works out the caret the way ImGui's single-line editor does (advances of
-// the characters before it, less the editor's horizontal scroll).
+// The theme's caret over the toolkit's editor: 2 points wide, orange.
 constexpr float CARET_WIDTH = 2.0f;
 
-void paint_caret(ImGuiContext& g, ImGuiID item, const Rect& frame, ImVec2 frame_padding) {
-  const ImGuiInputTextState* st = ImGui::GetInputTextState(item);
-  if (st == nullptr || g.ActiveId != item || g.CurrentWindow == nullptr) return;
-  const bool visible = !g.IO.ConfigInputTextCursorBlink || st->CursorAnim <= 0.0f || std::fmod(st->CursorAnim, 1.20f) <= 0.80f;
-  if (!visible || g.Font == nullptr) return;
-  const int cursor = std::clamp(st->Stb.cursor, 0, st->CurLenW);
-  const float scale = g.FontSize / g.Font->FontSize;
-  float width = 0.0f;
-  for (int i = 0; i < cursor && i < st->TextW.Size; ++i) width += g.Font->GetCharAdvance(st->TextW[i]) * scale;
-  const float x = std::floor(frame.min.x + frame_padding.x + width - st->ScrollX);
-  const float y = std::floor(frame.min.y + frame_padding.y + g.FontSize);
-  ImDrawList* list = g.CurrentWindow->DrawList;
-  if (list == nullptr) return;
-  list->AddLine(ImVec2(x, y - g.FontSize + 0.5f), ImVec2(x, y - 1.5f), theme::ACCENT_ORANGE.to_im(),
-                CARET_WIDTH);
-}
-
-struct EditorResult {
-  tk::Response response;
-  bool focused = false;
-  bool deactivated = false;           // it had the keyboard last frame and let it go now
-  const ImGuiWindow* host = nullptr;  // the window the editor was placed in
-};
-
-struct EditorExtras {
-  bool take_focus = false;  // ask for the keyboard (ImGui gives it on the next frame)
-  bool select_all = false;  // the whole text is selected when it gets the keyboard
-};
-
-// ImGui's single-line editor over `rect`: no frame or background of its own,
-// text vertically centred, in the given font and colours.
-EditorResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::string& text, std::string_view hint,
-                                const tk::FontId& font, Color32 text_colour, uint32_t limit,
-                                const EditorExtras& extras = {}, CharFilter filter = nullptr) {
-  EditorResult out;
-  out.response.rect = rect;
-  out.response.id = id;
-  out.response.sense = tk::Sense::clicks();
-  out.response.enabled = ui.enabled;
-  tk::Context& ctx = *ui.ctx;
-  if (ctx.imgui == nullptr || !ctx.in_frame) return out;
-
-  ImGuiContext& g = *ctx.imgui;
-  ImGuiContext* const prev = tk::make_current(ctx);
-  const tk::ResolvedFont rf = tk::resolve_font(ctx, font);
-
-  // The editor stays on the painter's layer: behind real windows on the
-  // background layer, in front of them on the foreground one.
-  const tk::ItemHost host = tk::begin_item_host(ui, id, rect, "tk_editor_", true);
-  ImGuiWindow* const cur = host.window;
-  out.host = cur;
-
-  const Rect clip = ui.painter.clip.intersect(rect);
-  ImGui::PushClipRect(clip.min, clip.max, true);
-  const float saved_scale = cur->FontWindowScale;
-  cur->FontWindowScale = rf.scale;
-  ImGui::PushFont(rf.font);
-  const float font_px = ImGui::GetFontSize();
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, std::max((rect.height() - font_px) * 0.5f, 0.0f)));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, text_colour.to_vec4());
-  ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT.to_vec4());
-  if (!ui.enabled) ImGui::BeginDisabled();
-
-  ImGui::SetCursorScreenPos(rect.min);
-  ImGui::SetNextItemWidth(rect.width());
-  ImGui::PushOverrideID(id.imgui_id());
-  EditLimit lim{limit, filter};
-  const std::string hint_text(hint);
-  if (extras.take_focus) ImGui::SetKeyboardFocusHere();
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit;
-  if (filter != nullptr) flags |= ImGuiInputTextFlags_CallbackCharFilter;
-  if (extras.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
-  const bool edited = ImGui::InputTextWithHint("##text", hint_text.c_str(), &text, flags, on_edit, &lim);
-  const ImGuiID item = ImGui::GetItemID();
-  paint_caret(g, item, rect, ImGui::GetStyle().FramePadding);
-  ImGui::PopID();
-  out.focused = ImGui::IsItemActive();
-  out.deactivated = ImGui::IsItemDeactivated();
-  out.response.lost_focus = out.deactivated;
-  out.response.hovered = ImGui::IsItemHovered();
-  out.response.contains_pointer = out.response.hovered;
-  out.response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
-  out.response.is_pointer_button_down_on = out.focused && ImGui::IsMouseDown(ImGuiMouseButton_Left);
-  out.response.changed = edited;
-
-  if (!ui.enabled) ImGui::EndDisabled();
-  ImGui::PopStyleColor(5);
-  ImGui::PopStyleVar(2);
-  cur->FontWindowScale = saved_scale;
-  ImGui::PopFont();
-  ImGui::PopClipRect();
-  tk::end_item_host(host);
-  ImGui::SetCurrentContext(prev);
-  return out;
+// The toolkit's single-line editor over `rect`: no frame or background of its
+// own, text vertically centred, in the given font and colours.
+tk::LineEditResult single_line_editor(tk::Ui& ui, const Rect& rect, tk::Id id, std::string& text, std::string_view hint,
+                                      const tk::FontId& font, Color32 text_colour, uint32_t limit,
+                                      tk::LineEditOptions options = {}, CharFilter filter = nullptr) {
+  options.limit = limit;
+  options.filter = filter;
+  return tk::line_edit(ui, rect, id, text, hint, {font, text_colour, HINT, theme::ACCENT_ORANGE, CARET_WIDTH},
+                       options);
 }
 
 // ---- typing a number -----------------------------------------------------------
@@ -205,7 +88,7 @@ struct NumberEdit {
 
 struct NumberTyping {
   bool open = false;  // the editor was drawn this frame
-  EditorResult editor;
+  tk::LineEditResult editor;
   // The edit ended this frame with Enter, Tab or a click elsewhere: the text typed.
   std::optional<std::string> commit;
   std::string text;  // what the editor holds while open
@@ -232,7 +115,7 @@ NumberTyping number_typing(tk::Ui& ui, tk::Id id, const Rect& inner, const tk::F
     return out;
   }
   out.open = true;
-  EditorExtras extras;
+  tk::LineEditOptions extras;
   extras.take_focus = !edit->focus_seen;
   extras.select_all = true;
   out.editor = single_line_editor(ui, inner, id.with("editor"), edit->text, "", font, theme::TEXT_PRIMARY, 40, extras);
@@ -253,34 +136,6 @@ NumberTyping number_typing(tk::Ui& ui, tk::Id id, const Rect& inner, const tk::F
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-
-std::size_t trim_to_limit(std::string& text, std::size_t& cursor, uint32_t limit) {
-  const std::size_t count = engine::text::char_count(text);
-  if (count <= limit) return 0;
-  std::size_t excess = count - limit;
-  cursor = std::min(cursor, text.size());
-  auto is_cont = [&](std::size_t i) { return (uint8_t(text[i]) & 0xC0) == 0x80; };
-  // The newest input ends at the cursor: take the excess from there first.
-  std::size_t start = cursor;
-  while (excess > 0 && start > 0) {
-    --start;
-    while (start > 0 && is_cont(start)) --start;
-    --excess;
-  }
-  std::size_t removed = cursor - start;
-  text.erase(start, removed);
-  cursor = start;
-  // Too little before the cursor: the rest goes from the end.
-  if (excess > 0) {
-    const std::string_view keep = engine::text::take_chars(text, limit);
-    removed += text.size() - keep.size();
-    text.resize(keep.size());
-    cursor = std::min(cursor, text.size());
-  }
-  return removed;
-}
 
 // ---------------------------------------------------------------------------
 // Slider
@@ -531,17 +386,16 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
   const Rect edit_rect = Rect::from_xyxy(inner.min.x, inner.min.y, inner.min.x + edit_w, inner.max.y);
   row.allocate_rect_space(edit_rect);
   const tk::Id edit_id = row.next_id();
-  const EditorResult ed = single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()},
-                                             theme::TEXT_PRIMARY, limit, {.take_focus = take_focus}, filter);
+  const tk::LineEditResult ed =
+      single_line_editor(row, edit_rect, edit_id, text, hint, {font_size, theme::semibold()}, theme::TEXT_PRIMARY,
+                         limit, {.take_focus = take_focus}, filter);
   tk::Response t = ed.response;
   tk::probe::widget(row, tk::probe::Kind::TextField, hint, t, {.selected = ed.focused, .value = text});
 
   // The editor's own window covers the field, so the pointer test accepts it.
-  const ImGuiContext& g = *ctx.imgui;
   const std::optional<ImVec2> ptr = tk::pointer_pos(ctx);
   const bool inside = ui.rect_contains_pointer(rect) ||
-                      (ed.host != nullptr && ptr && g.HoveredWindow == ed.host && rect.contains(*ptr) &&
-                       ui.painter.clip.contains(*ptr));
+                      (ed.pointer_over_host && ptr && rect.contains(*ptr) && ui.painter.clip.contains(*ptr));
   const float fo = tk::animate_bool(ctx, t.id.with("focus"), ed.focused, 0.15f);
   const float ho = tk::animate_bool(ctx, t.id.with("hover"), inside, 0.12f);
 
@@ -567,7 +421,7 @@ tk::Response text_field(tk::Ui& ui, std::string& text, std::string_view hint, fl
 namespace {
 
 constexpr float NUMBER_HEIGHT = 30.0f;
-constexpr float NUMBER_FONT = 14.0f;
+constexpr float NUMBER_FONT = theme::TYPE_BODY_SMALL;
 
 // Drag state: the unrounded value the drag has reached.
 struct NumberDrag {

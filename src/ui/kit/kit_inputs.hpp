@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ui/kit/theme.hpp"
+#include "ui/tk/line_edit.hpp"
 #include "ui/tk/id.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -43,7 +45,7 @@ struct CarouselResult {
 
 // The caption's size unless the caller sets one (a carousel among smaller
 // controls takes theirs).
-inline constexpr float CAROUSEL_CAPTION_SIZE = 15.0f;
+inline constexpr float CAROUSEL_CAPTION_SIZE = theme::TYPE_BODY;
 CarouselResult carousel_id(tk::Ui& ui, tk::Id id, std::string_view caption, float width,
                            float caption_size = CAROUSEL_CAPTION_SIZE);
 // The carousel's id is the layout area's persistent id combined with the source.
@@ -55,7 +57,7 @@ CarouselResult carousel(tk::Ui& ui, const Src& id_source, std::string_view capti
 
 // What a text field lets through of each typed or pasted character: the
 // character to insert in its place, or 0 to drop it.
-using CharFilter = char32_t (*)(char32_t typed);
+using tk::CharFilter;
 
 // A single-line text field, (22 + font size) high, holding at most `limit`
 // characters (code points) after any edit. Returns the editor's result
@@ -106,9 +108,8 @@ double clamp_number(double v, const DragNumber& opts);    // range, then decimal
 std::string number_text(double v, const DragNumber& opts);  // without prefix and suffix; never "-0"
 std::optional<double> parse_number(std::string_view typed, const DragNumber& opts);  // none unless finite
 
-// Keeps at most `limit` code points after an edit: the excess is taken from
-// just before `cursor` (byte offset), where the newest input ends. Returns
-// the bytes removed; the cursor is moved back over them.
-std::size_t trim_to_limit(std::string& text, std::size_t& cursor, uint32_t limit);
+// Keeps at most `limit` code points after an edit (the toolkit's editor
+// does it after every edit).
+using tk::trim_to_limit;
 
 }  // namespace ui::hud

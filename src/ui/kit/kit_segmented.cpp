@@ -1,17 +1,18 @@
 #include "ui/kit/kit_segmented.hpp"
 
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/probe.hpp"
 
 namespace ui::hud {
 namespace {
 
-constexpr Color32 SEGMENT_TRACK_FILL = Color32::from_rgba_premultiplied(5, 14, 29, 217);
-constexpr Color32 TRACK_OUTLINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
-constexpr Color32 SEPARATOR = Color32::from_rgba_premultiplied(27, 51, 88, 204);
+constexpr Color32 SEGMENT_TRACK_FILL = theme::TRACK_SUNKEN;
+constexpr Color32 TRACK_OUTLINE = theme::PANEL_BORDER_90;
+constexpr Color32 SEPARATOR = theme::PANEL_BORDER_80;
 constexpr Color32 HOVER_PILL = Color32::from_rgba_premultiplied(7, 17, 28, 31);
-constexpr Color32 PILL_HIGHLIGHT = Color32::from_additive_luminance(102);
+constexpr Color32 PILL_HIGHLIGHT = theme::SHEEN_40;
 
 float label_width(const tk::Painter& painter, std::string_view label, float f) {
   return label.empty() ? 0.0f : caps_width(painter, label, f, theme::bold());

@@ -2,14 +2,16 @@
 // spacing and widget visuals, installed into a toolkit context.
 //
 // Every colour, size and panel spacing a screen needs comes from here; a
-// screen never spells a colour again (a test scans for literals):
+// screen never spells a colour again, and no colour is spelt in two files
+// (a test scans for literals):
 //
 //   need                                        name
 //   the ten palette colours                     TEXT_PRIMARY … APP_BACKGROUND
 //   lighter / deeper tints of them              the secondary palette (ORANGE_LIGHT, RED_LIGHT, CYAN …)
 //   a seat class's letter, name and colour      SEAT_CLASSES (economy, business, first)
 //   green for a profit, red for a loss          profit_colour (NaN counts as a loss)
-//   a translucent or mixed colour               with_alpha, mix (and hud::tint, lighten, darken)
+//   a translucent tint several files share      PANEL_BORDER_90 … TEXT_MUTED_35, SHADOW_50 …
+//   any other translucent or mixed colour       with_alpha, mix (and hud::tint, lighten, darken)
 //   a text size                                 the type scale (TYPE_CAPTION, TYPE_BODY …)
 //   a panel's padding, the gap between panels   PANEL_PADDING, PANEL_GAP, COLUMN_GAP
 //   an outline's width, a hover's fade          HAIRLINE, HOVER_SECONDS
@@ -70,6 +72,34 @@ inline constexpr Color32 TEAL = Color32::from_rgb(60, 173, 180);           // do
 inline constexpr Color32 SILVER = Color32::from_rgb(198, 210, 224);        // second place (gold is first)
 inline constexpr Color32 BRONZE = Color32::from_rgb(208, 138, 78);         // third place
 inline constexpr Color32 MAUVE = Color32::from_rgb(140, 116, 163);         // management on the staff screen
+inline constexpr Color32 BLUE_PALE = Color32::from_rgb(127, 196, 255);     // the backdrop's highlights, the start screen's arcs
+inline constexpr Color32 ORANGE_BRIGHT = Color32::from_rgb(255, 150, 53);  // share price, airport codes on cards
+inline constexpr Color32 NAVY_RAISED = Color32::from_rgb(20, 40, 73);      // a hovered dock tab, the lower face of a key
+inline constexpr Color32 NIGHT_SKY = Color32::from_rgb(3, 8, 22);          // the top of the night sky, the ledger's ground
+
+// The translucent tints several files share, premultiplied and named once:
+// a palette colour at an opacity (PANEL_BORDER_90 is PANEL_BORDER at 90%,
+// as with_alpha makes it; a test holds each to that).
+inline constexpr Color32 PANEL_BORDER_90 = Color32::from_rgba_premultiplied(31, 58, 99, 230);  // outlines, dividers
+inline constexpr Color32 PANEL_BORDER_80 = Color32::from_rgba_premultiplied(27, 51, 88, 204);  // separators, ring tracks
+inline constexpr Color32 PANEL_BORDER_70 = Color32::from_rgba_premultiplied(24, 45, 77, 179);  // bar tracks, unlit badges
+inline constexpr Color32 PANEL_BORDER_60 = Color32::from_rgba_premultiplied(20, 38, 66, 153);  // sheens, unlit pips
+inline constexpr Color32 PANEL_BORDER_50 = Color32::from_rgba_premultiplied(17, 32, 55, 128);  // faint tracks, unlit dots
+inline constexpr Color32 PANEL_BORDER_35 = Color32::from_rgba_premultiplied(12, 22, 39, 89);   // grid and floor lines
+inline constexpr Color32 TEXT_MUTED_80 = Color32::from_rgba_premultiplied(114, 130, 157, 204); // placeholders, quiet headings
+inline constexpr Color32 TEXT_MUTED_70 = Color32::from_rgba_premultiplied(100, 114, 137, 179); // disabled content
+inline constexpr Color32 TEXT_MUTED_60 = Color32::from_rgba_premultiplied(86, 98, 118, 153);   // hints, locked icons
+inline constexpr Color32 TEXT_MUTED_35 = Color32::from_rgba_premultiplied(50, 57, 69, 89);     // ticks, locked medals
+inline constexpr Color32 APP_BACKGROUND_90 = Color32::from_rgba_premultiplied(7, 18, 39, 230); // locked faces
+inline constexpr Color32 SHADOW_50 = Color32::from_black_alpha(128);                          // under cards and titles
+inline constexpr Color32 SHADOW_35 = Color32::from_black_alpha(89);                           // under buttons, lines, tracks
+inline constexpr Color32 SHADOW_30 = Color32::from_black_alpha(77);                           // under icons, sunken tracks
+inline constexpr Color32 ORANGE_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);        // ACCENT_ORANGE at 25%, added light
+inline constexpr Color32 SHEEN_40 = Color32::from_additive_luminance(102);                    // white at 40%, added: knob and pill highlights
+inline constexpr Color32 SHEEN_35 = Color32::from_additive_luminance(89);                     // white at 35%, added: inner edges, arc highlights
+// Two grounds that are no palette colour at an opacity.
+inline constexpr Color32 TRACK_SUNKEN = Color32::from_rgba_premultiplied(5, 14, 29, 217);  // a sunken track (segments, steppers)
+inline constexpr Color32 FIELD_FILL = Color32::from_rgba_premultiplied(4, 10, 26, 235);  // the top of a field's body
 
 // The seat classes in cabin order (economy, business, first): the letter and
 // name every screen shows and the one colour each class has everywhere.

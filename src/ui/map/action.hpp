@@ -40,8 +40,13 @@ struct FlyTo {
 struct OpenPanel {
   PanelKind kind;
 };
+// The aircraft sheet's departure row: one rotation out and back.
+struct Depart {
+  uint32_t aircraft_id = 0;
+  uint32_t route_id = 0;
+};
 
 using Action = std::variant<OpenRoute, EstablishBase, EnterPlanner, ClearTarget, ExitPlanner, GoTo, ViewRoute,
-                            OpenAircraft, FlyTo, OpenPanel>;
+                            OpenAircraft, FlyTo, OpenPanel, Depart>;
 
 }  // namespace ui::map::panels

@@ -37,7 +37,7 @@ bool contains(std::span<const uint64_t> list, uint64_t v) { return std::find(lis
 std::string grouped(double n) { return engine::fmt_int(engine::num::round_i64(n)); }
 std::string metres(double n) { return fmt::format("{} m", grouped(n)); }
 std::string pax_millions(double n) { return fmt::format("{:.1f}M pax/yr", n); }
-std::string fee_per_tonne(double n) { return fmt::format("R {:.0f} / t", n); }
+std::string fee_per_tonne(double n) { return fmt::format("{} / t", engine::fmt_money_rounded(n)); }
 std::string kilometres(double n) { return engine::fmt_km(n); }
 std::string your_base(double) { return "Your base"; }
 
@@ -186,8 +186,8 @@ void data_tiles(tk::Ui& ui, const GameState& game, const data::airports::Airport
   });
   if (h) {
     hint(ui, Icon::Staff, theme::ACCENT_BLUE,
-         fmt::format("You hold {} slots and {} gates here", engine::fmt_int(int64_t{h->slots}),
-                     engine::fmt_int(engine::num::saturate<int64_t>(double(held_gates)))));
+         fmt::format("You hold {} and {} here", engine::fmt_count(h->slots, "slot", "slots"),
+                     engine::fmt_count(held_gates, "gate", "gates")));
   }
 }
 

@@ -27,6 +27,11 @@ using tk::Color32;
 using tk::Rect;
 namespace theme = ui::theme;
 
+// A picker's chamfered face, and its list's ground and edge.
+constexpr Color32 PICKER_TOP = rgba(19, 43, 86, 242);
+constexpr Color32 PICKER_BOTTOM = rgba(8, 19, 44, 242);
+constexpr Color32 LIST_FILL = rgba(10, 23, 48, 255);
+constexpr Color32 LIST_EDGE = rgba(44, 96, 159, 255);
 
 bool matches(const data::airports::AirportInfo& a, std::optional<uint8_t> continent,
              const std::optional<std::string>& country) {
@@ -111,7 +116,7 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
                       hud::additive(theme::ACCENT_BLUE, std::clamp(0.18f * t, 0.0f, 1.0f)), {}, 12.0f});
   const float cut = std::max(0.0f, std::min({width / 2.0f, 7.0f, rect.height() / 2.0f}));
   const std::vector<ImVec2> pts = hud::chamfer(rect, cut);
-  p.add(hud::gradient_poly(pts, rgba(19, 43, 86, 242), rgba(8, 19, 44, 242), false));
+  p.add(hud::gradient_poly(pts, PICKER_TOP, PICKER_BOTTOM, false));
   p.add(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.3f + 0.5f * t), 0.95f)}));
   hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 9.0f, tk::Align2::left_center(), caption, 8.5f,
                   theme::semibold(), theme::TEXT_MUTED);
@@ -132,7 +137,7 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
     tk::scroll_area(inner, scroll_id, {.auto_shrink_width = false, .max_height = 330.0f},
                     [&](tk::Ui& rows) { list(rows); });
     inner.fill_shape_slot(slot, std::vector<tk::Shape>{tk::RectShape{inner.min_rect.expand(6.0f), tk::CornerRadius::same(4.0f),
-                                                                      rgba(10, 23, 48, 255), {1.0f, rgba(44, 96, 159, 255)}, 0.0f}});
+                                                                      LIST_FILL, {1.0f, LIST_EDGE}, 0.0f}});
   });
   return r;
 }
@@ -194,7 +199,7 @@ void filter_bar(tk::Ui& ui, const engine::state::GameState& game, MapUi& map, co
 
   const auto [cell, r] = ui.allocate_exact_size({1.0f, 24.0f}, tk::Sense::hover());
   (void)r;
-  ui.painter.rect_filled(cell, {}, rgba(31, 58, 99, 230));
+  ui.painter.rect_filled(cell, {}, theme::PANEL_BORDER_90);
   show_toggles(ui, map, W);
 }
 

@@ -40,7 +40,7 @@ namespace theme = ui::theme;
 
 using icons::Icon;
 
-constexpr Color32 DIVIDER = rgba(31, 58, 99, 230);
+constexpr Color32 DIVIDER = theme::PANEL_BORDER_90;
 constexpr Color32 COORD_BLUE = theme::BLUE_LIGHT;
 constexpr Color32 NOTICE_RED = theme::RED_LIGHT;
 constexpr std::string_view HINT = "Right-click / Esc: back";
@@ -87,9 +87,9 @@ constexpr float INK_REST = 0.5f;           // its glyph: halfway from muted to w
 constexpr int ZOOM_BUTTONS = 2;            // always in the column, whatever it gives up
 constexpr Color32 BUTTON_TOP = rgba(17, 40, 81, 242);
 constexpr Color32 BUTTON_BOTTOM = rgba(7, 17, 41, 242);
-constexpr Color32 METER_LIT = rgba(98, 165, 237, 255);
+constexpr Color32 METER_LIT = theme::BLUE_SKY;
 constexpr Color32 METER_GLOW = rgba(9, 21, 35, 0);  // additive, around a lit bar
-constexpr Color32 METER_UNLIT = rgba(27, 51, 88, 204);
+constexpr Color32 METER_UNLIT = theme::PANEL_BORDER_80;
 constexpr float METER_GAP = 2.0f;         // between two bars
 constexpr float METER_ROUNDING = 1.0f;
 constexpr float METER_GLOW_ROUNDING = 2.1f, METER_GLOW_BLUR = 6.0f;

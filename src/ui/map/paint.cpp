@@ -578,103 +578,135 @@ const RouteStrokes& route_strokes(const tk::Painter& p, RouteScreenCache& cache,
   return c;
 }
 
-void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
-               const MapFrame& f) {
-  const View& view = f.view;
-  const double t = f.t;
-  const std::optional<std::size_t> hovered = hovered_airport(f);
-  const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
-  const air3d::Brand brand = air3d::widgets::brand_of(game);
+// ---- paint_map's steps ----
 
-  // With the vignette in the picture below, what goes over it until the
-  // vignette's turn is shaded as the vignette would shade it: the routes'
-  // kept strokes once as they are made, the rest as it is drawn.
-  const bool vignette_below = paint_still_layers(p, ctx, map, f);
-  const std::optional<tk::Rect> shade = vignette_below ? std::optional<tk::Rect>(f.map_rect) : std::nullopt;
-  auto shade_from = [&](int first) {
-    if (shade) render::shade_by_vignette(p, first, *shade);
-  };
+namespace {
 
-  // Routes, brighter at the airport in focus.
-  if (map.show_routes) {
-    std::optional<std::size_t> focus;
-    if (!f.planner_active) focus = map.selected ? std::optional<std::size_t>(*map.selected) : hovered;
-    RouteScreenCache& cache = route_screen_cache(ctx);
-    PanRoutes& pan = pan_routes(ctx);
-    const bool panning = pan.last && pan.last->rect == view.rect && pan.last->scale == view.scale &&
-                         (pan.last->centre.x != view.centre.x || pan.last->centre.y != view.centre.y);
-    pan.last = view;
-    if (pan.rect != view.rect || pan.scale != view.scale || pan.opacity != p.opacity) {
-      pan.routes.clear();
-      pan.rect = view.rect;
-      pan.scale = view.scale;
-      pan.opacity = p.opacity;
-    }
-    for (std::size_t i = 0; i < f.routes.size(); ++i) {
-      const RouteVis& r = f.routes[i];
-      float g = 0.7f;
-      if (focus) g = (r.origin == *focus || r.dest == *focus) ? 1.0f : 0.3f;
-      if (f.hover.route == i) g = 1.0f;
-      if (f.planner_active) g *= 0.5f;
-      if (panning) {
-        const PanRoute& strokes = pan_route(p, pan, view, i, r, g);
-        const ImVec2 shift = pan_shift(view, strokes.anchor);
-        for (std::size_t k = 0; k < r.paths.size(); ++k) {
-          const int first = vertex_count(p);
-          for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation_moved(p, s, shift);
-          render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, t, double(r.id % 97) * 0.37);
-          if (shade && !render::vignette_clear(*shade, strokes.reach[k].translate(shift).expand(2.0f)))
-            shade_from(first);
-        }
-        continue;
-      }
-      const RouteStrokes& strokes = route_strokes(p, cache, view, i, r, g, shade);
-      for (std::size_t k = 0; k < r.paths.size(); ++k) {
-        for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);
-        const int lights = vertex_count(p);
-        render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, t, double(r.id % 97) * 0.37);
-        // The lights ride inside the widest stroke: a path clear of the
-        // vignette needs none of its lights shaded.
-        tk::Rect reach = tk::Rect::nothing();
-        for (const tk::Tessellation& s : strokes.paths[k]) reach = reach.union_with(s.bounds);
-        if (shade && !render::vignette_clear(*shade, reach.expand(2.0f))) shade_from(lights);
-      }
-    }
+// Shades what was drawn from vertex `first` on as the vignette would, when the
+// vignette lies in the picture below.
+void shade_from(const tk::Painter& p, const std::optional<tk::Rect>& shade, int first) {
+  if (shade) render::shade_by_vignette(p, first, *shade);
+}
+
+// A route's light: brighter at the airport in focus and under the pointer,
+// dimmed while the planner is open.
+float route_light(const MapFrame& f, std::size_t i, std::optional<std::size_t> focus) {
+  const RouteVis& r = f.routes[i];
+  float g = 0.7f;
+  if (focus) g = (r.origin == *focus || r.dest == *focus) ? 1.0f : 0.3f;
+  if (f.hover.route == i) g = 1.0f;
+  if (f.planner_active) g *= 0.5f;
+  return g;
+}
+
+// Whether the camera only moved sideways since the last frame; the routes'
+// strokes made for a pan are dropped when the view's size, scale or the
+// painter's opacity change.
+bool routes_panning(const tk::Painter& p, PanRoutes& pan, const View& view) {
+  const bool panning = pan.last && pan.last->rect == view.rect && pan.last->scale == view.scale &&
+                       (pan.last->centre.x != view.centre.x || pan.last->centre.y != view.centre.y);
+  pan.last = view;
+  if (pan.rect != view.rect || pan.scale != view.scale || pan.opacity != p.opacity) {
+    pan.routes.clear();
+    pan.rect = view.rect;
+    pan.scale = view.scale;
+    pan.opacity = p.opacity;
   }
+  return panning;
+}
 
-  // The planner's arc to the locked target or the hovered airport.
-  std::optional<ImVec2> arc_end;
-  std::optional<std::size_t> arc_airport;
-  if (f.planner_active && map.planner_origin) {
-    bool strong = false;
-    if (map.planner_target) {
-      arc_airport = *map.planner_target;
-      strong = true;
-    } else if (hovered && *hovered != *map.planner_origin) {
-      arc_airport = *hovered;
-    }
-    if (arc_airport && *map.planner_origin < AIRPORTS.size() && *arc_airport < AIRPORTS.size()) {
-      const Track track = great_circle_span(AIRPORTS[*map.planner_origin], AIRPORTS[*arc_airport], 0.0, 1.0, 64);
-      const int first = vertex_count(p);
-      for (const auto& path : screen_paths(track, view, 20.0f)) render::paint_dashed_arc(p, path, ORANGE, t, strong);
-      shade_from(first);
-      const data::airports::AirportInfo& e = AIRPORTS[*arc_airport];
-      arc_end = nearest_copy(view, project(e.lat, e.lon));
-    }
+// A route while the camera pans: its strokes moved, not made again.
+void paint_panned_route(const tk::Painter& p, PanRoutes& pan, const MapFrame& f, std::size_t i, float g,
+                        const std::optional<tk::Rect>& shade) {
+  const RouteVis& r = f.routes[i];
+  const PanRoute& strokes = pan_route(p, pan, f.view, i, r, g);
+  const ImVec2 shift = pan_shift(f.view, strokes.anchor);
+  for (std::size_t k = 0; k < r.paths.size(); ++k) {
+    const int first = vertex_count(p);
+    for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation_moved(p, s, shift);
+    render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, f.t, double(r.id % 97) * 0.37);
+    if (shade && !render::vignette_clear(*shade, strokes.reach[k].translate(shift).expand(2.0f)))
+      shade_from(p, shade, first);
   }
+}
 
-  if (!vignette_below) render::paint_vignette(p, f.map_rect);
-  if (map.show_aircraft && f.zoom >= 1.6f) paint_parked(p, ctx, game, f, brand, airline);
-
-  paint_markers(p, ctx, map, f, hovered, arc_airport);
-
-  if (map.selected && !f.planner_active) {
-    const float appear = tk::animate_bool(ctx, tk::Id::make("map_sel_appear").with(uint64_t(*map.selected)), true, 0.35f);
-    const Color32 accent = panels::airport_accent(game, *map.selected);
-    for (const Marker& m : f.markers)
-      if (m.airport == *map.selected) render::paint_lock_brackets(p, m.pos.x, m.pos.y, m.radius, accent, t, appear);
+// A route from its kept strokes (shaded once, as they were made).
+void paint_kept_route(const tk::Painter& p, RouteScreenCache& cache, const MapFrame& f, std::size_t i, float g,
+                      const std::optional<tk::Rect>& shade) {
+  const RouteVis& r = f.routes[i];
+  const RouteStrokes& strokes = route_strokes(p, cache, f.view, i, r, g, shade);
+  for (std::size_t k = 0; k < r.paths.size(); ++k) {
+    for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);
+    const int lights = vertex_count(p);
+    render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, f.t, double(r.id % 97) * 0.37);
+    // The lights ride inside the widest stroke: a path clear of the
+    // vignette needs none of its lights shaded.
+    tk::Rect reach = tk::Rect::nothing();
+    for (const tk::Tessellation& s : strokes.paths[k]) reach = reach.union_with(s.bounds);
+    if (shade && !render::vignette_clear(*shade, reach.expand(2.0f))) shade_from(p, shade, lights);
   }
+}
 
+// The routes, brighter at the airport in focus (the selected one, else the
+// hovered one; none while planning).
+void paint_routes(const tk::Painter& p, tk::Context& ctx, const MapUi& map, const MapFrame& f,
+                  std::optional<std::size_t> hovered, const std::optional<tk::Rect>& shade) {
+  std::optional<std::size_t> focus;
+  if (!f.planner_active) focus = map.selected ? std::optional<std::size_t>(*map.selected) : hovered;
+  RouteScreenCache& cache = route_screen_cache(ctx);
+  PanRoutes& pan = pan_routes(ctx);
+  const bool panning = routes_panning(p, pan, f.view);
+  for (std::size_t i = 0; i < f.routes.size(); ++i) {
+    const float g = route_light(f, i, focus);
+    if (panning)
+      paint_panned_route(p, pan, f, i, g, shade);
+    else
+      paint_kept_route(p, cache, f, i, g, shade);
+  }
+}
+
+// Where the planner's arc ends: the airport and its point on screen.
+struct PlannerArc {
+  std::optional<std::size_t> airport;
+  std::optional<ImVec2> end;
+};
+
+// The planner's arc to the locked target or the hovered airport.
+PlannerArc paint_planner_arc(const tk::Painter& p, const MapUi& map, const MapFrame& f,
+                             std::optional<std::size_t> hovered, const std::optional<tk::Rect>& shade) {
+  PlannerArc arc;
+  if (!f.planner_active || !map.planner_origin) return arc;
+  bool strong = false;
+  if (map.planner_target) {
+    arc.airport = *map.planner_target;
+    strong = true;
+  } else if (hovered && *hovered != *map.planner_origin) {
+    arc.airport = *hovered;
+  }
+  if (arc.airport && *map.planner_origin < AIRPORTS.size() && *arc.airport < AIRPORTS.size()) {
+    const Track track = great_circle_span(AIRPORTS[*map.planner_origin], AIRPORTS[*arc.airport], 0.0, 1.0, 64);
+    const int first = vertex_count(p);
+    for (const auto& path : screen_paths(track, f.view, 20.0f)) render::paint_dashed_arc(p, path, ORANGE, f.t, strong);
+    shade_from(p, shade, first);
+    const data::airports::AirportInfo& e = AIRPORTS[*arc.airport];
+    arc.end = nearest_copy(f.view, project(e.lat, e.lon));
+  }
+  return arc;
+}
+
+// The brackets round the selected airport, opening as it is chosen.
+void paint_selection(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
+                     const MapFrame& f) {
+  if (!map.selected || f.planner_active) return;
+  const float appear = tk::animate_bool(ctx, tk::Id::make("map_sel_appear").with(uint64_t(*map.selected)), true, 0.35f);
+  const Color32 accent = panels::airport_accent(game, *map.selected);
+  for (const Marker& m : f.markers)
+    if (m.airport == *map.selected) render::paint_lock_brackets(p, m.pos.x, m.pos.y, m.radius, accent, f.t, appear);
+}
+
+// The aircraft in flight with their contrails, in the airline's livery.
+void paint_planes(const tk::Painter& p, tk::Context& ctx, const MapFrame& f, const air3d::Brand& brand,
+                  Color32 airline) {
   for (const PlaneVis& pv : f.planes) render::paint_contrail(p, pv.trail, 4.0f, CONTRAIL, 0.75f);
   const float size = std::clamp(7.0f + 1.4f * std::log2(f.zoom), 7.0f, 12.0f);
   for (std::size_t i = 0; i < f.planes.size(); ++i) {
@@ -693,29 +725,56 @@ void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::Game
     else
       render::paint_plane(p, pv.pos.x, pv.pos.y, pv.heading, l, tk::WHITE, airline, glow);
   }
-  // Labels over the markers' and aircraft's glows, which would wash them out.
-  if (map.show_labels || f.planner_active) paint_labels(p, map, f);
+}
 
-  if (f.planner_active) {
-    render::paint_targeting_overlay(p, f.map_rect, t);
-    if (map.planner_origin && *map.planner_origin < AIRPORTS.size()) {
-      const data::airports::AirportInfo& o = AIRPORTS[*map.planner_origin];
-      const ImVec2 at = nearest_copy(view, project(o.lat, o.lon));
-      render::paint_ping(p, at.x, at.y, ORANGE, t);
-      render::paint_lock_brackets(p, at.x, at.y, (float(o.size) * 0.45f + 5.0f) * render::marker_zoom_factor(f.zoom),
-                                  ORANGE, t, 1.0f);
-    }
-    if (map.planner_target && arc_end) render::paint_reticle(p, f.map_rect, arc_end->x, arc_end->y, ORANGE, t, true);
-    if (f.hovered && f.pointer) {
-      const Color32 soft = theme::ORANGE_SOFT;
-      if (f.hover.marker) {
-        const ImVec2 at = f.markers[*f.hover.marker].pos;
-        render::paint_reticle(p, f.map_rect, at.x, at.y, soft, t, true);
-      } else if (!map.planner_target) {
-        render::paint_reticle(p, f.map_rect, f.pointer->x, f.pointer->y, soft, t, false);
-      }
+// The planner's marks over everything: the targeting overlay, the origin's
+// ping and brackets, the target's reticle and the pointer's.
+void paint_planner_marks(const tk::Painter& p, const MapUi& map, const MapFrame& f, const PlannerArc& arc) {
+  const double t = f.t;
+  render::paint_targeting_overlay(p, f.map_rect, t);
+  if (map.planner_origin && *map.planner_origin < AIRPORTS.size()) {
+    const data::airports::AirportInfo& o = AIRPORTS[*map.planner_origin];
+    const ImVec2 at = nearest_copy(f.view, project(o.lat, o.lon));
+    render::paint_ping(p, at.x, at.y, ORANGE, t);
+    render::paint_lock_brackets(p, at.x, at.y, (float(o.size) * 0.45f + 5.0f) * render::marker_zoom_factor(f.zoom),
+                                ORANGE, t, 1.0f);
+  }
+  if (map.planner_target && arc.end) render::paint_reticle(p, f.map_rect, arc.end->x, arc.end->y, ORANGE, t, true);
+  if (f.hovered && f.pointer) {
+    const Color32 soft = theme::ORANGE_SOFT;
+    if (f.hover.marker) {
+      const ImVec2 at = f.markers[*f.hover.marker].pos;
+      render::paint_reticle(p, f.map_rect, at.x, at.y, soft, t, true);
+    } else if (!map.planner_target) {
+      render::paint_reticle(p, f.map_rect, f.pointer->x, f.pointer->y, soft, t, false);
     }
   }
+}
+
+}  // namespace
+
+void paint_map(const tk::Painter& p, tk::Context& ctx, const engine::state::GameState& game, const MapUi& map,
+               const MapFrame& f) {
+  const std::optional<std::size_t> hovered = hovered_airport(f);
+  const Color32 airline = Color32::from_rgb(game.airline.color[0], game.airline.color[1], game.airline.color[2]);
+  const air3d::Brand brand = air3d::widgets::brand_of(game);
+
+  // With the vignette in the picture below, what goes over it until the
+  // vignette's turn is shaded as the vignette would shade it: the routes'
+  // kept strokes once as they are made, the rest as it is drawn.
+  const bool vignette_below = paint_still_layers(p, ctx, map, f);
+  const std::optional<tk::Rect> shade = vignette_below ? std::optional<tk::Rect>(f.map_rect) : std::nullopt;
+  if (map.show_routes) paint_routes(p, ctx, map, f, hovered, shade);
+  const PlannerArc arc = paint_planner_arc(p, map, f, hovered, shade);
+
+  if (!vignette_below) render::paint_vignette(p, f.map_rect);
+  if (map.show_aircraft && f.zoom >= 1.6f) paint_parked(p, ctx, game, f, brand, airline);
+  paint_markers(p, ctx, map, f, hovered, arc.airport);
+  paint_selection(p, ctx, game, map, f);
+  paint_planes(p, ctx, f, brand, airline);
+  // Labels over the markers' and aircraft's glows, which would wash them out.
+  if (map.show_labels || f.planner_active) paint_labels(p, map, f);
+  if (f.planner_active) paint_planner_marks(p, map, f, arc);
   render::paint_frame(p, f.map_rect, f.planner_active ? ORANGE : FRAME_IDLE);
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/airports.hpp"
 #include "engine/state.hpp"
+#include "ui/game_widgets/depart.hpp"
 #include "ui/map/paint.hpp"
 #include "ui/map/panels.hpp"
 #include "ui/shell/toasts.hpp"
@@ -17,7 +18,6 @@ namespace ui::map {
 namespace {
 
 using data::airports::AIRPORTS;
-using engine::state::NoteLevel;
 
 bool is_base(std::span<const uint64_t> bases, uint64_t airport) {
   return std::find(bases.begin(), bases.end(), airport) != bases.end();
@@ -121,22 +121,19 @@ std::optional<Camera> fly_to_view(std::span<const uint64_t> airports, const tk::
 void run_actions(std::vector<panels::Action>& actions, engine::state::GameState& game, UiState& state,
                  const tk::Rect& view) {
   MapUi& map = state.map;
-  auto warn = [&](std::string message) {
-    toasts::push_toast(state, NoteLevel::Warning, "", std::move(message));
-  };
   for (panels::Action& a : actions) {
     std::visit(
         [&](auto& act) {
           using T = std::decay_t<decltype(act)>;
+          // The game's own notification announces an opened route or a new
+          // base; a refusal is shown as the game words it.
           if constexpr (std::is_same_v<T, panels::OpenRoute>) {
-            if (auto opened = game.open_route(act.from, act.to); opened) {
+            if (toast_result(state, game.open_route(act.from, act.to))) {
               leave_planner(map);
               map.selected = act.to;
-            } else {
-              warn(opened.error());
             }
           } else if constexpr (std::is_same_v<T, panels::EstablishBase>) {
-            if (auto done = game.establish_base(act.airport); !done) warn(done.error());
+            toast_result(state, game.establish_base(act.airport));
           } else if constexpr (std::is_same_v<T, panels::EnterPlanner>) {
             state.panel.current.reset();
             const std::vector<uint64_t> bases = game.bases();
@@ -162,6 +159,8 @@ void run_actions(std::vector<panels::Action>& actions, engine::state::GameState&
             act.airports.clear();
           } else if constexpr (std::is_same_v<T, panels::OpenPanel>) {
             state.panel.current = act.kind;
+          } else if constexpr (std::is_same_v<T, panels::Depart>) {
+            depart::depart(game, state, {act.aircraft_id, act.route_id});
           }
         },
         a);

@@ -41,8 +41,8 @@ constexpr Color32 SEA_GLOW = Color32::from_rgb(8, 28, 62);
 constexpr Color32 MERIDIAN_MAJOR{6, 18, 26, 28};  // added light
 constexpr Color32 GRID_MINOR{4, 12, 17, 19};
 constexpr Color32 EQUATOR{9, 24, 37, 41};
-constexpr Color32 VIGNETTE_EDGE = Color32::from_black_alpha(128);
-constexpr Color32 EDGE_SHADE = Color32::from_black_alpha(89);
+constexpr Color32 VIGNETTE_EDGE = theme::SHADOW_50;
+constexpr Color32 EDGE_SHADE = theme::SHADOW_35;
 
 }  // namespace
 

@@ -22,7 +22,8 @@ constexpr Color32 BASE_EDGE = Color32::from_rgb(255, 202, 154);
 constexpr Color32 LABEL_SHADOW = Color32::from_black_alpha(179);
 constexpr Color32 CARD_GLOW = Color32{13, 7, 2, 0};  // added light
 constexpr Color32 CARD_RULE = Color32{46, 25, 6, 0};  // added light
-constexpr Color32 CARD_SHADOW = Color32::from_black_alpha(128);
+constexpr Color32 CARD_SHADOW = theme::SHADOW_50;
+constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(20, 38, 65, 217);  // a size pip the airport does not reach
 constexpr Color32 CARD_TOP = Color32::from_rgb(16, 35, 72);
 constexpr Color32 CARD_BOTTOM = Color32::from_rgb(7, 18, 42);
 
@@ -156,7 +157,7 @@ void paint_size_pips(const tk::Painter& p, const tk::Rect& P, uint8_t n, tk::Col
       p.add(glow);
       p.add(hud::gradient_poly(pip, tk::lighten(A, 0.25f), scaled(A, 0.9f, 255), false));
     } else {
-      p.add(tk::PathShape{pip, true, {20, 38, 65, 217}, {1.0f, {20, 38, 66, 153}}});
+      p.add(tk::PathShape{pip, true, PIP_UNLIT, {1.0f, theme::PANEL_BORDER_60}});
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/map/view.hpp"
 #include "ui/tk/tessellation.hpp"
 
@@ -14,8 +15,8 @@ namespace ui::map::render {
 namespace {
 
 using tk::Color32;
-constexpr Color32 ROUTE_SHEEN = Color32{102, 102, 102, 0};  // added light
-constexpr Color32 ROUTE_SHADOW = Color32::from_black_alpha(89);
+constexpr Color32 ROUTE_SHEEN = theme::SHEEN_40;  // added light
+constexpr Color32 ROUTE_SHADOW = theme::SHADOW_35;
 
 // A flowing light: a streak STREAK points long behind its head, a glow disc and a core.
 constexpr float STREAK = 16.0f;

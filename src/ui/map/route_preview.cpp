@@ -34,7 +34,7 @@ using engine::state::Aircraft;
 using engine::state::GameState;
 using icons::Icon;
 using tk::Color32;
-constexpr Color32 ENDPOINT_GLOW = Color32::from_rgba_premultiplied(64, 35, 8, 0);  // added light
+constexpr Color32 ENDPOINT_GLOW = theme::ORANGE_GLOW;  // added light
 
 // ---- pure pieces ----
 
@@ -81,7 +81,7 @@ const Aircraft* cheapest_capable(const GameState& game, uint64_t origin, uint64_
 namespace {
 
 constexpr float ENDPOINT_CODE = 30.0f;
-constexpr float ENDPOINT_CITY = 12.0f;
+constexpr float ENDPOINT_CITY = theme::TYPE_SMALL;
 
 std::string kilometres(double n) { return engine::fmt_km(n); }
 std::string no_aircraft(double) { return "No aircraft"; }

@@ -141,8 +141,8 @@ void aircraft_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   }
   if (const std::optional<uint64_t> m = game.next_departure(id)) widgets::kv_row(ui, "Next departure", engine::time::time_string(*m));
   ui.add_space(8.0f);
-  // The row may book a departure: nothing of `a` is read after it.
-  depart::depart_row(ui, game, state, id);
+  // A departure is queued for the map, which books it after its frame.
+  if (const auto go = depart::depart_row(ui, game, state, id)) state.map.actions.push_back(Depart{go->aircraft_id, go->route_id});
   ui.add_space(4.0f);
   hud::GameButton open;
   open.label = "Open in Fleet";

@@ -7,8 +7,6 @@
 // layer; it hands this file the frame's texture updates and its ImDrawData.
 #pragma once
 
-#include <imgui.h>
-
 #include <array>
 #include <cstdint>
 #include <map>

@@ -116,7 +116,7 @@ SheetImage sample_sheet(std::string_view set, std::size_t workers) {
           const float x = float((i % SHEET_COLUMNS) * SHEET_CELL_W) + LABEL_X;
           const float y = float((i / SHEET_COLUMNS) * SHEET_CELL_H) + LABEL_Y;
           p.text({x, y}, tk::Align2::left_center(), data::aircraft::aircraft_type(types[i]).name, font,
-                 tk::Color32::from_rgb(255, 255, 255));
+                 tk::WHITE);
         }
       });
   for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) blend_over(&sheet.rgba[i], &labels[i]);

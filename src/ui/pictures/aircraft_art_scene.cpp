@@ -290,51 +290,47 @@ void cabin(Scene& scene, const Geo& g) {
 
 // ---- the scene --------------------------------------------------------------
 
-Scene build_scene(const Geo& g, Color32 c) {
-  Scene scene;
-  const float L = g.length;
-  const float N = g.nose_length;
-  const float R = g.radius_top;
-  const float R2 = g.radius_bottom;
-  const float Tc = g.tail_length;
+namespace {
+
+// Soft ground shadow: three nested ellipses, darker towards the middle.
+void ground_shadow_ellipses(Scene& scene, const Geo& g) {
+  const float cx = 0.5f * g.length;
+  const float cy = g.ground() + 0.55f * g.radius_bottom;
+  const float rx = 0.46f * g.length;
+  const float ry = 0.16f * g.radius_bottom;
+  scene.flat(ellipse(cx, cy, rx, ry, 36), Color32::from_black_alpha(18));
+  scene.flat(ellipse(cx, cy, 0.78f * rx, 0.912f * ry, 36), Color32::from_black_alpha(22));
+  scene.flat(ellipse(cx, cy, 0.55f * rx, 0.82f * ry, 36), Color32::from_black_alpha(28));
+}
+
+// A high wing's far half shows above the body.
+void far_high_wing_half(Scene& scene, const Geo& g) {
   const float xw = g.xw();
   const float y_root = g.y_root();
-  const float y_tip = g.y_tip();
-  const std::vector<Pt> outline = g.outline();
-  const std::vector<Stop> body = body_gradient(g);
+  const float R2 = g.radius_bottom;
+  scene.flat({{xw, y_root},
+              {xw - g.wing_sweep, y_root - 1.5f * g.wing_drop},
+              {xw - g.wing_sweep - g.wing_tip_chord, y_root - 1.5f * g.wing_drop + 0.048f * R2},
+              {xw - g.wing_root_chord, y_root + 0.08f * R2}},
+             Color32::from_rgb(112, 128, 158));
+}
 
-  // Soft ground shadow: three nested ellipses, darker towards the middle.
-  {
-    const float cx = 0.5f * L;
-    const float cy = g.ground() + 0.55f * R2;
-    const float rx = 0.46f * L;
-    const float ry = 0.16f * R2;
-    scene.flat(ellipse(cx, cy, rx, ry, 36), Color32::from_black_alpha(18));
-    scene.flat(ellipse(cx, cy, 0.78f * rx, 0.912f * ry, 36), Color32::from_black_alpha(22));
-    scene.flat(ellipse(cx, cy, 0.55f * rx, 0.82f * ry, 36), Color32::from_black_alpha(28));
-  }
+// The fin's top, where a T-tail's stabiliser sits.
+float fin_top_y(const Geo& g) { return -g.radius_top - g.fin_height; }
 
-  // A high wing's far half shows above the body.
-  if (g.wing_height < 0.0f) {
-    scene.flat({{xw, y_root},
-                {xw - g.wing_sweep, y_root - 1.5f * g.wing_drop},
-                {xw - g.wing_sweep - g.wing_tip_chord, y_root - 1.5f * g.wing_drop + 0.048f * R2},
-                {xw - g.wing_root_chord, y_root + 0.08f * R2}},
-               Color32::from_rgb(112, 128, 158));
-  }
-
-  engines(scene, g, c, true);
-
-  // Fin, its root hidden by the body drawn over it.
-  const float y_fin = -R - g.fin_height;
+// Fin and dorsal fillet, their roots hidden by the body drawn over them, with
+// two diagonal white flashes across the fin.
+void fin_with_flashes(Scene& scene, const Geo& g, Color32 c) {
+  const float R = g.radius_top;
+  const float y_fin = fin_top_y(g);
   const float xr_fin = std::max(g.fin_x - g.fin_root_chord, 0.15f);
-  const std::vector<Pt> fin = {{g.fin_x, g.top(g.fin_x) + 0.45f * R},
+  const std::vector<Pt> shape = {{g.fin_x, g.top(g.fin_x) + 0.45f * R},
                                {g.fin_x - g.fin_sweep, y_fin},
                                {g.fin_x - g.fin_sweep - g.fin_tip_chord, y_fin},
                                {xr_fin, g.top(xr_fin) + 0.45f * R}};
-  const std::vector<Stop> fin_stops = {{y_fin, tk::lighten(c, 0.16f)}, {R2, tk::darken(c, 0.28f)}};
+  const std::vector<Stop> fin_stops = {{y_fin, tk::lighten(c, 0.16f)}, {g.radius_bottom, tk::darken(c, 0.28f)}};
   const Color32 fin_line = tk::darken(c, 0.55f);
-  scene.solid(fin, fin_stops, fin_line, 0.9f);
+  scene.solid(shape, fin_stops, fin_line, 0.9f);
 
   if (g.dorsal > 0.0f) {
     scene.solid({{g.fin_x + g.dorsal, -0.92f * R},
@@ -343,37 +339,43 @@ Scene build_scene(const Geo& g, Color32 c) {
                 fin_stops, fin_line, 0.8f);
   }
 
-  // Two diagonal white flashes across the fin.
-  {
-    Pt C{0.0f, 0.0f};
-    for (const Pt& p : fin) C = {C.x + 0.25f * p.x, C.y + 0.25f * p.y};
-    const float rc = g.fin_root_chord;
-    const Pt A{C.x, C.y - 0.06f * g.fin_height};
-    const Pt n{0.8f, 0.6f};
-    const Pt m{-0.8f, -0.6f};
-    const Pt A2{A.x + 0.19f * rc, A.y + 0.14f * rc};
-    scene.cmds.emplace_back(Fill{fin, {{0.0f, unmul(255, 255, 255, 215)}}, {Clip{A, n}, Clip{A2, m}}});
-    const Pt B{A.x - 0.16f * rc, A.y + 0.12f * rc};
-    const Pt B2{B.x + 0.05f * rc, B.y + 0.04f * rc};
-    scene.cmds.emplace_back(Fill{fin, {{0.0f, unmul(255, 255, 255, 140)}}, {Clip{B, n}, Clip{B2, m}}});
+  Pt C{0.0f, 0.0f};
+  for (const Pt& p : shape) C = {C.x + 0.25f * p.x, C.y + 0.25f * p.y};
+  const float rc = g.fin_root_chord;
+  const Pt A{C.x, C.y - 0.06f * g.fin_height};
+  const Pt n{0.8f, 0.6f};
+  const Pt m{-0.8f, -0.6f};
+  const Pt A2{A.x + 0.19f * rc, A.y + 0.14f * rc};
+  scene.cmds.emplace_back(Fill{shape, {{0.0f, unmul(255, 255, 255, 215)}}, {Clip{A, n}, Clip{A2, m}}});
+  const Pt B{A.x - 0.16f * rc, A.y + 0.12f * rc};
+  const Pt B2{B.x + 0.05f * rc, B.y + 0.04f * rc};
+  scene.cmds.emplace_back(Fill{shape, {{0.0f, unmul(255, 255, 255, 140)}}, {Clip{B, n}, Clip{B2, m}}});
+}
+
+// The wing's root fairing under a low wing of a jet.
+void wing_root_fairing(Scene& scene, const Geo& g, const std::vector<Stop>& body) {
+  const float R2 = g.radius_bottom;
+  const float cx = g.xw() - 0.38f * g.wing_root_chord;
+  const float cy = 0.8f * R2;
+  const float rx = 0.62f * g.wing_root_chord;
+  const float ry = 0.3f * R2;
+  scene.cmds.emplace_back(Fill{ellipse(cx, cy, rx, ry, 28), body, {}});
+  std::vector<Pt> lower;
+  for (int i = 0; i <= 14; ++i) {
+    const float a = float(i) * PI / 14.0f;
+    lower.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
   }
+  scene.cmds.emplace_back(Stroke{std::move(lower), OUTLINE, 0.6f, false});
+}
 
-  scene.cmds.emplace_back(Fill{outline, body, {}});
-
-  if (g.wing_height >= 0.0f && !std::holds_alternative<Props>(g.engines)) {
-    const float cx = xw - 0.38f * g.wing_root_chord;
-    const float cy = 0.8f * R2;
-    const float rx = 0.62f * g.wing_root_chord;
-    const float ry = 0.3f * R2;
-    scene.cmds.emplace_back(Fill{ellipse(cx, cy, rx, ry, 28), body, {}});
-    std::vector<Pt> lower;
-    for (int i = 0; i <= 14; ++i) {
-      const float a = float(i) * PI / 14.0f;
-      lower.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
-    }
-    scene.cmds.emplace_back(Stroke{std::move(lower), OUTLINE, 0.6f, false});
-  }
-
+// The livery over the body: the tail's colour, the cheatline with its
+// pinstripe, and the grey nose cap.
+void body_livery(Scene& scene, const Geo& g, Color32 c, const std::vector<Pt>& outline) {
+  const float L = g.length;
+  const float N = g.nose_length;
+  const float R = g.radius_top;
+  const float R2 = g.radius_bottom;
+  const float Tc = g.tail_length;
   // Tail livery: everything behind the slanted line from (0.52 Tc, R2) up to (1.04 Tc, -R).
   scene.cmds.emplace_back(Fill{outline,
                                {{-R, tk::lighten(c, 0.16f)}, {R2, tk::darken(c, 0.28f)}},
@@ -402,29 +404,31 @@ Scene build_scene(const Geo& g, Color32 c) {
 
   scene.cmds.emplace_back(
       Fill{outline, {{0.0f, Color32::from_rgb(150, 162, 184)}}, {Clip{{L - 0.12f * N, 0.0f}, {1.0f, 0.0f}}}});
+}
 
-  // Windscreen and its centre divider.
-  {
-    const float xa = L - 0.8f * N;
-    const float xb = L - 0.2f * N;
-    const float ta = g.top(xa);
-    const float tb = g.top(xb);
-    scene.solid({{xa, ta + 0.3f * R}, {xb, tb + 0.4f * R}, {xb - 0.03f * N, tb + 0.7f * R}, {xa - 0.1f * N, ta + 0.7f * R}},
-                {{ta + 0.3f * R, GLASS_TOP}, {ta + 0.7f * R, GLASS_BOTTOM}}, unmul(8, 14, 28, 160), 0.6f);
-    const Pt M{0.5f * (xa + xb), 0.5f * (ta + 0.3f * R + tb + 0.4f * R)};
-    scene.cmds.emplace_back(
-        Stroke{{M, {M.x - 0.045f * N, M.y + 0.36f * R}}, Color32::from_rgb(232, 238, 248), 0.9f, false});
-  }
+// Windscreen and its centre divider.
+void windscreen_panes(Scene& scene, const Geo& g) {
+  const float L = g.length;
+  const float N = g.nose_length;
+  const float R = g.radius_top;
+  const float xa = L - 0.8f * N;
+  const float xb = L - 0.2f * N;
+  const float ta = g.top(xa);
+  const float tb = g.top(xb);
+  scene.solid({{xa, ta + 0.3f * R}, {xb, tb + 0.4f * R}, {xb - 0.03f * N, tb + 0.7f * R}, {xa - 0.1f * N, ta + 0.7f * R}},
+              {{ta + 0.3f * R, GLASS_TOP}, {ta + 0.7f * R, GLASS_BOTTOM}}, unmul(8, 14, 28, 160), 0.6f);
+  const Pt M{0.5f * (xa + xb), 0.5f * (ta + 0.3f * R + tb + 0.4f * R)};
+  scene.cmds.emplace_back(
+      Stroke{{M, {M.x - 0.045f * N, M.y + 0.36f * R}}, Color32::from_rgb(232, 238, 248), 0.9f, false});
+}
 
-  cabin(scene, g);
-
-  scene.cmds.emplace_back(Stroke{outline, OUTLINE, 0.9f, true});
-
-  // Horizontal stabiliser: on the fin tip for a T-tail (far half showing
-  // above), otherwise one near half on the tail cone's axis.
+// Horizontal stabiliser: on the fin tip for a T-tail (far half showing
+// above), otherwise one near half on the tail cone's axis.
+void tail_plane(Scene& scene, const Geo& g) {
+  const float R = g.radius_top;
   if (g.t_tail) {
     const float x0 = g.fin_x - g.fin_sweep + 0.9f;
-    const float ys = y_fin + 0.12f;
+    const float ys = fin_top_y(g) + 0.12f;
     scene.flat({{x0, ys},
                 {x0 - g.stab_sweep, ys - 1.1f * g.stab_drop},
                 {x0 - g.stab_sweep - g.stab_tip_chord, ys - 1.1f * g.stab_drop + 0.096f},
@@ -435,26 +439,56 @@ Scene build_scene(const Geo& g, Color32 c) {
                  {x0 - g.stab_sweep - g.stab_tip_chord, ys + g.stab_drop + 0.12f},
                  {x0 - g.stab_root_chord, ys + 0.2f}},
                 {{ys, SURFACE_LIGHT}, {ys + g.stab_drop, SURFACE_DARK}}, OUTLINE, 0.7f);
-  } else {
-    const float xm = g.stab_x - 0.5f * g.stab_root_chord;
-    const float ys = 0.5f * (g.top(xm) + g.bottom(xm));
-    scene.solid({{g.stab_x, ys},
-                 {g.stab_x - g.stab_sweep, ys + g.stab_drop},
-                 {g.stab_x - g.stab_sweep - g.stab_tip_chord, ys + g.stab_drop + 0.036f * R},
-                 {g.stab_x - g.stab_root_chord, ys + 0.06f * R}},
-                {{ys, SURFACE_LIGHT}, {ys + g.stab_drop, SURFACE_DARK}}, OUTLINE, 0.7f);
+    return;
   }
+  const float xm = g.stab_x - 0.5f * g.stab_root_chord;
+  const float ys = 0.5f * (g.top(xm) + g.bottom(xm));
+  scene.solid({{g.stab_x, ys},
+               {g.stab_x - g.stab_sweep, ys + g.stab_drop},
+               {g.stab_x - g.stab_sweep - g.stab_tip_chord, ys + g.stab_drop + 0.036f * R},
+               {g.stab_x - g.stab_root_chord, ys + 0.06f * R}},
+              {{ys, SURFACE_LIGHT}, {ys + g.stab_drop, SURFACE_DARK}}, OUTLINE, 0.7f);
+}
 
+// The near wing, and its winglet in the livery's colour.
+void near_wing_half(Scene& scene, const Geo& g, Color32 c) {
+  const float R2 = g.radius_bottom;
+  const float xw = g.xw();
+  const float y_root = g.y_root();
+  const float y_tip = g.y_tip();
   const Pt T1{xw - g.wing_sweep, y_tip};
   const Pt T2{T1.x - g.wing_tip_chord, y_tip + 0.054f * R2};
   scene.solid({{xw, y_root}, T1, T2, {xw - g.wing_root_chord, y_root + 0.09f * R2}},
               {{y_root, SURFACE_LIGHT}, {y_tip, SURFACE_DARK}}, OUTLINE, 0.8f);
-
   if (g.winglet > 0.0f) {
     scene.solid({T2, T1, {T1.x - 0.15f * g.wing_tip_chord, y_tip - g.winglet}, {T2.x + 0.1f, T2.y - 0.2f * g.winglet}},
                 {{y_tip - g.winglet, tk::lighten(c, 0.25f)}, {y_tip, c}}, OUTLINE, 0.7f);
   }
+}
 
+}  // namespace
+
+// Back to front: the shadow, the far wing and engines, the fin, the body with
+// its livery, windows and outline, the tail plane, the near wing and engines.
+Scene build_scene(const Geo& g, Color32 c) {
+  Scene scene;
+  const std::vector<Pt> outline = g.outline();
+  const std::vector<Stop> body = body_gradient(g);
+
+  ground_shadow_ellipses(scene, g);
+  if (g.wing_height < 0.0f) far_high_wing_half(scene, g);
+  engines(scene, g, c, true);
+  fin_with_flashes(scene, g, c);
+
+  scene.cmds.emplace_back(Fill{outline, body, {}});
+  if (g.wing_height >= 0.0f && !std::holds_alternative<Props>(g.engines)) wing_root_fairing(scene, g, body);
+  body_livery(scene, g, c, outline);
+  windscreen_panes(scene, g);
+  cabin(scene, g);
+  scene.cmds.emplace_back(Stroke{outline, OUTLINE, 0.9f, true});
+
+  tail_plane(scene, g);
+  near_wing_half(scene, g, c);
   engines(scene, g, c, false);
   return scene;
 }

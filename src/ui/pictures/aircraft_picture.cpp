@@ -1,7 +1,5 @@
 #include "ui/pictures/aircraft_picture.hpp"
 
-#include <imgui_internal.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -18,7 +16,7 @@ namespace {
 void paint_texture(const tk::Painter& painter, const tk::Rect& rect, ImTextureID id) {
   tk::MeshShape mesh;
   mesh.texture = id;
-  const tk::Color32 white = tk::Color32::from_rgb(255, 255, 255);
+  const tk::Color32 white = tk::WHITE;
   mesh.vertices = {
       {rect.left_top(), {0.0f, 0.0f}, white},
       {rect.right_top(), {1.0f, 0.0f}, white},
@@ -31,11 +29,7 @@ void paint_texture(const tk::Painter& painter, const tk::Rect& rect, ImTextureID
 
 }  // namespace
 
-float pixels_per_point(const tk::Context& ctx) {
-  if (ctx.imgui == nullptr) return 1.0f;
-  const float s = ctx.imgui->IO.DisplayFramebufferScale.x;
-  return std::isfinite(s) && s > 0.0f ? s : 1.0f;
-}
+float pixels_per_point(const tk::Context& ctx) { return tk::display_pixels_per_point(ctx); }
 
 uint32_t physical_side(float points, float pixels_per_point) {
   // The product is taken in single precision, as all picture sizes are: a

@@ -3,8 +3,6 @@
 // flat side-view illustration while the rendered picture is not ready.
 #pragma once
 
-#include <imgui.h>
-
 #include <cstdint>
 #include <optional>
 

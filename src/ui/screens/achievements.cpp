@@ -63,7 +63,7 @@ constexpr float PROGRESS_GAP = 22.0f;
 constexpr float DIAL_SIZE = 56.0f;
 constexpr float GAUGE_LABEL = 16.0f;  // the band under a labelled gauge
 constexpr float LEVEL_SIZE = 18.0f;
-constexpr float XP_SIZE = 13.0f;
+constexpr float XP_SIZE = theme::TYPE_LABEL;
 constexpr float BAR_GAP = 4.0f;
 constexpr float BAR_WIDTH = 220.0f;
 constexpr float BAR_MIN = 120.0f;  // narrower than this, the rewards take a row of their own
@@ -72,8 +72,8 @@ constexpr float REWARDS_GAP = 10.0f;
 constexpr float FIGURES_GAP = 16.0f;
 
 // The Coming up panel.
-constexpr float FEATURE_SIZE = 12.5f;
-constexpr float UNLOCK_SIZE = 12.5f;
+constexpr float FEATURE_SIZE = theme::TYPE_NOTE;
+constexpr float UNLOCK_SIZE = theme::TYPE_NOTE;
 
 // The roadmap strip (offsets from the content's top-left).
 constexpr float CARD_WIDTH = 150.0f;
@@ -89,14 +89,14 @@ constexpr float LINE_BOX = 14.0f;  // one line's height, its text's box included
 constexpr float LINE_INSET = 8.0f;   // the icon, from the card's left edge
 constexpr float LABEL_INSET = 16.0f; // the label, from the icon's left edge
 constexpr float LINE_ICON = 11.0f;
-constexpr float LINE_SIZE = 12.0f;
-constexpr float MORE_SIZE = 11.0f;
+constexpr float LINE_SIZE = theme::TYPE_SMALL;
+constexpr float MORE_SIZE = theme::TYPE_CAPTION;
 constexpr float CARD_RIGHT_ROOM = 4.0f;
 constexpr float STRIP_BOTTOM = 4.0f;
 constexpr std::size_t MAX_TYPES = 4;
 constexpr std::size_t MAX_FEATURES = 3;
 constexpr float CONNECTOR_WIDTH = 4.0f;
-constexpr tk::Color32 CONNECTOR = tk::Color32::from_rgba_premultiplied(27, 51, 88, 204);
+constexpr tk::Color32 CONNECTOR = theme::PANEL_BORDER_80;
 constexpr float CONNECTOR_GLOW_WIDTH = 10.0f;
 constexpr float CONNECTOR_GLOW = 0.1f;
 constexpr float NODE_TOP_REACHED = 0.6f;
@@ -105,7 +105,7 @@ constexpr float NODE_BOTTOM_DARKEN = 0.6f;  // to 40 %
 constexpr float NODE_BOTTOM_SHADE = 0.5f;
 constexpr float NODE_EDGE_CURRENT = 2.2f;
 constexpr float NODE_EDGE = 1.4f;
-constexpr float NUMBER_SIZE = 15.0f;
+constexpr float NUMBER_SIZE = theme::TYPE_BODY;
 constexpr float HALO_SIDE = 18.0f;
 constexpr float HALO_ROUNDING = 7.7f;
 constexpr float HALO_BLUR = 22.0f;

@@ -19,6 +19,7 @@
 
 #include "engine/progression.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/achievements_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/shape.hpp"
@@ -33,18 +34,6 @@ namespace tk {
 struct Ui;
 struct Painter;
 }  // namespace tk
-
-namespace achievements {
-// Which medals the wall lists.
-enum class Filter : uint8_t { All = 0, Unlocked = 1, Locked = 2 };
-}  // namespace achievements
-
-// The medal filter: a plain byte that names no game, so it carries over.
-struct AchievementsUi {
-  achievements::Filter filter = achievements::Filter::All;
-
-  void forget_game() {}
-};
 
 }  // namespace ui
 
@@ -114,7 +103,7 @@ void paint_badge(const tk::Painter& painter, float x, float y, float r, Icon ico
 // ---- layout -------------------------------------------------------------------------
 
 // The height left for the wall and the roadmap: what the area offers (never
-// past the window's bottom less 20) less what the panels above took, less
+// past the bottom the player sees less 20) less what the panels above took, less
 // the gap under them.
 float remaining_height(float available, float window_bottom, float top, float cursor_top);
 // The roadmap panel's height: 0.38 of the remaining height held to 190..262.

@@ -75,7 +75,7 @@ constexpr float CARD_TAG_SIZE = 10.0f;
 constexpr float CARD_TAG_GAP = 8.0f;  // between the country and the tag
 
 // The size badge: the bars above the class.
-constexpr Color32 BADGE_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr Color32 BADGE_UNLIT = theme::PANEL_BORDER_70;
 
 // The detail.
 constexpr float BODY_END_SPACE = 6.0f;
@@ -156,7 +156,7 @@ std::string success_text(const AirportAction& action, std::string_view iata) {
     case Tag::ReleaseGate:
       return fmt::format("Gate released at {}.", iata);
     case Tag::BuySlots:
-      return fmt::format("{} slots bought at {}.", action.count, iata);
+      return fmt::format("{} bought at {}.", engine::fmt_count(action.count, "slot", "slots"), iata);
     case Tag::UpgradeFacility: {
       const std::string_view name = action.facility < engine::network::FACILITY_COUNT
                                         ? engine::network::FACILITY_NAMES[action.facility]
@@ -227,7 +227,7 @@ std::vector<DirectoryRow> directory_rows(std::span<const uint64_t> served, std::
   return rows;
 }
 
-std::string count_line(std::size_t count) { return fmt::format("{} airports", count); }
+std::string count_line(std::size_t count) { return engine::fmt_count(count, "airport", "airports"); }
 
 // ---- the card's size badge ---------------------------------------------------------
 
@@ -317,7 +317,7 @@ void empty_directory(tk::Ui& ui) {
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
     col.set_min_width(col.available_width());
     hud::icon(col, Icon::Airports, EMPTY_ICON, theme::TEXT_MUTED);
-    col.label(hud::regular_text("No airports match", theme::TYPE_BODY_SMALL, theme::TEXT_MUTED));
+    col.label(hud::regular_text("No airports match", theme::TYPE_BODY, theme::TEXT_MUTED));
   });
 }
 
@@ -522,7 +522,7 @@ namespace {
 void locked_facilities(tk::Ui& ui) {
   hud::panel("Facilities", theme::TEXT_MUTED, Icon::Lock).show(ui, [&](tk::Ui& body) {
     body.label(hud::regular_text("Establish a base here to build lounges, terminals, hangars and cargo terminals.",
-                                 theme::TYPE_LABEL, theme::TEXT_MUTED));
+                                 theme::TYPE_BODY, theme::TEXT_MUTED));
   });
 }
 

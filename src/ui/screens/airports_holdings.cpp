@@ -50,7 +50,7 @@ constexpr float SEPARATOR_SPACE = 6.0f;
 // Gate stands.
 constexpr float STAND_CUT = 5.0f;
 constexpr float STAND_ICON = 15.0f;
-constexpr float STAND_PLUS_SIZE = 14.0f;
+constexpr float STAND_PLUS_SIZE = theme::TYPE_BODY_SMALL;
 constexpr Color32 FREE_STAND = Color32::from_rgba_premultiplied(72, 82, 98, 128);
 
 // Weekday bars.
@@ -59,8 +59,8 @@ constexpr float BARS_LABEL_ROOM = 16.0f;  // under the baseline
 constexpr float BAR_INSET = 5.0f;         // each side of a day's column
 constexpr float BAR_EASE = 0.5f;
 constexpr float HELD_OVERHANG = 2.0f;
-constexpr float DAY_LABEL_SIZE = 10.5f;
-constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(20, 38, 66, 153);
+constexpr float DAY_LABEL_SIZE = theme::TYPE_CAPTION_SMALL;
+constexpr Color32 BAR_TRACK = theme::PANEL_BORDER_60;
 
 // The base.
 constexpr float BASE_COST_SIZE = 17.0f;
@@ -77,15 +77,15 @@ constexpr float BADGE_SIZE = 34.0f;
 constexpr float BADGE_RADIUS = 18.0f;
 constexpr float BADGE_ICON_INSET = 8.0f;
 constexpr float NAME_SIZE = 17.0f;
-constexpr float EFFECT_SIZE = 12.5f;
+constexpr float EFFECT_SIZE = theme::TYPE_NOTE;
 constexpr float PIPS_W = 66.0f;
 constexpr float PIPS_H = 14.0f;
 constexpr float PIP_RADIUS = 8.0f;
 constexpr std::array<float, 3> PIP_X = {8.0f, 30.0f, 52.0f};
 constexpr float ACTION_ROW_H = 40.0f;  // a button of normal size
-constexpr float COST_SIZE = 16.0f;
+constexpr float COST_SIZE = theme::TYPE_VALUE;
 constexpr float TO_LEVEL_SIZE = 11.5f;
-constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr Color32 PIP_UNLIT = theme::PANEL_BORDER_70;
 
 constexpr std::array<Icon, engine::network::FACILITY_COUNT> FACILITY_ICONS = {Icon::Achievements, Icon::Market,
                                                                               Icon::Wrench, Icon::Cargo};
@@ -273,7 +273,7 @@ void chip_row(tk::Ui& ui, const std::array<std::pair<std::string, Color32>, 3>& 
 // other where both do not fit.
 void usage_caption(tk::Ui& ui, uint32_t held, uint32_t free) {
   const tk::RichText caption = hud::caps("Departures per weekday", CAPTION_SIZE).with_color(theme::TEXT_MUTED);
-  const std::string figures = fmt::format("{} slots held · {} available", held, free);
+  const std::string figures = fmt::format("{} held · {} available", engine::fmt_count(held, "slot", "slots"), free);
   const float caption_w = hud::caps_width(ui.painter, "Departures per weekday", CAPTION_SIZE, theme::semibold());
   const float figures_w =
       ui.painter.layout_no_wrap(figures, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY)

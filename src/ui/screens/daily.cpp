@@ -42,17 +42,17 @@ constexpr float HEADER_GAP = 8.0f;
 // A task card.
 const ImVec2 CARD_MARGIN{12.0f, 10.0f};
 constexpr float CARD_GAP = 6.0f;
-constexpr float TASK_TEXT_SIZE = 14.0f;
+constexpr float TASK_TEXT_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float BAR_WIDTH = 260.0f;
 constexpr float BAR_HEIGHT = 8.0f;
 constexpr float BAR_MIN_WIDTH = 60.0f;  // where the room runs short
-constexpr float COUNT_SIZE = 12.5f;
-constexpr float REWARD_SIZE = 13.0f;
+constexpr float COUNT_SIZE = theme::TYPE_NOTE;
+constexpr float REWARD_SIZE = theme::TYPE_LABEL;
 constexpr float BUTTON_MIN_WIDTH = 120.0f;
 constexpr float LINE_GAP = 4.0f;  // between the card's three lines
 
 // The Bonuses panel.
-constexpr float BONUS_CAPTION_SIZE = 12.0f;
+constexpr float BONUS_CAPTION_SIZE = theme::TYPE_SMALL;
 
 constexpr uint32_t SECONDS_PER_DAY = 86'400;
 

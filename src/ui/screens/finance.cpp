@@ -79,7 +79,7 @@ constexpr float TILE_ROW_GAP = 6.0f;
 constexpr float TILES_ABREAST_FROM = 820.0f;  // narrower: two tiles a row
 constexpr float TILE_MARGIN = 14.0f;      // the KPI card's inner margin
 constexpr float TILE_CAPTION_SPARE = 20.0f;  // the caption row's icon and gap
-constexpr float TILE_CAPTION_SIZE = 11.0f;
+constexpr float TILE_CAPTION_SIZE = theme::TYPE_CAPTION;
 constexpr float CHART_ROW_GAP = 12.0f;
 constexpr float CHART_PANEL_EXTRA = 52.0f;  // a chart panel's height over its chart's
 constexpr float LEGEND_CELL = 14.0f;
@@ -93,14 +93,14 @@ constexpr float HERO_MIN_WIDTH = 300.0f;
 constexpr float HERO_WIDTH_SHARE = 0.64f;
 constexpr float CASH_FIGURE_SIZE = 46.0f;
 constexpr float SHARE_FIGURE_SIZE = 34.0f;
-constexpr float HERO_CAPTION_SIZE = 12.0f;
+constexpr float HERO_CAPTION_SIZE = theme::TYPE_SMALL;
 constexpr float CASH_SPARK_HEIGHT = 64.0f;
 constexpr float SHARE_SPARK_HEIGHT = 44.0f;
 constexpr float SPARK_INSET = 6.0f;         // the line inside its box; the clip reaches as far out
 constexpr float CREST_SIZE = 30.0f;
-constexpr float COMPANY_VALUE_SIZE = 13.0f;
+constexpr float COMPANY_VALUE_SIZE = theme::TYPE_LABEL;
 constexpr float CHIP_HEIGHT = 22.0f;
-constexpr float CHIP_TEXT_SIZE = 11.0f;
+constexpr float CHIP_TEXT_SIZE = theme::TYPE_CAPTION;
 
 // ---- the period bar and the reports ----
 constexpr float PERIOD_SPACING = 10.0f;
@@ -110,8 +110,8 @@ constexpr float SEG_TRACK = 4.0f;        // a selector's width beyond its segmen
 constexpr float LIVE_CHIP_EXTRA = 9.0f;  // a live chip's ringing dot
 constexpr float PERIOD_BOX_CUT = 9.0f;
 constexpr float PERIOD_BOX_HEIGHT = 40.0f;
-constexpr float PERIOD_LABEL_SIZE = 16.0f;
-constexpr Color32 PERIOD_BOX_FILL = Color32::from_rgba_premultiplied(4, 10, 26, 235);
+constexpr float PERIOD_LABEL_SIZE = theme::TYPE_VALUE;
+constexpr Color32 PERIOD_BOX_FILL = theme::FIELD_FILL;
 constexpr float REPORTS_GAP = 12.0f;
 constexpr float REPORTS_MIN_HEIGHT = 10.0f;
 constexpr float REPORTS_PANEL_GAP = 8.0f;
@@ -121,7 +121,7 @@ constexpr float OPS_CHIP_GAP_Y = 6.0f;
 constexpr float OPS_MARGIN_SPACE = 8.0f;
 constexpr float MARGIN_BAR_HEIGHT = 14.0f;
 constexpr uint32_t MARGIN_BAR_CELLS = 20;
-constexpr float EMPTY_NOTE_SIZE = 14.0f;
+constexpr float EMPTY_NOTE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float LEDGER_FILTER_SPACE = 4.0f;
 
 uint32_t today_of(const GameState& game) {
@@ -186,6 +186,15 @@ History history(const GameState& game) {
     h.profit.push_back(static_cast<double>(r.operating_profit()));
   }
   return h;
+}
+
+Frame frame(const GameState& game, const FinanceUi& fin) {
+  Frame f;
+  f.report = game.period_report(fin.period, fin.period_offset);
+  f.older = fin.period_offset != UINT32_MAX &&
+            game.period_report(fin.period, fin.period_offset + 1).label != engine::finance::NO_DATA;
+  if (fin.tab == Tab::Overview) f.history = history(game);
+  return f;
 }
 
 std::string_view period_word(PeriodKind kind) {
@@ -266,7 +275,9 @@ Probe period_probe(PeriodKind kind_now, PeriodKind kind_at_start, uint32_t offse
 
 std::vector<ExpenseItem> expense_items(const PeriodReport& report) {
   std::vector<ExpenseItem> items;
-  for (std::size_t i = 4; i <= 18; ++i) {
+  for (std::size_t i = 0; i < TX_CATEGORY_COUNT; ++i) {
+    const std::optional<engine::state::TxCategory> category = engine::state::tx_category_at(i);
+    if (!category || engine::state::tx_group(*category) != engine::state::TxGroup::Expense) continue;
     if (report.cats[i] >= 0) continue;
     items.push_back({engine::state::TX_CATEGORY_LABELS[i], -static_cast<double>(report.cats[i]),
                      EXPENSE_PALETTE[i % EXPENSE_PALETTE.size()]});
@@ -282,8 +293,8 @@ std::array<OpsChip, 6> ops_chips(const PeriodReport& r) {
     return engine::fmt_int(static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX)));
   };
   return {{
-      {fmt::format("{} flights", grouped(r.flights)), theme::ACCENT_BLUE},
-      {fmt::format("{} passengers", grouped(r.pax)), theme::ACCENT_BLUE},
+      {engine::fmt_count(r.flights, "flight", "flights"), theme::ACCENT_BLUE},
+      {engine::fmt_count(r.pax, "passenger", "passengers"), theme::ACCENT_BLUE},
       {fmt::format("{} kg cargo", grouped(r.cargo_kg)), theme::ACCENT_BLUE},
       {fmt::format("{} on time", r.on_time), theme::POSITIVE_GREEN},
       {fmt::format("{} delayed", r.delayed), theme::GOLD},
@@ -430,7 +441,7 @@ void hero(tk::Ui& ui, const GameState& game, float hero_width, std::span<const d
                              });
 }
 
-void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
+void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game, const Frame& f) {
   const float w = ui.available_width();
   const std::vector<double> cash = cash_series(game);
   const std::vector<double> share = share_series(game);
@@ -439,7 +450,7 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
   });
   ui.add_space(SECTION_GAP);
 
-  const PeriodReport r = game.period_report(fin.period, fin.period_offset);
+  const PeriodReport& r = f.report;
   const std::string_view word = period_word(fin.period);
   const int64_t profit = r.operating_profit();
   const Color32 profit_colour = theme::profit_colour(static_cast<double>(profit));
@@ -486,7 +497,7 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
       });
   ui.add_space(SECTION_GAP);
 
-  const History h = history(game);
+  const History& h = f.history;
   const float chart_h = chart_height(ui.available_size().y);
   ui.allocate_ui_with_layout({ui.available_width(), chart_h + CHART_PANEL_EXTRA},
                              tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
@@ -519,7 +530,7 @@ void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game) {
 
 // ---- the period bar ----
 
-void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const GameState& game) {
+void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Frame& f) {
   static constexpr std::array<std::pair<PeriodKind, std::string_view>, 3> KINDS = {{
       {PeriodKind::Daily, engine::finance::PERIOD_KIND_LABELS[0]},
       {PeriodKind::Weekly, engine::finance::PERIOD_KIND_LABELS[1]},
@@ -557,8 +568,8 @@ void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Game
   const auto steps = [&](tk::Ui& row) {
     const Probe probe = period_probe(fin.period, kind_at_start, fin.period_offset);
     fin.period_offset = probe.offset;
-    chevron.enabled = probe.probe != probe.offset &&
-                      game.period_report(fin.period, probe.probe).label != engine::finance::NO_DATA;
+    // The frame's report is for the kind and period the frame started on.
+    chevron.enabled = probe.probe != probe.offset && f.older;
     if (chevron.show(row).clicked) ++fin.period_offset;
 
     auto [box, unused] = row.allocate_exact_size({PERIOD_BOX_WIDTH, PERIOD_BOX_HEIGHT}, tk::Sense::hover());
@@ -566,7 +577,7 @@ void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Game
     if (row.is_rect_visible(box)) {
       row.painter.add(tk::convex_polygon(hud::chamfer(box, PERIOD_BOX_CUT), PERIOD_BOX_FILL,
                                          {1.0f, hud::tint(theme::PANEL_BORDER, 0.9f)}));
-      const auto label = hud::fit_galley(row.painter, game.period_report(fin.period, fin.period_offset).label,
+      const auto label = hud::fit_galley(row.painter, f.report.label,
                                          {PERIOD_LABEL_SIZE, theme::semibold()}, theme::TEXT_PRIMARY,
                                          box.width() - 2.0f * PERIOD_BOX_CUT);
       row.painter.galley({box.center().x - 0.5f * label->size().x, box.center().y - 0.5f * label->size().y}, label);
@@ -691,17 +702,18 @@ void header(tk::Ui& ui, FinanceUi& fin) {
   }
 }
 
-void overview_or_reports(tk::Ui& ui, GameState& game, FinanceUi& fin) {
+void overview_or_reports(tk::Ui& ui, const GameState& game, FinanceUi& fin) {
   const PeriodKind kind_at_start = fin.period;
-  period_bar(ui, fin, kind_at_start, game);
+  const Frame f = frame(game, fin);
+  period_bar(ui, fin, kind_at_start, f);
   ui.add_space(BELOW_PERIOD_BAR);
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
   tk::scroll_area(ui, body_scroll_id(fin.tab), opts, [&](tk::Ui& body) {
     if (fin.tab == Tab::Overview) {
-      overview(body, fin, game);
+      overview(body, fin, game, f);
       return;
     }
-    reports(body, game.period_report(fin.period, fin.period_offset), reports_left_width(body.available_width()));
+    reports(body, f.report, reports_left_width(body.available_width()));
   });
 }
 
@@ -724,8 +736,9 @@ void tab_body(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin, std::
   }
 }
 
-// The confirmation of an early repayment, every frame while one is asked for.
-void repayment(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin) {
+// The confirmation of an early repayment, every frame while one is asked
+// for; the repayment once the player confirms.
+void repayment(tk::Ui& ui, const GameState& game, FinanceUi& fin, std::vector<Act>& acts) {
   if (!fin.pending_repay) return;
   const uint32_t id = *fin.pending_repay;
   const auto loan = std::find_if(game.loans.begin(), game.loans.end(), [id](const engine::state::Loan& l) {
@@ -739,7 +752,7 @@ void repayment(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin) {
   switch (dialogs::confirm(*ui.ctx, "fin_repay", "Repay loan", repay_body(loan->balance), "Repay in full", false)) {
     case dialogs::ConfirmResult::Confirmed:
       fin.pending_repay.reset();
-      toast_result(state, game.repay_loan(id), "Loan repaid in full");
+      acts.push_back({Act::Repay{id}});
       return;
     case dialogs::ConfirmResult::Cancelled:
       fin.pending_repay.reset();
@@ -758,8 +771,9 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(BELOW_HEADER);
   std::vector<Act> acts;
   tab_body(ui, game, state, fin, acts);
+  repayment(ui, game, fin, acts);
+  // Everything above only asked; the game changes here, once per action.
   apply_acts(game, state, acts);
-  repayment(ui, game, state, fin);
 }
 
 }  // namespace ui::finance

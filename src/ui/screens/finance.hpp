@@ -20,6 +20,7 @@
 #include "engine/records.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/finance_board.hpp"
+#include "ui/screens/finance_ui.hpp"
 #include "ui/tk/id.hpp"
 
 namespace engine::state {
@@ -38,58 +39,7 @@ namespace ui::finance {
 using engine::finance::PeriodKind;
 using engine::finance::PeriodReport;
 
-enum class Tab : uint8_t { Overview = 0, Reports = 1, Ledger = 2, Loans = 3 };
-
-// What a loan quote was worked out from; one differing input asks again.
-struct QuoteInputs {
-  int64_t amount = 0;
-  int64_t cash = 0;
-  std::size_t loans = 0;
-  uint32_t term = 0;
-  uint64_t minute = 0;
-  bool operator==(const QuoteInputs&) const = default;
-};
-// The bank's answer as the console shows it.
-struct Quote {
-  int64_t daily_payment = 0;
-  double annual_rate = 0.0;
-  bool operator==(const Quote&) const = default;
-};
-// The last quote and its inputs. Empty until the first quote; then either
-// no quote (the bank refused, or nothing to borrow) or one.
-struct QuoteCache {
-  std::optional<QuoteInputs> inputs;  // none: nothing computed yet
-  std::optional<Quote> result;
-};
-
 }  // namespace ui::finance
-
-namespace ui {
-
-// What the finance screen keeps between frames. Lives for the whole run:
-// the tab, the period kind, the ledger's filters and the loan form survive
-// starting or loading another game; forget_game drops what belongs to the
-// game being left.
-struct FinanceUi {
-  finance::Tab tab = finance::Tab::Overview;
-  engine::finance::PeriodKind period = engine::finance::PeriodKind::Daily;
-  uint32_t period_offset = 0;           // whole periods back; 0 is the one in progress
-  bool opened = false;                  // the launch word has had its one chance
-  bool offset_chosen = false;           // the first visit to this game set the offset
-  std::optional<uint32_t> pending_repay;  // a loan id waiting for confirmation
-  finance_board::LedgerView ledger;
-  double loan_amount = 0.0;             // the bank console's amount; 0 or less: not chosen
-  uint32_t loan_term = 90;              // days
-  finance::QuoteCache quote_cache;
-
-  // Loan ids restart in every game, and a new game may start on day 0: the
-  // pending repayment, the cached quote and the ledger's rows go, and the
-  // next visit chooses the report offset afresh. The launch word is still
-  // read only once a run; tab, period kind, filters and form stay.
-  void forget_game();
-};
-
-}  // namespace ui
 
 namespace ui::finance {
 
@@ -135,6 +85,15 @@ struct History {
   std::vector<double> profit;
 };
 History history(const GameState& game);
+
+// What the Overview and Reports tabs draw from, worked out once as the frame
+// starts: a choice in the period bar shows from the next frame on.
+struct Frame {
+  PeriodReport report;  // the period the bar shows
+  bool older = false;   // the period before it has data: the older button is on
+  History history;      // the Overview's last 30 days; empty on Reports
+};
+Frame frame(const GameState& game, const FinanceUi& fin);
 // "Day", "Week" or "Month".
 std::string_view period_word(PeriodKind kind);
 // Operating profit over revenue in percent; 0 without revenue.
@@ -145,7 +104,7 @@ float chart_height(float h);
 float chart_left_width(float w);
 
 // Draws the tab: the treasury, two rows of key figures and the last 30 days.
-void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game);
+void overview(tk::Ui& ui, const FinanceUi& fin, const GameState& game, const Frame& f);
 // A row of legend entries: a glowing square and a caption each.
 void legend(tk::Ui& ui, std::span<const std::pair<std::string_view, tk::Color32>> entries);
 
@@ -208,7 +167,7 @@ struct OpsChip {
 std::array<OpsChip, 6> ops_chips(const PeriodReport& report);
 
 // Draws the period bar inside the caller's row.
-void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const GameState& game);
+void period_bar(tk::Ui& ui, FinanceUi& fin, PeriodKind kind_at_start, const Frame& f);
 // Draws the Reports body: the statement left, breakdown and operations right.
 void reports(tk::Ui& ui, const PeriodReport& report, float left_width);
 
@@ -246,18 +205,22 @@ double repaid_fraction(const engine::state::Loan& loan);
 std::string loan_line(const engine::state::Loan& loan);    // "9.0% APR · taken 01 Jan 2027"
 std::string repaid_line(const engine::state::Loan& loan);  // "25% repaid of R 1.00M"
 
-// What the loans tab asks of the game, gathered while drawing.
+// What the loans tab and the repayment question ask, gathered while drawing.
 struct Act {
   struct TakeLoan {
     int64_t amount = 0;
     uint32_t term = 0;
   };
-  struct AskRepay {
+  struct AskRepay {  // opens the repayment question
     uint32_t loan_id = 0;
   };
-  std::variant<TakeLoan, AskRepay> v;
+  struct Repay {  // the question answered
+    uint32_t loan_id = 0;
+  };
+  std::variant<TakeLoan, AskRepay, Repay> v;
 };
-// Carries out the actions in order: one game operation each, with its toast.
+// Carries out the actions in order: one game operation each, with its toast
+// (asking for a repayment only opens its question).
 void apply_acts(GameState& game, UiState& state, std::span<const Act> acts);
 
 void loans_tab(tk::Ui& ui, float left_width, float height, GameState& game, UiState& state, FinanceUi& fin,

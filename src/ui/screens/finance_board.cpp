@@ -36,10 +36,12 @@ constexpr std::size_t REVENUE_FIRST = 0;
 constexpr std::size_t OPERATING_FIRST = 4;
 constexpr std::size_t CAPITAL_FIRST = 19;
 constexpr std::size_t FINANCING_FIRST = 23;
+constexpr std::size_t REWARDS_FIRST = engine::state::tx_index(TxCategory::Rewards);
 
 // Icon numbers of the categories, in category order.
 constexpr std::array<uint8_t, TX_CATEGORY_COUNT> CATEGORY_ICONS = {2, 36, 32, 7,  25, 5, 5, 6, 23, 3, 6, 6, 37,
-                                                                   40, 8, 2,  5,  36, 7, 2, 2, 2,  5, 38, 7, 7};
+                                                                   40, 8, 2,  5,  36, 7, 2, 2, 2,  5, 38, 7, 7,
+                                                                   22};
 
 // The sum of categories [first, last), held at the ends of the range.
 int64_t sum_of(const PeriodReport& r, std::size_t first, std::size_t last) {
@@ -79,8 +81,11 @@ std::vector<Row> statement_rows(const PeriodReport& r) {
       Total{false, theme::NEGATIVE_RED, sum_of(r, OPERATING_FIRST, CAPITAL_FIRST), "Total operating expenses"});
   const int64_t operating = sum_of(r, REVENUE_FIRST, CAPITAL_FIRST);
   rows.push_back(Total{true, sign_colour(operating), operating, "Operating profit"});
+  // Rewards are cash, but no flight earned them: a line of their own under
+  // the operating result.
+  group_rows(rows, r, group_colour(TxGroup::Rewards), "Rewards", REWARDS_FIRST, REWARDS_FIRST + 1);
   group_rows(rows, r, theme::ACCENT_BLUE, "Capital", CAPITAL_FIRST, FINANCING_FIRST);
-  group_rows(rows, r, theme::GOLD, "Financing", FINANCING_FIRST, TX_CATEGORY_COUNT);
+  group_rows(rows, r, theme::GOLD, "Financing", FINANCING_FIRST, REWARDS_FIRST);
   const int64_t net = sum_of(r, REVENUE_FIRST, TX_CATEGORY_COUNT);
   rows.push_back(Total{true, sign_colour(net), net, "Net cash flow"});
   return rows;
@@ -119,6 +124,7 @@ Color32 group_colour(TxGroup group) {
     case TxGroup::Expense: return theme::NEGATIVE_RED;
     case TxGroup::Capital: return theme::ACCENT_BLUE;
     case TxGroup::Financing: return theme::GOLD;
+    case TxGroup::Rewards: return theme::PURPLE;
   }
   return theme::TEXT_MUTED;
 }
@@ -296,7 +302,7 @@ std::string count(uint64_t n) {
 }  // namespace
 
 std::string count_text(std::size_t rows, std::size_t entries, uint64_t archived) {
-  std::string out = fmt::format("{} of {} entries", count(rows), count(entries));
+  std::string out = fmt::format("{} of {}", count(rows), engine::fmt_count(entries, "entry", "entries"));
   if (archived > 0) out += fmt::format("  +  {} archived", count(archived));
   return out;
 }
@@ -311,17 +317,17 @@ constexpr float SECTION_HEIGHT = 24.0f;
 constexpr float SECTION_SPACE = 8.0f;  // above every heading but the first
 constexpr float SECTION_CUT = 5.0f;
 constexpr float SECTION_STRIP = 3.0f;
-constexpr float SECTION_TITLE_SIZE = 12.0f;
+constexpr float SECTION_TITLE_SIZE = theme::TYPE_SMALL;
 constexpr float LINE_HEIGHT = 30.0f;
 constexpr float LINE_ICON = 16.0f;
-constexpr float LINE_LABEL_SIZE = 14.0f;
+constexpr float LINE_LABEL_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float LINE_AMOUNT_SIZE = 14.5f;
 constexpr float EMPTY_HEIGHT = 24.0f;
-constexpr float EMPTY_SIZE = 13.0f;
+constexpr float EMPTY_SIZE = theme::TYPE_LABEL;
 constexpr float TOTAL_HEIGHT = 30.0f;
 constexpr float EMPHASISED_HEIGHT = 40.0f;
 constexpr Color32 HOVER_FILL = Color32::from_rgba_premultiplied(13, 13, 13, 13);
-constexpr Color32 TRACK_FILL = Color32::from_black_alpha(77);
+constexpr Color32 TRACK_FILL = theme::SHADOW_30;
 
 tk::FontId regular(float size) { return {size, tk::FontFamily::proportional()}; }
 
@@ -424,20 +430,20 @@ constexpr float FILTER_GAP_X = 10.0f;
 constexpr float FILTER_GAP_Y = 8.0f;
 constexpr float CAROUSEL_WIDTH = 230.0f;
 constexpr float SEARCH_WIDTH = 220.0f;
-constexpr float SEARCH_SIZE = 14.0f;
+constexpr float SEARCH_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float TABLE_MIN_WIDTH = 800.0f;  // narrower, the fixed columns run into each other
 constexpr float HEADER_HEIGHT = 20.0f;
-constexpr float HEADER_SIZE = 10.5f;
+constexpr float HEADER_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float ROW_HEIGHT = 30.0f;
 constexpr float BOARD_MARGIN_Y = 4.0f;
 constexpr float BOARD_MIN_HEIGHT = 120.0f;
 constexpr float BOARD_FOOTER_ROOM = 40.0f;
 constexpr float FOOTER_HEIGHT = 40.0f;
-constexpr float NOTE_SIZE = 15.0f;
+constexpr float NOTE_SIZE = theme::TYPE_BODY;
 constexpr float CHIP_CELL = 152.0f;
 constexpr float CHIP_MAX = 150.0f;
 constexpr float CHIP_HEIGHT = 20.0f;
-constexpr Color32 BOARD_FILL = Color32::from_rgb(3, 8, 22);
+constexpr Color32 BOARD_FILL = theme::NIGHT_SKY;
 constexpr Color32 STRIPE = Color32::from_rgba_premultiplied(6, 6, 6, 6);
 constexpr Color32 REGISTRATION = theme::SKY;
 

@@ -19,6 +19,7 @@
 #include "engine/finance.hpp"
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/finance_ui.hpp"
 #include "ui/tk/color.hpp"
 
 namespace engine::state {
@@ -79,7 +80,6 @@ void income_statement(tk::Ui& ui, const PeriodReport& report);
 
 // ---- the ledger ----
 
-enum class KindFilter : uint8_t { All = 0, Revenue = 1, Expense = 2, Capital = 3, Financing = 4 };
 inline constexpr std::size_t KIND_FILTER_COUNT = 5;
 inline constexpr std::array<std::string_view, KIND_FILTER_COUNT> KIND_FILTER_LABELS = {"All", "Revenue", "Expense",
                                                                                         "Capital", "Financing"};
@@ -90,30 +90,6 @@ bool kind_passes(KindFilter kind, TxCategory category);
 Color32 group_colour(TxGroup group);
 
 inline constexpr std::size_t SEARCH_LIMIT = 40;  // code points
-
-// The inputs the ledger's match list was computed from.
-struct RefreshKey {
-  uint64_t next_id = 0;
-  std::size_t entries = 0;
-  KindFilter kind = KindFilter::All;
-  std::optional<TxCategory> category;
-  std::string search;  // as typed
-  bool operator==(const RefreshKey&) const = default;
-};
-
-// The Ledger tab's view, kept in the finance screen's state.
-struct LedgerView {
-  std::string search;             // as typed, at most 40 code points
-  std::vector<std::size_t> rows;  // entry positions that pass the filters, newest first
-  std::optional<RefreshKey> refresh_key;
-  KindFilter kind = KindFilter::All;
-  std::optional<TxCategory> category;  // none: all categories
-
-  // Brings `rows` up to date with the game when anything it came from changed.
-  void refresh(const engine::state::GameState& game);
-  // Forgets the rows and their key (another game); the filters stay.
-  void forget_rows();
-};
 
 // Whether any filter narrows the list (a search of spaces counts).
 bool filter_active(const LedgerView& view);

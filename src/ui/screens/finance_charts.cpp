@@ -26,13 +26,13 @@ namespace {
 // The plot's ink and the read-out box's.
 constexpr Color32 PLOT_FILL = Color32::from_rgba_premultiplied(3, 9, 24, 217);
 constexpr Color32 READOUT_FILL = Color32::from_rgba_premultiplied(10, 21, 46, 245);
-constexpr Color32 HBAR_TRACK = Color32::from_black_alpha(89);  // under a horizontal bar
+constexpr Color32 HBAR_TRACK = theme::SHADOW_35;  // under a horizontal bar
 
-constexpr float AXIS_LABEL_SIZE = 11.0f;
-constexpr float READOUT_TEXT_SIZE = 12.5f;
-constexpr float EMPTY_TEXT_SIZE = 14.0f;
+constexpr float AXIS_LABEL_SIZE = theme::TYPE_CAPTION;
+constexpr float READOUT_TEXT_SIZE = theme::TYPE_NOTE;
+constexpr float EMPTY_TEXT_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float HBAR_LABEL_SIZE = 13.5f;
-constexpr float HBAR_VALUE_SIZE = 14.0f;
+constexpr float HBAR_VALUE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float LINE_FILL_OPACITY = 0.26f;
 constexpr float SPARK_FILL_OPACITY = 0.30f;
 

@@ -39,11 +39,11 @@ constexpr float COLUMN_GAP = 12.0f;
 constexpr float CREDIT_SIZE = 36.0f;
 constexpr float RATE_SIZE = 24.0f;
 constexpr float RATE_ROOM = 24.0f;  // the least gap between the credit and the rate
-constexpr float AMOUNT_SIZE = 28.0f;
-constexpr float CAPTION = 12.0f;
-constexpr float SMALL_CAPTION = 11.0f;
-constexpr float CARD_CAPTION = 10.5f;
-constexpr float NOTE_SIZE = 14.0f;
+constexpr float AMOUNT_SIZE = theme::TYPE_FIGURE;
+constexpr float CAPTION = theme::TYPE_SMALL;
+constexpr float SMALL_CAPTION = theme::TYPE_CAPTION;
+constexpr float CARD_CAPTION = theme::TYPE_CAPTION_SMALL;
+constexpr float NOTE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float SECTION_SPACE = 10.0f;
 constexpr float PREVIEW_SPACE = 12.0f;
 constexpr float SHARE_BUTTON_MIN = 60.0f;
@@ -57,13 +57,13 @@ constexpr float TAKE_MIN_WIDTH = 190.0f;
 constexpr float OUTSTANDING_SIZE = 20.0f;
 constexpr float CARD_GAP = 6.0f;
 constexpr float CARD_LIST_TOP = 2.0f;
-constexpr float CARD_LINE_SIZE = 13.0f;
+constexpr float CARD_LINE_SIZE = theme::TYPE_LABEL;
 constexpr float LINE_MIN_ROOM = 150.0f;  // narrower, the card's line goes under its chip
 constexpr float BALANCE_SIZE = 26.0f;
 constexpr float CARD_VALUE_SIZE = 20.0f;
 constexpr float CARD_FIGURE_GAP = 14.0f;
 constexpr float REPAID_BAR_HEIGHT = 10.0f;
-constexpr float REPAID_SIZE = 12.5f;
+constexpr float REPAID_SIZE = theme::TYPE_NOTE;
 constexpr float DEBT_FREE_SPACE = 24.0f;
 constexpr float DEBT_FREE_ICON = 34.0f;
 
@@ -396,6 +396,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
         fin.loan_amount = 0.0;
     } else if (const auto* ask = std::get_if<Act::AskRepay>(&act.v)) {
       fin.pending_repay = ask->loan_id;
+    } else if (const auto* repay = std::get_if<Act::Repay>(&act.v)) {
+      toast_result(state, game.repay_loan(repay->loan_id), "Loan repaid in full");
     }
   }
 }

@@ -16,14 +16,12 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/fleet_market.hpp"
 #include "ui/shell/dialog.hpp"
-#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::fleet {
 
 using engine::state::GameState;
-using engine::state::NoteLevel;
 
 // ---- layout ---------------------------------------------------------------
 
@@ -162,8 +160,7 @@ std::optional<Question> confirm_question(const GameState& game, const FleetConfi
 
 // ---- the screen -----------------------------------------------------------
 
-void confirm_pending(tk::Ui& ui, GameState& game, UiState& state) {
-  FleetUi& fleet = state.fleet;
+void confirm_pending(tk::Ui& ui, const GameState& game, FleetUi& fleet, std::vector<Act>& acts) {
   if (!fleet.fleet_confirm) return;
   const FleetConfirm request = *fleet.fleet_confirm;
   const std::optional<Question> q = confirm_question(game, request);
@@ -175,23 +172,11 @@ void confirm_pending(tk::Ui& ui, GameState& game, UiState& state) {
   if (answer == dialogs::ConfirmResult::Open) return;
   fleet.fleet_confirm.reset();
   if (answer == dialogs::ConfirmResult::Cancelled) return;
-
-  const bool selling = request.kind == FleetConfirm::Kind::Sell;
-  std::optional<std::string> refusal;
-  if (selling) {
-    if (auto sold = game.sell_aircraft(request.aircraft_id); !sold) refusal = std::move(sold.error());
-  } else {
-    if (auto returned = game.return_lease(request.aircraft_id); !returned) refusal = std::move(returned.error());
-  }
-  if (refusal) {
-    toast(state, NoteLevel::Warning, std::move(*refusal));
-    return;
-  }
-  toast(state, NoteLevel::Success, selling ? fmt::format("{} sold.", q->registration) : fmt::format("{} returned.", q->registration));
-  fleet.selected_aircraft.reset();
+  if (request.kind == FleetConfirm::Kind::Sell) acts.push_back(Act::Sell{request.aircraft_id});
+  else acts.push_back(Act::ReturnLease{request.aircraft_id});
 }
 
-void fleet_tab(tk::Ui& ui, GameState& game, UiState& state) {
+void fleet_tab(tk::Ui& ui, const GameState& game, UiState& state, std::vector<Act>& acts) {
   FleetUi& fleet = state.fleet;
   if (game.aircraft.empty()) {
     empty_hangar(ui, fleet.fleet_screen_tab);
@@ -201,7 +186,7 @@ void fleet_tab(tk::Ui& ui, GameState& game, UiState& state) {
   const float w = ui.available_width();
   const float h = ui.available_size().y;
   if (!is_wide(w)) {
-    narrow_fleet(ui, game, state);
+    narrow_fleet(ui, game, state, acts);
     return;
   }
   const float list_w = list_pane_width(w);
@@ -214,7 +199,7 @@ void fleet_tab(tk::Ui& ui, GameState& game, UiState& state) {
     const float detail_w = std::max(row.available_width(), 1.0f);
     row.allocate_ui_with_layout(ImVec2(detail_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& right) {
       right.set_min_size({detail_w, h});
-      if (fleet.selected_aircraft) detail(right, game, state, *fleet.selected_aircraft);
+      if (fleet.selected_aircraft) detail(right, game, state, *fleet.selected_aircraft, acts);
     });
   });
 }
@@ -249,10 +234,12 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   if (!in_band) ui.horizontal([&](tk::Ui& row) { screen_tabs(row, fleet.fleet_screen_tab); });
   ui.add_space(8.0f);
 
-  if (fleet.fleet_screen_tab == Tab::Market) market_tab::show(ui, game, state);
-  else fleet_tab(ui, game, state);
-
-  confirm_pending(ui, game, state);
+  std::vector<Act> acts;
+  if (fleet.fleet_screen_tab == Tab::Market) market_tab::show(ui, game, state, acts);
+  else fleet_tab(ui, game, state, acts);
+  confirm_pending(ui, game, fleet, acts);
+  // Everything above only asked; the game changes here, once per action.
+  apply_acts(game, state, acts);
 }
 
 }  // namespace ui::fleet

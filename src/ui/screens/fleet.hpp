@@ -25,6 +25,7 @@
 #include "engine/cabin.hpp"
 #include "engine/records.hpp"
 #include "engine/state.hpp"
+#include "ui/screens/fleet_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/painter.hpp"
 
@@ -37,85 +38,11 @@ struct Ui;
 
 namespace ui::fleet {
 
-// The screen's two tabs.
-enum class Tab : uint8_t { MyFleet = 0, Market = 1 };
+// ---- actions ------------------------------------------------------------------
 
-// The hangar list's filter, by what the aircraft is doing.
-enum class Filter : uint8_t { All = 0, Free = 1, Busy = 2, Air = 3, Mx = 4, Gnd = 5 };
-
-// The aircraft detail's sections (`detail_section`).
-enum class Section : uint8_t { Stats, Cabin, Care, History };
-
-// A sale or a lease return waiting for the player's answer.
-struct FleetConfirm {
-  enum class Kind : uint8_t { Sell, ReturnLease };
-  Kind kind = Kind::Sell;
-  uint32_t aircraft_id = 0;
-
-  static constexpr FleetConfirm sell(uint32_t id) { return {Kind::Sell, id}; }
-  static constexpr FleetConfirm return_lease(uint32_t id) { return {Kind::ReturnLease, id}; }
-  friend constexpr bool operator==(const FleetConfirm&, const FleetConfirm&) = default;
-};
-
-// The picture stage's camera and drag state, kept across aircraft and games.
-struct StageView {
-  static constexpr float START_YAW = 38.0f;
-  static constexpr float START_PITCH = 9.0f;
-
-  float yaw = START_YAW;      // degrees, kept in -180..180
-  float pitch = START_PITCH;  // degrees, 0..35
-  bool dragging = false;      // a drag moved the picture in the current gesture
-  bool touched = false;       // the picture has been turned since start-up
-
-  friend constexpr bool operator==(const StageView&, const StageView&) = default;
-};
-
-}  // namespace ui::fleet
-
-namespace ui {
-
-// What the fleet screen keeps between frames. Never saved. Filters, tabs,
-// the section, the camera and the transfer choice carry over into the next
-// game; whatever names an aircraft of the old game does not.
-struct FleetUi {
-  fleet::Tab fleet_screen_tab = fleet::Tab::MyFleet;
-  std::optional<uint32_t> selected_aircraft;  // the aircraft whose detail is shown
-  fleet::Section detail_section = fleet::Section::Stats;
-  fleet::Filter fleet_filter = fleet::Filter::All;
-  bool fleet_list_open = false;    // the narrow layout's fold-out list
-  bool fleet_launch_seen = false;  // the launch tab request has been looked at (once a run)
-  std::optional<fleet::FleetConfirm> fleet_confirm;
-  // The cabin configurator's unsaved layout, for one aircraft.
-  std::optional<std::pair<uint32_t, engine::state::Cabin>> cabin_edit;
-  fleet::StageView stage_view;
-  std::optional<uint64_t> transfer_target;  // airport row last chosen as a new base
-
-  // The market's filter bar and its buy or lease dialog.
-  std::string market_search;
-  std::optional<data::aircraft::Manufacturer> market_maker;
-  std::optional<data::aircraft::Category> market_category;
-  bool market_affordable = false;
-  std::optional<std::string> buy_type;  // type code; the dialog is open while set
-  uint64_t buy_base = 0;                // airport row, set when the dialog opens
-  engine::state::Cabin buy_cabin;       // set when the dialog opens
-
-  // A pending sale, an unsaved cabin, an open purchase and the selection all
-  // name the old game's aircraft ids, which the next game reuses.
-  void forget_game() {
-    fleet_confirm.reset();
-    cabin_edit.reset();
-    buy_type.reset();
-    selected_aircraft.reset();
-  }
-};
-
-}  // namespace ui
-
-namespace ui::fleet {
-
-// ---- actions the detail's panels queue -----------------------------------
-
-// One fleet action, applied by the detail after its panels are drawn.
+// One fleet action: the detail's panels, the departure row, the purchase
+// dialog and the sale question queue them while the screen draws, and the
+// screen applies them once after it.
 struct Act {
   struct Refit {
     uint32_t aircraft_id = 0;
@@ -144,7 +71,26 @@ struct Act {
     uint32_t aircraft_id = 0;
     double threshold = 0.0;  // percent of condition
   };
-  using Variant = std::variant<Refit, Maintain, Ground, Upgrade, Transfer, FerryHome, AutoThreshold>;
+  // A new aircraft of the type, bought or leased, delivered to the base.
+  struct Acquire {
+    std::string_view type_code;  // the catalogue's own text
+    uint64_t base = 0;  // airport row
+    engine::state::Cabin cabin;
+    bool lease = false;
+  };
+  struct Sell {
+    uint32_t aircraft_id = 0;
+  };
+  struct ReturnLease {
+    uint32_t aircraft_id = 0;
+  };
+  // One rotation out and back at the earliest time.
+  struct Depart {
+    uint32_t aircraft_id = 0;
+    uint32_t route_id = 0;
+  };
+  using Variant = std::variant<Refit, Maintain, Ground, Upgrade, Transfer, FerryHome, AutoThreshold, Acquire, Sell,
+                               ReturnLease, Depart>;
 
   Variant v;
 
@@ -152,12 +98,16 @@ struct Act {
     requires std::is_constructible_v<Variant, T>
   Act(T t) : v(std::move(t)) {}  // NOLINT: a panel queues `Act::FerryHome{id}` directly
 
+  // The aircraft the action names; 0 for a purchase, whose aircraft does not
+  // exist yet.
   uint32_t aircraft_id() const;
 };
 
 // Carries out the actions in order: one game operation and one toast each
 // (none for a threshold that was stored). A refusal is shown unchanged and
-// the next action is applied all the same.
+// the next action is applied all the same. A delivered aircraft is selected
+// in My Fleet and closes the purchase dialog; a sold or returned one leaves
+// the selection.
 void apply_acts(engine::state::GameState& game, UiState& state, std::span<const Act> acts);
 
 // ---- pure parts, table-tested ---------------------------------------------
@@ -395,22 +345,23 @@ std::optional<uint64_t> transfer_choice(std::span<const uint64_t> targets, std::
 
 // ---- drawing --------------------------------------------------------------
 
-// One frame of the screen in the region.
+// One frame of the screen in the region; the actions its parts queued are
+// applied at its end.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);
 // The My Fleet tab: the empty hangar, or the list and the detail side by side
 // (wide) or one above the other (narrow).
-void fleet_tab(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void fleet_tab(tk::Ui& ui, const engine::state::GameState& game, UiState& state, std::vector<Act>& acts);
 // The "Aircraft" panel of filter and cards, pane_height high.
 void list_panel(tk::Ui& ui, const engine::state::GameState& game, UiState& state, float pane_height);
 // The "Hangar" panel shown instead of the tab while the fleet is empty.
 void empty_hangar(tk::Ui& ui, Tab& tab);
 // The narrow My Fleet layout: toggle row, fold-out list, detail.
-void narrow_fleet(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void narrow_fleet(tk::Ui& ui, const engine::state::GameState& game, UiState& state, std::vector<Act>& acts);
 // The detail of one aircraft; nothing for an id not in the fleet.
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t aircraft_id,
-            bool with_stage = true);
-// Shows the pending sale or lease return and carries out the answer.
-void confirm_pending(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+void detail(tk::Ui& ui, const engine::state::GameState& game, UiState& state, uint32_t aircraft_id,
+            std::vector<Act>& acts, bool with_stage = true);
+// Shows the pending sale or lease return; a confirmed one is queued.
+void confirm_pending(tk::Ui& ui, const engine::state::GameState& game, FleetUi& fleet, std::vector<Act>& acts);
 
 // The Stat sheet's four panels in two columns of `column_width`.
 void specs(tk::Ui& ui, float column_width, const data::aircraft::AircraftType& type,

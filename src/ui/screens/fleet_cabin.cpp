@@ -365,7 +365,7 @@ void capacity_bar(tk::Ui& ui, const Capacity& capacity, const Cabin& cabin) {
     row.label(hud::caps_bold(fmt::format("{} / {}", capacity.used, capacity.space), theme::TYPE_LABEL)
                   .with_color(capacity.colour));
     const uint64_t seats = uint64_t{cabin.y} + cabin.j + cabin.f;
-    row.label(hud::caps(fmt::format("{} seats", seats), theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps(engine::fmt_count(seats, "seat", "seats"), theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
     if (capacity.over) row.label(hud::caps("Over capacity", theme::TYPE_CAPTION).with_color(theme::NEGATIVE_RED));
   });
 }

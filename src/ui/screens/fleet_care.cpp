@@ -42,17 +42,17 @@ constexpr float JOB_GAP = 4.0f;
 constexpr float ORDER_GAP = 10.0f;
 constexpr float ORDER_COLUMN_GAP = 3.0f;
 constexpr float ORDER_BUTTON_WIDTH = 140.0f;
-constexpr float NOTE_SIZE = 12.0f;
+constexpr float NOTE_SIZE = theme::TYPE_SMALL;
 constexpr float SETTINGS_GAP = 6.0f;
 constexpr float THRESHOLD_SLIDER_WIDTH = 220.0f;
-constexpr float THRESHOLD_VALUE_SIZE = 13.0f;
+constexpr float THRESHOLD_VALUE_SIZE = theme::TYPE_LABEL;
 
 // The upgrade cards.
 constexpr float CARD_GAP = 10.0f;
 constexpr float CARD_MIN_HEIGHT = 100.0f;
 const ImVec2 CARD_MARGIN{10.0f, 8.0f};
 constexpr float CARD_ROW_GAP = 3.0f;
-constexpr float CARD_NAME_SIZE = 13.0f;
+constexpr float CARD_NAME_SIZE = theme::TYPE_LABEL;
 
 // The base and ownership panel.
 constexpr float TRANSFER_COMBO_WIDTH = 190.0f;

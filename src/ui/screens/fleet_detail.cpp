@@ -1,6 +1,7 @@
 // The aircraft detail: the picture stage with its texts, the quick departure
-// row, the section selector and the scroll body of the chosen section; then
-// the actions the section's panels queued, applied in order.
+// row, the section selector and the scroll body of the chosen section, whose
+// panels queue their actions; and the screen's apply_acts, which carries out
+// every action the screen queued, in order.
 #include <fmt/format.h>
 
 #include <array>
@@ -122,8 +123,39 @@ void store_cabin_edit(FleetUi& fleet, const Aircraft& aircraft, const engine::st
 // ---- actions ------------------------------------------------------------------
 
 uint32_t Act::aircraft_id() const {
-  return std::visit([](const auto& act) { return act.aircraft_id; }, v);
+  return std::visit(
+      [](const auto& act) -> uint32_t {
+        if constexpr (requires { act.aircraft_id; }) return act.aircraft_id;
+        else return 0;
+      },
+      v);
 }
+
+namespace {
+
+// Bought or leased: the new aircraft is selected in My Fleet, the dialog closes.
+void acquire(GameState& game, UiState& state, const Act::Acquire& a) {
+  FleetUi& fleet = state.fleet;
+  std::expected<uint32_t, std::string> got = a.lease ? game.lease_aircraft(a.type_code, a.base, a.cabin)
+                                                     : game.buy_aircraft(a.type_code, a.base, a.cabin);
+  if (got) {
+    fleet.selected_aircraft = *got;
+    fleet.cabin_edit.reset();
+    fleet.fleet_screen_tab = Tab::MyFleet;
+    fleet.buy_type.reset();
+  }
+  toast_result(state, std::move(got), "Aircraft delivered.");
+}
+
+// Sold or handed back: the aircraft leaves the fleet and the selection.
+template <typename Op>
+void dispose(UiState& state, const GameState& game, uint32_t aircraft_id, std::string_view done, Op&& op) {
+  const engine::state::Aircraft* a = game.aircraft_by_id(aircraft_id);
+  const std::string reg = a ? a->registration : std::string();
+  if (toast_result(state, op(), fmt::format("{} {}.", reg, done))) state.fleet.selected_aircraft.reset();
+}
+
+}  // namespace
 
 void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
   for (const Act& act : acts) {
@@ -136,18 +168,16 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
               state.fleet.cabin_edit.reset();
             }
           } else if constexpr (std::is_same_v<T, Act::Maintain>) {
-            auto done = game.start_maintenance(a.aircraft_id, a.kind);
-            if (done) toast(state, NoteLevel::Success, fmt::format("{} started.", engine::maintenance::kind_label(a.kind)));
-            else toast(state, NoteLevel::Warning, std::move(done.error()));
+            toast_result(state, game.start_maintenance(a.aircraft_id, a.kind),
+                         fmt::format("{} started.", engine::maintenance::kind_label(a.kind)));
           } else if constexpr (std::is_same_v<T, Act::Ground>) {
             toast_result(state, game.set_grounded(a.aircraft_id, a.grounded),
                          a.grounded ? "Aircraft grounded." : "Aircraft returned to service.");
           } else if constexpr (std::is_same_v<T, Act::Upgrade>) {
             toast_result(state, game.install_upgrade(a.aircraft_id, a.kind), "Upgrade installation started (12 hours).");
           } else if constexpr (std::is_same_v<T, Act::Transfer>) {
-            auto done = game.transfer_aircraft(a.aircraft_id, a.base);
-            if (done) toast(state, NoteLevel::Success, fmt::format("Transfer to {} scheduled.", iata_of(a.base)));
-            else toast(state, NoteLevel::Warning, std::move(done.error()));
+            toast_result(state, game.transfer_aircraft(a.aircraft_id, a.base),
+                         fmt::format("Transfer to {} scheduled.", iata_of(a.base)));
           } else if constexpr (std::is_same_v<T, Act::FerryHome>) {
             toast_result(state, game.ferry_home(a.aircraft_id), "Ferry flight home scheduled.");
           } else if constexpr (std::is_same_v<T, Act::AutoThreshold>) {
@@ -155,6 +185,14 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
             // missing aircraft is worth a word.
             auto done = game.set_auto_maint_threshold(a.aircraft_id, a.threshold);
             if (!done) toast(state, NoteLevel::Warning, std::move(done.error()));
+          } else if constexpr (std::is_same_v<T, Act::Acquire>) {
+            acquire(game, state, a);
+          } else if constexpr (std::is_same_v<T, Act::Sell>) {
+            dispose(state, game, a.aircraft_id, "sold", [&] { return game.sell_aircraft(a.aircraft_id); });
+          } else if constexpr (std::is_same_v<T, Act::ReturnLease>) {
+            dispose(state, game, a.aircraft_id, "returned", [&] { return game.return_lease(a.aircraft_id); });
+          } else if constexpr (std::is_same_v<T, Act::Depart>) {
+            depart::depart(game, state, {a.aircraft_id, a.route_id});
           }
         },
         act.v);
@@ -163,7 +201,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
 
 // ---- the detail -----------------------------------------------------------------
 
-void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id, bool with_stage) {
+void detail(tk::Ui& ui, const GameState& game, UiState& state, uint32_t aircraft_id, std::vector<Act>& acts,
+            bool with_stage) {
   const Aircraft* a = game.aircraft_by_id(aircraft_id);
   if (a == nullptr) return;
   FleetUi& fleet = state.fleet;
@@ -191,7 +230,8 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id, b
       }
       top.add_space(6.0f);
     }
-    depart::depart_row(top, game, state, aircraft_id);
+    if (const auto go = depart::depart_row(top, game, state, aircraft_id))
+      acts.push_back(Act::Depart{go->aircraft_id, go->route_id});
     top.add_space(6.0f);
 
     const std::array<hud::SegItem<Section>, 4> sections = {{
@@ -205,12 +245,10 @@ void detail(tk::Ui& ui, GameState& game, UiState& state, uint32_t aircraft_id, b
   });
   ui.add_space(8.0f);
 
-  std::vector<Act> acts;
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
   // (The section may have changed under the pointer just now.)
   tk::scroll_area(ui, tk::Id::make("fleet_detail_body").with(uint64_t(fleet.detail_section)), opts,
                   [&](tk::Ui& body) { section_body(body, game, fleet, aircraft_id, acts); });
-  apply_acts(game, state, acts);
 }
 
 }  // namespace ui::fleet

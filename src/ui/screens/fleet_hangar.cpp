@@ -141,7 +141,7 @@ void empty_hangar(tk::Ui& ui, Tab& tab) {
   });
 }
 
-void narrow_fleet(tk::Ui& ui, GameState& game, UiState& state) {
+void narrow_fleet(tk::Ui& ui, const GameState& game, UiState& state, std::vector<Act>& acts) {
   FleetUi& fleet = state.fleet;
   const float w = ui.available_width();
   const std::string toggle = fmt::format("All aircraft ({})", game.aircraft.size());
@@ -168,7 +168,7 @@ void narrow_fleet(tk::Ui& ui, GameState& game, UiState& state) {
     ui.add_space(LIST_GAP);
   }
 
-  if (fleet.selected_aircraft) detail(ui, game, state, *fleet.selected_aircraft, !list_open);
+  if (fleet.selected_aircraft) detail(ui, game, state, *fleet.selected_aircraft, acts, !list_open);
 }
 
 }  // namespace ui::fleet

@@ -230,7 +230,7 @@ tk::Response aircraft_card(tk::Ui& ui, const AircraftType& type, const air3d::Br
   });
 }
 
-void show(tk::Ui& ui, GameState& game, UiState& state) {
+void show(tk::Ui& ui, const GameState& game, UiState& state, std::vector<Act>& acts) {
   FleetUi& fleet = state.fleet;
   // The filters and the chips end where the grid's cards end, scroll bar or
   // not. A narrower bar only ever wraps to more lines, which leaves the grid
@@ -284,7 +284,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
     if (std::optional<std::string> locked = locked_message(game, *chosen)) toast(state, NoteLevel::Warning, std::move(*locked));
     else open_dialog(fleet, game, *chosen);
   }
-  if (fleet.buy_type) purchase_dialog(*ui.ctx, game, state);
+  if (fleet.buy_type) purchase_dialog(*ui.ctx, game, fleet, acts);
 }
 
 }  // namespace ui::fleet::market_tab

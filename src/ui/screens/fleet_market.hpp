@@ -2,12 +2,11 @@
 // with its filter bar, and the buy or lease dialog.
 //
 // The list is rebuilt, filtered and sorted every frame (44 rows at most);
-// nothing is cached. The dialog is open while `FleetUi::buy_type` is set and
-// applies its outcome after it has been drawn.
+// nothing is cached. The dialog is open while `FleetUi::buy_type` is set; a
+// purchase it asks for is a fleet::Act the screen applies after drawing.
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +29,10 @@ struct Context;
 struct Response;
 }  // namespace tk
 }  // namespace ui
+
+namespace ui::fleet {
+struct Act;
+}
 
 namespace ui::fleet::market_tab {
 
@@ -120,13 +123,6 @@ Locks dialog_locks(const GameState& game, const AircraftType& type);
 int64_t daily_lease(int64_t price);
 int64_t lease_deposit_of(int64_t price);
 
-// The dialog's outcome of one frame: a buy or lease result, and whether the
-// dialog is asked to close (Escape or Cancel).
-using Acquired = std::expected<uint32_t, std::string>;
-// A success selects the new aircraft in My Fleet and closes; a refusal keeps
-// the dialog open. The result's toast is shown either way.
-void apply_outcome(UiState& state, std::optional<Acquired> result, bool close);
-
 // ---- drawing -------------------------------------------------------------------
 
 // The filter bar in a wrapping row.
@@ -134,11 +130,12 @@ void filter_bar(tk::Ui& ui, const GameState& game, FleetUi& fleet);
 // One type's card; a click is read from the response.
 tk::Response aircraft_card(tk::Ui& ui, const AircraftType& type, const air3d::Brand& brand, uint32_t level,
                            uint32_t required, int64_t cash);
-// The buy or lease dialog for `buy_type`, with its outcome applied.
-void purchase_dialog(tk::Context& ctx, GameState& game, UiState& state);
+// The buy or lease dialog for `buy_type`; a click on buy or lease queues
+// the purchase, Cancel and Escape close it.
+void purchase_dialog(tk::Context& ctx, const GameState& game, FleetUi& fleet, std::vector<Act>& acts);
 
 // The whole tab for one frame, below the screen's header; its dialog too
 // while `FleetUi::buy_type` is set.
-void show(tk::Ui& ui, GameState& game, UiState& state);
+void show(tk::Ui& ui, const GameState& game, UiState& state, std::vector<Act>& acts);
 
 }  // namespace ui::fleet::market_tab

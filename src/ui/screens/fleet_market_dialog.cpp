@@ -1,7 +1,7 @@
 // The buy or lease dialog: the type on the picture stage, the delivery base,
 // the cabin (a preset or seat counts once custom cabins are open), and the
-// buy and lease buttons. One engine operation per click; its outcome is
-// applied after the dialog has been drawn.
+// buy and lease buttons. A click queues the purchase; the fleet screen
+// carries it out after its frame (fleet::apply_acts).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,7 +24,6 @@
 #include "ui/screens/fleet_market.hpp"
 #include "ui/screens/fleet_stage.hpp"
 #include "ui/shell/dialog.hpp"
-#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -105,20 +104,6 @@ Locks dialog_locks(const GameState& game, const AircraftType& type) {
   return l;
 }
 
-void apply_outcome(UiState& state, std::optional<Acquired> result, bool close) {
-  FleetUi& fleet = state.fleet;
-  if (result) {
-    if (result->has_value()) {
-      fleet.selected_aircraft = **result;
-      fleet.cabin_edit.reset();
-      fleet.fleet_screen_tab = Tab::MyFleet;
-      close = true;
-    }
-    toast_result(state, std::move(*result), "Aircraft delivered.");
-  }
-  if (close) fleet.buy_type.reset();
-}
-
 // ---- drawing -------------------------------------------------------------------
 
 namespace {
@@ -174,9 +159,12 @@ void cabin_part(tk::Ui& ui, const AircraftType& type, const Locks& locks, FleetU
   cabin::cabin_controls(ui, type, fleet.buy_cabin);
 }
 
-// The buy column, the lease column and Cancel; a click calls its operation.
-void action_row(tk::Ui& ui, GameState& game, FleetUi& fleet, const AircraftType& type, const Locks& locks,
-                std::optional<Acquired>& result, bool& close) {
+// The buy column, the lease column and Cancel; a click queues its purchase.
+void action_row(tk::Ui& ui, const GameState& game, FleetUi& fleet, const AircraftType& type, const Locks& locks,
+                std::vector<Act>& acts, bool& close) {
+  const auto acquire = [&](bool lease) {
+    acts.push_back(Act::Acquire{type.code, fleet.buy_base, fleet.buy_cabin, lease});
+  };
   const bool valid = cabin_ok(type, fleet.buy_cabin);
   const int64_t per_day = daily_lease(type.price);
   const int64_t deposit = engine::fleet::lease_deposit(per_day);
@@ -190,7 +178,7 @@ void action_row(tk::Ui& ui, GameState& game, FleetUi& fleet, const AircraftType&
                                 .enabled = valid && game.cash >= type.price,
                                 .style = hud::STYLE_PRIMARY,
                                 .icon = Icon::Finance};
-      if (buy.show(col).clicked) result = game.buy_aircraft(type.code, fleet.buy_base, fleet.buy_cabin);
+      if (buy.show(col).clicked) acquire(false);
       col.label(tk::RichText(fmt::format("Cash {}", engine::fmt_money_full(game.cash)))
                     .with_size(11.5f)
                     .with_color(theme::TEXT_MUTED));
@@ -204,7 +192,7 @@ void action_row(tk::Ui& ui, GameState& game, FleetUi& fleet, const AircraftType&
                                   .enabled = valid && game.cash >= deposit,
                                   .style = hud::STYLE_BLUE,
                                   .icon = Icon::Clock};
-      if (lease.show(col).clicked) result = game.lease_aircraft(type.code, fleet.buy_base, fleet.buy_cabin);
+      if (lease.show(col).clicked) acquire(true);
       col.label(tk::RichText(fmt::format("{} per day", engine::fmt_money_full(per_day)))
                     .with_size(11.5f)
                     .with_color(theme::TEXT_MUTED));
@@ -217,8 +205,7 @@ void action_row(tk::Ui& ui, GameState& game, FleetUi& fleet, const AircraftType&
 
 }  // namespace
 
-void purchase_dialog(tk::Context& ctx, GameState& game, UiState& state) {
-  FleetUi& fleet = state.fleet;
+void purchase_dialog(tk::Context& ctx, const GameState& game, FleetUi& fleet, std::vector<Act>& acts) {
   if (!fleet.buy_type) return;
   const AircraftType& type = dialog_type(fleet);
   const Locks locks = dialog_locks(game, type);
@@ -228,7 +215,6 @@ void purchase_dialog(tk::Context& ctx, GameState& game, UiState& state) {
   const float width = std::max(std::min(ctx.screen_rect.width() - DIALOG_MARGIN, DIALOG_MAX_WIDTH), 1.0f);
   const std::string title = fmt::format("Acquire {}", type.name);
   const air3d::Brand brand = air3d::widgets::brand_of(game);
-  std::optional<Acquired> result;
   bool close = false;
 
   const auto shown = dialogs::modal(ctx, {.id = DIALOG_ID, .width = width, .rise = DIALOG_RISE}, [&](tk::Ui& ui) {
@@ -243,12 +229,13 @@ void purchase_dialog(tk::Context& ctx, GameState& game, UiState& state) {
       base_row(body, game, fleet);
       cabin_part(body, type, locks, fleet);
       body.add_space(4.0f);
-      action_row(body, game, fleet, type, locks, result, close);
+      action_row(body, game, fleet, type, locks, acts, close);
     });
   });
 
-  // A success in the same frame as Escape is still delivered.
-  apply_outcome(state, std::move(result), close || shown.escape);
+  // A purchase asked in the same frame as Escape is still carried out; a
+  // refused one leaves the dialog open unless it was closed too.
+  if (close || shown.escape) fleet.buy_type.reset();
 }
 
 }  // namespace ui::fleet::market_tab

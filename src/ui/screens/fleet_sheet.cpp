@@ -58,7 +58,7 @@ constexpr uint32_t BAR_SEGMENTS = 18;
 constexpr float BAR_HEIGHT = 10.0f;
 constexpr float BAR_VALUE_ROOM = 112.0f;
 constexpr float BAR_MIN_WIDTH = 30.0f;
-constexpr float BAR_VALUE_SIZE = 14.0f;
+constexpr float BAR_VALUE_SIZE = theme::TYPE_BODY_SMALL;
 
 // A grid cell, and the air left between a tile and the next.
 constexpr float GRID_CELL_HEIGHT = 40.0f;
@@ -69,11 +69,11 @@ constexpr float GRID_ROW_GAP = 4.0f;
 constexpr float HISTORY_GAP = 12.0f;
 constexpr float LOG_ROW_GAP = 4.0f;
 constexpr float LOG_DATE_SIZE = 11.5f;
-constexpr float LOG_TEXT_SIZE = 13.0f;
+constexpr float LOG_TEXT_SIZE = theme::TYPE_LABEL;
 constexpr float LOG_ENTRY_GAP = 2.0f;
-constexpr float FLIGHT_NUMBER_SIZE = 12.0f;
+constexpr float FLIGHT_NUMBER_SIZE = theme::TYPE_SMALL;
 constexpr float FLIGHT_DATE_GAP = 1.0f;  // between a flight's line and its date
-constexpr float ROUTE_CAPTION_SIZE = 13.0f;
+constexpr float ROUTE_CAPTION_SIZE = theme::TYPE_LABEL;
 
 constexpr std::array<std::string_view, 7> DAY_LETTERS = {"M", "T", "W", "T", "F", "S", "S"};
 constexpr std::string_view NO_FLIGHT_DAY = "·";
@@ -327,7 +327,7 @@ void schedules_summary(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) 
     return;
   }
   ui.horizontal([&](tk::Ui& row) {
-    hud::chip(row, fmt::format("{} schedules", s.entries), theme::ACCENT_BLUE, false);
+    hud::chip(row, engine::fmt_count(s.entries, "schedule", "schedules"), theme::ACCENT_BLUE, false);
     hud::chip(row, fmt::format("{} h flying / week", weekly_flying_hours(s.weekly_minutes)), theme::POSITIVE_GREEN,
               false);
   });

@@ -27,9 +27,9 @@ constexpr Color32 SKY_TOP = rgba(6, 13, 28, 140);
 constexpr Color32 SKY_HORIZON = rgba(15, 29, 56, 191);
 constexpr Color32 FLOOR_NEAR = rgba(22, 38, 70, 217);
 constexpr Color32 FLOOR_FAR = rgba(7, 14, 30, 242);
-constexpr Color32 FLOOR_LINE = rgba(12, 22, 39, 89);
+constexpr Color32 FLOOR_LINE = theme::PANEL_BORDER_35;
 constexpr Color32 HINT_COLOUR = rgba(122, 139, 167, 217);
-constexpr Color32 FRAME_COLOUR = rgba(17, 32, 55, 128);
+constexpr Color32 FRAME_COLOUR = theme::PANEL_BORDER_50;
 
 // The horizon lies this far down the stage.
 constexpr float HORIZON = 0.7f;

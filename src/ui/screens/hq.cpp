@@ -143,7 +143,7 @@ constexpr float NAME_WIDE = 30.0f;
 constexpr float LEVEL_RING_MAX = 84.0f;
 constexpr float LEVEL_COL_W = 150.0f;
 constexpr float LEVEL_COL_H = 58.0f;
-constexpr float LEVEL_CAPTION = 15.0f;
+constexpr float LEVEL_CAPTION = theme::TYPE_BODY;
 const ImVec2 LEVEL_BAR{140.0f, 9.0f};
 constexpr float GAUGE_MAX = 86.0f;
 // The narrow band.
@@ -155,11 +155,11 @@ constexpr float NARROW_TEXT_ROOM = 230.0f;  // crest and level ring beside the t
 constexpr float NAME_NARROW = 24.0f;
 constexpr float LEVEL_RING_NARROW = 72.0f;
 // Both.
-constexpr float HERO_CAPTION = 10.5f;
-constexpr float DATE_TEXT = 12.5f;
-constexpr float XP_TEXT = 12.0f;
+constexpr float HERO_CAPTION = theme::TYPE_CAPTION_SMALL;
+constexpr float DATE_TEXT = theme::TYPE_NOTE;
+constexpr float XP_TEXT = theme::TYPE_SMALL;
 constexpr float CHIP_GAP = 6.0f;
-constexpr float CHIP_CAPTION = 11.0f;  // a chip's caption size
+constexpr float CHIP_CAPTION = theme::TYPE_CAPTION;  // a chip's caption size
 constexpr float CHIP_PAD = 18.0f;      // a chip's width beyond its caption
 // Below the band.
 constexpr std::size_t WIDE_PER_ROW = 5;
@@ -175,7 +175,7 @@ constexpr float CHARTS_SHARE = 0.38f;
 constexpr float CHARTS_CHROME = 66.0f;
 constexpr float CHART_MIN_H = 40.0f;
 constexpr float CHARTS_GAP = 4.0f;
-constexpr float CHART_CAPTION = 10.5f;
+constexpr float CHART_CAPTION = theme::TYPE_CAPTION_SMALL;
 constexpr std::array<std::pair<uint8_t, std::string_view>, 3> RANGE_ITEMS = {
     {{RANGE_7D, "7D"}, {RANGE_14D, "14D"}, {RANGE_30D, "30D"}}};
 

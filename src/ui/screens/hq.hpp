@@ -25,6 +25,7 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/hq_ui.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
@@ -39,16 +40,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
-// Headquarters selections: plain bytes that name no game.
-struct HqUi {
-  bool all_figures = false;  // the narrow key-figure view shows every tile
-  uint8_t range = 2;         // chart range: 0 "7D", 1 "14D", 2 "30D"
-  uint8_t tab = 0;           // 0 flights, 1 money, 2 notifications
-
-  // Nothing here names a game's ids, so a game change keeps the choices.
-  void forget_game() {}
-};
 
 }  // namespace ui
 
@@ -210,8 +201,6 @@ StripGeometry strip_geometry(const tk::Rect& strip);
 // The age of a game minute: "{}d", "{}h" or "{}m"; a future time is 0 old.
 std::string ago(const GameState& game, uint64_t time);
 std::string ago_text(uint64_t now, uint64_t time);
-// An event's time left: "{}h {:02}m" under a day, else "{}d {}h".
-std::string time_left_text(uint64_t remaining);
 
 struct EventTiming {
   uint64_t remaining = 0;  // minutes; 0 once the end has passed

@@ -34,7 +34,7 @@ constexpr float TITLE_SIZE = 9.0f;
 constexpr float VALUE_Y = 32.0f;
 constexpr float VALUE_SIZE = 17.0f;
 constexpr float VALUE_Y_COMPACT = 27.0f;
-constexpr float VALUE_SIZE_COMPACT = 15.0f;
+constexpr float VALUE_SIZE_COMPACT = theme::TYPE_BODY;
 
 }  // namespace
 

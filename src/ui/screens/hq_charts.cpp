@@ -34,7 +34,7 @@ constexpr double LOSS_HEADROOM = 1.1;
 constexpr float PRICE_INSET = 6.0f;     // the price line keeps off the plot's top and bottom
 constexpr float GRID_LABEL_GAP = 8.0f;  // kept between two grid labels, plates included
 // The painting. A colour of alpha 0 adds light.
-constexpr Color32 CHART_SHARE_PRICE = Color32::from_rgb(255, 150, 53);
+constexpr Color32 CHART_SHARE_PRICE = theme::ORANGE_BRIGHT;
 const Color32 CHART_LABEL_INK = hud::tint(theme::TEXT_MUTED, 0.8f);
 const Color32 CHART_BASE_GRID_INK = hud::tint(theme::PANEL_BORDER, 0.7f);
 const Color32 CHART_GRID_INK = hud::tint(theme::PANEL_BORDER, 0.35f);
@@ -44,7 +44,7 @@ const Color32 CHART_LABEL_PLATE = tk::scale(theme::PANEL_INK, 0.78f);
 const ImVec2 CHART_LABEL_PLATE_PAD{3.0f, 1.0f};
 constexpr float CHART_GRID_LABEL_SIZE = 10.0f;
 constexpr float CHART_LEGEND_SIZE = 10.0f;
-constexpr float CHART_COLLECTING_SIZE = 13.0f;
+constexpr float CHART_COLLECTING_SIZE = theme::TYPE_LABEL;
 constexpr float CHART_PULSE_HZ = 0.9f;
 constexpr tk::DashPattern CHART_LAST_DAY_DASH{.dash = 4.0f, .gap = 3.0f};
 
@@ -177,8 +177,7 @@ std::optional<std::size_t> bar_hover_index(const Plot& p, ImVec2 pointer, std::s
 }
 
 std::string price_tooltip(std::string_view heading, double price, double profit) {
-  return fmt::format("{}\nShare price: R {:.2f}\nProfit: {}", heading, engine::num::finite_or(price, 0.0),
-                     money_of(profit));
+  return fmt::format("{}\nShare price: {}\nProfit: {}", heading, engine::fmt_share_price(price), money_of(profit));
 }
 
 // ---- painters ----

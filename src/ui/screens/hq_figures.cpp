@@ -83,7 +83,7 @@ std::vector<Kpi> kpis(const GameState& game) {
   std::optional<Trend> share_trend;
   if (y && y->share_price > 0.0) {
     const double c = (share / y->share_price - 1.0) * 100.0;
-    share_trend = Trend{fmt::format("{:.1f}%", std::abs(c)), c >= 0.0, true};
+    share_trend = Trend{engine::fmt_percent(std::abs(c), 1), c >= 0.0, true};
   }
   const auto day_trend = [&](int64_t a, int64_t b, bool good_when_up = true) -> std::optional<Trend> {
     if (!prev_has_data) return std::nullopt;
@@ -114,7 +114,8 @@ std::vector<Kpi> kpis(const GameState& game) {
                  fmt::format("{} airborne - {} leased", engine::flights::airborne_count(game), leased), std::nullopt,
                  theme::ACCENT_BLUE, Icon::Fleet, Screen::Fleet});
   out.push_back({"routes", "Active routes", double(game.routes.size()), count_figure,
-                 fmt::format("{} scheduled departures", game.schedules.size()), std::nullopt, theme::ACCENT_ORANGE,
+                 engine::fmt_count(game.schedules.size(), "scheduled departure", "scheduled departures"), std::nullopt,
+                 theme::ACCENT_ORANGE,
                  Icon::Routes, Screen::Routes});
   out.push_back({"pax", "Passengers", double(pax), count_figure,
                  fmt::format("+{} today", engine::fmt_int(engine::num::saturate<int64_t>(double(today.pax)))),
@@ -150,8 +151,8 @@ const ImVec2 TILE_MARGIN{12.0f, 7.0f};
 constexpr float TILE_ICON = 13.0f;
 constexpr float TILE_ARROW = 12.0f;
 constexpr float TILE_CAPTION = 10.0f;
-constexpr float TILE_TREND_TEXT = 11.0f;
-constexpr float TILE_SUB = 11.0f;
+constexpr float TILE_TREND_TEXT = theme::TYPE_CAPTION;
+constexpr float TILE_SUB = theme::TYPE_CAPTION;
 constexpr float TILE_HEADER_GAP = 5.0f;
 
 // The tile's header: icon, caption and, at the right, the trend.
@@ -266,10 +267,10 @@ StripGeometry strip_geometry(const tk::Rect& strip) {
 
 namespace {
 
-constexpr Color32 STRIP_DIVIDER = Color32::from_rgba_premultiplied(20, 38, 66, 153);
-constexpr Color32 BAR_TRACK = Color32::from_rgba_premultiplied(24, 45, 77, 179);
+constexpr Color32 STRIP_DIVIDER = theme::PANEL_BORDER_60;
+constexpr Color32 BAR_TRACK = theme::PANEL_BORDER_70;
 constexpr float STRIP_ICON = 16.0f;
-constexpr float CLOCK_TITLE = 13.0f;
+constexpr float CLOCK_TITLE = theme::TYPE_LABEL;
 constexpr float CLOCK_TIME = 10.0f;
 constexpr float STRIP_LABEL = 10.0f;
 constexpr float STRIP_LABEL_MIN = 8.0f;

@@ -35,18 +35,10 @@ using engine::flights::departure;
 // ---- pure pieces ----
 
 std::string ago_text(uint64_t now, uint64_t time) {
-  const uint64_t elapsed = engine::num::sub_sat(now, time);
-  if (elapsed >= 1440) return fmt::format("{}d", elapsed / 1440);
-  if (elapsed >= 60) return fmt::format("{}h", elapsed / 60);
-  return fmt::format("{}m", elapsed);
+  return engine::fmt_ago(engine::num::sub_sat(now, time), engine::AgoStyle::Compact);
 }
 
 std::string ago(const GameState& game, uint64_t time) { return ago_text(game.minute, time); }
-
-std::string time_left_text(uint64_t remaining) {
-  if (remaining < 1440) return engine::fmt_duration(uint32_t(remaining));
-  return fmt::format("{}d {}h", remaining / 1440, (remaining % 1440) / 60);
-}
 
 EventTiming event_timing(const ActiveEvent& e, uint64_t now) {
   EventTiming t;
@@ -167,22 +159,22 @@ namespace {
 
 constexpr float LIST_ICON = 13.0f;
 constexpr float LIST_ROW_GAP = 5.0f;
-constexpr float EMPTY_TEXT = 13.0f;
-constexpr float EVENT_TITLE = 13.0f;
-constexpr float EVENT_TIME = 12.0f;
-constexpr float EVENT_TEXT = 11.0f;
+constexpr float EMPTY_TEXT = theme::TYPE_LABEL;
+constexpr float EVENT_TITLE = theme::TYPE_LABEL;
+constexpr float EVENT_TIME = theme::TYPE_SMALL;
+constexpr float EVENT_TEXT = theme::TYPE_CAPTION;
 constexpr float EVENT_BAR = 5.0f;
-constexpr float NOTE_TITLE = 12.5f;
-constexpr float NOTE_AGE = 10.5f;
-constexpr float NOTE_TEXT = 11.0f;
+constexpr float NOTE_TITLE = theme::TYPE_NOTE;
+constexpr float NOTE_AGE = theme::TYPE_CAPTION_SMALL;
+constexpr float NOTE_TEXT = theme::TYPE_CAPTION;
 constexpr float UNREAD_CELL = 8.0f;
 constexpr float UNREAD_DOT = 3.0f;
 constexpr float CHIP_CELL_W = 96.0f;
 constexpr float CHIP_CELL_H = 20.0f;
 constexpr float BOARD_ROW_H = 32.0f;   // the route over the flight number
-constexpr float ROUTE_TEXT = 14.0f;
-constexpr float NUMBER_TEXT = 10.5f;
-constexpr float PAX_TEXT = 12.0f;
+constexpr float ROUTE_TEXT = theme::TYPE_BODY_SMALL;
+constexpr float NUMBER_TEXT = theme::TYPE_CAPTION_SMALL;
+constexpr float PAX_TEXT = theme::TYPE_SMALL;
 constexpr float TICKER_BAR_W = 54.0f;
 constexpr float TICKER_BAR_H = 6.0f;
 constexpr float EMPTY_BOARD_DROP = 0.3f;  // of the body's height, above the empty board's line
@@ -216,7 +208,7 @@ void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 3.0f;
     card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
-      right.label(hud::semibold_text(time_left_text(timing.remaining), EVENT_TIME, colour));
+      right.label(hud::semibold_text(engine::fmt_time_left(timing.remaining), EVENT_TIME, colour));
     });
     if (!compact) inner.label(hud::regular_text(e.description, EVENT_TEXT, theme::TEXT_MUTED));
     hud::progress_bar(inner, timing.fraction, colour, inner.available_width(), EVENT_BAR);

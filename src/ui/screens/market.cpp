@@ -136,10 +136,10 @@ uint32_t rivals(const GameState& game, uint64_t a, uint64_t b) {
 
 uint32_t board_rivals(uint64_t a, uint64_t b) { return engine::demand::competitors(a, b, 0); }
 
-std::string rivals_text(uint32_t count) { return fmt::format("{} rival{}", count, count == 1 ? "" : "s"); }
+std::string rivals_text(uint32_t count) { return engine::fmt_count(count, "rival", "rivals"); }
 
 std::string competitors_text(uint32_t count) {
-  return fmt::format("{} competitor{}", count, count == 1 ? "" : "s");
+  return engine::fmt_count(count, "competitor", "competitors");
 }
 
 double board_scale(std::span<const Dest> list) {
@@ -210,7 +210,7 @@ uint64_t days_left(uint64_t end, uint64_t minute) {
   return left / MINUTES_PER_DAY + (left % MINUTES_PER_DAY != 0 ? 1 : 0);
 }
 
-std::string days_left_text(uint64_t days) { return fmt::format("{} day{} left", days, days == 1 ? "" : "s"); }
+std::string days_left_text(uint64_t days) { return fmt::format("{} left", engine::fmt_count(days, "day", "days")); }
 
 EventLook event_look(EventKind kind) {
   switch (kind) {

@@ -22,6 +22,7 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/market_ui.hpp"
 #include "ui/tk/color.hpp"
 
 namespace engine::state {
@@ -33,17 +34,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
-// The market's selections. Airport rows name no game, so they carry over
-// into the next game and are checked against its bases every frame.
-struct MarketUi {
-  std::optional<uint64_t> market_origin;  // the base whose market is shown
-  std::optional<uint64_t> market_dest;    // the destination of the radar
-  std::optional<engine::state::CampaignKind> market_campaign;  // a launch waiting for its confirmation
-
-  // A launch asked for in one game is never offered in another.
-  void forget_game() { market_campaign.reset(); }
-};
 
 }  // namespace ui
 

@@ -40,7 +40,7 @@ using engine::state::MINUTES_PER_DAY;
 
 // ---- the destinations board ----
 constexpr float RANK_WIDTH = 22.0f;
-constexpr float RANK_SIZE = 14.0f;
+constexpr float RANK_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float CODE_WIDTH = 84.0f;  // the code over its city, the city cut to fit
 constexpr float CODE_SIZE = 17.0f;
 constexpr float CITY_SIZE = theme::TYPE_SMALL;
@@ -77,7 +77,7 @@ constexpr float WEEK_GLOW_SHADE = 0.22f;
 constexpr float WEEK_BAR_CUT = 3.0f;
 constexpr float WEEK_GRADIENT = 0.3f;
 constexpr float WEEK_VALUE_SIZE = 11.5f;
-constexpr float WEEK_DAY_SIZE = 11.0f;
+constexpr float WEEK_DAY_SIZE = theme::TYPE_CAPTION;
 constexpr float LABEL_LIFT = 2.0f;
 
 // The hour curve.
@@ -90,7 +90,7 @@ constexpr float HOUR_ROUNDING = 1.0f;
 constexpr float HOUR_NOW = 0.55f;
 constexpr float HOUR_OTHER = 0.18f;
 constexpr float CURVE_WIDTH = 2.0f;
-constexpr float HOUR_LABEL_SIZE = 11.0f;
+constexpr float HOUR_LABEL_SIZE = theme::TYPE_CAPTION;
 constexpr std::array<uint32_t, 5> LABELLED_HOURS = {0, 6, 12, 18, 23};
 
 // ---- reputation ----

@@ -51,7 +51,7 @@ namespace {
 
 constexpr float CHIP_ROOM = 124.0f;  // the widest status chip, "Delayed 999m"
 constexpr float CHIP_OFFSET = 156.0f;  // from the bookings column to the chip
-constexpr float CHIP_TEXT = 11.0f;     // the chip caption's size
+constexpr float CHIP_TEXT = theme::TYPE_CAPTION;     // the chip caption's size
 constexpr float TAB_HEIGHT = 36.0f;
 constexpr float PILL_GAP = 6.0f;         // between the filter pills, across and down
 constexpr float PILL_GROUP_GAP = 10.0f;  // more between the status and the aircraft pills
@@ -67,12 +67,6 @@ constexpr std::array<hud::SegItem<Tab>, 4> TABS_PLAIN = {{{Tab::Departures, {}, 
                                                           {Tab::Timeline, {}, "Timeline"},
                                                           {Tab::Log, {}, "Log"}}};
 using data::airports::iata_of;
-
-const Aircraft* aircraft_of(const GameState& game, uint32_t id) {
-  for (const Aircraft& a : game.aircraft)
-    if (a.id == id) return &a;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -145,7 +139,7 @@ bool passes_status(StatusFilter status_filter, FlightStatus status) {
 }
 
 std::optional<uint32_t> valid_aircraft_filter(const GameState& game, std::optional<uint32_t> filter) {
-  if (filter && aircraft_of(game, *filter) == nullptr) return std::nullopt;
+  if (filter && game.aircraft_by_id(*filter) == nullptr) return std::nullopt;
   return filter;
 }
 
@@ -270,20 +264,26 @@ namespace {
 
 constexpr float TIME_STEP = 77.0f;   // Sched, Est and ETA columns
 constexpr float BLOCK_STEP = 70.0f;
+constexpr float TIMES_START = 389.0f;     // the first time column shown
+constexpr float STATUS_CAPTION = 150.0f;  // the Status caption, past the bookings
 
-// Where the time columns shown start, in Sched, Est, ETA, Block order (a
-// hidden column takes no room), and where the bookings then go.
-struct TimeOffsets {
+// Where each column starts, from the line's left edge, for the columns shown
+// (a hidden time column takes no room): the header's captions and every
+// line read this one table.
+struct ColumnOffsets {
+  float day = 12.0f, flight = 78.0f, route = 168.0f, aircraft = 271.0f;
   float sched = 0, est = 0, eta = 0, block = 0, bookings = 0;
+  float status = 0;  // the caption; the chip stands CHIP_OFFSET past the bookings
 };
-TimeOffsets time_offsets(const BoardColumns& cols) {
-  TimeOffsets t;
-  float x = 389.0f;
+ColumnOffsets column_offsets(const BoardColumns& cols) {
+  ColumnOffsets t;
+  float x = TIMES_START;
   if (cols.sched) t.sched = std::exchange(x, x + TIME_STEP);
   t.est = std::exchange(x, x + TIME_STEP);
   if (cols.eta) t.eta = std::exchange(x, x + TIME_STEP);
   if (cols.block) t.block = std::exchange(x, x + BLOCK_STEP);
   t.bookings = x;
+  t.status = x + STATUS_CAPTION;
   return t;
 }
 
@@ -307,20 +307,20 @@ BoardColumns board_columns(float avail) {
 }
 
 std::vector<Caption> header_captions(const BoardColumns& cols) {
-  const TimeOffsets t = time_offsets(cols);
-  std::vector<Caption> c = {{"Day", 12}, {"Flight", 78}, {"Route", 168}, {"Aircraft", 271}};
+  const ColumnOffsets t = column_offsets(cols);
+  std::vector<Caption> c = {{"Day", t.day}, {"Flight", t.flight}, {"Route", t.route}, {"Aircraft", t.aircraft}};
   if (cols.sched) c.push_back({"Sched", t.sched});
   c.push_back({"Est", t.est});
   if (cols.eta) c.push_back({"ETA", t.eta});
   if (cols.block) c.push_back({"Block", t.block});
   c.push_back({"Y / J / F · cargo", t.bookings});
-  c.push_back({"Status", t.bookings + 150.0f});
+  c.push_back({"Status", t.status});
   return c;
 }
 
 std::vector<Caption> header_captions(bool wide) { return header_captions(all_columns(wide)); }
 
-float bookings_offset(const BoardColumns& cols) { return time_offsets(cols).bookings; }
+float bookings_offset(const BoardColumns& cols) { return column_offsets(cols).bookings; }
 
 float bookings_offset(bool wide) { return bookings_offset(all_columns(wide)); }
 
@@ -422,6 +422,104 @@ void header_row(tk::Ui& ui, const BoardColumns& cols) {
   p.line_segment({r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y - 0.5f}, {1.0f, tk::scale(BOARD_AMBER, 0.4f)});
 }
 
+namespace {
+
+// What every part of one line draws with: where the line is and which
+// columns it has.
+struct Line {
+  const tk::Painter& p;
+  float left = 0.0f;    // the columns' zero: the row's content less its margin
+  float centre = 0.0f;  // the line's middle
+  ColumnOffsets at;
+};
+
+// Two stacked texts, a bold figure over a small caption, the way the day,
+// aircraft and bookings columns read.
+void two_lines(const Line& l, float x, std::string_view top, Color32 top_ink, std::string_view bottom,
+               float bottom_size) {
+  l.p.text({l.left + x, l.centre - 7.0f}, tk::Align2::left_center(), top, {14.0f, theme::bold()}, top_ink);
+  if (!bottom.empty())
+    l.p.text({l.left + x, l.centre + 8.0f}, tk::Align2::left_center(), bottom, {bottom_size, theme::semibold()},
+             theme::TEXT_MUTED);
+}
+
+void day_cell(const Line& l, const Flight& flight, uint64_t game_minute) {
+  const DayTexts day = day_texts(flight.sched_dep, game_minute);
+  two_lines(l, l.at.day, day.top, day.today ? BOARD_AMBER : theme::TEXT_PRIMARY, day.bottom, 11.0f);
+}
+
+void flight_and_route(const Line& l, const Flight& flight) {
+  // The number has the 90 points up to the route, less a gap.
+  const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(flight.number), 11.0f, 84.0f);
+  ops_common::flap_text(l.p, l.left + l.at.flight, l.centre, flight.number, cell, 22.0f, 15.0f * cell / 11.0f,
+                        BOARD_AMBER, 1.0f);
+  const bool cancelled = flight.status == FlightStatus::Cancelled;
+  ops_common::flap_text(l.p, l.left + l.at.route, l.centre, engine::route_code(flight.origin, flight.dest), 11.0f,
+                        22.0f, 15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
+}
+
+void aircraft_cell(const Line& l, const GameState& game, const Flight& flight) {
+  const Aircraft* a = game.aircraft_by_id(flight.aircraft_id);
+  two_lines(l, l.at.aircraft, a ? std::string_view(a->registration) : "?", theme::TEXT_PRIMARY,
+            a ? data::aircraft::aircraft_type(a->type_id).name : std::string_view(), 11.5f);
+}
+
+// Sched, Est (flapping while the status is fresh), ETA and Block, as shown.
+void time_cells(const Line& l, const Flight& flight, const BoardColumns& cols, float progress) {
+  const bool delayed = flight.delay_min != 0;
+  const uint64_t est = flight.sched_dep + flight.delay_min;
+  const auto flap = [&](float x, uint64_t minute, Color32 ink, float shown) {
+    ops_common::flap_text(l.p, l.left + x, l.centre, engine::time::time_string(minute), 12.0f, 22.0f, 15.0f, ink,
+                          shown);
+  };
+  if (cols.sched) flap(l.at.sched, flight.sched_dep, delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
+  flap(l.at.est, est, delayed ? theme::ACCENT_ORANGE : BOARD_AMBER, progress);
+  if (cols.eta) flap(l.at.eta, est + flight.block_min, tk::scale(BOARD_AMBER, 0.8f), 1.0f);
+  if (cols.block)
+    l.p.text({l.left + l.at.block, l.centre}, tk::Align2::left_center(), engine::fmt_duration(flight.block_min),
+             {13.0f, theme::semibold()}, theme::TEXT_MUTED);
+}
+
+void bookings_cell(const Line& l, const GameState& game, const Flight& flight) {
+  const BookingTexts books = booking_texts(game, flight);
+  two_lines(l, l.at.bookings, books.top, books.final ? theme::TEXT_PRIMARY : theme::TEXT_MUTED, books.bottom, 11.0f);
+}
+
+// The status chip (reported to the probe), asking for frames while it pulses;
+// returns where it stands.
+Rect status_chip(tk::Ui& ui, const Line& l, const Flight& flight, const BoardColumns& cols, const Rect& content,
+                 const tk::Response& row, double time, float chip_column) {
+  const StatusLook look = status_look(flight.status);
+  const ChipPlace chip = chip_place(l.p, flight, cols, content.width() + 24.0f, chip_column);
+  const Rect chip_rect = Rect::from_min_size({l.left + chip.left, l.centre - 12.0f}, {chip.width, 24.0f});
+  hud::paint_chip(l.p, chip_rect, chip.caption, look.colour, look.live, time);
+  if (tk::probe::enabled(*ui.ctx)) {
+    tk::Response r = row;
+    r.rect = chip_rect;
+    r.id = row.id.with("chip");
+    tk::probe::widget(ui, tk::probe::Kind::Chip, chip.caption, r);
+  }
+  if (look.live) tk::request_repaint_after(*ui.ctx, 0.033);
+  return chip_rect;
+}
+
+// The flight's note right of the chip, where it has room; two rows at most so
+// it stays inside its line.
+void note_cell(const Line& l, const Flight& flight, const Rect& chip_rect, const Rect& content) {
+  if (flight.note.empty()) return;
+  const float x = chip_rect.max.x + 10.0f;
+  const float w = content.max.x - x - 6.0f;
+  if (w <= 50.0f) return;
+  const Color32 ink = flight.status == FlightStatus::Cancelled ? theme::mix(theme::NEGATIVE_RED, tk::WHITE, 0.2f)
+                                                               : theme::mix(theme::ACCENT_ORANGE, tk::WHITE, 0.1f);
+  tk::LayoutJob job = tk::LayoutJob::simple(flight.note, {12.0f, theme::semibold()}, ink, w);
+  job.wrap.max_rows = 2;
+  const auto g = l.p.layout_job(std::move(job));
+  l.p.galley({x, l.centre - g->size().y / 2.0f}, g);
+}
+
+}  // namespace
+
 void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float progress, const BoardColumns& cols,
                 double time, float chip_column) {
   const auto row = hud::board_row(ui, std::pair<std::string_view, uint32_t>("dep", flight.id), false, [&](tk::Ui& in) {
@@ -431,87 +529,21 @@ void board_line(tk::Ui& ui, const GameState& game, const Flight& flight, float p
   // A reader of the frame finds the line by its flight number, not its day.
   if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, row.response.id)) w->label = flight.number;
   if (!ui.is_rect_visible(content.expand(6.0f))) return;
-  const tk::Painter& p = ui.painter;
-  const float L = content.min.x - 12.0f;
-  const float C = content.center().y;
-  const tk::FontFamily bold = theme::bold(), semi = theme::semibold();
-  const StatusLook look = status_look(flight.status);
-  const bool delayed = flight.delay_min != 0;
-  const bool cancelled = flight.status == FlightStatus::Cancelled;
+  const Line l{ui.painter, content.min.x - 12.0f, content.center().y, column_offsets(cols)};
 
-  // Day.
-  const DayTexts day = day_texts(flight.sched_dep, game.minute);
-  p.text({L + 12.0f, C - 7.0f}, tk::Align2::left_center(), day.top, {14.0f, bold},
-         day.today ? BOARD_AMBER : theme::TEXT_PRIMARY);
-  p.text({L + 12.0f, C + 8.0f}, tk::Align2::left_center(), day.bottom, {11.0f, semi}, theme::TEXT_MUTED);
-
-  // Flight and route.
-  // The number has the 90 points up to the route, less a gap.
-  const float cell = ops_common::flap_cell_to_fit(engine::text::char_count(flight.number), 11.0f, 84.0f);
-  ops_common::flap_text(p, L + 78.0f, C, flight.number, cell, 22.0f, 15.0f * cell / 11.0f, BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + 168.0f, C, engine::route_code(flight.origin, flight.dest), 11.0f, 22.0f,
-                        15.0f, cancelled ? theme::TEXT_MUTED : tk::WHITE, 1.0f);
-
-  // Aircraft.
-  const Aircraft* a = aircraft_of(game, flight.aircraft_id);
-  p.text({L + 271.0f, C - 7.0f}, tk::Align2::left_center(), a ? std::string_view(a->registration) : "?", {14.0f, bold},
-         theme::TEXT_PRIMARY);
-  if (a)
-    p.text({L + 271.0f, C + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a->type_id).name,
-           {11.5f, semi}, theme::TEXT_MUTED);
-
-  // Times.
-  const TimeOffsets t = time_offsets(cols);
-  const uint64_t est = flight.sched_dep + flight.delay_min;
-  if (cols.sched)
-    ops_common::flap_text(p, L + t.sched, C, engine::time::time_string(flight.sched_dep), 12.0f, 22.0f, 15.0f,
-                          delayed ? theme::TEXT_MUTED : BOARD_AMBER, 1.0f);
-  ops_common::flap_text(p, L + t.est, C, engine::time::time_string(est), 12.0f, 22.0f, 15.0f,
-                        delayed ? theme::ACCENT_ORANGE : BOARD_AMBER, progress);
-  if (cols.eta)
-    ops_common::flap_text(p, L + t.eta, C, engine::time::time_string(est + flight.block_min), 12.0f, 22.0f, 15.0f,
-                          tk::scale(BOARD_AMBER, 0.8f), 1.0f);
-  if (cols.block)
-    p.text({L + t.block, C}, tk::Align2::left_center(), engine::fmt_duration(flight.block_min), {13.0f, semi}, theme::TEXT_MUTED);
-
-  // Bookings.
-  const float B = t.bookings;
-  const BookingTexts books = booking_texts(game, flight);
-  p.text({L + B, C - 7.0f}, tk::Align2::left_center(), books.top, {14.0f, bold},
-         books.final ? theme::TEXT_PRIMARY : theme::TEXT_MUTED);
-  p.text({L + B, C + 8.0f}, tk::Align2::left_center(), books.bottom, {11.0f, semi}, theme::TEXT_MUTED);
-
-  // Status chip.
-  const ChipPlace chip = chip_place(p, flight, cols, content.width() + 24.0f, chip_column);
-  const Rect chip_rect = Rect::from_min_size({L + chip.left, C - 12.0f}, {chip.width, 24.0f});
-  hud::paint_chip(p, chip_rect, chip.caption, look.colour, look.live, time);
-  if (tk::probe::enabled(*ui.ctx)) {
-    tk::Response r = row.response;
-    r.rect = chip_rect;
-    r.id = row.response.id.with("chip");
-    tk::probe::widget(ui, tk::probe::Kind::Chip, chip.caption, r);
-  }
-  if (look.live) tk::request_repaint_after(*ui.ctx, 0.033);
-
+  day_cell(l, flight, game.minute);
+  flight_and_route(l, flight);
+  aircraft_cell(l, game, flight);
+  time_cells(l, flight, cols, progress);
+  bookings_cell(l, game, flight);
+  const Rect chip_rect = status_chip(ui, l, flight, cols, content, row.response, time, chip_column);
   // A status change lights the line up and fades.
   if (progress < 1.0f) {
-    p.add(hud::glow(content, look.colour, std::clamp((1.0f - progress) * 0.25f, 0.0f, 1.0f), 14.0f));
+    l.p.add(hud::glow(content, status_look(flight.status).colour, std::clamp((1.0f - progress) * 0.25f, 0.0f, 1.0f),
+                      14.0f));
     tk::request_repaint(*ui.ctx);
   }
-
-  // Note, where it has room; two rows at most so it stays inside its line.
-  if (!flight.note.empty()) {
-    const float x = chip_rect.max.x + 10.0f;
-    const float w = content.max.x - x - 6.0f;
-    if (w > 50.0f) {
-      const Color32 ink = cancelled ? theme::mix(theme::NEGATIVE_RED, tk::WHITE, 0.2f)
-                                    : theme::mix(theme::ACCENT_ORANGE, tk::WHITE, 0.1f);
-      tk::LayoutJob job = tk::LayoutJob::simple(flight.note, {12.0f, semi}, ink, w);
-      job.wrap.max_rows = 2;
-      const auto g = p.layout_job(std::move(job));
-      p.galley({x, C - g->size().y / 2.0f}, g);
-    }
-  }
+  note_cell(l, flight, chip_rect, content);
 }
 
 namespace {
@@ -715,7 +747,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
       panel.title = "Flight log";
       panel.icon = Icon::Stats;
       panel.accent = theme::POSITIVE_GREEN;
-      panel = panel.with_badge(fmt::format("{} flights", game.flight_log.size()), theme::POSITIVE_GREEN);
+      panel = panel.with_badge(engine::fmt_count(game.flight_log.size(), "flight", "flights"), theme::POSITIVE_GREEN);
       panel.show(ui, [&](tk::Ui& body) { log(body, game, ops.log_selection); });
       break;
     case Tab::Departures:
@@ -723,7 +755,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
       panel.title = "Departures board";
       panel.icon = Icon::Fleet;
       panel.accent = BOARD_AMBER;
-      panel = panel.with_badge(fmt::format("{} flights", game.flights.size()), BOARD_AMBER);
+      panel = panel.with_badge(engine::fmt_count(game.flights.size(), "flight", "flights"), BOARD_AMBER);
       panel.show(ui, [&](tk::Ui& body) {
         departures(body, ops.status_filter, ops.aircraft_filter, ops.seen, game, now);
       });

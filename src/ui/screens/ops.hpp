@@ -21,6 +21,7 @@
 #include "engine/records.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_planner.hpp"
+#include "ui/screens/ops_ui.hpp"
 #include "ui/tk/color.hpp"
 
 namespace engine::state {
@@ -33,48 +34,6 @@ namespace tk {
 struct Ui;
 struct Painter;
 }
-}  // namespace ui
-
-namespace ui::ops {
-
-enum class Tab : uint8_t { Departures = 0, Planner = 1, Timeline = 2, Log = 3 };
-
-// The board's status filter.
-enum class StatusFilter : uint8_t { All, Live, Scheduled, Delayed };
-
-// What the board remembers of a flight: its status when last seen and when
-// that status last changed (the toolkit's input clock, seconds).
-struct SeenStatus {
-  engine::state::FlightStatus status = engine::state::FlightStatus::Scheduled;
-  double changed_at = 0.0;
-
-  bool operator==(const SeenStatus&) const = default;
-};
-using SeenMap = std::unordered_map<uint32_t, SeenStatus>;
-
-}  // namespace ui::ops
-
-namespace ui {
-
-// What the flight operations screen keeps between frames. Lives for the
-// whole run; a game change drops what names the old game's flights and
-// aircraft (forget_game).
-struct OpsUi {
-  ops::Tab tab = ops::Tab::Departures;
-  ops::StatusFilter status_filter = ops::StatusFilter::All;      // the board's status pills
-  std::optional<uint32_t> aircraft_filter;      // the board's aircraft pills; none: all
-  std::optional<uint32_t> log_selection;        // the flight whose breakdown the log shows
-  // The board's status memory, by flight id: a change makes the line flash.
-  ops::SeenMap seen;
-  // The rotation builder's form; not reset by a game change (its ids are
-  // re-resolved every frame).
-  ops::planner::PlannerForm planner;
-
-  // Flight and aircraft ids restart with every game: a remembered flight 12
-  // would flash or open its breakdown as the new game's flight 12.
-  void forget_game();
-};
-
 }  // namespace ui
 
 namespace ui::ops {

@@ -59,9 +59,9 @@ void money_line(tk::Ui& col, const MoneyLine& line) {
 }
 
 constexpr float CELL_HEIGHT = 22.0f;
-constexpr float ROUTE_SIZE = 16.0f;
+constexpr float ROUTE_SIZE = theme::TYPE_VALUE;
 constexpr float REGISTRATION_SIZE = 11.5f;
-constexpr float DATE_SIZE = 13.0f;
+constexpr float DATE_SIZE = theme::TYPE_LABEL;
 constexpr float CARRIED_SIZE = 13.5f;
 
 // A text cell of the column's width, the text at its left and middle.

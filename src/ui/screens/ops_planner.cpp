@@ -50,9 +50,9 @@ namespace {
 // ---- layout ----
 
 constexpr uint32_t DAY = engine::time::MINUTES_PER_DAY;
-constexpr std::array<std::string_view, 7> WEEKDAYS = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr std::size_t DAYS_A_WEEK = 7;
 constexpr Color32 REJECT_INK = theme::RED_LIGHT;
-constexpr Color32 DOT_OFF = Color32::from_rgba_premultiplied(17, 32, 55, 128);
+constexpr Color32 DOT_OFF = theme::PANEL_BORDER_50;
 
 // The preview bar, measured from its band's corners.
 constexpr float TRACK_INSET = 34.0f;    // the track's ends, inside the origin discs
@@ -98,7 +98,7 @@ constexpr float CONTROL_ROW_HEIGHT = 34.0f;  // a line of controls, as high as a
 constexpr float MODE_SEGMENT_WIDTH = 176.0f;
 constexpr float HOUR_STEPPER_WIDTH = 120.0f;
 constexpr float GROUND_STEPPER_WIDTH = 160.0f;
-constexpr float DAYS_STEPPER_WIDTH = 140.0f;
+constexpr float DAYS_BESIDE_WIDTH = 100.0f;  // the one-off's day, beside the add button
 const ImVec2 FLAP_CELL = {84.0f, 34.0f};  // the clock as flaps: its cell,
 constexpr float FLAP_WIDTH = 15.0f, FLAP_HEIGHT = 28.0f, FLAP_FONT = 18.0f;  // one flap and its font
 constexpr float ADD_ONE_OFF_WIDTH = 190.0f;
@@ -133,13 +133,6 @@ using data::airports::iata_of;
 
 uint32_t to_u32(uint64_t v) { return uint32_t(std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max())); }
 
-// The first character of a UTF-8 text.
-std::string_view first_char(std::string_view s) {
-  std::size_t n = s.empty() ? 0 : 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-  return s.substr(0, n);
-}
-
 // A caption of the form, with a little room above and below.
 void section(tk::Ui& ui, std::string_view text) {
   ui.add_space(SECTION_ABOVE);
@@ -168,15 +161,6 @@ uint32_t departure_minute(const PlannerForm& form) {
 uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute) {
   const uint64_t today = uint32_t(game_minute / DAY);
   return (uint64_t(std::max<int64_t>(form.days_ahead, 0)) + today) * DAY + departure_minute(form);
-}
-
-void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute) {
-  const uint64_t today = game_minute / DAY;
-  const uint64_t day = std::max(start / DAY, today);
-  form.days_ahead = int64_t(std::min<uint64_t>(day - today, MAX_DAYS_AHEAD));
-  const uint64_t m = start % DAY;
-  form.hour = m / MINUTES_PER_HOUR;
-  form.minute = m % MINUTES_PER_HOUR / MINUTE_STEP * MINUTE_STEP;
 }
 
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id) {
@@ -229,17 +213,6 @@ void settle_route(PlannerForm& form, std::span<const uint32_t> routes) {
   form.route = routes.empty() ? std::nullopt : std::optional<uint32_t>(routes.front());
 }
 
-// A one-off the clock has caught up with (less than the lead time ahead)
-// moves on to the next departure the rules allow, rather than offering a
-// time that can no longer be booked.
-void catch_up_one_off(PlannerForm& form, const GameState& game, uint32_t aircraft_id) {
-  if (!form.one_off || !form.route) return;
-  if (engine::schedule::one_off_in_time(one_off_start(form, game.minute), game.minute)) return;
-  const uint64_t next = game.earliest_departure(aircraft_id, *form.route)
-                            .value_or(engine::schedule::first_one_off_mark(game.minute));
-  set_one_off_start(form, next, game.minute);
-}
-
 // The rotation's plan and the game's verdict on the form's entry.
 void plan_and_validate(Prepared& p, const PlannerForm& form, const GameState& game, uint32_t aircraft_id) {
   const uint32_t extra = to_u32(form.extra_ground_min);
@@ -256,11 +229,16 @@ Prepared prepare(PlannerForm& form, const GameState& game, KeptRoutes* kept) {
   const Aircraft& a = settle_aircraft(form, game);
   p.routes = kept != nullptr ? kept_valid_routes(*kept, game, a.id) : valid_routes(game, a.id);
   settle_route(form, p.routes);
-  catch_up_one_off(form, game, a.id);
+  // The time stays as the player set it: a one-off the rules refuse is
+  // refused with its reason, and the earliest time the rules allow offered
+  // beside it, never moved there silently.
   p.dep_minute = departure_minute(form);
   if (form.one_off) p.once_at = one_off_start(form, game.minute);
   // Without a route: no plan, and a rejection; nothing can be added.
   if (form.route) plan_and_validate(p, form, game, a.id);
+  if (form.route && form.one_off && !p.validation) {
+    if (const auto t = game.earliest_departure(a.id, *form.route); t && *t != *p.once_at) p.earliest = *t;
+  }
   return p;
 }
 
@@ -345,7 +323,7 @@ std::string schedule_subtitle(const ScheduleEntry& e) {
 }
 
 float day_pill_width(float available) {
-  const float pills = float(WEEKDAYS.size());
+  const float pills = float(DAYS_A_WEEK);
   return std::min(DAY_PILL_MAX, std::max(DAY_PILL_MIN, (available - (pills - 1.0f) * DAY_PILL_GAP) / pills));
 }
 
@@ -402,7 +380,8 @@ void origin_discs(const tk::Painter& p, const BarLayout& b, Color32 c, std::stri
   for (const float cx : {b.rect.min.x + DISC_INSET, b.rect.max.x - DISC_INSET}) {
     p.circle_filled({cx, b.yc}, DISC_RADIUS, hud::tint(c, DISC_TINT));
     p.circle_stroke({cx, b.yc}, DISC_RADIUS, {DISC_STROKE, c});
-    p.text({cx, b.yc}, tk::Align2::center_center(), first_char(origin), {theme::TYPE_SMALL, theme::bold()}, tk::WHITE);
+    p.text({cx, b.yc}, tk::Align2::center_center(), engine::text::take_chars(origin, 1),
+           {theme::TYPE_SMALL, theme::bold()}, tk::WHITE);
   }
 }
 
@@ -525,10 +504,11 @@ void profit_figure(tk::Ui& row, double profit) {
 }
 
 // The schedule validation's verdict: valid, or the rejection as the game
-// words it, wrapped beside its icon.
-void verdict(tk::Ui& ui, const Validation& validation) {
+// words it (with the earliest time a refused one-off could go), wrapped
+// beside its icon.
+void verdict(tk::Ui& ui, const Prepared& prep) {
   constexpr float ICON = 18.0f, GAP = 6.0f;
-  if (validation) {
+  if (prep.validation) {
     ui.horizontal([&](tk::Ui& row) {
       hud::icon(row, Icon::Check, ICON, theme::POSITIVE_GREEN);
       row.label(hud::caps("Valid: ready to schedule", theme::TYPE_SMALL).with_color(theme::POSITIVE_GREEN));
@@ -537,7 +517,7 @@ void verdict(tk::Ui& ui, const Validation& validation) {
   }
   const float w = ui.available_width();
   const auto text = ui.painter.layout_job(tk::LayoutJob::simple(
-      validation.error(), {REJECT_SIZE, tk::FontFamily::proportional()}, REJECT_INK, std::max(w - ICON - GAP, MIN_TEXT_ROOM)));
+      refusal_note(prep), {REJECT_SIZE, tk::FontFamily::proportional()}, REJECT_INK, std::max(w - ICON - GAP, MIN_TEXT_ROOM)));
   const Rect r = ui.allocate_exact_size({w, std::max(ICON, text->size().y)}, tk::Sense::hover()).first;
   if (!ui.is_rect_visible(r)) return;
   icons::paint_icon(ui.painter, Rect::from_min_size(r.min, {ICON, ICON}), Icon::Warning, theme::NEGATIVE_RED);
@@ -566,7 +546,7 @@ void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const
     profit_figure(row, rotation_profit(out, back));
   });
   ui.add_space(NOTE_GAP);
-  verdict(ui, prep.validation);
+  verdict(ui, prep);
 }
 
 // ---- drawing: the schedule list ----
@@ -580,7 +560,8 @@ void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, Color32 colour) {
     const float x0 = r.min.x + DAY_DOT_PITCH * float(i);
     const Rect box = Rect::from_min_size({x0, r.min.y + DAY_DOT_TOP}, DAY_DOT);
     p.rect_filled(box, tk::CornerRadius::same(DOT_ROUNDING), days[i] ? on : DOT_OFF);
-    p.text(box.center(), tk::Align2::center_center(), WEEKDAYS[i].substr(0, 1), {LETTER_SIZE, theme::bold()},
+    const std::string_view letter = engine::time::weekday_name(uint32_t(i)).substr(0, 1);
+    p.text(box.center(), tk::Align2::center_center(), letter, {LETTER_SIZE, theme::bold()},
            days[i] ? tk::WHITE : theme::TEXT_MUTED);
   }
 }
@@ -699,7 +680,8 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled, const Ma
     if (!enabled) row.set_enabled(false);
     const float w = day_pill_width(row.available_width());
     for (std::size_t i = 0; i < days.size(); ++i) {
-      if (ops_common::day_pill(row, WEEKDAYS[i], days[i], w).clicked && enabled) days[i] = !days[i];
+      const bool clicked = ops_common::day_pill(row, engine::time::weekday_name(uint32_t(i)), days[i], w).clicked;
+      if (clicked && enabled) days[i] = !days[i];
       mark(row);
     }
   });
@@ -771,20 +753,24 @@ void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
   mark(ui);
 }
 
-// A one-off's day, and while weekly timetables are locked the days greyed
+// A one-off's day beside the add button, out of the scrolled form, so the
+// day a flight goes on is in view when it is added: the stepper captioned in
+// the gap above the row, then the date and time it gives in two lines.
+void one_off_day(tk::Ui& row, const GameState& game, PlannerForm& form) {
+  hud::paint_caps(row.painter, row.cursor.min.x, row.max_rect.min.y - ACTION_GAP / 2.0f, tk::Align2::left_center(),
+                  "Days from today", theme::TYPE_CAPTION_SMALL, theme::semibold(), theme::TEXT_MUTED);
+  hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_BESIDE_WIDTH);
+  const uint64_t start = one_off_start(form, game.minute);
+  row.vertical([&](tk::Ui& col) {
+    col.spacing.item_spacing.y = 0.0f;
+    for (const std::string& line : {engine::time::short_date_string(start), engine::time::time_string(start)})
+      hud::fit_text(col, line, {theme::TYPE_CAPTION, theme::semibold()}, BOARD_AMBER);
+  });
+}
+
+// While weekly timetables are locked, a one-off form shows the days greyed
 // out with the note that unlocks them.
 void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
-  section(ui, "Days from today");
-  mark(ui, SECTION_BELOW);
-  control_row(ui, [&](tk::Ui& row) {
-    hud::stepper(row, form.days_ahead, {0, MAX_DAYS_AHEAD}, 1, DAYS_STEPPER_WIDTH);
-    const uint64_t start = one_off_start(form, game.minute);
-    row.label(tk::RichText(fmt::format("{} {}", engine::time::date_string(start), engine::time::time_string(start)))
-                  .with_family(theme::semibold())
-                  .with_size(theme::TYPE_BODY_SMALL)
-                  .with_color(BOARD_AMBER));
-  });
-  mark(ui);
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   if (weekly_lock) return;
   section(ui, "Days of the week");
@@ -845,9 +831,18 @@ void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<c
   else weekly_days(ui, game, form, mark);
 }
 
-std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
-                                        const Validation& validation) {
+std::string refusal_note(const Prepared& prep) {
+  if (prep.validation) return {};
+  std::string note = prep.validation.error();
+  if (prep.earliest)
+    note += fmt::format(" Earliest: {} {}.", engine::time::date_string(*prep.earliest),
+                        engine::time::time_string(*prep.earliest));
+  return note;
+}
+
+std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, PlannerForm& form, const Prepared& prep) {
   std::optional<PlannerAction> action;
+  const Validation& validation = prep.validation;
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   ui.add_space(ACTION_GAP);
   ui.horizontal([&](tk::Ui& row) {
@@ -859,6 +854,7 @@ std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const
       b.icon = Icon::Rocket;
       b.min_width = ADD_ONE_OFF_WIDTH;
       if (b.show(row).clicked) action = PlannerAction{PlannerAction::Kind::AddOneOff, 0};
+      one_off_day(row, game, form);
     } else {
       b.label = "Add rotation";
       b.icon = Icon::Plus;
@@ -957,7 +953,7 @@ void form_column(tk::Ui& col, const GameState& game, PlannerForm& form, const Ta
       // The rest of the room stays empty: the button keeps its place.
       if (shown < room) in.add_space(room - shown);
     }
-    if (auto a = action_row(in, game, form, f.prep.validation)) action = a;
+    if (auto a = action_row(in, game, form, f.prep)) action = a;
   });
 }
 
@@ -977,21 +973,22 @@ void figures_column(tk::Ui& col, const GameState& game, const PlannerForm& form,
 
 }  // namespace
 
-std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
+std::optional<PlannerAction> body(tk::Ui& ui, const GameState& game, UiState& state, PlannerForm& form,
                                   std::optional<float> columns_height) {
+  std::optional<PlannerAction> action;
   if (form.aircraft) {
-    depart::depart_row(ui, game, state, *form.aircraft);
+    if (const auto go = depart::depart_row(ui, game, state, *form.aircraft))
+      action = PlannerAction{.kind = PlannerAction::Kind::Depart, .route_id = go->route_id};
     ui.add_space(DEPART_GAP);
   }
   if (game.aircraft.empty()) {
     no_fleet(ui);
-    return std::nullopt;
+    return action;
   }
   TabFrame f = tab_frame(*ui.ctx, game, form);
   preview_panel(ui, f);
   ui.add_space(PANELS_GAP);
   place_columns(ui, f, columns_height);
-  std::optional<PlannerAction> action;
   ui.allocate_ui_with_layout(ImVec2(ui.available_width(), f.height), tk::Layout::left_to_right(tk::Align::Min),
                              [&](tk::Ui& row) {
     row.spacing.item_spacing.x = theme::COLUMN_GAP;
@@ -1024,28 +1021,12 @@ void apply(GameState& game, UiState& state, const PlannerForm& form, const Plann
                    game.add_entry(*form.aircraft, *form.route, departure_minute(form), form.days, extra, std::nullopt),
                    "Rotation added to the timetable.");
       break;
+    case PlannerAction::Kind::Depart: depart::depart(game, state, {*form.aircraft, action.route_id}); break;
   }
 }
 
-namespace {
-
-// The form is out of the interface state while the tab draws, so the
-// departure row and the toasts can use the state; it goes back on every
-// way out of the frame.
-struct FormOut {
-  UiState& state;
-  PlannerForm form;
-  explicit FormOut(UiState& s) : state(s), form(std::exchange(s.ops.planner, PlannerForm{})) {}
-  ~FormOut() { state.ops.planner = std::move(form); }
-  FormOut(const FormOut&) = delete;
-  FormOut& operator=(const FormOut&) = delete;
-};
-
-}  // namespace
-
 void show(tk::Ui& ui, GameState& game, UiState& state) {
-  FormOut out(state);
-  PlannerForm& form = out.form;
+  PlannerForm& form = state.ops.planner;
   // Until weekly timetables unlock, every entry is a one-off; a click on the
   // weekly segment shows the locked button for that frame only.
   if (!game.is_unlocked(Feature::WeeklySchedules)) form.one_off = true;

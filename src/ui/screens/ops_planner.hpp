@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/state.hpp"
+#include "ui/screens/ops_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -42,25 +43,12 @@ inline constexpr int64_t LAST_MINUTE = int64_t{MINUTES_PER_HOUR} - MINUTE_STEP;
 inline constexpr int64_t MAX_EXTRA_GROUND = 1440, GROUND_STEP = 15;  // minutes
 inline constexpr int64_t MAX_DAYS_AHEAD = 14;
 
-// The builder's form. Ids are checked against the game every frame.
-struct PlannerForm {
-  std::optional<uint32_t> aircraft;
-  std::optional<uint32_t> route;
-  uint64_t hour = 9;              // 0..23
-  uint64_t minute = 0;            // 0..55 in steps of 5
-  uint64_t extra_ground_min = 0;  // 0..1440 in steps of 15
-  int64_t days_ahead = 1;         // one-off: 0 = today .. 14; read as max(0, value)
-  std::array<bool, 7> days = {true, true, true, true, true, true, true};  // Monday first
-  bool one_off = false;
-
-  bool operator==(const PlannerForm&) const = default;
-};
-
 // What the player asked for in one frame, carried out after drawing.
 struct PlannerAction {
-  enum class Kind : uint8_t { AddWeekly, AddOneOff, Remove };
+  enum class Kind : uint8_t { AddWeekly, AddOneOff, Remove, Depart };
   Kind kind = Kind::AddWeekly;
   uint32_t entry_id = 0;  // Remove only
+  uint32_t route_id = 0;  // Depart only: the departure row's route
 
   bool operator==(const PlannerAction&) const = default;
 };
@@ -77,7 +65,6 @@ uint32_t departure_minute(const PlannerForm& form);
 uint64_t one_off_start(const PlannerForm& form, uint64_t game_minute);
 // Sets the form's day (0..14 from today), hour and minute (down to its step
 // of 5) to a one-off start minute.
-void set_one_off_start(PlannerForm& form, uint64_t start, uint64_t game_minute);
 // The routes the aircraft may fly, in the game's route order.
 std::vector<uint32_t> valid_routes(const GameState& game, uint32_t aircraft_id);
 // The same kept between frames: worked out again only when something the
@@ -99,12 +86,14 @@ struct Prepared {
   std::optional<uint64_t> once_at;  // one-off mode only
   std::optional<RotationPlan> plan;
   Validation validation = std::unexpected(std::string());
+  // A refused one-off: the earliest departure the rules allow, when there is
+  // one and it is not the form's own.
+  std::optional<uint64_t> earliest;
 };
 // Resolves the form against the game (the first aircraft when none or gone;
-// the route kept while valid, else the first valid one, else none; a one-off
-// whose departure is less than the lead time ahead moved to the earliest one
-// allowed; written back), then plans and validates. The fleet must not be
-// empty.
+// the route kept while valid, else the first valid one, else none; written
+// back), then plans and validates. The departure time is never changed here.
+// The fleet must not be empty.
 // With `kept`, the valid routes come from it.
 Prepared prepare(PlannerForm& form, const GameState& game, KeptRoutes* kept = nullptr);
 
@@ -203,15 +192,19 @@ float whole_rows_height(std::span<const float> bottoms, float offset, float room
 void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
                FormRows* rows = nullptr);
 // The add button under the form, enabled while the form validates; kept in
-// view below the form's scroll area.
+// view below the form's scroll area. A one-off's day stands beside it (its
+// caption in the gap above).
 inline constexpr float ACTION_GAP = 12.0f;
 inline constexpr float ACTION_ROW_HEIGHT = ACTION_GAP + 40.0f + 6.0f;  // gap, button, spacing
-std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, const PlannerForm& form,
-                                        const Validation& validation);
+std::optional<PlannerAction> action_row(tk::Ui& ui, const GameState& game, PlannerForm& form, const Prepared& prep);
+// The economics panel's refusal: the game's reason, then " Earliest: {date}
+// {time}." when a refused one-off could go then; empty while the form
+// validates.
+std::string refusal_note(const Prepared& prep);
 // The tab's panels; returns the frame's request.
 // `columns_height` fixes the two columns' height (a scrolled page); without
 // it they fill the room left under the preview, at least 260 points.
-std::optional<PlannerAction> body(tk::Ui& ui, GameState& game, UiState& state, PlannerForm& form,
+std::optional<PlannerAction> body(tk::Ui& ui, const GameState& game, UiState& state, PlannerForm& form,
                                   std::optional<float> columns_height = std::nullopt);
 
 // Carries out a request with one game operation and reports it as a toast.

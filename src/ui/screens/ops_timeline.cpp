@@ -223,7 +223,6 @@ using engine::state::Aircraft;
 using tk::Color32;
 using tk::Rect;
 
-constexpr std::array<std::string_view, 7> DAY_NAMES = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr Color32 TODAY_INK = theme::ORANGE_PALE;
 
 struct Week {
@@ -240,7 +239,7 @@ void header_band(const tk::Painter& p, const Rect& band, const Week& week, uint3
     p.rect_filled(Rect::from_xyxy(c + 1.0f, band.min.y, c + dw - 1.0f, band.min.y + 18.0f),
                   tk::CornerRadius::same(3.0f),
                   is_today ? tk::scale(theme::ACCENT_ORANGE, 0.28f) : tk::scale(theme::ACCENT_BLUE, 0.12f));
-    hud::paint_caps(p, c + dw / 2.0f, band.min.y + 9.0f, tk::Align2::center_center(), DAY_NAMES[d], 11.5f,
+    hud::paint_caps(p, c + dw / 2.0f, band.min.y + 9.0f, tk::Align2::center_center(), engine::time::weekday_name(d), 11.5f,
                     theme::bold(), is_today ? TODAY_INK : theme::TEXT_MUTED);
     for (const int h : {6, 12, 18})
       p.text({c + dw * float(h) / 24.0f, band.max.y - 6.0f}, tk::Align2::center_center(), fmt::format("{:02}", h),
@@ -414,7 +413,7 @@ struct LegendCaptions {
   std::vector<std::shared_ptr<const tk::Galley>> galleys;  // the routes', then "Maintenance"
 };
 
-constexpr float LEGEND_CAPTION = 11.0f;
+constexpr float LEGEND_CAPTION = theme::TYPE_CAPTION;
 constexpr int LEGEND_LINES = 2;  // the most the legend takes under the lanes
 
 const LegendCaptions& legend_captions(const tk::Ui& ui, const WeekLanes& lanes) {

@@ -42,7 +42,7 @@ constexpr std::string_view TITLE = "Research & Development";
 constexpr std::string_view SUBTITLE = "Eight technologies · three tiers · one project at a time";
 constexpr float SUBTITLE_FROM = 980.0f;  // narrower, the header has no subtitle
 constexpr float HEADER_GAP = 6.0f;
-constexpr float CASH_CAPTION = 12.0f;
+constexpr float CASH_CAPTION = theme::TYPE_SMALL;
 constexpr float SLOT_SPACING = 8.0f;
 constexpr float TREE_RESERVE = 300.0f;  // left under the tree for the lower row
 constexpr float TREE_MIN = 220.0f;
@@ -65,38 +65,38 @@ constexpr float AREA_ROW_GAP = 10.0f;
 constexpr float TIER_CHROME = 30.0f;  // the three gaps between the effect column and the cards
 constexpr float TIER_MIN_WIDTH = 80.0f;
 constexpr float EFFECT_HEIGHT = 120.0f;
-constexpr float EFFECT_SIZE = 13.0f;
+constexpr float EFFECT_SIZE = theme::TYPE_LABEL;
 constexpr float EFFECT_GAP = 8.0f;
-constexpr float REFUSAL_SIZE = 12.0f;
+constexpr float REFUSAL_SIZE = theme::TYPE_SMALL;
 
 // A tier card.
 constexpr float TIER_HEIGHT = 112.0f;
 constexpr float TIER_CLIP_GROW = 8.0f;
 constexpr float TIER_INSET = 10.0f;
 constexpr float TIER_TEXT_END = 4.0f;
-constexpr float TIER_LEVEL_SIZE = 13.0f;
-constexpr float TIER_CHIP_SIZE = 11.0f;
+constexpr float TIER_LEVEL_SIZE = theme::TYPE_LABEL;
+constexpr float TIER_CHIP_SIZE = theme::TYPE_CAPTION;
 constexpr float TIER_CHIP_PAD = 18.0f;
 constexpr float TIER_CHIP_LIVE = 9.0f;
 constexpr float TIER_CHIP_INSET = 8.0f;
 constexpr float TIER_CHIP_HEIGHT = 20.0f;
 constexpr float TIER_COST_SIZE = 18.0f;
 constexpr float TIER_COST_Y = 50.0f;
-constexpr float TIER_DAYS_SIZE = 13.0f;
+constexpr float TIER_DAYS_SIZE = theme::TYPE_LABEL;
 constexpr float TIER_DAYS_Y = 74.0f;
 constexpr float TIER_STATUS_SIZE = 11.5f;
 constexpr float TIER_STATUS_Y = 94.0f;
 constexpr float TIER_STATUS_SHADE = 0.85f;
 constexpr uint8_t TIER_STATUS_ALPHA = 217;
-const Color32 TIER_FADED = Color32::from_rgba_premultiplied(100, 114, 137, 179);
+const Color32 TIER_FADED = theme::TEXT_MUTED_70;
 
 // "Active project".
 constexpr float HERO_SIZE = 124.0f;
 constexpr float HERO_GAP = 16.0f;
-constexpr float IDLE_CAPTION = 14.0f;
-constexpr float IDLE_NOTE = 12.5f;
-constexpr float PROJECT_NAME = 15.0f;
-constexpr float PROJECT_LEVEL = 12.0f;
+constexpr float IDLE_CAPTION = theme::TYPE_BODY_SMALL;
+constexpr float IDLE_NOTE = theme::TYPE_NOTE;
+constexpr float PROJECT_NAME = theme::TYPE_BODY;
+constexpr float PROJECT_LEVEL = theme::TYPE_SMALL;
 constexpr float PROJECT_LEFT = 18.0f;
 constexpr float PROJECT_BAR_WIDTH = 200.0f;
 constexpr float PROJECT_BAR_HEIGHT = 10.0f;
@@ -105,10 +105,10 @@ constexpr float PROJECT_BAR_HEIGHT = 10.0f;
 constexpr float HERO_CLIP_GROW = 14.0f;
 constexpr float HERO_INSET = 10.0f;   // the ring's radius below half the size
 constexpr float HERO_WIDTH = 9.0f;
-const Color32 HERO_TRACK = Color32::from_rgba_premultiplied(27, 51, 88, 204);
-const Color32 HERO_IDLE_ICON = Color32::from_rgba_premultiplied(114, 130, 157, 204);
+const Color32 HERO_TRACK = theme::PANEL_BORDER_80;
+const Color32 HERO_IDLE_ICON = theme::TEXT_MUTED_80;
 constexpr float HERO_IDLE_ICON_SIZE = 28.0f;
-constexpr float HERO_IDLE_CAPTION = 12.0f;
+constexpr float HERO_IDLE_CAPTION = theme::TYPE_SMALL;
 constexpr double HERO_GLOW_HZ = 0.8;
 constexpr float HERO_GLOW_ROUNDING = 10.5f;
 constexpr float HERO_GLOW_BLUR = 30.0f;
@@ -121,7 +121,7 @@ const Color32 ARC_COLOUR = Color32::from_rgba_premultiplied(35, 86, 139, 153);
 constexpr float ARC_WIDTH = 2.0f;
 constexpr float HERO_ICON_SIZE = 22.0f;
 constexpr float HERO_PERCENT_SIZE = 24.0f;
-constexpr float HERO_LEVEL_SIZE = 10.5f;
+constexpr float HERO_LEVEL_SIZE = theme::TYPE_CAPTION_SMALL;
 
 constexpr std::array<Icon, AREA_COUNT> ICONS = {Icon::Fuel,   Icon::Achievements, Icon::Settings, Icon::Wrench,
                                                 Icon::Sparkle, Icon::Cargo,       Icon::Airports, Icon::Finance};
@@ -155,16 +155,9 @@ uint8_t selected_area(std::optional<uint8_t> stored) { return stored && *stored 
 
 double fraction_done(const GameState& game) { return game.research_progress().value_or(0.0); }
 
-std::string remaining_text(uint64_t now, uint64_t end) {
-  const uint64_t left = engine::num::sub_sat(end, now);
-  const uint64_t day = engine::time::MINUTES_PER_DAY;
-  if (left >= day) return fmt::format("{}d {}h left", left / day, (left % day) / 60);
-  return fmt::format("{}h {:02}m left", left / 60, left % 60);
-}
-
 std::string remaining_text(const GameState& game) {
   if (!game.research.active) return {};
-  return remaining_text(game.minute, game.research.active->end);
+  return engine::fmt_time_left(engine::num::sub_sat(game.research.active->end, game.minute));
 }
 
 std::string header_chip_text(const GameState& game) {

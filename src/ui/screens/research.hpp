@@ -50,16 +50,16 @@ uint8_t selected_area(std::optional<uint8_t> stored);
 
 // Fraction done of the running project, 0 when none runs.
 double fraction_done(const engine::state::GameState& game);
-// "1d 0h left" from a day up, else "23h 59m left"; the end before now counts
-// as nothing left.
-std::string remaining_text(uint64_t now, uint64_t end);
-// The same for the running project; empty when none runs.
+// The running project's time left (engine::fmt_time_left); empty when none
+// runs.
 std::string remaining_text(const engine::state::GameState& game);
 // The header chip: "Operations · 2d 4h left", or empty when the lab is idle.
 std::string header_chip_text(const engine::state::GameState& game);
 
 // ---- tier cards ----------------------------------------------------------------------
 
+// Where a tier stands, decided in this order; the tier cards and the tree's
+// nodes both show it.
 enum class TierState : uint8_t { Researching, Unlocked, Next, Locked };
 TierState tier_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
 
@@ -139,9 +139,6 @@ std::vector<Link> trunk_links(const TreeGeometry& g);
 // The links node → tier 1, tier 1 → 2, tier 2 → 3 (j = 1..3): lit once tier j is done.
 bool tier_link_lit(uint8_t level, uint8_t j);
 
-// A tier node's look on the tree, decided in this order.
-enum class NodeState : uint8_t { Researching, Next, Locked, Done };
-NodeState node_state(const engine::state::ResearchState& r, uint8_t area, uint8_t tier);
 
 // ---- the ring --------------------------------------------------------------------------
 

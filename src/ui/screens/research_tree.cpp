@@ -63,7 +63,7 @@ constexpr float LINK_CORE = 2.0f;
 constexpr float LINK_LIGHTEN = 0.2f;
 constexpr float LINK_CORE_SHADE = 0.95f;
 constexpr uint8_t LINK_CORE_ALPHA = 242;
-const Color32 DIM_LINK = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+const Color32 DIM_LINK = theme::PANEL_BORDER_90;
 
 // The core.
 constexpr float CORE_GLOW_HALF = 15.0f;
@@ -75,7 +75,7 @@ const Color32 CORE_TOP = Color32::from_rgba_premultiplied(24, 57, 93, 102);
 const Color32 CORE_BOTTOM = Color32::from_rgba_premultiplied(14, 34, 56, 153);
 constexpr float CORE_OUTLINE = 1.6f;
 constexpr float CORE_ICON = 22.0f;
-constexpr float CORE_CAPTION = 11.0f;
+constexpr float CORE_CAPTION = theme::TYPE_CAPTION;
 constexpr float CORE_CAPTION_Y = 32.0f;
 // The caption's line box. In the folded form the core stays this far above
 // the row below it, so neither its caption nor its hexagon meets that row.
@@ -102,7 +102,7 @@ constexpr uint8_t NODE_OUTLINE_ALPHA = 230;
 constexpr float NODE_ICON = 22.0f;
 constexpr float TREE_NAME_SIZE = 11.5f;
 constexpr float NAME_Y = 32.0f;
-constexpr float LEVEL_SIZE = 10.5f;
+constexpr float LEVEL_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float LEVEL_Y = 49.0f;
 constexpr float NAME_ROOM = 8.0f;  // kept free before the next column's name
 
@@ -110,17 +110,17 @@ constexpr float NAME_ROOM = 8.0f;  // kept free before the next column's name
 constexpr float TIER_HIT = 17.0f;
 constexpr float TIER_RADIUS = 13.0f;
 constexpr float TIER_HOVER_GROWTH = 1.5f;
-constexpr float DIGIT_SIZE = 12.0f;
+constexpr float DIGIT_SIZE = theme::TYPE_SMALL;
 constexpr float RUNNING_GLOW_HALF = 6.0f;
 constexpr float RUNNING_GLOW_ROUNDING = 6.3f;
 constexpr float RUNNING_GLOW_BLUR = 18.0f;
 const Color32 RUNNING_FILL = Color32::from_rgba_premultiplied(36, 19, 4, 36);
 constexpr float RUNNING_RING_WIDTH = 3.0f;
 constexpr float NEXT_OUTLINE = 1.5f;
-const Color32 LOCKED_FILL = Color32::from_rgba_premultiplied(7, 18, 39, 230);
-const Color32 LOCKED_OUTLINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+const Color32 LOCKED_FILL = theme::APP_BACKGROUND_90;
+const Color32 LOCKED_OUTLINE = theme::PANEL_BORDER_90;
 constexpr float LOCKED_OUTLINE_WIDTH = 1.2f;
-const Color32 LOCK_ICON = Color32::from_rgba_premultiplied(86, 98, 118, 153);
+const Color32 LOCK_ICON = theme::TEXT_MUTED_60;
 constexpr float LOCK_ICON_SIZE = 11.0f;
 constexpr float DONE_GLOW_HALF = 5.0f;
 constexpr float DONE_GLOW_ROUNDING = 5.6f;
@@ -131,7 +131,7 @@ constexpr float DONE_OUTLINE_LIGHTEN = 0.4f;
 constexpr float DONE_ICON = 13.0f;
 
 // The ring.
-const Color32 RING_TRACK = Color32::from_rgba_premultiplied(27, 51, 88, 204);
+const Color32 RING_TRACK = theme::PANEL_BORDER_80;
 constexpr float RING_MIN_FRACTION = 0.001f;
 constexpr float RING_MAX_FRACTION = 0.9999f;
 constexpr float RING_GLOW_EXTRA = 5.0f;
@@ -155,9 +155,6 @@ uint8_t level(const ResearchState& r, uint8_t area) {
   return area < AREA_COUNT ? std::min<uint8_t>(r.levels[area], TIER_COUNT) : 0;
 }
 
-bool researching(const ResearchState& r, uint8_t area, uint8_t tier) {
-  return r.active && uint8_t(r.active->area) == area && r.active->level == tier;
-}
 
 }  // namespace
 
@@ -248,13 +245,6 @@ Link incoming_link(const TreeGeometry& g, const ResearchState& r, uint8_t area) 
 
 bool tier_link_lit(uint8_t lvl, uint8_t j) { return lvl >= j; }
 
-NodeState node_state(const ResearchState& r, uint8_t area, uint8_t tier) {
-  if (researching(r, area, tier)) return NodeState::Researching;
-  const uint8_t l = level(r, area);
-  if (tier == l + 1) return NodeState::Next;
-  if (tier > l + 1) return NodeState::Locked;
-  return NodeState::Done;
-}
 
 float ring_end_angle(float fraction) {
   return std::min(engine::num::clamp01(fraction), RING_MAX_FRACTION) * 360.0f - 90.0f;
@@ -345,26 +335,26 @@ void tier_node(tk::Ui& ui, const tk::Painter& p, const engine::state::GameState&
   const float rho = TIER_RADIUS + TIER_HOVER_GROWTH * h;
   const tk::FontFamily digit_face = theme::bold();
   const std::string digit = fmt::format("{}", j);
-  switch (node_state(game.research, area, j)) {
-    case NodeState::Researching:
+  switch (tier_state(game.research, area, j)) {
+    case TierState::Researching:
       p.add(soft(at, RUNNING_GLOW_HALF, RUNNING_GLOW_ROUNDING, RUNNING_GLOW_BLUR,
                  hud::additive(theme::ACCENT_ORANGE, pulse.e0)));
       p.circle_filled(at, rho, RUNNING_FILL);
       ring(p, at.x, at.y, rho + 1.0f, RUNNING_RING_WIDTH, float(fraction_done(game)), t);
       hud::paint_caps(p, at.x, at.y, tk::Align2::center_center(), digit, DIGIT_SIZE, digit_face, theme::TEXT_PRIMARY);
       return;
-    case NodeState::Next:
+    case TierState::Next:
       p.circle_filled(at, rho, hud::tint(theme::ACCENT_ORANGE, pulse.e1));
       p.circle_stroke(at, rho,
                       {NEXT_OUTLINE, hud::tint(theme::ACCENT_ORANGE,
                                                std::clamp(std::min(0.5f + 0.4f * pulse.s7 + 0.3f * h, 1.0f), 0.0f, 1.0f))});
       hud::paint_caps(p, at.x, at.y, tk::Align2::center_center(), digit, DIGIT_SIZE, digit_face, theme::ACCENT_ORANGE);
       return;
-    case NodeState::Locked:
+    case TierState::Locked:
       p.add(tk::CircleShape{at, rho, LOCKED_FILL, {LOCKED_OUTLINE_WIDTH, LOCKED_OUTLINE}});
       icons::paint_icon(p, square(at, LOCK_ICON_SIZE), Icon::Lock, LOCK_ICON);
       return;
-    case NodeState::Done:
+    case TierState::Unlocked:
       p.add(soft(at, DONE_GLOW_HALF, DONE_GLOW_ROUNDING, DONE_GLOW_BLUR,
                  hud::additive(area_colour, std::clamp(0.35f + 0.2f * h, 0.0f, 1.0f))));
       p.add(tk::CircleShape{at, rho, with_alpha_byte(times(area_colour, DONE_FILL_SHADE), DONE_FILL_ALPHA),

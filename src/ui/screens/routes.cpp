@@ -9,6 +9,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/state.hpp"
@@ -24,6 +25,7 @@
 #include "ui/screens/routes_plan.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/rows_in_view.hpp"
 #include "ui/tk/scroll.hpp"
@@ -127,6 +129,11 @@ Cabin cabin_for(std::span<const Aircraft> fleet, std::string_view code) {
   return best;
 }
 
+Color32 class_colour(std::size_t cabin) {
+  if (cabin >= 2) return theme::PURPLE_LIGHT;
+  return theme::SEAT_CLASSES[cabin].colour;
+}
+
 // ---- the route list ----
 
 float list_width(float available_width) {
@@ -162,6 +169,25 @@ std::vector<std::pair<const Route*, Summary>> sorted_routes(const GameState& gam
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& a, const auto& b) { return a.second.profit_7d > b.second.profit_7d; });
   return rows;
+}
+
+uint64_t route_list_key(const GameState& game) {
+  const auto day_list = [](tk::Id h, const auto& list) {
+    h = h.with(uint64_t(list.size()));
+    if (list.empty()) return h;
+    return h.with(uint64_t(list.front().first)).with(uint64_t(list.front().second))
+        .with(uint64_t(list.back().first)).with(uint64_t(list.back().second));
+  };
+  // The rows point into the routes, so where they live counts too.
+  tk::Id h = tk::Id::make("route_list").with(game.minute / engine::time::MINUTES_PER_DAY)
+                 .with(uint64_t(reinterpret_cast<uintptr_t>(game.routes.data()))).with(uint64_t(game.routes.size()));
+  for (const Route& r : game.routes) {
+    h = h.with(uint64_t(r.id)).with(r.stats.seats_flown).with(r.stats.pax[0]).with(r.stats.pax[1]).with(r.stats.pax[2]);
+    h = day_list(day_list(h, r.daily_profit), r.daily_flights);
+  }
+  h = h.with(uint64_t(game.schedules.size()));
+  for (const ScheduleEntry& e : game.schedules) h = h.with((uint64_t(e.route_id) << 32) | e.aircraft_id);
+  return h.value;
 }
 
 std::string_view airport_code(uint64_t row) { return data::airports::iata_of(row); }
@@ -278,6 +304,12 @@ void card_picture(tk::Ui& ui, const Route& route, Color32 accent) {
   p.text({b.x, y + 9.0f}, {tk::Align::Center, tk::Align::Min}, airport_code(route.dest), code_font, theme::TEXT_MUTED);
 }
 
+struct KeptList {
+  uint64_t key = 0;
+  bool built = false;
+  std::vector<std::pair<const Route*, Summary>> rows;
+};
+
 void empty_list(tk::Ui& ui) {
   ui.add_space(30.0f);
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
@@ -352,7 +384,16 @@ void route_list(tk::Ui& ui, const GameState& game, UiState& state) {
       empty_list(body);
       return;
     }
-    const std::vector<std::pair<const Route*, Summary>> rows = sorted_routes(game);
+    // Built again only when what it is taken from changed: at a big airline
+    // the order costs a look-up of every route and a sort.
+    KeptList& kept = tk::temp_get_or_insert_with<KeptList>(*body.ctx, tk::Id::make("routes_list_rows"),
+                                                           [] { return KeptList{}; });
+    if (const uint64_t key = route_list_key(game); !kept.built || kept.key != key) {
+      kept.rows = sorted_routes(game);
+      kept.key = key;
+      kept.built = true;
+    }
+    const std::vector<std::pair<const Route*, Summary>>& rows = kept.rows;
     const float max_h = std::max(body.available_size().y - 4.0f, 120.0f);
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false,
                                  .max_height = max_h};
@@ -389,6 +430,7 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   const float list_w = list_width(avail.x);
   const float right_w = right_width(avail.x, list_w);
   const tk::Spacing spacing = ui.spacing;
+  std::optional<Act> act;
   ui.allocate_ui_with_layout(ImVec2(avail.x, h), tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = COLUMN_GAP;
     row.allocate_ui_with_layout(ImVec2(list_w, h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& left) {
@@ -407,14 +449,16 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
         const float content_w = std::max(right_w - 12.0f, 0.0f);
         inner.allocate_ui_with_layout(ImVec2(content_w, 0.0f), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& c) {
           c.set_min_width(content_w);
-          if (r.route_planner_open) plan::planner(c, game, state);
-          else detail(c, game, state);
+          act = r.route_planner_open ? plan::planner(c, game, state) : detail(c, game, state);
         });
       });
     });
   });
 
-  if (r.route_to_close) close_confirmation(ui, game, state);
+  if (r.route_to_close)
+    if (std::optional<Act> close = close_confirmation(ui, game, state)) act = std::move(close);
+  // The panels only asked; the one operation runs now, after all of them.
+  if (act) apply(game, state, *act);
 }
 
 }  // namespace ui::routes

@@ -6,17 +6,20 @@
 // routes_plan.hpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/cabin.hpp"
 #include "engine/format.hpp"
 #include "engine/records.hpp"
+#include "ui/screens/routes_ui.hpp"
 #include "ui/tk/color.hpp"
 
 namespace engine::state {
@@ -28,34 +31,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
-// What the routes screen keeps between frames. Lives for the whole run; a
-// game change drops only what names the old game's routes (forget_game).
-struct RoutesUi {
-  // ---- the list and the detail ----
-  std::optional<uint32_t> selected_route;  // the route the detail shows
-  bool route_planner_open = false;         // the right column shows the planner
-  bool routes_started = false;             // the first frame's choice is made; never set back
-  std::optional<uint32_t> route_to_close;  // a close confirmation waiting for an answer
-  // The pricing editor's unsaved prices: (route id, prices).
-  std::optional<std::pair<uint32_t, engine::state::Prices>> route_price_edit;
-  uint8_t route_demand_dir = 0;            // demand panel: 0 outbound, 1 return
-
-  // ---- the planner's form ----
-  std::optional<uint64_t> route_plan_origin;       // airport row of the origin base
-  std::optional<uint64_t> route_plan_dest;         // airport row of the destination
-  std::string route_plan_search;                   // destination search text
-  std::optional<std::string_view> route_plan_type; // a code of the aircraft table (static text)
-  bool route_plan_type_picked = false;             // the player chose the type
-
-  // Set when a game is left: the next frame selects the new game's best
-  // route rather than treating the empty selection as "open the planner".
-  bool pick_best_route = false;
-
-  // Route ids restart with every game: an old game's unsaved fares or pending
-  // close would otherwise land on the new game's route with the same id.
-  void forget_game();
-};
 
 }  // namespace ui
 
@@ -88,6 +63,10 @@ engine::state::Cabin cabin_for(std::span<const engine::state::Aircraft> fleet, s
 // the routes screens' name for engine::fmt_money_signed.
 inline std::string signed_money(int64_t amount) { return engine::fmt_money_signed(amount); }
 
+// A cabin class's colour on the routes screens' price rows and demand bars
+// (0 economy, 1 business, 2 first): first class in its lighter purple there.
+tk::Color32 class_colour(std::size_t cabin);
+
 // ---- the route list ----
 
 inline constexpr float LIST_WIDTH = 330.0f;
@@ -102,6 +81,10 @@ float list_width(float available_width);
 float right_width(float available_width, float list_w);
 // The routes with their summaries, best 7-day profit first (stable).
 std::vector<std::pair<const engine::state::Route*, Summary>> sorted_routes(const engine::state::GameState& game);
+// What the list's order and figures are taken from: the day, each route's
+// counters and per-day lists (the engine only adds to the newest day or
+// opens one), and which aircraft fly which route. The same key, the same list.
+uint64_t route_list_key(const engine::state::GameState& game);
 
 // The IATA code of an airport row ("???" for a row outside the table).
 std::string_view airport_code(uint64_t row);
@@ -131,14 +114,39 @@ void recheck_selection(const engine::state::GameState& game, UiState& ui);
 // selects it, drops unsaved prices, closes the planner, asks for the screen.
 void view_route(UiState& ui, uint32_t route_id);
 
+// ---- actions ----
+
+// What the planner, the pricing editor and the close question ask of the
+// game: gathered while the screen draws, applied once after it.
+struct Act {
+  struct OpenRoute {
+    uint64_t origin = 0;
+    uint64_t dest = 0;
+  };
+  struct SetPrices {
+    uint32_t route_id = 0;
+    engine::state::Prices prices;
+    bool recommended = false;  // the guide's advice rather than the player's edit
+  };
+  struct CloseRoute {
+    uint32_t route_id = 0;
+  };
+  std::variant<OpenRoute, SetPrices, CloseRoute> v;
+};
+// Carries out the action: one game operation, its answer shown unchanged as
+// the toast. A success moves the screen on: an opened route is selected, set
+// prices drop the unsaved edit.
+void apply(engine::state::GameState& game, UiState& state, const Act& act);
+
 // Draws one card; true when it was clicked in this frame.
 bool route_card(tk::Ui& ui, const engine::state::Route& route, const Summary& s, bool selected);
 // The left column: the "Route network" panel.
 void route_list(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
-// The selected route's detail (routes_detail.cpp).
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state);
-// The close-route confirmation while one is pending (routes_detail.cpp).
-void close_confirmation(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The selected route's detail (routes_detail.cpp), and what its buttons ask.
+std::optional<Act> detail(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
+// The close-route confirmation while one is pending (routes_detail.cpp); the
+// close once the player confirms.
+std::optional<Act> close_confirmation(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
 
 // One frame of the screen in the region.
 void show(tk::Ui& ui, engine::state::GameState& game, UiState& state);

@@ -31,6 +31,7 @@
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/kit_text.hpp"
 #include "ui/screens/routes.hpp"
+#include "ui/screens/routes_plan.hpp"
 #include "ui/game_widgets/route_art.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/toasts.hpp"
@@ -52,7 +53,7 @@ using tk::Color32;
 
 Color32 detail_accent(int64_t profit_7d) { return profit_7d < 0 ? theme::NEGATIVE_RED : theme::ACCENT_ORANGE; }
 
-std::string competitor_badge(uint32_t count) { return fmt::format("{} competitors", count); }
+std::string competitor_badge(uint32_t count) { return engine::fmt_count(count, "competitor", "competitors"); }
 
 std::string flights_figure(double shown) { return engine::fmt_int(engine::num::trunc_to<int64_t>(shown)); }
 
@@ -101,7 +102,7 @@ std::vector<StatLine> stat_lines(const RouteStats& stats, std::optional<double> 
 }
 
 std::string schedule_line(std::string_view type_name, std::size_t count) {
-  return fmt::format("{} · {} schedule{}", type_name, count, count == 1 ? "" : "s");
+  return fmt::format("{} · {}", type_name, engine::fmt_count(count, "schedule", "schedules"));
 }
 
 std::string seats_line(const RouteEstimate& estimate, const Cabin& cabin, double revenue) {
@@ -213,12 +214,15 @@ void demand_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, uint8
     const auto market = game.market_demand(from, to, f.today);
     const auto captured =
         game.captured_demand_between(from, to, f.today, r.competitor_delta, f.edit, r.popularity);
-    const double cargo = game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo);
+    // Cargo the route's aircraft cannot book yet is not lit as won.
+    const bool books_cargo = f.preview ? f.preview->cargo_lock.empty() : game.books_cargo(false);
+    const double cargo =
+        books_cargo ? game.captured_cargo_between(from, to, f.today, r.competitor_delta, f.edit.cargo) : 0.0;
     const double cargo_market = engine::demand::cargo_base(r.origin, r.dest, r.distance_km);
     const std::array<art::Bar, 4> bars = {{
-        {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], theme::SEAT_CLASSES[0].colour},
-        {std::string(theme::SEAT_CLASSES[1].letter), "", market[1], captured[1], theme::SEAT_CLASSES[1].colour},
-        {std::string(theme::SEAT_CLASSES[2].letter), "", market[2], captured[2], theme::SEAT_CLASSES[2].colour},
+        {std::string(theme::SEAT_CLASSES[0].letter), "", market[0], captured[0], class_colour(0)},
+        {std::string(theme::SEAT_CLASSES[1].letter), "", market[1], captured[1], class_colour(1)},
+        {std::string(theme::SEAT_CLASSES[2].letter), "", market[2], captured[2], class_colour(2)},
         {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
     }};
     art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);
@@ -287,7 +291,7 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, std
                              [&](tk::Ui& line) {
                                hud::icon(line, Icon::Warning, 18.0f, theme::GOLD);
                                line.vertical([&](tk::Ui& col) {
-                                 col.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", 14.0f,
+                                 col.label(text("No aircraft flies this route yet. Schedule one in Flight Ops.", theme::TYPE_BODY,
                                                 theme::TEXT_MUTED));
                                });
                              });
@@ -304,7 +308,7 @@ void aircraft_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, std
 
 void close_panel(tk::Ui& ui, uint32_t route_id, std::optional<uint32_t>& route_to_close) {
   hud::panel("Close route", theme::NEGATIVE_RED, Icon::Warning).show(ui, [&](tk::Ui& body) {
-    const tk::RichText note = text("Removes schedules and unflown flights.", 14.0f, theme::TEXT_MUTED);
+    const tk::RichText note = text("Removes schedules and unflown flights.", theme::TYPE_BODY, theme::TEXT_MUTED);
     auto button = [&](tk::Ui& right) {
       if (hud::game_button(right, "Close route", Icon::Trash, hud::STYLE_DANGER).clicked) route_to_close = route_id;
     };
@@ -327,11 +331,11 @@ void stat_line(tk::Ui& ui, std::string_view label, std::string_view value, Color
   hud::key_value(ui, label, value, colour);
 }
 
-void detail(tk::Ui& ui, GameState& game, UiState& state) {
+std::optional<Act> detail(tk::Ui& ui, const GameState& game, UiState& state) {
   RoutesUi& r = state.routes;
-  if (!r.selected_route) return;
+  if (!r.selected_route) return std::nullopt;
   const Route* stored = game.route_by_id(*r.selected_route);
-  if (stored == nullptr) return;
+  if (stored == nullptr) return std::nullopt;
 
   DetailFrame f;
   f.route = *stored;
@@ -355,7 +359,7 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   const PricingAction action =
       pricing_panel(ui, f.edit, f.guide, f.estimate, f.preview, r.route_price_edit, f.route.prices,
                     rows_offered(game, id, f.preview));
-  pricing_action(game, state, id, f.guide, action);
+  std::optional<Act> act = pricing_action(r, id, f.guide, action);
   ui.add_space(PANEL_GAP);
 
   // Two panels side by side where they fit; one above the other in a narrow column.
@@ -375,22 +379,45 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(PANEL_GAP);
   close_panel(ui, id, r.route_to_close);
   ui.add_space(8.0f);
+  return act;
 }
 
-void close_confirmation(tk::Ui& ui, GameState& game, UiState& state) {
+std::optional<Act> close_confirmation(tk::Ui& ui, const GameState& game, UiState& state) {
   RoutesUi& r = state.routes;
-  if (!r.route_to_close) return;
+  if (!r.route_to_close) return std::nullopt;
   const uint32_t id = *r.route_to_close;
   const std::string label = close_label(game, id);
   const std::string body =
       fmt::format("Close {}? Its schedules and unflown flights are removed. Aircraft stay in your fleet.", label);
   switch (dialogs::confirm(*ui.ctx, "close_route", "Close route", body, "Close route", true)) {
-    case dialogs::ConfirmResult::Open: return;
-    case dialogs::ConfirmResult::Cancelled: r.route_to_close.reset(); return;
+    case dialogs::ConfirmResult::Open: return std::nullopt;
+    case dialogs::ConfirmResult::Cancelled: r.route_to_close.reset(); return std::nullopt;
     case dialogs::ConfirmResult::Confirmed: break;
   }
   r.route_to_close.reset();
-  toast_result(state, game.close_route(id), fmt::format("{} closed.", label));
+  return Act{Act::CloseRoute{id}};
+}
+
+// ---- actions ----
+
+void apply(GameState& game, UiState& state, const Act& act) {
+  RoutesUi& r = state.routes;
+  if (const auto* open = std::get_if<Act::OpenRoute>(&act.v)) {
+    std::expected<uint32_t, std::string> opened = game.open_route(open->origin, open->dest);
+    const std::optional<uint32_t> id = opened ? std::optional<uint32_t>(*opened) : std::nullopt;
+    if (toast_result(state, std::move(opened), plan::opened_text(open->origin, open->dest))) {
+      r.selected_route = id;
+      r.route_price_edit.reset();
+      r.route_planner_open = false;
+    }
+  } else if (const auto* set = std::get_if<Act::SetPrices>(&act.v)) {
+    const std::string_view done = set->recommended ? "Recommended prices applied." : "Prices updated.";
+    if (toast_result(state, game.set_route_prices(set->route_id, set->prices), done)) r.route_price_edit.reset();
+  } else if (const auto* close = std::get_if<Act::CloseRoute>(&act.v)) {
+    // The label first: the route is gone once closed.
+    const std::string label = close_label(game, close->route_id);
+    toast_result(state, game.close_route(close->route_id), fmt::format("{} closed.", label));
+  }
 }
 
 }  // namespace ui::routes

@@ -21,6 +21,7 @@
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/screens/routes.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -135,6 +136,8 @@ double row_price(const Prices& prices, std::size_t index);
 struct PreviewAircraft {
   std::string_view code;  // a catalogue code
   engine::state::Cabin cabin;
+  // Why it books no cargo, with when that opens; empty when it books cargo.
+  std::string cargo_lock;
 
   bool operator==(const PreviewAircraft&) const = default;
 };
@@ -182,9 +185,9 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
                             const std::optional<RouteEstimate>& estimate, const std::optional<PreviewAircraft>& preview,
                             std::optional<std::pair<uint32_t, Prices>>& stored_edit, const Prices& stored,
                             const RowsOffered& offered = ALL_ROWS_OFFERED);
-// Carries out the pressed button: one game operation and its toast.
-void pricing_action(engine::state::GameState& game, UiState& state, uint32_t route_id, const PriceGuide& guide,
-                    PricingAction action);
+// What the pressed button asks: the edit's prices or the guide's advice to
+// set; Reset drops the edit at once and asks nothing of the game.
+std::optional<Act> pricing_action(RoutesUi& routes, uint32_t route_id, const PriceGuide& guide, PricingAction action);
 
 // ---- demand and statistics ----
 

@@ -21,7 +21,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/screens/routes_detail.hpp"
-#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/anim.hpp"
 #include "ui/tk/context.hpp"
@@ -38,7 +37,7 @@ using tk::Rect;
 namespace {
 
 constexpr Color32 TRACK_FILL = Color32::from_rgba_premultiplied(16, 30, 52, 242);
-constexpr Color32 TRACK_LINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+constexpr Color32 TRACK_LINE = theme::PANEL_BORDER_90;
 constexpr Color32 BAND_FILL = Color32::from_rgba_premultiplied(12, 41, 25, 51);
 constexpr Color32 VALUE_GLOW = Color32::from_rgba_premultiplied(41, 22, 5, 0);
 constexpr Color32 VALUE_TOP = theme::ORANGE_SOFT;
@@ -162,7 +161,7 @@ PriceRow price_row(const PriceGuide& guide, std::size_t index) {
     return row;
   }
   row.label = theme::SEAT_CLASSES[index].name;
-  row.colour = theme::SEAT_CLASSES[index].colour;
+  row.colour = class_colour(index);
   row.rec = guide.base[index];
   row.markers = {{"MIN", guide.low[index], theme::GOLD, false},
                  {"AVG", guide.market[index], theme::TEXT_MUTED, false},
@@ -179,17 +178,30 @@ double row_price(const Prices& prices, std::size_t index) {
   return index >= CARGO_ROW ? prices.cargo : prices.pax[index];
 }
 
+namespace {
+
+// The preview of a type, with the lock that keeps its hold empty.
+PreviewAircraft preview_of(const GameState& game, std::string_view code, const Cabin& cabin) {
+  PreviewAircraft p{code, cabin, {}};
+  if (!game.books_cargo(data::aircraft::aircraft_type(code))) {
+    if (auto locked = game.require(engine::design::Feature::Cargo); !locked) p.cargo_lock = std::move(locked.error());
+  }
+  return p;
+}
+
+}  // namespace
+
 std::optional<PreviewAircraft> preview_aircraft(const GameState& game, uint32_t route_id) {
   const std::vector<uint32_t> ids = assigned_aircraft(game.schedules, route_id);
   if (!ids.empty()) {
     // An entry whose aircraft has gone previews with the owned types instead.
     if (const engine::state::Aircraft* a = game.aircraft_by_id(ids.front())) {
-      return PreviewAircraft{GameState::ac_type(*a).code, a->cabin};
+      return preview_of(game, GameState::ac_type(*a).code, a->cabin);
     }
   }
   const std::vector<std::string_view> types = owned_types(game.aircraft);
   if (types.empty()) return std::nullopt;
-  return PreviewAircraft{types.front(), cabin_for(game.aircraft, types.front())};
+  return preview_of(game, types.front(), cabin_for(game.aircraft, types.front()));
 }
 
 RowsOffered rows_offered(const GameState& game, uint32_t route_id, const std::optional<PreviewAircraft>& preview) {
@@ -218,7 +230,7 @@ uint32_t row_capacity(const std::optional<PreviewAircraft>& preview, std::size_t
 
 std::string capacity_text(std::size_t index, uint32_t capacity) {
   if (index >= CARGO_ROW) return fmt::format("{} kg hold", engine::fmt_int(int64_t{capacity}));
-  return fmt::format("{} seats", capacity);
+  return engine::fmt_count(capacity, "seat", "seats");
 }
 
 float bookings_fraction(uint32_t booked, uint32_t capacity) {
@@ -285,7 +297,20 @@ void label_block(tk::Ui& ui, const PriceRow& row, uint32_t capacity, std::size_t
 }
 
 void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std::optional<RouteEstimate>& estimate,
-                   uint32_t capacity, bool stacked) {
+                   const std::optional<PreviewAircraft>& preview, uint32_t capacity, bool stacked) {
+  // A hold that takes no bookings yet says so, and when that changes, in
+  // place of a bar that would promise cargo no flight carries.
+  if (index >= CARGO_ROW && preview && !preview->cargo_lock.empty()) {
+    if (!stacked) {
+      ui.horizontal_top([&](tk::Ui& line) {
+        line.add_space(BOOKINGS_INDENT - line.spacing.item_spacing.x);
+        line.vertical([&](tk::Ui& note) { hud::unlock_note(note, preview->cargo_lock); });
+      });
+    } else {
+      hud::unlock_note(ui, preview->cargo_lock);
+    }
+    return;
+  }
   const tk::RichText caption = hud::caps("Bookings at this price", 10.5f).with_color(theme::TEXT_MUTED);
   auto figures = [&](tk::Ui& line) {
     if (!estimate) {
@@ -392,7 +417,7 @@ void pricing_rows(tk::Ui& ui, Prices& edit, const PriceGuide& guide, const std::
     row_price(edit, i) = price;
     (void)ui.scope([&](tk::Ui& under) {
       if (!offered[i]) under.painter = under.painter.with_opacity(NOT_OFFERED_OPACITY);
-      bookings_line(under, row, i, estimate, capacity, stacked);
+      bookings_line(under, row, i, estimate, preview, capacity, stacked);
     });
     ui.add_space(4.0f);
   }
@@ -461,23 +486,16 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
   return action;
 }
 
-void pricing_action(GameState& game, UiState& state, uint32_t route_id, const PriceGuide& guide, PricingAction action) {
-  RoutesUi& r = state.routes;
+std::optional<Act> pricing_action(RoutesUi& routes, uint32_t route_id, const PriceGuide& guide, PricingAction action) {
   switch (action) {
     case PricingAction::Apply:
-      if (!r.route_price_edit) return;
-      game.set_route_prices(route_id, r.route_price_edit->second);
-      r.route_price_edit.reset();
-      toast(state, NoteLevel::Success, "Prices updated.");
-      return;
-    case PricingAction::Recommended:
-      game.set_route_prices(route_id, recommended_prices(guide));
-      r.route_price_edit.reset();
-      toast(state, NoteLevel::Success, "Recommended prices applied.");
-      return;
-    case PricingAction::Reset: r.route_price_edit.reset(); return;
-    case PricingAction::None: return;
+      if (!routes.route_price_edit) return std::nullopt;
+      return Act{Act::SetPrices{route_id, routes.route_price_edit->second, false}};
+    case PricingAction::Recommended: return Act{Act::SetPrices{route_id, recommended_prices(guide), true}};
+    case PricingAction::Reset: routes.route_price_edit.reset(); return std::nullopt;
+    case PricingAction::None: return std::nullopt;
   }
+  return std::nullopt;
 }
 
 }  // namespace ui::routes

@@ -29,7 +29,6 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/game_widgets/route_art.hpp"
-#include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/rows_in_view.hpp"
@@ -343,9 +342,9 @@ void figures_column(tk::Ui& ui, const std::vector<Figure>& figs) {
 void demand_column(tk::Ui& ui, const GameState::RouteEstimate& est) {
   hud::caption(ui, "Market demand per day (Y / J / F)");
   const art::Bar bars[] = {
-      {std::string(theme::SEAT_CLASSES[0].letter), "", est.market[0], est.captured[0], theme::SEAT_CLASSES[0].colour},
-      {std::string(theme::SEAT_CLASSES[1].letter), "", est.market[1], est.captured[1], theme::SEAT_CLASSES[1].colour},
-      {std::string(theme::SEAT_CLASSES[2].letter), "", est.market[2], est.captured[2], theme::SEAT_CLASSES[2].colour},
+      {std::string(theme::SEAT_CLASSES[0].letter), "", est.market[0], est.captured[0], class_colour(0)},
+      {std::string(theme::SEAT_CLASSES[1].letter), "", est.market[1], est.captured[1], class_colour(1)},
+      {std::string(theme::SEAT_CLASSES[2].letter), "", est.market[2], est.captured[2], class_colour(2)},
   };
   art::demand_bars(ui, bars, 150.0f);
 }
@@ -386,9 +385,8 @@ void brief_panel(tk::Ui& ui, uint64_t o, uint64_t d, bool invalid,
   });
 }
 
-void open_row(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uint64_t d, bool valid, bool type_problem,
-              int64_t cost) {
-  RoutesUi& r = state.routes;
+void open_row(tk::Ui& ui, uint64_t o, uint64_t d, bool valid, bool type_problem, int64_t cost,
+              std::optional<Act>& act) {
   const std::string text = open_label(cost);
   hud::GameButton button;
   button.label = text;
@@ -400,15 +398,7 @@ void open_row(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uint64_t 
   constexpr std::string_view NOTE = "Open it anyway, but pick another aircraft type for it.";
   bool note_below = false;
   ui.horizontal([&](tk::Ui& line) {
-    if (button.show(line).clicked) {
-      std::expected<uint32_t, std::string> opened = game.open_route(o, d);
-      const std::optional<uint32_t> id = opened ? std::optional<uint32_t>(*opened) : std::nullopt;
-      if (toast_result(state, std::move(opened), opened_text(o, d))) {
-        r.selected_route = id;
-        r.route_price_edit.reset();
-        r.route_planner_open = false;
-      }
-    }
+    if (button.show(line).clicked) act = Act{Act::OpenRoute{o, d}};
     if (!note) return;
     if (line.available_width() < NOTE_MIN_WIDTH) {
       note_below = true;
@@ -432,7 +422,8 @@ void placeholder(tk::Ui& ui) {
   });
 }
 
-void brief_and_open(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uint64_t d) {
+void brief_and_open(tk::Ui& ui, const GameState& game, const UiState& state, uint64_t o, uint64_t d,
+                    std::optional<Act>& act) {
   const std::optional<std::string_view> type = state.routes.route_plan_type;
   const bool valid = game.validate_route(o, d).has_value();
   const std::vector<std::string> issues = problems(game, o, d, type);
@@ -441,13 +432,13 @@ void brief_and_open(tk::Ui& ui, GameState& game, UiState& state, uint64_t o, uin
   if (type) est = estimate(game, o, d, *type);
   brief_panel(ui, o, d, !valid, issues, est, cost);
   ui.add_space(8.0f);
-  open_row(ui, game, state, o, d, valid, !issues.empty(), cost);
+  open_row(ui, o, d, valid, !issues.empty(), cost, act);
   ui.add_space(8.0f);
 }
 
 }  // namespace
 
-void planner(tk::Ui& ui, GameState& game, UiState& state) {
+std::optional<Act> planner(tk::Ui& ui, const GameState& game, UiState& state) {
   RoutesUi& r = state.routes;
 
   // Origin repair: a base that is gone gives way to the first one.
@@ -455,7 +446,7 @@ void planner(tk::Ui& ui, GameState& game, UiState& state) {
   if (!r.route_plan_origin || std::find(bases.begin(), bases.end(), *r.route_plan_origin) == bases.end()) {
     r.route_plan_origin = bases.empty() ? std::nullopt : std::optional<uint64_t>(bases.front());
   }
-  if (!r.route_plan_origin) return;
+  if (!r.route_plan_origin) return std::nullopt;
 
   // Type repair: until the player picks one, the estimate follows the fleet's priciest type.
   const std::vector<std::string_view> owned = owned_types(game.aircraft);
@@ -477,8 +468,10 @@ void planner(tk::Ui& ui, GameState& game, UiState& state) {
   destination_panel(ui, game, origin, r);
   ui.add_space(10.0f);
 
-  if (r.route_plan_dest) brief_and_open(ui, game, state, origin, *r.route_plan_dest);
+  std::optional<Act> act;
+  if (r.route_plan_dest) brief_and_open(ui, game, state, origin, *r.route_plan_dest, act);
   else placeholder(ui);
+  return act;
 }
 
 }  // namespace ui::routes::plan

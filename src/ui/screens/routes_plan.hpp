@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/state.hpp"
+#include "ui/screens/routes.hpp"
 #include "ui/tk/color.hpp"
 
 namespace ui {
@@ -95,7 +96,8 @@ std::string opened_text(uint64_t origin, uint64_t dest);     // "Route ABC - DEF
 // ---- drawing ----
 
 
-// The whole planner, drawn into the Routes screen's right column.
-void planner(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The whole planner, drawn into the Routes screen's right column; the route
+// to open when its button was clicked.
+std::optional<Act> planner(tk::Ui& ui, const engine::state::GameState& game, UiState& state);
 
 }  // namespace ui::routes::plan

@@ -28,6 +28,7 @@
 
 #include "engine/save_list.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/settings_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -46,47 +47,10 @@ struct Ui;
 namespace ui::settings {
 
 using tk::Color32;
-using FileTime = std::chrono::system_clock::time_point;
-
-enum class Tab : uint8_t { General = 0, Gallery = 1 };
-
-// A request waiting for the player's answer.
-struct Pending {
-  enum class Kind : uint8_t { Load = 0, Delete = 1, NewGame = 2 };
-  Kind kind = Kind::NewGame;
-  std::string slot;  // Load and Delete: the slot name as stored ("slot3")
-
-  static Pending load(std::string_view slot) { return {Kind::Load, std::string(slot)}; }
-  static Pending remove(std::string_view slot) { return {Kind::Delete, std::string(slot)}; }
-  static Pending new_game() { return {Kind::NewGame, {}}; }
-  friend bool operator==(const Pending&, const Pending&) = default;
-};
-
 // The six slots in display order.
 inline constexpr std::array<std::string_view, 6> SLOT_NAMES = {"autosave", "slot1", "slot2", "slot3", "slot4", "slot5"};
 
 }  // namespace ui::settings
-
-namespace ui {
-
-// What the settings screen keeps. Built once at start-up; starting or loading
-// another game keeps the tab and the list (the list follows the save folder).
-struct SettingsUi {
-  std::optional<settings::Pending> pending;    // the question on screen
-  std::vector<engine::save::SaveInfo> saves;   // the save folder as listed, newest first
-  std::optional<settings::FileTime> stamp;     // the folder's time when `saves` was listed
-  settings::Tab tab = settings::Tab::General;
-  bool saves_loaded = false;                   // `saves` was listed at least once
-
-  // Lists the folder, then stamps it, then marks the list loaded.
-  void refresh();
-  // The listed save of the slot (names compare byte for byte); null when none.
-  const engine::save::SaveInfo* info(std::string_view slot) const;
-  // A question asked in one game is not put to the next; tab and list stay.
-  void forget_game() { pending.reset(); }
-};
-
-}  // namespace ui
 
 namespace ui::settings {
 

@@ -48,15 +48,15 @@ constexpr float PLACEHOLDER_INSET = 4.0f;     // above and below the dashed outl
 constexpr float PLACEHOLDER_CUT = 8.0f;
 constexpr float BUTTON_GAP = 6.0f;
 
-constexpr float SLOT_TITLE_SIZE = 12.5f;
+constexpr float SLOT_TITLE_SIZE = theme::TYPE_NOTE;
 constexpr float AGE_SIZE = theme::TYPE_TAG;   // 9.5
 constexpr float NAME_SIZE = 16.5f;
 constexpr float DATE_SIZE = theme::TYPE_NOTE;  // 12.5
 constexpr float CASH_SIZE = theme::TYPE_BODY;  // 15
 constexpr float PLACEHOLDER_SIZE = theme::TYPE_CAPTION;  // 11
 
-constexpr Color32 PLACEHOLDER_DASH = Color32::from_rgba_premultiplied(31, 58, 99, 230);
-constexpr Color32 PLACEHOLDER_TEXT = Color32::from_rgba_premultiplied(114, 130, 157, 204);
+constexpr Color32 PLACEHOLDER_DASH = theme::PANEL_BORDER_90;
+constexpr Color32 PLACEHOLDER_TEXT = theme::TEXT_MUTED_80;
 
 // An option row: hexagon tile, text block, switch.
 constexpr float ROW_GAP = 12.0f;
@@ -83,7 +83,7 @@ constexpr float KEY_ACTION_GAP = 12.0f;       // least room between the caps and
 
 constexpr Color32 KEY_BASE = Color32::from_rgb(24, 45, 77);
 constexpr Color32 KEY_FACE_TOP = Color32::from_rgb(48, 66, 95);
-constexpr Color32 KEY_FACE_BOTTOM = Color32::from_rgb(20, 40, 73);
+constexpr Color32 KEY_FACE_BOTTOM = theme::NAVY_RAISED;
 constexpr Color32 KEY_OUTLINE = Color32::from_rgba_premultiplied(90, 109, 139, 230);
 
 // The path row.
@@ -93,7 +93,7 @@ constexpr float PATH_TEXT_INSET = 10.0f;
 constexpr float PATH_SIZE = theme::TYPE_NOTE;
 constexpr float PATH_BUTTON_ROOM = 48.0f;     // right of the box: the copy button and its gap
 constexpr Color32 PATH_FILL = Color32::from_rgba_premultiplied(4, 10, 25, 230);
-constexpr Color32 PATH_OUTLINE = Color32::from_rgba_premultiplied(31, 58, 99, 230);
+constexpr Color32 PATH_OUTLINE = theme::PANEL_BORDER_90;
 
 // The start-over row.
 constexpr float START_OVER_SIZE = theme::TYPE_BODY_SMALL;  // 14
@@ -131,12 +131,9 @@ Color32 slot_accent(bool autosave, bool filled) {
 }
 
 std::string time_ago(FileTime when, FileTime now) {
-  const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now - when).count();
+  const int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(now - when).count();
   // A time ahead of the clock (set back since) counts as no age at all.
-  if (seconds < 60) return "Just now";
-  if (seconds < 3'600) return fmt::format("{} min ago", seconds / 60);
-  if (seconds < 86'400) return fmt::format("{} h ago", seconds / 3'600);
-  return fmt::format("{} d ago", seconds / 86'400);
+  return engine::fmt_ago(uint64_t(std::max<int64_t>(minutes, 0)), engine::AgoStyle::Worded);
 }
 
 std::string time_ago(FileTime when) { return time_ago(when, std::chrono::system_clock::now()); }

@@ -45,7 +45,7 @@ constexpr float PROFILE_CREST_GAP = 12.0f;
 constexpr float PROFILE_CREST_SIZE = 58.0f;
 constexpr float PROFILE_NAME_GAP = 2.0f;
 constexpr float PROFILE_NAME_SIZE = 20.0f;
-constexpr float FLAGSHIP_SIZE = 13.0f;
+constexpr float FLAGSHIP_SIZE = theme::TYPE_LABEL;
 constexpr float PROFILE_CHIP_GAP = 6.0f;
 constexpr air3d::PictureView PROFILE_VIEW{38.0f, 9.0f, true};
 
@@ -56,8 +56,8 @@ constexpr float GALLERY_FLOOR_ABOVE = 6.0f;   // the floor glow's centre above t
 constexpr float GALLERY_GLOW_HEIGHT = 14.0f;
 constexpr uint32_t GALLERY_GLOW_STEPS = 6;
 constexpr float GALLERY_PICTURE_INSET = 5.0f;
-constexpr float GALLERY_NAME_SIZE = 13.0f;
-constexpr float GALLERY_MAKER_SIZE = 12.0f;
+constexpr float GALLERY_NAME_SIZE = theme::TYPE_LABEL;
+constexpr float GALLERY_MAKER_SIZE = theme::TYPE_SMALL;
 constexpr float GALLERY_CHIP_GAP = 5.0f;
 constexpr Color32 GALLERY_FLOOR = Color32::from_rgba_premultiplied(15, 36, 58, 0);
 constexpr air3d::PictureView GALLERY_VIEW{12.0f, 6.0f, true};

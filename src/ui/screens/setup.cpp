@@ -63,7 +63,7 @@ using tk::Color32;
 using tk::Rect;
 
 namespace {
-constexpr Color32 PIP_UNLIT = Color32::from_rgba_premultiplied(20, 38, 66, 153);      // a size pip not lit
+constexpr Color32 PIP_UNLIT = theme::PANEL_BORDER_60;      // a size pip not lit
 }  // namespace
 
 // ---- the save list ----------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "engine/state.hpp"
 #include "ui/air3d/livery.hpp"
 #include "ui/kit/crest.hpp"
+#include "ui/screens/setup_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/geom.hpp"
@@ -40,36 +41,6 @@ struct Ui;
 struct Painter;
 struct Response;
 }  // namespace tk
-
-// What the start screen keeps. Built once at start-up and never reset, so a
-// return to the start screen shows the form as the player left it.
-struct SetupUi {
-  std::string name = "Horizon Air";
-  std::string code = "HZA";
-  std::string country = "South Africa";
-  std::string country_filter;                   // the country pop-up's search text
-  std::vector<engine::save::SaveInfo> saves;    // as listed on arrival; empty until the list arrives
-  uint64_t home = 0;                            // airport row; 0 is JNB, in the default country
-  std::array<uint8_t, 3> colour = {255, 138, 31};
-  uint8_t difficulty = 1;                       // 0 Easy, 1 Normal, 2 Hard
-  bool launch_attempted = false;                // the player tried to launch; never cleared
-  bool enter_pressed = false;                   // Enter left a name or code field this frame
-  bool saves_listed = false;                    // the list was asked for; the shell clears it on a return
-  // The save list is read off the drawing thread: a damaged or huge file in
-  // the save folder must never hold up a frame. The last listing is the one
-  // the cards wait for; earlier ones still running are let finish.
-  std::vector<std::shared_ptr<setup::SaveListing>> listings;
-  // What lists the saves: engine::save::list_saves when empty (tests put a
-  // slow one here).
-  std::function<std::vector<engine::save::SaveInfo>()> lister;
-
-  // Stores the country and makes its largest airport home (row 0 when the
-  // table has none of it).
-  void set_country(std::string_view c);
-  // The form's airline as the aircraft pictures paint it.
-  air3d::Brand brand() const;
-  void forget_game() {}
-};
 
 }  // namespace ui
 
@@ -132,6 +103,9 @@ inline constexpr std::array<std::array<uint8_t, 3>, 10> LIVERY_PRESETS = {{
 
 inline constexpr uint32_t NAME_LIMIT = engine::setup::NAME_MAX_CHARS;
 inline constexpr uint32_t CODE_LIMIT = engine::setup::CODE_MAX_CHARS;
+// The name field's count against its limit, "11/30", gold once it is full.
+std::string name_counter(std::string_view name);
+tk::Color32 name_counter_colour(std::string_view name);
 
 // The stored code: the first three ASCII letters or digits, upper-cased.
 std::string code_rule(std::string_view typed);
@@ -179,7 +153,11 @@ struct DifficultyLook {
 const DifficultyLook& difficulty_look(uint8_t difficulty);
 engine::state::Difficulty to_difficulty(uint8_t difficulty);
 // The difficulty card's four figures: reputation, demand, costs, loan rate.
+// The loan rate is what the bank offers a new airline at that difficulty
+// ("8.5%"); it moves with reputation, as the card's note under it says.
 std::array<std::string, 4> difficulty_values(uint8_t difficulty);
+inline constexpr std::string_view LOAN_RATE_NOTE = "moves with reputation";
+std::string starting_loan_rate(uint8_t difficulty);
 std::string difficulty_hover(uint8_t difficulty);
 
 // "{city}  ·  {runway} m runway" and the card's hover text; an isolated

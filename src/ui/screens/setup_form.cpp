@@ -8,6 +8,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
+#include "engine/loans.hpp"
 #include "engine/queries.hpp"
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
@@ -41,9 +42,11 @@ using tk::Rect;
 
 namespace {
 constexpr Color32 SWATCH_RING = Color32::from_rgba_premultiplied(153, 153, 153, 153);  // the chosen livery's ring
-constexpr Color32 CODE_ORANGE = Color32::from_rgb(255, 150, 53);                      // an airport card's code
+constexpr Color32 CODE_ORANGE = theme::ORANGE_BRIGHT;                      // an airport card's code
 constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);                    // over an isolated airport
 constexpr Color32 CHIP_BACKING = theme::PANEL_INK;                                     // the night side of the globe
+constexpr float FIGURES_HEIGHT = 80.0f;   // four rows of 17 and the loan rate's note
+constexpr float LOAN_NOTE_BELOW = 13.0f;  // the note's centre under the loan rate's row
 constexpr float COUNTRY_ROW_SIZE = 15.0f;                                              // the country list's text
 const ImVec2 MESSAGE_PAD{6.0f, 3.0f};                                                  // the backing round a refusal
 }  // namespace
@@ -108,13 +111,21 @@ engine::state::GameState::NewGameConfig configuration(const SetupUi& s) {
   return c;
 }
 
+std::string name_counter(std::string_view name) {
+  return fmt::format("{}/{}", engine::text::char_count(name), NAME_LIMIT);
+}
+
+Color32 name_counter_colour(std::string_view name) {
+  return engine::text::char_count(name) >= NAME_LIMIT ? theme::GOLD : theme::TEXT_MUTED;
+}
+
 std::string first_aircraft(uint64_t home, uint8_t difficulty) {
   if (auto starter = engine::setup::starter_options(home, to_difficulty(difficulty))) return std::move(starter->first);
   return std::string(engine::setup::difficulty_figures(to_difficulty(difficulty)).starter);
 }
 
 std::array<std::string, 3> footer_chips(const SetupUi& s) {
-  return {fmt::format("{} capital", fmt::format("R {}", engine::fmt_int(engine::setup::INITIAL_CAPITAL))),
+  return {fmt::format("{} capital", engine::fmt_money_full(engine::setup::INITIAL_CAPITAL)),
           fmt::format("Base {}", data::airports::iata_of(s.home)),
           std::string(data::aircraft::aircraft_type(first_aircraft(s.home, s.difficulty)).name)};
 }
@@ -140,17 +151,26 @@ const DifficultyLook& difficulty_look(uint8_t difficulty) {
   return LOOKS[std::min<std::size_t>(difficulty, 2)];
 }
 
+std::string starting_loan_rate(uint8_t difficulty) {
+  // What the bank quotes a new airline: the difficulty's base rate moved by
+  // the starting reputation, by the bank's own rule.
+  const engine::state::Difficulty d = to_difficulty(difficulty);
+  const double rate = engine::loans::annual_rate(engine::setup::difficulty_figures(d).reputation, d);
+  return engine::fmt_percent(100.0 * rate, 1);
+}
+
 std::array<std::string, 4> difficulty_values(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
   return {fmt::format("{:.0f}", f.reputation), fmt::format("×{:.2f}", f.demand_factor),
-          fmt::format("×{:.2f}", f.fee_factor), engine::fmt_share(f.loan_rate)};
+          fmt::format("×{:.2f}", f.fee_factor), starting_loan_rate(difficulty)};
 }
 
 std::string difficulty_hover(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
-  return fmt::format("{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {}, first aircraft {}",
-                     difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor,
-                     engine::fmt_share(f.loan_rate), data::aircraft::aircraft_type(f.starter).name);
+  return fmt::format(
+      "{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {} ({}), first aircraft {}",
+      difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor, starting_loan_rate(difficulty),
+      LOAN_RATE_NOTE, data::aircraft::aircraft_type(f.starter).name);
 }
 
 std::string airport_line(uint64_t row) {
@@ -255,7 +275,7 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
     const Rect pic = inner.allocate_exact_size({w, std::min(w / 2.7f, 46.0f)}, tk::Sense::hover()).first;
     if (inner.is_rect_visible(pic))
       air3d::widgets::paint_aircraft_q(inner.painter, pic, type, brand, {12.0f, 6.0f, true}, true);
-    const Rect fig = inner.allocate_exact_size({w, 68.0f}, tk::Sense::hover()).first;
+    const Rect fig = inner.allocate_exact_size({w, FIGURES_HEIGHT}, tk::Sense::hover()).first;
     if (inner.is_rect_visible(fig)) {
       static constexpr std::array<std::string_view, 4> CAPTIONS = {"Reputation", "Demand", "Costs", "Loan rate"};
       const std::array<std::string, 4> values = difficulty_values(difficulty);
@@ -266,6 +286,9 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
         inner.painter.text({fig.max.x, y}, tk::Align2::right_center(), values[i], {13.5f, theme::bold()},
                            theme::TEXT_PRIMARY);
       }
+      // The rate is today's offer, not a fixed one.
+      inner.painter.text({fig.max.x, fig.min.y + 8.5f + 17.0f * 3.0f + LOAN_NOTE_BELOW}, tk::Align2::right_center(),
+                         LOAN_RATE_NOTE, {theme::TYPE_CAPTION, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     }
     inner.add_space(3.0f);
     inner.label(tk::RichText(type.name)
@@ -280,6 +303,17 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
 // ---- the form -------------------------------------------------------------
 
 namespace {
+
+// The editor puts back the text it started with when Esc lets it go; the
+// player means to leave the field as it shows, deletions included.
+template <typename Field>
+tk::Response kept_on_escape(tk::Ui& ui, std::string& text, Field&& field) {
+  const std::string shown = text;
+  const bool escape = tk::key_pressed(*ui.ctx, tk::Key::Escape);
+  const tk::Response r = field();
+  if (escape && r.lost_focus) text = shown;
+  return r;
+}
 
 // The identity panel's content; true when Enter left the name or code field.
 bool identity(tk::Ui& ui, SetupUi& s) {
@@ -298,12 +332,20 @@ bool identity(tk::Ui& ui, SetupUi& s) {
           const Rect cell = caps.allocate_exact_size({width, 14.0f}, tk::Sense::hover()).first;
           hud::paint_caps(caps.painter, cell.min.x, cell.center().y, tk::Align2::left_center(), text, 10.5f,
                           theme::semibold(), theme::TEXT_MUTED);
+          // The name stops at its limit: the count says so before it does.
+          if (text == "Airline name")
+            caps.painter.text({cell.max.x, cell.center().y}, tk::Align2::right_center(), name_counter(s.name),
+                              {theme::TYPE_CAPTION, theme::semibold()}, name_counter_colour(s.name));
         }
       });
       col.horizontal([&](tk::Ui& fields) {
         fields.spacing.item_spacing.x = 10.0f;
-        const tk::Response name = hud::text_field(fields, s.name, "Horizon Air", w1, 17.0f, NAME_LIMIT);
-        const tk::Response code = hud::text_field(fields, s.code, "HZA", w2, 17.0f, CODE_LIMIT, code_char);
+        const tk::Response name = kept_on_escape(fields, s.name, [&] {
+          return hud::text_field(fields, s.name, "Horizon Air", w1, 17.0f, NAME_LIMIT);
+        });
+        const tk::Response code = kept_on_escape(fields, s.code, [&] {
+          return hud::text_field(fields, s.code, "HZA", w2, 17.0f, CODE_LIMIT, code_char);
+        });
         const bool enter_now = tk::key_pressed(*fields.ctx, tk::Key::Enter) ||
                                tk::key_pressed(*fields.ctx, tk::Key::KeypadEnter);
         enter = (name.lost_focus || code.lost_focus) && enter_now;
@@ -351,8 +393,9 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   const float content_w = std::max(width - 20.0f, 40.0f);
   tk::popup_below(ctx, popup, anchor, {.min_width = width}, [&](tk::Ui& pop) {
     pop.set_min_width(content_w);
-    const tk::Response search =
-        hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100, nullptr, opening);
+    const tk::Response search = kept_on_escape(pop, s.country_filter, [&] {
+      return hud::text_field(pop, s.country_filter, "Search countries…", content_w, 14.0f, 100, nullptr, opening);
+    });
     const bool enter = search.lost_focus && (tk::key_pressed(ctx, tk::Key::Enter) ||
                                              tk::key_pressed(ctx, tk::Key::KeypadEnter));
     const std::vector<std::string_view> matches = matching_countries(countries, s.country_filter);

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "data/aircraft.hpp"
+#include "engine/num.hpp"
 #include "engine/rng.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/theme.hpp"
@@ -27,6 +28,7 @@ namespace ui::setup {
 namespace {
 
 using tk::Color32;
+using engine::num::clamp01;
 using tk::Rect;
 
 constexpr uint64_t HERO_SEED = 0x4841'4C43'5952'4131ULL;
@@ -34,7 +36,7 @@ constexpr double TAU = 2.0 * std::numbers::pi;
 
 // Sky: four bands of two vertices, top to bottom.
 constexpr std::array<float, 4> SKY_Y = {0.0f, 0.4f, 0.7f, 1.0f};
-constexpr std::array<Color32, 4> SKY = {Color32::from_rgb(3, 8, 22), Color32::from_rgb(8, 25, 74),
+constexpr std::array<Color32, 4> SKY = {theme::NIGHT_SKY, Color32::from_rgb(8, 25, 74),
                                         Color32::from_rgb(20, 42, 102), Color32::from_rgb(43, 44, 99)};
 
 constexpr int STARS = 170;
@@ -59,7 +61,7 @@ constexpr Color32 LIGHT_HALO = Color32::from_rgb(255, 180, 90);
 
 constexpr int MAX_ARCS = 4;
 constexpr int ARC_POINTS = 49;
-constexpr std::array<Color32, 2> ARC_COLOURS = {Color32::from_rgb(255, 162, 76), Color32::from_rgb(127, 196, 255)};
+constexpr std::array<Color32, 2> ARC_COLOURS = {Color32::from_rgb(255, 162, 76), theme::BLUE_PALE};
 
 constexpr std::string_view HERO_TYPE = "A359";
 constexpr Color32 TAGLINE = Color32::from_rgba_premultiplied(179, 194, 217, 0);
@@ -71,8 +73,6 @@ Color32 times(Color32 c, double k) {
   auto ch = [&](uint8_t v) { return uint8_t(std::clamp(std::lround(double(v) * k), 0L, 255L)); };
   return Color32::from_rgba_premultiplied(ch(c.r), ch(c.g), ch(c.b), 0);
 }
-
-float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 
 void add_line(std::vector<tk::Shape>& out, std::vector<ImVec2> points, float width, Color32 colour) {
   if (points.size() >= 2) out.push_back(tk::line(std::move(points), {width, colour}));
@@ -249,8 +249,8 @@ CityLights city_lights(std::vector<tk::Shape>& out, HeroDraws& d, const HeroGeom
       const double flicker = 0.75 + 0.25 * std::sin(0.31 * px + 1.7 * time);
       const double strength = d.u(0.35, 0.95);
       const ImVec2 at{float(px), float(py)};
-      if (size > 1.5) out.push_back(tk::circle_filled(at, float(2.6 * size), times(LIGHT_HALO, clamp01(0.07 * flicker))));
-      out.push_back(tk::circle_filled(at, float(size), times(colour, clamp01(flicker * strength))));
+      if (size > 1.5) out.push_back(tk::circle_filled(at, float(2.6 * size), times(LIGHT_HALO, clamp01(float(0.07 * flicker)))));
+      out.push_back(tk::circle_filled(at, float(size), times(colour, clamp01(float(flicker * strength)))));
       ++lights.kept;
     }
   }

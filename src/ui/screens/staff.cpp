@@ -46,7 +46,7 @@ constexpr float ROSTER_END_GAP = 6.0f;
 
 // The payroll panel.
 constexpr float SUMMARY_SPACING = 18.0f;
-constexpr float SUMMARY_CAPTION = 10.5f;
+constexpr float SUMMARY_CAPTION = theme::TYPE_CAPTION_SMALL;
 constexpr float SUMMARY_FIGURE = 32.0f;
 constexpr float SEPARATOR_ROOM = 13.0f;  // 6 on each side of a 1-point line
 constexpr float SEPARATOR_HEIGHT = 54.0f;
@@ -72,8 +72,8 @@ constexpr uint8_t BADGE_FILL_ALPHA = 56;
 constexpr float BADGE_OUTLINE = 1.5f;
 constexpr float BADGE_ICON = 20.0f;
 constexpr float BADGE_ICON_LIGHTEN = 0.35f;
-constexpr float NAME_SIZE = 16.0f;
-constexpr float NOTE_SIZE = 12.0f;
+constexpr float NAME_SIZE = theme::TYPE_VALUE;
+constexpr float NOTE_SIZE = theme::TYPE_SMALL;
 
 // Head-count cell: the figure steps down through these sizes until it fits.
 constexpr float CELL_CAPTION = 10.0f;
@@ -102,7 +102,7 @@ constexpr float GAUGE_SIZE = 58.0f;
 // Training cell.
 constexpr float TRAINING_BAR_WIDTH = 130.0f;
 constexpr float TRAINING_BAR_HEIGHT = 10.0f;
-constexpr float TRAINING_IDLE_SIZE = 14.0f;
+constexpr float TRAINING_IDLE_SIZE = theme::TYPE_BODY_SMALL;
 constexpr uint32_t COURSE_DAYS = 7;
 
 const std::array<GroupLook, GROUP_COUNT> LOOKS = {{
@@ -191,11 +191,6 @@ DutyDots duty_dots(uint32_t count, uint32_t on_duty, float strip_width) {
 
 std::string duty_line(uint32_t on_duty, uint32_t free) {
   return fmt::format("{} on duty · {} free", engine::fmt_int(on_duty), engine::fmt_int(free));
-}
-
-std::string training_left_text(uint64_t minutes_left) {
-  const uint64_t day = engine::time::MINUTES_PER_DAY;
-  return fmt::format("{}d {}h left", minutes_left / day, (minutes_left % day) / 60);
 }
 
 float training_fraction(uint64_t minutes_left) {
@@ -438,7 +433,7 @@ void training_cell(tk::Ui& ui, const CardFrame& f) {
     ui.horizontal([&](tk::Ui& row) { hud::chip(row, "In training", theme::ACCENT_ORANGE, true); });
     hud::progress_bar(ui, training_fraction(left), theme::ACCENT_ORANGE,
                       std::min(ui.available_width(), TRAINING_BAR_WIDTH), TRAINING_BAR_HEIGHT);
-    ui.label(tk::RichText(training_left_text(left)).with_size(NOTE_SIZE).with_color(theme::TEXT_MUTED));
+    ui.label(tk::RichText(engine::fmt_time_left(left)).with_size(NOTE_SIZE).with_color(theme::TEXT_MUTED));
   } else {
     ui.label(tk::RichText(std::string(training_idle_text(f.view.experience)))
                  .with_size(TRAINING_IDLE_SIZE)

@@ -89,8 +89,6 @@ DutyDots duty_dots(uint32_t count, uint32_t on_duty, float strip_width);
 // "1,222 on duty · 446 free": the counts grouped as every other count.
 std::string duty_line(uint32_t on_duty, uint32_t free);
 
-// "3d 4h left" for minutes left of a course.
-std::string training_left_text(uint64_t minutes_left);
 // The course's fill: 1 - left / a week, held to 0..1.
 float training_fraction(uint64_t minutes_left);
 // "Idle" or "Maxed out" (experience 100 or more) while no course runs.

@@ -68,12 +68,12 @@ constexpr float PANELS_GAP = 10.0f;
 
 // The chart.
 constexpr float CHART_CLIP_GROW = 6.0f;
-constexpr float CHART_TITLE_SIZE = 11.0f;
-constexpr float CHART_VALUE_SIZE = 15.0f;
+constexpr float CHART_TITLE_SIZE = theme::TYPE_CAPTION;
+constexpr float CHART_VALUE_SIZE = theme::TYPE_BODY;
 constexpr float PLOT_TOP = 24.0f;
 constexpr float PLOT_BOTTOM = 2.0f;
-const tk::Color32 GRID_LINE = tk::Color32::from_rgba_premultiplied(12, 22, 39, 89);
-constexpr float EMPTY_TEXT_SIZE = 12.0f;
+const tk::Color32 GRID_LINE = theme::PANEL_BORDER_35;
+constexpr float EMPTY_TEXT_SIZE = theme::TYPE_SMALL;
 constexpr std::string_view COLLECTING = "Collecting data...";
 constexpr double FLAT_WIDEN = 1.0;
 constexpr double RANGE_PAD = 0.12;
@@ -102,7 +102,7 @@ constexpr float BOX_BELOW_TOP = 8.0f;
 const tk::Color32 BOX_FILL = tk::Color32::from_rgba_premultiplied(7, 18, 40, 235);
 constexpr float BOX_OUTLINE_SHADE = 0.7f;
 constexpr uint8_t BOX_OUTLINE_ALPHA = 179;
-constexpr float BOX_TEXT_SIZE = 12.0f;
+constexpr float BOX_TEXT_SIZE = theme::TYPE_SMALL;
 
 // The service record.
 constexpr float GAUGE_SIZE = 52.0f;
@@ -111,10 +111,10 @@ constexpr float CLASS_GAP_COMPACT = 4.0f;
 constexpr float CLASS_GAP = 8.0f;
 constexpr float CLASS_BAR_HEIGHT = 10.0f;
 constexpr float CLASS_BAR_ROUNDING = 3.0f;
-const tk::Color32 CLASS_BAR_TRACK = tk::Color32::from_rgba_premultiplied(17, 32, 55, 128);
-constexpr float CLASS_LINE_SIZE = 11.0f;
+const tk::Color32 CLASS_BAR_TRACK = theme::PANEL_BORDER_50;
+constexpr float CLASS_LINE_SIZE = theme::TYPE_CAPTION;
 const ImVec2 CLASS_NAME_CELL{70.0f, 16.0f};
-constexpr float CLASS_TEXT_SIZE = 12.0f;
+constexpr float CLASS_TEXT_SIZE = theme::TYPE_SMALL;
 constexpr float CLASS_ROW_BAR_HEIGHT = 8.0f;
 constexpr float CLASS_COUNT_MIN_WIDTH = 40.0f;  // the count column, at least
 
@@ -167,6 +167,8 @@ float chart_height(float panel, std::size_t rows) {
 
 std::string whole_text(double v) { return engine::fmt_int(whole(v)); }
 std::string money_text(double v) { return engine::fmt_money(whole(v)); }
+// The record starts at nothing: a dash until a day has made a profit.
+std::string best_day_text(double v) { return whole(v) > 0 ? money_text(v) : std::string("—"); }
 std::string percent_text(double v) { return engine::fmt_percent(v); }
 std::string tenths_text(double v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0); }
 
@@ -187,7 +189,7 @@ std::array<Kpi, 6> kpis(const engine::state::Stats& s) {
       {"Cargo (t)", double(s.cargo_kg) / 1000.0, Icon::Cargo, theme::GOLD, whole_text},
       {"Distance (km)", s.distance_km, Icon::WorldMap, theme::ACCENT_BLUE, whole_text},
       {"Lifetime revenue", double(s.revenue), Icon::Finance, theme::POSITIVE_GREEN, money_text},
-      {"Best day profit", double(s.best_day_profit), Icon::Trophy, theme::GOLD, money_text},
+      {"Best day profit", double(s.best_day_profit), Icon::Trophy, theme::GOLD, best_day_text},
   }};
 }
 

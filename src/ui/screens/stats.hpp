@@ -18,6 +18,7 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/screens/stats_ui.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -30,16 +31,6 @@ struct UiState;
 namespace tk {
 struct Ui;
 }
-
-// Statistics selections: plain bytes that name no game, so they carry over
-// into the next game.
-struct StatsUi {
-  uint8_t board_tab = 0;   // leaderboard: 0 routes, 1 aircraft
-  uint8_t board_sort = 0;  // 0 profit, 1 revenue, 2 volume
-  uint8_t range = 1;       // 0 14 days, 1 30 days, 2 all
-
-  void forget_game() {}
-};
 
 }  // namespace ui
 
@@ -78,6 +69,7 @@ using Formatter = std::string (*)(double);
 std::string whole_text(double v);
 // Short money, cut toward zero (NaN 0).
 std::string money_text(double v);
+std::string best_day_text(double v);  // "—" until a day made a profit
 // A percentage rounded to a whole number.
 std::string percent_text(double v);
 // One decimal.

@@ -42,7 +42,7 @@ constexpr float BOARD_MIN_HEIGHT = 60.0f;
 constexpr float RANK_CELL = 28.0f;
 constexpr float RANK_RADIUS = 13.0f;
 constexpr float RANK_OUTLINE = 1.3f;
-constexpr float RANK_TEXT_SIZE = 12.5f;
+constexpr float RANK_TEXT_SIZE = theme::TYPE_NOTE;
 constexpr float PODIUM_FILL = 0.3f;  // ranks 1 to 3
 constexpr float FIELD_FILL = 0.1f;   // the rest
 const ImVec2 NAME_CELL{250.0f, 34.0f};
@@ -50,18 +50,18 @@ const ImVec2 NAME_CELL{250.0f, 34.0f};
 // table's scroll bar shows), the name cell gives way down to this, so that
 // no figure is cut off at the right; its texts are cut to fit instead.
 constexpr float NAME_MIN_WIDTH = 150.0f;
-constexpr float TITLE_SIZE = 15.0f;
+constexpr float TITLE_SIZE = theme::TYPE_BODY;
 constexpr float SUB_SIZE = 11.5f;
 constexpr float BAR_MIN_WIDTH = 40.0f;
 constexpr float BAR_ROOM = 24.0f;  // left after the bar for the spacing of the value cells
 constexpr float BAR_HEIGHT = 8.0f;
 constexpr float VALUE_CELL_HEIGHT = 34.0f;
-constexpr float VALUE_SIZE = 14.0f;
-constexpr float HEADING_SIZE = 9.5f;
-const tk::Color32 HEADING_COLOUR = tk::Color32::from_rgba_premultiplied(114, 130, 157, 204);
+constexpr float VALUE_SIZE = theme::TYPE_BODY_SMALL;
+constexpr float HEADING_SIZE = theme::TYPE_TAG;
+const tk::Color32 HEADING_COLOUR = theme::TEXT_MUTED_80;
 
 constexpr float EMPTY_SPACE = 30.0f;
-constexpr float EMPTY_SIZE = 13.0f;
+constexpr float EMPTY_SIZE = theme::TYPE_LABEL;
 constexpr std::string_view NOTHING_FLOWN = "Nothing flown yet";
 
 constexpr std::string_view NO_ON_TIME = "–";

@@ -1,8 +1,5 @@
 #include "ui/shell/app.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -16,7 +16,7 @@ namespace ui::dialogs {
 namespace {
 
 constexpr float PADDING = 18.0f;
-constexpr float BODY_SIZE = 15.0f;
+constexpr float BODY_SIZE = theme::TYPE_BODY;
 constexpr float FIRST_GUESS_HEIGHT = 200.0f;
 constexpr uint8_t BACKDROP_ALPHA = 165;
 

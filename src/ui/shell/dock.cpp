@@ -25,7 +25,7 @@ using tk::Rect;
 
 constexpr Color32 DOCK_FILL = Color32::from_rgb(15, 31, 61);
 constexpr Color32 ACTIVE_FILL = theme::FRAME_BLUE;
-constexpr Color32 HOVER_FILL = Color32::from_rgb(20, 40, 73);
+constexpr Color32 HOVER_FILL = theme::NAVY_RAISED;
 constexpr Color32 IDLE_CONTENT = Color32::from_rgb(188, 201, 222);
 constexpr float FLOAT_FILL_OPACITY = 235.0f / 255.0f;
 constexpr float FLOAT_ROUNDING = 10.0f;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/design.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/geom.hpp"
@@ -32,7 +33,7 @@ inline constexpr float BAR_CELL_HEIGHT = 50.0f;
 inline constexpr float MAX_BUTTON_WIDTH = 110.0f;
 // Label sizes tried in turn; the fallback when even the smallest is too wide.
 inline constexpr float LABEL_SIZES[] = {12.0f, 11.5f, 11.0f, 10.5f, 10.0f};
-inline constexpr float LABEL_SIZE_FALLBACK = 9.5f;
+inline constexpr float LABEL_SIZE_FALLBACK = theme::TYPE_TAG;
 
 // The floating dock: square buttons in a rounded strip 66 points above the
 // central area's bottom.

@@ -41,7 +41,7 @@ constexpr std::array<CategoryInfo, 10> CATEGORIES = {{
 
 constexpr tk::Color32 UNREAD_TEXT = tk::Color32::from_rgb(205, 216, 232);
 // TEXT_MUTED at 60 %, premultiplied.
-constexpr tk::Color32 EMPTY_ICON = tk::Color32::from_rgba_premultiplied(86, 98, 118, 153);
+constexpr tk::Color32 EMPTY_ICON = theme::TEXT_MUTED_60;
 constexpr float BUTTON_HEIGHT = 26.0f;
 
 hud::GameButton header_button(Icon icon, bool enabled) {

@@ -29,7 +29,7 @@ namespace {
 constexpr float APPEAR_SECONDS = 0.35f;
 constexpr float LEAVE_SECONDS = 0.4f;
 constexpr float TEXT_WRAP = 276.0f;
-constexpr float TEXT_SIZE = 14.0f;
+constexpr float TEXT_SIZE = theme::TYPE_BODY_SMALL;
 constexpr float TEXT_X = 58.0f;
 constexpr float TEXT_Y = 13.0f;
 constexpr float TITLE_ROW = 20.0f;

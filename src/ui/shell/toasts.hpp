@@ -125,6 +125,16 @@ bool toast_result(UiState& ui, std::optional<std::string> refusal, S&& success) 
                       std::forward<S>(success));
 }
 
+// The same for an operation whose success the game announces itself (its
+// notification becomes a toast): a refusal is shown unchanged, a success adds
+// nothing. Returns whether it succeeded.
+template <typename T>
+bool toast_result(UiState& ui, std::expected<T, std::string> result) {
+  if (result) return true;
+  toasts::push_toast(ui, engine::state::NoteLevel::Warning, std::string(), std::move(result.error()));
+  return false;
+}
+
 // Queues a banner (kind CELEBRATION_LEVEL_UP or CELEBRATION_ACHIEVEMENT);
 // a fourth waiting one drops the oldest.
 void celebrate(UiState& ui, uint8_t kind, std::string_view title, std::string text);

@@ -18,6 +18,8 @@ using tk::Rect;
 namespace {
 constexpr Color32 BAND_TOP = Color32::from_rgba_premultiplied(12, 29, 61, 242);
 constexpr Color32 BAND_BOTTOM = Color32::from_rgba_premultiplied(7, 17, 39, 237);
+constexpr Color32 TOP_LINE_LEFT = Color32::from_additive_luminance(20);  // the light along the band's top edge
+constexpr Color32 TOP_LINE_RIGHT = Color32::from_additive_luminance(5);
 
 // The band's own look, painted before anything else of the bar.
 void paint_band(tk::Ui& ui, const Rect& b) {
@@ -26,7 +28,7 @@ void paint_band(tk::Ui& ui, const Rect& b) {
   p.add(hud::gradient_poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, BAND_TOP,
                            BAND_BOTTOM, false));
   p.add(hud::gradient_hline(x0, x1, y0 + 0.5f, 1.0f,
-                            {{0.0f, Color32::from_additive_luminance(20)}, {1.0f, Color32::from_additive_luminance(5)}}));
+                            {{0.0f, TOP_LINE_LEFT}, {1.0f, TOP_LINE_RIGHT}}));
   p.add(hud::gradient_hline(x0, x1, y1 - 0.75f, 1.5f,
                             {{0.0f, hud::tint(theme::ACCENT_ORANGE, 0.95f)},
                              {0.14f, hud::tint(theme::ACCENT_ORANGE, 0.55f)},

@@ -150,6 +150,8 @@ tk::Rect reputation(tk::Ui& row, const GameState& game, bool short_texts);
 
 // The cash figure's animation id (kept between frames).
 tk::Id cash_id();
+// "Cash balance R 1,234", a debt in the money format: "Cash balance -R 1,234".
+std::string cash_hover(int64_t cash);
 // Text colour of the figure: red below zero, pulled toward the flash colour.
 tk::Color32 cash_colour(int64_t cash, float flash);
 float cash_width(const tk::Painter& p, const GameState& game);

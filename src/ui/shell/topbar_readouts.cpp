@@ -32,8 +32,8 @@ using tk::Rect;
 namespace {
 
 constexpr float NAME_SIZE = 18.0f;
-constexpr float SUB_SIZE = 11.0f;
-constexpr float CAPTION_SIZE = 10.5f;
+constexpr float SUB_SIZE = theme::TYPE_CAPTION;
+constexpr float CAPTION_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float MIN_NAME_LIMIT = 80.0f;
 constexpr float CASH_SIZE = 25.0f;
 constexpr Color32 BADGE_OUTLINE = Color32::from_rgb(246, 152, 149);  // the unread badge's edge
@@ -270,9 +270,11 @@ Rect cash(tk::Ui& row, const GameState& game) {
     }
     p.text(at, tk::Align2::left_center(), shown_text, font, cash_colour(game.cash, flash));
   }
-  r.on_hover_text(fmt::format("Cash balance R {}", engine::fmt_int(game.cash)));
+  r.on_hover_text(cash_hover(game.cash));
   return r.rect;
 }
+
+std::string cash_hover(int64_t cash) { return fmt::format("Cash balance {}", engine::fmt_money_full(cash)); }
 
 // ---- fuel ----
 

@@ -28,7 +28,7 @@ using tk::Rect;
 namespace {
 
 constexpr float DIGIT_SIZE = 25.0f;
-constexpr float DATE_SIZE = 10.5f;
+constexpr float DATE_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float PAUSED_CHIP_ROOM = 74.0f;
 constexpr float SPEED_HEIGHT = 38.0f;
 constexpr float SKIP_HEIGHT = 36.0f;

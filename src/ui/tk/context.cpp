@@ -26,6 +26,12 @@ ImGuiContext* make_current(Context& ctx) {
   return prev;
 }
 
+float display_pixels_per_point(const Context& ctx) {
+  if (ctx.imgui == nullptr) return 1.0f;
+  const float s = ctx.imgui->IO.DisplayFramebufferScale.x;
+  return std::isfinite(s) && s > 0.0f ? s : 1.0f;
+}
+
 std::unique_ptr<Context> create_context(ContextOptions options) {
   auto ctx = std::make_unique<Context>();
   ctx->fonts.share = options.share_fonts;

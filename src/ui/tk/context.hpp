@@ -184,4 +184,8 @@ Painter layer_painter(Context& ctx, Layer layer);
 // Makes ctx's ImGui context current; returns the one that was.
 ImGuiContext* make_current(Context& ctx);
 
+// Framebuffer pixels per point of the frame's display (1 without a display,
+// or where it reports no usable scale).
+float display_pixels_per_point(const Context& ctx);
+
 }  // namespace ui::tk

@@ -89,6 +89,206 @@ void place_after_parent(ImGuiContext& g, ImGuiWindow* child) {
 
 }  // namespace
 
+// ---- scroll_begin's steps ----
+
+namespace {
+
+// The most an area may take: the width left in the parent, and a height of
+// its own cap or what shows of the parent. Inside an area that scrolls
+// vertically the parent's bottom is only where its first screenful ends.
+// Capped there, an area near it would be squeezed for good (what it lays out
+// below is cut, its bar drawn over the rest), so there an area keeps to its
+// own cap: one that does not scroll vertically and shrinks to its content
+// shows all of it and the parent scrolls to it; one with a cap of its own
+// takes up to that cap. Without a cap, an area that fills the space, or a
+// vertical one, still ends where the parent's screenful does (its content
+// sizes itself to what shows).
+ImVec2 area_max_size(const Ui& parent, const Rect& avail, const ScrollOptions& opts) {
+  const float own_cap = opts.max_height > 0.0f ? opts.max_height : 0.0f;
+  const bool open_below = parent_scrolls_down(parent);
+  float max_h = std::min(avail.height(), own_cap);
+  if (open_below && !opts.vertical) max_h = own_cap;
+  if (open_below && opts.vertical && std::isfinite(own_cap)) max_h = own_cap;
+  return ImVec2(avail.width(), max_h);
+}
+
+// The area's size: on a shrinking axis it fits last frame's content (it asks
+// for another frame when the content changed size); `page` is what shows of
+// the parent, the height of an uncapped area until its content is known.
+ImVec2 area_size(const ScrollOptions& opts, ImVec2 max, float page, const std::optional<ImVec2>& last, float bar) {
+  const bool known = last.has_value();
+  const ImVec2 content = known ? *last : ImVec2(0, 0);
+  float w = max.x;
+  float h = max.y;
+  for (int pass = 0; pass < 2; ++pass) {
+    // A bar on one axis takes room from the other; two passes settle it.
+    const bool bar_y = opts.vertical && known && content.y > h + 0.5f;
+    const bool bar_x = opts.horizontal && known && content.x > w - (bar_y ? bar : 0.0f) + 0.5f;
+    w = opts.auto_shrink_width && known ? std::min(max.x, content.x + (bar_y ? bar : 0.0f)) : max.x;
+    const float needs = content.y + (bar_x ? bar : 0.0f);
+    const float fill = std::isfinite(max.y) ? max.y : std::min(page, max.y);
+    h = opts.auto_shrink_height && known ? std::min(max.y, needs) : fill;
+  }
+  w = std::max(finite_or(w, known ? content.x : 0.0f), 0.0f);
+  h = std::max(finite_or(h, known ? content.y : 0.0f), 0.0f);
+  return ImVec2(w, h);
+}
+
+// At the next place in the parent; right-to-left and bottom-up layouts fill
+// from their far edge.
+Rect area_rect(const Ui& parent, const Rect& avail, ImVec2 size) {
+  Rect outer = Rect::from_min_size(avail.min, size);
+  if (parent.layout.main_dir == Direction::RightToLeft && std::isfinite(avail.max.x))
+    outer = outer.translate(ImVec2(avail.width() - size.x, 0));
+  if (parent.layout.main_dir == Direction::BottomUp && std::isfinite(avail.max.y))
+    outer = outer.translate(ImVec2(0, avail.height() - size.y));
+  return outer;
+}
+
+// What the content draws through: the part shown and its painter.
+struct AreaView {
+  ImVec2 visible;
+  Painter painter;
+};
+
+// The wheel over an area that only scrolls sideways moves it sideways.
+void wheel_sideways(const ImGuiContext& g, ScrollMemory& mem, const ScrollOpen& open, const ScrollOptions& opts) {
+  if (mem.window != nullptr && mem.parent == open.parent_window && opts.horizontal && !opts.vertical &&
+      g.HoveredWindow == mem.window && g.IO.MouseWheel != 0.0f && !g.IO.KeyShift && !g.IO.KeyCtrl) {
+    const float step = std::floor(std::min(5.0f * g.FontSize, mem.window->InnerRect.GetWidth() * 0.67f));
+    mem.request = ImVec2(mem.window->Scroll.x - g.IO.MouseWheel * step, mem.window->Scroll.y);
+  }
+}
+
+// Begins the area's ImGui window: a child of the window the parent draws
+// into, or a window of its own on a screen layer (behind the windows for the
+// background layer, in front for the foreground), kept in display order.
+ImGuiWindow* begin_area_window(ImGuiContext& g, ScrollOpen& open, const ScrollOptions& opts, const Painter& painter,
+                               ImVec2 size) {
+  ImGuiWindow* const cur = g.CurrentWindow;
+  const bool child = open.parent_window != nullptr;
+  ImGuiWindowFlags flags = AREA_FLAGS;
+  if (opts.horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
+  if (!opts.vertical && !opts.horizontal) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
+  // The scroll bars fade with the region.
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, g.Style.Alpha * std::clamp(painter.opacity, 0.0f, 1.0f));
+  bool back = false;
+  if (child) {
+    // The child starts at the area's corner; the parent's own cursor is put
+    // back afterwards so the area does not count as content of the parent.
+    open.parent_cursor = cur->DC.CursorPos;
+    open.parent_cursor_max = cur->DC.CursorMaxPos;
+    open.parent_ideal_max = cur->DC.IdealMaxPos;
+    ImGui::SetCursorScreenPos(open.outer.min);
+    ImGui::BeginChild(ImGuiID(open.id.imgui_id()), size, false, flags);
+  } else {
+    const auto* vp = static_cast<const ImGuiViewportP*>(g.Viewports[0]);
+    back = painter.list == vp->DrawLists[0];
+    ImGui::SetNextWindowPos(open.outer.min);
+    ImGui::SetNextWindowSize(size);
+    const std::string name =
+        fmt::format("{}{:016x}", back ? scroll_detail::BACK_PREFIX : scroll_detail::FRONT_PREFIX, open.id.value);
+    ImGui::Begin(name.c_str(), nullptr, flags | (ImGuiWindowFlags_NoDecoration & ~ImGuiWindowFlags_NoScrollbar));
+  }
+  ImGui::PopStyleVar(7);
+  ImGuiWindow* const win = g.CurrentWindow;
+  if (child) {
+    place_after_parent(g, win);
+  } else if (back) {
+    ImGui::BringWindowToDisplayBack(win);
+  } else {
+    ImGui::BringWindowToDisplayFront(win);
+  }
+  return win;
+}
+
+// The area as an ImGui window, which scrolls, clips and draws the bars.
+AreaView open_window(Context& ctx, ScrollMemory& mem, ScrollOpen& open, const ScrollOptions& opts, Painter painter,
+                     ImVec2 size) {
+  ImGuiContext* const prev = make_current(ctx);
+  ImGuiContext& g = *ctx.imgui;
+  ImGuiWindow* const cur = g.CurrentWindow;
+  const bool child = cur != nullptr && painter.list != nullptr && cur->DrawList == painter.list;
+  open.parent_window = child ? cur : nullptr;
+
+  wheel_sideways(g, mem, open, opts);
+  // A requested offset goes to the window before it begins, so it shows this frame.
+  const bool same_window = mem.window != nullptr && mem.parent == open.parent_window;
+  if (mem.request && same_window) {
+    ImGui::SetScrollX(mem.window, std::max(mem.request->x, 0.0f));
+    ImGui::SetScrollY(mem.window, std::max(mem.request->y, 0.0f));
+  }
+  ImGuiWindow* const win = begin_area_window(g, open, opts, painter, size);
+  if (mem.request && !same_window) {
+    // A window new to this frame scrolls from the next one on.
+    ImGui::SetScrollX(win, std::max(mem.request->x, 0.0f));
+    ImGui::SetScrollY(win, std::max(mem.request->y, 0.0f));
+  } else {
+    mem.request.reset();
+  }
+  mem.window = win;
+  mem.parent = open.parent_window;
+  temp_insert(ctx, scrolls_down_key(win), opts.vertical);
+  mem.offset = win->Scroll;
+  open.window = true;
+
+  const Rect inner_rect = Rect::from_min_max(win->InnerRect.Min, win->InnerRect.Max);
+  const Rect clip = Rect::from_min_max(win->InnerClipRect.Min, win->InnerClipRect.Max);
+  painter.list = win->DrawList;
+  painter = painter.with_clip_rect(clip.intersect(inner_rect));
+  open.origin = inner_rect.min - win->Scroll;
+  if (prev != nullptr && prev != ctx.imgui) ImGui::SetCurrentContext(prev);
+  return {inner_rect.size(), painter};
+}
+
+// With nothing to draw into, or no room, the area only lays out its content:
+// at the remembered offset, inside where the bars would be.
+AreaView measure_only(ScrollMemory& mem, ScrollOpen& open, const ScrollOptions& opts, const Painter& painter,
+                      ImVec2 size, float bar) {
+  const bool known = mem.content.has_value();
+  const ImVec2 content = known ? *mem.content : ImVec2(0, 0);
+  const bool bar_y = opts.vertical && known && content.y > size.y + 0.5f;
+  const bool bar_x = opts.horizontal && known && content.x > size.x + 0.5f;
+  const ImVec2 visible(std::max(size.x - (bar_y ? bar : 0.0f), 0.0f), std::max(size.y - (bar_x ? bar : 0.0f), 0.0f));
+  ImVec2 off = mem.offset;
+  if (known) {
+    off.x = std::clamp(off.x, 0.0f, std::max(content.x - visible.x, 0.0f));
+    off.y = std::clamp(off.y, 0.0f, std::max(content.y - visible.y, 0.0f));
+  }
+  if (!opts.horizontal) off.x = 0.0f;
+  if (!opts.vertical) off.y = 0.0f;
+  mem.offset = off;  // a request stays for the window to take up
+  open.origin = open.outer.min - off;
+  return {visible, painter.with_clip_rect(Rect::from_min_size(open.outer.min, visible))};
+}
+
+// The content's region is the visible part: the content tries to keep within
+// it (text wraps at its width, fill-the-space widgets fill what shows) and
+// what grows past it is scrolled to. It lays out as the parent does, but from
+// the origin on a scrolled axis (what overflows past the origin could not be
+// reached).
+Ui content_ui(const Ui& parent, const ScrollOpen& open, const ScrollOptions& opts, const Painter& painter) {
+  const Rect content_rect = Rect::from_min_size(open.origin, open.visible);
+  Layout layout = parent.layout;
+  if (opts.horizontal && layout.main_dir == Direction::RightToLeft) layout.main_dir = Direction::LeftToRight;
+  if (opts.vertical && layout.main_dir == Direction::BottomUp) layout.main_dir = Direction::TopDown;
+  Ui inner = root_ui(*parent.ctx, open.id.with(std::string_view("content")), content_rect, painter, layout);
+  inner.painter = painter;
+  inner.spacing = parent.spacing;
+  inner.enabled = parent.enabled;
+  inner.visible = parent.visible;
+  if (!parent.visible) inner.painter = inner.painter.with_opacity(0.0f);
+  return inner;
+}
+
+}  // namespace
+
 ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
   Context& ctx = *parent.ctx;
   ScrollMemory& mem = memory(ctx, id);
@@ -100,174 +300,20 @@ ScrollOpen scroll_begin(Ui& parent, Id id, const ScrollOptions& opts) {
   open.auto_shrink_height = opts.auto_shrink_height;
 
   const Rect avail = parent.available_rect_before_wrap();
-  const float max_w = avail.width();
-  const float own_cap = opts.max_height > 0.0f ? opts.max_height : 0.0f;
-  const float page = avail.height();
-  // Inside an area that scrolls vertically the parent's bottom is only where
-  // its first screenful ends. Capped there, an area near it would be squeezed
-  // for good (what it lays out below is cut, its bar drawn over the rest), so
-  // there an area keeps to its own cap: one that does not scroll vertically
-  // and shrinks to its content shows all of it and the parent scrolls to it;
-  // one with a cap of its own takes up to that cap. Without a cap, an area
-  // that fills the space, or a vertical one, still ends where the parent's
-  // screenful does (its content sizes itself to what shows).
-  const bool open_below = parent_scrolls_down(parent);
-  float max_h = std::min(page, own_cap);
-  if (open_below && !opts.vertical) max_h = own_cap;
-  if (open_below && opts.vertical && std::isfinite(own_cap)) max_h = own_cap;
   const float bar = style(ctx).spacing.scroll_bar_width;
-  open.max_size = ImVec2(max_w, max_h);
+  open.max_size = area_max_size(parent, avail, opts);
+  if (mem.content) open.assumed = *mem.content;
+  const ImVec2 size = area_size(opts, open.max_size, avail.height(), mem.content, bar);
+  open.outer = area_rect(parent, avail, size);
 
-  // Sizing: on a shrinking axis the area fits last frame's content (it asks
-  // for another frame when the content changed size).
-  const bool known = mem.content.has_value();
-  const ImVec2 content = known ? *mem.content : ImVec2(0, 0);
-  if (known) open.assumed = content;
-  float w = max_w;
-  float h = max_h;
-  for (int pass = 0; pass < 2; ++pass) {
-    // A bar on one axis takes room from the other; two passes settle it.
-    const bool bar_y = opts.vertical && known && content.y > h + 0.5f;
-    const bool bar_x = opts.horizontal && known && content.x > w - (bar_y ? bar : 0.0f) + 0.5f;
-    w = opts.auto_shrink_width && known ? std::min(max_w, content.x + (bar_y ? bar : 0.0f)) : max_w;
-    const float needs = content.y + (bar_x ? bar : 0.0f);
-    // Without a cap, what shows of the parent until the content is known.
-    const float fill = std::isfinite(max_h) ? max_h : std::min(page, max_h);
-    h = opts.auto_shrink_height && known ? std::min(max_h, needs) : fill;
-  }
-  w = std::max(finite_or(w, known ? content.x : 0.0f), 0.0f);
-  h = std::max(finite_or(h, known ? content.y : 0.0f), 0.0f);
-  // At the next place in the parent; right-to-left and bottom-up layouts fill from their far edge.
-  Rect outer = Rect::from_min_size(avail.min, ImVec2(w, h));
-  if (parent.layout.main_dir == Direction::RightToLeft && std::isfinite(avail.max.x))
-    outer = outer.translate(ImVec2(avail.width() - w, 0));
-  if (parent.layout.main_dir == Direction::BottomUp && std::isfinite(avail.max.y))
-    outer = outer.translate(ImVec2(0, avail.height() - h));
-
-  open.outer = outer;
-  ImVec2 visible = outer.size();
-  Painter painter = parent.painter;
-
-  if (mem.request) {
-    mem.offset = ImVec2(std::max(mem.request->x, 0.0f), std::max(mem.request->y, 0.0f));
-  }
-
-  // An area with nothing to draw into, or no room, only lays out its content.
-  if (ctx.imgui != nullptr && ctx.in_frame && painter.list != nullptr && w >= 1.0f && h >= 1.0f) {
-    ImGuiContext* const prev = make_current(ctx);
-    ImGuiContext& g = *ctx.imgui;
-    ImGuiWindow* const cur = g.CurrentWindow;
-    const bool child = cur != nullptr && painter.list != nullptr && cur->DrawList == painter.list;
-    bool back = false;
-    open.parent_window = child ? cur : nullptr;
-
-    // Wheel over an area that only scrolls sideways moves it sideways.
-    if (mem.window != nullptr && mem.parent == open.parent_window && opts.horizontal && !opts.vertical &&
-        g.HoveredWindow == mem.window && g.IO.MouseWheel != 0.0f && !g.IO.KeyShift && !g.IO.KeyCtrl) {
-      const float step = std::floor(std::min(5.0f * g.FontSize, mem.window->InnerRect.GetWidth() * 0.67f));
-      mem.request = ImVec2(mem.window->Scroll.x - g.IO.MouseWheel * step, mem.window->Scroll.y);
-    }
-    // A requested offset goes to the window before it begins, so it shows this frame.
-    const bool same_window = mem.window != nullptr && mem.parent == open.parent_window;
-    if (mem.request && same_window) {
-      ImGui::SetScrollX(mem.window, std::max(mem.request->x, 0.0f));
-      ImGui::SetScrollY(mem.window, std::max(mem.request->y, 0.0f));
-    }
-
-    ImGuiWindowFlags flags = AREA_FLAGS;
-    if (opts.horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
-    if (!opts.vertical && !opts.horizontal) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
-    // The scroll bars fade with the region.
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, g.Style.Alpha * std::clamp(painter.opacity, 0.0f, 1.0f));
-    const ImVec2 size(w, h);
-    if (child) {
-      // The child starts at the area's corner; the parent's own cursor is put
-      // back afterwards so the area does not count as content of the parent.
-      open.parent_cursor = cur->DC.CursorPos;
-      open.parent_cursor_max = cur->DC.CursorMaxPos;
-      open.parent_ideal_max = cur->DC.IdealMaxPos;
-      ImGui::SetCursorScreenPos(outer.min);
-      ImGui::BeginChild(ImGuiID(id.imgui_id()), size, false, flags);
-    } else {
-      // Drawn on a screen layer: the area is a window of its own, behind the
-      // windows for the background layer and in front for the foreground.
-      const auto* vp = static_cast<const ImGuiViewportP*>(g.Viewports[0]);
-      back = painter.list == vp->DrawLists[0];
-      ImGui::SetNextWindowPos(outer.min);
-      ImGui::SetNextWindowSize(size);
-      const std::string name =
-          fmt::format("{}{:016x}", back ? scroll_detail::BACK_PREFIX : scroll_detail::FRONT_PREFIX, id.value);
-      ImGui::Begin(name.c_str(), nullptr, flags | (ImGuiWindowFlags_NoDecoration & ~ImGuiWindowFlags_NoScrollbar));
-    }
-    ImGui::PopStyleVar(7);
-    ImGuiWindow* const win = g.CurrentWindow;
-    if (child) {
-      place_after_parent(g, win);
-    } else if (back) {
-      ImGui::BringWindowToDisplayBack(win);
-    } else {
-      ImGui::BringWindowToDisplayFront(win);
-    }
-    if (mem.request && !same_window) {
-      // A window new to this frame scrolls from the next one on.
-      ImGui::SetScrollX(win, std::max(mem.request->x, 0.0f));
-      ImGui::SetScrollY(win, std::max(mem.request->y, 0.0f));
-    } else {
-      mem.request.reset();
-    }
-    mem.window = win;
-    mem.parent = open.parent_window;
-    temp_insert(ctx, scrolls_down_key(win), opts.vertical);
-    mem.offset = win->Scroll;
-    open.window = true;
-
-    const Rect inner_rect = Rect::from_min_max(win->InnerRect.Min, win->InnerRect.Max);
-    visible = inner_rect.size();
-    const Rect clip = Rect::from_min_max(win->InnerClipRect.Min, win->InnerClipRect.Max);
-    painter.list = win->DrawList;
-    painter = painter.with_clip_rect(clip.intersect(inner_rect));
-    open.origin = inner_rect.min - win->Scroll;
-    if (prev != nullptr && prev != ctx.imgui) ImGui::SetCurrentContext(prev);
-  } else {
-    // Measure only: the content at the remembered offset.
-    const bool bar_y = opts.vertical && known && content.y > h + 0.5f;
-    const bool bar_x = opts.horizontal && known && content.x > w + 0.5f;
-    visible = ImVec2(std::max(w - (bar_y ? bar : 0.0f), 0.0f), std::max(h - (bar_x ? bar : 0.0f), 0.0f));
-    ImVec2 off = mem.offset;
-    if (known) {
-      off.x = std::clamp(off.x, 0.0f, std::max(content.x - visible.x, 0.0f));
-      off.y = std::clamp(off.y, 0.0f, std::max(content.y - visible.y, 0.0f));
-    }
-    if (!opts.horizontal) off.x = 0.0f;
-    if (!opts.vertical) off.y = 0.0f;
-    mem.offset = off;  // a request stays for the window to take up
-    painter = painter.with_clip_rect(Rect::from_min_size(outer.min, visible));
-    open.origin = outer.min - off;
-  }
-  open.visible = visible;
+  if (mem.request) mem.offset = ImVec2(std::max(mem.request->x, 0.0f), std::max(mem.request->y, 0.0f));
+  const bool drawn = ctx.imgui != nullptr && ctx.in_frame && parent.painter.list != nullptr && size.x >= 1.0f &&
+                     size.y >= 1.0f;
+  const AreaView view = drawn ? open_window(ctx, mem, open, opts, parent.painter, size)
+                              : measure_only(mem, open, opts, parent.painter, size, bar);
+  open.visible = view.visible;
   open.offset = mem.offset;
-
-  // The content's region is the visible part: the content tries to keep
-  // within it (text wraps at its width, fill-the-space widgets fill what
-  // shows) and what grows past it is scrolled to.
-  const Rect content_rect = Rect::from_min_size(open.origin, visible);
-  // The content lays out as the parent does, but from the origin on a
-  // scrolled axis (what overflows past the origin could not be reached).
-  Layout layout = parent.layout;
-  if (opts.horizontal && layout.main_dir == Direction::RightToLeft) layout.main_dir = Direction::LeftToRight;
-  if (opts.vertical && layout.main_dir == Direction::BottomUp) layout.main_dir = Direction::TopDown;
-  open.inner = root_ui(ctx, id.with(std::string_view("content")), content_rect, painter, layout);
-  open.inner.painter = painter;
-  open.inner.spacing = parent.spacing;
-  open.inner.enabled = parent.enabled;
-  open.inner.visible = parent.visible;
-  if (!parent.visible) open.inner.painter = open.inner.painter.with_opacity(0.0f);
+  open.inner = content_ui(parent, open, opts, view.painter);
   return open;
 }
 

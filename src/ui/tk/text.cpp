@@ -113,16 +113,10 @@ std::size_t Galley::glyph_count() const {
   return n;
 }
 
-Galley layout_uncached(Context& ctx, LayoutJob job) {
-  Galley g;
-  g.font_generation = ctx.fonts.generation;
-  if (job.sections.empty()) {
-    // Text without a section still gets a row of the body font's height.
-    TextFormat f;
-    f.font = style(ctx).font(TextStyle::Body);
-    job.sections.push_back({0.0f, 0, job.text.size(), f});
-  }
+namespace {
 
+// The font, spacing and line box each section lays out with.
+std::vector<SectionFont> section_fonts(Context& ctx, const LayoutJob& job) {
   std::vector<SectionFont> sf(job.sections.size());
   for (std::size_t i = 0; i < job.sections.size(); ++i) {
     const TextFormat& f = job.sections[i].format;
@@ -143,17 +137,28 @@ Galley layout_uncached(Context& ctx, LayoutJob job) {
       s.row_height = *f.line_height;
     }
   }
+  return sf;
+}
 
-  const float max_w = std::isnan(job.wrap.max_width) ? INF : job.wrap.max_width;
-  const uint32_t max_rows = job.wrap.max_rows;
+// Breaks a job's text into rows: at newlines, and at the wrap width after
+// the row's last space (or anywhere), until the row limit is reached.
+struct RowBreaker {
+  const LayoutJob& job;
+  const std::vector<SectionFont>& sf;
+  float max_w = INF;
+  uint32_t max_rows = 0;
+
+  RowBreaker(const LayoutJob& j, const std::vector<SectionFont>& fonts)
+      : job(j), sf(fonts), max_w(std::isnan(j.wrap.max_width) ? INF : j.wrap.max_width), max_rows(j.wrap.max_rows) {}
+
   std::vector<RowBuild> rows;
   RowBuild row;
   float x = 0.0f;
   int last_space = -1;
-  bool stop = false;
+  bool elided = false;  // the row limit cut text off
 
   // Ends the current row; returns false once the row limit leaves no room.
-  auto next_row = [&](bool newline, bool wrapped, uint32_t section) {
+  bool next_row(bool newline, bool wrapped, uint32_t section) {
     row.ends_with_newline = newline;
     row.wrapped = wrapped;
     rows.push_back(std::move(row));
@@ -162,83 +167,97 @@ Galley layout_uncached(Context& ctx, LayoutJob job) {
     x = 0.0f;
     last_space = -1;
     if (max_rows > 0 && rows.size() >= max_rows) {
-      g.elided = true;
+      elided = true;
       return false;
     }
     return true;
-  };
+  }
 
-  for (uint32_t si = 0; si < job.sections.size() && !stop; ++si) {
-    const LayoutSection& sec = job.sections[si];
-    const std::size_t end = std::min(sec.end, job.text.size());
-    std::size_t i = std::min(sec.begin, end);
-    if (row.glyphs.empty()) row.section = si;
-    x += std::isfinite(sec.leading_space) ? sec.leading_space : 0.0f;
-    while (i < end && !stop) {
-      const std::string_view rest(job.text.data(), end);
-      const char32_t c = engine::text::next_code_point(rest, i);
-      if (c == U'\n' && job.break_on_newline) {
-        if (!next_row(true, false, si)) stop = true;
-        continue;
-      }
-      if (c == U'\r') continue;
-      const float adv = advance_of(sf[si].font, c);
-      if (std::isfinite(max_w) && !row.glyphs.empty() && !is_space(c) && x + adv > max_w + 1e-3f) {
-        // Wrap: after the last space of the row when there is one, else here.
-        std::vector<PlacedGlyph> carry;
-        if (last_space >= 0 && !job.wrap.break_anywhere) {
-          carry.assign(row.glyphs.begin() + last_space + 1, row.glyphs.end());
-          row.glyphs.resize(std::size_t(last_space) + 1);
+  // Wraps before the next glyph: after the row's last space when there is
+  // one, else here; the words after that space start the new row. False when
+  // the row limit stops the text.
+  bool wrap(uint32_t si) {
+    std::vector<PlacedGlyph> carry;
+    if (last_space >= 0 && !job.wrap.break_anywhere) {
+      carry.assign(row.glyphs.begin() + last_space + 1, row.glyphs.end());
+      row.glyphs.resize(std::size_t(last_space) + 1);
+    }
+    const uint32_t carry_section = carry.empty() ? si : carry.front().section;
+    if (!next_row(false, true, carry_section)) return false;
+    if (!carry.empty()) {
+      const float shift = carry.front().pos.x;
+      for (PlacedGlyph& pg : carry) pg.pos.x -= shift;
+      x = glyph_end(carry.back(), sf);
+      row.glyphs = std::move(carry);
+      for (std::size_t k = 0; k < row.glyphs.size(); ++k)
+        if (is_space(row.glyphs[k].chr)) last_space = int(k);
+    }
+    return true;
+  }
+
+  void place(char32_t c, float adv, uint32_t si) {
+    PlacedGlyph pg;
+    pg.chr = c;
+    pg.pos = ImVec2(x, 0.0f);
+    pg.advance = adv;
+    pg.font = sf[si].font.font;
+    pg.scale = sf[si].font.scale;
+    pg.section = si;
+    row.glyphs.push_back(pg);
+    x += adv + sf[si].spacing;
+    if (is_space(c)) last_space = int(row.glyphs.size()) - 1;
+  }
+
+  void run() {
+    bool stop = false;
+    for (uint32_t si = 0; si < job.sections.size() && !stop; ++si) {
+      const LayoutSection& sec = job.sections[si];
+      const std::size_t end = std::min(sec.end, job.text.size());
+      std::size_t i = std::min(sec.begin, end);
+      if (row.glyphs.empty()) row.section = si;
+      x += std::isfinite(sec.leading_space) ? sec.leading_space : 0.0f;
+      while (i < end && !stop) {
+        const std::string_view rest(job.text.data(), end);
+        const char32_t c = engine::text::next_code_point(rest, i);
+        if (c == U'\n' && job.break_on_newline) {
+          if (!next_row(true, false, si)) stop = true;
+          continue;
         }
-        const uint32_t carry_section = carry.empty() ? si : carry.front().section;
-        if (!next_row(false, true, carry_section)) {
+        if (c == U'\r') continue;
+        const float adv = advance_of(sf[si].font, c);
+        if (std::isfinite(max_w) && !row.glyphs.empty() && !is_space(c) && x + adv > max_w + 1e-3f && !wrap(si)) {
           stop = true;
           break;
         }
-        if (!carry.empty()) {
-          const float shift = carry.front().pos.x;
-          for (PlacedGlyph& pg : carry) pg.pos.x -= shift;
-          x = glyph_end(carry.back(), sf);
-          row.glyphs = std::move(carry);
-          for (std::size_t k = 0; k < row.glyphs.size(); ++k)
-            if (is_space(row.glyphs[k].chr)) last_space = int(k);
-        }
+        place(c, adv, si);
       }
-      PlacedGlyph pg;
-      pg.chr = c;
-      pg.pos = ImVec2(x, 0.0f);
-      pg.advance = adv;
-      pg.font = sf[si].font.font;
-      pg.scale = sf[si].font.scale;
-      pg.section = si;
-      row.glyphs.push_back(pg);
-      x += adv + sf[si].spacing;
-      if (is_space(c)) last_space = int(row.glyphs.size()) - 1;
     }
+    if (!stop) rows.push_back(std::move(row));
   }
-  if (!stop) rows.push_back(std::move(row));
+};
 
-  // The row limit cut text off: the last row ends with the overflow character,
-  // dropping glyphs until it fits the wrap width.
-  if (g.elided && !rows.empty() && job.wrap.overflow_character != 0) {
-    RowBuild& last = rows.back();
-    const uint32_t s = last.glyphs.empty() ? last.section : last.glyphs.back().section;
-    const float e_adv = advance_of(sf[s].font, job.wrap.overflow_character);
-    last.wrapped = false;
-    while (!last.glyphs.empty() && std::isfinite(max_w) && row_width(last, sf) + e_adv > max_w)
-      last.glyphs.pop_back();
-    while (!last.glyphs.empty() && is_space(last.glyphs.back().chr)) last.glyphs.pop_back();
-    PlacedGlyph pg;
-    pg.chr = job.wrap.overflow_character;
-    pg.pos = ImVec2(last.glyphs.empty() ? 0.0f : glyph_end(last.glyphs.back(), sf), 0.0f);
-    pg.advance = e_adv;
-    pg.font = sf[s].font.font;
-    pg.scale = sf[s].font.scale;
-    pg.section = s;
-    last.glyphs.push_back(pg);
-  }
+// The row limit cut text off: the last row ends with the overflow character,
+// dropping glyphs until it fits the wrap width.
+void elide_last_row(RowBuild& last, const LayoutJob& job, const std::vector<SectionFont>& sf, float max_w) {
+  const uint32_t s = last.glyphs.empty() ? last.section : last.glyphs.back().section;
+  const float e_adv = advance_of(sf[s].font, job.wrap.overflow_character);
+  last.wrapped = false;
+  while (!last.glyphs.empty() && std::isfinite(max_w) && row_width(last, sf) + e_adv > max_w)
+    last.glyphs.pop_back();
+  while (!last.glyphs.empty() && is_space(last.glyphs.back().chr)) last.glyphs.pop_back();
+  PlacedGlyph pg;
+  pg.chr = job.wrap.overflow_character;
+  pg.pos = ImVec2(last.glyphs.empty() ? 0.0f : glyph_end(last.glyphs.back(), sf), 0.0f);
+  pg.advance = e_adv;
+  pg.font = sf[s].font.font;
+  pg.scale = sf[s].font.scale;
+  pg.section = s;
+  last.glyphs.push_back(pg);
+}
 
-  // Vertical placement: glyphs of one row share a baseline.
+// Vertical placement: glyphs of one row share a baseline; then each row is
+// aligned within the widest.
+void place_rows(Galley& g, std::vector<RowBuild>& rows, const std::vector<SectionFont>& sf, Align halign) {
   float y = 0.0f;
   float width = 0.0f;
   g.rows.reserve(rows.size());
@@ -266,14 +285,34 @@ Galley layout_uncached(Context& ctx, LayoutJob job) {
     width = std::max(width, w);
     g.rows.push_back(std::move(r));
   }
-  if (job.halign != Align::Min) {
+  if (halign != Align::Min) {
     for (Row& r : g.rows) {
-      const float dx = job.halign == Align::Center ? (width - r.rect.width()) * 0.5f : width - r.rect.width();
+      const float dx = halign == Align::Center ? (width - r.rect.width()) * 0.5f : width - r.rect.width();
       for (PlacedGlyph& pg : r.glyphs) pg.pos.x += dx;
       r.rect = r.rect.translate({dx, 0.0f});
     }
   }
   g.rect = Rect::from_xyxy(0.0f, 0.0f, width, y);
+}
+
+}  // namespace
+
+Galley layout_uncached(Context& ctx, LayoutJob job) {
+  Galley g;
+  g.font_generation = ctx.fonts.generation;
+  if (job.sections.empty()) {
+    // Text without a section still gets a row of the body font's height.
+    TextFormat f;
+    f.font = style(ctx).font(TextStyle::Body);
+    job.sections.push_back({0.0f, 0, job.text.size(), f});
+  }
+  const std::vector<SectionFont> sf = section_fonts(ctx, job);
+  RowBreaker breaker(job, sf);
+  breaker.run();
+  g.elided = breaker.elided;
+  if (g.elided && !breaker.rows.empty() && job.wrap.overflow_character != 0)
+    elide_last_row(breaker.rows.back(), job, sf, breaker.max_w);
+  place_rows(g, breaker.rows, sf, job.halign);
   g.job = std::move(job);
   return g;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -192,7 +193,8 @@ TEST(Theme, SecondaryPaletteAndSeatClassesAreDistinct) {
       theme::ORANGE_LIGHT, theme::ORANGE_PALE, theme::ORANGE_SOFT,   theme::ORANGE_DEEP,  theme::ORANGE_CREAM,
       theme::AMBER,        theme::GREEN_LIGHT, theme::RED_LIGHT,     theme::BLUE_LIGHT,   theme::BLUE_SKY,
       theme::BLUE_SOFT,    theme::BLUE_ICON,   theme::FRAME_BLUE,    theme::CYAN,         theme::PURPLE,
-      theme::SLATE,        theme::MIST,        theme::NIGHT,
+      theme::SLATE,        theme::MIST,        theme::NIGHT,       theme::BLUE_PALE,     theme::ORANGE_BRIGHT,
+      theme::NAVY_RAISED,  theme::NIGHT_SKY,
   };
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(all[i].a, 255) << i;
@@ -204,6 +206,41 @@ TEST(Theme, SecondaryPaletteAndSeatClassesAreDistinct) {
   EXPECT_EQ(theme::SEAT_CLASSES[2].letter, "F");
   EXPECT_NE(theme::SEAT_CLASSES[0].colour, theme::SEAT_CLASSES[1].colour);
   EXPECT_NE(theme::SEAT_CLASSES[1].colour, theme::SEAT_CLASSES[2].colour);
+}
+
+// Each shared tint is its palette colour at its opacity, as with_alpha makes
+// it (to a unit of rounding in each channel): a name never drifts from what it says.
+TEST(Theme, SharedTintsAreTheirColourAtTheirOpacity) {
+  struct Case {
+    const char* name;
+    Color32 tint;
+    Color32 base;
+    float alpha;
+  };
+  const Case cases[] = {
+      {"PANEL_BORDER_90", theme::PANEL_BORDER_90, theme::PANEL_BORDER, 0.9f},
+      {"PANEL_BORDER_80", theme::PANEL_BORDER_80, theme::PANEL_BORDER, 0.8f},
+      {"PANEL_BORDER_70", theme::PANEL_BORDER_70, theme::PANEL_BORDER, 0.7f},
+      {"PANEL_BORDER_60", theme::PANEL_BORDER_60, theme::PANEL_BORDER, 0.6f},
+      {"PANEL_BORDER_50", theme::PANEL_BORDER_50, theme::PANEL_BORDER, 0.5f},
+      {"PANEL_BORDER_35", theme::PANEL_BORDER_35, theme::PANEL_BORDER, 0.35f},
+      {"TEXT_MUTED_80", theme::TEXT_MUTED_80, theme::TEXT_MUTED, 0.8f},
+      {"TEXT_MUTED_70", theme::TEXT_MUTED_70, theme::TEXT_MUTED, 0.7f},
+      {"TEXT_MUTED_60", theme::TEXT_MUTED_60, theme::TEXT_MUTED, 0.6f},
+      {"TEXT_MUTED_35", theme::TEXT_MUTED_35, theme::TEXT_MUTED, 0.35f},
+      {"APP_BACKGROUND_90", theme::APP_BACKGROUND_90, theme::APP_BACKGROUND, 0.9f},
+      {"SHADOW_50", theme::SHADOW_50, tk::BLACK, 0.5f},
+      {"SHADOW_35", theme::SHADOW_35, tk::BLACK, 0.35f},
+      {"SHADOW_30", theme::SHADOW_30, tk::BLACK, 0.3f},
+  };
+  const auto near = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 1; };
+  for (const Case& c : cases) {
+    const Color32 want = theme::with_alpha(c.base, c.alpha);
+    EXPECT_TRUE(near(c.tint.r, want.r) && near(c.tint.g, want.g) && near(c.tint.b, want.b) && near(c.tint.a, want.a))
+        << c.name;
+  }
+  // The glow is added light: the orange at a quarter, alpha 0.
+  EXPECT_EQ(theme::ORANGE_GLOW, tk::to_additive(theme::with_alpha(theme::ACCENT_ORANGE, 0.25f)));
 }
 
 // A size is preloaded by its baked key, in its family only.

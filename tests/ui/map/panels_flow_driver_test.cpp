@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "../driver.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
+#include "ui/game_widgets/depart.hpp"
 #include "ui/map/map.hpp"
 #include "ui/map/panels.hpp"
 #include "ui/screens/fleet.hpp"
@@ -153,4 +156,77 @@ TEST(MapPanelsFlow, OpenInFleetAsksForTheAircraftInTheHangar) {
   EXPECT_EQ(d.open_screen(), Screen::Fleet);
   EXPECT_EQ(d.ui().fleet.selected_aircraft, id);
   EXPECT_EQ(d.ui().fleet.fleet_screen_tab, ui::fleet::Tab::MyFleet);  // the hangar, not the market
+}
+
+// Each action of the map asked the way a player asks it: a refusal is the
+// toast word for word; an opened route or a new base is announced by the
+// game's own notification, which becomes the toast; a departure from the
+// aircraft sheet is the departure row's toast.
+TEST(MapActions, EachAnswerReachesTheToastUnchanged) {
+  struct Answer {
+    std::string text;
+    bool refused = false;
+  };
+  // The game's notification of a success, as the shell toasts it.
+  const auto announced = [](Driver& d, std::size_t notes_before) {
+    const auto& notes = d.game().notifications;
+    EXPECT_GT(notes.size(), notes_before);
+    return Answer{notes.size() > notes_before ? notes.front().text : std::string(), false};  // newest first
+  };
+  const auto confirm = [&](const char* target) {
+    return [&, target](Driver& d) {
+      lock_target(d, target);
+      GameState copy = d.game();
+      const auto answer = copy.open_route(row("JNB"), row(target));
+      const std::size_t notes = d.game().notifications.size();
+      d.click("Confirm route");
+      return answer ? announced(d, notes) : Answer{answer.error(), true};
+    };
+  };
+  const auto base = [&](const char* iata, int64_t cash) {
+    return [&, iata, cash](Driver& d) {
+      d.game().cash = cash;
+      d.game().airline.xp = 30'000;  // room for a second base
+      open(d, PanelKind::airport(row(iata)));
+      GameState copy = d.game();
+      const auto answer = copy.establish_base(row(iata));
+      const std::size_t notes = d.game().notifications.size();
+      d.click("Establish base");
+      return answer ? announced(d, notes) : Answer{answer.error(), true};
+    };
+  };
+  const auto depart = [](bool grounded) {
+    return [grounded](Driver& d) {
+      const uint32_t id = d.game().aircraft.front().id;
+      d.game().aircraft.front().grounded = grounded;
+      open(d, PanelKind::aircraft(id));
+      GameState copy = d.game();
+      const engine::state::Aircraft& a = *copy.aircraft_by_id(id);
+      const uint32_t route =
+          ui::depart::chosen_route(copy, d.ui().quick_routes, id, ui::depart::offered_routes(copy, a.base));
+      const auto when = copy.earliest_departure(id, route);
+      d.click("Depart");
+      if (!when) return Answer{when.error(), true};
+      return Answer{ui::depart::departure_text(a.registration,
+                                               data::airports::AIRPORTS[copy.route_by_id(route)->dest].iata, *when)};
+    };
+  };
+  struct Case {
+    std::string name;
+    std::function<Answer(Driver&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"confirm a route", confirm("PLZ")},       {"confirm a flown pair", confirm("CPT")},
+      {"establish a base", base("DUR", 2'000'000'000)}, {"establish a base without the cash", base("DUR", 0)},
+      {"depart from the sheet", depart(false)}, {"depart grounded", depart(true)},
+  };
+  for (const Case& c : cases) {
+    Driver d = Driver::demo();
+    const Answer want = c.act(d);
+    d.frames(2);
+    const auto level = want.refused ? engine::state::NoteLevel::Warning : engine::state::NoteLevel::Success;
+    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
+                            [&](const ui::Toast& t) { return t.text == want.text && t.level == level; }))
+        << c.name << ": " << want.text;
+  }
 }

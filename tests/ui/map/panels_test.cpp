@@ -8,6 +8,7 @@
 
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
+#include "engine/format.hpp"
 #include "engine/holdings.hpp"
 #include "engine/queries.hpp"
 #include "engine/rng.hpp"

@@ -3,6 +3,7 @@
 // one operation and one toast, a refusal, locked slot buttons, and both
 // window layouts.
 #include "../driver.hpp"
+#include "body_text.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -196,7 +197,8 @@ TEST(AirportsScreen, ATypedSearchIgnoresBlanksAndCapitals) {
   d.click("Search city, name or code", {.kind = Kind::TextField});
   d.type("  cPt ");
   EXPECT_EQ(airports(d).airports_search, "  cPt ");
-  EXPECT_TRUE(d.sees_text("1 airports"));
+  EXPECT_TRUE(d.sees_text("1 airport"));
+  EXPECT_FALSE(d.sees_text("1 airports"));
   EXPECT_EQ(cards(d), (std::vector<std::string>{"CPT"}));
   // An ICAO code finds nothing: the empty state.
   d.press(ui::tk::Key::A, {.ctrl = true});
@@ -300,7 +302,7 @@ TEST(AirportsPurchases, EveryButtonRunsOneOperationWithOneToast) {
       {"Buy gate", "Gate bought at JNB."},
       {"Lease gate", "Gate leased at JNB."},
       {"Release leased gate", "Gate released at JNB."},
-      {"Slots x1", "1 slots bought at JNB."},
+      {"Slots x1", "1 slot bought at JNB."},
       {"Slots x5", "5 slots bought at JNB."},
   };
   for (const Step& s : steps) {
@@ -448,4 +450,14 @@ TEST(AirportsScreen, AForeignAirportStillLockedShowsItsLevelAndReason) {
     EXPECT_TRUE(d.sees_text("Establish a base here to build lounges, terminals, hangars and cargo terminals."));
     d.png(o.width < 1100 ? "locked_compact" : "locked");
   }
+}
+
+// The empty directory's line and the locked facilities' note are plain body text.
+TEST(AirportsScreen, PlainLinesAreInTheBodyText) {
+  Driver d = Driver::demo(COMPACT);
+  choose(d, "LHR");
+  EXPECT_TRUE(ui::test::in_body_text(d, "Establish a base here to build lounges, terminals, hangars and cargo terminals."));
+  airports(d).airports_search = "no such airport";
+  d.settle();
+  EXPECT_TRUE(ui::test::in_body_text(d, "No airports match"));
 }

@@ -128,6 +128,7 @@ TEST(AirportsDirectory, ContinentAndScopeNarrowTogether) {
   // Europe (1): no served airport of this airline there.
   EXPECT_TRUE(ap::directory_rows(served, bases, Scope::MyNetwork, uint8_t{1}, "").empty());
   EXPECT_EQ(ap::count_line(0), "0 airports");
+  EXPECT_EQ(ap::count_line(1), "1 airport");
   // Africa (0) keeps the three.
   EXPECT_EQ(ap::directory_rows(served, bases, Scope::MyNetwork, uint8_t{0}, "").size(), 3u);
   // Every continent's airports are listed under "All airports" and only there.

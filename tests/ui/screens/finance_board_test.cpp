@@ -19,6 +19,7 @@ using engine::finance::PeriodReport;
 using engine::state::GameState;
 using engine::state::Transaction;
 using engine::state::TxCategory;
+using engine::state::TxGroup;
 using fb::KindFilter;
 
 namespace {
@@ -71,6 +72,8 @@ TEST(FinanceStatement, APeriodWithoutActivity) {
       fb::Empty{},
       fb::Total{false, theme::NEGATIVE_RED, 0, "Total operating expenses"},
       fb::Total{true, theme::POSITIVE_GREEN, 0, "Operating profit"},  // 0 is not below 0
+      fb::Section{fb::group_colour(TxGroup::Rewards), "Rewards"},
+      fb::Empty{},
       fb::Section{theme::ACCENT_BLUE, "Capital"},
       fb::Empty{},
       fb::Section{theme::GOLD, "Financing"},
@@ -101,6 +104,8 @@ TEST(FinanceStatement, OnlyNonZeroCategoriesAndTotalsWithoutCapitalOrFinancingSu
       fb::Category{TxCategory::Fuel},
       fb::Total{false, theme::NEGATIVE_RED, -7'000, "Total operating expenses"},
       fb::Total{true, theme::NEGATIVE_RED, -2'000, "Operating profit"},
+      fb::Section{fb::group_colour(TxGroup::Rewards), "Rewards"},
+      fb::Empty{},
       fb::Section{theme::ACCENT_BLUE, "Capital"},
       fb::Category{TxCategory::AircraftPurchase},
       fb::Category{TxCategory::AircraftSale},
@@ -109,6 +114,38 @@ TEST(FinanceStatement, OnlyNonZeroCategoriesAndTotalsWithoutCapitalOrFinancingSu
       fb::Total{true, theme::NEGATIVE_RED, -12'000, "Net cash flow"},
   };
   EXPECT_EQ(fb::statement_rows(r), want);
+}
+
+// A reward is cash but no operating income: its own line under the
+// operating result, counted in the net cash flow only.
+TEST(FinanceStatement, ARewardStandsUnderTheOperatingResult) {
+  const PeriodReport r = report_with({{TxCategory::TicketRevenue, 5'000},
+                                      {TxCategory::Fuel, -7'000},
+                                      {TxCategory::Rewards, 200'000}});
+  const std::vector<fb::Row> want = {
+      fb::Section{theme::POSITIVE_GREEN, "Revenue"},
+      fb::Category{TxCategory::TicketRevenue},
+      fb::Total{false, theme::POSITIVE_GREEN, 5'000, "Total revenue"},
+      fb::Section{theme::NEGATIVE_RED, "Operating expenses"},
+      fb::Category{TxCategory::Fuel},
+      fb::Total{false, theme::NEGATIVE_RED, -7'000, "Total operating expenses"},
+      fb::Total{true, theme::NEGATIVE_RED, -2'000, "Operating profit"},
+      fb::Section{fb::group_colour(TxGroup::Rewards), "Rewards"},
+      fb::Category{TxCategory::Rewards},
+      fb::Section{theme::ACCENT_BLUE, "Capital"},
+      fb::Empty{},
+      fb::Section{theme::GOLD, "Financing"},
+      fb::Empty{},
+      fb::Total{true, theme::POSITIVE_GREEN, 198'000, "Net cash flow"},
+  };
+  EXPECT_EQ(fb::statement_rows(r), want);
+  EXPECT_EQ(r.operating_profit(), -2'000);
+  EXPECT_EQ(r.operating_margin(), -0.4);
+  EXPECT_EQ(engine::state::tx_category_label(TxCategory::Rewards), "Rewards");
+  EXPECT_EQ(engine::state::tx_group(TxCategory::Rewards), TxGroup::Rewards);
+  // No kind but "All" lists a reward among operating lines.
+  EXPECT_TRUE(fb::kind_passes(fb::KindFilter::All, TxCategory::Rewards));
+  EXPECT_FALSE(fb::kind_passes(fb::KindFilter::Revenue, TxCategory::Rewards));
 }
 
 TEST(FinanceStatement, OneBarScaleOverEveryCategory) {
@@ -327,4 +364,5 @@ TEST(FinanceLedgerTexts, BalanceCheckTexts) {
   EXPECT_EQ(fb::balance_text(c, g.cash), "Ledger balance R 300,000,000 does not match cash R 300,000,005");
   EXPECT_EQ(fb::count_text(3, 3, 0), "3 of 3 entries");
   EXPECT_EQ(fb::count_text(0, 12'345, 5'000), "0 of 12,345 entries  +  5,000 archived");
+  EXPECT_EQ(fb::count_text(1, 1, 0), "1 of 1 entry");
 }

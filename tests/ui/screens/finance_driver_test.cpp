@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -354,4 +355,67 @@ TEST(FinanceScreen, NothingRunsOutOfThePanelAtAnyWidth) {
     }
     d.png(std::string("overview_") + c.name);
   }
+}
+
+// ---- every action's answer ----
+
+// Each finance action asked the way a player asks it: the game's answer,
+// refusal or success, is the toast word for word. `act` works out the answer
+// on a copy of the game as it stands, then clicks.
+TEST(FinanceActions, EachAnswerReachesTheToastUnchanged) {
+  using engine::state::NoteLevel;
+  const auto take = [](Driver& d) {
+    d.click("Loans", {.kind = Kind::Segment});
+    d.scroll_to("Take loan", {.kind = Kind::Button});
+    const auto amount = static_cast<int64_t>(fin(d).loan_amount);
+    GameState copy = d.game();
+    const auto answer = copy.take_loan(amount, fin(d).loan_term);
+    d.click("Take loan", {.kind = Kind::Button});
+    return answer ? fmt::format("Loan of {} approved", engine::fmt_money(amount)) : answer.error();
+  };
+  const auto repay = [](int64_t cash) {
+    return [cash](Driver& d) {
+      const uint32_t id = take_loan(d, 2'000'000);
+      fin(d).pending_repay = id;
+      d.settle();
+      d.game().cash = cash;
+      GameState copy = d.game();
+      const auto answer = copy.repay_loan(id);
+      d.click("Repay in full");
+      return answer ? std::string("Loan repaid in full") : answer.error();
+    };
+  };
+  struct Case {
+    std::string name;
+    std::function<std::string(Driver&)> act;
+    NoteLevel level;
+  };
+  const std::vector<Case> cases = {
+      {"take a loan", take, NoteLevel::Success},
+      {"repay", repay(50'000'000), NoteLevel::Success},
+      {"repay without the cash", repay(1'000), NoteLevel::Warning},
+  };
+  for (const Case& c : cases) {
+    Driver d = Driver::demo();
+    open_finance(d);
+    const std::string want = c.act(d);
+    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
+                            [&](const ui::Toast& t) { return t.text == want && t.level == c.level; }))
+        << c.name << ": " << want;
+  }
+}
+
+// A loan the bank will not give is the bank's refusal, unchanged, and the
+// console keeps its amount.
+TEST(FinanceActions, ARefusedLoanKeepsTheForm) {
+  Driver d = Driver::demo();
+  fin(d).loan_amount = 123'000.0;
+  GameState copy = d.game();
+  const auto refused = copy.take_loan(0, 90);
+  ASSERT_FALSE(refused);
+  ui::finance::apply_acts(d.game(), d.ui(), std::vector<ui::finance::Act>{{ui::finance::Act::TakeLoan{0, 90}}});
+  ASSERT_EQ(d.ui().toasts.size(), 1u);
+  EXPECT_EQ(d.ui().toasts.back().text, refused.error());
+  EXPECT_EQ(d.ui().toasts.back().level, engine::state::NoteLevel::Warning);
+  EXPECT_EQ(fin(d).loan_amount, 123'000.0);
 }

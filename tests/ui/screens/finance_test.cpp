@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/ui_state.hpp"
@@ -285,6 +286,42 @@ TEST(FinanceReports, ExpenseItemsLeaveOutRefundsAndKeepCategoryOrderOnTies) {
   };
   EXPECT_EQ(items, want);
   EXPECT_TRUE(fin::expense_items(PeriodReport{}).empty());
+}
+
+// The frame's record holds what the period bar and the tab draw: the report
+// of the period shown, whether an older one has data, and the last 30 days
+// only where the Overview draws them.
+TEST(FinanceFrame, HoldsTheShownPeriodItsOlderNeighbourAndTheOverviewsDays) {
+  GameState g;
+  g.minute = 10 * engine::time::MINUTES_PER_DAY + 600;  // day 10
+  for (uint32_t day = 0; day < 10; ++day) {
+    DayReport r;
+    r.day = day;
+    r.cats[engine::state::tx_index(TxCategory::TicketRevenue)] = 1000 + day;
+    g.reports.push_back(r);
+  }
+  struct Case {
+    Tab tab;
+    PeriodKind kind;
+    uint32_t offset;
+    bool older;
+    bool days;
+  };
+  for (const Case& c : {Case{Tab::Overview, PeriodKind::Daily, 1, true, true},
+                        Case{Tab::Reports, PeriodKind::Daily, 1, true, false},
+                        Case{Tab::Reports, PeriodKind::Daily, 10, false, false},
+                        Case{Tab::Overview, PeriodKind::Weekly, 0, true, true}}) {
+    ui::FinanceUi ui;
+    ui.tab = c.tab;
+    ui.period = c.kind;
+    ui.period_offset = c.offset;
+    const fin::Frame f = fin::frame(g, ui);
+    const PeriodReport want = g.period_report(c.kind, c.offset);
+    EXPECT_EQ(f.report.label, want.label) << c.offset;
+    EXPECT_EQ(f.report.revenue(), want.revenue()) << c.offset;
+    EXPECT_EQ(f.older, c.older) << c.offset;
+    EXPECT_EQ(f.history.labels.size(), c.days ? fin::history(g).labels.size() : 0u) << c.offset;
+  }
 }
 
 TEST(FinanceReports, ChipsGroupVolumesButNotPunctuality) {

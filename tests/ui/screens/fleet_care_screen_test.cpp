@@ -388,7 +388,8 @@ TEST(FleetSheetScreen, TheStatSheetShowsItsPanelsAndTheSchedules) {
       EXPECT_THAT(seen, testing::Contains(std::string(t))) << o.width;
     }
     const ui::fleet::ScheduleSummary s = ui::fleet::schedule_summary(d.game(), id);
-    EXPECT_TRUE(d.has(fmt::format("{} schedules", s.entries), {.kind = Kind::Chip, .hidden_ok = true})) << o.width;
+    EXPECT_TRUE(d.has(engine::fmt_count(s.entries, "schedule", "schedules"), {.kind = Kind::Chip, .hidden_ok = true}))
+        << o.width;
     EXPECT_TRUE(d.has(fmt::format("{} h flying / week", ui::fleet::weekly_flying_hours(s.weekly_minutes)),
                       {.kind = Kind::Chip, .hidden_ok = true}))
         << o.width;

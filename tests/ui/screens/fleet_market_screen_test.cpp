@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "engine/format.hpp"
 #include "engine/progression.hpp"
 #include "engine/text.hpp"
+#include "fleet_fixtures.hpp"
+#include "ui/game_widgets/depart.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/fleet_market.hpp"
 #include "ui/tk/scroll.hpp"
@@ -523,6 +526,101 @@ TEST(CabinScreen, AFreighterShowsItsCargoHold) {
   d.png("cargo_hold");
   EXPECT_TRUE(d.sees_text("Freighters carry no passenger seats."));
   EXPECT_FALSE(d.has("Apply refit", {.kind = Kind::Button}));
+}
+
+// ---- every action's answer --------------------------------------------------------
+
+// Whether a toast of this level says exactly this.
+bool toasted(Driver& d, std::string_view text, NoteLevel level) {
+  return std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
+                     [&](const ui::Toast& t) { return t.text == text && t.level == level; });
+}
+
+// Each kind of fleet action asked the way a player asks it: the game's answer,
+// refusal or success, is the toast word for word. `act` works out the answer
+// on a copy of the game as it stands, then clicks.
+TEST(FleetActions, EachAnswerReachesTheToastUnchanged) {
+  using fleet_fixtures::add_idle;
+  struct Case {
+    std::string name;
+    std::function<uint32_t(GameState&)> prepare;  // the aircraft the case is about
+    std::function<std::string(Driver&, uint32_t)> act;
+    NoteLevel level;
+  };
+  const auto buy = [](Driver& d, uint32_t) {
+    open_market(d);
+    click_card(d, "A320");
+    const auto answer = GameState(d.game()).buy_aircraft("A320", d.ui().fleet.buy_base, type("A320").default_cabin);
+    d.click(buy_label("A320"), {.kind = Kind::Button});
+    return answer ? std::string("Aircraft delivered.") : answer.error();
+  };
+  const auto answer_question = [](ui::fleet::FleetConfirm ask, std::string_view button) {
+    return [ask, button](Driver& d, uint32_t id) {
+      d.click("Fleet", {.kind = Kind::Button});
+      d.ui().fleet.selected_aircraft = id;
+      d.ui().fleet.fleet_confirm = ui::fleet::FleetConfirm{ask.kind, id};
+      d.frames(2);
+      d.settle();
+      GameState copy = d.game();
+      const std::string reg = copy.aircraft_by_id(id)->registration;
+      const bool sell = ask.kind == ui::fleet::FleetConfirm::Kind::Sell;
+      std::optional<std::string> refusal;
+      if (sell) {
+        if (auto sold = copy.sell_aircraft(id); !sold) refusal = sold.error();
+      } else if (auto returned = copy.return_lease(id); !returned) {
+        refusal = returned.error();
+      }
+      d.click(button);
+      return refusal ? *refusal : fmt::format("{} {}.", reg, sell ? "sold" : "returned");
+    };
+  };
+  const auto depart = [](Driver& d, uint32_t id) {
+    d.click("Fleet", {.kind = Kind::Button});
+    d.ui().fleet.selected_aircraft = id;
+    d.frame();
+    GameState copy = d.game();
+    const engine::state::Aircraft& a = *copy.aircraft_by_id(id);
+    const std::vector<uint32_t> offered = ui::depart::offered_routes(copy, a.base);
+    const uint32_t route = ui::depart::chosen_route(copy, d.ui().quick_routes, id, offered);
+    const auto when = copy.earliest_departure(id, route);
+    const std::string want =
+        when ? ui::depart::departure_text(a.registration, data::airports::AIRPORTS[copy.route_by_id(route)->dest].iata,
+                                          *when)
+             : when.error();
+    d.click("Depart", {.kind = Kind::Button});
+    return want;
+  };
+  const engine::state::Ownership leased = engine::state::Leased{500, 45'000, 0};
+  const std::vector<Case> cases = {
+      {"buy", [](GameState&) { return uint32_t{0}; }, buy, NoteLevel::Success},
+      {"buy with no gate free",
+       [](GameState& g) {
+         for (engine::state::AirportHolding& h : g.holdings) h.gates_owned = h.gates_leased = 0;
+         return uint32_t{0};
+       },
+       buy, NoteLevel::Warning},
+      {"sell", [](GameState& g) { return add_idle(g); }, answer_question(ui::fleet::FleetConfirm::sell(0), "Sell"),
+       NoteLevel::Success},
+      {"sell a leased one", [&](GameState& g) { return add_idle(g, leased); },
+       answer_question(ui::fleet::FleetConfirm::sell(0), "Sell"), NoteLevel::Warning},
+      {"return the lease", [&](GameState& g) { return add_idle(g, leased); },
+       answer_question(ui::fleet::FleetConfirm::return_lease(0), "Return"), NoteLevel::Success},
+      {"depart", [](GameState& g) { return add_idle(g); }, depart, NoteLevel::Success},
+      {"depart grounded",
+       [](GameState& g) {
+         const uint32_t id = add_idle(g);
+         g.aircraft_by_id(id)->grounded = true;
+         return id;
+       },
+       depart, NoteLevel::Warning},
+  };
+  for (const Case& c : cases) {
+    GameState g = demo();
+    const uint32_t id = c.prepare(g);
+    Driver d = Driver::with_game(g);
+    const std::string want = c.act(d, id);
+    EXPECT_TRUE(toasted(d, want, c.level)) << c.name << ": " << want;
+  }
 }
 
 }  // namespace

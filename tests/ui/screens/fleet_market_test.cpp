@@ -313,49 +313,44 @@ TEST(MarketDialog, LocksAndTheNotesThatDoNotRepeat) {
   EXPECT_FALSE(same.leasing.has_value() && !(same.cargo && *same.cargo == *same.leasing));
 }
 
-TEST(MarketDialog, ASuccessSelectsTheAircraftInMyFleetAndCloses) {
-  ui::UiState s;
-  s.fleet.buy_type = "A320";
-  s.fleet.fleet_screen_tab = ui::fleet::Tab::Market;
-  s.fleet.cabin_edit = std::pair(uint32_t{3}, Cabin{1, 1, 1});
-  mt::apply_outcome(s, mt::Acquired(42u), false);
-  EXPECT_EQ(s.fleet.selected_aircraft, 42u);
-  EXPECT_EQ(s.fleet.cabin_edit, std::nullopt);
-  EXPECT_EQ(s.fleet.fleet_screen_tab, ui::fleet::Tab::MyFleet);
-  EXPECT_EQ(s.fleet.buy_type, std::nullopt);
-  ASSERT_EQ(s.toasts.size(), 1u);
-  EXPECT_EQ(s.toasts.back().text, "Aircraft delivered.");
-  EXPECT_EQ(s.toasts.back().level, NoteLevel::Success);
-}
-
-TEST(MarketDialog, ARefusalKeepsTheDialogOpenUnlessItIsClosedToo) {
-  struct Case {
-    bool close;
-    bool open_after;
-  };
-  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+TEST(MarketDialog, ADeliverySelectsTheAircraftInMyFleetAndCloses) {
+  for (const bool lease : {false, true}) {
+    GameState g = demo();
+    g.cash = 10'000'000'000;
     ui::UiState s;
     s.fleet.buy_type = "A320";
-    s.fleet.buy_base = 7;
-    mt::apply_outcome(s, mt::Acquired(std::unexpect, "Unknown airport."), c.close);
-    EXPECT_EQ(s.fleet.buy_type.has_value(), c.open_after);
-    EXPECT_EQ(s.fleet.buy_base, 7u);
+    s.fleet.fleet_screen_tab = ui::fleet::Tab::Market;
+    s.fleet.cabin_edit = std::pair(uint32_t{3}, Cabin{1, 1, 1});
+    const uint64_t base = mt::default_base(g);
+    ui::fleet::apply_acts(g, s, std::vector<ui::fleet::Act>{
+                                    ui::fleet::Act::Acquire{"A320", base, type("A320").default_cabin, lease}});
+    ASSERT_FALSE(g.aircraft.empty());
+    EXPECT_EQ(s.fleet.selected_aircraft, g.aircraft.back().id) << lease;
+    EXPECT_EQ(s.fleet.cabin_edit, std::nullopt);
+    EXPECT_EQ(s.fleet.fleet_screen_tab, ui::fleet::Tab::MyFleet);
+    EXPECT_EQ(s.fleet.buy_type, std::nullopt);
     ASSERT_EQ(s.toasts.size(), 1u);
-    EXPECT_EQ(s.toasts.back().text, "Unknown airport.");
-    EXPECT_EQ(s.toasts.back().level, NoteLevel::Warning);
+    EXPECT_EQ(s.toasts.back().text, "Aircraft delivered.");
+    EXPECT_EQ(s.toasts.back().level, NoteLevel::Success);
   }
-  // A success in the same frame as Escape is still delivered.
+}
+
+TEST(MarketDialog, ARefusalKeepsTheDialogOpenWithTheGamesWords) {
+  GameState g = demo();
   ui::UiState s;
   s.fleet.buy_type = "A320";
-  mt::apply_outcome(s, mt::Acquired(9u), true);
-  EXPECT_EQ(s.fleet.selected_aircraft, 9u);
-  EXPECT_EQ(s.toasts.back().text, "Aircraft delivered.");
-  // Nothing done, closed: no toast.
-  ui::UiState quiet;
-  quiet.fleet.buy_type = "A320";
-  mt::apply_outcome(quiet, std::nullopt, true);
-  EXPECT_EQ(quiet.fleet.buy_type, std::nullopt);
-  EXPECT_TRUE(quiet.toasts.empty());
+  s.fleet.buy_base = 7;
+  const std::size_t fleet = g.aircraft.size();
+  const auto expected = GameState(g).buy_aircraft("A320", 9999, type("A320").default_cabin);
+  ASSERT_FALSE(expected.has_value());
+  ui::fleet::apply_acts(g, s, std::vector<ui::fleet::Act>{
+                                  ui::fleet::Act::Acquire{"A320", 9999, type("A320").default_cabin, false}});
+  EXPECT_EQ(g.aircraft.size(), fleet);
+  EXPECT_EQ(s.fleet.buy_type, "A320");
+  EXPECT_EQ(s.fleet.buy_base, 7u);
+  ASSERT_EQ(s.toasts.size(), 1u);
+  EXPECT_EQ(s.toasts.back().text, expected.error());
+  EXPECT_EQ(s.toasts.back().level, NoteLevel::Warning);
 }
 
 }  // namespace

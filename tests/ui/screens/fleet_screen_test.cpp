@@ -720,9 +720,9 @@ TEST(FleetScreen, HistoryAndScheduleRowsStandInDateOrderWithTheirDates) {
     d.game().schedules.push_back(once);
     d.ui().fleet.detail_section = ui::fleet::Section::Stats;
     d.settle();
-    d.scroll_to("1 schedules", {.kind = Kind::Chip, .hidden_ok = true});
+    d.scroll_to("1 schedule", {.kind = Kind::Chip, .hidden_ok = true});
     for (int i = 0; i < 10 && !d.sees_text(engine::time::date_string(*once.once_at)); ++i) {
-      d.wheel(d.find("1 schedules", {.kind = Kind::Chip}).visible.center(), -1.0f);
+      d.wheel(d.find("1 schedule", {.kind = Kind::Chip}).visible.center(), -1.0f);
     }
     EXPECT_TRUE(d.sees_text(engine::time::date_string(*once.once_at))) << where;
   }

@@ -389,11 +389,10 @@ TEST(FleetCabin, TheUnsavedLayoutBelongsToOneAircraft) {
 TEST(FleetActs, EachActionCarriesItsAircraft) {
   const std::vector<Act> acts = {Act::Refit{1, {}},    Act::Maintain{2, MaintKind::ACheck}, Act::Ground{3, true},
                                  Act::Upgrade{4, {}},  Act::Transfer{5, 0},                 Act::FerryHome{6},
-                                 Act::AutoThreshold{7, 30.0}};
-  for (std::size_t i = 0; i < acts.size(); ++i) {
-    EXPECT_EQ(acts[i].aircraft_id(), i + 1);
-    EXPECT_EQ(acts[i].v.index(), i) << "declaration order";
-  }
+                                 Act::AutoThreshold{7, 30.0}, Act::Sell{8}, Act::ReturnLease{9}, Act::Depart{10, 77}};
+  for (std::size_t i = 0; i < acts.size(); ++i) EXPECT_EQ(acts[i].aircraft_id(), i + 1) << i;
+  // A purchase names no aircraft yet.
+  EXPECT_EQ(Act(Act::Acquire{"A320", 0, {}, false}).aircraft_id(), 0u);
 }
 
 TEST(FleetActs, AppliedInOrderWithOneToastEachAndPastARefusal) {

@@ -202,3 +202,23 @@ TEST(HqCharts, AxisLabelsNeverCrowd) {
   wide.png("axis_labels_wide");
   narrow.png("axis_labels_money");
 }
+
+namespace {
+
+// Both charts share what the panel leaves after its band, padding, header
+// row and middle caption: (panel height - 120) / 2, never below 40; the
+// narrow layout's Money tab gives the panel 280.
+TEST(HqCharts, BothChartsTakeTheHeightThePanelGivesThem) {
+  Driver narrow = Driver::with_game(twenty_days());
+  open_hq(narrow);
+  narrow.click("Money", {.kind = Kind::Segment});
+  EXPECT_NEAR(chart(narrow, ch::TWO_LINE_CHART).rect.height(), (280.0f - 120.0f) / 2.0f, 0.5f);
+  EXPECT_NEAR(chart(narrow, ch::PRICE_PROFIT_CHART).rect.height(), (280.0f - 120.0f) / 2.0f, 0.5f);
+  Driver wide = Driver::with_game(twenty_days(), COMPACT);
+  open_hq(wide);
+  const float h = chart(wide, ch::TWO_LINE_CHART).rect.height();
+  EXPECT_NEAR(chart(wide, ch::PRICE_PROFIT_CHART).rect.height(), h, 0.5f);
+  EXPECT_GE(h, 40.0f);
+}
+
+}  // namespace

@@ -470,6 +470,7 @@ TEST(HqScreen, TheEventsPanelKeepsItsHeightWhateverItsList) {
       // tab selector does.
       const float below = o.width < 1100 ? top("NOTIFICATIONS") : d.find("Flights", {.kind = Kind::Segment}).rect.min.y;
       gaps.push_back(below - top("ACTIVE EVENTS"));
+      EXPECT_TRUE(d.sees_text("13d 0h left")) << "the time left reads as research and training read it";
       d.png(fmt::format("{}_events_{}", o.width < 1100 ? "wide" : "narrow", events));
     }
     EXPECT_NEAR(gaps[0], gaps[1], 0.5f) << "the panel grew with its list";

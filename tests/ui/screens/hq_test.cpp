@@ -325,6 +325,8 @@ TEST(HqFigures, CountsAndTheirLines) {
   const std::vector<hq::Kpi> list = hq::kpis(g);
   EXPECT_EQ(kpi(list, "aircraft").sub, "2 airborne - 1 leased");
   EXPECT_EQ(kpi(list, "routes").sub, "0 scheduled departures");
+  g.schedules.push_back(engine::state::ScheduleEntry{});
+  EXPECT_EQ(kpi(hq::kpis(g), "routes").sub, "1 scheduled departure");
   EXPECT_EQ(kpi(list, "pax").value, 1234.0);
   EXPECT_EQ(kpi(list, "pax").sub, "+1,234 today");
   EXPECT_EQ(kpi(list, "flights").value, 77.0);
@@ -451,15 +453,6 @@ TEST(HqPanels, AgeTexts) {
   for (const Case& c : cases) EXPECT_EQ(hq::ago_text(c.now, c.time), c.want) << c.now << " " << c.time;
   GameState g = bare_game(1);
   EXPECT_EQ(hq::ago(g, g.minute - 90), "1h");
-}
-
-TEST(HqPanels, TimeLeftTexts) {
-  struct Case {
-    uint64_t remaining;
-    const char* want;
-  };
-  const Case cases[] = {{0, "0h 00m"}, {90, "1h 30m"}, {1439, "23h 59m"}, {1440, "1d 0h"}, {3000, "2d 2h"}};
-  for (const Case& c : cases) EXPECT_EQ(hq::time_left_text(c.remaining), c.want) << c.remaining;
 }
 
 TEST(HqPanels, EventTiming) {

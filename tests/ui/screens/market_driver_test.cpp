@@ -153,9 +153,9 @@ TEST(PassengerMarketScreen, ListsTheTopDestinationsBesideTheRadarInBothLayouts) 
   }
 }
 
-// Each class's demand stands once over its bar: the bar is the whole
-// market, so a second figure beside it would only repeat the number.
-TEST(PassengerMarketScreen, EachClassDemandFigureIsDrawnOnce) {
+// Each class's demand stands over its fully lit bar, and beside the bar's
+// top as the whole market, as the demand chart writes every column.
+TEST(PassengerMarketScreen, EachClassDemandFigureStandsOverAndBesideItsBar) {
   for (const ui::test::Options o : {ui::test::Options{}, COMPACT}) {
     Driver d = Driver::demo(o);
     open_market(d);
@@ -165,7 +165,7 @@ TEST(PassengerMarketScreen, EachClassDemandFigureIsDrawnOnce) {
     for (const double v : pax) {
       const std::string figure = ui::routes::art::bar_figure(v, "");
       const auto& texts = d.probe().texts;
-      EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) { return t.text == figure; }), 1)
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) { return t.text == figure; }), 2)
           << figure << " at " << o.width;
     }
   }

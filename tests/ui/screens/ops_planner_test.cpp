@@ -504,7 +504,8 @@ TEST(PlannerTab, AddingAOneOffFlightBooksTheChosenDay) {
   d.frames(2);
   const uint64_t want = op::one_off_start(form(d), d.game().minute);
   d.scroll_to("", {.kind = Kind::Number, .caption = "Days from today"});
-  EXPECT_TRUE(d.sees_text(fmt::format("{} 10:15", engine::time::date_string(want))));
+  EXPECT_TRUE(d.sees_text(engine::time::short_date_string(want)));
+  EXPECT_TRUE(d.sees_text("10:15"));
   d.scroll_to("Add one-off flight", {.kind = Kind::Button});
   d.click("Add one-off flight", {.kind = Kind::Button});
   EXPECT_EQ(d.toasts().back(), "One-off flight scheduled.");
@@ -516,7 +517,10 @@ TEST(PlannerTab, AddingAOneOffFlightBooksTheChosenDay) {
   d.png("one_off");
 }
 
-TEST(PlannerTab, AOneOffTheClockHasPassedMovesToTheNextAllowedDeparture) {
+// A time the rules refuse is kept as the player set it: the add button is
+// off, the game's reason shows under it with the earliest time allowed, and
+// nothing moves the time by itself, not even as the clock runs on.
+TEST(PlannerTab, ARefusedTimeStaysAsTypedWithWhyAndTheEarliestTime) {
   Driver d = Driver::demo();
   clear_timetable(d.game());
   open_planner(d);
@@ -526,31 +530,38 @@ TEST(PlannerTab, AOneOffTheClockHasPassedMovesToTheNextAllowedDeparture) {
   form(d).days_ahead = 0;
   form(d).hour = now % DAY / 60;
   form(d).minute = (now % 60) / 5 * 5;
+  const PlannerForm typed = form(d);
   d.frames(2);
-  const uint64_t offered = op::one_off_start(form(d), d.game().minute);
-  EXPECT_GE(offered, now + 60) << "the form offers a departure the rules allow";
-  EXPECT_LT(offered, now + 60 + DAY);
-  EXPECT_EQ(offered, d.game().earliest_departure(*form(d).aircraft, *form(d).route).value());
-  EXPECT_FALSE(d.sees_text("A one-off flight must start at least an hour in the future."));
-  EXPECT_TRUE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  EXPECT_EQ(form(d), typed) << "the form keeps the typed time";
+  const uint64_t earliest = d.game().earliest_departure(*form(d).aircraft, *form(d).route).value();
+  const std::string why = "A one-off flight must start at least an hour in the future.";
+  const std::string hint =
+      fmt::format("Earliest: {} {}.", engine::time::date_string(earliest), engine::time::time_string(earliest));
+  EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  EXPECT_TRUE(d.sees_text(why + " " + hint));
+  d.png("refused_time");
 
-  // The clock runs on past it: the offer moves with it and stays bookable.
+  // The clock runs on: still the typed time, still refused, the hint moves.
   d.advance_minutes(90);
-  const uint64_t later = op::one_off_start(form(d), d.game().minute);
+  EXPECT_EQ(form(d).hour, typed.hour);
+  EXPECT_EQ(form(d).minute, typed.minute);
+  EXPECT_EQ(form(d).days_ahead, typed.days_ahead);
+  EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  const uint64_t later = d.game().earliest_departure(*form(d).aircraft, *form(d).route).value();
   EXPECT_GE(later, d.game().minute + 60);
+  EXPECT_TRUE(d.sees_text(fmt::format("Earliest: {} {}.", engine::time::date_string(later),
+                                      engine::time::time_string(later))));
+
+  // The player takes the hint: the flight goes at that time.
+  form(d).days_ahead = int64_t(later / DAY - d.game().minute / DAY);
+  form(d).hour = later % DAY / 60;
+  form(d).minute = later % 60;
+  d.frames(2);
+  EXPECT_FALSE(d.sees_text(why));
   EXPECT_TRUE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
   d.click("Add one-off flight", {.kind = Kind::Button});
   ASSERT_EQ(d.game().schedules.size(), 1u);
   EXPECT_EQ(d.game().schedules.back().once_at, later);
-
-  // A departure still far enough ahead is left as the player chose it.
-  form(d).days_ahead = 3;
-  form(d).hour = 7;
-  form(d).minute = 20;
-  d.frames(2);
-  EXPECT_EQ(form(d).days_ahead, 3);
-  EXPECT_EQ(form(d).hour, 7u);
-  EXPECT_EQ(form(d).minute, 20u);
 
   // Carried out anyway with a passed time (the game changed under the form),
   // the refusal is a warning with the game's text.
@@ -563,8 +574,51 @@ TEST(PlannerTab, AOneOffTheClockHasPassedMovesToTheNextAllowedDeparture) {
   const std::size_t entries = d.game().schedules.size();
   op::apply(d.game(), st, passed, {PlannerAction::Kind::AddOneOff, 0});
   ASSERT_EQ(d.toasts().size(), before + 1);
-  EXPECT_EQ(d.toasts().back(), "A one-off flight must start at least an hour in the future.");
+  EXPECT_EQ(d.toasts().back(), why);
   EXPECT_EQ(d.game().schedules.size(), entries);
+}
+
+TEST(PlannerForm, TheRefusalNoteNamesTheEarliestTimeOnlyWhenThereIsOne) {
+  op::Prepared p;
+  p.validation = RotationPlan{};
+  EXPECT_EQ(op::refusal_note(p), "");
+  p.validation = std::unexpected(std::string("ZS-ABC overlaps HA101 (JNB - CPT)."));
+  EXPECT_EQ(op::refusal_note(p), "ZS-ABC overlaps HA101 (JNB - CPT).");
+  p.earliest = 3 * DAY + 12 * 60 + 25;
+  EXPECT_EQ(op::refusal_note(p), "ZS-ABC overlaps HA101 (JNB - CPT). Earliest: Mon 04 Jan 2027 12:25.");
+}
+
+// A new airline's first flights are one-offs: the day they go on stands by
+// the add button, in view without scrolling, in both windows.
+TEST(PlannerTab, TheDayOfAOneOffStandsByTheAddButtonAtBothSizes) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(int(o.width));
+    engine::setup::NewGameConfig c;
+    c.name = "Spree Air";
+    c.code = "SPR";
+    c.home_airport = data::airports::airport_index("BER").value();
+    c.difficulty = engine::state::Difficulty::Easy;
+    Driver d = Driver::new_game(c, o);
+    open_planner(d);
+    ASSERT_TRUE(form(d).one_off);
+    const ui::test::Widget days = d.find("", {.kind = Kind::Number, .caption = "Days from today"});
+    const ui::test::Widget add = d.find("Add one-off flight", {.kind = Kind::Button});
+    EXPECT_TRUE(days.clip.contains_rect(days.rect)) << "cut off by a scroll area";
+    EXPECT_TRUE(add.clip.contains_rect(add.rect));
+    EXPECT_LE(days.rect.max.y, o.height);
+    EXPECT_LE(add.rect.max.y, o.height);
+    EXPECT_GE(days.rect.min.x, add.rect.max.x) << "beside the button";
+    EXPECT_LT(days.rect.min.x - add.rect.max.x, 80.0f) << "right beside it (its minus button between)";
+    EXPECT_TRUE(days.rect.center().y > add.rect.min.y && days.rect.center().y < add.rect.max.y) << "on its line";
+    const uint64_t start = op::one_off_start(form(d), d.game().minute);
+    for (const std::string& line : {engine::time::short_date_string(start), engine::time::time_string(start)}) {
+      bool whole = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        whole = whole || (t.text == line && t.visible == t.rect && t.rect.min.x > add.rect.max.x);
+      EXPECT_TRUE(whole) << line << " is not shown whole beside the button";
+    }
+    d.png(fmt::format("days_by_button_{}", int(o.width)));
+  }
 }
 
 TEST(PlannerTab, TheFormStaysPutWhenAChoiceChanges) {

@@ -18,6 +18,7 @@
 #include "../kit_harness.hpp"
 #include "bare_game.hpp"
 #include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud.hpp"

@@ -17,6 +17,7 @@
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
+#include "engine/format.hpp"
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"

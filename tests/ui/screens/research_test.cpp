@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/records.hpp"
+#include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/geom.hpp"
 
@@ -20,7 +21,6 @@ namespace {
 using engine::state::ActiveResearch;
 using engine::state::ResearchArea;
 using engine::state::ResearchState;
-using ui::research::NodeState;
 using ui::research::TierState;
 
 constexpr uint8_t FUEL = 0, COMFORT = 1, OPERATIONS = 2, MAINTENANCE = 3, MARKETING = 4, CARGO = 5;
@@ -31,15 +31,15 @@ ResearchState levels(std::array<uint8_t, 8> l) {
   return r;
 }
 
-TEST(ResearchTexts, RemainingTimeInDaysOrHours) {
-  struct Case {
-    uint64_t now, end;
-    std::string want;
-  };
-  for (const Case& c : {Case{0, 1'440, "1d 0h left"}, Case{0, 1'439, "23h 59m left"}, Case{100, 100, "0h 00m left"},
-                        Case{500, 100, "0h 00m left"}, Case{0, 5'760, "4d 0h left"}, Case{10, 1'510, "1d 1h left"},
-                        Case{0, 61, "1h 01m left"}, Case{0, 21'599, "14d 23h left"}})
-    EXPECT_EQ(ui::research::remaining_text(c.now, c.end), c.want) << c.now << " " << c.end;
+TEST(ResearchTexts, RemainingTimeOfTheRunningProject) {
+  engine::state::GameState g;
+  EXPECT_EQ(ui::research::remaining_text(g), "");
+  g.minute = 500;
+  g.research.active = engine::state::ActiveResearch{};
+  g.research.active->end = 100;  // overdue: nothing left, never a wrapped count
+  EXPECT_EQ(ui::research::remaining_text(g), "0h 00m left");
+  g.research.active->end = 500 + 1'440 + 60;
+  EXPECT_EQ(ui::research::remaining_text(g), "1d 1h left");
 }
 
 TEST(ResearchSelection, NoneOrOutOfRangeReadsAsTheFirstArea) {
@@ -56,7 +56,8 @@ TEST(ResearchSelection, NoneOrOutOfRangeReadsAsTheFirstArea) {
   EXPECT_EQ(ui::research::area_icon(6), ui::Icon::Airports);
 }
 
-TEST(ResearchTiers, CardStatesInOrder) {
+// One classification for the tier cards and the tree's nodes.
+TEST(ResearchTiers, StatesInOrder) {
   ResearchState r = levels({1, 3, 0, 0, 0, 0, 0, 0});
   r.active = ActiveResearch{ResearchArea::Fuel, 2, 0, 100};
   struct Case {
@@ -76,19 +77,6 @@ TEST(ResearchTiers, CardStatesInOrder) {
   EXPECT_EQ(ui::research::tier_look(TierState::Unlocked).colour, ui::theme::POSITIVE_GREEN);
   EXPECT_EQ(ui::research::tier_look(TierState::Next).status, "Ready to start");
   EXPECT_FALSE(ui::research::tier_look(TierState::Locked).emphasis);
-}
-
-TEST(ResearchTree, TierNodeStatesInOrder) {
-  ResearchState r = levels({1, 3, 0, 0, 0, 0, 0, 0});
-  r.active = ActiveResearch{ResearchArea::Fuel, 2, 0, 100};
-  struct Case {
-    uint8_t area, tier;
-    NodeState want;
-  };
-  for (const Case& c : {Case{FUEL, 1, NodeState::Done}, Case{FUEL, 2, NodeState::Researching},
-                        Case{FUEL, 3, NodeState::Locked}, Case{COMFORT, 3, NodeState::Done},
-                        Case{OPERATIONS, 1, NodeState::Next}, Case{OPERATIONS, 2, NodeState::Locked}})
-    EXPECT_EQ(ui::research::node_state(r, c.area, c.tier), c.want) << int(c.area) << " " << int(c.tier);
 }
 
 TEST(ResearchTree, LinkLighting) {

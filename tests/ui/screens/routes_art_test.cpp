@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "../kit_harness.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace art = ui::routes::art;
 namespace tk = ui::tk;
@@ -194,23 +200,50 @@ TEST(RoutesBars, FiguresHaveOneDecimalBelow100) {
   EXPECT_EQ(art::bar_figure(std::nan(""), ""), "0.0");
 }
 
-TEST(RoutesBars, TheMarketFigureIsLeftOutWhenItReadsLikeTheCapturedOne) {
+// Each column says its captured figure above it, its name below it and its
+// market figure beside its top, also when the two figures read alike (all of
+// it captured) or the market is empty.
+TEST(RoutesBars, EveryColumnShowsItsCapturedNameAndMarketFigures) {
   struct Case {
     const char* name;
     double market, captured;
     const char* unit;
-    std::optional<std::string> want;
+    std::string captured_text, market_text;
   };
   const std::vector<Case> cases = {
-      {"part captured", 120.0, 40.0, "", "120"},
-      {"all captured", 37.25, 37.25, "", std::nullopt},
-      {"equal once rounded", 250.4, 249.6, "kg", std::nullopt},
-      {"a floor under nothing", 0.001, 0.0, "", std::nullopt},
-      {"apart after rounding", 99.94, 99.84, "", "99.9"},
+      {"part captured", 120.0, 40.0, "", "40.0", "120"},
+      {"all captured", 37.5, 37.5, "", "37.5", "37.5"},
+      {"equal once rounded", 250.4, 249.6, "kg", "250kg", "250kg"},
+      {"no market", 0.0, 0.0, "", "0.0", "0.0"},
   };
+  kit_test::Harness h;
+  tk::probe::enable(*h.ctx, true);
   for (const Case& c : cases) {
-    art::Bar bar{"Y", c.unit, c.market, c.captured, {}};
-    EXPECT_EQ(art::market_figure(bar), c.want) << c.name;
+    const std::vector<art::Bar> bars = {{"Y", c.unit, c.market, c.captured, ui::theme::ACCENT_BLUE}};
+    Rect chart;
+    for (int i = 0; i < 2; ++i) {
+      h.frame([&](tk::Ui& ui) {
+        chart = Rect::from_min_size(ui.cursor.min, {ui.available_width(), 190.0f});
+        art::demand_bars(ui, bars, 190.0f);
+      });
+    }
+    const art::BarColumn col = art::bar_column(chart, 1, 0);
+    std::vector<tk::probe::Text> figures, names;
+    for (const tk::probe::Text& t : tk::probe::log(*h.ctx)->texts) {
+      if (t.text == "Y") names.push_back(t);
+      if (t.text == c.captured_text || t.text == c.market_text) figures.push_back(t);
+    }
+    EXPECT_EQ(names.size(), 1u) << c.name;
+    ASSERT_EQ(figures.size(), 2u) << c.name;
+    // The captured figure stands over the column, the market figure right of it.
+    const auto above = std::find_if(figures.begin(), figures.end(),
+                                    [&](const tk::probe::Text& t) { return t.rect.max.y <= col.top; });
+    const auto beside = std::find_if(figures.begin(), figures.end(),
+                                     [&](const tk::probe::Text& t) { return t.rect.min.x >= col.right; });
+    ASSERT_NE(above, figures.end()) << c.name;
+    ASSERT_NE(beside, figures.end()) << c.name;
+    EXPECT_EQ(above->text, c.captured_text) << c.name;
+    EXPECT_EQ(beside->text, c.market_text) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 // and a typed fare, the three pricing buttons, another card, the direction
 // selector, the jump to Flight Operations, closing a route, and a game change.
 #include "../driver.hpp"
+#include "body_text.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -9,16 +10,22 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/airports.hpp"
 #include "engine/demand.hpp"
-#include "engine/text.hpp"
+#include "engine/format.hpp"
+#include "engine/progression.hpp"
+#include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/screens/routes.hpp"
 #include "ui/game_widgets/route_art.hpp"
 #include "ui/screens/routes_detail.hpp"
+#include "ui/screens/routes_plan.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/tk/cursor.hpp"
@@ -57,6 +64,14 @@ std::vector<std::string> texts_with(const Driver& d, std::string_view piece, boo
     if (at_end ? t.ends_with(piece) : t.starts_with(piece)) out.push_back(t);
   }
   return out;
+}
+
+// The pricing rows' "Bookings at this price" captions drawn, in view or not.
+std::size_t bookings_captions(const Driver& d) {
+  std::size_t n = 0;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (engine::text::to_lower(t.text) == "bookings at this price") ++n;
+  return n;
 }
 
 // The demand panel's figures: the texts between its direction selector and its note.
@@ -130,6 +145,43 @@ TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
   EXPECT_EQ(d.find_all("price_slider", {.kind = Kind::Slider}).size(), 4u);
   EXPECT_EQ(texts_with(d, "profit ").size(), 1u) << "the demo owns aircraft: a per-flight line";
   d.png("first_frame");
+}
+
+// A new airline's passenger aircraft books no cargo until the feature opens:
+// the cargo row says so and when that changes, and the per-flight figures
+// count no cargo, so they are what the first flights book. Opened, the row
+// shows its bookings like the others.
+TEST(RouteDetail, ACargoHoldThatBooksNothingYetSaysWhyAndWhen) {
+  engine::setup::NewGameConfig c;
+  c.name = "Spree Air";
+  c.code = "SPR";
+  c.home_airport = data::airports::airport_index("BER").value();
+  c.difficulty = engine::state::Difficulty::Easy;
+  for (const Options o : {TALL, Options{}, Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(int(o.width));
+    Driver d = Driver::new_game(c, o);
+    d.click("Routes");
+    ASSERT_TRUE(routes(d).selected_route.has_value());
+    const std::string lock = d.game().require(engine::design::Feature::Cargo).error();
+    d.scroll_to("Apply prices", {.kind = Kind::Button, .disabled_ok = true});
+    EXPECT_TRUE(d.sees_text("Cargo is locked.")) << lock;
+    EXPECT_EQ(bookings_captions(d), 3u) << "no bookings bar on the cargo row";
+    const std::optional<ui::routes::PreviewAircraft> preview = ui::routes::preview_aircraft(d.game(), selected(d));
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->cargo_lock, lock);
+    const engine::state::Route& r = *d.game().route_by_id(selected(d));
+    const auto est = d.game().route_estimate(r.origin, r.dest, preview->code, preview->cabin, edit(d));
+    EXPECT_EQ(est.cargo_kg, 0u);
+    const auto per = ui::routes::per_flight(est.econ);
+    EXPECT_TRUE(d.sees_text(fmt::format("profit {}", engine::fmt_money_signed_rounded(per.profit))));
+    d.png(fmt::format("cargo_locked_{}", int(o.width)));
+
+    d.game().airline.xp = engine::progression::level_threshold(4);
+    d.game().research.levels[static_cast<std::size_t>(engine::state::ResearchArea::Cargo)] = 1;
+    d.settle();
+    EXPECT_FALSE(d.sees_text("Cargo is locked."));
+    EXPECT_EQ(bookings_captions(d), 4u);
+  }
 }
 
 // The demo's aircraft have no First seats: the First fare is shown dimmed and
@@ -567,6 +619,17 @@ TEST(RouteDetail, AKeyFigureCountsToItsNewValue) {
   EXPECT_EQ(tile_figure(), after);
 }
 
+// The aircraft panel's note and the close panel's line are plain body text.
+TEST(RouteDetail, PlainNotesAreInTheBodyText) {
+  Driver d = Driver::demo({.width = 1099, .height = 2400});
+  d.game().schedules.clear();  // no aircraft flies the route
+  d.click("Routes");
+  ASSERT_EQ(d.open_screen(), Screen::Routes);
+  for (const std::string_view note :
+       {"No aircraft flies this route yet. Schedule one in Flight Ops.", "Removes schedules and unflown flights."})
+    EXPECT_TRUE(ui::test::in_body_text(d, note));
+}
+
 // The demand panel's cargo total (the whole market's kilograms beside the
 // cargo column) stands whole inside the panel at the size of the other market
 // figures, in the side panel and in the compact window.
@@ -605,5 +668,79 @@ TEST(RouteDetail, TheCargoTotalStandsWholeInsideTheDemandPanel) {
     const float right = stacked ? value->rect.max.x : label->rect.min.x - 14.0f;
     EXPECT_LE(total->rect.max.x, right + 0.5f) << where << ": past the panel's edge";
     d.png(fmt::format("cargo_total_{}", int(o.width)));
+  }
+}
+
+// ---- every action's answer ----------------------------------------------------------
+
+// Each action of the routes screen asked the way a player asks it: the game's
+// answer, refusal or success, is the toast word for word. `act` works out the
+// answer on a copy of the game as it stands, then clicks.
+TEST(RouteActions, EachAnswerReachesTheToastUnchanged) {
+  namespace plan = ui::routes::plan;
+  const auto open = [](int64_t spare) {
+    return [spare](Driver& d) {
+      d.ui().tab_request = "planner";
+      d.click("Routes");
+      const uint64_t origin = *routes(d).route_plan_origin;
+      const uint64_t dest = *routes(d).route_plan_dest;
+      d.game().cash = plan::open_cost(dest) + spare;
+      GameState copy = d.game();
+      const auto answer = copy.open_route(origin, dest);
+      d.click(plan::open_label(plan::open_cost(dest)), {.kind = Kind::Button});
+      return answer ? plan::opened_text(origin, dest) : answer.error();
+    };
+  };
+  const auto prices = [](std::string_view button, std::string_view done) {
+    return [button, done](Driver& d) {
+      d.click("Routes");
+      drag_economy(d, 60.0f);
+      d.click(button);
+      return std::string(done);
+    };
+  };
+  const auto close = [](Driver& d) {
+    d.click("Routes");
+    const uint32_t id = selected(d);
+    EXPECT_TRUE(wait_until(d, id, false));
+    const std::string label = ui::routes::close_label(d.game(), id);
+    GameState copy = d.game();
+    const auto answer = copy.close_route(id);
+    d.click("Close route", {.kind = Kind::Button});
+    d.click("Close route", {.kind = Kind::Button, .within = dialog(d)});
+    return answer ? fmt::format("{} closed.", label) : answer.error();
+  };
+  struct Case {
+    std::string name;
+    std::function<std::string(Driver&)> act;
+    NoteLevel level;
+  };
+  const std::vector<Case> cases = {
+      {"open a route", open(0), NoteLevel::Success},
+      {"open without the cash", open(-1), NoteLevel::Warning},
+      {"apply prices", prices("Apply prices", "Prices updated."), NoteLevel::Success},
+      {"apply recommended", prices("Apply recommended", "Recommended prices applied."), NoteLevel::Success},
+      {"close on the ground", close, NoteLevel::Success},
+  };
+  for (const Case& c : cases) {
+    Driver d = Driver::demo(TALL);
+    const std::string want = c.act(d);
+    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
+                            [&](const ui::Toast& t) { return t.text == want && t.level == c.level; }))
+        << c.name << ": " << want;
+  }
+}
+
+// A route gone by the time its action applies: the game says so, and no
+// "Prices updated." claims prices that were never set.
+TEST(RouteActions, ARouteGoneIsTheGamesRefusalNotASuccess) {
+  using Act = ui::routes::Act;
+  for (const Act& act : {Act{Act::SetPrices{424242, {}, false}}, Act{Act::SetPrices{424242, {}, true}},
+                         Act{Act::CloseRoute{424242}}}) {
+    Driver d = Driver::demo();
+    ui::routes::apply(d.game(), d.ui(), act);
+    ASSERT_EQ(d.ui().toasts.size(), 1u) << act.v.index();
+    EXPECT_EQ(d.ui().toasts.back().text, "Route not found.");
+    EXPECT_EQ(d.ui().toasts.back().level, NoteLevel::Warning);
   }
 }

@@ -100,8 +100,14 @@ TEST(RoutePricing, CabinRowsCarryFourMarksAndCargoOnlyRecAndMax) {
     EXPECT_EQ(row.speed, 4.0);
   }
   EXPECT_EQ(rt::price_row(g, 0).label, "Economy");
-  EXPECT_EQ(rt::price_row(g, 1).colour, th::ACCENT_ORANGE);
-  EXPECT_EQ(rt::price_row(g, 2).colour, th::SEAT_CLASSES[2].colour);
+  // The rows take the classes' colours of the routes screens, first class
+  // in its lighter purple, as the demand bars do.
+  const std::vector<ui::tk::Color32> classes = {th::ACCENT_BLUE, th::ACCENT_ORANGE,
+                                                ui::tk::Color32::from_rgb(185, 140, 255)};
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    EXPECT_EQ(rt::price_row(g, i).colour, classes[i]) << i;
+    EXPECT_EQ(ui::routes::class_colour(i), classes[i]) << i;
+  }
   const rt::PriceRow cargo = rt::price_row(g, rt::CARGO_ROW);
   const std::vector<ui::routes::art::Marker> want = {
       {"REC", g.cargo, th::POSITIVE_GREEN, true},
@@ -180,7 +186,7 @@ TEST(RoutePricing, OnlyClassesWithSeatsAreOffered) {
   }
   // The preview has no first seats, another aircraft on the route has some.
   set_cabin(96, 12, 0);
-  const rt::PreviewAircraft bare{"E190", {96, 12, 0}};
+  const rt::PreviewAircraft bare{"E190", {96, 12, 0}, {}};
   g.aircraft_by_id(flying.back())->cabin.f = 6;
   EXPECT_EQ(rt::rows_offered(g, route, bare), (rt::RowsOffered{true, true, true, true}));
   EXPECT_EQ(rt::rows_offered(g, route, std::nullopt), rt::ALL_ROWS_OFFERED) << "nothing to preview with";
@@ -217,7 +223,7 @@ TEST(RoutePricing, BookingsAndCapacityTexts) {
   EXPECT_EQ(rt::capacity_text(rt::CARGO_ROW, 12500), "12,500 kg hold");
   EXPECT_EQ(rt::row_capacity(std::nullopt, 0), 0u);
   EXPECT_EQ(rt::row_capacity(std::nullopt, rt::CARGO_ROW), 0u);
-  const rt::PreviewAircraft p{"A20N", {150, 24, 0}};
+  const rt::PreviewAircraft p{"A20N", {150, 24, 0}, {}};
   EXPECT_EQ(rt::row_capacity(p, 1), 24u);
   EXPECT_EQ(rt::row_capacity(p, 2), 0u);
   EXPECT_EQ(rt::row_capacity(p, rt::CARGO_ROW), data::aircraft::aircraft_type("A20N").cargo_kg);
@@ -295,7 +301,7 @@ TEST(RouteStatistics, CargoTonnesRateAndPopularity) {
 
 TEST(RouteDetailTexts, BadgesFiguresAndRows) {
   EXPECT_EQ(rt::competitor_badge(0), "0 competitors");
-  EXPECT_EQ(rt::competitor_badge(1), "1 competitors");
+  EXPECT_EQ(rt::competitor_badge(1), "1 competitor");
   EXPECT_EQ(rt::competitor_badge(5), "5 competitors");
   EXPECT_EQ(rt::schedule_line("737-800", 1), "737-800 · 1 schedule");
   EXPECT_EQ(rt::schedule_line("737-800", 2), "737-800 · 2 schedules");

@@ -244,3 +244,36 @@ TEST(RoutesScreen, CompactWindowShowsTheSubtitleAndTheWideList) {
   EXPECT_NEAR(narrow[0].rect.width(), 288.0f - 28.0f, 0.5f);
   side.png("side_panel");
 }
+
+namespace {
+
+// The list kept between frames still follows the game: a route that earns
+// the most today moves to the top on the next frame, and a closed one leaves.
+TEST(RoutesScreen, TheKeptListFollowsTheGamesFigures) {
+  Driver d = Driver::demo();
+  d.click("Routes");
+  const auto order = [&] {
+    std::vector<std::string> out;
+    for (const ui::test::Widget& w : d.find_all("", {.kind = Kind::Card, .hidden_ok = true})) out.push_back(w.label);
+    return out;
+  };
+  const std::vector<std::string> first = order();
+  ASSERT_EQ(first.size(), 2u);
+  // The second card's route earns more than the first's today.
+  engine::state::Route* second = nullptr;
+  for (engine::state::Route& r : d.game().routes)
+    if (ui::routes::card_title(r) == first[1]) second = &r;
+  ASSERT_NE(second, nullptr);
+  const uint32_t today = uint32_t(d.game().minute / 1440);
+  second->daily_profit.push_back({today + 1, 500'000'000});
+  d.frame();
+  EXPECT_EQ(order(), (std::vector<std::string>{first[1], first[0]}));
+  d.game().schedules.erase(std::remove_if(d.game().schedules.begin(), d.game().schedules.end(),
+                                          [&](const auto& e) { return e.route_id == second->id; }),
+                           d.game().schedules.end());
+  d.game().routes.erase(d.game().routes.begin() + (second - d.game().routes.data()));
+  d.frame();
+  EXPECT_EQ(order(), (std::vector<std::string>{first[0]}));
+}
+
+}  // namespace

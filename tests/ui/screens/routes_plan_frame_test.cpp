@@ -120,10 +120,10 @@ TEST(RoutesPlanFrame, WithoutBasesTheColumnStaysEmpty) {
   EXPECT_EQ(state.routes.route_plan_dest, row("CPT")) << "the form keeps the destination";
 }
 
-// The click lands in the middle of the planner's frame: the game changes at
-// once, the rest of that frame is still the planner, and the Routes screen
-// takes over from the next frame.
-TEST(RoutesPlanFrame, OpeningChangesTheGameInTheClickFrameAndTheFormStays) {
+// The click lands in the middle of the planner's frame: the planner only
+// asks, the rest of that frame is still the planner, and the route opens
+// when the screen applies the action after the frame.
+TEST(RoutesPlanFrame, OpeningIsAskedInTheClickFrameAndAppliedAfterIt) {
   Harness h;
   tk::probe::enable(*h.ctx, true);
   h.screen = Rect::from_xyxy(0, 0, 1600, 3000);
@@ -131,9 +131,10 @@ TEST(RoutesPlanFrame, OpeningChangesTheGameInTheClickFrameAndTheFormStays) {
   state.routes.route_planner_open = true;
   GameState g = engine::setup::demo_game();
   const std::size_t before = g.routes.size();
+  std::optional<ui::routes::Act> asked;
   auto body = [&](tk::Ui& root) {
     tk::Ui col = root.child(Rect::from_xyxy(10, 10, 400, 2990), tk::Layout::top_down(tk::Align::Min));
-    plan::planner(col, g, state);
+    if (std::optional<ui::routes::Act> act = plan::planner(col, g, state)) asked = std::move(act);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   ASSERT_TRUE(state.routes.route_plan_dest.has_value());
@@ -146,14 +147,21 @@ TEST(RoutesPlanFrame, OpeningChangesTheGameInTheClickFrameAndTheFormStays) {
   ASSERT_TRUE(button.has_value());
 
   h.click(button->center(), body);
-  ASSERT_EQ(g.routes.size(), before + 1);
-  EXPECT_EQ(state.routes.selected_route, g.routes.back().id);
-  EXPECT_FALSE(state.routes.route_planner_open);
-  EXPECT_EQ(state.routes.route_plan_dest, dest);
+  EXPECT_EQ(g.routes.size(), before) << "drawing changes nothing";
+  ASSERT_TRUE(asked.has_value());
+  const auto* open = std::get_if<ui::routes::Act::OpenRoute>(&asked->v);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->dest, dest);
   // The click frame drew the whole planner, its open row last.
   bool drawn = false;
   for (const auto& w : tk::probe::log(*h.ctx)->widgets) drawn = drawn || (w.kind == tk::probe::Kind::Button && w.label == label);
   EXPECT_TRUE(drawn);
+
+  ui::routes::apply(g, state, *asked);
+  ASSERT_EQ(g.routes.size(), before + 1);
+  EXPECT_EQ(state.routes.selected_route, g.routes.back().id);
+  EXPECT_FALSE(state.routes.route_planner_open);
+  EXPECT_EQ(state.routes.route_plan_dest, dest);
   ASSERT_EQ(state.toasts.size(), 1u);
   EXPECT_EQ(state.toasts.back().text, plan::opened_text(g.routes.back().origin, dest));
   EXPECT_EQ(state.toasts.back().level, engine::state::NoteLevel::Success);

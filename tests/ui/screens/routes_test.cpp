@@ -166,6 +166,46 @@ TEST(RoutesList, SortIsByProfitHighestFirstAndStable) {
   EXPECT_EQ(routes::best_route(g)->id, 4u);
 }
 
+// The list is kept between frames under a key of what it is taken from:
+// every change the engine makes to a route's figures, a schedule or the day
+// gives another key; a change the list does not show keeps it.
+TEST(RoutesList, TheKeptListsKeyFollowsEverythingItIsTakenFrom) {
+  GameState base = empty_game();
+  base.minute = 10 * DAY + 600;
+  base.routes.push_back(earning(1, 9, 500));
+  base.routes.push_back(earning(2, 10, 800));
+  base.routes[1].daily_flights.push_back({10, 3});
+  base.schedules.push_back(entry(7, 1));
+  const uint64_t before = routes::route_list_key(base);
+  struct Case {
+    const char* name;
+    void (*change)(GameState&);
+    bool same;
+  };
+  const Case cases[] = {
+      {"today's profit grows", [](GameState& g) { g.routes[1].daily_profit.back().second += 40; }, false},
+      {"a new day's profit", [](GameState& g) { g.routes[0].daily_profit.push_back({10, 1}); }, false},
+      {"a flight more today", [](GameState& g) { g.routes[1].daily_flights.back().second += 1; }, false},
+      {"passengers carried", [](GameState& g) { g.routes[0].stats.pax[2] += 1; }, false},
+      {"seats flown", [](GameState& g) { g.routes[0].stats.seats_flown += 50; }, false},
+      {"a schedule added", [](GameState& g) { g.schedules.push_back(entry(8, 2)); }, false},
+      {"a schedule moved to another aircraft", [](GameState& g) { g.schedules[0].aircraft_id = 9; }, false},
+      {"a route closed", [](GameState& g) { g.routes.pop_back(); }, false},
+      {"the next day", [](GameState& g) { g.minute += DAY; }, false},
+      {"a price changed", [](GameState& g) { g.routes[0].prices.pax[0] += 100; }, true},
+      {"a minute later", [](GameState& g) { g.minute += 1; }, true},
+  };
+  for (const Case& c : cases) {
+    GameState g = base;
+    const uint64_t copy = routes::route_list_key(g);
+    c.change(g);
+    const uint64_t after = routes::route_list_key(g);
+    if (c.same) EXPECT_EQ(after, copy) << c.name;
+    else EXPECT_NE(after, copy) << c.name;
+  }
+  EXPECT_EQ(routes::route_list_key(base), before) << "the same game, the same key";
+}
+
 TEST(RoutesList, WidthRuleAndTheRightColumnFloor) {
   struct Case {
     float available;

@@ -24,6 +24,7 @@
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
 #include "ui/screens/setup.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/kit/theme.hpp"
@@ -182,6 +183,22 @@ TEST(SetupScreen, TheNameFieldStopsAtThirtyCharacters) {
   EXPECT_EQ(d.ui().setup.name, std::string(30, 'w'));
 }
 
+// The limit shows before the field stops taking letters: a count beside the
+// caption, in gold once the name is full.
+TEST(SetupScreen, TheNameFieldCountsTowardsItsLimit) {
+  Driver d = Driver::start_screen();
+  EXPECT_TRUE(d.sees_text("11/30"));
+  clear_field(d, "Horizon Air", 11);
+  EXPECT_TRUE(d.sees_text("0/30"));
+  d.type(std::string(29, 'w'));
+  EXPECT_TRUE(d.sees_text("29/30"));
+  EXPECT_EQ(ui::setup::name_counter_colour(d.ui().setup.name), ui::theme::TEXT_MUTED);
+  d.type("ww");
+  EXPECT_TRUE(d.sees_text("30/30"));
+  EXPECT_EQ(ui::setup::name_counter_colour(d.ui().setup.name), ui::theme::GOLD);
+  EXPECT_EQ(ui::setup::name_counter("Ünïcödé"), "7/30") << "characters, not bytes";
+}
+
 TEST(SetupScreen, EnterInAFieldLaunchesButClickingAwayDoesNot) {
   {
     Driver d = Driver::start_screen();
@@ -269,6 +286,34 @@ TEST(SetupScreen, TheCountryPopupTogglesFiltersPicksAndCloses) {
   EXPECT_EQ(AIRPORTS[d.ui().setup.home].country, other);
   EXPECT_TRUE(d.ui().setup.country_filter.empty());
   EXPECT_FALSE(d.has("Search countries…", search));
+}
+
+// Esc leaves a field with what it shows: text the player deleted does not
+// come back (the name, the code, the country search).
+TEST(SetupScreen, EscLeavesAFieldWithWhatItShows) {
+  Driver d = Driver::start_screen();
+  clear_field(d, "Horizon Air", 11);
+  d.type("Sky");
+  d.press(ui::tk::Key::Escape);
+  d.frames(2);
+  EXPECT_EQ(d.ui().setup.name, "Sky");
+  EXPECT_EQ(d.find("Horizon Air", FIELD).value, "Sky");
+
+  clear_field(d, "HZA", 3);
+  d.type("Q");
+  d.press(ui::tk::Key::Escape);
+  d.frames(2);
+  EXPECT_EQ(d.ui().setup.code, "Q");
+
+  const Find search{.kind = Kind::TextField};
+  d.click("South Africa", {.kind = Kind::Carousel});
+  d.click("Search countries…", search);
+  d.type("Fra");
+  d.press(ui::tk::Key::Backspace);
+  d.press(ui::tk::Key::Backspace);
+  d.press(ui::tk::Key::Escape);
+  d.frames(2);
+  EXPECT_EQ(d.ui().setup.country_filter, "F");
 }
 
 TEST(SetupScreen, AnIsolatedHomeMovesAtOnceOnADifficultyChange) {
@@ -369,6 +414,23 @@ TEST(SetupScreen, TheDifficultyCardsShowWholeAboveTheFooterAtBothSizes) {
           whole = true;
       EXPECT_TRUE(whole) << model << " is cut off or under the footer";
     }
+  }
+}
+
+// The loan rate on each card is the bank's first offer at that difficulty,
+// with the word that it moves with reputation, whole at both sizes.
+TEST(SetupScreen, TheCardsLoanRateIsTheOfferAndSaysItMoves) {
+  using ui::test::Options;
+  for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(int(o.width));
+    Driver d = Driver::start_screen(o);
+    for (const char* rate : {"8.5%", "12.5%", "16.0%"}) EXPECT_TRUE(d.sees_text(rate)) << rate;
+    int notes = 0;
+    const float launch_top = d.find("Launch airline").rect.min.y;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.text == ui::setup::LOAN_RATE_NOTE && t.visible == t.rect && t.rect.max.y <= launch_top) ++notes;
+    EXPECT_EQ(notes, 3);
+    d.png(fmt::format("difficulty_{}", int(o.width)));
   }
 }
 

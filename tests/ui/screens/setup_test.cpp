@@ -15,6 +15,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/format.hpp"
 #include "engine/setup.hpp"
 #include "../kit_harness.hpp"
 #include "ui/kit/theme.hpp"
@@ -314,9 +315,9 @@ TEST(SetupDifficulty, FiguresMatchTheCards) {
     tk_color accent;
   };
   for (const Case& c : std::vector<Case>{
-           {0, "Easy", "Forgiving", "Dash 8-400", {"25", "×1.15", "×0.90", "6%"}, ui::theme::POSITIVE_GREEN},
-           {1, "Normal", "Balanced", "ATR 72-600", {"15", "×1.00", "×1.00", "9%"}, ui::theme::ACCENT_BLUE},
-           {2, "Hard", "Demanding", "ATR 42-600", {"10", "×0.88", "×1.12", "12%"}, ui::theme::NEGATIVE_RED},
+           {0, "Easy", "Forgiving", "Dash 8-400", {"25", "×1.15", "×0.90", "8.5%"}, ui::theme::POSITIVE_GREEN},
+           {1, "Normal", "Balanced", "ATR 72-600", {"15", "×1.00", "×1.00", "12.5%"}, ui::theme::ACCENT_BLUE},
+           {2, "Hard", "Demanding", "ATR 42-600", {"10", "×0.88", "×1.12", "16.0%"}, ui::theme::NEGATIVE_RED},
        }) {
     EXPECT_EQ(setup::difficulty_look(c.d).name, c.name);
     EXPECT_EQ(setup::difficulty_look(c.d).description, c.description);
@@ -325,8 +326,24 @@ TEST(SetupDifficulty, FiguresMatchTheCards) {
     const auto& f = engine::setup::difficulty_figures(setup::to_difficulty(c.d));
     EXPECT_EQ(data::aircraft::aircraft_type(f.starter).name, c.first);
   }
-  EXPECT_EQ(setup::difficulty_hover(0),
-            "Easy: start reputation 25, demand ×1.15, costs ×0.90, loan rate 6%, first aircraft Dash 8-400");
+  EXPECT_EQ(setup::difficulty_hover(0), "Easy: start reputation 25, demand ×1.15, costs ×0.90, loan rate 8.5% (moves "
+                                        "with reputation), first aircraft Dash 8-400");
+}
+
+// The card's loan rate is what the bank quotes the airline the card starts,
+// so the finance screen never shows another number one screen later.
+TEST(SetupDifficulty, TheCardsLoanRateIsTheBanksFirstOffer) {
+  for (uint8_t d = 0; d < 3; ++d) {
+    engine::setup::NewGameConfig c;
+    c.name = "Rate Air";
+    c.code = "RTA";
+    c.home_airport = row("JNB");
+    c.difficulty = setup::to_difficulty(d);
+    const engine::state::GameState g = engine::state::GameState::new_game(c);
+    const auto quote = g.loan_quote(1'000'000, 365);
+    ASSERT_TRUE(quote.has_value());
+    EXPECT_EQ(setup::difficulty_values(d)[3], engine::fmt_percent(100.0 * quote->annual_rate, 1)) << int(d);
+  }
 }
 
 TEST(SetupAirport, CardTexts) {

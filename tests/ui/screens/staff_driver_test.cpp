@@ -161,6 +161,11 @@ TEST(StaffScreen, ALargeCrewOnDutyLightsItsShareOfDots) {
     EXPECT_TRUE(d.sees_text("10 on duty · 20 free"));
     EXPECT_TRUE(d.sees_text("24 on duty · 36 free"));
     EXPECT_TRUE(d.sees_text("3d 2h left"));
+    // Under a day the course counts hours and minutes, as research does.
+    d.game().staff.groups[CABIN].training_until = d.game().minute + 300;
+    d.frames(2);
+    EXPECT_TRUE(d.sees_text("5h 00m left"));
+    EXPECT_FALSE(d.sees_text("0d 5h left"));
     d.png(o.width < 1100 ? "on_duty_compact" : "on_duty");
   }
 }

@@ -109,16 +109,13 @@ TEST(StaffCard, DutyLineGroupsItsCounts) {
   EXPECT_EQ(ui::staff::duty_line(12'345, 1'000'000), "12,345 on duty · 1,000,000 free");
 }
 
-TEST(StaffCard, TrainingTimeLeft) {
+TEST(StaffCard, TrainingFractionDone) {
   struct Case {
     uint64_t left;
-    std::string text;
     float fraction;
   };
-  for (const Case& c : {Case{10'080, "7d 0h left", 0.0f}, Case{0, "0d 0h left", 1.0f},
-                        Case{1'512, "1d 1h left", 0.85f}, Case{59, "0d 0h left", 1.0f - 59.0f / 10'080.0f},
-                        Case{5'040, "3d 12h left", 0.5f}, Case{20'000, "13d 21h left", 0.0f}}) {
-    EXPECT_EQ(ui::staff::training_left_text(c.left), c.text);
+  for (const Case& c : {Case{10'080, 0.0f}, Case{0, 1.0f}, Case{1'512, 0.85f}, Case{59, 1.0f - 59.0f / 10'080.0f},
+                        Case{5'040, 0.5f}, Case{20'000, 0.0f}}) {
     EXPECT_FLOAT_EQ(ui::staff::training_fraction(c.left), c.fraction) << c.left;
   }
   EXPECT_EQ(ui::staff::training_idle_text(99.99), "Idle");

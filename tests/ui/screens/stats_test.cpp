@@ -155,15 +155,26 @@ TEST(StatsFigures, SixTilesInOrderFromTheLifetimeCounters) {
   s.cargo_kg = 4'500;
   s.distance_km = 9'876.5;
   s.revenue = 1'234'567;
-  s.best_day_profit = -20'000;
+  s.best_day_profit = 20'000;
   const auto tiles = kpis(s);
-  const std::vector<std::string> want = {"12", "123", "4", "9,876", "R 1.23M", "-R 20.0K"};
+  const std::vector<std::string> want = {"12", "123", "4", "9,876", "R 1.23M", "R 20.0K"};
   const std::vector<std::string_view> labels = {"Flights",       "Passengers",       "Cargo (t)",
                                                 "Distance (km)", "Lifetime revenue", "Best day profit"};
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     EXPECT_EQ(tiles[i].label, labels[i]);
     EXPECT_EQ(tiles[i].formatter(tiles[i].value), want[i]) << labels[i];
   }
+}
+
+// The record starts empty: no profit yet shows a dash, not "R 0".
+TEST(StatsFigures, BestDayProfitIsADashUntilADayMakesAProfit) {
+  Stats s;
+  const auto tile = [&] { return kpis(s)[5]; };
+  EXPECT_EQ(tile().formatter(tile().value), "—");
+  s.best_day_profit = -20'000;  // a broken save
+  EXPECT_EQ(tile().formatter(tile().value), "—");
+  s.best_day_profit = 1;
+  EXPECT_EQ(tile().formatter(tile().value), "R 1");
 }
 
 TEST(StatsFigures, PassengersOfTheThreeClassesHoldAtTheTop) {

@@ -2,7 +2,9 @@
 // floating dock's place; pictures of both forms go to gallery/ for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -157,22 +159,25 @@ engine::daily::DailyTask task(engine::design::TaskKind kind, uint64_t target, ui
 
 // ---- bar layout -------------------------------------------------------------
 
-TEST(DockBar, ButtonWidthAndLeadCentreTheRow) {
-  struct Case {
-    float inner;
-    float width;
-    float lead;
-  };
-  const std::vector<Case> cases = {
-      {1584, 110, 77},            // a 1600-point window: capped at 110, centred
-      {1430, 110, 0},             // exactly thirteen full buttons
-      {1084, 1084.0f / 13, 0},    // a 1100-point window: the buttons share the width
-      {0, 0, 0},
-      {-20, 0, 0},                // nothing left: no negative sizes
-  };
-  for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(dock::button_width(c.inner), c.width) << c.inner;
-    EXPECT_FLOAT_EQ(dock::bar_lead(c.inner), c.lead) << c.inner;
+// The row of buttons spans the bar's inner width with equal room at both
+// ends (centred), buttons never wider than the cap nor below zero, and a
+// wider bar never gives narrower buttons.
+TEST(DockBar, TheRowIsCentredAndItsButtonsGrowToTheirCap) {
+  float last_width = 0.0f;
+  for (const float inner : {-20.0f, 0.0f, 1.0f, 500.0f, 1083.0f, 1084.0f, 1429.0f, 1430.0f, 1431.0f, 1584.0f, 2400.0f}) {
+    SCOPED_TRACE(inner);
+    const float w = dock::button_width(inner);
+    const float lead = dock::bar_lead(inner);
+    EXPECT_GE(w, 0.0f);
+    EXPECT_LE(w, dock::MAX_BUTTON_WIDTH);
+    EXPECT_GE(lead, 0.0f);
+    EXPECT_NEAR(2.0f * lead + float(ui::DOCK_SCREEN_COUNT) * w, std::max(inner, 0.0f), 1e-3f);
+    EXPECT_GE(w, last_width);
+    last_width = w;
+    // Room to spare goes to the ends only once the buttons are as wide as they get.
+    if (lead > 0.0f) {
+      EXPECT_FLOAT_EQ(w, dock::MAX_BUTTON_WIDTH);
+    }
   }
 }
 
@@ -378,26 +383,30 @@ TEST(DockClick, FleetTwiceAfterAnAircraftClosesThePanel) {
 
 // ---- floating dock place ------------------------------------------------------
 
-TEST(DockFloating, PlacedByTheFormulaOverTheCentralArea) {
-  struct Case {
-    Rect central;
-    float x;
-    float y;
-  };
-  // (52 x 13 + 20) / 2 = 348 left of the centre, but never closer than 4 to the left edge.
-  const std::vector<Case> cases = {
-      {Rect::from_xyxy(0, 74, 1000, 700), 152, 634},
-      {Rect::from_xyxy(200, 74, 1000, 700), 252, 634},
-      {Rect::from_xyxy(0, 0, 694, 800), 4, 734},  // the narrowest central area with one row
-  };
-  for (const Case& c : cases) {
-    const Rect f = dock::floating_rect(c.central);
-    EXPECT_FLOAT_EQ(f.min.x, c.x);
-    EXPECT_FLOAT_EQ(f.min.y, c.y);
-    // Thirteen 46-point buttons 6 apart inside margins of 8 and 6.
-    EXPECT_FLOAT_EQ(f.width(), 16 + 13 * 46 + 12 * 6);
-    EXPECT_FLOAT_EQ(f.height(), 58);
+// Over an area wide enough for one row, the floating dock stands about the
+// area's centre (by less than a button's gap), clear of its edges and above
+// its bottom, its frame round all thirteen buttons, which never overlap; it
+// moves with the area.
+TEST(DockFloating, CentredOverTheCentralAreaAroundItsButtons) {
+  for (const Rect central : {Rect::from_xyxy(0, 74, 1000, 700), Rect::from_xyxy(200, 74, 1000, 700),
+                             Rect::from_xyxy(0, 0, 694, 800), Rect::from_xyxy(0, 74, 1600, 960)}) {
+    SCOPED_TRACE(central.width());
+    const Rect f = dock::floating_rect(central);
+    EXPECT_GE(f.min.x, central.min.x + 4.0f);
+    EXPECT_LE(f.max.x, central.max.x - 4.0f);
+    EXPECT_LE(std::abs(f.center().x - central.center().x), dock::FLOAT_GAP);
+    EXPECT_GT(f.min.y, central.min.y);
+    EXPECT_LT(f.max.y, central.max.y);
+    for (std::size_t i = 0; i < ui::DOCK_SCREEN_COUNT; ++i) {
+      const Rect b = floating_button(central, i);
+      EXPECT_TRUE(f.contains_rect(b)) << i;
+      for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(b.intersects(floating_button(central, j))) << i << " " << j;
+    }
   }
+  const Rect area = Rect::from_xyxy(0, 74, 1000, 700);
+  const Rect moved = area.translate({200.0f, 30.0f});
+  EXPECT_FLOAT_EQ(dock::floating_rect(moved).min.x - dock::floating_rect(area).min.x, 200.0f);
+  EXPECT_FLOAT_EQ(dock::floating_rect(moved).min.y - dock::floating_rect(area).min.y, 30.0f);
 }
 
 TEST(DockFloating, NarrowAreasTakeEvenRowsThatStayInside) {

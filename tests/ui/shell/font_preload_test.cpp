@@ -13,6 +13,8 @@
 
 #include "../driver.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/screens/hq.hpp"
+#include "ui/screens/stats.hpp"
 #include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/shell/ui_state.hpp"

@@ -515,6 +515,15 @@ TEST(TopBarReadouts, CashColourAndFlash) {
   });
 }
 
+// The cash's hover text writes money as every other money text does: a debt
+// is "-R 1,234", never "R -1,234".
+TEST(TopBarReadouts, CashHoverIsTheMoneyFormat) {
+  EXPECT_EQ(topbar::cash_hover(-1'234), "Cash balance -R 1,234");
+  EXPECT_EQ(topbar::cash_hover(0), "Cash balance R 0");
+  EXPECT_EQ(topbar::cash_hover(300'000'000), "Cash balance R 300,000,000");
+  EXPECT_EQ(topbar::cash_hover(INT64_MIN), "Cash balance " + engine::fmt_money_full(INT64_MIN));
+}
+
 TEST(TopBarReadouts, BadgeTextAndSize) {
   struct Case {
     uint64_t unread;
