@@ -28,9 +28,6 @@ struct LayerRecord {
   std::vector<PixelBox> parts;  // sparse: the tiles shown
   uint64_t used_frame = 0;
   uint64_t pass_frame = 0;  // the frame whose output carries its pass
-  // What the last frame asked for (LayerLook::still_only).
-  Id asked_key;
-  PixelBox asked_box;
 };
 
 namespace {
@@ -142,19 +139,9 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
     l.texture = next_layer_texture();
     l.list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
   }
+  l.used_frame = ctx.frame_nr;
   const bool fresh = l.painted && l.key == key && l.box == box && l.scale.x == scale.x && l.scale.y == scale.y &&
                      l.atlas_version == ctx.atlas_version && l.sparse == look.sparse;
-  if (look.still_only && !fresh) {
-    const bool moved = l.asked_key != key || l.asked_box != box || l.used_frame + 1 != ctx.frame_nr;
-    l.asked_key = key;
-    l.asked_box = box;
-    l.used_frame = ctx.frame_nr;
-    if (moved) {
-      paint(painter);
-      return true;
-    }
-  }
-  l.used_frame = ctx.frame_nr;
   if (!fresh) {
     ImDrawList& list = *l.list;
     list._ResetForNewFrame();

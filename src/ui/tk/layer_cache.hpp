@@ -65,11 +65,6 @@ struct LayerLook {
   // pixels it is drawn without blending, which a software driver does
   // faster (a renderer without the switch blends, to the same effect).
   bool opaque = false;
-  // Painted into its texture only once it has stood still for a frame: in
-  // a frame whose key or box differs from the last frame's it is painted
-  // straight into the painter (a card scrolled along would otherwise cost a
-  // pass every frame).
-  bool still_only = false;
 };
 
 // Draw callbacks a renderer may honour between commands: blending off for

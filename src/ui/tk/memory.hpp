@@ -71,11 +71,6 @@ struct ContextState {
   std::vector<std::unique_ptr<ImDrawListSplitter>> splitters;
   std::vector<OpenSlot> open_slots;
   uint64_t slot_serial = 0;
-
-  // Kept shapes shown as cached layers: how often each key came up this
-  // frame, so that two like panels get layers of their own.
-  uint64_t kept_layers_frame = 0;
-  std::unordered_map<uint64_t, uint32_t> kept_layers_seen;
 };
 
 // The state of ctx, created on first use.

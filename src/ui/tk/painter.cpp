@@ -254,14 +254,6 @@ void add_kept_shapes(const Painter& painter, const KeptShapes& kept, ImVec2 offs
   }
 }
 
-Rect kept_bounds(const KeptShapes& kept) {
-  Rect r = Rect::nothing();
-  for (const KeptShapes::Item& item : kept.items)
-    r = r.union_with(std::holds_alternative<EmptyShape>(item.textured) ? item.triangles.bounds
-                                                                       : visual_bounds(item.textured));
-  return r;
-}
-
 uint64_t key_with_float(uint64_t key, float v) {
   if (v == 0.0f) v = 0.0f;  // -0 and 0 shape alike
   uint32_t bits = 0;

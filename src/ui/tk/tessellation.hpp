@@ -62,9 +62,6 @@ KeptShapes keep_shapes(const Painter& painter, std::span<const Shape> shapes);
 // the float rounding of the move.
 void add_kept_shapes(const Painter& painter, const KeptShapes& kept, ImVec2 offset);
 
-// The rectangle the kept shapes cover at the origin.
-Rect kept_bounds(const KeptShapes& kept);
-
 // The context keeps these lists by a key naming everything that shapes them
 // (the caller's sizes, colours and texts; the painter's opacity is added
 // here). A list unused for a whole frame is dropped, so the store holds no

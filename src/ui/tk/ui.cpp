@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ui/tk/context.hpp"
-#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/tessellation.hpp"
@@ -408,22 +407,7 @@ const KeptShapes* fill_shape_slot_kept(const Ui& ui, ShapeSlot slot, uint64_t ke
   close_top_slot_with(st, &ui.painter, [&](const Painter& p) {
     if (!ui.visible) return;
     kept = &kept_shapes(*ui.ctx, p, key, make_at_origin);
-    if (!offscreen_layers(*ui.ctx)) {
-      add_kept_shapes(p, *kept, origin);
-      return;
-    }
-    // A panel's or card's frame fills its area two or three times over
-    // (shadow, glow, body, sheen): where the window keeps layers it is one
-    // quad of its texture once it stands still.
-    if (st.kept_layers_frame != ui.ctx->frame_nr) {
-      st.kept_layers_frame = ui.ctx->frame_nr;
-      st.kept_layers_seen.clear();
-    }
-    const uint32_t nth = st.kept_layers_seen[key]++;
-    uint64_t look = key_with_float(key_with_float(key_with_float(key, origin.x), origin.y), p.opacity);
-    for (const float v : {p.clip.min.x, p.clip.min.y, p.clip.max.x, p.clip.max.y}) look = key_with_float(look, v);
-    cached_layer(p, Id{key_with(key, nth)}.with("kept_layer"), kept_bounds(*kept).translate(origin), Id{look},
-                 [&](const Painter& into) { add_kept_shapes(into, *kept, origin); }, {.still_only = true});
+    add_kept_shapes(p, *kept, origin);
   });
   return kept;
 }

@@ -12,8 +12,6 @@
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/raster.hpp"
 #include "ui/tk/painter.hpp"
-#include "ui/tk/tessellation.hpp"
-#include "ui/tk/ui.hpp"
 
 namespace tk = ui::tk;
 using tk::Color32;
@@ -246,83 +244,3 @@ TEST(LayerCache, ARasterizedLayerLooksLikeThePaintingInPlace) {
   for (std::size_t i = 0; i < cached.size(); ++i) worst = std::max(worst, std::abs(int(cached[i]) - int(in_place[i])));
   EXPECT_LE(worst, 2);
 }
-
-namespace {
-
-// A layer that stands still only from time to time: painted in place while
-// its key or box keeps changing, into its texture once it has stood still
-// for a frame.
-TEST(LayerCache, AStillOnlyLayerWaitsForAFrameAtRest) {
-  Layers l;
-  const tk::LayerLook look{.still_only = true};
-  struct Step {
-    const char* key;
-    Rect rect;
-    bool pass;      // the frame hands out a pass
-    bool in_place;  // the shapes are in the frame's own list
-  };
-  const Rect moved = WHERE.translate({0.0f, 3.0f});
-  const Step steps[] = {
-      {"a", WHERE, false, true},   // first sight: in place
-      {"a", WHERE, true, false},   // at rest a frame: painted into the texture
-      {"a", WHERE, false, false},  // shown from it
-      {"a", moved, false, true},   // moved: in place again
-      {"a", moved, true, false},   // at rest there: painted anew
-      {"a", WHERE, false, true},   // moved back
-      {"a", moved, false, false},  // and again: the texture holds this place already
-      {"b", moved, false, true},   // another key
-      {"b", moved, true, false},
-  };
-  for (std::size_t i = 0; i < std::size(steps); ++i) {
-    const Step& s = steps[i];
-    const tk::FrameOutput out = l.frame(tk::Id::make(s.key), s.rect, look);
-    EXPECT_EQ(!out.passes.empty(), s.pass) << "step " << i;
-    int orange = 0;
-    for (const ImDrawVert& v : background(out).VtxBuffer) orange += Color32::from_im(v.col) == ORANGE;
-    EXPECT_EQ(orange > 0, s.in_place) << "step " << i;
-    tk::passes_drawn(*l.ctx, out);
-  }
-}
-
-// A panel's kept frame (Ui::fill_shape_slot_kept) goes into a layer of its
-// own where the context keeps layers: two like panels get one each, and a
-// panel faded by its painter is painted again rather than shown as it was.
-TEST(LayerCache, KeptFramesAreLayersOfTheirOwn) {
-  auto ctx = tk::headless::themed_context();
-  tk::enable_offscreen_layers(*ctx, true);
-  int makes = 0;
-  auto frame = [&](float opacity) {
-    return tk::run_frame(*ctx, tk::headless::screen(300, 200), [&](tk::Context& c) {
-      tk::Ui root = tk::root_ui(c, tk::Id::make("root"), Rect::from_xyxy(0, 0, 300, 200),
-                                tk::layer_painter(c, tk::Layer::Background).with_opacity(opacity));
-      for (const float y : {10.0f, 100.0f}) {
-        const tk::ShapeSlot slot = root.reserve_shape_slot();
-        (void)tk::fill_shape_slot_kept(root, slot, 42, {20.0f, y}, [&] {
-          ++makes;
-          return std::vector<tk::Shape>{tk::rect_filled(Rect::from_xyxy(0, 0, 120, 60), {}, ORANGE)};
-        });
-      }
-    });
-  };
-  std::vector<tk::OffscreenPass> passes;
-  for (int i = 0; i < 3; ++i) {
-    const tk::FrameOutput out = frame(1.0f);
-    passes.insert(passes.end(), out.passes.begin(), out.passes.end());
-    tk::passes_drawn(*ctx, out);
-  }
-  ASSERT_EQ(passes.size(), 2u) << "one layer for each of the two like panels, painted once";
-  EXPECT_NE(passes[0].texture, passes[1].texture);
-  std::sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-  for (std::size_t i = 0; i < 2; ++i) {
-    const int top = i == 0 ? 10 : 100;  // each layer holds its own panel (and its edge's half pixel)
-    EXPECT_LE(passes[i].y, top);
-    EXPECT_GE(passes[i].y + passes[i].height, top + 60);
-    EXPECT_LT(passes[i].height, 64);
-  }
-  EXPECT_EQ(makes, 1) << "the shapes themselves are still made once";
-  // Faded: painted in place, then again into the textures.
-  EXPECT_TRUE(frame(0.5f).passes.empty());
-  EXPECT_EQ(frame(0.5f).passes.size(), 2u);
-}
-
-}  // namespace
