@@ -2,6 +2,17 @@
 // (25,000 entries), 400 archived flights, 400 day reports and a fleet and
 // network of the size a long game reaches.
 //
+// Reading is held against RapidJSON's full-precision DOM parse of the same
+// text (a benchmark-only dependency, left out where its headers are not
+// installed): decoding the save into a game should take no longer than
+// RapidJSON takes to parse it. On a shared machine compare instruction
+// counts, each function on its own:
+//   valgrind --tool=callgrind --toggle-collect='engine::save::decode_game*'
+//     build/tw_bench --benchmark_filter=BM_SaveDecodeLateGame --benchmark_min_time=0.001
+//   valgrind --tool=callgrind --toggle-collect='*rapidjson_dom_parse*'
+//     build/tw_bench --benchmark_filter=BM_SaveRapidJsonDomLateGame --benchmark_min_time=0.001
+// (one command each; one iteration runs under callgrind)
+//
 // Reading touches some 15 MB of fresh memory (value tree and game). Where a
 // page fault is dear (virtual machines), the figures depend on what ran
 // before: after the writing benchmark has cycled its 5 MB buffer, the
@@ -10,6 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#if __has_include(<rapidjson/document.h>)
+#include <rapidjson/document.h>
+#define TW_HAVE_RAPIDJSON 1
+#endif
 
 #include "engine/save_codec.hpp"
 #include "engine/state.hpp"
@@ -224,6 +240,29 @@ static void BM_SaveDecodeLateGame(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
 }
 BENCHMARK(BM_SaveDecodeLateGame)->Unit(benchmark::kMillisecond);
+
+#ifdef TW_HAVE_RAPIDJSON
+namespace {
+// A DOM of the whole text, numbers read to full precision.
+[[gnu::noinline]] bool rapidjson_dom_parse(const std::string& text, rapidjson::Document& doc) {
+  doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+  return !doc.HasParseError();
+}
+}  // namespace
+
+// The yardstick for BM_SaveDecodeLateGame: a fast general JSON library's
+// tree of the same text, freed as the loader frees its own.
+static void BM_SaveRapidJsonDomLateGame(benchmark::State& state) {
+  const std::string& text = shared_text();
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    if (!rapidjson_dom_parse(text, doc)) state.SkipWithError("RapidJSON refused the save");
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_SaveRapidJsonDomLateGame)->Unit(benchmark::kMillisecond);
+#endif
 
 // The two halves of reading on their own.
 static void BM_SaveParseLateGame(benchmark::State& state) {

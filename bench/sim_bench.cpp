@@ -1,3 +1,12 @@
+// The balance simulation and the autopilot's dispatch. On a shared machine
+// compare instruction counts: a year of the growth strategy as the command
+// line runs it (a small airline of 2 to 17 aircraft),
+//   valgrind --tool=callgrind --toggle-collect='engine::sim::run_simulation*'
+//     build/tw_bench --benchmark_filter=BM_SimulateYearGrow
+// and one simulated day of a big airline (26 to 160 aircraft),
+//   valgrind --tool=callgrind --toggle-collect='*measured_sim_day*'
+//     build/tw_bench --benchmark_filter='BM_SimDayFleet/160$' --benchmark_min_time=0.001
+// (one command each; the second counts the one iteration callgrind runs).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -91,6 +100,12 @@ Run run_on(const GameState& g) {
 
 }  // namespace
 
+namespace {
+// The measured day on its own, for callgrind to count (the runs that build
+// the airlines play days too).
+[[gnu::noinline]] void measured_sim_day(Run& r) { r.play_day(); }
+}  // namespace
+
 // A simulated day of the growth strategy (the autopilot's day plan, then 24
 // hours of its dispatch and 60 minute steps each) on airlines of 26, 50, 100
 // and 160 aircraft: the autopilot's work should grow with the airline as the
@@ -101,7 +116,7 @@ static void BM_SimDayFleet(benchmark::State& state) {
     state.PauseTiming();
     Run r = base;
     state.ResumeTiming();
-    r.play_day();
+    measured_sim_day(r);
     benchmark::DoNotOptimize(r.game.cash);
   }
   state.counters["aircraft"] = double(base.game.aircraft.size());

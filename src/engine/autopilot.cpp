@@ -8,8 +8,6 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "data/aircraft.hpp"
@@ -266,26 +264,35 @@ bool one_off_flight(GameState& g, uint32_t aircraft_id, uint32_t route_id, uint3
 }
 
 // What a dispatch pass reads of the game, worked out once: every aircraft's
-// next departure and last route, the routes from each airport, each route's
-// rotations today and demand, whether a type may fly a route, and the
-// schedule's facts the departure search reads. Asked for aircraft by
-// aircraft, each of these walks the flights, the routes or the schedule
-// again, and a big airline's pass would grow with its square. Adding a
-// one-off changes only the schedule and the flights: the routes, the demand
-// and what a type may fly stay as they were.
+// next departure and last route, each route's rotations today and demand,
+// whether a type may fly a route, and the schedule's facts the departure
+// search reads. Asked for aircraft by aircraft, each of these walks the
+// flights or the schedule again, and a big airline's pass would grow with
+// its square. Adding a one-off changes only the schedule and the flights:
+// the routes, the demand and what a type may fly stay as they were.
+//
+// The tables are flat, by the aircraft's or the route's place in the game's
+// lists: a pass is made 24 times a game day, and tables of nodes cost more
+// to make and free than a small airline's pass saves with them. For the
+// same reason a small airline's handful of aircraft are asked of the game
+// one by one: a table of every aircraft is made once a pass has asked this
+// many times.
+constexpr int ASKS_BEFORE_TABLE = 16;
+
 struct PassView {
-  std::optional<std::unordered_map<uint32_t, uint64_t>> next_departures;
-  std::optional<std::unordered_map<uint32_t, uint32_t>> last_routes;
-  std::optional<std::unordered_map<uint32_t, uint32_t>> flown;
-  std::optional<std::unordered_map<uint64_t, std::vector<const Route*>>> routes_at;
-  std::unordered_map<uint32_t, double> demand;
-  // Keyed by the type's place in the catalogue (one past it for a code the
-  // catalogue lacks) and the route.
-  std::unordered_map<uint64_t, bool> type_fits;
+  std::optional<std::vector<std::optional<uint64_t>>> next_departures;
+  std::optional<std::vector<std::optional<uint32_t>>> last_routes;
+  int next_asks = 0;
+  int last_asks = 0;
+  std::optional<std::vector<uint32_t>> flown;
+  std::vector<std::optional<double>> demand;
+  // By the type's place in the catalogue (one past it for a code the
+  // catalogue lacks) and the route's place: 0 not asked yet, 1 no, 2 yes.
+  std::vector<uint8_t> type_fits;
   std::optional<GameState::ScheduleFacts> schedule;
   // Aircraft whose next departure and last route are asked of the game
-  // afresh: those a flight was added for since the maps were made.
-  std::unordered_set<uint32_t> stale;
+  // afresh: those a flight was added for since the tables were made.
+  std::vector<uint32_t> stale;
 
   void forget() { *this = PassView{}; }
 
@@ -300,67 +307,69 @@ struct PassView {
     if (schedule) schedule->count(g, entries_before);
     for (std::size_t i = flights_before; i < g.flights.size(); ++i) {
       const Flight& f = g.flights[i];
-      stale.insert(f.aircraft_id);
+      make_stale(f.aircraft_id);
       if (flown) count_flown(g, f);
     }
-    stale.insert(g.schedules.back().aircraft_id);
+    make_stale(g.schedules.back().aircraft_id);
+  }
+  void make_stale(uint32_t aircraft_id) {
+    if (!is_stale(aircraft_id)) stale.push_back(aircraft_id);
+  }
+  bool is_stale(uint32_t aircraft_id) const {
+    return std::find(stale.begin(), stale.end(), aircraft_id) != stale.end();
   }
 
-  std::optional<uint64_t> next_departure(const GameState& g, uint32_t aircraft_id) {
-    if (stale.contains(aircraft_id)) return g.next_departure(aircraft_id);
+  // `a` is the game's aircraft of its id (the first of them).
+  std::optional<uint64_t> next_departure(const GameState& g, const Aircraft& a) {
+    if (is_stale(a.id) || (!next_departures && ++next_asks <= ASKS_BEFORE_TABLE)) return g.next_departure(a.id);
     if (!next_departures) next_departures = g.next_departures();
-    const auto it = next_departures->find(aircraft_id);
-    return it == next_departures->end() ? std::nullopt : std::optional<uint64_t>(it->second);
+    return (*next_departures)[place(g, a)];
   }
-  std::optional<uint32_t> last_route(const GameState& g, uint32_t aircraft_id) {
-    if (stale.contains(aircraft_id)) return g.last_route_of(aircraft_id);
+  std::optional<uint32_t> last_route(const GameState& g, const Aircraft& a) {
+    if (is_stale(a.id) || (!last_routes && ++last_asks <= ASKS_BEFORE_TABLE)) return g.last_route_of(a.id);
     if (!last_routes) last_routes = g.last_routes();
-    const auto it = last_routes->find(aircraft_id);
-    return it == last_routes->end() ? std::nullopt : std::optional<uint32_t>(it->second);
+    return (*last_routes)[place(g, a)];
+  }
+  static std::size_t place(const GameState& g, const Aircraft& a) {
+    return static_cast<std::size_t>(&a - g.aircraft.data());
+  }
+  static std::size_t place(const GameState& g, const Route& r) {
+    return static_cast<std::size_t>(&r - g.routes.data());
   }
   // As rotations_today counts them.
   void count_flown(const GameState& g, const Flight& f) {
     const uint64_t day = g.minute / time::MINUTES_PER_DAY;
     if (f.route_id && f.dir == 0 && f.sched_dep / time::MINUTES_PER_DAY == day && f.status != FlightStatus::Cancelled)
-      ++(*flown)[*f.route_id];
+      if (const Route* r = g.route_by_id(*f.route_id)) ++(*flown)[place(g, *r)];
   }
-  // Every route in one walk.
-  uint32_t flown_on(const GameState& g, uint32_t route_id) {
+  // Every route in one walk; `r` is the game's route of its id.
+  uint32_t flown_on(const GameState& g, const Route& r) {
     if (!flown) {
-      flown.emplace();
+      flown.emplace(g.routes.size(), 0);
       for (const Flight& f : g.flights) count_flown(g, f);
       for (const Flight& f : g.flight_log) count_flown(g, f);
     }
-    const auto it = flown->find(route_id);
-    return it == flown->end() ? 0 : it->second;
+    return (*flown)[place(g, r)];
   }
   double demand_on(const GameState& g, const Route& r) {
-    const auto it = demand.find(r.id);
-    if (it != demand.end()) return it->second;
-    return demand.emplace(r.id, pair_demand(g, r.origin, r.dest)).first->second;
-  }
-  // The routes starting at an airport, in the game's order.
-  const std::vector<const Route*>& routes_from(const GameState& g, uint64_t airport) {
-    static const std::vector<const Route*> NONE;
-    if (!routes_at) {
-      routes_at.emplace();
-      for (const Route& r : g.routes) (*routes_at)[r.origin].push_back(&r);
-    }
-    const auto it = routes_at->find(airport);
-    return it == routes_at->end() ? NONE : it->second;
+    if (demand.empty()) demand.resize(g.routes.size());
+    std::optional<double>& d = demand[place(g, r)];
+    if (!d) d = pair_demand(g, r.origin, r.dest);
+    return *d;
   }
   // check_aircraft_for_route's acceptance, the type's part worked out once
-  // per type and route.
-  bool flies(const GameState& g, const Aircraft& a, const Route& r) {
-    if (r.origin != a.base || a.grounded) return false;
-    if (!GameState::ac_type(a).is_freighter() && cabin_seats(a.cabin) == 0) return false;
-    const data::aircraft::AircraftType* t = data::aircraft::try_aircraft_type(a.type_id);
-    const auto place = static_cast<uint64_t>(t ? t - data::aircraft::AIRCRAFT_TYPES.data()
-                                                : std::ptrdiff_t{data::aircraft::AIRCRAFT_TYPE_COUNT});
-    const uint64_t key = place << 32 | r.id;
-    const auto it = type_fits.find(key);
-    if (it != type_fits.end()) return it->second;
-    return type_fits.emplace(key, g.check_type_for_pair(a.type_id, r.origin, r.dest).has_value()).first->second;
+  // per type and route. `type` is the aircraft's type's place in the
+  // catalogue (see type_place).
+  bool flies(const GameState& g, const Aircraft& a, std::size_t type, bool has_seats, const Route& r) {
+    if (r.origin != a.base || a.grounded || !has_seats) return false;
+    if (type_fits.empty()) type_fits.resize((data::aircraft::AIRCRAFT_TYPE_COUNT + 1) * g.routes.size());
+    uint8_t& fits = type_fits[type * g.routes.size() + place(g, r)];
+    if (fits == 0) fits = g.check_type_for_pair(a.type_id, r.origin, r.dest) ? 2 : 1;
+    return fits == 2;
+  }
+  // A type's place in the catalogue, or one past it for a code it lacks.
+  static std::size_t type_place(const data::aircraft::AircraftType* t) {
+    return t ? static_cast<std::size_t>(t - data::aircraft::AIRCRAFT_TYPES.data()) : data::aircraft::AIRCRAFT_TYPE_COUNT;
   }
   const GameState::ScheduleFacts& facts(const GameState& g) {
     if (!schedule) schedule = g.schedule_facts();
@@ -371,23 +380,24 @@ struct PassView {
 }  // namespace
 
 void hand_dispatch(GameState& g, DispatchCursors& cursors, bool prefer_last_route) {
-  std::vector<uint32_t> ids;
-  ids.reserve(g.aircraft.size());
-  for (const Aircraft& a : g.aircraft) ids.push_back(a.id);
-
   PassView view;
   std::vector<uint32_t> candidates;
-  for (const uint32_t id : ids) {
+  // Adding a flight changes the schedule and the flights, never the fleet.
+  for (std::size_t k = 0; k < g.aircraft.size(); ++k) {
+    const uint32_t id = g.aircraft[k].id;
     const Aircraft* a = g.aircraft_by_id(id);
-    if (!a || !free_at_base(g, *a, [&] { return view.next_departure(g, id); })) continue;
+    if (!a || !free_at_base(g, *a, [&] { return view.next_departure(g, *a); })) continue;
     candidates.clear();
-    for (const Route* r : view.routes_from(g, a->base))
-      if (view.flies(g, *a, *r)) candidates.push_back(r->id);
+    const data::aircraft::AircraftType* t = data::aircraft::try_aircraft_type(a->type_id);
+    const std::size_t type = PassView::type_place(t);
+    const bool has_seats = (t ? *t : GameState::ac_type(*a)).is_freighter() || cabin_seats(a->cabin) > 0;
+    for (const Route& r : g.routes)
+      if (view.flies(g, *a, type, has_seats, r)) candidates.push_back(r.id);
     if (candidates.empty()) continue;
-    const std::optional<uint32_t> last = prefer_last_route ? view.last_route(g, id) : std::nullopt;
+    const std::optional<uint32_t> last = prefer_last_route ? view.last_route(g, *a) : std::nullopt;
     const uint32_t route_id = choose_route(candidates, last, cursors, id);
     const Route* r = g.route_by_id(route_id);
-    const uint32_t flown = view.flown_on(g, route_id);
+    const uint32_t flown = view.flown_on(g, *r);
     const double demand = view.demand_on(g, *r);
     const std::size_t flights_before = g.flights.size(), entries_before = g.schedules.size();
     if (!one_off_flight(g, id, route_id, flown, demand,

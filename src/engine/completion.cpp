@@ -60,71 +60,72 @@ void count_traffic(GameState& g, uint64_t airport, uint32_t today, uint32_t pax)
   }
 }
 
-}  // namespace
+int64_t cost(int64_t v) { return num::neg_sat_i64(v); }
 
-void GameState::complete_flight(uint32_t flight_id) {
-  auto find = [&]() -> Flight* {
-    for (Flight& f : flights)
-      if (f.id == flight_id) return &f;
-    return nullptr;
-  };
-  Flight* fp = find();
-  if (!fp || flights::is_finished(fp->status)) return;
-  const uint64_t now = minute;
+// What a landing works from. Copies: the postings and notices of the steps
+// below must not be able to pull the records out from under them.
+struct Landing {
+  Flight f;
+  uint32_t aircraft_id = 0;
+  uint32_t seats = 0;
+  double age = 0.0;
+  bool on_time = false;
+  bool premium = false;
+  uint64_t carried64 = 0;
+  uint32_t carried = 0;  // carried64, capped
+  uint64_t now = 0;
+  uint32_t today = 0;
+  std::string label;  // "<number> <route>", the head of its ledger lines and notices
+};
 
-  Aircraft* ap = aircraft_by_id(fp->aircraft_id);
-  if (!ap) {
-    fp->status = FlightStatus::Landed;
-    fp->landed_at = now;
-    return;
-  }
-  // Copies: the postings and notices below must not be able to pull the
-  // records out from under us.
-  const Flight f = *fp;
-  const uint32_t aircraft_id = ap->id;
-  const uint32_t seats = seat_count(*ap);
-  const double age = age_years(aircraft_id);
-  const uint32_t delay = f.delay_min;
-  const bool on_time = delay < ON_TIME_LIMIT;
-  const uint64_t carried64 = uint64_t{f.carried[0]} + f.carried[1] + f.carried[2];
-  const uint32_t carried = carried64 > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(carried64);
-  const auto today = static_cast<uint32_t>(std::min<uint64_t>(now / MINUTES_PER_DAY, UINT32_MAX));
-  const Route* route = f.route_id ? route_by_id(*f.route_id) : nullptr;
+Landing landing_of(const GameState& g, const Flight& f, const Aircraft& a) {
+  Landing l;
+  l.f = f;
+  l.aircraft_id = a.id;
+  l.seats = seat_count(a);
+  l.age = g.age_years(a.id);
+  l.on_time = f.delay_min < ON_TIME_LIMIT;
+  l.premium = a.upgrades.premium_seats;
+  l.carried64 = uint64_t{f.carried[0]} + f.carried[1] + f.carried[2];
+  l.carried = l.carried64 > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(l.carried64);
+  l.now = g.minute;
+  l.today = static_cast<uint32_t>(std::min<uint64_t>(g.minute / MINUTES_PER_DAY, UINT32_MAX));
+  l.label = fmt::format("{} {}", f.number, route_label_tight(f.origin, f.dest));
+  return l;
+}
 
-  // Economics at the prices the passengers paid.
-  FlightParams params;
-  params.type_code = ap->type_id;
-  params.origin = f.origin;
-  params.dest = f.dest;
-  params.distance_km = f.distance_km;
-  params.prices = f.locked_prices ? *f.locked_prices : (route ? route->prices : Prices{});
-  params.condition = ap->condition;
-  params.age_years = age;
-  params.pax = f.carried;
-  params.cargo_kg = f.cargo_kg;
-  params.seats = seats;
-  params.winglets = ap->upgrades.winglets;
-  params.wifi = ap->upgrades.wifi;
-  params.premium_seats = ap->upgrades.premium_seats;
-  params.ferry = f.ferry;
-  const FlightEconomics econ = flight_economics(params);
-  const FlightFinancials fin = econ.to_financials();
-  int64_t revenue = 0;
-  for (int64_t v : {fin.ticket[0], fin.ticket[1], fin.ticket[2], fin.cargo, fin.ancillary})
-    revenue = num::add_sat_i64(revenue, v);
-  const int64_t profit = fin.profit;
-  const bool premium = ap->upgrades.premium_seats;
+// The flight's figures at the prices its passengers paid.
+GameState::FlightEconomics landing_economics(const GameState& g, const Landing& l, const Aircraft& a) {
+  const Route* route = l.f.route_id ? g.route_by_id(*l.f.route_id) : nullptr;
+  GameState::FlightParams params;
+  params.type_code = a.type_id;
+  params.origin = l.f.origin;
+  params.dest = l.f.dest;
+  params.distance_km = l.f.distance_km;
+  params.prices = l.f.locked_prices ? *l.f.locked_prices : (route ? route->prices : Prices{});
+  params.condition = a.condition;
+  params.age_years = l.age;
+  params.pax = l.f.carried;
+  params.cargo_kg = l.f.cargo_kg;
+  params.seats = l.seats;
+  params.winglets = a.upgrades.winglets;
+  params.wifi = a.upgrades.wifi;
+  params.premium_seats = a.upgrades.premium_seats;
+  params.ferry = l.f.ferry;
+  return g.flight_economics(params);
+}
 
-  // Ledger.
-  const std::string label = fmt::format("{} {}", f.number, route_label_tight(f.origin, f.dest));
+// One ledger line per money line that is not zero.
+void book_landing(GameState& g, const Landing& l, const FlightFinancials& fin) {
+  const Flight& f = l.f;
+  const std::string& label = l.label;
   const int64_t ticket = num::add_sat_i64(num::add_sat_i64(fin.ticket[0], fin.ticket[1]), fin.ticket[2]);
   // A line's text is made only when the line is booked; the plain ones are
   // the label and a fixed word.
   auto book = [&](TxCategory cat, int64_t amount, auto&& text) {
-    if (amount != 0) post(cat, amount, text(), aircraft_id, f.route_id);
+    if (amount != 0) g.post(cat, amount, text(), l.aircraft_id, f.route_id);
   };
   auto plain = [&](std::string_view what) { return [&label, what] { return label + std::string(what); }; };
-  auto cost = [](int64_t v) { return num::neg_sat_i64(v); };
   book(TxCategory::TicketRevenue, ticket,
        [&] { return fmt::format("{} tickets Y{} J{} F{}", label, f.carried[0], f.carried[1], f.carried[2]); });
   book(TxCategory::CargoRevenue, fin.cargo, [&] { return fmt::format("{} cargo {} kg", label, f.cargo_kg); });
@@ -135,115 +136,168 @@ void GameState::complete_flight(uint32_t flight_id) {
   book(TxCategory::CrewCosts, cost(fin.crew), plain(" crew"));
   book(TxCategory::Maintenance, cost(fin.maintenance), plain(" maintenance reserve"));
   book(TxCategory::FlightOperations, cost(fin.operations), plain(" operations"));
+}
 
-  // Turnaround before a ferry can move the base.
-  ap = aircraft_by_id(aircraft_id);
-  const uint32_t turnaround = flights::turnaround_for(*this, *ap);
-
-  // Wear, faster for old aircraft, slower with maintenance research.
-  const double wear = (0.1 * econ.block_hours + 0.3) * (1.0 + 0.02 * age) *
-                      (1.0 - 0.1 * level_of(research, ResearchArea::Maintenance));
+// Wear, faster for old aircraft, slower with maintenance research; below the
+// grounding line the aircraft stays on the ground.
+void wear_aircraft(GameState& g, const Landing& l, double block_hours) {
+  Aircraft* ap = g.aircraft_by_id(l.aircraft_id);
+  const double wear = (0.1 * block_hours + 0.3) * (1.0 + 0.02 * l.age) *
+                      (1.0 - 0.1 * level_of(g.research, ResearchArea::Maintenance));
   ap->condition = std::max(ap->condition - wear, 0.0);
   if (ap->condition < maintenance::GROUNDING_CONDITION && !ap->grounded) {
     ap->grounded = true;
-    ap->add_log(now, "Grounded: condition below 20%");
+    ap->add_log(l.now, "Grounded: condition below 20%");
     const std::string reg = ap->registration;
     const double condition = ap->condition;
-    notify(NoteLevel::Danger, NoteCategory::Fleet, "Aircraft grounded",
-           fmt::format("{} has been grounded: condition fell to {}. It needs maintenance before it can fly again.",
-                       reg, fmt_percent(condition)));
-    ap = aircraft_by_id(aircraft_id);
+    g.notify(NoteLevel::Danger, NoteCategory::Fleet, "Aircraft grounded",
+             fmt::format("{} has been grounded: condition fell to {}. It needs maintenance before it can fly again.",
+                         reg, fmt_percent(condition)));
   }
+}
 
+// The aircraft at its destination (a ferry moves its base there), its
+// turnaround, its totals and its log line.
+void park_aircraft(GameState& g, const Landing& l, double block_hours, uint32_t turnaround, int64_t revenue,
+                   int64_t profit) {
+  const Flight& f = l.f;
+  Aircraft* ap = g.aircraft_by_id(l.aircraft_id);
   ap->location = f.dest;
   if (f.ferry) ap->base = f.dest;
-  ap->flight_hours += econ.block_hours;
+  ap->flight_hours += block_hours;
   ap->cycles = num::add_sat(ap->cycles, 1u);
-  ap->busy_until = num::add_sat(now, uint64_t{turnaround});
+  ap->busy_until = num::add_sat(l.now, uint64_t{turnaround});
   ap->current_flight.reset();
   ap->total_revenue = num::add_sat_i64(ap->total_revenue, revenue);
   ap->total_profit = num::add_sat_i64(ap->total_profit, profit);
   if (!f.ferry) {
-    ap->pax_carried = num::add_sat(ap->pax_carried, carried64);
-    ap->seats_flown = num::add_sat(ap->seats_flown, uint64_t{seats});
+    ap->pax_carried = num::add_sat(ap->pax_carried, l.carried64);
+    ap->seats_flown = num::add_sat(ap->seats_flown, uint64_t{l.seats});
   }
   if (f.ferry)
-    ap->add_log(now, fmt::format("Ferried {0} to {1}; now based at {1}", iata_of(f.origin), iata_of(f.dest)));
+    ap->add_log(l.now, fmt::format("Ferried {0} to {1}; now based at {1}", iata_of(f.origin), iata_of(f.dest)));
   else
-    ap->add_log(now, fmt::format("{}: {} pax, profit {}", label, carried, fmt_money(profit)));
+    ap->add_log(l.now, fmt::format("{}: {} pax, profit {}", l.label, l.carried, fmt_money(profit)));
+}
+
+// The route's statistics, popularity and per-day history.
+void count_route(Route& r, const Landing& l, int64_t revenue, int64_t profit) {
+  const Flight& f = l.f;
+  RouteStats& s = r.stats;
+  s.flights = num::add_sat(s.flights, 1u);
+  for (std::size_t c = 0; c < CLASS_COUNT; ++c) s.pax[c] = num::add_sat(s.pax[c], uint64_t{f.carried[c]});
+  s.cargo_kg = num::add_sat(s.cargo_kg, uint64_t{f.cargo_kg});
+  s.seats_flown = num::add_sat(s.seats_flown, uint64_t{l.seats});
+  s.revenue = num::add_sat_i64(s.revenue, revenue);
+  s.costs = num::add_sat_i64(s.costs, num::add_sat_i64(revenue, cost(profit)));
+  if (l.on_time) {
+    s.on_time = num::add_sat(s.on_time, 1u);
+    r.popularity += 0.002;
+  } else {
+    s.delayed = num::add_sat(s.delayed, 1u);
+    if (f.delay_min > LONG_DELAY) r.popularity -= 0.003;
+  }
+  r.popularity = num::clamp(r.popularity, 0.7, 1.3);
+  add_to_day<int64_t>(r.daily_profit, l.today, profit);
+  add_to_day<uint32_t>(r.daily_flights, l.today, 1);
+}
+
+// The airline's statistics and today's report.
+void count_airline(GameState& g, const Landing& l, int64_t revenue) {
+  const Flight& f = l.f;
+  Stats& stats = g.stats;
+  stats.flights = num::add_sat(stats.flights, uint64_t{1});
+  for (std::size_t c = 0; c < CLASS_COUNT; ++c) stats.pax[c] = num::add_sat(stats.pax[c], uint64_t{f.carried[c]});
+  stats.cargo_kg = num::add_sat(stats.cargo_kg, uint64_t{f.cargo_kg});
+  stats.distance_km += f.distance_km;
+  stats.revenue = num::add_sat_i64(stats.revenue, revenue);
+  uint64_t& stat_count = l.on_time ? stats.on_time : stats.delayed;
+  stat_count = num::add_sat(stat_count, uint64_t{1});
+
+  DayReport& day = g.today_report_mut();
+  day.flights = num::add_sat(day.flights, 1u);
+  day.pax = num::add_sat(day.pax, l.carried64);
+  day.cargo_kg = num::add_sat(day.cargo_kg, uint64_t{f.cargo_kg});
+  day.seats = num::add_sat(day.seats, uint64_t{l.seats});
+  uint32_t& day_count = l.on_time ? day.on_time : day.delayed;
+  day_count = num::add_sat(day_count, 1u);
+}
+
+// Reputation moves fast while it is low and slowly near the top.
+void move_reputation(GameState& g, const Landing& l) {
+  double delta = l.on_time ? 0.02 : 0.0;
+  if (l.seats > 0 && static_cast<double>(l.carried64) / l.seats > 0.9) delta += 0.01;
+  delta += 0.005 * level_of(g.research, ResearchArea::Comfort);
+  if (l.premium) delta += 0.005;
+  const double rep = g.airline.reputation;
+  delta *= rep < 50.0 ? 1.0 + 6.0 * (50.0 - rep) / 50.0 : std::max((100.0 - rep) / 50.0, 0.05);
+  if (l.f.delay_min > LONG_DELAY) delta -= 0.05;
+  g.airline.reputation = num::clamp(rep + delta, 0.0, 100.0);
+}
+
+// A passenger or cargo flight's part in the statistics, the daily tasks,
+// reputation, experience and airport traffic.
+void count_landing(GameState& g, const Landing& l, int64_t revenue, int64_t profit) {
+  const Flight& f = l.f;
+  if (Route* r = f.route_id ? g.route_by_id(*f.route_id) : nullptr) count_route(*r, l, revenue, profit);
+  count_airline(g, l, revenue);
+  g.task_event(daily::TaskEvent{daily::TaskEvent::FlightLanded{l.on_time, l.carried, l.seats, f.cargo_kg, f.dest,
+                                                                 f.distance_km}});
+  move_reputation(g, l);
+  g.add_xp(8 + l.carried64 / 3 + f.cargo_kg / 2000);
+  count_traffic(g, f.origin, l.today, l.carried);
+  count_traffic(g, f.dest, l.today, l.carried);
+  if (g.settings.flight_movement_notes)
+    g.notify(NoteLevel::Info, NoteCategory::Flight, "Flight landed",
+             fmt::format("{} landed with {} passengers.", l.label, l.carried));
+}
+
+}  // namespace
+
+void GameState::complete_flight(uint32_t flight_id) {
+  auto find = [&]() -> Flight* {
+    for (Flight& f : flights)
+      if (f.id == flight_id) return &f;
+    return nullptr;
+  };
+  Flight* fp = find();
+  if (!fp || flights::is_finished(fp->status)) return;
+
+  const Aircraft* ap = aircraft_by_id(fp->aircraft_id);
+  if (!ap) {
+    fp->status = FlightStatus::Landed;
+    fp->landed_at = minute;
+    return;
+  }
+  const Landing l = landing_of(*this, *fp, *ap);
+  const FlightEconomics econ = landing_economics(*this, l, *ap);
+  const FlightFinancials fin = econ.to_financials();
+  int64_t revenue = 0;
+  for (int64_t v : {fin.ticket[0], fin.ticket[1], fin.ticket[2], fin.cargo, fin.ancillary})
+    revenue = num::add_sat_i64(revenue, v);
+
+  book_landing(*this, l, fin);
+  // Turnaround before a ferry can move the base.
+  const uint32_t turnaround = flights::turnaround_for(*this, *aircraft_by_id(l.aircraft_id));
+  wear_aircraft(*this, l, econ.block_hours);
+  park_aircraft(*this, l, econ.block_hours, turnaround, revenue, fin.profit);
 
   fp = find();
   fp->status = FlightStatus::Landed;
-  fp->landed_at = now;
+  fp->landed_at = l.now;
   fp->financials = fin;
 
   auto gain = [](StaffGroup& g) { g.experience = std::min(g.experience + STAFF_XP_PER_FLIGHT, 100.0); };
   gain(staff.groups[staff::group_index(staff::Group::Pilots)]);
-  if (f.cabin_crew > 0) gain(staff.groups[staff::group_index(staff::Group::CabinCrew)]);
+  if (l.f.cabin_crew > 0) gain(staff.groups[staff::group_index(staff::Group::CabinCrew)]);
 
-  if (f.ferry) {
+  if (l.f.ferry)
     notify(NoteLevel::Success, NoteCategory::Fleet, "Transfer complete",
-           fmt::format("The aircraft has arrived at {} and is now based there.", iata_of(f.dest)));
-  } else {
-    if (Route* r = f.route_id ? route_by_id(*f.route_id) : nullptr) {
-      RouteStats& s = r->stats;
-      s.flights = num::add_sat(s.flights, 1u);
-      for (std::size_t c = 0; c < CLASS_COUNT; ++c) s.pax[c] = num::add_sat(s.pax[c], uint64_t{f.carried[c]});
-      s.cargo_kg = num::add_sat(s.cargo_kg, uint64_t{f.cargo_kg});
-      s.seats_flown = num::add_sat(s.seats_flown, uint64_t{seats});
-      s.revenue = num::add_sat_i64(s.revenue, revenue);
-      s.costs = num::add_sat_i64(s.costs, num::add_sat_i64(revenue, cost(profit)));
-      if (on_time) {
-        s.on_time = num::add_sat(s.on_time, 1u);
-        r->popularity += 0.002;
-      } else {
-        s.delayed = num::add_sat(s.delayed, 1u);
-        if (delay > LONG_DELAY) r->popularity -= 0.003;
-      }
-      r->popularity = num::clamp(r->popularity, 0.7, 1.3);
-      add_to_day<int64_t>(r->daily_profit, today, profit);
-      add_to_day<uint32_t>(r->daily_flights, today, 1);
-    }
+           fmt::format("The aircraft has arrived at {} and is now based there.", iata_of(l.f.dest)));
+  else
+    count_landing(*this, l, revenue, fin.profit);
 
-    stats.flights = num::add_sat(stats.flights, uint64_t{1});
-    for (std::size_t c = 0; c < CLASS_COUNT; ++c) stats.pax[c] = num::add_sat(stats.pax[c], uint64_t{f.carried[c]});
-    stats.cargo_kg = num::add_sat(stats.cargo_kg, uint64_t{f.cargo_kg});
-    stats.distance_km += f.distance_km;
-    stats.revenue = num::add_sat_i64(stats.revenue, revenue);
-    uint64_t& stat_count = on_time ? stats.on_time : stats.delayed;
-    stat_count = num::add_sat(stat_count, uint64_t{1});
-
-    DayReport& day = today_report_mut();
-    day.flights = num::add_sat(day.flights, 1u);
-    day.pax = num::add_sat(day.pax, carried64);
-    day.cargo_kg = num::add_sat(day.cargo_kg, uint64_t{f.cargo_kg});
-    day.seats = num::add_sat(day.seats, uint64_t{seats});
-    uint32_t& day_count = on_time ? day.on_time : day.delayed;
-    day_count = num::add_sat(day_count, 1u);
-
-    task_event(daily::TaskEvent{daily::TaskEvent::FlightLanded{on_time, carried, seats, f.cargo_kg, f.dest,
-                                                                 f.distance_km}});
-
-    // Reputation moves fast while it is low and slowly near the top.
-    double delta = on_time ? 0.02 : 0.0;
-    if (seats > 0 && static_cast<double>(carried64) / seats > 0.9) delta += 0.01;
-    delta += 0.005 * level_of(research, ResearchArea::Comfort);
-    if (premium) delta += 0.005;
-    const double rep = airline.reputation;
-    delta *= rep < 50.0 ? 1.0 + 6.0 * (50.0 - rep) / 50.0 : std::max((100.0 - rep) / 50.0, 0.05);
-    if (delay > LONG_DELAY) delta -= 0.05;
-    airline.reputation = num::clamp(rep + delta, 0.0, 100.0);
-
-    add_xp(8 + carried64 / 3 + f.cargo_kg / 2000);
-
-    count_traffic(*this, f.origin, today, carried);
-    count_traffic(*this, f.dest, today, carried);
-    if (settings.flight_movement_notes)
-      notify(NoteLevel::Info, NoteCategory::Flight, "Flight landed",
-             fmt::format("{} landed with {} passengers.", label, carried));
-  }
-
-  check_auto_maintenance(aircraft_id);
+  check_auto_maintenance(l.aircraft_id);
   check_achievements();
 }
 

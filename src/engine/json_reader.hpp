@@ -243,8 +243,11 @@ inline Token Lexer::scan_number() {
     if (!is_digit(*p++)) return fail("invalid number; expected digit after '-'");
   }
   const char* digits = p - 1;
+  // The value is gathered on the way; past 19 digits it may have wrapped,
+  // and is worked out again below.
+  uint64_t v = static_cast<uint64_t>(*digits - '0');
   if (*digits != '0')
-    while (p != end && is_digit(*p)) ++p;  // no leading zeros: "01" is 0, then 1
+    for (; p != end && is_digit(*p); ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');  // no leading zeros: "01" is 0, then 1
   const char* digits_end = p;
   bool real = false;
   if (p != end && *p == '.') {
@@ -269,10 +272,12 @@ inline Token Lexer::scan_number() {
   }
   // The byte after the number stays unread.
   if (!real && digits_end - digits <= 20) {
-    uint64_t v = 0;
     bool fits = true;
-    for (const char* q = digits; q != digits_end; ++q)
-      fits = fits && !__builtin_mul_overflow(v, 10u, &v) && !__builtin_add_overflow(v, uint64_t(*q - '0'), &v);
+    if (digits_end - digits == 20) {  // 2^64 has 20 digits: this one may not fit
+      v = 0;
+      for (const char* q = digits; q != digits_end; ++q)
+        fits = fits && !__builtin_mul_overflow(v, 10u, &v) && !__builtin_add_overflow(v, uint64_t(*q - '0'), &v);
+    }
     if (fits && !negative) {
       u = v;
       return Token::Unsigned;

@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "engine/design.hpp"
-#include "engine/json_reader.hpp"
+#include "engine/json_tree.hpp"
 #include "engine/text.hpp"
 
 namespace engine::save {
@@ -145,33 +145,13 @@ void put_string(std::string& out, std::string_view s) {
 }
 
 // ---------------------------------------------------------------------------
-// The value tree the readers walk, built from the reader's events (or copied
-// from a library tree) into a few flat arrays. It costs a fraction of the
-// library's own tree of one allocation per value, whose building and freeing
-// dominated reading a late game. Objects keep their members as the text gives
-// them, repeats included; the readers see each key once, with its last value,
-// in ascending byte order of the keys (see read_object). A string or key
-// without escapes stays where it is in the text, which outlives the tree;
-// the others are copied out.
+// The value tree the readers walk (see json_tree.hpp). The readers see each
+// key of an object once, with its last value, in ascending byte order of the
+// keys (see read_object).
 
-enum class Kind : uint8_t { Null, Bool, Uint, Int, Float, String, Array, Object };
-
-struct Node {
-  Kind kind = Kind::Null;
-  bool flag = false;   // Bool; Array: its flights were decoded as they were read (see StreamedFlights)
-  uint32_t size = 0;   // String: bytes; Array: elements; Object: members
-  uint64_t bits = 0;   // Uint, Int, Float: the number's bits; String: its place; Array, Object: where its
-                       // parts start (a decoded flight list: its place in Tree::flight_lists)
-};
-
-struct Member {
-  uint64_t key_at = 0;  // the key's place
-  uint32_t key_size = 0;
-  uint32_t value = 0;  // node index
-};
-
-// A string's place: an offset into the text, or with this bit set, into Tree::bytes.
-constexpr uint64_t IN_BYTES = uint64_t(1) << 63;
+using json_tree::Kind;
+using json_tree::Shape;
+using json_tree::Value;
 
 // A list of flights decoded element by element as the text was read, its
 // element's nodes dropped once read: the flights are nearly all of a big
@@ -200,45 +180,14 @@ struct StreamedFlights {
     return blocks.back().emplace_back();
   }
 };
-// Moved, never copied, when the tree's list of them grows.
+// Moved, never copied, when the list of them grows.
 static_assert(std::is_nothrow_move_constructible_v<StreamedFlights>);
 
-struct Tree {
-  std::vector<Node> nodes;
-  std::vector<uint32_t> items;   // array elements, contiguous per array
-  std::vector<Member> members;   // object members, contiguous per object
-  std::string bytes;             // string values and keys copied out of the text
-  std::string_view text;         // the document read, if any
-  uint32_t root = 0;
-  // Moved out by the one read of their list.
-  mutable std::vector<StreamedFlights> flight_lists;
-
-  std::string_view at(uint64_t place, uint32_t size) const {
-    const char* base = (place & IN_BYTES) != 0 ? bytes.data() : text.data();
-    return {base + (place & ~IN_BYTES), size};
-  }
-};
-
-// A handle on one node of a tree.
-struct Value {
-  const Tree* tree;
-  uint32_t index;
-
-  const Node& node() const { return tree->nodes[index]; }
-  Kind kind() const { return node().kind; }
-  bool is_null() const { return kind() == Kind::Null; }
-  bool as_bool() const { return node().flag; }
-  uint64_t as_uint() const { return node().bits; }
-  int64_t as_int() const { return std::bit_cast<int64_t>(node().bits); }
-  double as_real() const { return std::bit_cast<double>(node().bits); }
-  std::string_view text() const { return tree->at(node().bits, node().size); }
-  uint32_t size() const { return node().size; }
-  Value item(uint32_t k) const { return {tree, tree->items[node().bits + k]}; }
-  std::string_view key(uint32_t k) const {
-    const Member& m = tree->members[node().bits + k];
-    return tree->at(m.key_at, m.key_size);
-  }
-  Value member(uint32_t k) const { return {tree, tree->members[node().bits + k].value}; }
+// A save's tree and its streamed flight lists by number, which the tree's
+// user_data points at: it stays where it was read into.
+struct SaveTree {
+  json_tree::Tree tree;
+  std::vector<StreamedFlights> flight_lists;
 };
 
 // Containers deeper than this are copied empty from a library tree: no
@@ -246,55 +195,7 @@ struct Value {
 // document), and only their kind shows in messages.
 constexpr int COPY_DEPTH = 24;
 
-// Back to the library's tree, for the design readers and value descriptions;
-// containers below `depth` levels come back empty.
-json as_json(Value v, int depth) {
-  switch (v.kind()) {
-    case Kind::Null: return json(nullptr);
-    case Kind::Bool: return json(v.as_bool());
-    case Kind::Uint: return json(static_cast<json::number_unsigned_t>(v.as_uint()));
-    case Kind::Int: return json(static_cast<json::number_integer_t>(v.as_int()));
-    case Kind::Float: return json(v.as_real());
-    case Kind::String: return json(std::string(v.text()));
-    case Kind::Array: {
-      json out = json::array();
-      if (depth > 0)
-        for (uint32_t k = 0; k < v.size(); ++k) out.push_back(as_json(v.item(k), depth - 1));
-      return out;
-    }
-    case Kind::Object: {
-      json out = json::object();
-      if (depth > 0)
-        for (uint32_t k = 0; k < v.size(); ++k) out[std::string(v.key(k))] = as_json(v.member(k), depth - 1);
-      return out;
-    }
-  }
-  return json(nullptr);
-}
-
-std::string describe(Value v) { return design::describe_value(as_json(v, 0)); }
-
-// Appends a node; containers are filled in by the caller.
-uint32_t push_node(Tree& t, Node n) {
-  t.nodes.push_back(n);
-  return static_cast<uint32_t>(t.nodes.size() - 1);
-}
-
-// Where a string of the reader's goes: its place in the text when it lies
-// there, else copied to the end of the tree's bytes.
-uint64_t place_of(Tree& t, std::string_view s) {
-  const std::less_equal<const char*> le;
-  if (!t.text.empty() && le(t.text.data(), s.data()) && le(s.data() + s.size(), t.text.data() + t.text.size()))
-    return static_cast<uint64_t>(s.data() - t.text.data());
-  const uint64_t place = IN_BYTES | t.bytes.size();
-  t.bytes.append(s);
-  return place;
-}
-
-Node integer_node(int64_t i) {
-  if (i >= 0) return Node{Kind::Uint, false, 0, static_cast<uint64_t>(i)};
-  return Node{Kind::Int, false, 0, std::bit_cast<uint64_t>(i)};
-}
+std::string describe(Value v) { return design::describe_value(json_tree::as_json(v, 0)); }
 
 std::string strip_exception_tag(std::string_view what) {
   // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
@@ -305,302 +206,8 @@ std::string strip_exception_tag(std::string_view what) {
   return std::string(what);
 }
 
-// What the readers look at of a value, so that the tree can leave the rest
-// out: the unknown keys of a record, the insides of a container where a
-// reader only names its kind, and elements past a fixed length (counted as
-// nulls, never built). A hostile file's unknown array of any size then costs
-// no memory. The shapes follow the codecs (see SHAPE below).
-struct Shape {
-  enum class Form : uint8_t {
-    Tree,        // any value; `elem` is the shape of its parts, none: containers kept empty
-    Record,      // an object of `keys`, or an array of the fields in order
-    List,        // an array of `elem`; any object kept empty
-    Positional,  // an array of `parts`; any object kept empty
-    Variant,     // a string, or an object whose members are `elem`; any array kept empty
-  };
-  Form form = Form::Tree;
-  std::span<const std::string_view> keys;  // Record
-  std::span<const Shape* const> parts;     // Record and Positional: the shape of each field or element
-  const Shape* elem = nullptr;             // Tree, List, Variant
-  bool flights = false;                    // List: of flights, decoded as they are read
-
-  // Whether the inside of a container of this shape is kept.
-  bool opens(bool object) const {
-    switch (form) {
-      case Form::Tree: return elem != nullptr;
-      case Form::Record: return true;
-      case Form::List:
-      case Form::Positional: return !object;
-      case Form::Variant: return object;
-    }
-    return false;
-  }
-};
-
-// A value whose containers only show their kind: what the scalar readers
-// describe in messages.
-constexpr Shape SCALAR{};
-// Everything, at any depth: a tree replayed from the library's.
-constexpr Shape KEEP_ALL{Shape::Form::Tree, {}, {}, &KEEP_ALL};
-
-// The flight reader, for the builder's flight lists.
+// The flight reader, for the streamed flight lists.
 bool read_flight(Value v, Flight& out, std::string& err);
-
-// Builds a Tree from the reader's events, keeping what the shape of the
-// document says the readers look at.
-class TreeBuilder {
- public:
-  TreeBuilder(Tree& tree, std::size_t text_size, const Shape& root) : t_(tree), root_(root) {
-    // A little more than a save of this size needs, so that the arrays never
-    // move: a move copies them and holds both copies at once. What is never
-    // filled (a text mostly left out) stays address space, never memory.
-    t_.nodes.reserve(text_size / 10 + 16);
-    t_.members.reserve(text_size / 14 + 16);
-    t_.items.reserve(text_size / 40 + 16);
-  }
-
-  bool null() { return scalar(Node{}); }
-  bool boolean(bool v) { return scalar(Node{Kind::Bool, v, 0, 0}); }
-  bool number_integer(int64_t v) { return scalar(integer_node(v)); }
-  bool number_unsigned(uint64_t v) { return scalar(Node{Kind::Uint, false, 0, v}); }
-  bool number_float(double v) { return scalar(Node{Kind::Float, false, 0, std::bit_cast<uint64_t>(v)}); }
-  bool string(std::string_view v) {
-    if (skip_ > 0) return true;
-    const Place p = place();
-    if (p.drop) return true;
-    if (p.hole) return add(Node{});
-    if (!fits(v.size()) || !add(Node{Kind::String, false, static_cast<uint32_t>(v.size()), place_of(t_, v)}))
-      return false;
-    settle();
-    return true;
-  }
-  bool key(std::string_view k) {
-    if (skip_ > 0) return true;
-    const Shape& parent = *open_.back().shape;
-    key_shape_ = nullptr;
-    switch (parent.form) {
-      case Shape::Form::Record:
-        for (std::size_t f = 0; f < parent.keys.size(); ++f)
-          if (parent.keys[f] == k) key_shape_ = parent.parts[f];
-        break;
-      case Shape::Form::Tree:
-      case Shape::Form::Variant: key_shape_ = parent.elem; break;
-      case Shape::Form::List:
-      case Shape::Form::Positional: break;  // never opened as objects
-    }
-    if (key_shape_ == nullptr) return true;  // an unknown key: its value is left out
-    if (!fits(k.size())) return false;
-    key_ = Member{place_of(t_, k), static_cast<uint32_t>(k.size()), 0};
-    return true;
-  }
-  bool start_object() { return start(Kind::Object); }
-  bool end_object() {
-    if (skip_ > 0) {
-      --skip_;
-      settle();
-      return true;
-    }
-    Node& n = t_.nodes[open_.back().node];
-    const std::size_t begin = open_.back().begin;
-    n.bits = t_.members.size();
-    n.size = static_cast<uint32_t>(pending_members_.size() - begin);
-    t_.members.insert(t_.members.end(), pending_members_.begin() + static_cast<std::ptrdiff_t>(begin),
-                      pending_members_.end());
-    pending_members_.resize(begin);
-    open_.pop_back();
-    settle();
-    return true;
-  }
-  bool start_array() { return start(Kind::Array); }
-  bool end_array() {
-    if (skip_ > 0) {
-      --skip_;
-      settle();
-      return true;
-    }
-    Node& n = t_.nodes[open_.back().node];
-    if (const std::optional<Stream> s = open_.back().stream) {
-      n.flag = true;
-      n.bits = s->list;
-      n.size = s->count;
-      open_.pop_back();
-      settle();
-      return true;
-    }
-    const std::size_t begin = open_.back().begin;
-    n.bits = t_.items.size();
-    n.size = static_cast<uint32_t>(pending_items_.size() - begin);
-    t_.items.insert(t_.items.end(), pending_items_.begin() + static_cast<std::ptrdiff_t>(begin),
-                    pending_items_.end());
-    pending_items_.resize(begin);
-    open_.pop_back();
-    settle();
-    return true;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  // A flight list being read: where it goes, its elements so far, and the
-  // tree's sizes when it opened, to which each element's nodes are cut back.
-  struct Stream {
-    uint32_t list = 0;
-    uint32_t count = 0;
-    std::size_t nodes = 0;
-    std::size_t items = 0;
-    std::size_t members = 0;
-    std::size_t bytes = 0;
-  };
-  struct Open {
-    uint32_t node;
-    bool object;
-    std::size_t begin;  // first pending member or item of this container
-    const Shape* shape;
-    std::optional<Stream> stream = std::nullopt;
-  };
-  // Where the value that starts now goes: left out (its key is unknown), a
-  // null in its place (an element past a fixed length: only counted), or
-  // kept with a shape.
-  struct Place {
-    bool drop = false;
-    bool hole = false;
-    const Shape* shape = nullptr;
-  };
-
-  Place place() const {
-    if (open_.empty()) return {false, false, &root_};
-    const Open& o = open_.back();
-    if (o.object) return key_shape_ == nullptr ? Place{true, false, nullptr} : Place{false, false, key_shape_};
-    const Shape& s = *o.shape;
-    if (s.form == Shape::Form::Record || s.form == Shape::Form::Positional) {
-      const std::size_t index = pending_items_.size() - o.begin;
-      if (index >= s.parts.size()) return {false, true, nullptr};
-      return {false, false, s.parts[index]};
-    }
-    return {false, false, s.elem};
-  }
-
-  bool scalar(Node n) {
-    if (skip_ > 0) return true;
-    const Place p = place();
-    if (p.drop) return true;
-    if (!add(p.hole ? Node{} : n)) return false;
-    settle();
-    return true;
-  }
-
-  // A value has ended: when it was an element of a flight list, the
-  // element is decoded and its nodes dropped.
-  void settle() {
-    if (skip_ > 0 || open_.empty() || !open_.back().stream) return;
-    Open& o = open_.back();
-    if (pending_items_.size() == o.begin) return;
-    Stream& s = *o.stream;
-    StreamedFlights& list = t_.flight_lists[s.list];
-    if (!list.failed && !read_flight(Value{&t_, pending_items_.back()}, list.add(), list.error)) list.failed = true;
-    s.count += 1;
-    pending_items_.pop_back();
-    t_.nodes.resize(s.nodes);
-    t_.items.resize(s.items);
-    t_.members.resize(s.members);
-    t_.bytes.resize(s.bytes);
-  }
-
-  bool start(Kind kind) {
-    if (skip_ > 0) {
-      ++skip_;
-      return true;
-    }
-    const bool object = kind == Kind::Object;
-    const Place p = place();
-    if (p.drop || p.hole || !p.shape->opens(object)) {
-      // Left out, counted, or kept empty: only its kind (or nothing) stays.
-      skip_ = 1;
-      if (p.drop) return true;
-      return add(p.hole ? Node{} : Node{kind, false, 0, 0});
-    }
-    if (!add(Node{kind, false, 0, 0})) return false;
-    open_.push_back(Open{static_cast<uint32_t>(t_.nodes.size() - 1), object,
-                         object ? pending_members_.size() : pending_items_.size(), p.shape});
-    if (!object && p.shape->flights) {
-      t_.flight_lists.emplace_back();
-      open_.back().stream = Stream{static_cast<uint32_t>(t_.flight_lists.size() - 1), 0, t_.nodes.size(),
-                                   t_.items.size(), t_.members.size(), t_.bytes.size()};
-    }
-    return true;
-  }
-
-  // Counts and sizes are 32 bits wide: far beyond any save. `bytes` more
-  // bytes of strings and keys are about to be added.
-  bool fits(std::size_t bytes) {
-    constexpr std::size_t LIMIT = std::numeric_limits<uint32_t>::max();
-    if (string_bytes_ + bytes < LIMIT && t_.nodes.size() < LIMIT && t_.members.size() < LIMIT &&
-        t_.items.size() < LIMIT) {
-      string_bytes_ += bytes;
-      return true;
-    }
-    error_ = "the document is too large";
-    return false;
-  }
-  bool add(Node n) {
-    if (!fits(0)) return false;
-    const uint32_t index = push_node(t_, n);
-    if (open_.empty()) {
-      t_.root = index;
-    } else if (open_.back().object) {
-      pending_members_.push_back(Member{key_.key_at, key_.key_size, index});
-    } else {
-      pending_items_.push_back(index);
-    }
-    return true;
-  }
-
-  Tree& t_;
-  const Shape& root_;
-  std::vector<Open> open_;
-  std::vector<Member> pending_members_;
-  std::vector<uint32_t> pending_items_;
-  Member key_;
-  const Shape* key_shape_ = nullptr;  // of the value after the last key; none: left out
-  std::size_t skip_ = 0;              // levels open inside a container whose inside is left out
-  std::size_t string_bytes_ = 0;      // of all strings and keys so far
-  std::string error_;
-};
-
-// Parses text into a Tree of what `shape` keeps; the failure is the reader's
-// syntax error.
-std::expected<Tree, std::string> parse_tree(std::string_view text, const Shape& shape) {
-  Tree tree;
-  tree.text = text;
-  TreeBuilder builder(tree, text.size(), shape);
-  json_reader::Result r = json_reader::read(text, builder);
-  if (r.ok()) return tree;
-  if (r.stop != json_reader::Stop::Sink) return std::unexpected(std::move(r.message));
-  return std::unexpected(builder.error().empty() ? std::string("the document could not be read") : builder.error());
-}
-
-// Replays a library tree into a builder, as the parser would have.
-bool replay(TreeBuilder& b, const json& v, int depth) {
-  switch (v.type()) {
-    case json::value_t::boolean: return b.boolean(v.get<bool>());
-    case json::value_t::number_integer: return b.number_integer(v.get<json::number_integer_t>());
-    case json::value_t::number_unsigned: return b.number_unsigned(v.get<json::number_unsigned_t>());
-    case json::value_t::number_float: return b.number_float(v.get<json::number_float_t>());
-    case json::value_t::string: return b.string(v.get_ref<const std::string&>());
-    case json::value_t::array:
-      if (!b.start_array()) return false;
-      if (depth > 0)
-        for (const json& e : v)
-          if (!replay(b, e, depth - 1)) return false;
-      return b.end_array();
-    case json::value_t::object:
-      if (!b.start_object()) return false;
-      if (depth > 0)
-        for (const auto& [k, e] : v.get_ref<const json::object_t&>())
-          if (!b.key(k) || !replay(b, e, depth - 1)) return false;
-      return b.end_object();
-    default: return b.null();
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Value kinds. Each is a small constant object with
@@ -734,12 +341,14 @@ struct Opt {
 // flights, or the failure of its first bad element.
 template <class Container>
 bool take_flights(Value v, Container& out, std::string& err) {
-  StreamedFlights& list = v.tree->flight_lists[v.node().bits];
+  auto& lists = *static_cast<std::vector<StreamedFlights>*>(v.tree->user_data);
+  out.clear();
+  if (v.node().bits >= lists.size()) return true;  // a list without elements
+  StreamedFlights& list = lists[v.node().bits];
   if (list.failed) {
     err = std::move(list.error);
     return false;
   }
-  out.clear();
   if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(list.count);
   for (std::vector<Flight>& block : list.blocks) {
     for (Flight& f : block) out.push_back(std::move(f));
@@ -770,7 +379,7 @@ struct Seq {
       return false;
     }
     if constexpr (std::is_same_v<typename Container::value_type, Flight>)
-      if (v.node().flag) return take_flights(v, out, err);
+      if (v.is_streamed()) return take_flights(v, out, err);
     out.clear();
     if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(v.size());
     for (uint32_t k = 0; k < v.size(); ++k)
@@ -978,7 +587,7 @@ struct OwnershipKind {
 struct TaskKindKind {
   void write(std::string& out, TaskKind v) const { design::append_task_kind_json(out, v); }
   bool read(Value v, TaskKind& out, std::string& err) const {
-    auto r = design::read_task_kind(as_json(v, 2));
+    auto r = design::read_task_kind(json_tree::as_json(v, 2));
     if (!r) {
       err = std::move(r.error());
       return false;
@@ -991,7 +600,7 @@ struct TaskKindKind {
 struct RewardKind {
   void write(std::string& out, const Reward& v) const { design::append_reward_json(out, v); }
   bool read(Value v, Reward& out, std::string& err) const {
-    auto r = design::read_reward(as_json(v, 2));
+    auto r = design::read_reward(json_tree::as_json(v, 2));
     if (!r) {
       err = std::move(r.error());
       return false;
@@ -1508,15 +1117,15 @@ template <class C>
 constexpr Shape SHAPE = missing_shape<C>();
 
 template <class I>
-constexpr Shape SHAPE<Unsigned<I>> = SCALAR;
+constexpr Shape SHAPE<Unsigned<I>> = json_tree::SCALAR;
 template <class I>
-constexpr Shape SHAPE<Signed<I>> = SCALAR;
+constexpr Shape SHAPE<Signed<I>> = json_tree::SCALAR;
 template <>
-constexpr Shape SHAPE<Real> = SCALAR;
+constexpr Shape SHAPE<Real> = json_tree::SCALAR;
 template <>
-constexpr Shape SHAPE<Flag> = SCALAR;
+constexpr Shape SHAPE<Flag> = json_tree::SCALAR;
 template <>
-constexpr Shape SHAPE<Text> = SCALAR;
+constexpr Shape SHAPE<Text> = json_tree::SCALAR;
 template <class C>
 constexpr Shape SHAPE<Opt<C>> = SHAPE<C>;
 template <class C>
@@ -1538,7 +1147,7 @@ constexpr Shape SHAPE<Tup<Cs...>> = {Shape::Form::Positional, {}, TUP_PARTS<Cs..
 
 // A unit variant's body is only checked to be null.
 template <class E, std::size_t N>
-constexpr Shape SHAPE<Enum<E, N>> = {Shape::Form::Variant, {}, {}, &SCALAR};
+constexpr Shape SHAPE<Enum<E, N>> = {Shape::Form::Variant, {}, {}, &json_tree::SCALAR};
 
 template <class R>
 constexpr auto RECORD_PARTS = std::apply(
@@ -1557,7 +1166,7 @@ template <>
 constexpr Shape SHAPE<OwnershipKind> = {Shape::Form::Variant, {}, {}, &SHAPE<Rec<Leased>>};
 
 // The design readers see two levels of a daily task's kind and reward.
-constexpr Shape TREE_0 = SCALAR;
+constexpr Shape TREE_0 = json_tree::SCALAR;
 constexpr Shape TREE_1 = {Shape::Form::Tree, {}, {}, &TREE_0};
 constexpr Shape TREE_2 = {Shape::Form::Tree, {}, {}, &TREE_1};
 template <>
@@ -1567,7 +1176,7 @@ constexpr Shape SHAPE<RewardKind> = TREE_2;
 
 // The field a key names (byte for byte), or FIELD_COUNT for none.
 template <class R>
-std::size_t match_key(std::string_view key) {
+constexpr std::size_t match_key(std::string_view key) {
   for (std::size_t k = 0; k < FIELD_COUNT<R>; ++k)
     if (KEYS<R>[k] == key) return k;
   return FIELD_COUNT<R>;
@@ -1602,14 +1211,15 @@ template <class R>
 bool read_object(Value obj, R& out, std::string& err) {
   constexpr std::size_t N = FIELD_COUNT<R>;
   constexpr uint32_t ABSENT = std::numeric_limits<uint32_t>::max();
-  std::array<uint32_t, N> last;  // the member holding each field's value
+  std::array<uint32_t, N> last;  // the node of each field's value
   last.fill(ABSENT);
   for (uint32_t m = 0; m < obj.size(); ++m) {
-    const std::size_t k = match_key<R>(obj.key(m));
-    if (k < N) last[k] = m;
+    // A record's keys were matched as it was read.
+    const std::size_t k = obj.is_record() ? obj.field(m) : match_key<R>(obj.key(m));
+    if (k < N) last[k] = obj.member(m).index;
   }
   for (const std::size_t k : KEY_ORDER<R>)
-    if (last[k] != ABSENT && !FieldOps<R>::READ[k](obj.member(last[k]), out, err)) return false;
+    if (last[k] != ABSENT && !FieldOps<R>::READ[k](Value{obj.tree, last[k]}, out, err)) return false;
   for (std::size_t k = 0; k < N; ++k) {
     if (last[k] != ABSENT) continue;
     if (PRESENCE<R>[k] == Presence::Required) {
@@ -1693,19 +1303,36 @@ std::optional<std::string> version_refusal(std::optional<uint64_t> version, std:
 }
 
 // A non-negative integer under the top-level key "save_version" (its last value).
-std::optional<uint64_t> tree_version(const Tree& t) {
+std::optional<uint64_t> tree_version(const json_tree::Tree& t) {
   const Value doc{&t, t.root};
   if (doc.kind() != Kind::Object) return std::nullopt;
+  constexpr std::size_t VERSION = match_key<GameState>("save_version");
   std::optional<uint64_t> version;
   for (uint32_t k = 0; k < doc.size(); ++k) {
-    if (doc.key(k) != "save_version") continue;
+    if (doc.is_record() ? doc.field(k) != VERSION : doc.key(k) != "save_version") continue;
     const Value v = doc.member(k);
     version = v.kind() == Kind::Uint ? std::optional<uint64_t>(v.as_uint()) : std::nullopt;
   }
   return version;
 }
 
-std::expected<GameState, std::string> decode(const Tree& t) {
+// Text to the tree of what the readers look at, its flight lists decoded as
+// they are read; the failure is the reader's syntax error.
+std::optional<std::string> parse_save(std::string_view text, SaveTree& out) {
+  std::vector<StreamedFlights>& lists = out.flight_lists;
+  const json_tree::ElementSink decode_flight = [&lists](uint32_t list, Value element) {
+    if (list >= lists.size()) lists.resize(list + 1);
+    StreamedFlights& s = lists[list];
+    if (!s.failed && !read_flight(element, s.add(), s.error)) s.failed = true;
+  };
+  auto tree = json_tree::parse(text, SHAPE<Rec<GameState>>, decode_flight);
+  if (!tree) return std::move(tree.error());
+  out.tree = std::move(*tree);
+  out.tree.user_data = &out.flight_lists;
+  return std::nullopt;
+}
+
+std::expected<GameState, std::string> decode(const json_tree::Tree& t) {
   GameState game;
   std::string err;
   if (!read_record(Value{&t, t.root}, game, err)) return std::unexpected(std::move(err));
@@ -1758,26 +1385,22 @@ std::optional<std::string> version_gate(const json& doc, std::string_view slot) 
 }
 
 std::expected<GameState, std::string> decode_tree(json&& doc) {
-  Tree tree;
-  {
-    const json consumed = std::move(doc);
-    TreeBuilder builder(tree, 1u << 20, KEEP_ALL);  // as for a text of 1 MB; the arrays grow as needed
-    if (!replay(builder, consumed, COPY_DEPTH)) return std::unexpected(builder.error());
-  }
-  return decode(tree);
-}
-
-std::expected<GameState, std::string> decode_game(std::string_view text) {
-  auto tree = parse_tree(text, SHAPE<Rec<GameState>>);
+  auto tree = json_tree::from_json(std::move(doc), COPY_DEPTH);
   if (!tree) return std::unexpected(std::move(tree.error()));
   return decode(*tree);
 }
 
+std::expected<GameState, std::string> decode_game(std::string_view text) {
+  SaveTree save;
+  if (auto fault = parse_save(text, save)) return std::unexpected(std::move(*fault));
+  return decode(save.tree);
+}
+
 std::expected<GameState, std::string> load_document(std::string_view text, std::string_view slot) {
-  auto tree = parse_tree(text, SHAPE<Rec<GameState>>);
-  if (!tree) return std::unexpected(corrupt(slot, tree.error()));
-  if (auto refusal = version_refusal(tree_version(*tree), slot)) return std::unexpected(std::move(*refusal));
-  auto game = decode(*tree);
+  SaveTree save;
+  if (auto fault = parse_save(text, save)) return std::unexpected(corrupt(slot, *fault));
+  if (auto refusal = version_refusal(tree_version(save.tree), slot)) return std::unexpected(std::move(*refusal));
+  auto game = decode(save.tree);
   if (!game) return std::unexpected(corrupt(slot, game.error()));
   return game;
 }

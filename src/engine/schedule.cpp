@@ -3,6 +3,7 @@
 #include "engine/schedule.hpp"
 
 #include <algorithm>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -36,7 +37,25 @@ WeekParts week_parts(uint32_t start, uint32_t length) {
   return {{{{start, MINUTES_PER_WEEK}, {0, static_cast<uint32_t>(wrapped)}}}, 2};
 }
 
-bool parts_overlap(const WeekParts& a, const std::vector<Interval>& b) {
+// recurring_intervals' intervals, held the same way: at most two a day.
+struct WeekSpans {
+  std::array<Interval, 14> parts{};
+  std::size_t count = 0;
+  std::span<const Interval> view() const { return {parts.data(), count}; }
+};
+
+WeekSpans week_spans(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
+  WeekSpans out;
+  for (uint32_t d = 0; d < 7; ++d) {
+    if (!days[d]) continue;
+    const auto start = static_cast<uint32_t>((uint64_t{d} * time::MINUTES_PER_DAY + dep_minute) % MINUTES_PER_WEEK);
+    const WeekParts w = week_parts(start, length);
+    for (std::size_t i = 0; i < w.count; ++i) out.parts[out.count++] = w.parts[i];
+  }
+  return out;
+}
+
+bool parts_overlap(const WeekParts& a, std::span<const Interval> b) {
   for (std::size_t i = 0; i < a.count; ++i)
     for (const Interval& y : b)
       if (overlap(a.parts[i], y)) return true;
@@ -51,13 +70,8 @@ std::vector<Interval> split_week(uint32_t start, uint32_t length) {
 }
 
 std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<bool, 7>& days, uint32_t length) {
-  std::vector<Interval> out;
-  for (uint32_t d = 0; d < 7; ++d) {
-    if (!days[d]) continue;
-    const auto start = static_cast<uint32_t>((uint64_t{d} * time::MINUTES_PER_DAY + dep_minute) % MINUTES_PER_WEEK);
-    for (const Interval& i : split_week(start, length)) out.push_back(i);
-  }
-  return out;
+  const WeekSpans w = week_spans(dep_minute, days, length);
+  return {w.parts.begin(), w.parts.begin() + static_cast<std::ptrdiff_t>(w.count)};
 }
 
 bool overlaps_itself(const std::vector<Interval>& list) {
@@ -257,7 +271,7 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
   // Known from the Plan rule on: it found both the aircraft and the route.
   RotationPlan plan;
   const Aircraft* ac = nullptr;
-  std::vector<Interval> mine;  // the rotation's place in the week
+  std::vector<Interval> mine;  // the rotation's place in the week, from the Itself or Others rule
 
   for (const Rule rule : RULES) {
     if (one_off && recurring_only(rule)) continue;
@@ -271,8 +285,6 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
         if (!planned) return reject(planned.error());
         plan = *planned;
         ac = aircraft_by_id(aircraft_id);
-        mine = one_off ? schedule::split_week(schedule::week_minute(*once_at), plan.rotation_min)
-                       : schedule::recurring_intervals(dep, days, plan.rotation_min);
         break;
       }
       case Rule::OneADay: refusal = one_a_day_refusal(*this, *ac, days); break;
@@ -283,11 +295,14 @@ std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_in
         break;
       case Rule::Aircraft: refusal = aircraft_refusal(*this, *ac, route_id, plan.rotation_min); break;
       case Rule::Itself:
+        mine = schedule::recurring_intervals(dep, days, plan.rotation_min);
         if (schedule::overlaps_itself(mine))
           refusal = fmt::format("The rotation takes {}, so it would overlap itself on the selected days.",
                                 fmt_duration(uint32_t(plan.rotation_min)));
         break;
       case Rule::Others:
+        // A recurring rotation's place was worked out for the Itself rule.
+        if (one_off) mine = schedule::split_week(schedule::week_minute(*once_at), plan.rotation_min);
         if (const ScheduleEntry* e = overlapped_entry(*this, aircraft_id, once_at, plan.rotation_min, mine))
           refusal = overlap_text(*this, *ac, *e);
         break;
@@ -366,47 +381,56 @@ GameState::ScheduleFacts GameState::schedule_facts() const {
 void GameState::ScheduleFacts::count(const GameState& g, std::size_t n) {
   const ScheduleEntry& e = g.schedules[n];
   offsets.push_back(g.rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min));
-  entries_of[e.aircraft_id].push_back(n);
   const Route* r = g.route_by_id(e.route_id);
   const auto& offset = offsets.back();
   if (!r || !offset) return;
   // Counted as slot_usage and one_off_usage count them.
   if (e.once_at) {
-    one_off_days[r->origin].push_back(*e.once_at / time::MINUTES_PER_DAY);
-    one_off_days[r->dest].push_back((*e.once_at + offset->first) / time::MINUTES_PER_DAY);
+    one_off_days.emplace_back(r->origin, *e.once_at / time::MINUTES_PER_DAY);
+    one_off_days.emplace_back(r->dest, (*e.once_at + offset->first) / time::MINUTES_PER_DAY);
     return;
   }
+  // An airline's entries start at a few bases: a short list is searched.
+  auto row = [this](uint64_t airport) {
+    for (std::size_t k = 0; k < usage.size(); ++k)
+      if (usage[k].first == airport) return k;
+    usage.emplace_back(airport, std::array<uint32_t, 7>{});
+    return usage.size() - 1;
+  };
   const uint64_t return_shift = (uint64_t{offset->first} + e.dep_minute) / time::MINUTES_PER_DAY;
-  std::array<uint32_t, 7>& from = usage[r->origin];
-  std::array<uint32_t, 7>& to = usage[r->dest];
-  for (std::size_t d = 0; d < from.size(); ++d) {
+  const std::size_t from = row(r->origin);
+  const std::size_t to = row(r->dest);
+  for (std::size_t d = 0; d < 7; ++d) {
     if (!e.days[d]) continue;
-    from[d] += 1;
-    to[(d + return_shift) % 7] += 1;
+    usage[from].second[d] += 1;
+    usage[to].second[(d + return_shift) % 7] += 1;
   }
+}
+
+std::array<uint32_t, 7> GameState::ScheduleFacts::usage_at(uint64_t airport) const {
+  for (const auto& [at, days] : usage)
+    if (at == airport) return days;
+  return {};
 }
 
 std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {
   return earliest_departure(aircraft_id, route_id, schedule_facts());
 }
 
-std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
-                                                                  const ScheduleFacts& facts) const {
-  const Aircraft* ac = aircraft_by_id(aircraft_id);
-  if (!ac) return std::unexpected(std::string("Aircraft not found."));
-  const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
-  const uint64_t t0 = (from + 4) / 5 * 5;
+namespace {
 
-  // The rules' list for a one-off with no extra ground time. What does not
-  // depend on the departure time is worked out once here, not at every
-  // candidate mark: each such rule's refusal, by its place in the list.
-  std::array<std::optional<std::string>, RULES.size()> fixed;
-  const auto at = [](Rule r) { return static_cast<std::size_t>(r); };
+// What the departure search of one aircraft on one route works out once: the
+// rules' list for a one-off with no extra ground time, where the rules that
+// do not depend on the departure time are answered here, not at every mark.
+struct DepartureSearch {
+  const GameState& g;
+  const Aircraft& ac;
+  std::array<std::optional<std::string>, RULES.size()> fixed;  // each such rule's refusal, by its place
 
   struct Other {
     std::optional<uint64_t> once_at;
     uint32_t length = 0;
-    std::vector<Interval> week;  // a recurring entry's place in the week
+    schedule::WeekSpans week;  // a recurring entry's place in the week
     const ScheduleEntry* entry = nullptr;
   };
   std::vector<Other> others;
@@ -422,46 +446,6 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
   uint32_t ret = 0;
   uint32_t length = 0;
 
-  auto planned = plan_rotation(aircraft_id, route_id, 0, 0);
-  if (!planned) {
-    fixed[at(Rule::Plan)] = std::move(planned.error());
-  } else {
-    ret = planned->return_depart;
-    length = planned->rotation_min;
-    const Route& route = *route_by_id(route_id);
-    fixed[at(Rule::Aircraft)] = aircraft_refusal(*this, *ac, route_id, length);
-    fixed[at(Rule::Crew)] = crew_refusal(*this, *ac);
-
-    // Each entry's rotation figures were worked out once, for the overlap
-    // and the slot rules below (rotation_offsets reads nothing the search
-    // changes).
-    static const std::vector<std::size_t> NONE;
-    const auto mine = facts.entries_of.find(aircraft_id);
-    for (const std::size_t n : mine == facts.entries_of.end() ? NONE : mine->second) {
-      const ScheduleEntry& e = schedules[n];
-      const auto& offsets = facts.offsets[n];
-      if (!offsets) continue;
-      Other o;
-      o.once_at = e.once_at;
-      o.length = offsets->second;
-      // Against another one-off only the dates count.
-      if (!e.once_at) o.week = schedule::recurring_intervals(e.dep_minute, e.days, o.length);
-      o.entry = &e;
-      others.push_back(std::move(o));
-    }
-
-    ends[0].airport = route.origin;
-    ends[1].airport = route.dest;
-    for (End& end : ends) {
-      const AirportHolding* h = holding(end.airport);
-      end.held = h ? h->slots : 0;
-      // The recurring usage counted as slot_usage counts it, and the one-off
-      // departure days.
-      if (const auto u = facts.usage.find(end.airport); u != facts.usage.end()) end.usage = u->second;
-      if (const auto o = facts.one_off_days.find(end.airport); o != facts.one_off_days.end()) end.one_off_days = o->second;
-    }
-  }
-
   // The refusal at one candidate mark, kept as what it takes to word it: a
   // day's search of refused marks words only the last one.
   struct Refusal {
@@ -470,32 +454,93 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
     uint64_t needed = 0;
     uint32_t weekday = 0;
   };
+
+  static constexpr std::size_t at(Rule r) { return static_cast<std::size_t>(r); }
+
+  DepartureSearch(const GameState& game, const Aircraft& aircraft, uint32_t route_id,
+                  const GameState::ScheduleFacts& facts)
+      : g(game), ac(aircraft) {
+    auto planned = g.plan_rotation(ac.id, route_id, 0, 0);
+    if (!planned) {
+      fixed[at(Rule::Plan)] = std::move(planned.error());
+      return;
+    }
+    ret = planned->return_depart;
+    length = planned->rotation_min;
+    fixed[at(Rule::Aircraft)] = aircraft_refusal(g, ac, route_id, length);
+    fixed[at(Rule::Crew)] = crew_refusal(g, ac);
+    gather_others(facts);
+    const Route& route = *g.route_by_id(route_id);
+    ends[0].airport = route.origin;
+    ends[1].airport = route.dest;
+    for (End& end : ends) {
+      const AirportHolding* h = g.holding(end.airport);
+      end.held = h ? h->slots : 0;
+      // The recurring usage counted as slot_usage counts it, and the one-off
+      // departure days.
+      end.usage = facts.usage_at(end.airport);
+      for (const auto& [airport, day] : facts.one_off_days)
+        if (airport == end.airport) end.one_off_days.push_back(day);
+    }
+  }
+
+  // Each entry's rotation figures were worked out once, for the overlap and
+  // the slot rules (rotation_offsets reads nothing the search changes).
+  void gather_others(const GameState::ScheduleFacts& facts) {
+    for (std::size_t n = 0; n < facts.offsets.size(); ++n) {
+      const ScheduleEntry& e = g.schedules[n];
+      const auto& offsets = facts.offsets[n];
+      if (e.aircraft_id != ac.id || !offsets) continue;
+      Other o;
+      o.once_at = e.once_at;
+      o.length = offsets->second;
+      // Against another one-off only the dates count.
+      if (!e.once_at) o.week = schedule::week_spans(e.dep_minute, e.days, o.length);
+      o.entry = &e;
+      others.push_back(o);
+    }
+  }
+
+  bool refused_everywhere() const {
+    return std::any_of(fixed.begin(), fixed.end(), [](const auto& f) { return f.has_value(); });
+  }
+
   // The departures a mark's day needs at an end, its own included.
-  const auto needed_at = [&](const End& end, uint64_t day_number) {
+  static uint64_t needed_at(const End& end, uint64_t day_number) {
     const uint64_t day = std::min<uint64_t>(day_number, UINT32_MAX);
     const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
     return uint64_t{1} + num::add_sat(end.usage[schedule::weekday_of_day(day_number)], count);
-  };
+  }
+
+  std::array<uint64_t, 2> days_of(uint64_t t) const {
+    return {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+  }
+
+  // Both ends have a slot on a mark's days (the slots depend on the days alone).
+  bool slots_free(const std::array<uint64_t, 2>& days) const {
+    for (std::size_t k = 0; k < ends.size(); ++k)
+      if (needed_at(ends[k], days[k]) > ends[k].held) return false;
+    return true;
+  }
+
   // The list walked at one mark: the fixed rules' answers, the others asked.
-  auto refusal = [&](uint64_t t) -> Refusal {
+  Refusal refusal(uint64_t t) const {
     for (const Rule rule : RULES) {
       if (recurring_only(rule)) continue;
       if (!depends_on_time(rule)) {
         if (fixed[at(rule)]) return {rule};
-        continue;
-      }
-      if (rule == Rule::When) {
-        if (t < minute + schedule::ONE_OFF_LEAD_MIN) return {rule};
+      } else if (rule == Rule::When) {
+        if (t < g.minute + schedule::ONE_OFF_LEAD_MIN) return {rule};
       } else if (rule == Rule::Others) {
         const schedule::WeekParts week = schedule::week_parts(schedule::week_minute(t), length);
         for (std::size_t i = 0; i < others.size(); ++i) {
           const Other& o = others[i];
           const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
-                                          : schedule::parts_overlap(week, o.week);
+                                          : schedule::parts_overlap(week, o.week.view());
           if (conflict) return {rule, i};
         }
       } else {  // Slots
-        const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
+        const std::array<uint64_t, 2> days = days_of(t);
         for (std::size_t k = 0; k < ends.size(); ++k) {
           const uint64_t needed = needed_at(ends[k], days[k]);
           if (needed > ends[k].held) return {rule, k, needed, schedule::weekday_of_day(days[k])};
@@ -503,40 +548,45 @@ std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t airc
       }
     }
     return {};
-  };
-  auto words = [&](const Refusal& r) -> std::string {
+  }
+
+  std::string words(const Refusal& r) const {
     if (!r.rule) return {};
     switch (*r.rule) {
       case Rule::When: return std::string(LEAD_TEXT);
-      case Rule::Others: return overlap_text(*this, *ac, *others[r.index].entry);
+      case Rule::Others: return overlap_text(g, ac, *others[r.index].entry);
       case Rule::Slots: return slot_text(ends[r.index].airport, r.needed, r.weekday, ends[r.index].held);
       default: return *fixed[at(*r.rule)];
     }
-  };
+  }
+};
 
-  // A mark is free only if both ends have a slot for it, and the slots
-  // depend on the departure's day alone: marks whose days are short of slots
-  // are passed over without the overlap checks. Only the last mark's refusal
-  // is worded, so only that one needs the rules in full.
-  // A day's search meets two or three pairs of days: the last answer is kept.
-  std::optional<std::pair<std::array<uint64_t, 2>, bool>> last_days;
-  auto slots_free = [&](uint64_t t) {
-    const std::array<uint64_t, 2> days = {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
-    if (last_days && last_days->first == days) return last_days->second;
-    bool free = true;
-    for (std::size_t k = 0; k < ends.size() && free; ++k) free = needed_at(ends[k], days[k]) <= ends[k].held;
-    last_days = std::pair{days, free};
-    return free;
-  };
-  const bool refused_everywhere = std::any_of(fixed.begin(), fixed.end(), [](const auto& f) { return f.has_value(); });
-  if (!refused_everywhere) {
+}  // namespace
+
+std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
+                                                                  const ScheduleFacts& facts) const {
+  const Aircraft* ac = aircraft_by_id(aircraft_id);
+  if (!ac) return std::unexpected(std::string("Aircraft not found."));
+  const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
+  const uint64_t t0 = (from + 4) / 5 * 5;
+  const DepartureSearch search(*this, *ac, route_id, facts);
+
+  // A mark is free only if both ends have a slot for it: marks whose days
+  // are short of slots are passed over without the overlap checks. A day's
+  // search meets two or three pairs of days: the last answer is kept. Only
+  // the last mark's refusal is worded, so only that one needs the rules in
+  // full.
+  if (!search.refused_everywhere()) {
+    std::optional<std::pair<std::array<uint64_t, 2>, bool>> last_days;
     for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
       const uint64_t t = t0 + 5 * uint64_t{i};
-      if (slots_free(t) && !refusal(t).rule) return t;
+      const std::array<uint64_t, 2> days = search.days_of(t);
+      if (!last_days || last_days->first != days) last_days = std::pair{days, search.slots_free(days)};
+      if (last_days->second && !search.refusal(t).rule) return t;
     }
   }
   static_assert(schedule::DEPARTURE_SEARCH_STEPS > 0);
-  return std::unexpected(words(refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
+  return std::unexpected(search.words(search.refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {
@@ -661,17 +711,41 @@ std::optional<uint64_t> GameState::next_departure(uint32_t aircraft_id) const {
   return best;
 }
 
-std::unordered_map<uint32_t, uint64_t> GameState::next_departures() const {
+namespace {
+
+// The place in the fleet of the aircraft with an id, for a walk that asks
+// for the same aircraft several times in a row (a rotation's two legs).
+struct FleetPlaces {
+  const GameState& g;
+  uint32_t last_id = 0;
+  std::optional<std::size_t> last_place;
+
+  explicit FleetPlaces(const GameState& game) : g(game) {}
+
+  std::optional<std::size_t> operator()(uint32_t id) {
+    if (id != last_id || !last_place) {
+      const Aircraft* a = g.aircraft_by_id(id);
+      last_id = id;
+      last_place = a ? std::optional<std::size_t>(static_cast<std::size_t>(a - g.aircraft.data())) : std::nullopt;
+    }
+    return last_place;
+  }
+};
+
+}  // namespace
+
+std::vector<std::optional<uint64_t>> GameState::next_departures() const {
   // A live flight's departure outranks the schedule's, as in next_departure.
-  std::unordered_map<uint32_t, std::optional<uint64_t>> flown, scheduled;
-  for (const Flight& f : flights) keep_earliest(flown[f.aircraft_id], pending_departure(f));
-  for (const ScheduleEntry& e : schedules) keep_earliest(scheduled[e.aircraft_id], entry_departure(e, minute));
-  std::unordered_map<uint32_t, uint64_t> out;
-  for (const auto& [id, t] : flown)
-    if (t) out.emplace(id, *t);
-  for (const auto& [id, t] : scheduled)
-    if (t) out.emplace(id, *t);  // no-op where a flight came first
-  return out;
+  std::vector<std::optional<uint64_t>> flown(aircraft.size()), scheduled(aircraft.size());
+  FleetPlaces place(*this);
+  for (const Flight& f : flights)
+    if (const auto t = pending_departure(f))
+      if (const auto k = place(f.aircraft_id)) keep_earliest(flown[*k], t);
+  for (const ScheduleEntry& e : schedules)
+    if (const auto k = place(e.aircraft_id)) keep_earliest(scheduled[*k], entry_departure(e, minute));
+  for (std::size_t k = 0; k < flown.size(); ++k)
+    if (!flown[k]) flown[k] = scheduled[k];
+  return flown;
 }
 
 namespace {
@@ -699,16 +773,23 @@ std::optional<uint32_t> GameState::last_route_of(uint32_t aircraft_id) const {
   return std::nullopt;
 }
 
-std::unordered_map<uint32_t, uint32_t> GameState::last_routes() const {
-  std::unordered_map<uint32_t, const Flight*> best;
-  for (const Flight& f : flights) keep_latest(*this, best[f.aircraft_id], f);
-  for (const Flight& f : flight_log) keep_latest(*this, best[f.aircraft_id], f);
-  std::unordered_map<uint32_t, uint32_t> out;
-  for (const auto& [id, f] : best)
-    if (f) out.emplace(id, *f->route_id);
+std::vector<std::optional<uint32_t>> GameState::last_routes() const {
+  std::vector<const Flight*> best(aircraft.size(), nullptr);
+  FleetPlaces place(*this);
+  auto consider = [&](const Flight& f) {
+    if (!f.route_id) return;
+    if (const auto k = place(f.aircraft_id)) keep_latest(*this, best[*k], f);
+  };
+  for (const Flight& f : flights) consider(f);
+  for (const Flight& f : flight_log) consider(f);
+  std::vector<std::optional<uint32_t>> out(aircraft.size());
+  for (std::size_t k = 0; k < best.size(); ++k)
+    if (best[k]) out[k] = best[k]->route_id;
   // Without a flight: the first entry whose route still exists.
-  for (const ScheduleEntry& e : schedules)
-    if (!out.contains(e.aircraft_id) && route_by_id(e.route_id)) out.emplace(e.aircraft_id, e.route_id);
+  for (const ScheduleEntry& e : schedules) {
+    const auto k = place(e.aircraft_id);
+    if (k && !out[*k] && route_by_id(e.route_id)) out[*k] = e.route_id;
+  }
   return out;
 }
 
@@ -747,10 +828,17 @@ void GameState::generate_flights() {
   const uint64_t now = minute;
 
   // 1. Retire one-off entries whose rotation is over, or that can never fly.
-  // The entries with a flight still to finish, found in one walk: asked entry
-  // by entry, a big airline's one-offs would each walk every flight.
+  // The entries with a flight still to finish: a walk of the flights for
+  // each of the first few one-offs, then all found in one walk. Asked entry
+  // by entry, a big airline's one-offs would each walk every flight; a set
+  // of them all costs a small airline more than its few walks.
+  constexpr int WALKS_BEFORE_SET = 16;
+  int walks = 0;
   std::optional<std::unordered_set<uint32_t>> unfinished;
   auto active = [&](uint32_t id) {
+    if (!unfinished && ++walks <= WALKS_BEFORE_SET)
+      return std::any_of(flights.begin(), flights.end(),
+                         [&](const Flight& f) { return f.schedule_id == id && !flights::is_finished(f.status); });
     if (!unfinished) {
       unfinished.emplace();
       for (const Flight& f : flights)

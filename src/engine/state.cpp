@@ -39,10 +39,13 @@ auto first_match(List& list, Pred pred) -> decltype(&*list.begin()) {
   return it == list.end() ? nullptr : &*it;
 }
 
-// The record with the id, the first in list order, through the index when
-// it knows the id (see GameState::IdIndex).
+// Lists this short are scanned: a scan of so few costs less than a search
+// of the index.
+constexpr std::size_t SCANNED_LIST = 16;
+
+// by_id for a longer list, through the index when it knows the id.
 template <typename List>
-auto by_id(List& list, GameState::IdIndex& index, uint32_t id) -> decltype(&*list.begin()) {
+[[gnu::noinline]] auto by_index(List& list, GameState::IdIndex& index, uint32_t id) -> decltype(&*list.begin()) {
   if (index.usable) {
     const auto it = std::lower_bound(index.at.begin(), index.at.end(), std::pair<uint32_t, uint32_t>{id, 0});
     if (it != index.at.end() && it->first == id && it->second < list.size() && list[it->second].id == id)
@@ -59,6 +62,13 @@ auto by_id(List& list, GameState::IdIndex& index, uint32_t id) -> decltype(&*lis
                    return a.first == b.first;
                  }) == index.at.end();
   return found;
+}
+
+// The record with the id, the first in list order (see GameState::IdIndex).
+template <typename List>
+auto by_id(List& list, GameState::IdIndex& index, uint32_t id) -> decltype(&*list.begin()) {
+  if (list.size() <= SCANNED_LIST) return first_match(list, [id](const auto& r) { return r.id == id; });
+  return by_index(list, index, id);
 }
 
 }  // namespace

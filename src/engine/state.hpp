@@ -499,7 +499,7 @@ struct GameState {
     int64_t operating_expenses() const;  // -(categories 4-18): costs as a positive number
     int64_t operating_profit() const;    // categories 0-18
     double operating_margin() const;     // profit / revenue; 0 below 1 of revenue
-    int64_t cash_flow() const;           // all 26 categories
+    int64_t cash_flow() const;           // every category: all the cash that moved
     friend bool operator==(const PeriodReport&, const PeriodReport&) = default;
   };
 
@@ -605,16 +605,17 @@ struct GameState {
   std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id) const;
   // What that search reads of the whole schedule, worked out in one walk:
   // each entry's rotation figures (return offset, length; none when its
-  // aircraft or route is gone), the entries of each aircraft in list order,
-  // and at each airport the departures its recurring entries take on each
-  // weekday and the days its one-off entries depart. Valid until the
-  // schedule, the fleet or the routes change; a caller searching for many
-  // aircraft works it out once instead of once a search.
+  // aircraft or route is gone), at each airport the departures the
+  // recurring entries take there on each weekday, and the airport and day
+  // of each one-off departure. Valid until the schedule, the fleet or the
+  // routes change; a caller searching for many aircraft works it out once
+  // instead of once a search.
   struct ScheduleFacts {
     std::vector<std::optional<std::pair<uint32_t, uint32_t>>> offsets;
-    std::unordered_map<uint32_t, std::vector<std::size_t>> entries_of;
-    std::unordered_map<uint64_t, std::array<uint32_t, 7>> usage;
-    std::unordered_map<uint64_t, std::vector<uint64_t>> one_off_days;
+    std::vector<std::pair<uint64_t, std::array<uint32_t, 7>>> usage;  // by airport, in no order
+    std::vector<std::pair<uint64_t, uint64_t>> one_off_days;
+    // The usage at an airport (zeros where nothing departs).
+    std::array<uint32_t, 7> usage_at(uint64_t airport) const;
     // Counts the entry at `n`; entries are counted in list order, so a
     // search that has just appended one brings the facts up to date by
     // counting the newest.
@@ -628,10 +629,11 @@ struct GameState {
   std::vector<WeekBlock> week_blocks(uint32_t aircraft_id) const;
   std::optional<uint64_t> next_departure(uint32_t aircraft_id) const;
   std::optional<uint32_t> last_route_of(uint32_t aircraft_id) const;
-  // The same for every aircraft that has one, in one walk over the flights
-  // and the schedule.
-  std::unordered_map<uint32_t, uint64_t> next_departures() const;
-  std::unordered_map<uint32_t, uint32_t> last_routes() const;
+  // The same for every aircraft, in one walk over the flights and the
+  // schedule: by the aircraft's place in `aircraft` (an id given twice
+  // counts for the first).
+  std::vector<std::optional<uint64_t>> next_departures() const;
+  std::vector<std::optional<uint32_t>> last_routes() const;
   // Pointers into `schedules`, valid until the list changes.
   std::vector<const ScheduleEntry*> schedules_for(uint32_t aircraft_id) const;
   // Hourly and after add_entry: flights for the next 48 hours; retires

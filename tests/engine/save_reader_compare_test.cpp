@@ -243,3 +243,36 @@ TEST(SaveReaderAgreement, HeaderScanReadsTheCorpus) {
     }
   }
 }
+
+// A record's keys are matched as they are read, in the order the writer
+// gives them first: keys in another order, a known key given twice (the
+// last value counts, a bad first one does no harm) read as the library path
+// reads them.
+TEST(SaveReaderAgreement, RecordKeysInAnyOrderOrRepeated) {
+  using ordered = nlohmann::ordered_json;
+  const std::string doc = save::encode_game(game_fixture::demo_game(7));
+  std::function<ordered(const ordered&)> reversed = [&](const ordered& v) -> ordered {
+    if (v.is_array()) {
+      ordered out = ordered::array();
+      for (const ordered& e : v) out.push_back(reversed(e));
+      return out;
+    }
+    if (!v.is_object()) return v;
+    ordered out = ordered::object();
+    std::vector<std::pair<std::string, const ordered*>> members;
+    for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(it.key(), &it.value());
+    for (auto it = members.rbegin(); it != members.rend(); ++it) out[it->first] = reversed(*it->second);
+    return out;
+  };
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  ASSERT_NE(doc.find(",\"dir\":0,"), std::string::npos);
+  expect_same_load({"every object's keys reversed", reversed(ordered::parse(doc)).dump()});
+  expect_same_load({"a flight's direction given twice, the first bad", replaced(doc, ",\"dir\":", ",\"dir\":[1],\"dir\":")});
+  expect_same_load({"a flight's direction given twice, the last bad", replaced(doc, ",\"dir\":0,", ",\"dir\":0,\"dir\":\"x\",")});
+  expect_same_load({"an aircraft's registration given twice, the first bad",
+                    replaced(doc, ",\"registration\":", ",\"registration\":{},\"registration\":")});
+}

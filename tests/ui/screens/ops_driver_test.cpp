@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,45 @@ TEST(OpsScreen, TheStatusColumnStaysInViewDroppingWholeColumnsWhereNarrow) {
     EXPECT_EQ(shows_exactly(d, "ETA"), c.eta);
     EXPECT_EQ(shows_exactly(d, "Block"), c.block);
     EXPECT_TRUE(shows_exactly(d, "Est"));
+  }
+}
+
+// The header and the lines read one column table: each caption stands over
+// the texts of its column, at every board width.
+TEST(OpsScreen, EachCaptionStandsOverItsColumn) {
+  for (const Options& o : {Options{.width = 1600, .height = 960}, COMPACT, Options{.width = 860, .height = 640}}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_ops(d);
+    const std::vector<const Flight*> flights = ui::ops::board_flights(d.game(), ops(d).status_filter, ops(d).aircraft_filter);
+    ASSERT_FALSE(flights.empty());
+    const Flight& first = *flights.front();
+    // The first visible text that reads so below `under` (a caption: any case).
+    const auto find = [&](std::string_view text, bool caption, float under) -> std::optional<ui::tk::Rect> {
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        const bool same = caption ? std::ranges::equal(t.text, text, [](char a, char b) { return std::tolower(a) == std::tolower(b); })
+                                  : t.text == text;
+        if (same && t.visible.is_positive() && t.rect.min.y > under) return t.rect;
+      }
+      return std::nullopt;
+    };
+    const engine::state::Aircraft* a = d.game().aircraft_by_id(first.aircraft_id);
+    ASSERT_NE(a, nullptr);
+    const struct {
+      std::string_view caption;
+      std::string cell;
+    } columns[] = {
+        {"Day", ui::ops::day_texts(first.sched_dep, d.game().minute).top},
+        {"Aircraft", a->registration},
+        {"Y / J / F · cargo", ui::ops::booking_texts(d.game(), first).top},
+    };
+    for (const auto& c : columns) {
+      const std::optional<ui::tk::Rect> caption = find(c.caption, true, 0.0f);
+      ASSERT_TRUE(caption) << c.caption;
+      const std::optional<ui::tk::Rect> cell = find(c.cell, false, caption->max.y);  // the board's first line
+      ASSERT_TRUE(cell) << c.cell;
+      EXPECT_NEAR(caption->min.x, cell->min.x, 1.0f) << c.caption;
+    }
   }
 }
 
