@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <new>
@@ -143,38 +142,29 @@ struct HeaderScan {
     return other_scalar([v] { return fmt::format("floating point `{}`", v); });
   }
 
-  bool number_integer(int64_t v) {
-    if (v >= 0) return number_unsigned(static_cast<uint64_t>(v));
+  bool number_integer(int64_t v) { return integer(v); }
+  bool number_unsigned(uint64_t v) { return integer(v); }
+
+  // An integer, signed or not, stored where the header has room for it.
+  template <class I>
+  bool integer(I v) {
     if (skipped()) return true;
     auto found = [v] { return fmt::format("integer `{}`", v); };
     const auto t = enter(found);
     if (!t) return false;
     switch (*t) {
       case Target::Skip: return true;
-      case Target::Cash: header.cash = v; return true;
-      case Target::Version:
-      case Target::Minute: return fail_value(found(), expected_of(*t));
+      case Target::Version: return store(header.save_version, v, *t, found);
+      case Target::Minute: return store(header.minute, v, *t, found);
+      case Target::Cash: return store(header.cash, v, *t, found);
       default: return fail_type(found(), expected_of(*t));
     }
   }
-  bool number_unsigned(uint64_t v) {
-    if (skipped()) return true;
-    auto found = [v] { return fmt::format("integer `{}`", v); };
-    const auto t = enter(found);
-    if (!t) return false;
-    switch (*t) {
-      case Target::Skip: return true;
-      case Target::Version:
-        if (v > std::numeric_limits<uint32_t>::max()) return fail_value(found(), "u32");
-        header.save_version = static_cast<uint32_t>(v);
-        return true;
-      case Target::Minute: header.minute = v; return true;
-      case Target::Cash:
-        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return fail_value(found(), "i64");
-        header.cash = static_cast<int64_t>(v);
-        return true;
-      default: return fail_type(found(), expected_of(*t));
-    }
+  template <class To, class I, class Found>
+  bool store(To& to, I v, Target t, const Found& found) {
+    if (!std::in_range<To>(v)) return fail_value(found(), expected_of(t));
+    to = static_cast<To>(v);
+    return true;
   }
   bool string(std::string_view v) {
     if (skipped()) return true;
