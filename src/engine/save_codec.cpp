@@ -20,6 +20,7 @@
 
 #include "engine/design.hpp"
 #include "engine/json_tree.hpp"
+#include "engine/read_faults.hpp"
 #include "engine/text.hpp"
 
 namespace engine::save {
@@ -32,41 +33,11 @@ using daily::DailyTask;
 using design::Reward;
 using design::TaskKind;
 
-// ---------------------------------------------------------------------------
-// Failure texts. Every reading failure is one of five forms; none of them
-// says where in the document the fault sits.
-
-std::string invalid_type_text(std::string_view found, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", found, expected);
-}
-
-std::string invalid_value(std::string_view found, std::string_view expected) {
-  return fmt::format("invalid value: {}, expected {}", found, expected);
-}
-
-std::string invalid_length(std::size_t n, std::string_view expected) {
-  return fmt::format("invalid length {}, expected {}", n, expected);
-}
-
-std::string missing_field(std::string_view key) { return fmt::format("missing field `{}`", key); }
-
-std::string unknown_variant(std::string_view text, std::span<const std::string_view> names) {
-  std::string list;
-  if (names.size() == 1) {
-    list = fmt::format("`{}`", names[0]);
-  } else if (names.size() == 2) {
-    list = fmt::format("`{}` or `{}`", names[0], names[1]);
-  } else {
-    list = "one of ";
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (k > 0) list += ", ";
-      list += '`';
-      list += names[k];
-      list += '`';
-    }
-  }
-  return fmt::format("unknown variant `{}`, expected {}", text, list);
-}
+// Failure texts: every reading failure is one of five forms (read_faults).
+using read_faults::invalid_length;
+using read_faults::invalid_value;
+using read_faults::missing_field;
+using read_faults::unknown_variant;
 
 constexpr std::string_view FEWER_IN_ARRAY = "fewer elements in array";
 
@@ -215,7 +186,7 @@ bool read_flight(Value v, Flight& out, std::string& err);
 //   read(node, value&, err)    reads the node and answers false with err
 //                              set on failure.
 
-std::string invalid_type(Value v, std::string_view expected) { return invalid_type_text(describe(v), expected); }
+std::string invalid_type(Value v, std::string_view expected) { return read_faults::invalid_type(describe(v), expected); }
 
 // An integer node into I, refused where I has no room for its value.
 template <class I>
@@ -511,7 +482,7 @@ struct OwnershipKind {
         out = Owned{};
         return true;
       }
-      err = v.text() == OWNERSHIP_NAMES[1] ? invalid_type_text("unit variant", "struct variant")
+      err = v.text() == OWNERSHIP_NAMES[1] ? read_faults::invalid_type("unit variant", "struct variant")
                                            : unknown_variant(v.text(), OWNERSHIP_NAMES);
       return false;
     }
