@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/read_faults.hpp"
+
 extern const unsigned char game_settings_json[];
 extern const std::size_t game_settings_json_size;
 
@@ -296,28 +298,12 @@ std::string describe(const Node& v) {
   return "null";
 }
 
-std::string invalid_type(const Node& v, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe(v), expected);
-}
-std::string invalid_value(std::string_view found, std::string_view expected) {
-  return fmt::format("invalid value: {}, expected {}", found, expected);
-}
-std::string invalid_length(std::size_t n, std::string_view expected) {
-  return fmt::format("invalid length {}, expected {}", n, expected);
-}
+using read_faults::invalid_length;
+using read_faults::invalid_value;
+using read_faults::unknown_variant;
 
-template <std::size_t N>
-std::string unknown_variant(std::string_view text, const std::array<std::string_view, N>& names) {
-  std::string list;
-  if constexpr (N == 1) {
-    list = fmt::format("`{}`", names[0]);
-  } else if constexpr (N == 2) {
-    list = fmt::format("`{}` or `{}`", names[0], names[1]);
-  } else {
-    list = "one of ";
-    for (std::size_t k = 0; k < N; ++k) list += fmt::format("{}`{}`", k ? ", " : "", names[k]);
-  }
-  return fmt::format("unknown variant `{}`, expected {}", text, list);
+std::string invalid_type(const Node& v, std::string_view expected) {
+  return read_faults::invalid_type(describe(v), expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,13 +442,13 @@ Res<R> read_record(const Node& v, std::string_view name, const std::array<FieldD
       auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) { return f.key == m.key; });
       if (it == fields.end()) continue;  // unknown keys are skipped unread
       auto k = static_cast<std::size_t>(it - fields.begin());
-      if (seen[k]) return Fail(fmt::format("duplicate field `{}`", m.key));
+      if (seen[k]) return Fail(read_faults::duplicate_field(m.key));
       seen[k] = true;
       if (auto err = read_field(out, k, m.value)) return Fail(std::move(*err));
     }
     for (std::size_t k = 0; k < N; ++k)
       if (!seen[k] && fields[k].presence == Presence::Required)
-        return Fail(fmt::format("missing field `{}`", fields[k].key));
+        return Fail(read_faults::missing_field(fields[k].key));
     return out;
   }
   if (v.kind == Node::Kind::Array) {

@@ -20,6 +20,7 @@
 
 #include "engine/design.hpp"
 #include "engine/json_tree.hpp"
+#include "engine/read_faults.hpp"
 #include "engine/text.hpp"
 
 namespace engine::save {
@@ -32,41 +33,11 @@ using daily::DailyTask;
 using design::Reward;
 using design::TaskKind;
 
-// ---------------------------------------------------------------------------
-// Failure texts. Every reading failure is one of five forms; none of them
-// says where in the document the fault sits.
-
-std::string invalid_type_text(std::string_view found, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", found, expected);
-}
-
-std::string invalid_value(std::string_view found, std::string_view expected) {
-  return fmt::format("invalid value: {}, expected {}", found, expected);
-}
-
-std::string invalid_length(std::size_t n, std::string_view expected) {
-  return fmt::format("invalid length {}, expected {}", n, expected);
-}
-
-std::string missing_field(std::string_view key) { return fmt::format("missing field `{}`", key); }
-
-std::string unknown_variant(std::string_view text, std::span<const std::string_view> names) {
-  std::string list;
-  if (names.size() == 1) {
-    list = fmt::format("`{}`", names[0]);
-  } else if (names.size() == 2) {
-    list = fmt::format("`{}` or `{}`", names[0], names[1]);
-  } else {
-    list = "one of ";
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (k > 0) list += ", ";
-      list += '`';
-      list += names[k];
-      list += '`';
-    }
-  }
-  return fmt::format("unknown variant `{}`, expected {}", text, list);
-}
+// Failure texts: every reading failure is one of five forms (read_faults).
+using read_faults::invalid_length;
+using read_faults::invalid_value;
+using read_faults::missing_field;
+using read_faults::unknown_variant;
 
 constexpr std::string_view FEWER_IN_ARRAY = "fewer elements in array";
 
@@ -215,68 +186,32 @@ bool read_flight(Value v, Flight& out, std::string& err);
 //   read(node, value&, err)    reads the node and answers false with err
 //                              set on failure.
 
-std::string invalid_type(Value v, std::string_view expected) { return invalid_type_text(describe(v), expected); }
+std::string invalid_type(Value v, std::string_view expected) { return read_faults::invalid_type(describe(v), expected); }
 
-bool read_unsigned(Value v, uint64_t max, std::string_view name, uint64_t& out, std::string& err) {
-  if (v.kind() == Kind::Uint) {
-    if (v.as_uint() > max) {
-      err = invalid_value(describe(v), name);
-      return false;
-    }
-    out = v.as_uint();
-    return true;
+// An integer node into I, refused where I has no room for its value.
+template <class I>
+bool read_integer(Value v, std::string_view name, I& out, std::string& err) {
+  const Kind kind = v.kind();
+  if (kind != Kind::Uint && kind != Kind::Int) {
+    err = invalid_type(v, name);
+    return false;
   }
-  if (v.kind() == Kind::Int) {  // always negative
+  if (kind == Kind::Uint ? !std::in_range<I>(v.as_uint()) : !std::in_range<I>(v.as_int())) {
     err = invalid_value(describe(v), name);
     return false;
   }
-  err = invalid_type(v, name);
-  return false;
-}
-
-bool read_signed(Value v, int64_t lo, int64_t hi, std::string_view name, int64_t& out, std::string& err) {
-  if (v.kind() == Kind::Uint) {
-    if (v.as_uint() > static_cast<uint64_t>(hi)) {
-      err = invalid_value(describe(v), name);
-      return false;
-    }
-    out = static_cast<int64_t>(v.as_uint());
-    return true;
-  }
-  if (v.kind() == Kind::Int) {
-    if (v.as_int() < lo || v.as_int() > hi) {
-      err = invalid_value(describe(v), name);
-      return false;
-    }
-    out = v.as_int();
-    return true;
-  }
-  err = invalid_type(v, name);
-  return false;
+  out = kind == Kind::Uint ? static_cast<I>(v.as_uint()) : static_cast<I>(v.as_int());
+  return true;
 }
 
 template <class I>
-struct Unsigned {
-  std::string_view name;  // "u8", "u32", "u64", or "usize" for airport rows
-  void write(std::string& out, I v) const { put_u64(out, v); }
-  bool read(Value v, I& out, std::string& err) const {
-    uint64_t x = 0;
-    if (!read_unsigned(v, std::numeric_limits<I>::max(), name, x, err)) return false;
-    out = static_cast<I>(x);
-    return true;
+struct Integer {
+  std::string_view name;  // "u8", "u32", "u64", "usize" (an airport row), "i32", "i64"
+  void write(std::string& out, I v) const {
+    if constexpr (std::is_signed_v<I>) put_i64(out, v);
+    else put_u64(out, v);
   }
-};
-
-template <class I>
-struct Signed {
-  std::string_view name;
-  void write(std::string& out, I v) const { put_i64(out, v); }
-  bool read(Value v, I& out, std::string& err) const {
-    int64_t x = 0;
-    if (!read_signed(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), name, x, err)) return false;
-    out = static_cast<I>(x);
-    return true;
-  }
+  bool read(Value v, I& out, std::string& err) const { return read_integer(v, name, out, err); }
 };
 
 struct Real {
@@ -547,7 +482,7 @@ struct OwnershipKind {
         out = Owned{};
         return true;
       }
-      err = v.text() == OWNERSHIP_NAMES[1] ? invalid_type_text("unit variant", "struct variant")
+      err = v.text() == OWNERSHIP_NAMES[1] ? read_faults::invalid_type("unit variant", "struct variant")
                                            : unknown_variant(v.text(), OWNERSHIP_NAMES);
       return false;
     }
@@ -584,10 +519,11 @@ struct OwnershipKind {
 
 // The two design types a daily task carries keep their spelling, and their
 // readers, with the design settings.
-struct TaskKindKind {
-  void write(std::string& out, TaskKind v) const { design::append_task_kind_json(out, v); }
-  bool read(Value v, TaskKind& out, std::string& err) const {
-    auto r = design::read_task_kind(json_tree::as_json(v, 2));
+template <class T, auto write_json, auto read_json>
+struct DesignKind {
+  void write(std::string& out, const T& v) const { write_json(out, v); }
+  bool read(Value v, T& out, std::string& err) const {
+    auto r = read_json(json_tree::as_json(v, 2));
     if (!r) {
       err = std::move(r.error());
       return false;
@@ -597,31 +533,18 @@ struct TaskKindKind {
   }
 };
 
-struct RewardKind {
-  void write(std::string& out, const Reward& v) const { design::append_reward_json(out, v); }
-  bool read(Value v, Reward& out, std::string& err) const {
-    auto r = design::read_reward(json_tree::as_json(v, 2));
-    if (!r) {
-      err = std::move(r.error());
-      return false;
-    }
-    out = *r;
-    return true;
-  }
-};
-
-constexpr Unsigned<uint8_t> U8{"u8"};
-constexpr Unsigned<uint32_t> U32{"u32"};
-constexpr Unsigned<uint64_t> U64{"u64"};
-constexpr Unsigned<uint64_t> USIZE{"usize"};  // an airport row
-constexpr Signed<int32_t> I32{"i32"};
-constexpr Signed<int64_t> I64{"i64"};
+constexpr Integer<uint8_t> U8{"u8"};
+constexpr Integer<uint32_t> U32{"u32"};
+constexpr Integer<uint64_t> U64{"u64"};
+constexpr Integer<uint64_t> USIZE{"usize"};  // an airport row
+constexpr Integer<int32_t> I32{"i32"};
+constexpr Integer<int64_t> I64{"i64"};
 constexpr Real F64{};
 constexpr Flag BOOL{};
 constexpr Text TEXT{};
 constexpr OwnershipKind OWNERSHIP{};
-constexpr TaskKindKind TASK_KIND{};
-constexpr RewardKind REWARD{};
+constexpr DesignKind<TaskKind, design::append_task_kind_json, design::read_task_kind> TASK_KIND{};
+constexpr DesignKind<Reward, design::append_reward_json, design::read_reward> REWARD{};
 
 template <class R>
 constexpr Rec<R> rec{};
@@ -1117,9 +1040,7 @@ template <class C>
 constexpr Shape SHAPE = missing_shape<C>();
 
 template <class I>
-constexpr Shape SHAPE<Unsigned<I>> = json_tree::SCALAR;
-template <class I>
-constexpr Shape SHAPE<Signed<I>> = json_tree::SCALAR;
+constexpr Shape SHAPE<Integer<I>> = json_tree::SCALAR;
 template <>
 constexpr Shape SHAPE<Real> = json_tree::SCALAR;
 template <>
@@ -1169,10 +1090,8 @@ constexpr Shape SHAPE<OwnershipKind> = {Shape::Form::Variant, {}, {}, &SHAPE<Rec
 constexpr Shape TREE_0 = json_tree::SCALAR;
 constexpr Shape TREE_1 = {Shape::Form::Tree, {}, {}, &TREE_0};
 constexpr Shape TREE_2 = {Shape::Form::Tree, {}, {}, &TREE_1};
-template <>
-constexpr Shape SHAPE<TaskKindKind> = TREE_2;
-template <>
-constexpr Shape SHAPE<RewardKind> = TREE_2;
+template <class T, auto write_json, auto read_json>
+constexpr Shape SHAPE<DesignKind<T, write_json, read_json>> = TREE_2;
 
 // The field a key names (byte for byte), or FIELD_COUNT for none.
 template <class R>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <new>
@@ -17,6 +16,7 @@
 #include "engine/format.hpp"
 #include "engine/json_reader.hpp"
 #include "engine/platform_dirs.hpp"
+#include "engine/read_faults.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
 
@@ -82,10 +82,10 @@ struct HeaderScan {
     return false;
   }
   bool fail_type(std::string_view found, std::string_view expected) {
-    return fail(fmt::format("invalid type: {}, expected {}", found, expected));
+    return fail(read_faults::invalid_type(found, expected));
   }
   bool fail_value(std::string_view found, std::string_view expected) {
-    return fail(fmt::format("invalid value: {}, expected {}", found, expected));
+    return fail(read_faults::invalid_value(found, expected));
   }
 
   // True when the value that starts now is certainly skipped: inside a
@@ -117,7 +117,7 @@ struct HeaderScan {
     }
     ++f.index;
     if (t == Target::Extra) {
-      fail(fmt::format("invalid length {}, expected fewer elements in array", f.index));
+      fail(read_faults::invalid_length(f.index, "fewer elements in array"));
       return std::nullopt;
     }
     return t;
@@ -143,38 +143,29 @@ struct HeaderScan {
     return other_scalar([v] { return fmt::format("floating point `{}`", v); });
   }
 
-  bool number_integer(int64_t v) {
-    if (v >= 0) return number_unsigned(static_cast<uint64_t>(v));
+  bool number_integer(int64_t v) { return integer(v); }
+  bool number_unsigned(uint64_t v) { return integer(v); }
+
+  // An integer, signed or not, stored where the header has room for it.
+  template <class I>
+  bool integer(I v) {
     if (skipped()) return true;
     auto found = [v] { return fmt::format("integer `{}`", v); };
     const auto t = enter(found);
     if (!t) return false;
     switch (*t) {
       case Target::Skip: return true;
-      case Target::Cash: header.cash = v; return true;
-      case Target::Version:
-      case Target::Minute: return fail_value(found(), expected_of(*t));
+      case Target::Version: return store(header.save_version, v, *t, found);
+      case Target::Minute: return store(header.minute, v, *t, found);
+      case Target::Cash: return store(header.cash, v, *t, found);
       default: return fail_type(found(), expected_of(*t));
     }
   }
-  bool number_unsigned(uint64_t v) {
-    if (skipped()) return true;
-    auto found = [v] { return fmt::format("integer `{}`", v); };
-    const auto t = enter(found);
-    if (!t) return false;
-    switch (*t) {
-      case Target::Skip: return true;
-      case Target::Version:
-        if (v > std::numeric_limits<uint32_t>::max()) return fail_value(found(), "u32");
-        header.save_version = static_cast<uint32_t>(v);
-        return true;
-      case Target::Minute: header.minute = v; return true;
-      case Target::Cash:
-        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return fail_value(found(), "i64");
-        header.cash = static_cast<int64_t>(v);
-        return true;
-      default: return fail_type(found(), expected_of(*t));
-    }
+  template <class To, class I, class Found>
+  bool store(To& to, I v, Target t, const Found& found) {
+    if (!std::in_range<To>(v)) return fail_value(found(), expected_of(t));
+    to = static_cast<To>(v);
+    return true;
   }
   bool string(std::string_view v) {
     if (skipped()) return true;
@@ -211,12 +202,12 @@ struct HeaderScan {
     if (f.kind == Frame::TopObject) {
       for (std::size_t i = 0; i < HEADER_KEYS.size(); ++i) {
         if (k != HEADER_KEYS[i]) continue;
-        if (seen[i]) return fail(fmt::format("duplicate field `{}`", k));
+        if (seen[i]) return fail(read_faults::duplicate_field(k));
         seen[i] = true;
         f.pending = HEADER_TARGETS[i];
       }
     } else if (f.kind == Frame::AirlineObject && k == "name") {
-      if (seen_name) return fail("duplicate field `name`");
+      if (seen_name) return fail(read_faults::duplicate_field("name"));
       seen_name = true;
       f.pending = Target::Name;
     }
@@ -228,9 +219,9 @@ struct HeaderScan {
     stack.pop_back();
     if (kind == Frame::TopObject) {
       for (std::size_t i = 0; i < HEADER_KEYS.size(); ++i)
-        if (!seen[i]) return fail(fmt::format("missing field `{}`", HEADER_KEYS[i]));
+        if (!seen[i]) return fail(read_faults::missing_field(HEADER_KEYS[i]));
     } else if (kind == Frame::AirlineObject && !seen_name) {
-      return fail("missing field `name`");
+      return fail(read_faults::missing_field("name"));
     }
     return true;
   }
@@ -238,9 +229,9 @@ struct HeaderScan {
     const FrameState f = stack.back();
     stack.pop_back();
     if (f.kind == Frame::TopArray && f.index < HEADER_KEYS.size())
-      return fail(fmt::format("invalid length {}, expected struct Header with 4 elements", f.index));
+      return fail(read_faults::invalid_length(f.index, "struct Header with 4 elements"));
     if (f.kind == Frame::AirlineArray && f.index < 1)
-      return fail("invalid length 0, expected struct HeaderAirline with 1 element");
+      return fail(read_faults::invalid_length(0, "struct HeaderAirline with 1 element"));
     return true;
   }
 };
