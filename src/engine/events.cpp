@@ -45,6 +45,76 @@ using data::airports::iata_of;
 
 double clamp_fuel(double f) { return std::min(events::FUEL_INDEX_MAX, std::max(events::FUEL_INDEX_MIN, f)); }
 
+// A new event on the list, running from now for `length_min`; the caller
+// sets what else it touches.
+ActiveEvent& add_event(GameState& g, EventKind kind, std::string title, std::string description, uint64_t length_min) {
+  ActiveEvent e;
+  e.id = g.take_id();
+  e.kind = kind;
+  e.title = std::move(title);
+  e.description = std::move(description);
+  e.start = g.minute;
+  e.end = g.minute + length_min;
+  g.events.push_back(std::move(e));
+  return g.events.back();
+}
+
+void move_fuel_price(GameState& g, rng::Rng& rng) {
+  const bool rising = rng.coin();
+  const double factor = rising ? rng.range_f64_incl(1.08, 1.20) : rng.range_f64_incl(0.85, 0.93);
+  g.fuel_index = clamp_fuel(g.fuel_index * factor);
+  g.notify(rising ? NoteLevel::Warning : NoteLevel::Info, NoteCategory::Event,
+           rising ? "Fuel prices rising" : "Fuel prices falling",
+           fmt::format("Jet fuel moved {} {}.", fmt_share(std::abs(factor - 1.0)), rising ? "higher" : "lower"));
+}
+
+void start_demand_surge(GameState& g, rng::Rng& rng) {
+  const auto continent = static_cast<uint8_t>(rng.range_u64(0, 6));
+  const double mult = 1.0 + rng.range_f64_incl(0.15, 0.30);
+  const uint64_t days = rng.range_u64(5, 10);
+  ActiveEvent& e = add_event(g, EventKind::DemandSurge, "Passenger demand increased",
+                             fmt::format("Travel to and from {} is up {} for {} days.",
+                                         events::continent_name(continent), fmt_share(mult - 1.0), days),
+                             days * MINUTES_PER_DAY);
+  e.continent = continent;
+  e.demand_mult = mult;
+  g.notify_last_event();
+}
+
+void start_airport_disruption(GameState& g, rng::Rng& rng) {
+  const std::vector<uint64_t> candidates = g.served_airports();
+  if (candidates.empty()) return;
+  const uint64_t airport = candidates[static_cast<std::size_t>(rng.index(candidates.size()))];
+  const uint64_t hours = rng.range_u64(6, 24);
+  const auto* info = airport_info(airport);
+  const std::string_view iata = iata_of(airport);
+  const std::string_view city = info ? info->city : std::string_view{};
+  ActiveEvent& e = add_event(
+      g, EventKind::AirportDisruption, fmt::format("Airport disruption at {}", iata),
+      fmt::format("Disruption at {} ({}) for the next {} hours. Flights may be delayed.", city, iata, hours),
+      hours * 60);
+  e.airport = airport;
+  g.notify(NoteLevel::Warning, NoteCategory::Event, fmt::format("Airport disruption at {}", iata),
+           fmt::format("Flights through {} may be delayed.", city));
+}
+
+void start_tourism_boom(GameState& g, rng::Rng& rng) {
+  std::vector<uint64_t> candidates = g.served_airports();
+  const uint64_t count = candidates.empty() ? data::airports::AIRPORT_COUNT : candidates.size();
+  const uint64_t pick = rng.index(count);
+  const uint64_t airport = candidates.empty() ? pick : candidates[static_cast<std::size_t>(pick)];
+  const uint64_t days = rng.range_u64(7, 14);
+  const auto* info = airport_info(airport);
+  const std::string country(info ? info->country : std::string_view{});
+  ActiveEvent& e =
+      add_event(g, EventKind::TourismBoom, "Passenger demand increased",
+                fmt::format("Tourism is booming in {}. Demand is up 20% for {} days.", country, days),
+                days * MINUTES_PER_DAY);
+  e.country = country;
+  e.demand_mult = events::TOURISM_MULT;
+  g.notify_last_event();
+}
+
 }  // namespace
 
 void GameState::apply_daily_drifts() {
@@ -77,58 +147,10 @@ void GameState::roll_world_event(rng::Rng& rng) {
   const double r = rng.unit();
   if (r >= events::EVENT_CHANCE) return;
   const EventKind kind = events::kind_for_roll(rng.range_u64(0, 99));
-  const uint64_t now = minute;
-
   switch (kind) {
-    case EventKind::FuelPrice: {
-      const bool rising = rng.coin();
-      const double factor = rising ? rng.range_f64_incl(1.08, 1.20) : rng.range_f64_incl(0.85, 0.93);
-      fuel_index = clamp_fuel(fuel_index * factor);
-      notify(rising ? NoteLevel::Warning : NoteLevel::Info, NoteCategory::Event,
-             rising ? "Fuel prices rising" : "Fuel prices falling",
-             fmt::format("Jet fuel moved {} {}.", fmt_share(std::abs(factor - 1.0)), rising ? "higher" : "lower"));
-      return;
-    }
-    case EventKind::DemandSurge: {
-      const auto continent = static_cast<uint8_t>(rng.range_u64(0, 6));
-      const double mult = 1.0 + rng.range_f64_incl(0.15, 0.30);
-      const uint64_t days = rng.range_u64(5, 10);
-      ActiveEvent e;
-      e.id = take_id();
-      e.kind = kind;
-      e.title = "Passenger demand increased";
-      e.description = fmt::format("Travel to and from {} is up {} for {} days.",
-                                  events::continent_name(continent), fmt_share(mult - 1.0), days);
-      e.start = now;
-      e.end = now + days * MINUTES_PER_DAY;
-      e.continent = continent;
-      e.demand_mult = mult;
-      events.push_back(std::move(e));
-      notify_last_event();
-      return;
-    }
-    case EventKind::AirportDisruption: {
-      const std::vector<uint64_t> candidates = served_airports();
-      if (candidates.empty()) return;
-      const uint64_t airport = candidates[static_cast<std::size_t>(rng.index(candidates.size()))];
-      const uint64_t hours = rng.range_u64(6, 24);
-      const auto* info = airport_info(airport);
-      const std::string_view iata = iata_of(airport);
-      const std::string_view city = info ? info->city : std::string_view{};
-      ActiveEvent e;
-      e.id = take_id();
-      e.kind = kind;
-      e.title = fmt::format("Airport disruption at {}", iata);
-      e.description =
-          fmt::format("Disruption at {} ({}) for the next {} hours. Flights may be delayed.", city, iata, hours);
-      e.start = now;
-      e.end = now + hours * 60;
-      e.airport = airport;
-      events.push_back(std::move(e));
-      notify(NoteLevel::Warning, NoteCategory::Event, fmt::format("Airport disruption at {}", iata),
-             fmt::format("Flights through {} may be delayed.", city));
-      return;
-    }
+    case EventKind::FuelPrice: return move_fuel_price(*this, rng);
+    case EventKind::DemandSurge: return start_demand_surge(*this, rng);
+    case EventKind::AirportDisruption: return start_airport_disruption(*this, rng);
     case EventKind::CompetitorEntry:
     case EventKind::CompetitorExit: {
       if (routes.empty()) return;
@@ -136,27 +158,7 @@ void GameState::roll_world_event(rng::Rng& rng) {
       start_competitor_event(route_id, kind == EventKind::CompetitorEntry);
       return;
     }
-    case EventKind::TourismBoom: {
-      std::vector<uint64_t> candidates = served_airports();
-      const uint64_t count = candidates.empty() ? data::airports::AIRPORT_COUNT : candidates.size();
-      const uint64_t pick = rng.index(count);
-      const uint64_t airport = candidates.empty() ? pick : candidates[static_cast<std::size_t>(pick)];
-      const uint64_t days = rng.range_u64(7, 14);
-      const auto* info = airport_info(airport);
-      const std::string country(info ? info->country : std::string_view{});
-      ActiveEvent e;
-      e.id = take_id();
-      e.kind = kind;
-      e.title = "Passenger demand increased";
-      e.description = fmt::format("Tourism is booming in {}. Demand is up 20% for {} days.", country, days);
-      e.start = now;
-      e.end = now + days * MINUTES_PER_DAY;
-      e.country = country;
-      e.demand_mult = events::TOURISM_MULT;
-      events.push_back(std::move(e));
-      notify_last_event();
-      return;
-    }
+    case EventKind::TourismBoom: return start_tourism_boom(*this, rng);
   }
 }
 
@@ -166,25 +168,18 @@ void GameState::start_competitor_event(uint32_t route_id, bool entering) {
   r->competitor_delta = num::add_sat<int32_t>(r->competitor_delta, entering ? 1 : -1);
   const std::string pair = route_code(r->origin, r->dest);
 
-  ActiveEvent e;
-  e.id = take_id();
-  e.kind = entering ? EventKind::CompetitorEntry : EventKind::CompetitorExit;
-  if (entering) {
-    e.title = fmt::format("New competitor on {}", pair);
-    e.description =
-        fmt::format("A rival airline now flies {}. Expect a smaller share of the market for 30 days.", pair);
-  } else {
-    e.title = fmt::format("Competitor left {}", pair);
-    e.description =
-        fmt::format("A rival airline pulled out of {}. Expect a bigger share of the market for 30 days.", pair);
-  }
-  e.start = minute;
-  e.end = minute + events::COMPETITOR_EVENT_MIN;
+  ActiveEvent& e =
+      entering
+          ? add_event(*this, EventKind::CompetitorEntry, fmt::format("New competitor on {}", pair),
+                      fmt::format("A rival airline now flies {}. Expect a smaller share of the market for 30 days.",
+                                  pair),
+                      events::COMPETITOR_EVENT_MIN)
+          : add_event(*this, EventKind::CompetitorExit, fmt::format("Competitor left {}", pair),
+                      fmt::format("A rival airline pulled out of {}. Expect a bigger share of the market for 30 days.",
+                                  pair),
+                      events::COMPETITOR_EVENT_MIN);
   e.route_id = route_id;
-  std::string title = e.title;
-  std::string text = e.description;
-  events.push_back(std::move(e));
-  notify(entering ? NoteLevel::Warning : NoteLevel::Success, NoteCategory::Event, std::move(title), std::move(text));
+  notify(entering ? NoteLevel::Warning : NoteLevel::Success, NoteCategory::Event, e.title, e.description);
 }
 
 void GameState::notify_last_event() {

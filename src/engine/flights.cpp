@@ -242,81 +242,64 @@ bool roll_checks(GameState& g, uint32_t flight_id, rng::Rng& rng) {
   return true;
 }
 
-// The Board step: the checks in order, the first that applies ends it; a
-// flight that passes them all boards.
-// `f` is the live flight with that id, as the caller just found it.
-void board(GameState& g, Flight* f, uint32_t flight_id, rng::Rng& rng) {
+// Whether the aircraft is here and free for the flight (`a` its aircraft);
+// otherwise the flight is cancelled, delayed or left to wait, and false.
+bool aircraft_free(GameState& g, const Flight& f, const Aircraft& a, uint32_t flight_id) {
   const uint64_t now = g.minute;
-  Aircraft* a = g.aircraft_by_id(f->aircraft_id);
+  const std::optional<uint64_t> ready = g.aircraft_ready_at(a.id, f.origin);
 
-  // The cabin may have been refitted since the flight was generated.
-  if (a && !f->ferry) {
-    const uint32_t crew = flights::cabin_crew_needed(*a);
-    if (f->cabin_crew != crew) f->cabin_crew = crew;
-  }
-  if (!a) {
-    g.cancel_flight(flight_id, "Aircraft no longer in the fleet");
-    return;
-  }
-
-  // A stale current flight (gone, another aircraft's or no longer under way)
-  // must not block the aircraft.
-  if (a->current_flight) {
-    const Flight* cur = live_flight(g.flights, *a->current_flight);
-    if (!cur || cur->aircraft_id != a->id || !is_underway(cur->status)) a->current_flight.reset();
-  }
-
-  const std::optional<uint64_t> ready = g.aircraft_ready_at(a->id, f->origin);
-
-  if (f->dir == 1 && !f->ferry && !ready && g.outbound_cancelled(*f)) {
+  if (f.dir == 1 && !f.ferry && !ready && g.outbound_cancelled(f)) {
     g.cancel_flight(flight_id, "Inbound flight cancelled");
-    return;
+    return false;
   }
 
-  const uint64_t dep = departure(*f);
-  if (a->maintenance) {
+  const uint64_t dep = departure(f);
+  if (a.maintenance) {
     // A job that ends in time lets the flight wait without a delay.
-    if (a->maintenance->end > dep) g.cancel_flight(flight_id, "Aircraft unavailable: in maintenance");
-    return;
+    if (a.maintenance->end > dep) g.cancel_flight(flight_id, "Aircraft unavailable: in maintenance");
+    return false;
   }
-  if (a->grounded) {
+  if (a.grounded) {
     g.cancel_flight(flight_id, "Aircraft unavailable: grounded");
-    return;
+    return false;
   }
 
   if (ready) {
-    if (*ready > now) {
-      // Back in time for the departure: just wait; later: delay.
-      if (*ready > dep) wait_for_aircraft(g, flight_id);
-      return;
-    }
+    if (*ready <= now) return true;
+    // Back in time for the departure: just wait; later: delay.
+    if (*ready > dep) wait_for_aircraft(g, flight_id);
+    return false;
+  }
+  // The aircraft is still to come here on an earlier flight of its own.
+  const bool inbound = std::any_of(g.flights.begin(), g.flights.end(), [&](const Flight& o) {
+    return o.aircraft_id == f.aircraft_id && o.id != f.id && o.dest == f.origin && o.sched_dep < f.sched_dep &&
+           (o.status == FlightStatus::Scheduled || o.status == FlightStatus::Delayed);
+  });
+  if (inbound) {
+    wait_for_aircraft(g, flight_id);
   } else {
-    // The aircraft is still to come here on an earlier flight of its own.
-    const bool inbound = std::any_of(g.flights.begin(), g.flights.end(), [&](const Flight& o) {
-      return o.aircraft_id == f->aircraft_id && o.id != f->id && o.dest == f->origin && o.sched_dep < f->sched_dep &&
-             (o.status == FlightStatus::Scheduled || o.status == FlightStatus::Delayed);
-    });
-    if (inbound) {
-      wait_for_aircraft(g, flight_id);
-    } else {
-      g.cancel_flight(flight_id, fmt::format("Aircraft is not at {}", iata_of(f->origin)));
-    }
-    return;
+    g.cancel_flight(flight_id, fmt::format("Aircraft is not at {}", iata_of(f.origin)));
   }
+  return false;
+}
 
+// Whether the flight's crew is free; otherwise it waits for them (and is
+// cancelled once it has waited too long), and false.
+bool crew_free(GameState& g, const Flight& f, uint32_t flight_id) {
   const auto [free_pilots, free_cabin] = g.available_crew();
-  if (free_pilots < f->pilots || free_cabin < f->cabin_crew) {
-    const uint32_t total = GameState::delay_flight(g.flights, flight_id, flights::CREW_WAIT_MIN, "Waiting for crew");
-    const Flight waiting = *live_flight(g.flights, flight_id);
-    g.warn_staff_shortage(free_pilots, free_cabin, waiting);
-    if (total > flights::CREW_WAIT_LIMIT) g.cancel_flight(flight_id, "Crew shortage: no crew available");
-    return;
-  }
+  if (free_pilots >= f.pilots && free_cabin >= f.cabin_crew) return true;
+  const uint32_t total = GameState::delay_flight(g.flights, flight_id, flights::CREW_WAIT_MIN, "Waiting for crew");
+  const Flight waiting = *live_flight(g.flights, flight_id);
+  g.warn_staff_shortage(free_pilots, free_cabin, waiting);
+  if (total > flights::CREW_WAIT_LIMIT) g.cancel_flight(flight_id, "Crew shortage: no crew available");
+  return false;
+}
 
-  if (!f->checks_rolled && roll_checks(g, flight_id, rng)) return;
-
-  // Boarding. Pointers are taken again: the rolls may have notified.
-  f = live_flight(g.flights, flight_id);
+// Boarding: prices locked, passengers (less the no-shows) and cargo aboard,
+// the crew on duty.
+void take_aboard(GameState& g, uint32_t flight_id, rng::Rng& rng) {
+  // Pointers are taken afresh after each step that may add a flight or a note.
+  Flight* f = live_flight(g.flights, flight_id);
   const Route* route = f->route_id ? g.route_by_id(*f->route_id) : nullptr;
   f->locked_prices = route ? std::optional<Prices>(route->prices) : std::nullopt;
 
@@ -336,6 +319,34 @@ void board(GameState& g, Flight* f, uint32_t flight_id, rng::Rng& rng) {
   f->bookings_final = true;
   f->status = FlightStatus::Boarding;
   g.aircraft_by_id(f->aircraft_id)->current_flight = flight_id;
+}
+
+// The Board step: the checks in order, the first that applies ends it; a
+// flight that passes them all boards.
+// `f` is the live flight with that id, as the caller just found it.
+void board(GameState& g, Flight* f, uint32_t flight_id, rng::Rng& rng) {
+  Aircraft* a = g.aircraft_by_id(f->aircraft_id);
+
+  // The cabin may have been refitted since the flight was generated.
+  if (a && !f->ferry) {
+    const uint32_t crew = flights::cabin_crew_needed(*a);
+    if (f->cabin_crew != crew) f->cabin_crew = crew;
+  }
+  if (!a) {
+    g.cancel_flight(flight_id, "Aircraft no longer in the fleet");
+    return;
+  }
+
+  // A stale current flight (gone, another aircraft's or no longer under way)
+  // must not block the aircraft.
+  if (a->current_flight) {
+    const Flight* cur = live_flight(g.flights, *a->current_flight);
+    if (!cur || cur->aircraft_id != a->id || !is_underway(cur->status)) a->current_flight.reset();
+  }
+
+  if (!aircraft_free(g, *f, *a, flight_id) || !crew_free(g, *f, flight_id)) return;
+  if (!f->checks_rolled && roll_checks(g, flight_id, rng)) return;
+  take_aboard(g, flight_id, rng);
 }
 
 }  // namespace

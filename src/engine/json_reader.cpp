@@ -486,10 +486,12 @@ const char* skip_container(const char* p, const char* end, bool array) {
           case 't': p = end - p >= 4 && std::memcmp(p, "true", 4) == 0 ? p + 4 : nullptr; break;
           case 'f': p = end - p >= 5 && std::memcmp(p, "false", 5) == 0 ? p + 5 : nullptr; break;
           case 'n': p = end - p >= 4 && std::memcmp(p, "null", 4) == 0 ? p + 4 : nullptr; break;
-          default:
-            if (*p != '-' && !is_digit(*p)) return nullptr;
+          // A case for each byte that starts a number: the one jump table is
+          // quicker here than a test for digits.
+          case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             p = skip_number(p, end);
             break;
+          default: return nullptr;
         }
         if (p == nullptr) return nullptr;
         at = At::AfterValue;
