@@ -200,18 +200,21 @@ struct EarClipper {
     return false;
   }
 
-  // Even-odd test of the triangle's centre against the ring as it is now.
-  bool centre_inside(uint32_t a, uint32_t b, uint32_t c) const {
-    const double mx = (x(a) + x(b) + x(c)) / 3.0;
-    const double my = (y(a) + y(b) + y(c)) / 3.0;
+  // Even-odd test of a point against the ring through `start` as it is now.
+  bool ring_contains(uint32_t start, double mx, double my) const {
     bool inside = false;
-    uint32_t p = b;
+    uint32_t p = start;
     do {
       const uint32_t q = next[p];
       if ((y(p) > my) != (y(q) > my) && mx < (x(q) - x(p)) * (my - y(p)) / (y(q) - y(p)) + x(p)) inside = !inside;
       p = q;
-    } while (p != b);
+    } while (p != start);
     return inside;
+  }
+
+  // The triangle's centre inside the ring.
+  bool centre_inside(uint32_t a, uint32_t b, uint32_t c) const {
+    return ring_contains(b, (x(a) + x(b) + x(c)) / 3.0, (y(a) + y(b) + y(c)) / 3.0);
   }
 
   bool is_ear(uint32_t b) const {
@@ -367,15 +370,7 @@ struct EarClipper {
   }
 
   bool midpoint_inside(uint32_t a, uint32_t b) const {
-    const double mx = (x(a) + x(b)) / 2.0, my = (y(a) + y(b)) / 2.0;
-    bool inside = false;
-    uint32_t p = a;
-    do {
-      const uint32_t q = next[p];
-      if ((y(p) > my) != (y(q) > my) && mx < (x(q) - x(p)) * (my - y(p)) / (y(q) - y(p)) + x(p)) inside = !inside;
-      p = q;
-    } while (p != a);
-    return inside;
+    return ring_contains(a, (x(a) + x(b)) / 2.0, (y(a) + y(b)) / 2.0);
   }
 
   bool good_diagonal(uint32_t a, uint32_t b) const {

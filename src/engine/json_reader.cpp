@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/text.hpp"
+
 namespace engine::json_reader::detail {
 namespace {
 
@@ -53,6 +55,31 @@ constexpr const char* BAD_UTF8 = "invalid string: ill-formed UTF-8 byte";
 constexpr const char* BAD_HEX = "invalid string: '\\u' must be followed by 4 hex digits";
 constexpr const char* LONE_HIGH = "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF";
 constexpr const char* LONE_LOW = "invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF";
+constexpr const char* BAD_ESCAPE = "invalid string: forbidden character after backslash";
+
+bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// What a byte past ASCII starts in well-formed UTF-8 (no overlongs, no
+// surrogates, nothing past U+10FFFF): how many bytes follow it, and the
+// range the first of them lies in (the others lie in 0x80..0xBF). A byte
+// that starts nothing has none to follow.
+struct Utf8Lead {
+  int more = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+};
+
+Utf8Lead utf8_lead(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return {1};
+  if (c == 0xE0) return {2, 0xA0};
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return {2};
+  if (c == 0xED) return {2, 0x80, 0x9F};
+  if (c == 0xF0) return {3, 0x90};
+  if (c >= 0xF1 && c <= 0xF3) return {3};
+  if (c == 0xF4) return {3, 0x80, 0x8F};
+  return {};
+}
 
 const char* token_name(Token t) {
   switch (t) {
@@ -119,32 +146,8 @@ bool Lexer::skip_bom() {
 Token Lexer::scan_string_slow(const char* start) {
   // Appends to `buffer` give a length: a pointer pair would copy the whole
   // buffer on every append in some library modes (see the save writer).
-  bool unescaped = false;  // the text lives in `buffer`
+  bool unescaped = false;   // the text lives in `buffer`
   const char* run = start;  // first byte not yet copied into `buffer`
-  // Four hex digits after "\u": the code unit, or -1 (the bad byte read).
-  auto code_unit = [this]() -> int {
-    int v = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (p == end) {
-        eof_read = true;
-        return -1;
-      }
-      const int h = hex_value(*p++);
-      if (h < 0) return -1;
-      v = v * 16 + h;
-    }
-    return v;
-  };
-  // Reads one byte that must lie in [lo, hi].
-  auto continuation = [this](unsigned char lo, unsigned char hi) {
-    if (p == end) {
-      eof_read = true;
-      return false;
-    }
-    const auto c = static_cast<unsigned char>(*p++);
-    return c >= lo && c <= hi;
-  };
-
   for (;;) {
     p = skip_plain(p, end);
     if (p == end) return fail_at_end("invalid string: missing closing quote");
@@ -164,77 +167,86 @@ Token Lexer::scan_string_slow(const char* start) {
         unescaped = true;
       }
       buffer.append(run, static_cast<std::size_t>(p - 1 - run));
-      if (p == end) return fail_at_end("invalid string: forbidden character after backslash");
-      switch (*p++) {
-        case '"': buffer += '"'; break;
-        case '\\': buffer += '\\'; break;
-        case '/': buffer += '/'; break;
-        case 'b': buffer += '\b'; break;
-        case 'f': buffer += '\f'; break;
-        case 'n': buffer += '\n'; break;
-        case 'r': buffer += '\r'; break;
-        case 't': buffer += '\t'; break;
-        case 'u': {
-          const int first = code_unit();
-          if (first < 0) return fail(BAD_HEX);
-          uint32_t cp = static_cast<uint32_t>(first);
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            // A high surrogate must be followed by "\u" and a low one.
-            for (const char want : {'\\', 'u'}) {
-              if (p == end) return fail_at_end(LONE_HIGH);
-              if (*p++ != want) return fail(LONE_HIGH);
-            }
-            const int second = code_unit();
-            if (second < 0) return fail(BAD_HEX);
-            if (second < 0xDC00 || second > 0xDFFF) return fail(LONE_HIGH);
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(second) - 0xDC00);
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return fail(LONE_LOW);
-          }
-          if (cp < 0x80) {
-            buffer += static_cast<char>(cp);
-          } else if (cp < 0x800) {
-            buffer += static_cast<char>(0xC0 | (cp >> 6));
-            buffer += static_cast<char>(0x80 | (cp & 0x3F));
-          } else if (cp < 0x10000) {
-            buffer += static_cast<char>(0xE0 | (cp >> 12));
-            buffer += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buffer += static_cast<char>(0x80 | (cp & 0x3F));
-          } else {
-            buffer += static_cast<char>(0xF0 | (cp >> 18));
-            buffer += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            buffer += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buffer += static_cast<char>(0x80 | (cp & 0x3F));
-          }
-          break;
-        }
-        default: return fail("invalid string: forbidden character after backslash");
-      }
+      if (unescape() == Token::ParseError) return Token::ParseError;
       run = p;
       continue;
     }
     if (c < 0x20) return fail(CONTROL_CHARACTER[c]);
-
-    // A byte past ASCII: a well-formed UTF-8 sequence (no overlongs, no
-    // surrogates, nothing past U+10FFFF) or a fault at the first bad byte.
-    bool ok = false;
-    if (c >= 0xC2 && c <= 0xDF) {
-      ok = continuation(0x80, 0xBF);
-    } else if (c == 0xE0) {
-      ok = continuation(0xA0, 0xBF) && continuation(0x80, 0xBF);
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      ok = continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
-    } else if (c == 0xED) {
-      ok = continuation(0x80, 0x9F) && continuation(0x80, 0xBF);
-    } else if (c == 0xF0) {
-      ok = continuation(0x90, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      ok = continuation(0x80, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
-    } else if (c == 0xF4) {
-      ok = continuation(0x80, 0x8F) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
-    }
-    if (!ok) return fail(BAD_UTF8);
+    if (!utf8_sequence(c)) return fail(BAD_UTF8);
   }
+}
+
+// One escape, `p` just past its backslash, appended to `buffer` unescaped.
+Token Lexer::unescape() {
+  if (p == end) return fail_at_end(BAD_ESCAPE);
+  switch (*p++) {
+    case '"': buffer += '"'; break;
+    case '\\': buffer += '\\'; break;
+    case '/': buffer += '/'; break;
+    case 'b': buffer += '\b'; break;
+    case 'f': buffer += '\f'; break;
+    case 'n': buffer += '\n'; break;
+    case 'r': buffer += '\r'; break;
+    case 't': buffer += '\t'; break;
+    case 'u': return unescape_code_point();
+    default: return fail(BAD_ESCAPE);
+  }
+  return Token::String;
+}
+
+// "\u" and its four hex digits (`p` just past the 'u'), two such for a
+// surrogate pair: the code point appended to `buffer` as UTF-8.
+Token Lexer::unescape_code_point() {
+  const int first = code_unit();
+  if (first < 0) return fail(BAD_HEX);
+  auto cp = static_cast<char32_t>(first);
+  if (is_high_surrogate(cp)) {
+    // A high surrogate must be followed by "\u" and a low one.
+    for (const char want : {'\\', 'u'}) {
+      if (p == end) return fail_at_end(LONE_HIGH);
+      if (*p++ != want) return fail(LONE_HIGH);
+    }
+    const int second = code_unit();
+    if (second < 0) return fail(BAD_HEX);
+    if (!is_low_surrogate(static_cast<char32_t>(second))) return fail(LONE_HIGH);
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(second) - 0xDC00);
+  } else if (is_low_surrogate(cp)) {
+    return fail(LONE_LOW);
+  }
+  text::append_utf8(buffer, cp);
+  return Token::String;
+}
+
+// Four hex digits: the code unit, or -1 at the first bad byte (or the end).
+int Lexer::code_unit() {
+  int v = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (p == end) {
+      eof_read = true;
+      return -1;
+    }
+    const int h = hex_value(*p++);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// The rest of a UTF-8 sequence whose first byte `lead` was just read: false
+// at the first bad byte, read past, or at the end.
+bool Lexer::utf8_sequence(unsigned char lead) {
+  const Utf8Lead want = utf8_lead(lead);
+  if (want.more == 0) return false;
+  unsigned char lo = want.lo, hi = want.hi;
+  for (int k = 0; k < want.more; ++k, lo = 0x80, hi = 0xBF) {
+    if (p == end) {
+      eof_read = true;
+      return false;
+    }
+    const auto c = static_cast<unsigned char>(*p++);
+    if (c < lo || c > hi) return false;
+  }
+  return true;
 }
 
 // A number with a fraction or an exponent, or an integer beyond 64 bits;
@@ -309,22 +321,13 @@ int skip_hex4(const char*& p, const char* end) {
   return v;
 }
 
-// Past one well-formed UTF-8 sequence of two to four bytes starting at p
-// (the rules of scan_string_slow), or null.
+// Past one well-formed UTF-8 sequence of two to four bytes starting at p,
+// or null.
 const char* skip_utf8(const char* p, const char* end) {
-  const auto c = static_cast<unsigned char>(*p++);
-  unsigned char lo = 0x80, hi = 0xBF;
-  int more = 0;
-  if (c >= 0xC2 && c <= 0xDF) more = 1;
-  else if (c == 0xE0) more = 2, lo = 0xA0;
-  else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) more = 2;
-  else if (c == 0xED) more = 2, hi = 0x9F;
-  else if (c == 0xF0) more = 3, lo = 0x90;
-  else if (c >= 0xF1 && c <= 0xF3) more = 3;
-  else if (c == 0xF4) more = 3, hi = 0x8F;
-  else return nullptr;
-  if (end - p < more) return nullptr;
-  for (int k = 0; k < more; ++k, lo = 0x80, hi = 0xBF) {
+  const Utf8Lead want = utf8_lead(static_cast<unsigned char>(*p++));
+  if (want.more == 0 || end - p < want.more) return nullptr;
+  unsigned char lo = want.lo, hi = want.hi;
+  for (int k = 0; k < want.more; ++k, lo = 0x80, hi = 0xBF) {
     const auto b = static_cast<unsigned char>(*p++);
     if (b < lo || b > hi) return nullptr;
   }
@@ -351,12 +354,12 @@ const char* skip_string_body(const char* p, const char* end) {
         case 't': break;
         case 'u': {
           const int first = skip_hex4(p, end);
-          if (first < 0 || (first >= 0xDC00 && first <= 0xDFFF)) return nullptr;
-          if (first >= 0xD800 && first <= 0xDBFF) {
+          if (first < 0 || is_low_surrogate(static_cast<char32_t>(first))) return nullptr;
+          if (is_high_surrogate(static_cast<char32_t>(first))) {
             if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return nullptr;
             p += 2;
             const int second = skip_hex4(p, end);
-            if (second < 0xDC00 || second > 0xDFFF) return nullptr;
+            if (second < 0 || !is_low_surrogate(static_cast<char32_t>(second))) return nullptr;
           }
           break;
         }
@@ -483,18 +486,10 @@ const char* skip_container(const char* p, const char* end, bool array) {
           case 't': p = end - p >= 4 && std::memcmp(p, "true", 4) == 0 ? p + 4 : nullptr; break;
           case 'f': p = end - p >= 5 && std::memcmp(p, "false", 5) == 0 ? p + 5 : nullptr; break;
           case 'n': p = end - p >= 4 && std::memcmp(p, "null", 4) == 0 ? p + 4 : nullptr; break;
-          case '-':
-          case '0':
-          case '1':
-          case '2':
-          case '3':
-          case '4':
-          case '5':
-          case '6':
-          case '7':
-          case '8':
-          case '9': p = skip_number(p, end); break;
-          default: return nullptr;
+          default:
+            if (*p != '-' && !is_digit(*p)) return nullptr;
+            p = skip_number(p, end);
+            break;
         }
         if (p == nullptr) return nullptr;
         at = At::AfterValue;

@@ -166,6 +166,11 @@ struct Lexer {
   Token scan_literal(const char* rest, Token token);
   Token scan_string();
   Token scan_string_slow(const char* start);
+  // scan_string_slow's steps; a Token answer is ParseError or String (go on).
+  Token unescape();
+  Token unescape_code_point();
+  int code_unit();
+  bool utf8_sequence(unsigned char lead);
   Token scan_number();
   Token finish_float(const char* start);
 };
@@ -330,120 +335,137 @@ inline Token Lexer::scan() {
   }
 }
 
+// read() in steps: a value's start, what follows a value in an array or an
+// object, and an object's member. The steps are inlined into run(), the one
+// loop the reader spends its time in (a call per step costs some 5% of
+// reading a save), and the failures kept out of line.
+template <class Sink>
+struct Reader {
+  // One byte per open container, 1 for an array, 0 for an object: nesting
+  // costs memory, never the call stack (no step calls one that may open a
+  // container). A local of run() rather than a member, so that it stays in
+  // registers across the sink's calls (the failures take the reader's address).
+  using Open = std::vector<uint8_t>;
+
+  enum class Step : uint8_t {
+    Value,     // `last` is the first token of a value
+    Complete,  // a value has ended
+    Done,      // the outermost value has ended
+    Stopped,   // `result` says why
+  };
+
+  Lexer lx;
+  Sink& sink;
+  Token last = Token::Uninitialized;
+  Result result;
+
+  Reader(std::string_view text, Sink& s) : lx(text), sink(s) {}
+
+  Result run() {
+    last = lx.skip_bom() ? lx.scan() : Token::ParseError;
+    Open open;
+    Step step = Step::Value;
+    do {
+      step = value(open);
+      while (step == Step::Complete) step = complete(open);
+    } while (step == Step::Value);
+    if (step == Step::Done && (last = lx.scan()) != Token::EndOfInput) syntax(Token::EndOfInput, "value");
+    return std::move(result);
+  }
+
+  [[gnu::always_inline]] Step value(Open& open) {
+    switch (last) {
+      case Token::BeginObject: return open_container<false>(open);
+      case Token::BeginArray: return open_container<true>(open);
+      case Token::Float:
+        if (!std::isfinite(lx.d)) return stopped(Stop::Overflow, overflow_message(lx));
+        return sink.number_float(lx.d) ? Step::Complete : sink_stopped();
+      case Token::False: return sink.boolean(false) ? Step::Complete : sink_stopped();
+      case Token::True: return sink.boolean(true) ? Step::Complete : sink_stopped();
+      case Token::Null: return sink.null() ? Step::Complete : sink_stopped();
+      case Token::Integer: return sink.number_integer(lx.i) ? Step::Complete : sink_stopped();
+      case Token::Unsigned: return sink.number_unsigned(lx.u) ? Step::Complete : sink_stopped();
+      case Token::String: return sink.string(lx.str) ? Step::Complete : sink_stopped();
+      case Token::ParseError: return syntax(Token::Uninitialized, "value");
+      default: return syntax(Token::LiteralOrValue, "value");
+    }
+  }
+
+  // `last` opened a container: its first value is next, or it is empty (or
+  // skipped) and so complete.
+  template <bool Array>
+  [[gnu::always_inline]] Step open_container(Open& open) {
+    if (!(Array ? sink.start_array() : sink.start_object())) return sink_stopped();
+    if constexpr (requires { sink.skip_container(); }) {
+      if (sink.skip_container()) {
+        const char* after = skip_container(lx.p, lx.end, Array);
+        if (after == nullptr) return stopped(Stop::Syntax, SKIPPED_FAULT);
+        lx.p = after;
+        return close<Array>();
+      }
+    }
+    if constexpr (Array) {
+      if ((last = lx.scan()) == Token::EndArray) return close<true>();
+      open.push_back(1);
+      return Step::Value;
+    } else {
+      if ((last = lx.scan_likely_string()) == Token::EndObject) return close<false>();
+      open.push_back(0);
+      return member();
+    }
+  }
+
+  template <bool Array>
+  [[gnu::always_inline]] Step close() {
+    return (Array ? sink.end_array() : sink.end_object()) ? Step::Complete : sink_stopped();
+  }
+
+  // A value has ended: the next one in its container, or the container's end.
+  [[gnu::always_inline]] Step complete(Open& open) {
+    if (open.empty()) return Step::Done;
+    if (open.back() != 0) {
+      if ((last = lx.scan_likely(',', Token::ValueSeparator)) == Token::ValueSeparator) {
+        last = lx.scan();
+        return Step::Value;
+      }
+      if (last != Token::EndArray) return syntax(Token::EndArray, "array");
+      open.pop_back();
+      return close<true>();
+    }
+    if ((last = lx.scan_likely(',', Token::ValueSeparator)) == Token::ValueSeparator) {
+      last = lx.scan_likely_string();
+      return member();
+    }
+    if (last != Token::EndObject) return syntax(Token::EndObject, "object");
+    open.pop_back();
+    return close<false>();
+  }
+
+  // `last` should be a member's key: the key, its ':' and the value's first token.
+  [[gnu::always_inline]] Step member() {
+    if (last != Token::String) return syntax(Token::String, "object key");
+    if (!sink.key(lx.str)) return sink_stopped();
+    if ((last = lx.scan_likely(':', Token::NameSeparator)) != Token::NameSeparator)
+      return syntax(Token::NameSeparator, "object separator");
+    last = lx.scan();
+    return Step::Value;
+  }
+
+  [[gnu::cold, gnu::noinline]] Step stopped(Stop why, std::string message) {
+    result = Result{why, std::move(message)};
+    return Step::Stopped;
+  }
+  Step sink_stopped() { return stopped(Stop::Sink, {}); }
+  [[gnu::cold, gnu::noinline]] Step syntax(Token expected, std::string_view context) {
+    return stopped(Stop::Syntax, syntax_message(lx, last, expected, context));
+  }
+};
+
 }  // namespace detail
 
 template <class Sink>
 Result read(std::string_view text, Sink& sink) {
-  using detail::Token;
-  detail::Lexer lx(text);
-  auto stopped = [] { return Result{Stop::Sink, {}}; };
-  auto syntax = [&lx](Token last, Token expected, std::string_view context) {
-    return Result{Stop::Syntax, detail::syntax_message(lx, last, expected, context)};
-  };
-
-  // One byte per open container: 1 for an array, 0 for an object.
-  std::vector<uint8_t> open;
-  Token last = lx.skip_bom() ? lx.scan() : Token::ParseError;
-  bool closed = false;  // a container just ended: look at its parent next
-  for (;;) {
-    if (!closed) {
-      switch (last) {
-        case Token::BeginObject:
-          if (!sink.start_object()) return stopped();
-          if constexpr (requires { sink.skip_container(); }) {
-            if (sink.skip_container()) {
-              const char* after = detail::skip_container(lx.p, lx.end, false);
-              if (after == nullptr) return Result{Stop::Syntax, SKIPPED_FAULT};
-              lx.p = after;
-              if (!sink.end_object()) return stopped();
-              break;
-            }
-          }
-          if ((last = lx.scan_likely_string()) == Token::EndObject) {
-            if (!sink.end_object()) return stopped();
-            break;
-          }
-          if (last != Token::String) return syntax(last, Token::String, "object key");
-          if (!sink.key(lx.str)) return stopped();
-          if ((last = lx.scan_likely(':', Token::NameSeparator)) != Token::NameSeparator)
-            return syntax(last, Token::NameSeparator, "object separator");
-          open.push_back(0);
-          last = lx.scan();
-          continue;
-        case Token::BeginArray:
-          if (!sink.start_array()) return stopped();
-          if constexpr (requires { sink.skip_container(); }) {
-            if (sink.skip_container()) {
-              const char* after = detail::skip_container(lx.p, lx.end, true);
-              if (after == nullptr) return Result{Stop::Syntax, SKIPPED_FAULT};
-              lx.p = after;
-              if (!sink.end_array()) return stopped();
-              break;
-            }
-          }
-          if ((last = lx.scan()) == Token::EndArray) {
-            if (!sink.end_array()) return stopped();
-            break;
-          }
-          open.push_back(1);
-          continue;
-        case Token::Float:
-          if (!std::isfinite(lx.d)) return Result{Stop::Overflow, detail::overflow_message(lx)};
-          if (!sink.number_float(lx.d)) return stopped();
-          break;
-        case Token::False:
-          if (!sink.boolean(false)) return stopped();
-          break;
-        case Token::True:
-          if (!sink.boolean(true)) return stopped();
-          break;
-        case Token::Null:
-          if (!sink.null()) return stopped();
-          break;
-        case Token::Integer:
-          if (!sink.number_integer(lx.i)) return stopped();
-          break;
-        case Token::Unsigned:
-          if (!sink.number_unsigned(lx.u)) return stopped();
-          break;
-        case Token::String:
-          if (!sink.string(lx.str)) return stopped();
-          break;
-        case Token::ParseError: return syntax(last, Token::Uninitialized, "value");
-        default: return syntax(last, Token::LiteralOrValue, "value");
-      }
-    }
-    closed = false;
-
-    // A value is complete.
-    if (open.empty()) break;
-    if (open.back() != 0) {
-      if ((last = lx.scan_likely(',', Token::ValueSeparator)) == Token::ValueSeparator) {
-        last = lx.scan();
-        continue;
-      }
-      if (last != Token::EndArray) return syntax(last, Token::EndArray, "array");
-      if (!sink.end_array()) return stopped();
-      open.pop_back();
-      closed = true;
-      continue;
-    }
-    if ((last = lx.scan_likely(',', Token::ValueSeparator)) == Token::ValueSeparator) {
-      if ((last = lx.scan_likely_string()) != Token::String) return syntax(last, Token::String, "object key");
-      if (!sink.key(lx.str)) return stopped();
-      if ((last = lx.scan_likely(':', Token::NameSeparator)) != Token::NameSeparator)
-        return syntax(last, Token::NameSeparator, "object separator");
-      last = lx.scan();
-      continue;
-    }
-    if (last != Token::EndObject) return syntax(last, Token::EndObject, "object");
-    if (!sink.end_object()) return stopped();
-    open.pop_back();
-    closed = true;
-  }
-
-  if ((last = lx.scan()) != Token::EndOfInput) return syntax(last, Token::EndOfInput, "value");
-  return {};
+  return detail::Reader<Sink>(text, sink).run();
 }
 
 }  // namespace engine::json_reader

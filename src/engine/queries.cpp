@@ -69,6 +69,16 @@ namespace {
 // 64-bit, so neither side can wrap.
 bool in_last_week(uint32_t day, uint64_t today) { return uint64_t{day} + 6 >= today; }
 
+// A (day, value) series summed over the last seven days, held to the
+// value's range.
+template <class V>
+V last_week_sum(const std::vector<std::pair<uint32_t, V>>& series, uint64_t today) {
+  V sum = 0;
+  for (const auto& [day, v] : series)
+    if (in_last_week(day, today)) sum = num::add_sat(sum, v);
+  return sum;
+}
+
 const DayReport* today_report(const GameState& g) {
   const uint64_t today = g.minute / MINUTES_PER_DAY;
   for (auto it = g.reports.rbegin(); it != g.reports.rend(); ++it)
@@ -86,21 +96,13 @@ std::optional<double> ratio(uint64_t part, uint64_t whole) {
 int64_t GameState::route_profit_7d(uint32_t route_id) const {
   const Route* r = route_by_id(route_id);
   if (!r) return 0;
-  const uint64_t today = minute / MINUTES_PER_DAY;
-  int64_t sum = 0;
-  for (const auto& [day, profit] : r->daily_profit)
-    if (in_last_week(day, today)) sum = num::add_sat_i64(sum, profit);
-  return sum;
+  return last_week_sum(r->daily_profit, minute / MINUTES_PER_DAY);
 }
 
 uint32_t GameState::route_flights_7d(uint32_t route_id) const {
   const Route* r = route_by_id(route_id);
   if (!r) return 0;
-  const uint64_t today = minute / MINUTES_PER_DAY;
-  uint32_t sum = 0;
-  for (const auto& [day, count] : r->daily_flights)
-    if (in_last_week(day, today)) sum = num::add_sat(sum, count);
-  return sum;
+  return last_week_sum(r->daily_flights, minute / MINUTES_PER_DAY);
 }
 
 std::optional<double> GameState::route_load_factor(uint32_t route_id) const {

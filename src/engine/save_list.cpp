@@ -188,30 +188,22 @@ struct HeaderScan {
     return fail_type(fmt::format("string \"{}\"", capped(v)), expected_of(*t));
   }
 
-  bool start_object() {
+  // At the top a map or a sequence is the header itself; below it only the
+  // airline is looked into, anything else is skipped.
+  bool open(Frame top, Frame airline, const char* found) {
     if (stack.empty()) {
-      stack.push_back({Frame::TopObject});
+      stack.push_back({top});
       return true;
     }
-    const auto t = enter([] { return std::string("map"); });
+    const auto t = enter([found] { return std::string(found); });
     if (!t) return false;
     if (*t == Target::Skip) stack.push_back({Frame::Skip});
-    else if (*t == Target::Airline) stack.push_back({Frame::AirlineObject});
-    else return fail_type("map", expected_of(*t));
+    else if (*t == Target::Airline) stack.push_back({airline});
+    else return fail_type(found, expected_of(*t));
     return true;
   }
-  bool start_array() {
-    if (stack.empty()) {
-      stack.push_back({Frame::TopArray});
-      return true;
-    }
-    const auto t = enter([] { return std::string("sequence"); });
-    if (!t) return false;
-    if (*t == Target::Skip) stack.push_back({Frame::Skip});
-    else if (*t == Target::Airline) stack.push_back({Frame::AirlineArray});
-    else return fail_type("sequence", expected_of(*t));
-    return true;
-  }
+  bool start_object() { return open(Frame::TopObject, Frame::AirlineObject, "map"); }
+  bool start_array() { return open(Frame::TopArray, Frame::AirlineArray, "sequence"); }
 
   bool key(std::string_view k) {
     FrameState& f = stack.back();

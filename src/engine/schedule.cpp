@@ -822,12 +822,9 @@ struct Plan {
   uint32_t number_base = 0;
 };
 
-}  // namespace
-
-void GameState::generate_flights() {
-  const uint64_t now = minute;
-
-  // 1. Retire one-off entries whose rotation is over, or that can never fly.
+// Retires the one-off entries whose rotation is over, or that can never fly.
+void retire_one_offs(GameState& g) {
+  const uint64_t now = g.minute;
   // The entries with a flight still to finish: a walk of the flights for
   // each of the first few one-offs, then all found in one walk. Asked entry
   // by entry, a big airline's one-offs would each walk every flight; a set
@@ -837,54 +834,64 @@ void GameState::generate_flights() {
   std::optional<std::unordered_set<uint32_t>> unfinished;
   auto active = [&](uint32_t id) {
     if (!unfinished && ++walks <= WALKS_BEFORE_SET)
-      return std::any_of(flights.begin(), flights.end(),
+      return std::any_of(g.flights.begin(), g.flights.end(),
                          [&](const Flight& f) { return f.schedule_id == id && !flights::is_finished(f.status); });
     if (!unfinished) {
       unfinished.emplace();
-      for (const Flight& f : flights)
+      for (const Flight& f : g.flights)
         if (f.schedule_id && !flights::is_finished(f.status)) unfinished->insert(*f.schedule_id);
     }
     return unfinished->contains(id);
   };
   std::vector<uint32_t> retired;
-  for (const ScheduleEntry& e : schedules) {
+  for (const ScheduleEntry& e : g.schedules) {
     // An entry with a flight still to finish stays.
     if (!e.once_at || active(e.id)) continue;
-    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    const auto offsets = g.rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
     const bool retire =
         !offsets || now >= *e.once_at + offsets->second || (*e.once_at < now && !e.generated_until);
     if (retire) retired.push_back(e.id);
   }
   if (!retired.empty())
-    std::erase_if(schedules, [&](const ScheduleEntry& e) {
+    std::erase_if(g.schedules, [&](const ScheduleEntry& e) {
       return e.once_at && std::find(retired.begin(), retired.end(), e.id) != retired.end();
     });
+}
 
-  // 2. Plan the departures that entered the window since the last run.
+// The departures of an entry that entered the window since the last run,
+// ascending.
+std::vector<uint64_t> new_departures(const ScheduleEntry& e, uint64_t now) {
+  std::vector<uint64_t> out;
+  auto consider = [&](uint64_t m) {
+    if (now <= m && m < now + schedule::HORIZON_MIN && (!e.generated_until || m > *e.generated_until))
+      out.push_back(m);
+  };
+  if (e.once_at) {
+    consider(*e.once_at);
+  } else {
+    for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
+      if (e.days[schedule::weekday_of_day(day)]) consider(day * time::MINUTES_PER_DAY + e.dep_minute);
+  }
+  return out;
+}
+
+// What every entry adds in this run; entries with nothing new are left out.
+std::vector<Plan> plan_departures(const GameState& g) {
   std::vector<Plan> plans;
-  for (const ScheduleEntry& e : schedules) {
-    const Aircraft* ac = aircraft_by_id(e.aircraft_id);
-    const Route* route = route_by_id(e.route_id);
+  for (const ScheduleEntry& e : g.schedules) {
+    const Aircraft* ac = g.aircraft_by_id(e.aircraft_id);
+    const Route* route = g.route_by_id(e.route_id);
     if (!ac || !route) continue;
 
     // Most runs find nothing new for most entries: the departures are
     // looked for before anything else is worked out.
     Plan p;
-    auto consider = [&](uint64_t m) {
-      if (now <= m && m < now + schedule::HORIZON_MIN && (!e.generated_until || m > *e.generated_until))
-        p.departures.push_back(m);
-    };
-    if (e.once_at) {
-      consider(*e.once_at);
-    } else {
-      for (uint64_t day = now / time::MINUTES_PER_DAY; day <= (now + schedule::HORIZON_MIN) / time::MINUTES_PER_DAY; ++day)
-        if (e.days[schedule::weekday_of_day(day)]) consider(day * time::MINUTES_PER_DAY + e.dep_minute);
-    }
+    p.departures = new_departures(e, g.minute);
     if (p.departures.empty()) continue;
-    const auto offsets = rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
+    const auto offsets = g.rotation_offsets(e.aircraft_id, e.route_id, e.extra_ground_min);
     if (!offsets) continue;
 
-    const data::aircraft::AircraftType& type = ac_type(*ac);
+    const data::aircraft::AircraftType& type = GameState::ac_type(*ac);
     p.origin = route->origin;
     p.dest = route->dest;
     p.distance_km = route->distance_km;
@@ -898,14 +905,18 @@ void GameState::generate_flights() {
     p.number_base = schedule::flight_number_base(e);
     plans.push_back(std::move(p));
   }
+  return plans;
+}
 
-  // 3. Create both legs of every planned departure, outbound first.
+// Both legs of every planned departure, outbound first; each entry then
+// remembers its last departure.
+void create_flights(GameState& g, const std::vector<Plan>& plans) {
   for (const Plan& p : plans) {
     for (const uint64_t m : p.departures) {
       for (uint8_t dir = 0; dir < 2; ++dir) {
         Flight f;
-        f.id = take_id();
-        f.number = fmt::format("{}{}", airline.code, p.number_base + dir);
+        f.id = g.take_id();
+        f.number = fmt::format("{}{}", g.airline.code, p.number_base + dir);
         f.schedule_id = p.schedule_id;
         f.route_id = p.route_id;
         f.aircraft_id = p.aircraft_id;
@@ -917,15 +928,22 @@ void GameState::generate_flights() {
         f.sched_dep = dir == 0 ? m : m + p.return_offset;
         f.pilots = p.pilots;
         f.cabin_crew = p.cabin_crew;
-        flights.push_back(std::move(f));
+        g.flights.push_back(std::move(f));
       }
     }
-    for (ScheduleEntry& e : schedules)
+    for (ScheduleEntry& e : g.schedules)
       if (e.id == p.schedule_id) {
         e.generated_until = p.departures.back();
         break;
       }
   }
+}
+
+}  // namespace
+
+void GameState::generate_flights() {
+  retire_one_offs(*this);
+  create_flights(*this, plan_departures(*this));
 }
 
 }  // namespace engine::state

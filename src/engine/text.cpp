@@ -7,16 +7,16 @@
 namespace engine::text {
 namespace {
 
+// A code point and its full upper- or lower-case form (0 = unused).
 struct CaseRow {
   char32_t cp;
-  std::array<char32_t, 3> up;
+  std::array<char32_t, 3> to;
 };
 
 constexpr CaseRow UPPER[] = {
 #include "engine/upper_table.inc"
 };
 
-// A code point and its full lower-case form.
 constexpr CaseRow LOWER[] = {
 #include "engine/lower_table.inc"
 };
@@ -24,6 +24,18 @@ constexpr CaseRow LOWER[] = {
 const CaseRow* find_row(const CaseRow* begin, const CaseRow* end, char32_t cp) {
   const CaseRow* row = std::lower_bound(begin, end, cp, [](const CaseRow& r, char32_t c) { return r.cp < c; });
   return row != end && row->cp == cp ? row : nullptr;
+}
+
+// Appends the form `table` gives cp, or cp's own bytes (malformed ones too)
+// where the table has none.
+template <std::size_t N>
+void append_case(std::string& out, const CaseRow (&table)[N], char32_t cp, std::string_view bytes) {
+  if (const CaseRow* row = find_row(std::begin(table), std::end(table), cp)) {
+    for (const char32_t c : row->to)
+      if (c) append_utf8(out, c);
+  } else {
+    out.append(bytes);
+  }
 }
 
 constexpr char32_t CAPITAL_SIGMA = 0x3A3;
@@ -195,12 +207,7 @@ std::string to_upper(std::string_view s) {
       out.push_back(cp >= 'a' && cp <= 'z' ? char(cp - 'a' + 'A') : char(cp));
       continue;
     }
-    if (const CaseRow* row = find_row(std::begin(UPPER), std::end(UPPER), cp)) {
-      for (char32_t u : row->up)
-        if (u) append_utf8(out, u);
-    } else {
-      out.append(s.substr(start, i - start));  // unchanged, malformed bytes too
-    }
+    append_case(out, UPPER, cp, s.substr(start, i - start));
   }
   return out;
 }
@@ -222,12 +229,7 @@ std::string to_lower(std::string_view s) {
       append_utf8(out, was_cased_before && nothing_cased_after(s, i) ? FINAL_SIGMA : SMALL_SIGMA);
       continue;
     }
-    if (const CaseRow* row = find_row(std::begin(LOWER), std::end(LOWER), cp)) {
-      for (char32_t l : row->up)
-        if (l) append_utf8(out, l);
-    } else {
-      out.append(s.substr(start, i - start));  // unchanged, malformed bytes too
-    }
+    append_case(out, LOWER, cp, s.substr(start, i - start));
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/state.hpp"
+#include "ui/tk/cover.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
@@ -269,6 +270,8 @@ void show_compact(tk::Context& ctx, engine::state::GameState& game, UiState& sta
     ui.painter = ui.painter.with_clip_rect(rect);
     const tk::CornerRadius round = tk::CornerRadius::same(6.0f);
     ui.painter.rect_filled(rect, round, FRAME_FILL);
+    // Opaque inside its rounded corners: the map under it is not drawn there.
+    tk::cover(ui.painter, rect.shrink(round.nw));
     ui.painter.rect_stroke(rect.shrink(0.5f), round, {1.0f, COMPACT_STROKE});
     const Rect inner = Rect::from_xyxy(rect.min.x + 12.0f, rect.min.y + 6.0f, rect.max.x - 12.0f, rect.max.y - 10.0f);
     tk::Ui c = ui.child(inner, tk::Layout::top_down(tk::Align::Min));

@@ -1,4 +1,5 @@
 #include "ui/tk/context.hpp"
+#include "ui/tk/cover.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,7 @@ FrameOutput end_frame(Context& ctx) {
   ctx.panel_free = ctx.screen_rect;  // panels laid out between frames start from the whole screen
   FrameOutput out;
   out.draw_data = ImGui::GetDrawData();
+  if (out.draw_data != nullptr) apply_covers(ctx, *out.draw_data);
   out.atlas = atlas_image(ctx);
   out.atlas_changed = ctx.atlas_version != ctx.atlas_version_output;
   ctx.atlas_version_output = ctx.atlas_version;

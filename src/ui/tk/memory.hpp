@@ -53,6 +53,12 @@ struct OpenSlot {
   uint64_t serial = 0;
 };
 
+// A rectangle filled opaque by what its list has drawn so far.
+struct Cover {
+  const ImDrawList* list = nullptr;
+  Rect rect;
+};
+
 struct ContextState {
   std::unordered_map<MemKey, std::any, MemKeyHash> temp;
   std::unordered_map<uint64_t, AnimBool> bools;
@@ -71,6 +77,10 @@ struct ContextState {
   std::vector<std::unique_ptr<ImDrawListSplitter>> splitters;
   std::vector<OpenSlot> open_slots;
   uint64_t slot_serial = 0;
+
+  // Opaque covers of this frame (tk/cover.hpp).
+  uint64_t covers_frame = 0;
+  std::vector<Cover> covers;
 };
 
 // The state of ctx, created on first use.

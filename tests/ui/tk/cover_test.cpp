@@ -1,0 +1,118 @@
+// Opaque covers: what lists drawn before a covering list would draw inside
+// the covered rectangle is left out, by clip rectangles that never overlap,
+// and the picture stays the same.
+#include "ui/tk/cover.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "headless.hpp"
+#include "ui/offscreen/app_icon.hpp"
+#include "ui/tk/painter.hpp"
+
+namespace ui::tk {
+namespace {
+
+float area(const ImVec4& c) { return (c.z - c.x) * (c.w - c.y); }
+
+TEST(Covers, AClipIsCutToThePiecesAroundTheHole) {
+  const Rect hole = Rect::from_xyxy(100, 100, 200, 150);
+  struct Case {
+    ImVec4 clip;
+    std::size_t pieces;
+  };
+  const Case cases[] = {
+      {{0, 0, 50, 50}, 1},       // apart: itself
+      {{120, 110, 180, 140}, 0}, // within: nothing
+      {{0, 0, 300, 300}, 4},     // around it: four
+      {{150, 0, 300, 120}, 2},   // over a corner: two
+      {{0, 120, 300, 130}, 2},   // across it: the two sides
+      {{100, 100, 200, 150}, 0}, // the hole itself
+  };
+  for (const Case& c : cases) {
+    const std::vector<ImVec4> got = clip_around(c.clip, hole);
+    EXPECT_EQ(got.size(), c.pieces);
+    // The pieces cover the clip less the hole, once.
+    const float x0 = std::max(c.clip.x, hole.min.x), y0 = std::max(c.clip.y, hole.min.y);
+    const float x1 = std::min(c.clip.z, hole.max.x), y1 = std::min(c.clip.w, hole.max.y);
+    const float inside = x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      sum += area(got[i]);
+      const Rect p = Rect::from_xyxy(got[i].x, got[i].y, got[i].z, got[i].w);
+      EXPECT_FALSE(p.intersects(hole) && p.intersect(hole).is_positive());
+      for (std::size_t j = i + 1; j < got.size(); ++j) {
+        const Rect q = Rect::from_xyxy(got[j].x, got[j].y, got[j].z, got[j].w);
+        EXPECT_FALSE(p.intersect(q).is_positive()) << "pieces overlap";
+      }
+    }
+    EXPECT_FLOAT_EQ(sum, area(c.clip) - inside);
+  }
+}
+
+TEST(Covers, AHoleHoldsOnlyWholePixels) {
+  EXPECT_EQ(whole_pixels_inside(Rect::from_xyxy(10.2f, 20.5f, 30.7f, 40.0f), {1, 1}),
+            Rect::from_xyxy(11, 21, 30, 40));
+  EXPECT_EQ(whole_pixels_inside(Rect::from_xyxy(10.2f, 20.5f, 30.7f, 40.0f), {2, 2}),
+            Rect::from_xyxy(10.5f, 20.5f, 30.5f, 40.0f));
+}
+
+// A picture with a list under an opaque cover and one over it.
+void paint_covered(Context& c, bool declare) {
+  const Painter under = layer_painter(c, Layer::Background);
+  under.rect_filled(Rect::from_xyxy(0, 0, 200, 120), {}, Color32::from_rgb(20, 60, 120));
+  under.circle_filled({100, 60}, 50, Color32::from_rgba_premultiplied(120, 60, 0, 160));
+  under.circle_filled({10, 10}, 30, Color32::from_rgb(200, 200, 40));
+  const Painter over = layer_painter(c, Layer::Foreground);
+  const Rect panel = Rect::from_xyxy(30.5f, 20.25f, 170.0f, 100.0f);
+  over.rect_filled(panel, CornerRadius::same(6), Color32::from_rgb(11, 24, 51));
+  if (declare) cover(over, panel.shrink(6));
+  over.text({40, 30}, Align2::left_top(), "Fleet", FontId{14.0f, FontFamily::proportional()}, WHITE);
+}
+
+TEST(Covers, WhatLiesUnderACoverIsLeftOutAndThePictureStays) {
+  std::vector<std::vector<uint8_t>> pictures;
+  std::vector<std::size_t> commands;
+  for (const bool declare : {false, true}) {
+    auto ctx = headless::themed_context();
+    const FrameInput in = headless::screen(200, 120);
+    app_icon::TextureMap textures;
+    FrameOutput out;
+    for (int i = 0; i < 2; ++i) {
+      out = run_frame(*ctx, in, [&](Context& c) { paint_covered(c, declare); });
+      app_icon::apply_updates(textures, app_icon::frame_texture_updates(out));
+    }
+    pictures.push_back(app_icon::rasterize_frame(200, 120, *out.draw_data, textures));
+    const ImDrawList& under = *out.draw_data->CmdLists[0];
+    std::size_t n = 0;
+    for (const ImDrawCmd& cmd : under.CmdBuffer) {
+      if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+      ++n;
+      const Rect clip = Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
+      if (declare) {
+        EXPECT_FALSE(clip.intersect(Rect::from_xyxy(37, 27, 164, 94)).is_positive()) << "drawn under the cover";
+      }
+    }
+    commands.push_back(n);
+  }
+  EXPECT_GT(commands[1], commands[0]) << "the covered list is drawn by the pieces around the cover";
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(Covers, AFadedPainterCoversNothing) {
+  auto ctx = headless::themed_context();
+  const FrameOutput out = run_frame(*ctx, headless::screen(200, 120), [&](Context& c) {
+    layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 200, 120), {}, Color32::from_rgb(20, 60, 120));
+    const Painter faded = layer_painter(c, Layer::Foreground).with_opacity(0.5f);
+    faded.rect_filled(Rect::from_xyxy(20, 20, 180, 100), {}, Color32::from_rgb(11, 24, 51));
+    cover(faded, Rect::from_xyxy(20, 20, 180, 100));
+  });
+  for (const ImDrawCmd& cmd : out.draw_data->CmdLists[0]->CmdBuffer)
+    if (cmd.UserCallback == nullptr && cmd.ElemCount > 0) {
+      EXPECT_EQ(cmd.ClipRect.z - cmd.ClipRect.x, 200.0f);
+    }
+}
+
+}  // namespace
+}  // namespace ui::tk
