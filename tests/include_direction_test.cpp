@@ -24,7 +24,8 @@
 // - src/ itself (main.cpp): everything.
 //
 // The shell's services are the only shell headers the map, the screens and
-// the game widgets include: ui_state.hpp (the interface state), toasts.hpp,
+// the game widgets include: ui_state.hpp (the interface state),
+// ui_state_fwd.hpp (the names their headers take by reference), toasts.hpp,
 // dialog.hpp, screen.hpp (the screen table) and panel_kind.hpp.
 //
 // The interface state holds each screen's record, declared in the screen's
@@ -87,8 +88,8 @@ struct Rule {
 };
 
 const std::set<std::string>& shell_services() {
-  static const std::set<std::string> s = {"ui/shell/ui_state.hpp", "ui/shell/toasts.hpp", "ui/shell/dialog.hpp",
-                                          "ui/shell/screen.hpp", "ui/shell/panel_kind.hpp"};
+  static const std::set<std::string> s = {"ui/shell/ui_state.hpp", "ui/shell/ui_state_fwd.hpp", "ui/shell/toasts.hpp",
+                                          "ui/shell/dialog.hpp", "ui/shell/screen.hpp", "ui/shell/panel_kind.hpp"};
   return s;
 }
 

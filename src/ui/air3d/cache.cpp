@@ -163,14 +163,17 @@ ImTextureID next_texture_id() {
   return reinterpret_cast<ImTextureID>(intptr_t(next.fetch_add(1, std::memory_order_relaxed)));
 }
 
+std::pair<ImTextureID, TextureUpdate> picture_texture(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+  const ImTextureID id = next_texture_id();
+  return {id, TextureUpdate{id, ImageDelta{ColorImage::from_rgba(width, height, rgba), std::nullopt}}};
+}
+
 TextureStore gl_texture_store(tk::GlRenderer& renderer) {
   TextureStore store;
   tk::GlRenderer* r = &renderer;
   store.load = [r](const std::string&, uint32_t w, uint32_t h, std::vector<uint8_t> rgba) {
-    const ImTextureID id = next_texture_id();
-    const std::vector<TextureUpdate> updates{
-        TextureUpdate{id, ImageDelta{ColorImage::from_rgba(w, h, rgba), std::nullopt}}};
-    tk::apply_updates(*r, updates);
+    const auto [id, update] = picture_texture(w, h, rgba);
+    tk::apply_updates(*r, {&update, 1});
     return id;
   };
   // Deferred: the texture stays drawable for the frames still in flight.

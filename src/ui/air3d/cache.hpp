@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -496,6 +497,9 @@ bool with_cache(SharedCache& s, F&& f) {
 
 // A fresh texture id, never handed out before in this process.
 ImTextureID next_texture_id();
+// A finished picture (straight RGBA rows) as a whole new texture: a fresh id
+// and the update that fills it, for a store's loader to apply.
+std::pair<ImTextureID, TextureUpdate> picture_texture(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
 // Textures in the window's GL renderer (freed through its deferred free).
 TextureStore gl_texture_store(tk::GlRenderer& renderer);
 // Hands the context's cache its texture store. A store of the same owner as

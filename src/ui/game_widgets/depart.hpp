@@ -12,16 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-}  // namespace ui
+#include "ui/shell/ui_state_fwd.hpp"
 
 namespace ui::depart {
 

@@ -6,6 +6,7 @@
 
 #include "engine/text.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/kit/kit_button.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
@@ -146,10 +147,7 @@ std::string numbers_kept_with_words(std::string_view text) {
 void unlock_note(tk::Ui& ui, std::string_view text) {
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
-    // The 13 x 13 cell holds the gold lock icon.
-    const auto [cell, cell_response] = row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
-    (void)cell_response;
-    icons::paint_icon(row.painter, cell, Icon::Lock, theme::GOLD);
+    icon(row, Icon::Lock, 13.0f, theme::GOLD);
     // The note wraps in what the row has left: a long unlock text in a narrow
     // column would otherwise run out of its panel.
     row.allocate_ui_with_layout(ImVec2(row.available_width(), 0.0f), tk::Layout::top_down(tk::Align::Min),

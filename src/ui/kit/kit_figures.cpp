@@ -5,6 +5,7 @@
 
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
 #include "ui/tk/memory.hpp"
 
 namespace ui::hud {
@@ -104,9 +105,7 @@ tk::Response paint_number(tk::Ui& ui, const std::string& shown, const std::strin
 void kpi_caption_row(tk::Ui& ui, std::string_view label, Icon icon, tk::Color32 colour) {
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 6.0f;
-    auto [square, unused] = row.allocate_exact_size({14.0f, 14.0f}, tk::Sense::hover());
-    (void)unused;
-    if (row.is_rect_visible(square)) icons::paint_icon(row.painter, square, icon, colour);
+    hud::icon(row, icon, 14.0f, colour);
     row.label(caps(label, 11.0f).with_color(theme::TEXT_MUTED));
   });
 }

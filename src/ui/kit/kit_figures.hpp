@@ -116,13 +116,7 @@ template <typename Src, typename Fmt>
   requires std::invocable<Fmt&, double>
 tk::Response kpi_tile(tk::Ui& ui, const Src& id_source, std::string_view label, Icon icon, double value,
                       Fmt&& formatter, tk::Color32 colour) {
-  HudCard card;
-  card.id = kpi_id(id_source);
-  card.margin = {14.0f, 10.0f};
-  card.accent = colour;
-  card.selected = false;
-  card.fill_width = true;
-  card.clickable = false;
+  const HudCard card{.margin = {14.0f, 10.0f}, .id = kpi_id(id_source), .accent = colour, .clickable = false};
   return card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 2.0f;
     kpi_caption_row(inner, label, icon, colour);

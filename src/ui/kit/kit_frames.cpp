@@ -46,8 +46,7 @@ std::vector<tk::Shape> panel_shapes(const tk::Painter& painter, const Rect& r, C
   const float x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
   const float w = r.width(), h = r.height();
   const float c1 = std::min(0.3f * h, 14.0f);
-  const float cut = std::max(std::min({c1, w / 2.0f, h / 2.0f}), 0.0f);
-  const std::vector<ImVec2> outline = chamfer(r, cut);
+  const std::vector<ImVec2> outline = chamfer(r, c1);
 
   std::vector<tk::Shape> out;
   out.reserve(14);
@@ -130,8 +129,7 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
   auto make = [&](const Rect& at) {
     std::vector<tk::Shape> shapes = panel_shapes(ui.painter, at, accent, hover, head);
     if (chamfered) {
-      const float cut = std::max(std::min({at.height() / 2.0f, at.width() / 2.0f, 14.0f}), 0.0f);
-      shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(at, cut), theme::PANEL_INK, tk::NO_STROKE));
+      shapes.insert(shapes.begin() + 1, tk::convex_polygon(chamfer(at, 14.0f), theme::PANEL_INK, tk::NO_STROKE));
     }
     return shapes;
   };
@@ -178,10 +176,9 @@ tk::Response HudPanel::panel_end(tk::Ui& ui, frames_detail::PanelOpen& open) con
 
 std::vector<tk::Shape> card_shapes(const Rect& r, Color32 accent, float hover, float sel) {
   const float x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
-  const float w = r.width(), h = r.height();
+  const float h = r.height();
   const float c = std::min(0.25f * h, 10.0f);
-  const float cut = std::max(std::min({c, w / 2.0f, h / 2.0f}), 0.0f);
-  const std::vector<ImVec2> outline = chamfer(r, cut);
+  const std::vector<ImVec2> outline = chamfer(r, c);
 
   std::vector<tk::Shape> out;
   out.reserve(10);

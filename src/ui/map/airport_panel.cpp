@@ -135,9 +135,7 @@ void header(tk::Ui& ui, const data::airports::AirportInfo& a, Color32 accent) {
       theme::TEXT_PRIMARY));
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
-    const auto [cell, resp] = row.allocate_exact_size({12.0f, 12.0f}, tk::Sense::hover());
-    (void)resp;
-    icons::paint_icon(row.painter, cell, Icon::WorldMap, theme::TEXT_MUTED);
+    hud::icon(row, Icon::WorldMap, 12.0f, theme::TEXT_MUTED);
     row.label(tk::RichText(fmt::format("{} · {}", a.city, a.country)).with_size(13.0f).with_color(theme::TEXT_MUTED));
   });
   ui.add_space(2.0f);

@@ -10,6 +10,7 @@
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
+#include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/theme.hpp"
@@ -35,9 +36,7 @@ void section(tk::Ui& ui, icons::Icon icon, std::string_view text, Color32 accent
   ui.add_space(10.0f);
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 6.0f;
-    const auto [cell, resp] = row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
-    (void)resp;
-    icons::paint_icon(row.painter, cell, icon, accent);
+    hud::icon(row, icon, 13.0f, accent);
     row.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
   });
   const Rect rest = ui.available_rect_before_wrap();
@@ -51,9 +50,7 @@ void section(tk::Ui& ui, icons::Icon icon, std::string_view text, Color32 accent
 void hint(tk::Ui& ui, icons::Icon icon, Color32 colour, std::string_view text) {
   ui.horizontal_top([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
-    const auto [cell, resp] = row.allocate_exact_size({13.0f, 13.0f}, tk::Sense::hover());
-    (void)resp;
-    icons::paint_icon(row.painter, cell, icon, colour);
+    hud::icon(row, icon, 13.0f, colour);
     // The text wraps beside the icon, within what is left of the row, so a
     // long message of the game never runs past the panel's edge.
     const float w = std::max(row.available_width(), 1.0f);
@@ -142,20 +139,12 @@ tk::Id stat_card_id(const StatKey& k) {
 
 void stat_tile_ex(tk::Ui& ui, const StatKey& key, icons::Icon icon, std::string_view label, double value,
                   Color32 accent, Color32 value_colour, StatFormatter formatter) {
-  hud::HudCard card;
-  card.id = stat_card_id(key);
-  card.margin = {10.0f, 6.0f};
-  card.accent = accent;
-  card.selected = false;
-  card.fill_width = true;
-  card.clickable = false;
+  const hud::HudCard card{.margin = {10.0f, 6.0f}, .id = stat_card_id(key), .accent = accent, .clickable = false};
   card.show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 1.0f;
     inner.horizontal([&](tk::Ui& row) {
       row.spacing.item_spacing.x = 5.0f;
-      const auto [cell, resp] = row.allocate_exact_size({12.0f, 12.0f}, tk::Sense::hover());
-      (void)resp;
-      icons::paint_icon(row.painter, cell, icon, accent);
+      hud::icon(row, icon, 12.0f, accent);
       row.label(hud::caps(label, 9.5f).with_color(theme::TEXT_MUTED));
     });
     const std::tuple<std::string_view, std::string_view, uint64_t, uint64_t> source("map_stat_n", key.key, key.a,

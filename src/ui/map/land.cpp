@@ -249,16 +249,7 @@ constexpr float BORDER_MIN_SIDE = 3.0f;
 
 }  // namespace
 
-void Box::add(ImVec2 p) {
-  if (!std::isnan(p.x)) {
-    min.x = std::min(min.x, p.x);
-    max.x = std::max(max.x, p.x);
-  }
-  if (!std::isnan(p.y)) {
-    min.y = std::min(min.y, p.y);
-    max.y = std::max(max.y, p.y);
-  }
-}
+void Box::add(ImVec2 p) { widen_box(min, max, p); }
 
 tk::Color32 land_colour(float x, float y) {
   const float a = x * 6.2831855f, b = y * 6.2831855f;

@@ -12,19 +12,11 @@
 #include "ui/map/action.hpp"
 #include "ui/map/land.hpp"
 #include "ui/map/view.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/id.hpp"
 
-namespace engine::state {
-struct GameState;
-}
-
 namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-
 namespace map {
 // The ocean's dots out at sea, for the camera of the map's cached picture.
 struct OceanDots {

@@ -319,8 +319,7 @@ void button_face(const tk::Painter& p, const Rect& rect, float h) {
   const Color32 blue = theme::ACCENT_BLUE;
   p.add(tk::RectShape{rect.shrink(GLOW_INSET), tk::CornerRadius::same(HOVER_GLOW_ROUNDING),
                       hud::additive(blue, std::clamp(HOVER_GLOW * h, 0.0f, 1.0f)), {}, HOVER_GLOW_BLUR});
-  const float cut = std::max(0.0f, std::min({rect.width() / 2.0f, BUTTON_CHAMFER, rect.height() / 2.0f}));
-  const std::vector<ImVec2> pts = hud::chamfer(rect, cut);
+  const std::vector<ImVec2> pts = hud::chamfer(rect, BUTTON_CHAMFER);
   p.add(hud::gradient_poly(pts, BUTTON_TOP, BUTTON_BOTTOM, false));
   p.add(tk::closed_line(pts, {theme::HAIRLINE, border_toward(blue, BORDER_ACCENT + BORDER_ACCENT_HOVER * h)}));
 }
@@ -453,8 +452,7 @@ void legend(tk::Ui& ui, const MapFrame& f) {
 
 std::vector<tk::Shape> strip_shapes(const Rect& r, Color32 accent) {
   const float x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
-  const float c = std::max(0.0f, std::min({r.height() / 2.0f, r.width() / 2.0f, STRIP_CUT}));
-  const std::vector<ImVec2> pts = {{x0 + c, y0}, {x1, y0}, {x1, y1 - c}, {x1 - c, y1}, {x0, y1}, {x0, y0 + c}};
+  const std::vector<ImVec2> pts = hud::chamfer(r, STRIP_CUT);
   std::vector<tk::Shape> out;
   out.reserve(4);  // shadow, body, outline, bracket
   out.push_back(tk::RectShape{Rect::from_xyxy(x0, y0 + SHADOW_DROP, x1, y1 + SHADOW_DROP),

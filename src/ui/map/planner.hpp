@@ -11,15 +11,8 @@
 
 #include "ui/map/action.hpp"
 #include "ui/map/map.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-}
 
 namespace ui::map {
 

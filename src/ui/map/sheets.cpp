@@ -110,17 +110,11 @@ void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   ui.add_space(8.0f);
   const uint64_t origin = r->origin, dest = r->dest;
   ui.horizontal([&](tk::Ui& row) {
-    hud::GameButton prices;
-    prices.label = "Prices & demand";
-    prices.active = true;
-    prices.style = hud::STYLE_PRIMARY;
-    prices.icon = Icon::Routes;
+    const hud::GameButton prices{
+        .label = "Prices & demand", .active = true, .style = hud::STYLE_PRIMARY, .icon = Icon::Routes};
     if (prices.show(row).clicked) state.map.actions.push_back(ViewRoute{id});
-    hud::GameButton show;
-    show.label = "Show on map";
-    show.small = true;
-    show.style = hud::STYLE_SECONDARY;
-    show.icon = Icon::WorldMap;
+    const hud::GameButton show{
+        .label = "Show on map", .small = true, .style = hud::STYLE_SECONDARY, .icon = Icon::WorldMap};
     if (show.show(row).clicked) state.map.actions.push_back(FlyTo{{origin, dest}});
   });
 }
@@ -144,11 +138,7 @@ void aircraft_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   // A departure is queued for the map, which books it after its frame.
   if (const auto go = depart::depart_row(ui, game, state, id)) state.map.actions.push_back(Depart{go->aircraft_id, go->route_id});
   ui.add_space(4.0f);
-  hud::GameButton open;
-  open.label = "Open in Fleet";
-  open.small = true;
-  open.style = hud::STYLE_SECONDARY;
-  open.icon = Icon::Fleet;
+  const hud::GameButton open{.label = "Open in Fleet", .small = true, .style = hud::STYLE_SECONDARY, .icon = Icon::Fleet};
   if (open.show(ui).clicked) state.map.actions.push_back(OpenAircraft{id});
 }
 

@@ -42,14 +42,7 @@ PointD project(double lat, double lon) {
 
 void Track::push(PointD p) {
   points.push_back(p);
-  if (!std::isnan(p.x)) {
-    min.x = std::min(min.x, p.x);
-    max.x = std::max(max.x, p.x);
-  }
-  if (!std::isnan(p.y)) {
-    min.y = std::min(min.y, p.y);
-    max.y = std::max(max.y, p.y);
-  }
+  widen_box(min, max, p);
 }
 
 Track great_circle_span(const data::airports::AirportInfo& a, const data::airports::AirportInfo& b, double t0,

@@ -4,7 +4,9 @@
 // Pure functions; nothing here keeps state.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -55,6 +57,20 @@ PointD project(double lat, double lon);
 
 inline constexpr double NO_MIN = std::numeric_limits<double>::max();
 inline constexpr double NO_MAX = std::numeric_limits<double>::lowest();
+
+// Widens the box min..max to take in p, each axis apart: a NaN coordinate
+// leaves its axis as it was. For points in doubles (PointD) or floats (ImVec2).
+template <typename Point>
+void widen_box(Point& min, Point& max, Point p) {
+  if (!std::isnan(p.x)) {
+    min.x = std::min(min.x, p.x);
+    max.x = std::max(max.x, p.x);
+  }
+  if (!std::isnan(p.y)) {
+    min.y = std::min(min.y, p.y);
+    max.y = std::max(max.y, p.y);
+  }
+}
 
 // A polyline in world units with its box (x may leave 0..1 across the date line).
 struct Track {

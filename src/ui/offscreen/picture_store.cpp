@@ -1,6 +1,5 @@
 #include "ui/offscreen/picture_store.hpp"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +9,8 @@ TextureStore texture_map_store(app_icon::TextureMap& map) {
   TextureStore store;
   app_icon::TextureMap* m = &map;
   store.load = [m](const std::string&, uint32_t w, uint32_t h, std::vector<uint8_t> rgba) {
-    const ImTextureID id = next_texture_id();
-    const std::vector<TextureUpdate> updates{
-        TextureUpdate{id, ImageDelta{ColorImage::from_rgba(w, h, rgba), std::nullopt}}};
-    app_icon::apply_updates(*m, updates);
+    const auto [id, update] = picture_texture(w, h, rgba);
+    app_icon::apply_updates(*m, {&update, 1});
     return id;
   };
   store.release = [m](ImTextureID id) { m->erase(id); };

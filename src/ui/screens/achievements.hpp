@@ -20,22 +20,10 @@
 #include "engine/progression.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/screens/achievements_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/shape.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-struct Painter;
-}  // namespace tk
-
-}  // namespace ui
 
 namespace ui::achievements {
 

@@ -22,21 +22,9 @@
 
 #include "engine/records.hpp"
 #include "ui/screens/airports_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-struct Painter;
-struct Response;
-}  // namespace tk
-}  // namespace ui
 
 namespace ui::airports {
 

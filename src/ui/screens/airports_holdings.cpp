@@ -308,14 +308,7 @@ void gates_panel(tk::Ui& ui, const HoldingFigures& f) {
 }
 
 hud::GameButton small_button(std::string_view label, uint8_t style, Icon icon, float min_width, bool enabled) {
-  hud::GameButton b;
-  b.label = label;
-  b.small = true;
-  b.style = style;
-  b.icon = icon;
-  b.min_width = min_width;
-  b.enabled = enabled;
-  return b;
+  return {.label = label, .min_width = min_width, .small = true, .enabled = enabled, .style = style, .icon = icon};
 }
 
 void handled_row(tk::Ui& ui, const HoldingFigures& f, uint64_t airport) {

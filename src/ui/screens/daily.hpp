@@ -15,18 +15,8 @@
 
 #include "engine/daily.hpp"
 #include "engine/records.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-}  // namespace ui
 
 namespace ui::daily {
 

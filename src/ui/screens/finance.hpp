@@ -21,18 +21,8 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/finance_board.hpp"
 #include "ui/screens/finance_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/id.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-}  // namespace ui
 
 namespace ui::finance {
 

@@ -26,15 +26,9 @@
 #include "engine/records.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/fleet_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/painter.hpp"
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-}  // namespace ui
 
 namespace ui::fleet {
 

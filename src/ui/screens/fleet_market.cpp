@@ -45,6 +45,7 @@ const tk::Id GRID_ID = tk::Id::make("mk_grid");
 constexpr float EMPTY_SPACE = 40.0f;  // over the empty grid's icon
 constexpr float EMPTY_ICON = 34.0f;
 
+constexpr float FILTER_COMBO_WIDTH = 150.0f;
 constexpr std::array<std::string_view, 8> MAKER_OPTIONS = {
     "All makers", "Airbus", "Boeing", "Embraer", "ATR", "De Havilland Canada", "Bombardier", "Beechcraft"};
 constexpr std::array<std::string_view, 7> CATEGORY_OPTIONS = {
@@ -143,27 +144,27 @@ int64_t lease_deposit_of(int64_t price) { return engine::fleet::lease_deposit(da
 
 // ---- drawing -------------------------------------------------------------------
 
+namespace {
+
+// A filter's combo box: the first option ("All makers") is no filter, the
+// others stand for `values` in order. A pick is written back to `filter`.
+template <typename T, std::size_t N>
+void filter_combo(tk::Ui& row, std::string_view id, const std::array<std::string_view, N>& options,
+                  const std::array<T, N - 1>& values, std::optional<T>& filter) {
+  std::size_t pick = filter ? std::size_t(*filter) + 1 : 0;
+  if (hud::combo_box(row, id, FILTER_COMBO_WIDTH, options[std::min(pick, N - 1)], options, pick).changed)
+    filter = pick == 0 || pick >= N ? std::nullopt : std::optional(values[pick - 1]);
+}
+
+}  // namespace
+
 void filter_bar(tk::Ui& ui, const GameState& game, FleetUi& fleet) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {10.0f, 6.0f};
     hud::text_field(row, fleet.market_search, "Search model or maker", 220.0f, 14.0f, SEARCH_LIMIT);
 
-    std::size_t maker = fleet.market_maker ? std::size_t(*fleet.market_maker) + 1 : 0;
-    if (hud::combo_box(row, "mk_man", 150.0f, MAKER_OPTIONS[std::min(maker, MAKER_OPTIONS.size() - 1)],
-                       MAKER_OPTIONS, maker)
-            .changed) {
-      fleet.market_maker = maker == 0 || maker >= MAKER_OPTIONS.size()
-                               ? std::nullopt
-                               : std::optional(data::aircraft::MANUFACTURERS[maker - 1]);
-    }
-    std::size_t category = fleet.market_category ? std::size_t(*fleet.market_category) + 1 : 0;
-    if (hud::combo_box(row, "mk_cat", 150.0f, CATEGORY_OPTIONS[std::min(category, CATEGORY_OPTIONS.size() - 1)],
-                       CATEGORY_OPTIONS, category)
-            .changed) {
-      fleet.market_category = category == 0 || category >= CATEGORY_OPTIONS.size()
-                                  ? std::nullopt
-                                  : std::optional(data::aircraft::CATEGORIES[category - 1]);
-    }
+    filter_combo(row, "mk_man", MAKER_OPTIONS, data::aircraft::MANUFACTURERS, fleet.market_maker);
+    filter_combo(row, "mk_cat", CATEGORY_OPTIONS, data::aircraft::CATEGORIES, fleet.market_category);
 
     // The caption and its switch wrap together.
     constexpr std::string_view AFFORDABLE = "Affordable only";

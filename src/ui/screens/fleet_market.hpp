@@ -15,20 +15,11 @@
 #include "data/aircraft.hpp"
 #include "engine/cabin.hpp"
 #include "ui/air3d/livery.hpp"
-
-namespace engine::state {
-struct GameState;
-}
+#include "ui/shell/ui_state_fwd.hpp"
 
 namespace ui {
-struct UiState;
 struct FleetUi;
-namespace tk {
-struct Ui;
-struct Context;
-struct Response;
-}  // namespace tk
-}  // namespace ui
+}
 
 namespace ui::fleet {
 struct Act;

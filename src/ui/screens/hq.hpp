@@ -27,21 +27,9 @@
 #include "ui/kit/icons.hpp"
 #include "ui/screens/hq_ui.hpp"
 #include "ui/shell/screen.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-
-struct UiState;
-namespace tk {
-struct Ui;
-}
-
-}  // namespace ui
 
 namespace ui::hq {
 

@@ -234,20 +234,12 @@ void chart_hover_line(const tk::Painter& painter, const Plot& p, float x) {
   painter.line_segment({x, p.top}, {x, p.bottom}, {1.0f, CHART_HOVER_INK});
 }
 
-// The chart's rectangle, its clipped painter and its response; none when
-// the rectangle is off screen.
+// The chart's rectangle, its clipped painter and its response.
 struct ChartFrame {
   tk::Response response;
   tk::Painter painter;
   Plot plot;
 };
-std::optional<ChartFrame> chart_frame(tk::Ui& ui, float height, std::span<const LegendItem> items) {
-  const auto [rect, response] = ui.allocate_exact_size({ui.available_width(), height}, tk::Sense::hover());
-  if (!ui.is_rect_visible(rect)) return std::nullopt;
-  ChartFrame f{response, ui.painter.with_clip_rect(rect.expand(CHART_CLIP_GROW)), plot_area(rect)};
-  legend(f.painter, rect.min.y, rect.max.x, items);
-  return f;
-}
 
 // The day under the pointer while the chart is hovered, by the chart's own
 // rule of which day a position picks.
@@ -278,6 +270,24 @@ void chart_report(tk::Ui& ui, const ChartFrame& f, std::string_view name, std::s
 void chart_collecting(const tk::Painter& painter, const tk::Rect& rect) {
   painter.text(rect.center(), tk::Align2::center_center(), COLLECTING,
                {CHART_COLLECTING_SIZE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+}
+
+// The chart's frame with its legend and grid, ready for the series of `days`
+// days; none when the frame is off screen, or when fewer than two days are
+// known (the frame then says so and reports no day).
+std::optional<ChartFrame> chart_begin(tk::Ui& ui, float height, std::span<const LegendItem> items,
+                                      std::string_view name, std::size_t days) {
+  const auto [rect, response] = ui.allocate_exact_size({ui.available_width(), height}, tk::Sense::hover());
+  if (!ui.is_rect_visible(rect)) return std::nullopt;
+  ChartFrame f{response, ui.painter.with_clip_rect(rect.expand(CHART_CLIP_GROW)), plot_area(rect)};
+  legend(f.painter, rect.min.y, rect.max.x, items);
+  if (days < 2) {
+    chart_collecting(f.painter, f.response.rect);
+    chart_report(ui, f, name, 0, false, {});
+    return std::nullopt;
+  }
+  chart_grid(f.painter, f.plot);
+  return f;
 }
 
 }  // namespace
@@ -320,16 +330,11 @@ void two_line_chart(tk::Ui& ui, float height, std::span<const uint32_t> days, st
                     bool dashed_today) {
   constexpr std::string_view name = TWO_LINE_CHART;
   const std::vector<LegendItem> items = legend_items(lines);
-  const std::optional<ChartFrame> f = chart_frame(ui, height, items);
+  const std::optional<ChartFrame> f = chart_begin(ui, height, items, name, days.size());
   if (!f) return;
   const std::size_t n = days.size();
-  if (n < 2) {
-    chart_collecting(f->painter, f->response.rect);
-    return chart_report(ui, *f, name, 0, false, {});
-  }
   const Plot& p = f->plot;
   const double top = line_axis_top(lines);
-  chart_grid(f->painter, p);
   std::vector<ImVec2> first_points;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     std::vector<ImVec2> pts;
@@ -369,16 +374,11 @@ void price_profit_chart(tk::Ui& ui, float height, std::span<const uint32_t> days
   constexpr std::string_view name = PRICE_PROFIT_CHART;
   const std::array<LegendItem, 2> items = {
       {{"Share price", CHART_SHARE_PRICE}, {"Daily profit", theme::POSITIVE_GREEN}}};
-  const std::optional<ChartFrame> f = chart_frame(ui, height, items);
+  const std::optional<ChartFrame> f = chart_begin(ui, height, items, name, days.size());
   if (!f) return;
   const std::size_t n = days.size();
-  if (n < 2) {
-    chart_collecting(f->painter, f->response.rect);
-    return chart_report(ui, *f, name, 0, false, {});
-  }
   const Plot& p = f->plot;
   const Axis profit = profit_axis(profits);
-  chart_grid(f->painter, p);
   for (std::size_t j = 0; j < profits.size() && j < n; ++j) {
     const Color32 c = profits[j] >= 0.0 ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED;
     const tk::Rect bar = bar_rect(p, profit, j, n, profits[j]);

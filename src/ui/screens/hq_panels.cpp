@@ -197,15 +197,18 @@ void card_head(tk::Ui& ui, Icon icon, Color32 colour, const std::string& title, 
   });
 }
 
+// A card of the events and notifications lists: it only shows, yet lights up
+// under the pointer.
+template <typename Src>
+hud::HudCard list_card(const Src& id_source, Color32 accent, float margin_y) {
+  return {.margin = {10.0f, margin_y}, .id = tk::Id::from(id_source), .accent = accent, .clickable = false,
+          .hover_highlight = true};
+}
+
 void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
   const Color32 colour = event_colour(e.kind);
   const EventTiming timing = event_timing(e, now);
-  hud::HudCard card = hud::HudCard::make(std::pair<std::string_view, uint32_t>("hq_event", e.id));
-  card.accent = colour;
-  card.margin = {10.0f, 6.0f};
-  card.clickable = false;
-  card.hover_highlight = true;
-  card.show(ui, [&](tk::Ui& inner) {
+  list_card(std::pair<std::string_view, uint32_t>("hq_event", e.id), colour, 6.0f).show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 3.0f;
     card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
       right.label(hud::semibold_text(engine::fmt_time_left(timing.remaining), EVENT_TIME, colour));
@@ -217,12 +220,7 @@ void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
 
 void note_card(tk::Ui& ui, const engine::state::Notification& n, uint64_t now, bool compact) {
   const Color32 colour = note_colour(n.level);
-  hud::HudCard card = hud::HudCard::make(std::pair<std::string_view, uint32_t>("hq_note", n.id));
-  card.accent = colour;
-  card.margin = {10.0f, 5.0f};
-  card.clickable = false;
-  card.hover_highlight = true;
-  card.show(ui, [&](tk::Ui& inner) {
+  list_card(std::pair<std::string_view, uint32_t>("hq_note", n.id), colour, 5.0f).show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 1.0f;
     card_head(inner, note_icon(n.level), colour, n.title, NOTE_TITLE, n.read ? theme::TEXT_MUTED : theme::TEXT_PRIMARY,
               [&](tk::Ui& right) {
@@ -336,11 +334,7 @@ void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, floa
       const std::size_t n = std::min(NOTES_SHOWN, game.notifications.size());
       for (std::size_t i = 0; i < n; ++i) note_card(list, game.notifications[i], game.minute, compact);
       list.add_space(2.0f);
-      hud::GameButton all;
-      all.label = "All notifications";
-      all.small = true;
-      all.style = hud::STYLE_BLUE;
-      all.icon = Icon::Bell;
+      const hud::GameButton all{.label = "All notifications", .small = true, .style = hud::STYLE_BLUE, .icon = Icon::Bell};
       if (all.show(list).clicked) open_all = true;
     });
   });

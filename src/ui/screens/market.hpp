@@ -23,19 +23,8 @@
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/screens/market_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-
-}  // namespace ui
 
 namespace ui::market {
 

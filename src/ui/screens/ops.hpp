@@ -22,19 +22,8 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/ops_planner.hpp"
 #include "ui/screens/ops_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-struct Painter;
-}
-}  // namespace ui
 
 namespace ui::ops {
 

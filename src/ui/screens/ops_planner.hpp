@@ -19,16 +19,9 @@
 
 #include "engine/state.hpp"
 #include "ui/screens/ops_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-struct Painter;
-}  // namespace tk
-}  // namespace ui
 
 namespace ui::ops::planner {
 

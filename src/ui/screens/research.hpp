@@ -17,20 +17,9 @@
 
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-struct Painter;
-}  // namespace tk
-}  // namespace ui
 
 namespace ui::research {
 

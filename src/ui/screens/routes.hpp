@@ -20,19 +20,8 @@
 #include "engine/format.hpp"
 #include "engine/records.hpp"
 #include "ui/screens/routes_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-
-}  // namespace ui
 
 namespace ui::routes {
 

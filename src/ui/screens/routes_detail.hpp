@@ -22,6 +22,7 @@
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/screens/routes.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -56,10 +57,6 @@ tk::Response pricing_slider(tk::Ui& ui, std::pair<std::string_view, uint32_t> id
                             double minimum, double maximum, std::span<const Marker> markers, float width);
 
 }  // namespace ui::routes::art
-
-namespace ui {
-struct UiState;
-}
 
 namespace ui::routes {
 

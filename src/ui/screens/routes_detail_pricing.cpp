@@ -440,11 +440,7 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
     const bool dirty = prices_differ(working, stored);
     body.add_space(6.0f);
     auto apply = [&](tk::Ui& row) {
-      hud::GameButton b;
-      b.label = "Apply prices";
-      b.style = hud::STYLE_PRIMARY;
-      b.icon = Icon::Check;
-      b.enabled = dirty;
+      const hud::GameButton b{.label = "Apply prices", .enabled = dirty, .style = hud::STYLE_PRIMARY, .icon = Icon::Check};
       if (b.show(row).clicked) action = PricingAction::Apply;
     };
     auto recommended = [&](tk::Ui& row) {
@@ -452,11 +448,7 @@ PricingAction pricing_panel(tk::Ui& ui, const Prices& frame_edit, const PriceGui
         action = PricingAction::Recommended;
     };
     auto reset = [&](tk::Ui& row) {
-      hud::GameButton b;
-      b.label = "Reset";
-      b.style = hud::STYLE_SECONDARY;
-      b.icon = Icon::Refresh;
-      b.enabled = dirty;
+      const hud::GameButton b{.label = "Reset", .enabled = dirty, .style = hud::STYLE_SECONDARY, .icon = Icon::Refresh};
       if (b.show(row).clicked) action = PricingAction::Reset;
     };
     auto unsaved = [&](tk::Ui& row) {

@@ -17,14 +17,8 @@
 
 #include "engine/state.hpp"
 #include "ui/screens/routes.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-}  // namespace ui
 
 namespace ui::routes::plan {
 

@@ -29,20 +29,9 @@
 #include "engine/save_list.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/screens/settings_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Context;
-struct Ui;
-}  // namespace tk
-}  // namespace ui
 
 namespace ui::settings {
 

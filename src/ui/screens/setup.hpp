@@ -26,23 +26,15 @@
 #include "ui/air3d/livery.hpp"
 #include "ui/kit/crest.hpp"
 #include "ui/screens/setup_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/shape.hpp"
 
-namespace ui {
-struct UiState;
-namespace setup {
+namespace ui::setup {
 class SaveListing;
 }
-namespace tk {
-struct Ui;
-struct Painter;
-struct Response;
-}  // namespace tk
-
-}  // namespace ui
 
 namespace ui::setup {
 

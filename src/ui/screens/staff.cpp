@@ -442,13 +442,7 @@ void training_cell(tk::Ui& ui, const CardFrame& f) {
 }
 
 hud::GameButton action_button(std::string_view label, uint8_t style, Icon icon, bool enabled) {
-  hud::GameButton b;
-  b.label = label;
-  b.small = true;
-  b.style = style;
-  b.icon = icon;
-  b.enabled = enabled;
-  return b;
+  return {.label = label, .small = true, .enabled = enabled, .style = style, .icon = icon};
 }
 
 constexpr std::array<std::string_view, HIRE_COUNTS.size()> HIRE_LABELS = {"Hire x1", "Hire x5", "Hire x10"};

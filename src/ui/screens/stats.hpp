@@ -19,20 +19,9 @@
 #include "engine/records.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/screens/stats_ui.hpp"
+#include "ui/shell/ui_state_fwd.hpp"
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
-
-namespace engine::state {
-struct GameState;
-}
-
-namespace ui {
-struct UiState;
-namespace tk {
-struct Ui;
-}
-
-}  // namespace ui
 
 namespace ui::stats {
 

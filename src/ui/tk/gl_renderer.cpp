@@ -160,6 +160,17 @@ void retire(GlRenderer& r, uint32_t name) {
   if (name != 0) r.retired.push_back({name, r.frame_nr});
 }
 
+// Puts the fresh texture under the id, in place of any there: that one is
+// retired, as a frame still in flight may read it.
+auto install(GlRenderer& r, ImTextureID id, const GlTexture& t) {
+  const auto [it, fresh] = r.textures.try_emplace(id, t);
+  if (!fresh) {
+    retire(r, it->second.name);
+    it->second = t;
+  }
+  return it;
+}
+
 // Deletes what no frame in flight can read any more.
 void sweep(GlRenderer& r) {
   std::vector<GLuint> doomed;
@@ -387,12 +398,7 @@ void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint
   t.version = atlas.version;
   t.name = new_texture(t.width, t.height, data, grey);
   t.generation = ++r.generations;
-  if (it != r.textures.end()) {
-    retire(r, it->second.name);
-    it->second = t;
-  } else {
-    r.textures.emplace(atlas.id, t);
-  }
+  install(r, atlas.id, t);
 }
 
 void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
@@ -415,12 +421,7 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
       t.height = h;
       t.name = new_texture(w, h, texels.data());
       t.generation = ++r.generations;
-      if (it != r.textures.end()) {
-        retire(r, it->second.name);
-        it->second = t;
-      } else {
-        r.textures.emplace(u.id, t);
-      }
+      install(r, u.id, t);
       continue;
     }
     if (it == r.textures.end() || it->second.freed) continue;
@@ -472,12 +473,7 @@ bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale
     // driver's work.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (it != r.textures.end()) {
-      retire(r, it->second.name);
-      it->second = t;
-    } else {
-      it = r.textures.emplace(id, t).first;
-    }
+    it = install(r, id, t);
   }
   it->second.generation = ++r.generations;
   it->second.bottom_up = true;

@@ -66,6 +66,14 @@ PanelOpen panel_begin_clipped(Context& ctx, Id id, const Rect& rect, const Rect&
 Rect content_rect(Side side, const Rect& strip, float full);
 void panel_end(Context& ctx, PanelOpen& open);
 
+// Ends the panel as it goes out of scope: after the contents have made the
+// result the panel functions below hand back.
+struct PanelEnder {
+  Context& ctx;
+  PanelOpen& open;
+  ~PanelEnder() { panel_end(ctx, open); }
+};
+
 // A panel docked at one side; runs add_contents(Ui&) and returns its result.
 // A panel of size 0 or less takes nothing and draws nothing (add_contents is
 // not called; the result is value-initialised).
@@ -78,11 +86,7 @@ decltype(auto) docked(Context& ctx, const PanelSpec& spec, F&& add_contents) {
   }
   const Rect r = take(ctx, spec.side, spec.size);
   PanelOpen open = panel_begin(ctx, spec.id, r, spec.frame, false);
-  struct Ender {
-    Context& c;
-    PanelOpen& o;
-    ~Ender() { panel_end(c, o); }
-  } ender{ctx, open};
+  const PanelEnder ender{ctx, open};
   return std::forward<F>(add_contents)(open.ui);
 }
 
@@ -96,11 +100,7 @@ void animated(Context& ctx, const PanelSpec& spec, bool open, float duration, F&
   if (!(shown >= 1.0f)) return;
   const Rect r = take(ctx, spec.side, shown);
   PanelOpen o = panel_begin_clipped(ctx, spec.id, r, content_rect(spec.side, r, full), spec.frame, false);
-  struct Ender {
-    Context& c;
-    PanelOpen& o;
-    ~Ender() { panel_end(c, o); }
-  } ender{ctx, o};
+  const PanelEnder ender{ctx, o};
   std::forward<F>(add_contents)(o.ui);
 }
 
@@ -109,11 +109,7 @@ template <typename F>
 decltype(auto) central(Context& ctx, Id id, const PanelFrame& frame, F&& add_contents) {
   const Rect r = available(ctx);
   PanelOpen open = panel_begin(ctx, id, r, frame, true);
-  struct Ender {
-    Context& c;
-    PanelOpen& o;
-    ~Ender() { panel_end(c, o); }
-  } ender{ctx, open};
+  const PanelEnder ender{ctx, open};
   return std::forward<F>(add_contents)(open.ui);
 }
 

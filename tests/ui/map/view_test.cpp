@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/airports.hpp"
+#include "ui/map/land.hpp"
 
 namespace map = ui::map;
 using map::PointD;
@@ -85,6 +86,45 @@ TEST(MapView, YLimitsAreTheMercatorOf82Degrees) {
   EXPECT_NEAR(map::project(82.0, 0.0).y, top, 1e-12);
   EXPECT_NEAR(map::project(-82.0, 0.0).y, bottom, 1e-12);
   EXPECT_DOUBLE_EQ(map::project(89.0, 0.0).y, top);
+}
+
+// A track's box and the land's boxes grow by the same rule: each axis apart,
+// a NaN coordinate (a point cut by the date line) leaving its axis alone.
+TEST(MapView, BoxesWidenAxisByAxisPastNaN) {
+  const double nan = std::nan("");
+  struct Case {
+    std::vector<PointD> points;
+    PointD min, max;
+  };
+  const Case cases[] = {
+      {{{0.2, 0.3}}, {0.2, 0.3}, {0.2, 0.3}},
+      {{{0.2, 0.3}, {0.6, 0.1}}, {0.2, 0.1}, {0.6, 0.3}},
+      {{{0.2, 0.3}, {nan, 0.9}}, {0.2, 0.3}, {0.2, 0.9}},
+      {{{0.2, 0.3}, {0.9, nan}}, {0.2, 0.3}, {0.9, 0.3}},
+      {{{nan, nan}, {0.4, 0.5}}, {0.4, 0.5}, {0.4, 0.5}},
+  };
+  for (const Case& c : cases) {
+    map::Track t;
+    map::Box box;
+    for (const PointD p : c.points) {
+      t.push(p);
+      box.add(ImVec2(float(p.x), float(p.y)));
+    }
+    EXPECT_EQ(t.points.size(), c.points.size());
+    EXPECT_DOUBLE_EQ(t.min.x, c.min.x);
+    EXPECT_DOUBLE_EQ(t.min.y, c.min.y);
+    EXPECT_DOUBLE_EQ(t.max.x, c.max.x);
+    EXPECT_DOUBLE_EQ(t.max.y, c.max.y);
+    EXPECT_FLOAT_EQ(box.min.x, float(c.min.x));
+    EXPECT_FLOAT_EQ(box.min.y, float(c.min.y));
+    EXPECT_FLOAT_EQ(box.max.x, float(c.max.x));
+    EXPECT_FLOAT_EQ(box.max.y, float(c.max.y));
+  }
+  // Nothing but NaN leaves the box empty (min above max).
+  map::Track empty;
+  empty.push({nan, nan});
+  EXPECT_GT(empty.min.x, empty.max.x);
+  EXPECT_GT(empty.min.y, empty.max.y);
 }
 
 TEST(MapView, GreatCircleCrossesTheDateLineContinuously) {
