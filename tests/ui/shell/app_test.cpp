@@ -21,6 +21,7 @@
 #include "ui/shell/backdrop.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/shell/dock.hpp"
+#include "ui/shell/panel.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
@@ -498,6 +499,48 @@ TEST(AppShell, NoBackdropUnderTheSidePanel) {
     ASSERT_FALSE(clips.empty()) << int(screen) << ": the backdrop still shows above the map";
     for (const tk::Rect& c : clips)
       EXPECT_FALSE(c.intersect(side).is_positive()) << int(screen) << ": drawn under the side panel";
+  }
+}
+
+// In the compact layout a screen's panel lies opaque over the map: what the
+// lists under it would draw inside it is cut away (tk::cover), and the map
+// is still drawn around it.
+TEST(AppShell, NothingDrawnUnderTheCompactPanel) {
+  for (const Screen screen : {Screen::Fleet, Screen::Research}) {
+    Shell s;
+    s.width = 1099.0f;
+    s.height = 900.0f;
+    s.app.game = engine::setup::demo_game();
+    s.app.game->paused = true;
+    s.app.ui.panel.current = PanelKind::screen(screen);
+    for (int i = 0; i < 3; ++i) s.frame();
+    tk::FrameInput in;
+    in.screen_rect = tk::Rect::from_xyxy(0, 0, s.width, s.height);
+    in.time = s.time;
+    tk::Viewport vp;
+    vp.inner_size = ImVec2(s.width, s.height);
+    const tk::FrameOutput out = tk::run_frame(*s.ctx, in, [&](tk::Context& c) { s.app.update(c, vp); });
+    ASSERT_TRUE(s.app.ui.compact);
+    ASSERT_NE(out.draw_data, nullptr);
+    const tk::Rect panel = ui::panel::compact_rect(s.app.ui.map.painted_rect);
+    const auto clip_of = [](const ImDrawCmd& cmd) {
+      return tk::Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
+    };
+    // The panel's list: the first clipped to the panel's rectangle.
+    int first = -1;
+    for (int n = 0; n < out.draw_data->CmdListsCount && first < 0; ++n)
+      for (const ImDrawCmd& cmd : out.draw_data->CmdLists[n]->CmdBuffer)
+        if (cmd.ElemCount > 0 && clip_of(cmd) == panel) first = n;
+    ASSERT_GT(first, 0) << int(screen) << ": the compact panel is drawn over other lists";
+    const tk::Rect inside = panel.shrink(8.0f);
+    std::size_t around = 0;
+    for (int n = 0; n < first; ++n)
+      for (const ImDrawCmd& cmd : out.draw_data->CmdLists[n]->CmdBuffer) {
+        if (cmd.ElemCount == 0 || cmd.UserCallback != nullptr) continue;
+        EXPECT_FALSE(clip_of(cmd).intersect(inside).is_positive()) << int(screen) << ": drawn under the panel";
+        ++around;
+      }
+    EXPECT_GT(around, 0u) << int(screen) << ": the map is drawn around the panel";
   }
 }
 
