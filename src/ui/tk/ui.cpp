@@ -7,6 +7,7 @@
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/tessellation.hpp"
+#include "ui/tk/word_wrap.hpp"
 
 namespace ui::tk {
 namespace {
@@ -112,9 +113,12 @@ Response& Response::on_hover_text(std::string_view text) {
   }
   if (!hovered || text.empty() || GImGui == nullptr || !GImGui->WithinFrameScope) return *this;
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  // Broken at spaces only, so a figure such as "16.0%" stays on one row.
+  const float width = ImGui::GetFontSize() * 24.0f - ImGui::GetCursorPosX();
+  const std::string rows = wrap_at_spaces(text, width, [](std::string_view piece) {
+    return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+  });
+  ImGui::TextUnformatted(rows.data(), rows.data() + rows.size());
   ImGui::EndTooltip();
   return *this;
 }
