@@ -63,6 +63,21 @@ void show_question(Driver& d) {
 // Whether the sale question is on screen.
 bool asks_sale(Driver& d, uint32_t id) { return d.sees_text("Sell " + reg(d, id) + " for R "); }
 
+// A flight of the aircraft that has ended, as the log keeps it: landed with
+// its figures, or cancelled without them.
+engine::state::Flight ended_flight(uint32_t id, std::string number, uint32_t aircraft, std::string_view from,
+                                   std::string_view to, bool cancelled = false) {
+  engine::state::Flight f;
+  f.id = id;
+  f.number = std::move(number);
+  f.aircraft_id = aircraft;
+  f.origin = airport(from);
+  f.dest = airport(to);
+  f.status = cancelled ? engine::state::FlightStatus::Cancelled : engine::state::FlightStatus::Landed;
+  if (!cancelled) f.financials = engine::state::FlightFinancials{};
+  return f;
+}
+
 // A demo game with one aircraft in each state.
 struct Hangar {
   GameState game = demo();
@@ -567,14 +582,7 @@ TEST(FleetScreen, LastFlightsPutEveryRouteInOneColumn) {
     } rows[] = {{"VN7", "JNB", "DUR", 12'000}, {"VN1042", "DUR", "JNB", -3'000}, {"VN88", "JNB", "CPT", 500}};
     uint32_t next = 90'000;
     for (const auto& r : rows) {
-      engine::state::Flight f;
-      f.id = next++;
-      f.number = r.number;
-      f.aircraft_id = id;
-      f.origin = airport(r.from);
-      f.dest = airport(r.to);
-      f.status = engine::state::FlightStatus::Landed;
-      f.financials = engine::state::FlightFinancials{};
+      engine::state::Flight f = ended_flight(next++, r.number, id, r.from, r.to);
       f.financials->profit = r.profit;
       g.flight_log.insert(g.flight_log.begin(), f);
     }
@@ -678,15 +686,8 @@ TEST(FleetScreen, HistoryAndScheduleRowsStandInDateOrderWithTheirDates) {
                     {"VN20", today - 2 * day + 600, false}};
     uint32_t next = 91'000;
     for (const auto& a : archived) {
-      engine::state::Flight f;
-      f.id = next++;
-      f.number = a.number;
-      f.aircraft_id = id;
-      f.origin = airport("JNB");
-      f.dest = airport("DUR");
+      engine::state::Flight f = ended_flight(next++, a.number, id, "JNB", "DUR", a.cancelled);
       f.sched_dep = a.dep;
-      f.status = a.cancelled ? engine::state::FlightStatus::Cancelled : engine::state::FlightStatus::Landed;
-      if (!a.cancelled) f.financials = engine::state::FlightFinancials{};
       g.flight_log.push_back(f);
     }
     Driver d = Driver::with_game(g, o);
