@@ -51,6 +51,7 @@ struct SaveCase {
   std::string name;
   std::function<void(nlohmann::ordered_json&)> edit_text;  // on the save's JSON
   std::function<void(GameState&)> edit_game;                // or on the game before it is saved
+  uint64_t play_days = 0;                                   // played after loading, before drawing
 };
 
 // The demo's first route with two recent days at one end of the range.
@@ -66,6 +67,14 @@ std::vector<SaveCase> save_cases() {
   // The engine's own table of values at the ends (its reals too: they reach
   // money through fares, estimates and valuations).
   for (absurd_saves::Case& c : absurd_saves::cases()) out.push_back({c.name, {}, std::move(c.apply)});
+  // Staff this experienced earn absurd daily profits within a few days of play.
+  for (const double experience : {absurd_saves::HUGE_REAL, -absurd_saves::HUGE_REAL})
+    out.push_back({fmt::format("staff experience {:g} played three days", experience),
+                   {},
+                   [=](GameState& g) {
+                     for (auto& group : g.staff.groups) group.experience = experience;
+                   },
+                   3});
   return out;
 }
 
@@ -165,10 +174,13 @@ TEST_P(AbsurdSaveScreens, EveryScreenDrawsIt) {
   for (const Options& size : SIZES) {
     SCOPED_TRACE(fmt::format("{}x{}", size.width, size.height));
     Driver d = Driver::with_game(load_case(c), size);
+    if (c.play_days > 0) d.advance_minutes(c.play_days * engine::state::MINUTES_PER_DAY);
     for (const View& v : views(d.game())) {
       SCOPED_TRACE(v.name);
       draw(d, v);
       ASSERT_TRUE(d.has_game());
+      EXPECT_EQ(d.ui().panel.current, v.panel);  // the view stayed up
+      d.png(fmt::format("{}_{}", size.width, v.name));
     }
   }
 }
