@@ -37,6 +37,13 @@ GameState game_at(const char* home) {
   return GameState::new_game(c);
 }
 
+// The new airline's first route, its history wiped.
+Route& first_route(GameState& g) {
+  Route& r = g.routes.front();
+  r.daily_profit.clear();
+  return r;
+}
+
 map::View world_view() {
   map::View v;
   v.rect = tk::Rect::from_xyxy(0, 0, 1000, 700);
@@ -122,12 +129,7 @@ TEST(MapScene, MarkersOnBothSidesOfTheDateLine) {
 
 TEST(MapScene, RouteClassFromSevenDayProfit) {
   GameState g = game_at("JNB");
-  Route added;
-  added.id = g.next_id++;
-  added.origin = row("JNB");
-  added.dest = row("CPT");
-  g.routes.push_back(added);
-  Route& r = g.routes.back();
+  Route& r = first_route(g);
   g.minute = 10 * 1440;
   EXPECT_FALSE(map::profit_7d(g, r));
   EXPECT_EQ(map::route_colour(std::nullopt), tk::Color32::from_rgb(59, 143, 232));
@@ -147,17 +149,13 @@ TEST(MapScene, SevenDayProfitHeldAtTheEnds) {
   constexpr int64_t TOP = std::numeric_limits<int64_t>::max();
   constexpr int64_t BOTTOM = std::numeric_limits<int64_t>::min();
   GameState g = game_at("JNB");
-  Route added;
-  added.id = g.next_id++;
-  added.origin = row("JNB");
-  added.dest = row("CPT");
-  g.routes.push_back(added);
+  const uint32_t id = first_route(g).id;
   g.minute = 3 * 1440;
   for (const int64_t end : {TOP, BOTTOM}) {
-    g.routes.back().daily_profit = {{1, end}, {2, end}};
+    g.route_by_id(id)->daily_profit = {{1, end}, {2, end}};
     MapUi m;
     const std::vector<map::RouteVis> routes = map::build_routes(g, m, world_view());
-    const auto it = std::find_if(routes.begin(), routes.end(), [&](const map::RouteVis& v) { return v.id == added.id; });
+    const auto it = std::find_if(routes.begin(), routes.end(), [&](const map::RouteVis& v) { return v.id == id; });
     ASSERT_NE(it, routes.end());
     EXPECT_EQ(it->profit_7d, end);
     EXPECT_EQ(it->colour, map::route_colour(end));
