@@ -12,6 +12,7 @@
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "engine/unlocks.hpp"
@@ -23,12 +24,6 @@ using progression::Achievement;
 using progression::Goal;
 
 namespace {
-
-uint64_t passengers(const Stats& s) {
-  uint64_t sum = 0;
-  for (uint64_t p : s.pax) sum = num::add_sat(sum, p);
-  return sum;
-}
 
 bool owns_category(const GameState& g, data::aircraft::Category a, data::aircraft::Category b) {
   return std::any_of(g.aircraft.begin(), g.aircraft.end(), [&](const Aircraft& ac) {
@@ -59,7 +54,7 @@ bool goal_met(const GameState& g, const Achievement& a) {
   const Stats& s = g.stats;
   switch (a.goal) {
     case Goal::Flights: return static_cast<double>(s.flights) >= a.target;
-    case Goal::Passengers: return static_cast<double>(passengers(s)) >= a.target;
+    case Goal::Passengers: return static_cast<double>(queries::passengers(s.pax)) >= a.target;
     case Goal::Fleet: return static_cast<double>(g.aircraft.size()) >= a.target;
     case Goal::Routes: return static_cast<double>(g.routes.size()) >= a.target;
     case Goal::ProfitDay: return s.best_day_profit > 0;
@@ -93,7 +88,7 @@ double goal_current(const GameState& g, const Achievement& a) {
   const Stats& s = g.stats;
   switch (a.goal) {
     case Goal::Flights: return static_cast<double>(s.flights);
-    case Goal::Passengers: return static_cast<double>(passengers(s));
+    case Goal::Passengers: return static_cast<double>(queries::passengers(s.pax));
     case Goal::Fleet: return static_cast<double>(g.aircraft.size());
     case Goal::Routes: return static_cast<double>(g.routes.size());
     case Goal::Cash: return static_cast<double>(std::max<int64_t>(g.cash, 0));

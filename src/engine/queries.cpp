@@ -49,6 +49,12 @@ std::string_view flight_status_label(state::FlightStatus status) {
   return i < FLIGHT_STATUS_LABELS.size() ? FLIGHT_STATUS_LABELS[i] : FLIGHT_STATUS_LABELS[0];
 }
 
+uint64_t passengers(const std::array<uint64_t, state::CLASS_COUNT>& pax) {
+  uint64_t sum = 0;
+  for (const uint64_t p : pax) sum = num::add_sat(sum, p);
+  return sum;
+}
+
 std::string_view airport_size_name(uint8_t size) {
   switch (size) {
     case 1: return "Regional Airport";
@@ -108,8 +114,7 @@ uint32_t GameState::route_flights_7d(uint32_t route_id) const {
 std::optional<double> GameState::route_load_factor(uint32_t route_id) const {
   const Route* r = route_by_id(route_id);
   if (!r) return std::nullopt;
-  const uint64_t pax = r->stats.pax[0] + r->stats.pax[1] + r->stats.pax[2];
-  return ratio(pax, r->stats.seats_flown);
+  return ratio(queries::passengers(r->stats.pax), r->stats.seats_flown);
 }
 
 std::optional<double> GameState::today_load_factor() const {

@@ -14,6 +14,9 @@
 //   cabin crew an aircraft needs                 flights::cabin_crew_needed
 //   a route, an aircraft, a flight by id         GameState::route_by_id, aircraft_by_id, flight_by_id
 //   a search text as matched                     text::search_query
+//   a route's last seven days (profit, flights)  GameState::route_profit_7d, route_flights_7d
+//   the three classes' passengers together       queries::passengers
+//   a period's revenue, costs, profit, cash flow PeriodReport::revenue … cash_flow
 #pragma once
 
 #include <array>
@@ -64,6 +67,10 @@ inline constexpr std::array<std::string_view, 7> FLIGHT_STATUS_LABELS = {
     "Scheduled", "Boarding", "Departed", "In flight", "Landed", "Delayed", "Cancelled"};
 // The label of a status; "Scheduled" for a byte that is no status.
 std::string_view flight_status_label(state::FlightStatus status);
+
+// The three classes' passengers together, held at the top of the range (a
+// hand-made save may hold any count in each).
+uint64_t passengers(const std::array<uint64_t, state::CLASS_COUNT>& pax);
 
 // The name of an airport size class: "Regional Airport", "Domestic Airport",
 // "Major Airport", "International Hub", and "Mega Hub" for any other class.

@@ -2,10 +2,12 @@
 // the reputation breakdown and the automatic maintenance threshold.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/queries.hpp"
@@ -59,6 +61,66 @@ TEST(RouteSevenDays, CountsTodayAndTheSixDaysBefore) {
       if (uint64_t{day} + 6 >= c.today) flights += static_cast<uint32_t>(std::abs(p));
     EXPECT_EQ(g.route_flights_7d(r.id), flights);
   }
+}
+
+// A hand-made save may hold any value on any day: the totals stay at the
+// end of the range they reach instead of wrapping to the other sign.
+TEST(RouteSevenDays, TotalsHoldAtTheEnds) {
+  constexpr int64_t TOP = std::numeric_limits<int64_t>::max();
+  constexpr int64_t BOTTOM = std::numeric_limits<int64_t>::min();
+  constexpr uint32_t U32_TOP = std::numeric_limits<uint32_t>::max();
+  struct Case {
+    std::string name;
+    std::vector<std::pair<uint32_t, int64_t>> profit;
+    std::vector<std::pair<uint32_t, uint32_t>> flights;
+    int64_t profit_sum;
+    uint32_t flights_sum;
+  };
+  const std::vector<Case> cases = {
+      {"two days at the top", {{1, TOP}, {2, TOP}}, {{1, U32_TOP}, {2, U32_TOP}}, TOP, U32_TOP},
+      {"two days at the bottom", {{1, BOTTOM}, {2, BOTTOM}}, {{1, 0}, {2, 0}}, BOTTOM, 0},
+      {"the top and a loss", {{1, TOP}, {2, -5}}, {{1, U32_TOP}, {2, 0}}, TOP - 5, U32_TOP},
+      {"past the top, then back", {{1, TOP}, {2, 10}, {3, -10}}, {{1, U32_TOP - 1}, {2, 1}}, TOP - 10, U32_TOP},
+      {"the ends together", {{1, TOP}, {2, BOTTOM}}, {}, -1, 0},
+      {"an old day at the top is out", {{0, TOP}, {3, TOP}, {4, 1}}, {{0, U32_TOP}, {4, 7}}, TOP, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState g = airline(0);
+    Route& r = add_route(g);
+    r.daily_profit = c.profit;
+    r.daily_flights = c.flights;
+    g.minute = uint64_t{7} * DAY + 60;  // day 7: days 1 to 7 count
+    EXPECT_EQ(g.route_profit_7d(r.id), c.profit_sum);
+    EXPECT_EQ(g.route_flights_7d(r.id), c.flights_sum);
+  }
+}
+
+TEST(Passengers, TheThreeClassesTogetherHoldAtTheTop) {
+  constexpr uint64_t TOP = std::numeric_limits<uint64_t>::max();
+  const struct {
+    std::array<uint64_t, 3> pax;
+    uint64_t sum;
+  } cases[] = {
+      {{0, 0, 0}, 0},
+      {{60, 10, 5}, 75},
+      {{TOP, 5, 0}, TOP},
+      {{TOP / 2 + 1, TOP / 2 + 1, 0}, TOP},  // would wrap to 0
+      {{TOP, TOP, TOP}, TOP},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::queries::passengers(c.pax), c.sum);
+}
+
+// The load factor reads the passengers the same way: a wrapped count would
+// show an empty route as full or a full one as empty.
+TEST(Rates, RouteLoadFactorOverHeldPassengers) {
+  constexpr uint64_t TOP = std::numeric_limits<uint64_t>::max();
+  GameState g = airline(0);
+  Route& r = add_route(g);
+  r.stats.pax = {TOP / 2 + 1, TOP / 2 + 1, 0};
+  r.stats.seats_flown = TOP;
+  ASSERT_TRUE(g.route_load_factor(r.id).has_value());
+  EXPECT_DOUBLE_EQ(*g.route_load_factor(r.id), 1.0);
 }
 
 TEST(RouteSevenDays, UnknownRouteIsZero) {

@@ -53,11 +53,9 @@ void airport_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, 
 
 // ---- the route and aircraft sheets ----
 
-// Sums over the days d with d + 6 >= today (today and the six before it).
-uint64_t flights_last_7_days(const engine::state::Route& route, uint32_t today);
-int64_t profit_last_7_days(const engine::state::Route& route, uint32_t today);
-// "75%" of the lifetime load factor, "No flights yet" before any seat flew.
-std::string load_factor_text(const engine::state::RouteStats& stats);
+// "75%" of the lifetime load factor, "No flights yet" before any seat flew
+// (none).
+std::string load_factor_text(std::optional<double> load_factor);
 // Registrations of the aircraft scheduled on the route, byte-sorted and
 // unique, missing aircraft skipped; "None" when there is none.
 std::string scheduled_registrations(const engine::state::GameState& game, uint32_t route_id);

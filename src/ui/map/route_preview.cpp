@@ -143,9 +143,8 @@ void chosen_aircraft(tk::Ui& ui, const GameState& game, const Aircraft& a, uint6
                                     double(est.cargo_kg) / 1000.0))
                .with_size(12.5f)
                .with_color(theme::TEXT_PRIMARY));
-  const auto& e = est.econ;
-  const double revenue = e.ticket[0] + e.ticket[1] + e.ticket[2] + e.ancillary + e.cargo;
-  const double cost = e.fuel + e.landing + e.airport + e.crew + e.maintenance + e.operations;
+  const double revenue = est.econ.revenue();
+  const double cost = est.econ.costs();
   ui.horizontal([&](tk::Ui& row) {
     const auto figure = [&](double v, Color32 c) {
       row.label(tk::RichText(engine::fmt_money_rounded(v)).with_size(13.0f).with_family(theme::semibold()).with_color(c));

@@ -89,13 +89,9 @@ void sort_markers(std::vector<Marker>& markers) {
   });
 }
 
-std::optional<int64_t> profit_7d(const engine::state::Route& route, uint64_t minute) {
+std::optional<int64_t> profit_7d(const engine::state::GameState& game, const engine::state::Route& route) {
   if (route.daily_profit.empty()) return std::nullopt;
-  const uint64_t today = minute / engine::time::MINUTES_PER_DAY;
-  int64_t sum = 0;
-  for (const auto& [day, profit] : route.daily_profit)
-    if (uint64_t(day) + 6 >= today) sum += profit;
-  return sum;
+  return game.route_profit_7d(route.id);
 }
 
 tk::Color32 route_colour(const std::optional<int64_t>& profit) {
@@ -147,7 +143,7 @@ std::vector<RouteVis> build_routes(const engine::state::GameState& game, MapUi& 
     RouteVis v;
     v.paths = cache != nullptr ? route_screen_paths(*cache, map, r.origin, r.dest, view)
                                : screen_paths(route_track(map, r.origin, r.dest), view, 20.0f);
-    v.profit_7d = profit_7d(r, game.minute);
+    v.profit_7d = profit_7d(game, r);
     v.origin = r.origin;
     v.dest = r.dest;
     v.id = r.id;

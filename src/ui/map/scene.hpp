@@ -110,8 +110,9 @@ std::vector<Marker> build_markers(const engine::state::GameState& game, const Ma
 // Stable by (kind, size class): bases and big airports come last, on top.
 void sort_markers(std::vector<Marker>& markers);
 
-// Sum of the route's daily profits of the last seven days; none before its first day.
-std::optional<int64_t> profit_7d(const engine::state::Route& route, uint64_t minute);
+// The route's profit of the last seven days (the engine's total, held at the
+// ends of the range); none before its first day.
+std::optional<int64_t> profit_7d(const engine::state::GameState& game, const engine::state::Route& route);
 tk::Color32 route_colour(const std::optional<int64_t>& profit);
 // The great circle of an airport pair, 64 segments, kept in the map's cache.
 const Track& route_track(MapUi& map, uint64_t origin, uint64_t dest);

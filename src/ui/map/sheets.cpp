@@ -8,7 +8,6 @@
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/maintenance.hpp"
-#include "engine/num.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -59,24 +58,9 @@ void kv_line(tk::Ui& ui, std::string_view key, const std::string& value) {
 
 // ---- pure pieces ----
 
-uint64_t flights_last_7_days(const engine::state::Route& route, uint32_t today) {
-  uint64_t sum = 0;
-  for (const auto& [day, count] : route.daily_flights)
-    if (uint64_t(day) + 6 >= today) sum += count;
-  return sum;
-}
-
-int64_t profit_last_7_days(const engine::state::Route& route, uint32_t today) {
-  int64_t sum = 0;
-  for (const auto& [day, profit] : route.daily_profit)
-    if (uint64_t(day) + 6 >= today) sum = engine::num::add_sat_i64(sum, profit);
-  return sum;
-}
-
-std::string load_factor_text(const engine::state::RouteStats& stats) {
-  if (stats.seats_flown == 0) return "No flights yet";
-  const double pax = double(stats.pax[0]) + double(stats.pax[1]) + double(stats.pax[2]);
-  return engine::fmt_share(pax / double(stats.seats_flown));
+std::string load_factor_text(std::optional<double> load_factor) {
+  if (!load_factor) return "No flights yet";
+  return engine::fmt_share(*load_factor);
 }
 
 std::string scheduled_registrations(const GameState& game, uint32_t route_id) {
@@ -97,15 +81,13 @@ std::string scheduled_registrations(const GameState& game, uint32_t route_id) {
 void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   const engine::state::Route* r = game.route_by_id(id);
   if (r == nullptr) return;
-  const uint32_t today = uint32_t(std::min<uint64_t>(game.minute / 1440, UINT32_MAX));
   ui.spacing.item_spacing.y = 6.0f;
   title(ui, engine::route_label(r->origin, r->dest),
         fmt::format("{} to {}", city_of(r->origin), city_of(r->dest)));
   widgets::kv_row(ui, "Distance", engine::fmt_km(r->distance_km));
-  widgets::kv_row(ui, "Flights, last 7 days",
-                  engine::fmt_int(engine::num::saturate<int64_t>(double(flights_last_7_days(*r, today)))));
-  widgets::kv_row(ui, "Profit, last 7 days", engine::fmt_money(profit_last_7_days(*r, today)));
-  widgets::kv_row(ui, "Load factor", load_factor_text(r->stats));
+  widgets::kv_row(ui, "Flights, last 7 days", engine::fmt_int(int64_t{game.route_flights_7d(id)}));
+  widgets::kv_row(ui, "Profit, last 7 days", engine::fmt_money(game.route_profit_7d(id)));
+  widgets::kv_row(ui, "Load factor", load_factor_text(game.route_load_factor(id)));
   kv_line(ui, "Scheduled aircraft", scheduled_registrations(game, id));
   ui.add_space(8.0f);
   const uint64_t origin = r->origin, dest = r->dest;

@@ -43,13 +43,6 @@ constexpr std::array<uint8_t, TX_CATEGORY_COUNT> CATEGORY_ICONS = {2, 36, 32, 7,
                                                                    40, 8, 2,  5,  36, 7, 2, 2, 2,  5, 38, 7, 7,
                                                                    22};
 
-// The sum of categories [first, last), held at the ends of the range.
-int64_t sum_of(const PeriodReport& r, std::size_t first, std::size_t last) {
-  int64_t s = 0;
-  for (std::size_t i = first; i < last; ++i) s = engine::num::add_sat_i64(s, r.cats[i]);
-  return s;
-}
-
 Color32 sign_colour(int64_t amount) { return amount < 0 ? theme::NEGATIVE_RED : theme::POSITIVE_GREEN; }
 
 // A group's heading, its non-zero categories, or "No activity".
@@ -75,18 +68,19 @@ std::vector<Row> statement_rows(const PeriodReport& r) {
   std::vector<Row> rows;
   rows.reserve(TX_CATEGORY_COUNT + 16);
   group_rows(rows, r, theme::POSITIVE_GREEN, "Revenue", REVENUE_FIRST, OPERATING_FIRST);
-  rows.push_back(Total{false, theme::POSITIVE_GREEN, sum_of(r, REVENUE_FIRST, OPERATING_FIRST), "Total revenue"});
+  rows.push_back(Total{false, theme::POSITIVE_GREEN, r.revenue(), "Total revenue"});
   group_rows(rows, r, theme::NEGATIVE_RED, "Operating expenses", OPERATING_FIRST, CAPITAL_FIRST);
-  rows.push_back(
-      Total{false, theme::NEGATIVE_RED, sum_of(r, OPERATING_FIRST, CAPITAL_FIRST), "Total operating expenses"});
-  const int64_t operating = sum_of(r, REVENUE_FIRST, CAPITAL_FIRST);
+  // The engine gives the costs as a positive figure; the statement shows them as they were posted.
+  rows.push_back(Total{false, theme::NEGATIVE_RED, engine::num::neg_sat_i64(r.operating_expenses()),
+                       "Total operating expenses"});
+  const int64_t operating = r.operating_profit();
   rows.push_back(Total{true, sign_colour(operating), operating, "Operating profit"});
   // Rewards are cash, but no flight earned them: a line of their own under
   // the operating result.
   group_rows(rows, r, group_colour(TxGroup::Rewards), "Rewards", REWARDS_FIRST, REWARDS_FIRST + 1);
   group_rows(rows, r, theme::ACCENT_BLUE, "Capital", CAPITAL_FIRST, FINANCING_FIRST);
   group_rows(rows, r, theme::GOLD, "Financing", FINANCING_FIRST, REWARDS_FIRST);
-  const int64_t net = sum_of(r, REVENUE_FIRST, TX_CATEGORY_COUNT);
+  const int64_t net = r.cash_flow();
   rows.push_back(Total{true, sign_colour(net), net, "Net cash flow"});
   return rows;
 }

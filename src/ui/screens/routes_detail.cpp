@@ -22,6 +22,7 @@
 #include "engine/demand.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -81,7 +82,7 @@ std::string grouped(uint64_t v) { return engine::fmt_int(engine::num::saturate<i
 
 std::vector<StatLine> stat_lines(const RouteStats& stats, std::optional<double> on_time_rate, double popularity) {
   std::vector<StatLine> lines;
-  const uint64_t pax = stats.pax[0] + stats.pax[1] + stats.pax[2];
+  const uint64_t pax = engine::queries::passengers(stats.pax);
   lines.push_back({"Flights flown", engine::fmt_int(int64_t{stats.flights})});
   lines.push_back({"Passengers", grouped(pax)});
   lines.push_back({"Y / J / F", fmt::format("{} / {} / {}", grouped(stats.pax[0]), grouped(stats.pax[1]),

@@ -258,9 +258,9 @@ double row_revenue(const FlightEconomics& econ, std::size_t index) {
 
 PerFlight per_flight(const FlightEconomics& econ) {
   PerFlight f;
-  f.revenue = econ.ticket[0] + econ.ticket[1] + econ.ticket[2] + econ.ancillary + econ.cargo;
-  f.cost = econ.fuel + econ.landing + econ.airport + econ.crew + econ.maintenance + econ.operations;
-  f.profit = f.revenue - f.cost;
+  f.revenue = econ.revenue();
+  f.cost = econ.costs();
+  f.profit = econ.profit();
   return f;
 }
 

@@ -139,9 +139,9 @@ GameState::RouteEstimate estimate(const GameState& game, uint64_t origin, uint64
 
 std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
   const auto& e = est.econ;
-  const double costs = e.fuel + e.landing + e.airport + e.crew + e.maintenance + e.operations;
-  const double revenue = e.ticket[0] + e.ticket[1] + e.ticket[2] + e.ancillary + e.cargo;
-  const double profit = revenue - costs;
+  const double costs = e.costs();
+  const double revenue = e.revenue();
+  const double profit = e.profit();
   return {
       {"Competitors", fmt::format("{}", est.competitors), theme::TEXT_PRIMARY},
       {"Landing fee", engine::fmt_money_rounded(e.landing), theme::TEXT_PRIMARY},

@@ -16,6 +16,7 @@
 
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -172,12 +173,6 @@ std::string best_day_text(double v) { return whole(v) > 0 ? money_text(v) : std:
 std::string percent_text(double v) { return engine::fmt_percent(v); }
 std::string tenths_text(double v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0); }
 
-uint64_t passengers(const std::array<uint64_t, engine::state::CLASS_COUNT>& pax) {
-  uint64_t t = 0;
-  for (const uint64_t p : pax) t = engine::num::add_sat(t, p);
-  return t;
-}
-
 std::string route_name(uint64_t origin, uint64_t dest) { return engine::route_label_hyphen(origin, dest); }
 
 // ---- figures ------------------------------------------------------------------------
@@ -185,7 +180,7 @@ std::string route_name(uint64_t origin, uint64_t dest) { return engine::route_la
 std::array<Kpi, 6> kpis(const engine::state::Stats& s) {
   return {{
       {"Flights", double(s.flights), Icon::Fleet, theme::ACCENT_BLUE, whole_text},
-      {"Passengers", double(passengers(s.pax)), Icon::Market, theme::ACCENT_ORANGE, whole_text},
+      {"Passengers", double(engine::queries::passengers(s.pax)), Icon::Market, theme::ACCENT_ORANGE, whole_text},
       {"Cargo (t)", double(s.cargo_kg) / 1000.0, Icon::Cargo, theme::GOLD, whole_text},
       {"Distance (km)", s.distance_km, Icon::WorldMap, theme::ACCENT_BLUE, whole_text},
       {"Lifetime revenue", double(s.revenue), Icon::Finance, theme::POSITIVE_GREEN, money_text},
@@ -288,7 +283,7 @@ Punctuality punctuality(const engine::state::Stats& s) {
 }
 
 std::array<ClassShare, 3> class_split(const engine::state::Stats& s) {
-  const uint64_t total = passengers(s.pax);
+  const uint64_t total = engine::queries::passengers(s.pax);
   // The record's own colours: first class in gold beside the two accents.
   constexpr std::array<tk::Color32, 3> colours = {theme::ACCENT_BLUE, theme::ACCENT_ORANGE, theme::GOLD};
   std::array<ClassShare, 3> out;

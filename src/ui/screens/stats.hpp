@@ -64,9 +64,6 @@ std::string percent_text(double v);
 // One decimal.
 std::string tenths_text(double v);
 
-// The three classes' passengers together (held at the top of the range).
-uint64_t passengers(const std::array<uint64_t, engine::state::CLASS_COUNT>& pax);
-
 // "JNB - CPT" of two airport rows.
 std::string route_name(uint64_t origin, uint64_t dest);
 

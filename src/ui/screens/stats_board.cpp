@@ -12,6 +12,7 @@
 #include "data/aircraft.hpp"
 #include "engine/format.hpp"
 #include "engine/num.hpp"
+#include "engine/queries.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -79,7 +80,7 @@ double sort_value(double v) { return std::isnan(v) ? -std::numeric_limits<double
 
 Row route_board_row(const Route& route) {
   const engine::state::RouteStats& s = route.stats;
-  const uint64_t pax = passengers(s.pax);
+  const uint64_t pax = engine::queries::passengers(s.pax);
   const int64_t profit = engine::num::sub_sat_i64(s.revenue, s.costs);
   const double load = s.seats_flown > 0 ? double(pax) / double(s.seats_flown) * 100.0 : 0.0;
   const uint64_t decided = uint64_t{s.on_time} + s.delayed;

@@ -163,7 +163,7 @@ TEST(MapPanelsDriver, TheRouteSheet) {
   EXPECT_TRUE(d.sees_text("Distance"));
   EXPECT_TRUE(d.sees_text("Flights, last 7 days"));
   EXPECT_TRUE(d.sees_text("Profit, last 7 days"));
-  EXPECT_TRUE(d.sees_text(panels::load_factor_text(r.stats)));
+  EXPECT_TRUE(d.sees_text(panels::load_factor_text(d.game().route_load_factor(r.id))));
   EXPECT_TRUE(d.sees_text(panels::scheduled_registrations(d.game(), r.id)));
   EXPECT_TRUE(d.has("Prices & demand"));
   EXPECT_TRUE(d.has("Show on map"));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
@@ -220,33 +221,12 @@ TEST(MapPanelsDemand, ScaleAndRounding) {
             "Market demand from JNB today: 1,235 economy, 3 business, 0 first passengers per day");
 }
 
-TEST(MapPanelsSheets, SevenDaySumsCountTodayAndTheSixDaysBefore) {
-  engine::state::Route r;
-  r.daily_flights = {{2, 9}, {3, 1}, {8, 3}, {9, 2}, {10, 4}};
-  r.daily_profit = {{2, -50}, {3, 100}, {8, 30}, {9, 20}, {10, 5}};
-  // Today is day 9: days 3 to 9 count, and a later day too.
-  EXPECT_EQ(panels::flights_last_7_days(r, 9), 1u + 3 + 2 + 4);
-  EXPECT_EQ(panels::profit_last_7_days(r, 9), 100 + 30 + 20 + 5);
-  EXPECT_EQ(panels::flights_last_7_days(r, 10), 3u + 2 + 4);  // day 3 is seven days back
-  EXPECT_EQ(panels::flights_last_7_days(r, 0), 19u);
-}
-
 TEST(MapPanelsSheets, LoadFactorText) {
   const struct {
-    std::array<uint64_t, 3> pax;
-    uint64_t seats;
+    std::optional<double> load;
     const char* text;
-  } cases[] = {{{0, 0, 0}, 0, "No flights yet"},
-               {{60, 10, 5}, 100, "75%"},
-               {{5, 0, 0}, 6, "83%"},
-               {{100, 0, 0}, 100, "100%"},
-               {{0, 0, 0}, 10, "0%"}};
-  for (const auto& c : cases) {
-    engine::state::RouteStats s;
-    s.pax = c.pax;
-    s.seats_flown = c.seats;
-    EXPECT_EQ(panels::load_factor_text(s), c.text);
-  }
+  } cases[] = {{std::nullopt, "No flights yet"}, {0.75, "75%"}, {5.0 / 6.0, "83%"}, {1.0, "100%"}, {0.0, "0%"}};
+  for (const auto& c : cases) EXPECT_EQ(panels::load_factor_text(c.load), c.text);
 }
 
 TEST(MapPanelsSheets, ScheduledRegistrationsSortedUniqueMissingSkipped) {

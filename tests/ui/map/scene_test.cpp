@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,13 @@ GameState game_at(const char* home) {
   c.code = "SCA";
   c.home_airport = row(home);
   return GameState::new_game(c);
+}
+
+// The new airline's first route, its history wiped.
+Route& first_route(GameState& g) {
+  Route& r = g.routes.front();
+  r.daily_profit.clear();
+  return r;
 }
 
 map::View world_view() {
@@ -119,15 +128,38 @@ TEST(MapScene, MarkersOnBothSidesOfTheDateLine) {
 }
 
 TEST(MapScene, RouteClassFromSevenDayProfit) {
-  Route r;
-  EXPECT_FALSE(map::profit_7d(r, 10 * 1440));
+  GameState g = game_at("JNB");
+  Route& r = first_route(g);
+  g.minute = 10 * 1440;
+  EXPECT_FALSE(map::profit_7d(g, r));
   EXPECT_EQ(map::route_colour(std::nullopt), tk::Color32::from_rgb(59, 143, 232));
   r.daily_profit = {{1, 500}, {2, -900}};
-  EXPECT_EQ(map::profit_7d(r, 20 * 1440), 0);  // all older than seven days: Profit, not New
+  g.minute = 20 * 1440;
+  EXPECT_EQ(map::profit_7d(g, r), 0);  // all older than seven days: Profit, not New
   EXPECT_EQ(map::route_colour(int64_t{0}), tk::Color32::from_rgb(60, 203, 127));
   r.daily_profit = {{3, 5000}, {4, -900}, {10, -200}};
-  EXPECT_EQ(map::profit_7d(r, 10 * 1440 + 5), -1100);  // days 4 to 10
+  g.minute = 10 * 1440 + 5;
+  EXPECT_EQ(map::profit_7d(g, r), -1100);  // days 4 to 10
   EXPECT_EQ(map::route_colour(int64_t{-1}), tk::Color32::from_rgb(240, 84, 79));
+}
+
+// A hand-made save's days at the ends of the range: the route keeps its
+// class and the figure stays at the end instead of wrapping to the other sign.
+TEST(MapScene, SevenDayProfitHeldAtTheEnds) {
+  constexpr int64_t TOP = std::numeric_limits<int64_t>::max();
+  constexpr int64_t BOTTOM = std::numeric_limits<int64_t>::min();
+  GameState g = game_at("JNB");
+  const uint32_t id = first_route(g).id;
+  g.minute = 3 * 1440;
+  for (const int64_t end : {TOP, BOTTOM}) {
+    g.route_by_id(id)->daily_profit = {{1, end}, {2, end}};
+    MapUi m;
+    const std::vector<map::RouteVis> routes = map::build_routes(g, m, world_view());
+    const auto it = std::find_if(routes.begin(), routes.end(), [&](const map::RouteVis& v) { return v.id == id; });
+    ASSERT_NE(it, routes.end());
+    EXPECT_EQ(it->profit_7d, end);
+    EXPECT_EQ(it->colour, map::route_colour(end));
+  }
 }
 
 TEST(MapScene, FlightProgressTable) {

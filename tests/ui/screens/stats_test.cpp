@@ -177,11 +177,6 @@ TEST(StatsFigures, BestDayProfitIsADashUntilADayMakesAProfit) {
   EXPECT_EQ(tile().formatter(tile().value), "R 1");
 }
 
-TEST(StatsFigures, PassengersOfTheThreeClassesHoldAtTheTop) {
-  EXPECT_EQ(passengers({1, 2, 3}), 6u);
-  EXPECT_EQ(passengers({std::numeric_limits<uint64_t>::max(), 5, 0}), std::numeric_limits<uint64_t>::max());
-}
-
 TEST(StatsFigures, RangeTakesTheNewestReportsOldestFirst) {
   std::deque<DayReport> reports;
   for (uint32_t d = 0; d < 40; ++d) reports.push_back(DayReport{.day = d});
