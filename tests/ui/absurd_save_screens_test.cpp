@@ -132,17 +132,25 @@ std::vector<View> views(const GameState& g) {
     out.push_back({fmt::format("airports scope {}", int(scope)), screen(Screen::Airports), {},
                    [=](UiState& s) { s.airports.airports_scope = scope; }});
   out.push_back({"market", screen(Screen::Market)});
+  using engine::finance::PeriodKind;
   for (auto tab : {ui::finance::Tab::Overview, ui::finance::Tab::Reports, ui::finance::Tab::Ledger,
                    ui::finance::Tab::Loans})
-    out.push_back({fmt::format("finance tab {}", int(tab)), screen(Screen::Finance), {}, [=](UiState& s) {
-                     s.finance.opened = true;
-                     s.finance.tab = tab;
-                   }});
+    for (auto period : {PeriodKind::Daily, PeriodKind::Weekly, PeriodKind::Monthly})
+      out.push_back({fmt::format("finance tab {} period {}", int(tab), int(period)), screen(Screen::Finance), {},
+                     [=](UiState& s) {
+                       s.finance.opened = true;
+                       s.finance.tab = tab;
+                       s.finance.period = period;
+                     }});
   out.push_back({"research", screen(Screen::Research)});
   out.push_back({"staff", screen(Screen::Staff)});
   for (uint8_t tab = 0; tab < 2; ++tab)
-    out.push_back({fmt::format("stats board {}", tab), screen(Screen::Stats), {},
-                   [=](UiState& s) { s.stats.board_tab = tab; }});
+    for (uint8_t range = 0; range < 3; ++range)
+      out.push_back({fmt::format("stats board {} range {}", tab, range), screen(Screen::Stats), {},
+                     [=](UiState& s) {
+                       s.stats.board_tab = tab;
+                       s.stats.range = range;
+                     }});
   out.push_back({"achievements", screen(Screen::Achievements)});
   out.push_back({"daily tasks", screen(Screen::DailyTasks)});
   for (auto tab : {ui::settings::Tab::General, ui::settings::Tab::Gallery})

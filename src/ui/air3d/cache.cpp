@@ -194,10 +194,13 @@ void set_texture_store(tk::Context& ctx, TextureStore store) {
   });
 }
 
-void use_gl_renderer(tk::Context& ctx, tk::GlRenderer& renderer) {
+void use_gl_renderer(tk::Context& ctx, tk::GlRenderer& renderer, bool background) {
   const std::shared_ptr<SharedCache> s = shared(ctx);
   bool same = false;
-  with_cache(*s, [&](Cache& c) { same = c.store.owner == &renderer && c.store.load; });
+  with_cache(*s, [&](Cache& c) {
+    same = c.store.owner == &renderer && c.store.load;
+    c.background = background;
+  });
   if (!same) set_texture_store(ctx, gl_texture_store(renderer));
 }
 

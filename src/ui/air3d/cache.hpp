@@ -8,6 +8,10 @@
 // exercised with a stand-in; `Cache` is the real one. Textures go through a
 // `TextureStore` (the window's GL renderer, or an offscreen texture map).
 //
+// In the window the rendering itself runs on a thread of its own (see
+// `background`): the pump hands a job over and takes the finished picture in
+// a later frame, so a frame never waits for the renderer.
+//
 // Per frame, the shell does:
 //   ui::air3d::cache::use_gl_renderer(ctx, *viewport.renderer);  // cheap after the first time
 //   ... screens draw, widgets ask ...
@@ -16,16 +20,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,6 +62,9 @@ inline constexpr std::size_t MAX_SHADOWS = 16;
 inline constexpr uint64_t STALE_FRAMES = 120;
 // Wall-clock rendering time of one pump, milliseconds.
 inline constexpr double BUDGET_MS = 8.0;
+// A picture rendered off the frame is stepped in pieces of this many
+// milliseconds, so a preview asked for meanwhile can cut in.
+inline constexpr double FLIGHT_PIECE_MS = 4.0;
 // Pumps in a row without work after which the renderer's kept sample memory is freed.
 inline constexpr uint64_t IDLE_PUMPS_BEFORE_RELEASE = 600;
 // Shadow map sides: the picture's longer side (twice that at full quality)
@@ -197,6 +207,30 @@ struct BasicCache {
     ShadowKey key;
     ShadowBuild build;
   };
+  // A picture rendering on its own thread: its finished bytes (premultiplied)
+  // or none when it stopped to let a preview cut in. Told to stop and waited
+  // for when it goes, so what it reads outlives it.
+  struct Flight {
+    Key key;
+    Req req;
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::future<std::optional<std::vector<uint8_t>>> result;
+    Flight(Key k, Req r, std::shared_ptr<std::atomic<bool>> s, std::future<std::optional<std::vector<uint8_t>>> f)
+        : key(std::move(k)), req(std::move(r)), stop(std::move(s)), result(std::move(f)) {}
+    Flight(Flight&&) = default;
+    Flight& operator=(Flight&& o) noexcept {
+      halt();
+      key = std::move(o.key);
+      req = std::move(o.req);
+      stop = std::move(o.stop);
+      result = std::move(o.result);  // waits for the old one
+      return *this;
+    }
+    ~Flight() { halt(); }
+    void halt() {
+      if (stop) stop->store(true, std::memory_order_relaxed);
+    }
+  };
 
   std::vector<Queued> queue;  // oldest first
   std::optional<Current> current;
@@ -212,6 +246,14 @@ struct BasicCache {
   double budget_ms = BUDGET_MS;
   R renderer{};
   TextureStore store;  // without a loader the pump renders nothing
+  // Render off the frame (the window's way): the pump starts each picture on
+  // a thread of its own and takes it when done. On a loaded machine a step
+  // in the frame could hold it for tens of milliseconds while a shading
+  // worker waited for a processor. The pictures are the same either way.
+  bool background = false;
+  // The picture on its thread. Last: it is stopped and joined first, before
+  // the mesh, map and livery it reads go.
+  std::optional<Flight> flight;
 
   // The finished picture of the ask's key, or null; then the ask has been
   // queued, or was waiting or rendering already.
@@ -231,6 +273,16 @@ struct BasicCache {
   // Null while the livery cannot be made yet.
   const Livery* livery_for(const Brand& brand, tk::Context& ctx);
   void keep_picture(const Key& key, std::vector<uint8_t> rgba);
+  // keep_picture for bytes already sized and premultiplied (prepared()).
+  void load_picture(const Key& key, std::vector<uint8_t> rgba);
+  // A finished picture's bytes sized to the key (missing pixels clear) and premultiplied.
+  static std::vector<uint8_t> prepared(const Key& key, std::vector<uint8_t> rgba);
+  // Starts the job on its own thread; false when no thread could be started.
+  bool launch(Current& cur, const Spec& spec, const Mesh& mesh, const Shadow& shadow, const Livery& livery);
+  // Takes the flight's picture once it is done: true when it was (kept, or
+  // queued again when it stopped for a preview); false while it renders.
+  // A failure on its thread comes out here.
+  bool land(bool& finished);
   void trim_textures();
   void trim_liveries();
 };
@@ -254,6 +306,7 @@ TextureHandle BasicCache<R>::image(Req req) {
     }
   }
   if (current && current->key == k) return nullptr;
+  if (flight && flight->key == k) return nullptr;
   // A newer ask for the type at this size replaces an older waiting one.
   std::erase_if(queue, [&](const Queued& q) { return q.key.code == k.code && q.key.size == k.size; });
   queue.push_back(Queued{std::move(k), std::move(req), frame});
@@ -319,10 +372,20 @@ const typename R::Livery* BasicCache<R>::livery_for(const Brand& brand, tk::Cont
 }
 
 template <typename R>
-void BasicCache<R>::keep_picture(const Key& key, std::vector<uint8_t> rgba) {
-  const uint32_t w = key.size[0], h = key.size[1];
-  rgba.resize(std::size_t(w) * std::size_t(h) * 4, 0);
+std::vector<uint8_t> BasicCache<R>::prepared(const Key& key, std::vector<uint8_t> rgba) {
+  rgba.resize(std::size_t(key.size[0]) * std::size_t(key.size[1]) * 4, 0);
   premultiply(rgba);
+  return rgba;
+}
+
+template <typename R>
+void BasicCache<R>::keep_picture(const Key& key, std::vector<uint8_t> rgba) {
+  load_picture(key, prepared(key, std::move(rgba)));
+}
+
+template <typename R>
+void BasicCache<R>::load_picture(const Key& key, std::vector<uint8_t> rgba) {
+  const uint32_t w = key.size[0], h = key.size[1];
   std::string name = texture_name(key.code, key.yaw_step, texture_serial);
   const ImTextureID id = store.load(name, w, h, std::move(rgba));
   texture_serial++;
@@ -358,9 +421,52 @@ void BasicCache<R>::trim_liveries() {
 }
 
 template <typename R>
+bool BasicCache<R>::launch(Current& cur, const Spec& spec, const Mesh& mesh, const Shadow& shadow,
+                           const Livery& livery) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  const R* r = &renderer;
+  // The job moves to the thread only once it has started; until then it stays here.
+  auto job = std::make_shared<Job>(std::move(cur.job));
+  auto work = [r, stop, job, key = cur.key, &spec, &mesh, &shadow, &livery]() -> std::optional<std::vector<uint8_t>> {
+    const auto piece =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(FLIGHT_PIECE_MS));
+    // The pixels never depend on where a job is cut.
+    while (!r->step(*job, spec, mesh, shadow, livery, r->now() + piece))
+      if (stop->load(std::memory_order_relaxed)) return std::nullopt;
+    return prepared(key, r->finish(std::move(*job)));
+  };
+  try {
+    std::future<std::optional<std::vector<uint8_t>>> result = std::async(std::launch::async, std::move(work));
+    flight.emplace(std::move(cur.key), std::move(cur.req), std::move(stop), std::move(result));
+    return true;
+  } catch (const std::system_error&) {
+    cur.job = std::move(*job);
+    return false;
+  }
+}
+
+template <typename R>
+bool BasicCache<R>::land(bool& finished) {
+  // A preview cuts in ahead of a full-quality picture, as in the frame.
+  if (flight->req.hq && std::any_of(queue.begin(), queue.end(), [](const Queued& q) { return !q.req.hq; }))
+    flight->stop->store(true, std::memory_order_relaxed);
+  if (flight->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  Flight done = std::move(*flight);
+  flight.reset();
+  std::optional<std::vector<uint8_t>> rgba = done.result.get();
+  if (rgba) {
+    load_picture(done.key, std::move(*rgba));
+    finished = true;
+  } else {
+    queue.push_back(Queued{std::move(done.key), std::move(done.req), frame});  // its progress is lost
+  }
+  return true;
+}
+
+template <typename R>
 void BasicCache<R>::pump(tk::Context& ctx) {
   drop_stale();
-  const bool had_work = !queue.empty() || current;
+  const bool had_work = !queue.empty() || current || flight;
   // Nowhere to put pictures (no window yet): keep the asks, render nothing.
   if (!store.load) {
     frame++;
@@ -371,7 +477,9 @@ void BasicCache<R>::pump(tk::Context& ctx) {
       renderer.now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budget));
 
   bool finished = false;
-  for (;;) {
+  // While a picture renders on its thread nothing else starts.
+  const bool flying = flight && !land(finished);
+  while (!flying) {
     // Previews first: a full-quality job gives way, losing its progress.
     if (current && current->req.hq &&
         std::any_of(queue.begin(), queue.end(), [](const Queued& q) { return !q.req.hq; })) {
@@ -398,6 +506,10 @@ void BasicCache<R>::pump(tk::Context& ctx) {
         if (livery == nullptr) {
           current = std::move(cur);  // its text is laid out next frame
           break;
+        }
+        if (background) {
+          if (launch(cur, *spec, mesh, *shadow, *livery)) break;
+          background = false;  // no thread to be had: rendered here from now on
         }
         if (!renderer.step(cur.job, *spec, mesh, *shadow, *livery, deadline)) {
           current = std::move(cur);
@@ -426,10 +538,15 @@ void BasicCache<R>::pump(tk::Context& ctx) {
   trim_liveries();
   // Work left needs more pumps; a picture just finished needs one more frame
   // to be painted at all when nothing else moves on screen.
-  if (!queue.empty() || current || finished) tk::request_repaint(ctx);
+  if (!queue.empty() || current || finished) {
+    tk::request_repaint(ctx);
+  } else if (flight) {
+    // Nothing to do here until it lands: a look every piece or so.
+    tk::request_repaint_after(ctx, FLIGHT_PIECE_MS / 1000.0);
+  }
   // Jobs keep their sample memory for the next one (fresh pages are slow to
   // touch); once no picture has been asked for a while it goes back.
-  if (had_work || !queue.empty() || current) {
+  if (had_work || !queue.empty() || current || flight) {
     idle_pumps = 0;
   } else if (++idle_pumps == IDLE_PUMPS_BEFORE_RELEASE) {
     if constexpr (requires { renderer.release_spare(); }) renderer.release_spare();
@@ -508,7 +625,8 @@ TextureStore gl_texture_store(tk::GlRenderer& renderer);
 // (into the store that made them) and asked for again.
 void set_texture_store(tk::Context& ctx, TextureStore store);
 // set_texture_store with the window's renderer; cheap when already set.
-void use_gl_renderer(tk::Context& ctx, tk::GlRenderer& renderer);
+// With `background` the pictures render off the frame (see BasicCache).
+void use_gl_renderer(tk::Context& ctx, tk::GlRenderer& renderer, bool background = true);
 
 }  // namespace ui::air3d::cache
 

@@ -3,6 +3,7 @@
 // geometry can be checked without starting the game.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ inline constexpr PictureView SHEET_VIEW{38.0f, 9.0f, true};
 
 // The demo airline every sheet is painted in.
 Brand demo_brand();
+
+// The names of the sets a sheet is drawn for; "all" is every type.
+inline constexpr std::array<std::string_view, 4> SAMPLE_SETS = {"regional", "narrow", "wide", "all"};
 
 // The type codes of a set: "narrow", "regional", "wide", or everything for
 // any other name (exact, case-sensitive).

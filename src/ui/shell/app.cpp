@@ -276,7 +276,8 @@ void App::apply_navigation(tk::Context& ctx) {
 
 void App::update(tk::Context& ctx, tk::Viewport& vp) {
   // Aircraft pictures go into the window's textures (a headless frame has none).
-  if (vp.renderer != nullptr) air3d::cache::use_gl_renderer(ctx, *vp.renderer);
+  // Off the frame in play; a screenshot keeps the frame's own pace, so its pictures come out as always.
+  if (vp.renderer != nullptr) air3d::cache::use_gl_renderer(ctx, *vp.renderer, !screenshot);
   handle_screenshot(ctx, vp);
 
   if (!game) {

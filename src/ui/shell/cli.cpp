@@ -1,10 +1,13 @@
 #include "ui/shell/cli.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
 
+#include "engine/format.hpp"
 #include "engine/text.hpp"
+#include "ui/offscreen/sheet.hpp"
 #include "ui/tk/window.hpp"
 
 namespace ui::cli {
@@ -67,6 +70,24 @@ std::optional<float> parse_decimal_f32(std::string_view s) {
   return v;
 }
 
+// The digits of a day count (an optional '+', then digits 0-9 and nothing
+// else), or nothing when the text is no such count.
+std::string_view day_digits(std::string_view value) {
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return value;
+}
+
+// "regional, narrow, wide or all".
+std::string known_sets() {
+  std::string out;
+  for (std::size_t i = 0; i < air3d::SAMPLE_SETS.size(); ++i) {
+    if (i > 0) out += i + 1 == air3d::SAMPLE_SETS.size() ? " or " : ", ";
+    out += air3d::SAMPLE_SETS[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string shown(std::string_view arg) { return engine::text::to_valid_utf8(arg); }
@@ -88,34 +109,43 @@ std::optional<std::pair<float, float>> parse_window(std::string_view value) {
 }
 
 std::optional<uint64_t> parse_days(std::string_view value) {
-  std::string_view digits = value;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const std::string_view digits = day_digits(value);
   if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
   uint64_t v = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (ec != std::errc{} || ptr != digits.data() + digits.size()) return std::nullopt;
   return v;
 }
 
+std::optional<std::string_view> parse_set(std::string_view value) {
+  const std::string key = engine::text::ascii_lower(value);
+  for (std::string_view name : air3d::SAMPLE_SETS)
+    if (key == name) return name;
+  return std::nullopt;
+}
+
 ParseResult parse(const std::vector<std::string>& args) {
   Cli cli;
+  // A second value would silently replace the first: more likely a slip
+  // than a wish, so it is refused as the unknown ones are.
+  std::vector<std::string_view> seen;
   std::size_t i = 0;
   while (i < args.size()) {
     const std::string& opt = args[i];
     if (opt == "-h" || opt == "--help") return Help{};
+    static constexpr std::string_view VALUE_OPTIONS[] = {
+        "--screen", "--tab", "--window", "--screenshot", "--simulate",
+        "--strategy", "--make-web-icons", "--aircraft-3d", "--set"};
+    const bool takes_value = std::find(std::begin(VALUE_OPTIONS), std::end(VALUE_OPTIONS), opt) != std::end(VALUE_OPTIONS);
+    if (!takes_value && opt != "--demo") return Error{fmt::format("unknown option '{}'", shown(opt))};
+    if (std::find(seen.begin(), seen.end(), opt) != seen.end())
+      return Error{fmt::format("{} given more than once", opt)};
+    seen.push_back(opt);
     if (opt == "--demo") {
       cli.launch.demo = true;
       ++i;
       continue;
     }
-    static constexpr std::string_view VALUE_OPTIONS[] = {
-        "--screen", "--tab", "--window", "--screenshot", "--simulate",
-        "--strategy", "--make-web-icons", "--aircraft-3d", "--set"};
-    bool known = false;
-    for (auto name : VALUE_OPTIONS) known = known || opt == name;
-    if (!known) return Error{fmt::format("unknown option '{}'", shown(opt))};
     if (i + 1 >= args.size()) return Error{fmt::format("{} needs a value", opt)};
     const std::string& value = args[i + 1];
     i += 2;
@@ -132,22 +162,31 @@ ParseResult parse(const std::vector<std::string>& args) {
         return Error{fmt::format("--window expects <W>x<H> (for example 1600x960), got '{}'", shown(value))};
       cli.window = *w;
     } else if (opt == "--screenshot") {
+      if (value.empty()) return Error{"--screenshot needs a file name"};
       cli.launch.screenshot = value;
     } else if (opt == "--simulate") {
-      auto d = parse_days(value);
-      if (!d || *d > engine::sim::MAX_SIM_DAYS)
+      if (day_digits(value).empty())
         return Error{fmt::format("--simulate expects a number of days, got '{}'", shown(value))};
+      // A count past 64 bits is as much too long as one past the limit.
+      const auto d = parse_days(value);
+      if (!d || *d > engine::sim::MAX_SIM_DAYS)
+        return Error{fmt::format("--simulate takes at most {} days (a thousand years), got '{}'",
+                                 engine::fmt_int(int64_t(engine::sim::MAX_SIM_DAYS)), shown(value))};
       cli.simulate = *d;
     } else if (opt == "--strategy") {
       auto s = engine::sim::strategy_from_key(value);
       if (!s) return Error{fmt::format("unknown strategy '{}' (use demo, grow or starter)", shown(value))};
       cli.strategy = *s;
     } else if (opt == "--make-web-icons") {
+      if (value.empty()) return Error{"--make-web-icons needs a folder"};
       cli.web_icons = value;
     } else if (opt == "--aircraft-3d") {
+      if (value.empty()) return Error{"--aircraft-3d needs a file name"};
       cli.aircraft_3d = value;
     } else if (opt == "--set") {
-      cli.set = value;
+      const auto set = parse_set(value);
+      if (!set) return Error{fmt::format("unknown set '{}' (use {})", shown(value), known_sets())};
+      cli.set = std::string(*set);
     }
   }
   return cli;

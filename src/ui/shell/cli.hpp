@@ -48,6 +48,8 @@ std::string shown(std::string_view arg);
 // The checks of single values, exposed for the tests.
 std::optional<std::pair<float, float>> parse_window(std::string_view value);
 std::optional<uint64_t> parse_days(std::string_view value);
+// A review-sheet set name in any letter case, as the sheet knows it.
+std::optional<std::string_view> parse_set(std::string_view value);
 
 enum class Mode { WebIcons, AircraftSheet, Simulate, Window };
 Mode choose_mode(const Cli& cli);

@@ -9,9 +9,11 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tk/headless.hpp"
@@ -870,6 +872,119 @@ TEST(CacheTrim, ASeventeenthShadowMapEmptiesTheShadowCache) {
   EXPECT_EQ(rig.cache.shadows.size(), 1u);
   EXPECT_TRUE(rig.cache.shadows.contains(ShadowKey{"AT76", 256}));
   EXPECT_EQ(rig.world().shadows, 17);
+}
+
+// ---------------------------------------------------------------------------
+// Rendering off the frame.
+
+// The stand-in stepping on whichever thread calls it: a unit of work a call,
+// a millisecond's sleep each, every calling thread noted.
+struct ThreadedFake : Fake {
+  struct Seen {
+    std::mutex m;
+    std::set<std::thread::id> threads;
+  };
+  std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+
+  bool step(Job& j, const Spec&, const Mesh&, const Shadow&, const Livery&, Clock::time_point) const {
+    {
+      std::lock_guard lock(seen->m);
+      seen->threads.insert(std::this_thread::get_id());
+    }
+    std::this_thread::sleep_for(1ms);
+    j.done++;
+    return --j.left <= 0;
+  }
+  Clock::time_point now() const { return Clock::now(); }
+};
+
+struct BackgroundRig {
+  BasicCache<ThreadedFake> cache;
+  std::shared_ptr<StoreLog> log = std::make_shared<StoreLog>();
+  World& world() { return *cache.renderer.w; }
+
+  BackgroundRig() {
+    cache.store = recording_store(log);
+    cache.background = true;
+  }
+  void pump() { cache.pump(context()); }
+  bool busy() const { return !cache.queue.empty() || cache.current || cache.flight; }
+  // Pumps (a millisecond apart) until nothing waits or renders; false when it never came to rest.
+  bool settle() {
+    for (int i = 0; i < 20'000 && busy(); ++i) {
+      pump();
+      std::this_thread::sleep_for(1ms);
+    }
+    return !busy();
+  }
+};
+
+TEST(CacheBackground, TheFrameHandsThePictureOverAndTakesItWhenDone) {
+  BackgroundRig rig;
+  rig.world().full_steps = 20;
+  EXPECT_EQ(rig.cache.image(ask("A320")), nullptr);
+  rig.pump();
+  // The pump that started it did none of its work and did not wait for it.
+  ASSERT_TRUE(rig.cache.flight.has_value());
+  EXPECT_TRUE(rig.log->names.empty());
+  // Asked again while it renders, it is neither queued again nor started twice.
+  EXPECT_EQ(rig.cache.image(ask("A320")), nullptr);
+  EXPECT_TRUE(rig.cache.queue.empty());
+  ASSERT_TRUE(rig.settle());
+  EXPECT_EQ(rig.world().jobs, 1);
+  EXPECT_EQ(rig.world().finished, std::vector<std::string>{"A320 hq 400x240"});
+  ASSERT_EQ(rig.log->bytes.size(), 1u);
+  // Premultiplied on the way, as the frame does it.
+  EXPECT_EQ(rig.log->bytes[0][0], 100);
+  EXPECT_NE(rig.cache.image(ask("A320")), nullptr);
+  std::lock_guard lock(rig.cache.renderer.seen->m);
+  EXPECT_FALSE(rig.cache.renderer.seen->threads.contains(std::this_thread::get_id()))
+      << "a step ran on the frame's thread";
+}
+
+TEST(CacheBackground, APreviewCutsInAheadOfAFullQualityPictureInFlight) {
+  BackgroundRig rig;
+  rig.world().full_steps = 200;
+  rig.cache.image(ask("A320"));
+  rig.pump();
+  ASSERT_TRUE(rig.cache.flight.has_value());
+  rig.cache.image(ask("B738", {200, 120}, 0.0f, false));
+  ASSERT_TRUE(rig.settle());
+  EXPECT_EQ(rig.world().finished, (std::vector<std::string>{"B738 preview 200x120", "A320 hq 400x240"}));
+  EXPECT_EQ(rig.world().jobs, 3) << "the stopped picture starts again";
+}
+
+TEST(CacheBackground, ACacheLetGoWhileAPictureRendersStopsItFirst) {
+  auto rig = std::make_unique<BackgroundRig>();
+  rig->world().full_steps = 1'000'000;  // about a quarter of an hour, unless stopped
+  rig->cache.image(ask("A320"));
+  rig->pump();
+  ASSERT_TRUE(rig->cache.flight.has_value());
+  const auto t0 = std::chrono::steady_clock::now();
+  rig.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::minutes(1)) << "it ran to the end";
+}
+
+TEST(CacheBackground, ThePictureIsTheFramesByteForByte) {
+  // A full-quality picture big enough for the shading workers, made both ways.
+  const Req req = ask("A320", {256, 104}, 30.0f, true);
+  std::vector<std::vector<uint8_t>> made;
+  for (const bool background : {false, true}) {
+    auto ctx = tk::headless::themed_context();
+    auto log = std::make_shared<StoreLog>();
+    set_texture_store(*ctx, recording_store(log));
+    const std::shared_ptr<SharedCache> s = shared(*ctx);
+    s->cache.background = background;
+    for (int i = 0; i < 20'000 && log->bytes.empty(); ++i) {
+      with_cache(*s, [&](Cache& c) { c.image(req); });
+      pump_air3d(*ctx);
+      if (background) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(log->bytes.size(), 1u) << "background " << background;
+    made.push_back(log->bytes[0]);
+  }
+  EXPECT_EQ(made[0].size(), std::size_t(256) * 104 * 4);
+  EXPECT_TRUE(made[0] == made[1]) << "the pictures differ";
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <sys/wait.h>
 
@@ -79,14 +82,40 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"--simulate|-1", "--simulate expects a number of days, got '-1'"},
         ErrorCase{"--simulate|+", "--simulate expects a number of days, got '+'"},
         ErrorCase{"--simulate|1e3", "--simulate expects a number of days, got '1e3'"},
-        ErrorCase{"--simulate|18446744073709551616",
-                  "--simulate expects a number of days, got '18446744073709551616'"},
         ErrorCase{"--simulate| 5", "--simulate expects a number of days, got ' 5'"},
-        // Past a thousand years: it would run until killed.
-        ErrorCase{"--simulate|365251", "--simulate expects a number of days, got '365251'"},
+        ErrorCase{"--simulate|", "--simulate expects a number of days, got ''"},
+        // Past a thousand years: it would run until killed. The message names the limit.
+        ErrorCase{"--simulate|365251", "--simulate takes at most 365,250 days (a thousand years), got '365251'"},
+        ErrorCase{"--simulate|+0365251", "--simulate takes at most 365,250 days (a thousand years), got '+0365251'"},
         ErrorCase{"--simulate|18446744073709551615",
-                  "--simulate expects a number of days, got '18446744073709551615'"},
-        ErrorCase{"--demo|--tab", "--tab needs a value"}));
+                  "--simulate takes at most 365,250 days (a thousand years), got '18446744073709551615'"},
+        ErrorCase{"--simulate|18446744073709551616",
+                  "--simulate takes at most 365,250 days (a thousand years), got '18446744073709551616'"},
+        ErrorCase{"--demo|--tab", "--tab needs a value"},
+        // A second value would silently replace the first.
+        ErrorCase{"--simulate|5|--simulate|7", "--simulate given more than once"},
+        ErrorCase{"--simulate|5|--simulate|5", "--simulate given more than once"},
+        ErrorCase{"--demo|--demo", "--demo given more than once"},
+        ErrorCase{"--screen|hq|--screen|map", "--screen given more than once"},
+        ErrorCase{"--tab|log|--tab|planner", "--tab given more than once"},
+        ErrorCase{"--window|1600x960|--window|1099x900", "--window given more than once"},
+        ErrorCase{"--screenshot|a.png|--screenshot|b.png", "--screenshot given more than once"},
+        ErrorCase{"--strategy|grow|--strategy|demo", "--strategy given more than once"},
+        ErrorCase{"--make-web-icons|a|--make-web-icons|b", "--make-web-icons given more than once"},
+        ErrorCase{"--aircraft-3d|a.png|--aircraft-3d|b.png", "--aircraft-3d given more than once"},
+        ErrorCase{"--set|wide|--set|narrow", "--set given more than once"},
+        // The repeat is found before the second value is looked at.
+        ErrorCase{"--screen|hq|--screen", "--screen given more than once"},
+        ErrorCase{"--screen|hq|--screen|bridge", "--screen given more than once"},
+        // The review sheet's sets, named when one is unknown.
+        ErrorCase{"--set|bogus", "unknown set 'bogus' (use regional, narrow, wide or all)"},
+        ErrorCase{"--set|", "unknown set '' (use regional, narrow, wide or all)"},
+        ErrorCase{"--set| wide", "unknown set ' wide' (use regional, narrow, wide or all)"},
+        ErrorCase{"--aircraft-3d|x.png|--set|bogus", "unknown set 'bogus' (use regional, narrow, wide or all)"},
+        // An empty path is no path.
+        ErrorCase{"--screenshot|", "--screenshot needs a file name"},
+        ErrorCase{"--aircraft-3d|", "--aircraft-3d needs a file name"},
+        ErrorCase{"--make-web-icons|", "--make-web-icons needs a folder"}));
 
 TEST(Cli, HelpStopsParsingAndIgnoresWhatFollows) {
   EXPECT_TRUE(std::holds_alternative<Help>(ui::cli::parse({"-h", "--bogus"})));
@@ -150,15 +179,24 @@ TEST(Cli, SimulationDays) {
   EXPECT_EQ(ui::cli::parse_days("18446744073709551615"), UINT64_MAX);
 }
 
-TEST(Cli, LastValueWinsAndValuesMayLookLikeOptions) {
-  auto r = ui::cli::parse({"--tab", "--demo", "--tab", "log", "--set", "NARROW", "--simulate", "3",
-                           "--simulate", "7"});
+TEST(Cli, ValuesMayLookLikeOptions) {
+  auto r = ui::cli::parse({"--tab", "--demo", "--screenshot", "--set", "--simulate", "7"});
   ASSERT_TRUE(std::holds_alternative<Cli>(r));
   const auto& c = std::get<Cli>(r);
-  EXPECT_EQ(c.launch.tab, "log");
-  EXPECT_FALSE(c.launch.demo);  // "--demo" was the first --tab's value
-  EXPECT_EQ(c.set, "NARROW");
+  EXPECT_EQ(c.launch.tab, "--demo");
+  EXPECT_FALSE(c.launch.demo);  // "--demo" was --tab's value
+  EXPECT_EQ(c.launch.screenshot, "--set");
+  EXPECT_FALSE(c.set);
   EXPECT_EQ(c.simulate, 7u);
+}
+
+TEST(Cli, SetsInAnyLetterCase) {
+  for (auto [arg, set] : {std::pair{"regional", "regional"}, std::pair{"NARROW", "narrow"},
+                          std::pair{"Wide", "wide"}, std::pair{"all", "all"}}) {
+    auto r = ui::cli::parse({"--aircraft-3d", "x.png", "--set", arg});
+    ASSERT_TRUE(std::holds_alternative<Cli>(r)) << arg;
+    EXPECT_EQ(std::get<Cli>(r).set, set) << arg;
+  }
 }
 
 TEST(Cli, SimulationDaysUpToAThousandYears) {
@@ -234,8 +272,76 @@ TEST(CliBinary, AnEndlessSimulationIsRefused) {
   auto r = run_binary("--simulate 18446744073709551615");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-            "error: --simulate expects a number of days, got '18446744073709551615'");
+            "error: --simulate takes at most 365,250 days (a thousand years), got '18446744073709551615'");
 }
+
+// Command lines as a shell gives them, run in an empty folder without a
+// display: the first line printed, the exit status, and what was left in the
+// folder. A refused line writes nothing and opens no window.
+struct LineCase {
+  const char* args;
+  int status;
+  const char* first_line;
+  const char* left = "";  // the folder's entries afterwards, sorted, ' '-separated
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.args; }
+
+class CliLines : public ::testing::TestWithParam<LineCase> {};
+
+std::string entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+TEST_P(CliLines, StatusMessageAndNothingWritten) {
+  const LineCase& c = GetParam();
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("cli_lines_" + std::to_string(::getpid()) + "_" +
+                                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                     std::to_string(std::hash<std::string>{}(c.args)));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto r = run_binary("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" +
+                                dir.string() + "/cfg' " + game_binary() + " " + c.args,
+                            false);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line);
+  if (c.status == 2) {
+    EXPECT_EQ(r.out, std::string(c.first_line) + "\n\n" + std::string(ui::cli::USAGE) + "\n");
+  }
+  EXPECT_EQ(entries(dir), c.left);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliLines,
+    ::testing::Values(
+        LineCase{"--simulate 365251", 2,
+                 "error: --simulate takes at most 365,250 days (a thousand years), got '365251'"},
+        LineCase{"--simulate abc", 2, "error: --simulate expects a number of days, got 'abc'"},
+        LineCase{"--simulate 5 --simulate 7", 2, "error: --simulate given more than once"},
+        LineCase{"--aircraft-3d x.png --set bogus", 2, "error: unknown set 'bogus' (use regional, narrow, wide or all)"},
+        LineCase{"--set bogus --aircraft-3d x.png", 2, "error: unknown set 'bogus' (use regional, narrow, wide or all)"},
+        LineCase{"--aircraft-3d x.png --aircraft-3d y.png", 2, "error: --aircraft-3d given more than once"},
+        LineCase{"--aircraft-3d ''", 2, "error: --aircraft-3d needs a file name"},
+        LineCase{"--make-web-icons icons --make-web-icons more", 2, "error: --make-web-icons given more than once"},
+        LineCase{"--make-web-icons ''", 2, "error: --make-web-icons needs a folder"},
+        LineCase{"--demo --demo --screenshot shot.png", 2, "error: --demo given more than once"},
+        LineCase{"--demo --screenshot ''", 2, "error: --screenshot needs a file name"},
+        LineCase{"--screenshot a.png --screenshot b.png", 2, "error: --screenshot given more than once"},
+        LineCase{"--screen hq --tab log --tab planner", 2, "error: --tab given more than once"},
+        LineCase{"--screen hq --screen map --screenshot shot.png", 2, "error: --screen given more than once"},
+        LineCase{"--window 1099x699 --window 1657x565 --screenshot shot.png", 2, "error: --window given more than once"},
+        LineCase{"--strategy grow --strategy demo --simulate 0", 2, "error: --strategy given more than once"},
+        LineCase{"--simulate 5 --set", 2, "error: --set needs a value"},
+        // Accepted lines still run their mode.
+        LineCase{"--simulate 0 --set NARROW", 0, "Vantor Demo (VND) after 0 simulated days (Demo strategy)"},
+        LineCase{"--simulate +0 --strategy grow", 0, "Vantor Demo (VND) after 0 simulated days (Grow strategy)"}));
 
 TEST(CliBinary, BytesThatAreNotUtf8AreReplacedInMessages) {
   auto r = run_binary("--strategy \"$(printf 'gr\\377ow')\"");
