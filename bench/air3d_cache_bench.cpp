@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ui/air3d/cache.hpp"
@@ -91,6 +92,70 @@ BENCHMARK(BM_CachePumpThreeCardsCold)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_CachePumpThreeCardsWarm(benchmark::State& state) { pump_cards(state, true); }
 BENCHMARK(BM_CachePumpThreeCardsWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// A livery change on the start screen: the hero's 856 x 328 picture and
+// the difficulty cards' three of 144 x 48 rendered again in a new colour,
+// meshes and shadow maps already made. The pump runs once a frame (a frame
+// every 33 ms, the start screen's pace) until all four are in; `background`
+// renders them off the frame, as the window does. What a frame waits for is
+// the pump's time; the wall time until all four are in is the player's wait.
+void pump_livery_change(benchmark::State& state, bool background) {
+  struct Pic {
+    const char* code;
+    uint32_t w, h;
+    float yaw;
+  };
+  const Pic pics[] = {{"A359", 856, 328, 38.0f}, {"DH8D", 144, 48, 12.0f}, {"AT76", 144, 48, 12.0f},
+                      {"AT46", 144, 48, 12.0f}};
+  benchmark::DoNotOptimize(air3d::spec::entries().data());
+  cache::Cache c;
+  c.store = null_store();
+  c.background = background;
+  double worst = 0.0, total = 0.0, settle = 0.0;
+  uint64_t pumps = 0, runs = 0;
+  uint8_t shade = 0;
+  const auto all_in = [&](const air3d::Brand& brand) {
+    bool all = true;
+    for (const Pic& p : pics) {
+      cache::Req r = ask(p.code, p.w, p.h, p.yaw, true);
+      r.brand = brand;
+      all = c.image(std::move(r)) != nullptr && all;
+    }
+    return all;
+  };
+  // Meshes, shadow maps and the livery's font come with the first picture: made before the runs.
+  while (!all_in(air3d::demo_brand())) {
+    c.pump(fonts());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (auto _ : state) {
+    air3d::Brand brand = air3d::demo_brand();
+    brand.colour = {uint8_t(40 + shade), 90, 200};
+    shade = uint8_t(shade + 7);
+    const Clock::time_point start = Clock::now();
+    while (!all_in(brand)) {
+      const Clock::time_point t0 = Clock::now();
+      c.pump(fonts());
+      const double ms = ms_since(t0);
+      worst = std::max(worst, ms);
+      total += ms;
+      pumps++;
+      std::this_thread::sleep_until(t0 + std::chrono::milliseconds(33));
+    }
+    settle += ms_since(start);
+    runs++;
+  }
+  state.counters["frames_per_change"] = double(pumps) / double(std::max<uint64_t>(runs, 1));
+  state.counters["pump_ms_mean"] = total / double(std::max<uint64_t>(pumps, 1));
+  state.counters["pump_ms_worst"] = worst;
+  state.counters["ms_until_all_in"] = settle / double(std::max<uint64_t>(runs, 1));
+}
+
+void BM_CacheLiveryChangeInFrame(benchmark::State& state) { pump_livery_change(state, false); }
+BENCHMARK(BM_CacheLiveryChangeInFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+void BM_CacheLiveryChangeOffFrame(benchmark::State& state) { pump_livery_change(state, true); }
+BENCHMARK(BM_CacheLiveryChangeOffFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // The longest single step of a job (a raster chunk or a shading band): the
 // most a pump can run past its deadline.

@@ -7,9 +7,13 @@
 // save headers opened while timing).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "bench_frame.hpp"
 #include "bench_games.hpp"
@@ -56,6 +60,9 @@ struct SettingsFrame : bench_games::PictureFrames {
     six_saves(game);
     st.settings.tab = tab;
     settle([&] { frame(); });
+    // The slots are listed on a thread of their own: the steady frame shows them.
+    ui::settings::await_saves(st.settings);
+    settle([&] { frame(); });
   }
   tk::FrameOutput frame() {
     return run([&](tk::Context& c) {
@@ -78,6 +85,67 @@ void run(benchmark::State& state, const GameState& g, const Layout& l, ui::setti
   state.counters["header_reads"] = double(engine::save::header_file_reads() - reads);
   state.counters["pictures_ready"] = f.pictures_ready() ? 1.0 : 0.0;
 }
+
+// ---- the opening frame with four big saves ------------------------------------------
+
+// A configuration folder of its own with four slots holding a save of about
+// 40 MB each (the demo game with its first flight copied over and over),
+// such as a long-running airline leaves.
+void four_big_saves() {
+  static const std::filesystem::path home = [] {
+    const auto p = std::filesystem::temp_directory_path() / "tarnwick_settings_bench_big";
+    std::filesystem::remove_all(p);
+    std::filesystem::create_directories(p);
+    ::setenv("XDG_CONFIG_HOME", p.c_str(), 1);
+    GameState g = bench_games::demo();
+    const engine::state::Flight one = g.flights.front();
+    while (g.flights.size() < 80'000) g.flights.push_back(one);
+    for (std::string_view slot : {"autosave", "slot1", "slot2", "slot3"}) (void)engine::save::save_game(g, slot);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / "tarnwick_settings_bench_big", ec);
+    });
+    return p;
+  }();
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+}
+
+// The first frame of the screen, as when the player opens it: a new screen
+// state, and the four files changed since they were last listed (their
+// times moved on), so that their headers must be read again. The state
+// goes (its listing let finish) outside the timing.
+void BM_SettingsOpeningFrameFourBigSaves(benchmark::State& state) {
+  four_big_saves();
+  GameState game = bench_games::demo();
+  bench_games::PictureFrames frames(PANEL.width, PANEL.height);
+  auto open = [&](ui::UiState& st) {
+    return frames.run([&](tk::Context& c) {
+      tk::Ui root =
+          tk::root_ui(c, tk::Id::make("bench_panel"), PANEL.body, tk::layer_painter(c, tk::Layer::Foreground));
+      ui::settings::show(root, game, st);
+    });
+  };
+  {
+    auto st = std::make_unique<ui::UiState>();
+    frames.settle([&] { open(*st); });
+  }
+  const auto saves = engine::save::save_dir();
+  int64_t step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::string_view slot : {"autosave", "slot1", "slot2", "slot3"}) {
+      const auto file = saves / fmt::format("{}.json", slot);
+      std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(++step));
+    }
+    auto st = std::make_unique<ui::UiState>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(open(*st).draw_data);
+    state.PauseTiming();
+    st.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SettingsOpeningFrameFourBigSaves)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 using bench_games::demo;
 using bench_games::grown;

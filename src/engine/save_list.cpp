@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -321,34 +322,65 @@ constexpr std::size_t MAX_SCANS = 4;
 std::atomic<uint64_t> g_scan_threads{0};
 
 // A file the list has to read, and what its card shows once read; none
-// when it is left out (unreadable, malformed, another version, no memory).
-struct Pending {
+// when it is left out (unreadable, malformed, another version, no memory),
+// with the reason when the listing asked for one.
+struct ToRead {
   std::filesystem::path path;
   std::filesystem::file_time_type mtime;
   uint64_t size = 0;
   SaveInfo info;  // slot and time; the rest once read
+  bool explain = false;
   std::optional<CachedHeader> header;
+  std::string why;
 };
 
-void scan_file(Pending& f) {
+// Why a file that was read is not listed: the header read again token by
+// token, for a message that says where.
+std::string why_not_listed(std::string_view text) {
+  if (text.empty()) return "The file is empty.";
+  auto header = header_of_by_tokens(text);
+  if (!header) {
+    constexpr std::string_view TAG = "[json.exception.";
+    std::string_view m = header.error();
+    if (m.starts_with(TAG)) {
+      m.remove_prefix(std::min(m.find("] "), m.size()));
+      if (m.starts_with("] ")) m.remove_prefix(2);
+      return fmt::format("The file is damaged or cut short: {}", text::to_valid_utf8(m));
+    }
+    return fmt::format("The file is not a save of this game: {}", text::to_valid_utf8(m));
+  }
+  if (header->save_version != state::SAVE_VERSION)
+    return fmt::format("The file is a save of version {}; this game reads version {}.", header->save_version,
+                       state::SAVE_VERSION);
+  return "The file is not UTF-8 text.";
+}
+
+void scan_file(ToRead& f) {
   g_file_reads.fetch_add(1, std::memory_order_relaxed);
   try {
     // Mapped, not copied: a file near the size cap is scanned in a
     // fraction of the time a copy takes.
     const auto bytes = platform::map_file(f.path, save_size_limit());
-    if (!bytes) return;
+    if (!bytes) {
+      if (f.explain) f.why = fmt::format("The file could not be read: {}", bytes.error());
+      return;
+    }
     const auto header = listed_header(bytes->view());
-    if (!header) return;
+    if (!header) {
+      if (f.explain) f.why = why_not_listed(bytes->view());
+      return;
+    }
     f.header = CachedHeader{f.mtime, f.size, header->airline.name, time::date_string(header->minute), header->cash};
   } catch (const std::bad_alloc&) {
     f.header.reset();
+    if (f.explain) f.why = "There is not enough memory to read the file.";
   }
 }
 
 // Reads the files side by side, a few at a time: a folder of large ones
 // would otherwise take as long as all of them in turn. One file, or one
 // core, is read on the calling thread alone.
-void scan_all(std::vector<Pending>& files) {
+void scan_all(std::vector<ToRead>& files) {
   std::atomic<std::size_t> next{0};
   auto work = [&files, &next] {
     for (std::size_t k = next.fetch_add(1); k < files.size(); k = next.fetch_add(1)) scan_file(files[k]);
@@ -368,50 +400,55 @@ void scan_all(std::vector<Pending>& files) {
   for (std::thread& t : helpers) t.join();
 }
 
-}  // namespace
+// One listed file: its cached header when the file is unchanged, else a
+// file to read. None when the entry cannot be listed at all; `why` then
+// says why (when asked).
+struct Found {
+  std::optional<SaveInfo> cached;
+  std::optional<ToRead> to_read;
+  std::string why;
+  std::chrono::system_clock::time_point modified;
+};
 
-std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
+Found look_at(const std::filesystem::directory_entry& entry, std::string slot, bool explain) {
   namespace fs = std::filesystem;
-  std::vector<SaveInfo> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return out;
-  std::vector<Pending> pending;
-
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const fs::directory_entry& entry = *it;
-    const fs::path& path = entry.path();
-
-    // "json" exactly: the temporary "json.tmp" files and "JSON" are not saves.
-    const auto ext = utf8_of(path.extension());
-    if (!ext || *ext != ".json") continue;
-    auto slot = utf8_of(path.stem());
-    if (!slot) continue;
-
-    std::error_code mec, sec;
-    const fs::file_time_type mtime = entry.last_write_time(mec);
-    const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
-    if (mec || sec) continue;
-    if (size > save_size_limit()) continue;  // too large to load: never opened
-    const auto modified = platform::system_time(mtime);
-
-    {
-      HeaderCache& cache = header_cache();
-      std::lock_guard lock(cache.mutex);
-      auto hit = cache.entries.find(path.string());
-      if (hit != cache.entries.end() && hit->second.mtime == mtime && hit->second.size == size) {
-        out.push_back({std::move(*slot), hit->second.airline_name, hit->second.date, hit->second.cash, modified});
-        continue;
-      }
-    }
-    pending.push_back({path, mtime, size, SaveInfo{std::move(*slot), {}, {}, 0, modified}, std::nullopt});
+  Found out;
+  std::error_code mec, sec, dec;
+  const fs::file_time_type mtime = entry.last_write_time(mec);
+  if (!mec) out.modified = platform::system_time(mtime);
+  if (explain && entry.is_directory(dec)) {
+    out.why = "A folder has taken the name of this slot's file.";
+    return out;
   }
+  const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
+  if (mec || sec) {
+    if (explain) out.why = fmt::format("The file could not be read: {}", (mec ? mec : sec).message());
+    return out;
+  }
+  if (size > save_size_limit()) {  // too large to load: never opened
+    if (explain) out.why = fmt::format("The file cannot be loaded: {}", too_large_text(size));
+    return out;
+  }
+  const auto modified = out.modified;
+  {
+    HeaderCache& cache = header_cache();
+    std::lock_guard lock(cache.mutex);
+    auto hit = cache.entries.find(entry.path().string());
+    if (hit != cache.entries.end() && hit->second.mtime == mtime && hit->second.size == size) {
+      out.cached = SaveInfo{std::move(slot), hit->second.airline_name, hit->second.date, hit->second.cash, modified};
+      return out;
+    }
+  }
+  out.to_read = ToRead{entry.path(), mtime, size, SaveInfo{std::move(slot), {}, {}, 0, modified}, explain, {}, {}};
+  return out;
+}
 
-  // Read without holding the lock. Files left out (other versions among
-  // them) are read again next time.
-  scan_all(pending);
-  for (Pending& f : pending) {
+// Reads the files that need it, without holding the cache's lock, and adds
+// those listed to `out`. Files left out (other versions among them) are
+// read again next time.
+void read_all(std::vector<ToRead>& files, std::vector<SaveInfo>& out) {
+  scan_all(files);
+  for (ToRead& f : files) {
     if (!f.header) continue;
     f.info.airline_name = f.header->airline_name;
     f.info.date = f.header->date;
@@ -423,15 +460,136 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     }
     out.push_back(std::move(f.info));
   }
+}
 
-  std::stable_sort(out.begin(), out.end(), [](const SaveInfo& a, const SaveInfo& b) {
+void newest_first(std::vector<SaveInfo>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const SaveInfo& a, const SaveInfo& b) {
     if (a.modified != b.modified) return a.modified > b.modified;
     return a.slot < b.slot;
   });
+}
+
+}  // namespace
+
+std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<SaveInfo> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  std::vector<ToRead> to_read;
+
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path& path = it->path();
+    // "json" exactly: the temporary "json.tmp" files and "JSON" are not saves.
+    const auto ext = utf8_of(path.extension());
+    if (!ext || *ext != ".json") continue;
+    auto slot = utf8_of(path.stem());
+    if (!slot) continue;
+    Found found = look_at(*it, std::move(*slot), false);
+    if (found.cached) out.push_back(std::move(*found.cached));
+    else if (found.to_read) to_read.push_back(std::move(*found.to_read));
+  }
+  read_all(to_read, out);
+  newest_first(out);
   return out;
 }
 
 std::vector<SaveInfo> list_saves() { return list_saves_in(save_dir()); }
+
+SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std::string_view> slots) {
+  namespace fs = std::filesystem;
+  SaveList out;
+  std::vector<ToRead> to_read;
+  // Each slot's findings, in the names' order, which the unreadable ones keep.
+  std::vector<std::pair<std::string_view, Found>> found;
+  for (std::string_view slot : slots) {
+    auto file = slot_path(folder, slot);
+    if (!file) continue;
+    std::error_code ec;
+    const fs::directory_entry entry(*file, ec);
+    if (ec || !entry.exists(ec) || ec) continue;  // an empty slot
+    found.emplace_back(slot, look_at(entry, std::string(slot), true));
+  }
+  for (auto& [slot, f] : found) {
+    if (f.cached) out.saves.push_back(std::move(*f.cached));
+    else if (f.to_read) to_read.push_back(std::move(*f.to_read));
+  }
+  read_all(to_read, out.saves);
+  for (auto& [slot, f] : found) {
+    if (f.to_read) {  // read: its reason, if it was left out, is the reader's
+      const auto r = std::find_if(to_read.begin(), to_read.end(), [&](const ToRead& t) { return t.info.slot == slot; });
+      if (r != to_read.end()) f.why = r->why;
+    }
+    if (!f.why.empty()) out.unreadable.push_back({std::string(slot), std::move(f.why), f.modified});
+  }
+  newest_first(out.saves);
+  return out;
+}
+
+SaveList list_slots(std::span<const std::string_view> slots) { return list_slots_in(save_dir(), slots); }
+
+// ---------------------------------------------------------------------------
+// Listing off the drawing thread
+
+SaveListing::SaveListing(Lister lister) {
+  try {
+    thread_ = std::thread([this, lister = std::move(lister)] { run(lister); });
+  } catch (const std::system_error&) {
+    run(lister);  // no thread to be had: the list is read here, once
+  }
+}
+
+SaveListing::~SaveListing() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void SaveListing::run(const Lister& lister) {
+  SaveList list;
+  try {
+    if (lister) list = lister();
+  } catch (const std::exception&) {  // out of memory: no cards rather than no game
+    list = SaveList{};
+  }
+  std::lock_guard lock(mutex_);
+  list_ = std::move(list);
+  done_ = true;
+  arrived_.notify_all();
+}
+
+bool SaveListing::done() {
+  std::lock_guard lock(mutex_);
+  return done_;
+}
+
+bool SaveListing::taken() {
+  std::lock_guard lock(mutex_);
+  return taken_;
+}
+
+std::optional<SaveList> SaveListing::take(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  if (!arrived_.wait_for(lock, wait, [this] { return done_; }) || taken_) return std::nullopt;
+  taken_ = true;
+  return std::move(list_);
+}
+
+void SaveListings::start(SaveListing::Lister lister) {
+  running.push_back(std::make_shared<SaveListing>(std::move(lister)));
+}
+
+std::optional<SaveList> SaveListings::take(std::chrono::milliseconds wait) {
+  if (running.empty()) return std::nullopt;
+  const std::shared_ptr<SaveListing> current = running.back();
+  std::optional<SaveList> list = current->take(wait);
+  // Earlier listings go once finished (a join here never waits); the last
+  // one stays, to say whether its list was taken.
+  std::erase_if(running, [&current](const std::shared_ptr<SaveListing>& l) { return l != current && l->done(); });
+  return list;
+}
+
+bool SaveListings::busy() const { return !running.empty() && !running.back()->taken(); }
 
 uint64_t header_file_reads() { return g_file_reads.load(std::memory_order_relaxed); }
 

@@ -5,12 +5,18 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace engine::save {
@@ -22,6 +28,23 @@ struct SaveInfo {
   int64_t cash = 0;
   std::chrono::system_clock::time_point modified;  // never before 1970
   friend bool operator==(const SaveInfo&, const SaveInfo&) = default;
+};
+
+// A slot whose file is there but cannot be listed: damaged, cut short,
+// empty, of another version, too large, or not a file at all.
+struct UnreadableSave {
+  std::string slot;
+  std::string reason;  // why, in one plain sentence
+  std::chrono::system_clock::time_point modified;
+  friend bool operator==(const UnreadableSave&, const UnreadableSave&) = default;
+};
+
+// What one listing found, and the save folder's time taken just before the
+// folder was read (when the listing takes one).
+struct SaveList {
+  std::vector<SaveInfo> saves;             // newest first
+  std::vector<UnreadableSave> unreadable;  // slot listings only, in the order of the names asked for
+  std::optional<std::chrono::system_clock::time_point> stamp;
 };
 
 struct HeaderAirline {
@@ -55,6 +78,52 @@ std::optional<Header> listed_header(std::string_view text);
 // or other-version file is left out.
 std::vector<SaveInfo> list_saves();
 std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder);
+
+// The named slots only: "<slot>.json" of each name, no other file of the
+// folder looked at. A slot file that is there but cannot be listed comes
+// back among the unreadable ones with the reason; a slot without a file is
+// in neither list. Invalid names are skipped.
+SaveList list_slots(std::span<const std::string_view> slots);
+SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std::string_view> slots);
+
+// One listing on a thread of its own, so that no frame waits for the disk.
+// The list is taken once it has arrived; the last owner's copy joins the
+// thread (after the listing, never in the middle of it).
+class SaveListing {
+ public:
+  using Lister = std::function<SaveList()>;
+  explicit SaveListing(Lister lister);
+  ~SaveListing();
+  SaveListing(const SaveListing&) = delete;
+  SaveListing& operator=(const SaveListing&) = delete;
+
+  bool done();
+  bool taken();
+  // The list, once it has arrived within `wait`; taken only once.
+  std::optional<SaveList> take(std::chrono::milliseconds wait);
+
+ private:
+  void run(const Lister& lister);
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  bool done_ = false;
+  bool taken_ = false;
+  SaveList list_;
+  std::thread thread_;  // last: it starts once the rest exists
+};
+
+// The listings a screen started; the last is the one it waits for (and is
+// kept once taken), earlier ones still running are let finish and dropped
+// once done.
+struct SaveListings {
+  std::vector<std::shared_ptr<SaveListing>> running;
+
+  void start(SaveListing::Lister lister);
+  // The last listing's list when it has arrived within `wait` (once).
+  std::optional<SaveList> take(std::chrono::milliseconds wait);
+  // Whether the last listing's list has still to arrive.
+  bool busy() const;
+};
 
 // How many files the listings have opened since the program started; a
 // listing whose files are all cached and unchanged adds nothing.

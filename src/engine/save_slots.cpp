@@ -44,6 +44,25 @@ uint64_t mib_up(uint64_t bytes) {
 }
 void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file);
 
+// The temporary file of one save, removed when the save ends before its
+// rename, whatever step failed. Only a file goes: a folder that has taken the
+// name is not ours.
+class TempFile {
+ public:
+  explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec))) std::filesystem::remove(path_, ec);
+  }
+  void keep() { path_.clear(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace
 
 std::filesystem::path save_dir() {
@@ -82,6 +101,11 @@ std::filesystem::path temp_path(const std::filesystem::path& slot_file, uint64_t
   std::filesystem::path tmp = slot_file;
   tmp += fmt::format(".{}-{}.tmp", process, write);
   return tmp;
+}
+
+std::string too_large_text(uint64_t size) {
+  return fmt::format("the file is {} MiB, more than the {} MiB a save may have.", mib_up(size),
+                     mib_up(save_size_limit()));
 }
 
 uint64_t save_size_limit() { return g_size_limit.load(std::memory_order_relaxed); }
@@ -166,16 +190,20 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
     return std::unexpected(fmt::format("Could not write the save file: {}.", LOCKED_BY_ANOTHER));
 
   // The slot file keeps the previous save until the rename; the temporary
-  // file is complete and on the disk before it replaces anything.
+  // file is complete and on the disk before it replaces anything. A save
+  // that fails before the rename takes its temporary file with it: no later
+  // save ever takes its name again, so nothing else would.
   const std::filesystem::path tmp = temp_path(*file, platform::process_id(), ++g_writes);
-  if (auto w = platform::write_file_synced(tmp, bytes); !w) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);  // partial, and no later save would ever take its name again
+  TempFile temp{tmp};
+  if (auto w = platform::write_file_synced(tmp, bytes); !w)
     return std::unexpected(fmt::format("Could not write the save file: {}", w.error()));
+  if (!step_done(SaveStep::TempWritten)) {
+    temp.keep();  // a crash cleans nothing up
+    return std::unexpected(finish_failed("interrupted"));
   }
-  if (!step_done(SaveStep::TempWritten)) return std::unexpected(finish_failed("interrupted"));
 
   if (auto r = platform::rename_over(tmp, *file); !r) return std::unexpected(finish_failed(r.error()));
+  temp.keep();  // it is the slot file now
   if (!step_done(SaveStep::Renamed)) return std::unexpected(finish_failed("interrupted"));
 
   // What earlier saves of this slot left behind when they were cut short. No
@@ -233,11 +261,7 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   std::error_code ec;
   const uint64_t size = std::filesystem::file_size(*file, ec);
   const uint64_t limit = save_size_limit();
-  if (!ec && size > limit) {
-    return std::unexpected(fmt::format("Save '{}' could not be loaded: the file is {} MiB, more than the {} MiB a "
-                                       "save may have.",
-                                       slot, mib_up(size), mib_up(limit)));
-  }
+  if (!ec && size > limit) return std::unexpected(fmt::format("Save '{}' could not be loaded: {}", slot, too_large_text(size)));
   // A save under way in another copy of the game finishes first. Without a
   // lock file no save ever ran here under a lock: nothing to wait for (and a
   // load writes nothing, not even the lock file).

@@ -28,6 +28,10 @@ namespace engine::save {
 // saved: its file could never be loaded again.
 inline constexpr uint64_t MAX_SAVE_BYTES = uint64_t{256} << 20;
 
+// "the file is {} MiB, more than the {} MiB a save may have.": why a file
+// of this size is neither loaded nor listed, in whole MiB rounded up.
+std::string too_large_text(uint64_t size);
+
 // The limit in force: MAX_SAVE_BYTES, unless a test set another.
 uint64_t save_size_limit();
 // Test seam: a smaller limit, so that saves at the limit need not be large.
@@ -67,7 +71,9 @@ inline constexpr std::chrono::milliseconds LOCK_WAIT{5000};
 // Test seam: the wait used instead (LOCK_WAIT when never set).
 void set_lock_wait(std::chrono::milliseconds wait);
 
-// Writes the game into the slot of save_dir(). Leaves the game untouched.
+// Writes the game into the slot of save_dir(). Leaves the game untouched. A
+// save that fails leaves the slot file as it was and no temporary file of
+// its own behind.
 std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot);
 // Reads the slot of save_dir(): a checked game, or the message to show.
 std::expected<state::GameState, std::string> load_game(std::string_view slot);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -329,4 +334,139 @@ TEST_F(SaveList, TimesBefore1970CountAs1970) {
   EXPECT_EQ(list[1].modified, std::chrono::system_clock::time_point{});
   // Equal after clamping: ordered by name.
   EXPECT_EQ(list[0].slot, "early");
+}
+
+// ---------------------------------------------------------------------------
+// The slots alone, and the files among them that cannot be read
+
+namespace {
+
+constexpr std::array<std::string_view, 6> SIX_SLOTS = {"autosave", "slot1", "slot2", "slot3", "slot4", "slot5"};
+
+}  // namespace
+
+// A slot whose file is there but is no save the game can read is reported
+// with the reason, not left out as if the slot were empty.
+TEST_F(SaveList, ASlotFileThatCannotBeReadIsReportedWithItsReason) {
+  const std::string whole = save::encode_game(sample_game());
+  struct Case {
+    const char* slot;
+    std::function<void(const fs::path&)> make;
+    const char* reason_start;
+  };
+  const std::vector<Case> cases = {
+      {"slot2", [](const fs::path& f) { write_text(f, "\x13\x9f garbage!!\x01\x02\x03\x04"); },
+       "The file is damaged or cut short: "},
+      {"slot4", [](const fs::path& f) { write_text(f, ""); }, "The file is empty."},
+      {"autosave", [&whole](const fs::path& f) { write_text(f, whole.substr(0, whole.size() / 2)); },
+       "The file is damaged or cut short: parse error at line 1"},
+      {"slot3", [](const fs::path& f) { write_text(f, doc("Old", 0, 0, 1)); },
+       "The file is a save of version 1; this game reads version 2."},
+      {"slot5", [](const fs::path& f) { write_text(f, R"({"save_version":2,"airline":{"name":"No Cash"},"minute":0})"); },
+       "The file is not a save of this game: missing field `cash`"},
+      {"slot1", [](const fs::path& f) { fs::create_directories(f / "inside"); },
+       "A folder has taken the name of this slot's file."},
+  };
+  fs::create_directories(saves());
+  for (const Case& c : cases) c.make(saves() / fmt::format("{}.json", c.slot));
+
+  const save::SaveList list = save::list_slots(SIX_SLOTS);
+  EXPECT_TRUE(list.saves.empty());
+  ASSERT_EQ(list.unreadable.size(), cases.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    const auto u = std::find_if(list.unreadable.begin(), list.unreadable.end(),
+                                [&](const save::UnreadableSave& x) { return x.slot == c.slot; });
+    ASSERT_NE(u, list.unreadable.end());
+    EXPECT_TRUE(u->reason.starts_with(c.reason_start)) << u->reason;
+    EXPECT_TRUE(engine::text::valid_utf8(u->reason));
+  }
+  // In the order of the names asked for.
+  std::vector<std::string> order;
+  for (const save::UnreadableSave& u : list.unreadable) order.push_back(u.slot);
+  EXPECT_EQ(order, (std::vector<std::string>{"autosave", "slot1", "slot2", "slot3", "slot4", "slot5"}));
+
+  // Mended, a slot is listed as a save again.
+  fs::remove(saves() / "slot4.json");
+  put("slot4.json", doc("Mended", 0, 9), T0);
+  const save::SaveList again = save::list_slots(SIX_SLOTS);
+  ASSERT_EQ(again.saves.size(), 1u);
+  EXPECT_EQ(again.saves[0].airline_name, "Mended");
+  EXPECT_EQ(again.unreadable.size(), cases.size() - 1);
+}
+
+TEST_F(SaveList, ASlotFileOverTheSizeCapIsUnreadableUnopened) {
+  save::set_save_size_limit(64);
+  put("slot1.json", doc("Big", 0, 0) + std::string(100, ' '), T0);
+  const uint64_t reads = save::header_file_reads();
+  const save::SaveList list = save::list_slots(SIX_SLOTS);
+  save::set_save_size_limit(0);
+  ASSERT_EQ(list.unreadable.size(), 1u);
+  EXPECT_EQ(list.unreadable[0].reason, "The file cannot be loaded: the file is 1 MiB, more than the 1 MiB a save may have.");
+  EXPECT_EQ(save::header_file_reads(), reads);
+}
+
+// Only the named slots' files are looked at: other saves, notes and
+// temporary files in the folder are neither read nor listed.
+TEST_F(SaveList, ASlotListingReadsOnlyTheSlotsFiles) {
+  put("slot1.json", doc("One", 0, 1), T0);
+  put("autosave.json", doc("Auto", 0, 2), T0 + std::chrono::minutes(1));
+  put("backup.json", doc("Backup", 0, 3), T0);
+  put("slot6.json", doc("Six", 0, 4), T0);
+  put("slot1.json.12-1.tmp", "{", T0);
+  put("notes.txt", "x", T0);
+  const uint64_t reads = save::header_file_reads();
+  const save::SaveList list = save::list_slots(SIX_SLOTS);
+  ASSERT_EQ(list.saves.size(), 2u);
+  EXPECT_EQ(list.saves[0].slot, "autosave");  // newest first
+  EXPECT_EQ(list.saves[1].slot, "slot1");
+  EXPECT_TRUE(list.unreadable.empty());
+  EXPECT_EQ(save::header_file_reads(), reads + 2);
+  // Unchanged, they come from the cache.
+  EXPECT_EQ(save::list_slots(SIX_SLOTS).saves, list.saves);
+  EXPECT_EQ(save::header_file_reads(), reads + 2);
+}
+
+TEST_F(SaveList, NoFolderListsNoSlots) {
+  const save::SaveList list = save::list_slots(SIX_SLOTS);
+  EXPECT_TRUE(list.saves.empty());
+  EXPECT_TRUE(list.unreadable.empty());
+  EXPECT_FALSE(fs::exists(saves()));
+}
+
+// ---------------------------------------------------------------------------
+// Listing off the drawing thread
+
+TEST(SaveListing, ListsOnAThreadOfItsOwnAndHandsTheListOverOnce) {
+  std::thread::id lister_thread;
+  save::SaveListing listing([&lister_thread] {
+    lister_thread = std::this_thread::get_id();
+    return save::SaveList{{save::SaveInfo{"slot1", "Air", "Fri 01 Jan 2027", 5, {}}}, {}, std::nullopt};
+  });
+  const auto list = listing.take(std::chrono::hours(1));
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->saves.size(), 1u);
+  EXPECT_EQ(list->saves[0].cash, 5);
+  EXPECT_NE(lister_thread, std::this_thread::get_id());
+  EXPECT_FALSE(listing.take(std::chrono::hours(1)).has_value()) << "taken once";
+}
+
+// A second listing started while the first still runs is the one waited
+// for; the first is let finish and dropped.
+TEST(SaveListing, TheLastListingStartedIsTheOneTaken) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  save::SaveListings listings;
+  listings.start([gate] {
+    gate.wait();
+    return save::SaveList{{save::SaveInfo{"slot1", "First", "", 0, {}}}, {}, std::nullopt};
+  });
+  EXPECT_TRUE(listings.busy());
+  EXPECT_FALSE(listings.take(std::chrono::milliseconds(0)).has_value());
+  listings.start([] { return save::SaveList{{save::SaveInfo{"slot1", "Second", "", 0, {}}}, {}, std::nullopt}; });
+  const auto list = listings.take(std::chrono::hours(1));
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->saves.at(0).airline_name, "Second");
+  EXPECT_FALSE(listings.busy());
+  release.set_value();
 }

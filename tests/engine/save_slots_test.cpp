@@ -4,10 +4,13 @@
 
 #include "engine/text.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -248,15 +251,102 @@ TEST_F(SaveSlots, SaveFailuresNameTheStepAndKeepTheOldSave) {
   EXPECT_EQ(save::load_game("slot1")->airline.name, "Old Air");
   fs::remove(blocked);
 
-  // Step 5: the rename cannot replace the slot (a folder holds its name); the
-  // complete new save stays in the temporary file.
+  // Step 5: the rename cannot replace the slot (a folder holds its name).
   write_text(saves() / "slot2.json" / "inside", "x");
   r = save::save_game(new_game, "slot2");
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().starts_with("Could not finish writing the save file: ")) << r.error();
-  const std::vector<fs::path> temps = temp_files("slot2");
-  ASSERT_EQ(temps.size(), 1u);
-  EXPECT_EQ(read_text(temps.front()), save::encode_game(new_game));
+  EXPECT_EQ(read_text(saves() / "slot2.json" / "inside"), "x");
+}
+
+namespace {
+
+// Files may grow no larger than `bytes` while it lives: a write past that
+// fails part-way with "File too large", as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // else the process ends at the limit
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+// Whatever step fails, the save takes its own temporary file with it, says
+// which step failed, and the slot keeps what it held.
+TEST_F(SaveSlots, AFailedSaveLeavesNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    const char* message_start;
+    std::function<void()> arrange;  // before the failing saves
+    std::function<void()> during;             // held while they run
+  };
+  std::unique_ptr<FileSizeLimit> limit;
+  const std::vector<Case> cases = {
+      {"the write stops part-way",
+       "Could not write the save file: ",
+       [] {},
+       [&limit] { limit = std::make_unique<FileSizeLimit>(512); }},
+      {"the rename meets a folder with the slot's name",
+       "Could not finish writing the save file: ",
+       [this] {
+         fs::remove(saves() / "slot1.json");
+         write_text(saves() / "slot1.json" / "inside", "x");
+       },
+       [] {}},
+  };
+  const GameState old_game = sample_game("Old Air", "OA");
+  GameState new_game = old_game;
+  new_game.airline.name = "New Air";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(save::save_game(old_game, "slot1").has_value());
+    c.arrange();
+    const bool slot_is_file = fs::is_regular_file(saves() / "slot1.json");
+    c.during();
+    // Three attempts, as a player trying again would make.
+    std::vector<std::string> errors;
+    for (int i = 0; i < 3; ++i) {
+      auto r = save::save_game(new_game, "slot1");
+      errors.push_back(r ? std::string("saved") : r.error());
+    }
+    limit.reset();
+    for (const std::string& e : errors) EXPECT_TRUE(e.starts_with(c.message_start)) << e;
+    EXPECT_TRUE(temp_files("slot1").empty());
+    if (slot_is_file) {
+      EXPECT_EQ(save::load_game("slot1")->airline.name, "Old Air");
+    } else {
+      EXPECT_EQ(read_text(saves() / "slot1.json" / "inside"), "x");
+      fs::remove_all(saves() / "slot1.json");
+    }
+  }
+}
+
+// A folder standing where the temporary file would go is not the save's to
+// remove: the write fails, and the folder stays.
+TEST_F(SaveSlots, AFailedSaveLeavesAFolderInTheTemporaryFilesPlace) {
+  ASSERT_TRUE(save::save_game(sample_game("Old Air", "OA"), "slot1").has_value());
+  const fs::path blocked = save::next_temp_path(saves() / "slot1.json");
+  fs::create_directory(blocked);
+  auto r = save::save_game(sample_game("New Air", "NA"), "slot1");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().starts_with("Could not write the save file: ")) << r.error();
+  EXPECT_TRUE(fs::is_directory(blocked));
+  EXPECT_EQ(save::load_game("slot1")->airline.name, "Old Air");
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "engine/demo.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
+#include "ui/screens/settings.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/shell/screen.hpp"
@@ -193,6 +194,8 @@ void Driver::frame() {
   // shows the cards, however busy the machine. A test that puts its own
   // (slow) lister in place waits for it itself.
   if (!app_.ui.setup.lister) ui::setup::await_saves(app_.ui.setup);
+  // The settings screen's slots likewise.
+  if (!app_.ui.settings.lister) ui::settings::await_saves(app_.ui.settings);
   time_ += double(opt_.dt);
   ++frames_run_;
   fonts_pending_ = out.fonts_pending;

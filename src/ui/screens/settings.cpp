@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -32,14 +33,29 @@
 namespace ui {
 
 void SettingsUi::refresh() {
-  saves = engine::save::list_saves();
-  stamp = settings::dir_stamp();
-  saves_loaded = true;
+  if (lister) {
+    listings.start(lister);
+    return;
+  }
+  listings.start([] {
+    // The stamp first: a change made while the slots are read differs from
+    // it, and the next frame lists again.
+    const std::optional<settings::FileTime> stamp = settings::dir_stamp();
+    engine::save::SaveList list = engine::save::list_slots(settings::SLOT_NAMES);
+    list.stamp = stamp;
+    return list;
+  });
 }
 
 const engine::save::SaveInfo* SettingsUi::info(std::string_view slot) const {
   for (const engine::save::SaveInfo& s : saves)
     if (s.slot == slot) return &s;
+  return nullptr;
+}
+
+const engine::save::UnreadableSave* SettingsUi::unreadable_file(std::string_view slot) const {
+  for (const engine::save::UnreadableSave& u : unreadable)
+    if (u.slot == slot) return &u;
   return nullptr;
 }
 
@@ -80,6 +96,27 @@ using engine::state::GameState;
 
 // ---- the frame's rules ----------------------------------------------------------
 
+namespace {
+
+void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
+  std::optional<engine::save::SaveList> list = s.listings.take(wait);
+  if (!list) return;
+  s.saves = std::move(list->saves);
+  s.unreadable = std::move(list->unreadable);
+  s.stamp = list->stamp;
+  s.saves_loaded = true;
+}
+
+}  // namespace
+
+void follow_folder(SettingsUi& s) {
+  take_list(s, std::chrono::milliseconds(0));
+  if (s.listings.busy()) return;
+  if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp())) s.refresh();
+}
+
+void await_saves(SettingsUi& s) { take_list(s, std::chrono::hours(1)); }
+
 Tab tab_for_word(std::string_view word) {
   return engine::text::ascii_lower(word) == "gallery" ? Tab::Gallery : Tab::General;
 }
@@ -99,6 +136,9 @@ ConfirmText confirm_text(const Pending& request) {
     case Pending::Kind::Delete:
       return {fmt::format("Delete {}?", engine::save::slot_title(request.slot)),
               "This save file will be permanently removed.", "Delete", true};
+    case Pending::Kind::Overwrite:
+      return {fmt::format("Overwrite {}?", engine::save::slot_title(request.slot)),
+              "This slot holds a file that cannot be read. Saving replaces it for good.", "Overwrite", true};
     case Pending::Kind::NewGame: break;
   }
   return {"Start a new airline?",
@@ -116,6 +156,17 @@ Columns column_widths(float width) {
 
 // ---- actions ----------------------------------------------------------------------
 
+namespace {
+
+// A save from a card: its toast, then the slots listed again.
+void save_to(const GameState& game, UiState& state, std::string_view slot) {
+  toast_result(state, engine::save::save_game(game, slot),
+               fmt::format("Game saved to {}.", engine::save::slot_title(slot)));
+  state.settings.refresh();
+}
+
+}  // namespace
+
 bool copy_to_clipboard(tk::Context& ctx, std::string_view text) {
   tk::set_clipboard_text(ctx, text);
   const std::optional<std::string> held = tk::clipboard_text(ctx);
@@ -126,9 +177,12 @@ void apply(tk::Context& ctx, const Act& act, GameState& game, UiState& state) {
   switch (act.kind) {
     case Act::Kind::None: return;
     case Act::Kind::Save:
-      toast_result(state, engine::save::save_game(game, act.slot),
-                   fmt::format("Game saved to {}.", engine::save::slot_title(act.slot)));
-      state.settings.refresh();
+      // A file that cannot be read may still be worth keeping: asked first.
+      if (state.settings.unreadable_file(act.slot)) {
+        state.settings.pending = Pending::overwrite(act.slot);
+        return;
+      }
+      save_to(game, state, act.slot);
       return;
     case Act::Kind::Ask:
       state.settings.pending = act.request;
@@ -168,6 +222,9 @@ void carry_out(const Pending& request, GameState& game, UiState& state) {
       toast_result(state, engine::save::delete_save(request.slot),
                    fmt::format("Deleted {}.", engine::save::slot_title(request.slot)));
       state.settings.refresh();
+      return;
+    case Pending::Kind::Overwrite:
+      save_to(game, state, request.slot);
       return;
     case Pending::Kind::NewGame:
       // The shell autosaves, ends the game and opens the start screen.
@@ -210,7 +267,7 @@ void general(tk::Ui& ui, GameState& game, UiState& state, Act& act) {
       [&](tk::Ui& col) {
         profile_panel(col, game);
         hud::panel("Save slots", theme::ACCENT_ORANGE, Icon::Save)
-            .with_badge(slots_badge(slots_used(s.saves)), theme::ACCENT_ORANGE)
+            .with_badge(slots_badge(slots_used(s.saves, s.unreadable)), theme::ACCENT_ORANGE)
             .show(col, [&](tk::Ui& in) { slot_grid(in, s, act); });
       },
       [&](tk::Ui& col) {
@@ -245,11 +302,6 @@ void take_launch_word(SettingsUi& s, std::optional<std::string>& request) {
   if (std::optional<std::string> word = std::exchange(request, std::nullopt)) s.tab = tab_for_word(*word);
 }
 
-// The list follows the folder: one metadata query a frame, a listing only
-// when the folder changed (or on the first frame).
-void follow_folder(SettingsUi& s) {
-  if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp())) s.refresh();
-}
 
 void header(tk::Ui& ui, Tab& tab) {
   const bool narrow = ui.available_width() < NARROW_BELOW;

@@ -55,6 +55,15 @@ std::optional<FileTime> dir_stamp();
 // other a time, or two different times.
 bool stamp_differs(const std::optional<FileTime>& stored, const std::optional<FileTime>& now);
 
+// The list follows the folder: takes a list that has arrived, and starts a
+// listing when none has arrived yet or the folder's stamp changed (none
+// while one is under way). One metadata query a frame; the folder itself is
+// read on the listing's thread.
+void follow_folder(SettingsUi& s);
+// Headless runs: waits until the listing under way has arrived and takes
+// it, so that the next frame shows the cards.
+void await_saves(SettingsUi& s);
+
 // The confirmation dialog of a request.
 struct ConfirmText {
   std::string title;
@@ -94,15 +103,25 @@ CardGrid card_grid(float width, uint32_t columns, float gap);
 using SlotGrid = CardGrid;
 SlotGrid slot_grid_layout(float width);
 
-// How many of the six slots hold a listed save (each counted once; files
-// under other names count nothing).
-std::size_t slots_used(std::span<const engine::save::SaveInfo> saves);
+// How many of the six slots hold a listed save or a file that cannot be
+// read (each counted once; files under other names count nothing).
+std::size_t slots_used(std::span<const engine::save::SaveInfo> saves,
+                       std::span<const engine::save::UnreadableSave> unreadable = {});
 // "{}/6 used".
 std::string slots_badge(std::size_t used);
 
 // A card's accent: green for the autosave slot, blue for a filled slot,
 // the panel border for an empty one.
 Color32 slot_accent(bool autosave, bool filled);
+
+// What a slot's card shows: nothing known before the first list arrives,
+// then no file, a save, or a file that cannot be read.
+enum class SlotState : uint8_t { Reading, Empty, Saved, Unreadable };
+SlotState slot_state(const SettingsUi& settings, std::string_view slot);
+// The card's note for a slot without a save; its hover text says why a file
+// cannot be read.
+inline constexpr std::string_view UNREADABLE_NOTE = "Unreadable file";
+inline constexpr std::string_view READING_NOTE = "Reading…";
 
 // The age of a save: "Just now" under a minute (and for a time in the
 // future), then "{} min ago", "{} h ago", "{} d ago", each floored.
@@ -140,7 +159,8 @@ struct Act {
   static Act copy_path() { return {Kind::CopyPath, {}, std::nullopt}; }
 };
 // Carries out the action: a save (its toast, then the list read again), a
-// request stored, or the save folder copied.
+// request stored, or the save folder copied. A save into a slot whose file
+// cannot be read asks first, as a Load or Delete does.
 void apply(tk::Context& ctx, const Act& act, engine::state::GameState& game, UiState& state);
 
 // Puts the text on the clipboard and reads it back: whether it holds the text now.

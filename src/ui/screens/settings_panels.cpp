@@ -57,6 +57,9 @@ constexpr float PLACEHOLDER_SIZE = theme::TYPE_CAPTION;  // 11
 
 constexpr Color32 PLACEHOLDER_DASH = theme::PANEL_BORDER_90;
 constexpr Color32 PLACEHOLDER_TEXT = theme::TEXT_MUTED_80;
+// A slot whose file cannot be read is marked in the warning toasts' colour.
+constexpr Color32 UNREADABLE_ACCENT = theme::GOLD;
+constexpr Color32 UNREADABLE_DASH = theme::GOLD;
 
 // An option row: hexagon tile, text block, switch.
 constexpr float ROW_GAP = 12.0f;
@@ -116,11 +119,19 @@ CardGrid card_grid(float width, uint32_t columns, float gap) {
 
 SlotGrid slot_grid_layout(float width) { return card_grid(width, width > GRID_THREE_ABOVE ? 3u : 2u, GRID_GAP); }
 
-std::size_t slots_used(std::span<const SaveInfo> saves) {
+std::size_t slots_used(std::span<const SaveInfo> saves, std::span<const engine::save::UnreadableSave> unreadable) {
   std::size_t used = 0;
   for (std::string_view name : SLOT_NAMES)
-    if (std::any_of(saves.begin(), saves.end(), [&](const SaveInfo& s) { return s.slot == name; })) ++used;
+    if (std::any_of(saves.begin(), saves.end(), [&](const SaveInfo& s) { return s.slot == name; }) ||
+        std::any_of(unreadable.begin(), unreadable.end(), [&](const auto& u) { return u.slot == name; }))
+      ++used;
   return used;
+}
+
+SlotState slot_state(const SettingsUi& settings, std::string_view slot) {
+  if (settings.info(slot) != nullptr) return SlotState::Saved;
+  if (settings.unreadable_file(slot) != nullptr) return SlotState::Unreadable;
+  return settings.saves_loaded ? SlotState::Empty : SlotState::Reading;
 }
 
 std::string slots_badge(std::size_t used) { return fmt::format("{}/{} used", used, SLOT_NAMES.size()); }
@@ -152,11 +163,14 @@ float keycap_width(float label_width) { return std::max(label_width, KEY_MIN_LAB
 
 namespace {
 
-// The title at the left and the age (or "Empty") at the right of the card's top row.
-void card_header(tk::Ui& ui, std::string_view slot, bool autosave, const SaveInfo* save) {
+// The title at the left and the age (or "Empty") at the right of the card's
+// top row; nothing at the right while the list is read.
+void card_header(tk::Ui& ui, std::string_view slot, bool autosave, std::optional<FileTime> modified, SlotState state) {
   const float w = ui.available_width();
   const Rect r = ui.allocate_exact_size({w, CARD_HEADER_HEIGHT}, tk::Sense::hover()).first;
-  const std::string age = save ? time_ago(save->modified) : std::string("Empty");
+  const std::string age = modified                        ? time_ago(*modified)
+                          : state == SlotState::Empty     ? std::string("Empty")
+                                                          : std::string();
   // The title first: the card is named by its first text.
   const float age_w = hud::caps_width(ui.painter, age, AGE_SIZE, theme::semibold());
   const float room = std::max(r.width() - age_w - CARD_HEADER_GAP, 1.0f);
@@ -183,23 +197,36 @@ void filled_summary(const tk::Painter& p, const Rect& r, bool autosave, const Sa
   p.galley({x, r.min.y + CASH_Y - 0.5f * cash->size().y}, cash);
 }
 
-// The dashed six-sided outline and the note of an empty slot.
-void empty_summary(const tk::Painter& p, const Rect& r, bool autosave) {
+// The dashed six-sided outline and the note of a slot without a save: empty,
+// holding a file that cannot be read (outlined in the warning colour), or
+// not yet known.
+void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState state) {
   const Rect inset = Rect::from_xyxy(r.min.x, r.min.y + PLACEHOLDER_INSET, r.max.x, r.max.y - PLACEHOLDER_INSET);
+  const bool unreadable = state == SlotState::Unreadable;
   // Each of the six edges starts its own dash pattern.
   const std::vector<ImVec2> outline = hud::chamfer(inset, PLACEHOLDER_CUT);
-  p.dashed_closed(outline, {1.0f, PLACEHOLDER_DASH}, {.dash = 5.0f, .gap = 4.0f, .per_segment = true});
-  const std::string note = hud::fit_caps(p, autosave ? "Written every game day" : "Empty slot", PLACEHOLDER_SIZE,
-                                         theme::semibold(), std::max(inset.width() - 2.0f * PLACEHOLDER_CUT, 1.0f));
+  p.dashed_closed(outline, {1.0f, unreadable ? UNREADABLE_DASH : PLACEHOLDER_DASH},
+                  {.dash = 5.0f, .gap = 4.0f, .per_segment = true});
+  const std::string_view text = unreadable                   ? UNREADABLE_NOTE
+                                : state == SlotState::Reading ? READING_NOTE
+                                : autosave                    ? std::string_view("Written every game day")
+                                                              : std::string_view("Empty slot");
+  const std::string note =
+      hud::fit_caps(p, text, PLACEHOLDER_SIZE, theme::semibold(), std::max(inset.width() - 2.0f * PLACEHOLDER_CUT, 1.0f));
   hud::paint_caps(p, r.center().x, r.center().y, tk::Align2::center_center(), note, PLACEHOLDER_SIZE,
-                  theme::semibold(), PLACEHOLDER_TEXT);
+                  theme::semibold(), unreadable ? theme::GOLD : PLACEHOLDER_TEXT);
 }
 
-void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, bool filled, Act& act) {
+// Save waits for the list (it must know whether it would replace a file that
+// cannot be read); Load needs a save; Delete any file.
+void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, SlotState state, Act& act) {
+  const bool filled = state == SlotState::Saved;
+  const bool has_file = filled || state == SlotState::Unreadable;
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = BUTTON_GAP;
     if (!autosave) {
-      hud::GameButton save{.label = "Save", .active = true, .style = hud::STYLE_PRIMARY, .icon = Icon::Save};
+      hud::GameButton save{.label = "Save", .enabled = state != SlotState::Reading, .active = true,
+                           .style = hud::STYLE_PRIMARY, .icon = Icon::Save};
       tk::Response r = save.show(row);
       r.on_hover_text(fmt::format("Save to {}", engine::save::slot_title(slot)));
       if (r.clicked) act = Act::save(slot);
@@ -208,7 +235,7 @@ void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, bool filled,
                          .icon = Icon::Play};
     if (load.show(row).clicked) act = Act::ask(Pending::load(slot));
     row.right_to_left([&](tk::Ui& right) {
-      hud::GameButton remove{.small = true, .enabled = filled, .style = hud::STYLE_DANGER, .icon = Icon::Trash};
+      hud::GameButton remove{.small = true, .enabled = has_file, .style = hud::STYLE_DANGER, .icon = Icon::Trash};
       tk::Response r = remove.show(right);
       r.on_hover_text("Delete this save");
       if (r.clicked) act = Act::ask(Pending::remove(slot));
@@ -224,23 +251,35 @@ void slot_card(tk::Ui& ui, const SettingsUi& settings, std::string_view slot, Ac
     if (const SaveInfo* s = settings.info(slot)) return *s;
     return std::nullopt;
   }();
+  const std::optional<engine::save::UnreadableSave> unreadable = [&]() -> std::optional<engine::save::UnreadableSave> {
+    if (const engine::save::UnreadableSave* u = settings.unreadable_file(slot)) return *u;
+    return std::nullopt;
+  }();
+  const SlotState state = slot_state(settings, slot);
   const bool autosave = slot == engine::save::AUTOSAVE_SLOT;
   hud::HudCard card = hud::HudCard::make(slot);
   card.min_size = {0.0f, CARD_MIN_HEIGHT};
   card.margin = {CARD_MARGIN_X, CARD_MARGIN_Y};
-  card.accent = slot_accent(autosave, save.has_value());
+  card.accent = unreadable ? UNREADABLE_ACCENT : slot_accent(autosave, save.has_value());
   card.show(ui, [&](tk::Ui& in) {
     in.spacing.item_spacing.y = CARD_SPACING;
-    card_header(in, slot, autosave, save ? &*save : nullptr);
-    const Rect summary = in.allocate_exact_size({in.available_width(), SUMMARY_HEIGHT}, tk::Sense::hover()).first;
+    const std::optional<FileTime> modified = save         ? std::optional<FileTime>(save->modified)
+                                             : unreadable ? std::optional<FileTime>(unreadable->modified)
+                                                          : std::nullopt;
+    card_header(in, slot, autosave, modified, state);
+    auto [summary, hover] = in.allocate_exact_size({in.available_width(), SUMMARY_HEIGHT}, tk::Sense::hover());
     if (in.is_rect_visible(summary)) {
       const tk::Painter p = in.painter.with_clip_rect(summary);
       if (save)
         filled_summary(p, summary, autosave, *save);
       else
-        empty_summary(in.painter, summary, autosave);
+        empty_summary(in.painter, summary, autosave, state);
     }
-    card_buttons(in, slot, autosave, save.has_value(), act);
+    if (unreadable) {
+      tk::probe::widget(in, tk::probe::Kind::Other, UNREADABLE_NOTE, hover);
+      hover.on_hover_text(unreadable->reason);
+    }
+    card_buttons(in, slot, autosave, state, act);
   });
 }
 

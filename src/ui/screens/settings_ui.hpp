@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,15 @@ enum class Tab : uint8_t { General = 0, Gallery = 1 };
 
 // A request waiting for the player's answer.
 struct Pending {
-  enum class Kind : uint8_t { Load = 0, Delete = 1, NewGame = 2 };
+  // Overwrite: a save into a slot whose file cannot be read.
+  enum class Kind : uint8_t { Load = 0, Delete = 1, NewGame = 2, Overwrite = 3 };
   Kind kind = Kind::NewGame;
-  std::string slot;  // Load and Delete: the slot name as stored ("slot3")
+  std::string slot;  // Load, Delete and Overwrite: the slot name as stored ("slot3")
 
   static Pending load(std::string_view slot) { return {Kind::Load, std::string(slot)}; }
   static Pending remove(std::string_view slot) { return {Kind::Delete, std::string(slot)}; }
   static Pending new_game() { return {Kind::NewGame, {}}; }
+  static Pending overwrite(std::string_view slot) { return {Kind::Overwrite, std::string(slot)}; }
   friend bool operator==(const Pending&, const Pending&) = default;
 };
 
@@ -38,15 +41,25 @@ namespace ui {
 // another game keeps the tab and the list (the list follows the save folder).
 struct SettingsUi {
   std::optional<settings::Pending> pending;    // the question on screen
-  std::vector<engine::save::SaveInfo> saves;   // the save folder as listed, newest first
-  std::optional<settings::FileTime> stamp;     // the folder's time when `saves` was listed
+  std::vector<engine::save::SaveInfo> saves;   // the slots as listed, newest first
+  std::vector<engine::save::UnreadableSave> unreadable;  // slot files there that cannot be read
+  std::optional<settings::FileTime> stamp;     // the folder's time just before `saves` was listed
   settings::Tab tab = settings::Tab::General;
-  bool saves_loaded = false;                   // `saves` was listed at least once
+  bool saves_loaded = false;                   // a list has arrived at least once
+  // The slots are listed off the drawing thread: a frame never waits for the
+  // disk. The cards show the last list that arrived.
+  engine::save::SaveListings listings;
+  // What lists the slots: the save folder's stamp, then its six slots, when
+  // empty (tests put a slow one here).
+  std::function<engine::save::SaveList()> lister;
 
-  // Lists the folder, then stamps it, then marks the list loaded.
+  // Starts a listing of the slots (the folder's stamp first); the list
+  // shown stays until the new one arrives.
   void refresh();
   // The listed save of the slot (names compare byte for byte); null when none.
   const engine::save::SaveInfo* info(std::string_view slot) const;
+  // The slot's file that is there but cannot be read; null when none.
+  const engine::save::UnreadableSave* unreadable_file(std::string_view slot) const;
   // A question asked in one game is not put to the next; tab and list stay.
   void forget_game() { pending.reset(); }
 };

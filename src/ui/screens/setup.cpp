@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -68,80 +64,24 @@ constexpr Color32 PIP_UNLIT = theme::PANEL_BORDER_60;      // a size pip not lit
 
 // ---- the save list ----------------------------------------------------------
 
-// One listing on a thread of its own; its owner's last copy joins it.
-class SaveListing {
- public:
-  using Lister = std::function<std::vector<engine::save::SaveInfo>()>;
-  explicit SaveListing(Lister lister)
-      : thread_([this, lister = std::move(lister)] {
-          std::vector<engine::save::SaveInfo> list;
-          try {
-            list = lister ? lister() : engine::save::list_saves();
-          } catch (const std::exception&) {  // out of memory: no cards rather than no game
-            list.clear();
-          }
-          std::lock_guard lock(mutex_);
-          saves_ = std::move(list);
-          done_ = true;
-          arrived_.notify_all();
-        }) {}
-  ~SaveListing() { thread_.join(); }
-  SaveListing(const SaveListing&) = delete;
-  SaveListing& operator=(const SaveListing&) = delete;
-
-  bool done() {
-    std::lock_guard lock(mutex_);
-    return done_;
-  }
-  bool taken() {
-    std::lock_guard lock(mutex_);
-    return taken_;
-  }
-  // The list, once it has arrived within `wait`; taken only once.
-  std::optional<std::vector<engine::save::SaveInfo>> take(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, wait, [this] { return done_; }) || taken_) return std::nullopt;
-    taken_ = true;
-    return std::move(saves_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  bool done_ = false;
-  bool taken_ = false;
-  std::vector<engine::save::SaveInfo> saves_;
-  std::thread thread_;  // last: it starts once the rest exists
-};
-
-namespace {
-
-void take_saves(SetupUi& s, std::chrono::milliseconds wait) {
-  if (s.listings.empty()) return;
-  const std::shared_ptr<SaveListing> current = s.listings.back();
-  if (auto list = current->take(wait)) s.saves = std::move(*list);
-  // Finished listings go, the cards' own once taken; a join here never waits.
-  std::erase_if(s.listings, [&current](const std::shared_ptr<SaveListing>& l) {
-    return l->done() && (l != current || l->taken());
-  });
-}
-
-}  // namespace
-
 void update_saves(SetupUi& s) {
   std::chrono::milliseconds wait{0};
   if (!s.saves_listed) {
     s.saves.clear();
-    s.listings.push_back(std::make_shared<SaveListing>(s.lister));
+    s.listings.start([lister = s.lister] {
+      return engine::save::SaveList{lister ? lister() : engine::save::list_saves(), {}, std::nullopt};
+    });
     s.saves_listed = true;
     wait = LIST_WAIT;
   }
-  take_saves(s, wait);
+  if (auto list = s.listings.take(wait)) s.saves = std::move(list->saves);
 }
 
-bool listing_saves(const SetupUi& s) { return !s.listings.empty() && !s.listings.back()->done(); }
+bool listing_saves(const SetupUi& s) { return s.listings.busy(); }
 
-void await_saves(SetupUi& s) { take_saves(s, std::chrono::hours(1)); }
+void await_saves(SetupUi& s) {
+  if (auto list = s.listings.take(std::chrono::hours(1))) s.saves = std::move(list->saves);
+}
 
 // ---- geometry -------------------------------------------------------------
 

@@ -33,10 +33,6 @@
 #include "ui/tk/shape.hpp"
 
 namespace ui::setup {
-class SaveListing;
-}
-
-namespace ui::setup {
 
 using ui::SetupUi;
 

@@ -15,9 +15,6 @@
 #include "ui/air3d/livery.hpp"
 
 namespace ui {
-namespace setup {
-class SaveListing;
-}
 
 // What the start screen keeps. Built once at start-up and never reset, so a
 // return to the start screen shows the form as the player left it.
@@ -36,7 +33,7 @@ struct SetupUi {
   // The save list is read off the drawing thread: a damaged or huge file in
   // the save folder must never hold up a frame. The last listing is the one
   // the cards wait for; earlier ones still running are let finish.
-  std::vector<std::shared_ptr<setup::SaveListing>> listings;
+  engine::save::SaveListings listings;
   // What lists the saves: engine::save::list_saves when empty (tests put a
   // slow one here).
   std::function<std::vector<engine::save::SaveInfo>()> lister;

@@ -28,6 +28,7 @@
 #include "ui/offscreen/png.hpp"
 #include "ui/kit/backdrop.hpp"
 #include "ui/shell/backdrop.hpp"
+#include "ui/screens/settings.hpp"
 #include "ui/screens/setup.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
@@ -110,7 +111,10 @@ void App::handle_screenshot(tk::Context& ctx, tk::Viewport& vp) {
   ++frames;
   tk::request_repaint(ctx);
   // The start screen's cards are in the picture, however long the list took.
-  if (frames + 1 == SCREENSHOT_FRAME) setup::await_saves(ui.setup);
+  if (frames + 1 == SCREENSHOT_FRAME) {
+    setup::await_saves(ui.setup);
+    settings::await_saves(ui.settings);
+  }
   if (frames == SCREENSHOT_FRAME && !shot_requested) {
     shot_requested = true;
     vp.send(tk::ViewportCommand::Screenshot);

@@ -15,6 +15,10 @@ Context::~Context() {
   layers.reset();  // its lists go while ImGui is still there
   if (imgui == nullptr) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
+  // ImGui counts the frees of the rasterised sizes in the current context:
+  // this one, while it is still there.
+  ImGui::SetCurrentContext(imgui);
+  fonts.parts.clear();
   if (own_atlas != nullptr) imgui->IO.Fonts = own_atlas;
   ImGui::DestroyContext(imgui);
   // DestroyContext clears the current context when it was this one.

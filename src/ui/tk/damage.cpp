@@ -103,7 +103,14 @@ uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t tex
   h.word(packed ^ uint64_t(in_word) << 62);
   const std::size_t v0 = std::size_t(cmd.VtxOffset) + lo, v1 = std::size_t(cmd.VtxOffset) + hi + 1;
   if (v1 > std::size_t(list.VtxBuffer.Size)) return h.done() ^ P2;
-  h.bytes(list.VtxBuffer.Data + v0, (v1 - v0) * sizeof(ImDrawVert));
+  if (hi - lo < cmd.ElemCount) {
+    // Its vertices lie together (as a shape's do): all of them at once.
+    h.bytes(list.VtxBuffer.Data + v0, (v1 - v0) * sizeof(ImDrawVert));
+  } else {
+    // Spread among other commands' (a background drawn after its content):
+    // only its own, lest a change of theirs count as its own.
+    for (unsigned i = first; i < end; ++i) h.value(list.VtxBuffer.Data[v0 - lo + idx[i]]);
+  }
   return h.done();
 }
 
@@ -114,6 +121,13 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
   const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
   if (end > unsigned(list.IdxBuffer.Size)) return {};
   float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
+  // A NaN coordinate fails every comparison and so is passed over: it has no pixels of its own.
+  const auto take = [&](const ImDrawVert& p) {
+    if (p.pos.x < x0) x0 = p.pos.x;
+    if (p.pos.y < y0) y0 = p.pos.y;
+    if (p.pos.x > x1) x1 = p.pos.x;
+    if (p.pos.y > y1) y1 = p.pos.y;
+  };
   const ImDrawIdx* idx = list.IdxBuffer.Data;
   const auto vtx_count = std::size_t(list.VtxBuffer.Size);
   for (unsigned i = first; i + 2 < end; i += 3) {
@@ -127,13 +141,9 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
       clear = clear && v[k]->col == 0;
     }
     if (clear) continue;
-    for (const ImDrawVert* p : v) {
-      // fmin/fmax pass over NaN; a NaN vertex has no pixels of its own.
-      x0 = std::fmin(x0, p->pos.x);
-      y0 = std::fmin(y0, p->pos.y);
-      x1 = std::fmax(x1, p->pos.x);
-      y1 = std::fmax(y1, p->pos.y);
-    }
+    take(*v[0]);
+    take(*v[1]);
+    take(*v[2]);
   }
   if (!(x1 >= x0) || !(y1 >= y0)) return {};
   // A pixel is drawn when its centre lies in a triangle; one more around

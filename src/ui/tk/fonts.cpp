@@ -248,13 +248,26 @@ void build_serial(ImFontAtlas& atlas, FontCache& fc) {
   atlas.Build();
 }
 
-// The glyphs rasterised by `workers` threads, each into an atlas of its own
-// with its share of the sizes; the atlas then takes each font's metrics
-// from its faces (with the space only), room for every glyph, and the
-// glyphs themselves with their coverage copied in.
+// The part of a size, made (not yet rasterised) when there is none.
+std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<std::size_t>& missing) {
+  for (std::size_t i = 0; i < fc.parts.size(); ++i)
+    if (fc.parts[i].family == family && fc.parts[i].size == size) return i;
+  FontCache::Part part{family, size, std::make_unique<ImFontAtlas>(), nullptr};
+  part.font = add_faces(*part.atlas, fc, fc.families[family], size, glyph_ranges(), false);
+  use_freetype(*part.atlas);
+  fc.parts.push_back(std::move(part));
+  missing.push_back(fc.parts.size() - 1);
+  return fc.parts.size() - 1;
+}
+
+// The glyphs of each size rasterised into a part of its own, by up to
+// `workers` threads, once while the definitions stand (a size added later
+// rasterises alone); the atlas then takes each font's metrics from its faces
+// (with the space only), room for every glyph, and the glyphs themselves
+// with their coverage copied in.
 void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
-  std::vector<std::unique_ptr<ImFontAtlas>> parts(workers);
-  std::vector<ImFont*> part_font(fc.baked.size(), nullptr);
+  std::vector<std::size_t> part_of(fc.baked.size());
+  std::vector<std::size_t> missing;
   {
     // ImGui counts allocations in the current context: none while the
     // threads run (the caller waits for them, no one else draws meanwhile).
@@ -265,17 +278,21 @@ void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
     } no_context;
     // Fonts are added here: ImGui's built-in face is unpacked through static
     // state. Only the builds run on the threads.
-    for (unsigned w = 0; w < workers; ++w) {
-      parts[w] = std::make_unique<ImFontAtlas>();
-      for (std::size_t i = w; i < fc.baked.size(); i += workers)
-        part_font[i] = add_faces(*parts[w], fc, fc.families[fc.baked[i].family], fc.baked[i].size, glyph_ranges(), false);
-      use_freetype(*parts[w]);
+    for (std::size_t i = 0; i < fc.baked.size(); ++i)
+      part_of[i] = part_index(fc, fc.baked[i].family, fc.baked[i].size, missing);
+    const auto threads = unsigned(std::min<std::size_t>(workers, missing.size()));
+    auto build_share = [&fc, &missing, threads](unsigned w) {
+      for (std::size_t k = w; k < missing.size(); k += threads) fc.parts[missing[k]].atlas->Build();
+    };
+    if (threads <= 1) {
+      if (!missing.empty()) build_share(0);
+    } else {
+      std::vector<std::future<void>> running;
+      for (unsigned w = 0; w < threads; ++w) running.push_back(std::async(std::launch::async, build_share, w));
+      for (auto& r : running) r.wait();
+      for (auto& r : running) r.get();  // a worker's failure comes out here
     }
-    std::vector<std::future<void>> running;
-    for (unsigned w = 0; w < workers; ++w)
-      running.push_back(std::async(std::launch::async, [&part = *parts[w]] { part.Build(); }));
-    for (auto& r : running) r.wait();
-    for (auto& r : running) r.get();  // a worker's failure comes out here
+    fc.parts_rasterised += missing.size();
   }
 
   static const ImWchar SPACE_ONLY[] = {0x0020, 0x0020, 0};
@@ -292,8 +309,9 @@ void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
     const FontCache::Family& fam = fc.families[b.family];
     b.font = add_faces(atlas, fc, fam, b.size, SPACE_ONLY, false);
     add_arrows(atlas, fc, fam, b.font, b.size);
-    const ImFontAtlas& from = *parts[i % workers];
-    for (const ImFontGlyph& g : part_font[i]->Glyphs) {
+    const FontCache::Part& part = fc.parts[part_of[i]];
+    const ImFontAtlas& from = *part.atlas;
+    for (const ImFontGlyph& g : part.font->Glyphs) {
       // The space comes from the atlas's own face; the tab is made from it.
       if (g.Codepoint == ' ' || g.Codepoint == '\t') continue;
       const int w = int(std::lround((g.U1 - g.U0) * float(from.TexWidth)));
@@ -329,12 +347,13 @@ void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
     // The special characters as the whole font chose them (its later faces'
     // settings included); the lookup is built again by the caller.
     ImFont& f = *fc.baked[i].font;
-    f.FallbackChar = part_font[i]->FallbackChar;
-    f.EllipsisChar = part_font[i]->EllipsisChar;
-    f.DotChar = part_font[i]->DotChar;
+    const ImFont& from = *fc.parts[part_of[i]].font;
+    f.FallbackChar = from.FallbackChar;
+    f.EllipsisChar = from.EllipsisChar;
+    f.DotChar = from.DotChar;
     f.FallbackGlyph = nullptr;
     // Its faces were all added here, but a face with no glyph to bake is not counted.
-    f.ConfigDataCount = part_font[i]->ConfigDataCount;
+    f.ConfigDataCount = from.ConfigDataCount;
   }
 }
 
@@ -557,6 +576,7 @@ bool flush_fonts(Context& ctx) {
     fc.baked.clear();
     fc.drawn.clear();
     fc.pending.clear();
+    fc.parts.clear();  // rasterised from the old faces
     // Sizes asked for under the old definitions are baked again.
     std::vector<FontId> wanted;
     wanted.swap(fc.wanted);

@@ -112,6 +112,15 @@ struct FontCache {
     float size = 0.0f;  // em size (the key)
     ImFont* font = nullptr;
   };
+  // One size's glyphs as FreeType rasterised them, in an atlas of their own,
+  // kept while the definitions stand: a rebuild for a new size rasterises
+  // that size alone and copies the others' glyphs in.
+  struct Part {
+    uint16_t family = 0;
+    float size = 0.0f;
+    std::unique_ptr<ImFontAtlas> atlas;
+    ImFont* font = nullptr;
+  };
 
   FontDefinitions definitions = FontDefinitions::defaults();
   bool definitions_dirty = true;
@@ -120,6 +129,8 @@ struct FontCache {
   std::vector<std::pair<uint16_t, float>> pending;  // sizes to bake at the next rebuild
   std::vector<FontId> wanted;                  // every size ever asked for, kept across definition changes
   std::vector<DrawnGlyph> drawn;               // glyphs painted into the atlas after each build
+  std::vector<Part> parts;                     // rasterised sizes (builds on several threads only)
+  uint64_t parts_rasterised = 0;               // sizes rasterised into parts so far, ever
   uint64_t generation = 0;                     // bumped by every rebuild
   // Threads that rasterise the glyphs of a rebuild, each its share of the
   // sizes; 0: as many as the machine has, at most 4. One builds them all on

@@ -671,9 +671,14 @@ void draw_still_run(const GlRenderer& r, const StillRun& run, const Target& t) {
 
 // Boxes of damage drawn at most: each is one more pass over the commands that reach it.
 constexpr std::size_t DAMAGE_BOXES = 8;
+// A frame damaged over more than this share of the window (a scene moving
+// all over it) is drawn whole, where lists that stand still come from their
+// textures.
+constexpr double DAMAGE_SHARE = 0.8;
 
 struct DamagePlan {
   bool only_damage = false;  // drawn over the kept frame, within the boxes
+  bool busy = true;          // drawn whole, with the lists that stand still from their textures
   bool foreign = false;      // a callback of another's draws: nothing can be kept
   std::vector<PixelBox> boxes;
 };
@@ -684,7 +689,7 @@ DamagePlan plan_damage(GlRenderer& r, const ImDrawData& frame, std::span<const u
                        int fb_height, const std::array<float, 4>* clear_color) {
   KeptFrame& k = r.kept;
   const DrawnTarget target{frame.DisplayPos, frame.FramebufferScale, fb_width, fb_height};
-  const bool same_target = k.valid && k.target == target;
+  const bool same_target = k.target == target;
   const auto generation = [&](ImTextureID id) { return generation_of(r, id); };
   const std::span<ImDrawList* const> lists(frame.CmdLists, std::size_t(frame.CmdListsCount));
   DamagePlan plan;
@@ -718,7 +723,10 @@ DamagePlan plan_damage(GlRenderer& r, const ImDrawData& frame, std::span<const u
   // over whatever the framebuffer held.
   if (plan.foreign || !same_target || !same_clear) return plan;
   plan.boxes = join_boxes(std::move(damage), DAMAGE_BOXES);
-  plan.only_damage = true;
+  double damaged = 0.0;
+  for (const PixelBox& b : plan.boxes) damaged += double(b.width()) * double(b.height());
+  plan.busy = damaged > DAMAGE_SHARE * double(fb_width) * double(fb_height);
+  plan.only_damage = !plan.busy && k.valid;
   return plan;
 }
 
@@ -772,11 +780,13 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     return;
   }
   // Runs that changed are painted into their textures first, off the
-  // window's framebuffer. Not over a kept frame: a run's texture rounds a
-  // pixel under two translucent layers by a level now and then, and a kept
+  // window's framebuffer. Not for a frame to be kept: a run's texture rounds
+  // a pixel under two translucent layers by a level now and then, and a kept
   // frame would mix those pixels with the damage's, drawn in place.
   std::vector<int> plan;
-  if (drawn && r.keep_still_lists && !r.keep_last_frame) plan = plan_still_lists(r, *frame, fb_width, fb_height);
+  if (drawn && r.keep_still_lists && (damage.busy || !r.keep_last_frame))
+    plan = plan_still_lists(r, *frame, fb_width, fb_height);
+  const bool from_textures = std::any_of(plan.begin(), plan.end(), [](int how) { return how >= 0; });
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fb_width, fb_height);
   if (clear_color != nullptr) {
@@ -795,8 +805,9 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
   }
-  // The back buffer holds the whole of this frame, unless another's callback drew into it.
-  kept.valid = drawn && r.keep_last_frame && clear_color != nullptr && !damage.foreign;
+  // The back buffer holds the whole of this frame as drawn in place, unless
+  // another's callback drew into it or lists came from their textures.
+  kept.valid = drawn && r.keep_last_frame && clear_color != nullptr && !damage.foreign && !from_textures;
   kept.changed.clear();
   kept.whole = true;
   forget_idle_lists(r);

@@ -13,10 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../../engine/save_fixture.hpp"
+#include "engine/save_codec.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/setup.hpp"
@@ -50,7 +55,7 @@ void open_settings(Driver& d) {
   ASSERT_EQ(d.open_screen(), Screen::Settings);
   std::error_code ec;
   fs::remove(slot_file("autosave"), ec);
-  d.frame();
+  d.frames(2);  // the folder changed: listed again, and drawn once the list has arrived
 }
 
 // A game that is not the demo's, to tell a loaded game from the running one.
@@ -298,9 +303,10 @@ TEST(SettingsScreen, TheListFollowsTheFolderAndAStillFolderReadsNoHeader) {
   open_settings(d);
   EXPECT_TRUE(d.sees_text("0/6 used"));
 
-  // Written behind the screen's back (as the shell's autosave does).
+  // Written behind the screen's back (as the shell's autosave does); listed
+  // again, and drawn once the list has arrived.
   ASSERT_TRUE(engine::save::save_game(other_game(), "autosave"));
-  d.frame();
+  d.frames(2);
   EXPECT_TRUE(d.sees_text("1/6 used"));
   EXPECT_TRUE(d.sees_text("Zephyr Lines"));
 
@@ -310,12 +316,146 @@ TEST(SettingsScreen, TheListFollowsTheFolderAndAStillFolderReadsNoHeader) {
   EXPECT_EQ(engine::save::header_file_reads(), reads) << "an unchanged folder is not listed";
   EXPECT_EQ(settings(d).saves.size(), listed);
 
-  // A file copied in by hand is listed but shows nowhere.
+  // A file copied in by hand is neither read nor shown: only the slots are listed.
   fs::copy_file(slot_file("autosave"), slot_file("extra"));
-  d.frame();
-  EXPECT_EQ(settings(d).saves.size(), 2u);
+  d.frames(2);
+  EXPECT_EQ(settings(d).saves.size(), 1u);
+  EXPECT_EQ(engine::save::header_file_reads(), reads) << "the slots are unchanged; nothing else is read";
   EXPECT_TRUE(d.sees_text("1/6 used"));
   EXPECT_FALSE(d.sees_text("extra"));
+}
+
+// ---- slots whose file cannot be read ---------------------------------------------------
+
+namespace {
+
+// Slot files that are there but hold no save the game can read.
+struct BadFile {
+  const char* slot;
+  std::string bytes;
+  const char* reason_start;
+};
+
+std::vector<BadFile> bad_files(const GameState& game) {
+  const std::string whole = engine::save::encode_game(game);
+  return {
+      {"slot2", "\x13\x9f garbage!!\x01\x02\x03\x04", "The file is damaged or cut short: "},
+      {"slot4", "", "The file is empty."},
+      {"autosave", whole.substr(0, whole.size() / 3), "The file is damaged or cut short: "},
+  };
+}
+
+void write_bytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+TEST(SettingsScreen, ASlotWhoseFileCannotBeReadSaysSoAndOffersNoLoad) {
+  for (const Options& o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_settings(d);
+    const std::vector<BadFile> files = bad_files(d.game());
+    for (const BadFile& f : files) write_bytes(slot_file(f.slot), f.bytes);
+    d.frames(2);  // the folder changed: listed again, the cards drawn when the list arrives
+    EXPECT_TRUE(d.sees_text("3/6 used"));
+    for (const BadFile& f : files) {
+      SCOPED_TRACE(f.slot);
+      const Widget c = card(d, f.slot);
+      const Widget note = d.find(st::UNREADABLE_NOTE, {.within = c.rect});
+      EXPECT_TRUE(note.tooltip.starts_with(f.reason_start)) << note.tooltip;
+      EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
+      EXPECT_TRUE(d.find("Delete this save", {.kind = Kind::Button, .within = c.rect}).enabled);
+      EXPECT_FALSE(d.has("Empty slot", {.within = c.rect}));
+    }
+    // The good slots beside them are as they were.
+    EXPECT_FALSE(d.has(st::UNREADABLE_NOTE, {.within = card(d, "slot1").rect}));
+    d.png(o.width > 1500 ? "unreadable_slots" : "unreadable_slots_compact");
+  }
+}
+
+TEST(SettingsScreen, SavingOverAFileThatCannotBeReadAsksFirst) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  const std::string garbage = "\x13\x9f garbage!!\x01\x02\x03\x04";
+  write_bytes(slot_file("slot2"), garbage);
+  d.frames(2);
+
+  click_in_card(d, "slot2", "Save");
+  ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot2"));
+  EXPECT_TRUE(d.sees_text("Overwrite Slot 2?"));
+  EXPECT_EQ(save_test::read_text(slot_file("slot2")), garbage) << "nothing written before the answer";
+  d.png("overwrite_dialog");
+  d.click("Cancel", {.kind = Kind::Button});
+  EXPECT_EQ(save_test::read_text(slot_file("slot2")), garbage);
+  EXPECT_TRUE(screen_toasts(d).empty());
+
+  click_in_card(d, "slot2", "Save");
+  d.click("Overwrite", {.kind = Kind::Button});
+  EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Game saved to Slot 2."));
+  ASSERT_TRUE(engine::save::load_game("slot2").has_value());
+  d.frames(2);
+  const Widget c = card(d, "slot2");
+  EXPECT_FALSE(d.has(st::UNREADABLE_NOTE, {.within = c.rect}));
+  EXPECT_TRUE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
+
+  // A good save is still replaced without a question.
+  click_in_card(d, "slot2", "Save");
+  EXPECT_FALSE(settings(d).pending.has_value());
+}
+
+// ---- the slots are read off the frame ---------------------------------------------------
+
+// The frame only starts the listing: the folder is read on another thread,
+// and the cards are drawn once the list has arrived.
+TEST(SettingsScreen, TheSlotsAreReadOffTheFrameThread) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
+  auto listed_on = std::make_shared<std::vector<std::thread::id>>();
+  settings(d).lister = [listed_on] {
+    listed_on->push_back(std::this_thread::get_id());
+    const auto stamp = st::dir_stamp();
+    engine::save::SaveList list = engine::save::list_slots(st::SLOT_NAMES);
+    list.stamp = stamp;
+    return list;
+  };
+  d.click("Settings");
+  ASSERT_EQ(d.open_screen(), Screen::Settings);
+  st::await_saves(settings(d));
+  d.frame();
+  ASSERT_FALSE(listed_on->empty());
+  for (const std::thread::id& t : *listed_on) EXPECT_NE(t, std::this_thread::get_id());
+  EXPECT_TRUE(d.sees_text("Zephyr Lines"));
+}
+
+// Until the list arrives the cards say they are being read, and Save waits:
+// it must know whether it would replace a file that cannot be read.
+TEST(SettingsScreen, TheCardsWaitForTheListWithoutHoldingUpAFrame) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  settings(d).lister = [gate] {
+    gate.wait();
+    const auto stamp = st::dir_stamp();
+    engine::save::SaveList list = engine::save::list_slots(st::SLOT_NAMES);
+    list.stamp = stamp;
+    return list;
+  };
+  d.click("Settings");
+  d.frames(3);
+  ASSERT_EQ(d.open_screen(), Screen::Settings);
+  EXPECT_TRUE(d.sees_text(st::READING_NOTE));
+  EXPECT_FALSE(d.find("Save", {.kind = Kind::Button, .within = card(d, "slot1").rect}).enabled);
+  EXPECT_FALSE(d.sees_text("Zephyr Lines"));
+
+  release.set_value();
+  st::await_saves(settings(d));
+  d.frame();
+  EXPECT_FALSE(d.sees_text(st::READING_NOTE));
+  EXPECT_TRUE(d.sees_text("Zephyr Lines"));
+  EXPECT_TRUE(d.find("Save", {.kind = Kind::Button, .within = card(d, "slot1").rect}).enabled);
 }
 
 // ---- options and the folder ------------------------------------------------------------

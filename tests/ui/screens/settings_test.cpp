@@ -56,12 +56,32 @@ TEST_F(SettingsStamp, NoneWithoutAFolderThenTheFoldersTime) {
   // it lists nothing and stores no stamp.
   ui::SettingsUi s;
   s.refresh();
+  st::await_saves(s);
   EXPECT_TRUE(s.saves_loaded);
   EXPECT_TRUE(s.saves.empty());
   EXPECT_EQ(s.stamp, st::dir_stamp());
   std::filesystem::remove_all(saves());
   s.refresh();
+  st::await_saves(s);
   EXPECT_EQ(s.stamp, std::nullopt);
+}
+
+// What a card shows: nothing known until the first list arrives, then a
+// save, a file that cannot be read, or nothing.
+TEST(SettingsRules, ASlotsStateComesFromTheListThatArrived) {
+  ui::SettingsUi s;
+  EXPECT_EQ(st::slot_state(s, "slot1"), st::SlotState::Reading);
+  s.saves = {SaveInfo{"slot1", "Air", "Fri 01 Jan 2027", 0, {}}};
+  s.unreadable = {engine::save::UnreadableSave{"slot2", "The file is empty.", {}}};
+  s.saves_loaded = true;
+  struct Case {
+    const char* slot;
+    st::SlotState state;
+  };
+  for (const Case& c : {Case{"slot1", st::SlotState::Saved}, Case{"slot2", st::SlotState::Unreadable},
+                        Case{"slot3", st::SlotState::Empty}, Case{"autosave", st::SlotState::Empty}})
+    EXPECT_EQ(st::slot_state(s, c.slot), c.state) << c.slot;
+  EXPECT_EQ(st::slots_used(s.saves, s.unreadable), 2u) << "a file that cannot be read takes its slot";
 }
 
 TEST(SettingsRules, EachRequestHasItsDialog) {
@@ -74,6 +94,9 @@ TEST(SettingsRules, EachRequestHasItsDialog) {
       {Pending::load("autosave"),
        {"Load Autosave?", "Unsaved progress in the current game will be lost.", "Load game", false}},
       {Pending::remove("slot5"), {"Delete Slot 5?", "This save file will be permanently removed.", "Delete", true}},
+      {Pending::overwrite("slot3"),
+       {"Overwrite Slot 3?", "This slot holds a file that cannot be read. Saving replaces it for good.", "Overwrite",
+        true}},
       {Pending::new_game(),
        {"Start a new airline?",
         "Your current game is autosaved first when autosave is on. Anything unsaved will be lost.", "New game", true}},

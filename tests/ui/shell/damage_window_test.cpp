@@ -88,7 +88,7 @@ TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
   };
   const std::vector<Case> cases = {
       {ui::Screen::Hq, 1099, 900},       {ui::Screen::Research, 1600, 960}, {ui::Screen::Stats, 1099, 900},
-      {ui::Screen::Achievements, 1600, 960}, {ui::Screen::Map, 1600, 960},
+      {ui::Screen::Achievements, 1600, 960}, {ui::Screen::Routes, 1600, 960},
   };
   constexpr uint64_t SHOT_AT = 40;
   for (const Case& c : cases) {

@@ -166,23 +166,22 @@ uint8_t coverage_at(const tk::Context& ctx, float u, float v, int dx, int dy) {
   return img.pixels[(std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 4 + 3];
 }
 
-}  // namespace
-
-// Glyphs rasterised on several threads and gathered into one atlas are the
-// glyphs one build makes: same metrics, same fallbacks, same coverage.
-TEST(FontBake, ThreadsGiveEveryGlyphItsOneBuildShape) {
-  const auto one = preloaded(1);
-  const auto four = preloaded(4);
-  ASSERT_EQ(one->fonts.baked.size(), four->fonts.baked.size());
-  ASSERT_GE(one->fonts.baked.size(), 8u);
+// Every font of `one` and `other` (baked for the same sizes) has the same
+// glyphs: same metrics, same fallbacks, same coverage.
+void expect_same_glyphs(const tk::Context& one_ctx, const tk::Context& other_ctx) {
+  const tk::FontCache& one = one_ctx.fonts;
+  const tk::FontCache& other = other_ctx.fonts;
+  ASSERT_EQ(one.baked.size(), other.baked.size());
   std::vector<ImWchar> codes{'\t'};
   for (const ImWchar* r = tk::glyph_ranges(); r[0] != 0; r += 2)
     for (uint32_t c = r[0]; c <= r[1]; ++c) codes.push_back(ImWchar(c));
-  for (std::size_t i = 0; i < one->fonts.baked.size(); ++i) {
-    const ImFont& a = *one->fonts.baked[i].font;
-    const ImFont& b = *four->fonts.baked[i].font;
-    SCOPED_TRACE(testing::Message() << "family " << one->fonts.baked[i].family << " size " << one->fonts.baked[i].size);
-    EXPECT_EQ(one->fonts.baked[i].size, four->fonts.baked[i].size);
+  const tk::TextureImage ia = tk::atlas_image(one_ctx), ib = tk::atlas_image(other_ctx);
+  for (std::size_t i = 0; i < one.baked.size(); ++i) {
+    const ImFont& a = *one.baked[i].font;
+    const ImFont& b = *other.baked[i].font;
+    SCOPED_TRACE(testing::Message() << "family " << one.baked[i].family << " size " << one.baked[i].size);
+    ASSERT_EQ(one.baked[i].family, other.baked[i].family);
+    ASSERT_EQ(one.baked[i].size, other.baked[i].size);
     EXPECT_EQ(a.FontSize, b.FontSize);
     EXPECT_EQ(a.Ascent, b.Ascent);
     EXPECT_EQ(a.Descent, b.Descent);
@@ -202,7 +201,6 @@ TEST(FontBake, ThreadsGiveEveryGlyphItsOneBuildShape) {
       ASSERT_EQ(ga->X1, gb->X1) << "U+" << std::hex << uint32_t(c);
       ASSERT_EQ(ga->Y1, gb->Y1) << "U+" << std::hex << uint32_t(c);
       if (!ga->Visible) continue;
-      const tk::TextureImage ia = tk::atlas_image(*one), ib = tk::atlas_image(*four);
       const int w = int(std::lround((ga->U1 - ga->U0) * float(ia.width)));
       const int h = int(std::lround((ga->V1 - ga->V0) * float(ia.height)));
       ASSERT_EQ(w, int(std::lround((gb->U1 - gb->U0) * float(ib.width)))) << "U+" << std::hex << uint32_t(c);
@@ -210,8 +208,51 @@ TEST(FontBake, ThreadsGiveEveryGlyphItsOneBuildShape) {
       // The texel ring around the glyph too: bilinear sampling reads it.
       for (int y = -1; y <= h; ++y)
         for (int x = -1; x <= w; ++x)
-          ASSERT_EQ(coverage_at(*one, ga->U0, ga->V0, x, y), coverage_at(*four, gb->U0, gb->V0, x, y))
+          ASSERT_EQ(coverage_at(one_ctx, ga->U0, ga->V0, x, y), coverage_at(other_ctx, gb->U0, gb->V0, x, y))
               << "U+" << std::hex << uint32_t(c) << std::dec << " at " << x << "," << y;
     }
   }
+}
+
+}  // namespace
+
+// Glyphs rasterised on several threads and gathered into one atlas are the
+// glyphs one build makes: same metrics, same fallbacks, same coverage.
+TEST(FontBake, ThreadsGiveEveryGlyphItsOneBuildShape) {
+  const auto one = preloaded(1);
+  const auto four = preloaded(4);
+  ASSERT_GE(one->fonts.baked.size(), 8u);
+  expect_same_glyphs(*one, *four);
+}
+
+// A size first asked for mid-session (a text that scales with an unusual
+// window size) rasterises that size alone, and the rebuilt atlas draws every
+// glyph as an atlas baked with all its sizes at once does.
+TEST(FontBake, ASizeAddedLaterRasterisesAloneAndDrawsTheSame) {
+  const std::vector<tk::FontId> later = {{33.5f, ui::theme::bold()}, {7.0f, ui::theme::semibold()}};
+  auto grown = preloaded(4);
+  const uint64_t rasterised = grown->fonts.parts_rasterised;
+  EXPECT_EQ(rasterised, grown->fonts.baked.size());
+  for (const tk::FontId& f : later) {
+    tk::preload_font(*grown, f);
+    ASSERT_TRUE(tk::flush_fonts(*grown));
+  }
+  EXPECT_EQ(grown->fonts.parts_rasterised, rasterised + later.size());
+
+  auto at_once = tk::create_context();
+  at_once->fonts.bake_workers = 4;
+  tk::set_fonts(*at_once, grown->fonts.definitions);
+  for (const tk::FontId& f : ui::theme::preloaded_fonts()) tk::preload_font(*at_once, f);
+  for (float s : {9.0f, 13.0f, 24.0f}) tk::preload_font(*at_once, {s, tk::FontFamily::named("mixed")});
+  for (const tk::FontId& f : later) tk::preload_font(*at_once, f);
+  tk::flush_fonts(*at_once);
+  expect_same_glyphs(*grown, *at_once);
+
+  // New definitions rasterise every size again, from the new faces.
+  tk::FontDefinitions defs = grown->fonts.definitions;
+  defs.families.push_back({tk::FontFamily::named("other"), {"Barlow-Bold"}});
+  tk::set_fonts(*grown, defs);
+  const uint64_t before = grown->fonts.parts_rasterised;
+  ASSERT_TRUE(tk::flush_fonts(*grown));
+  EXPECT_EQ(grown->fonts.parts_rasterised, before + grown->fonts.baked.size());
 }
