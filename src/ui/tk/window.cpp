@@ -297,8 +297,11 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   s.renderer.keep_still_lists = true;
 #if defined(__linux__)
   // Mesa's software drivers offer the copy; a frame there costs the pixels
-  // it draws, and swapping would leave the back buffer undefined.
-  if (!through_egl && glfwGetX11Display() != nullptr && glfwExtensionSupported("GLX_MESA_copy_sub_buffer") == GLFW_TRUE)
+  // it draws, and swapping would leave the back buffer undefined. A hardware
+  // driver may offer it too (GLX as a fallback), but there it skips vsync.
+  const auto* gl_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!through_egl && gl_name != nullptr && software_rasterizer(gl_name) && glfwGetX11Display() != nullptr &&
+      glfwExtensionSupported("GLX_MESA_copy_sub_buffer") == GLFW_TRUE)
     s.copy_sub_buffer = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
   s.renderer.keep_last_frame = s.copy_sub_buffer != nullptr;
 #endif
@@ -649,6 +652,12 @@ GlApi x11_gl_api(std::string_view asked, std::string_view always_software, std::
   for (std::string_view yes : {"1", "true", "yes", "y"})
     if (always_software == yes) return GlApi::Glx;
   return direct == false ? GlApi::Glx : GlApi::Egl;
+}
+
+bool software_rasterizer(std::string_view gl_renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (gl_renderer.find(name) != std::string_view::npos) return true;
+  return false;
 }
 
 std::optional<double> wait_time(double now, double last_frame_at, double repaint_after) {

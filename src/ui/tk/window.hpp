@@ -117,6 +117,12 @@ std::expected<void, std::string> run_native(std::string_view app_name, const Win
 enum class GlApi : uint8_t { Egl, Glx };
 GlApi x11_gl_api(std::string_view asked, std::string_view always_software, std::optional<bool> direct);
 
+// Whether GL_RENDERER names one of Mesa's software rasterisers (llvmpipe,
+// softpipe, swrast). Only there is a frame shown by copying the changed
+// pixels out of the back buffer: a hardware driver's copy would bypass the
+// swap's vertical sync and tear.
+bool software_rasterizer(std::string_view gl_renderer);
+
 // The whole seconds-to-wait decision of the loop, kept apart from GLFW: the
 // time until the next frame is due, or none to wait for input only.
 // `repaint_after` is the last frame's request in seconds (INF: none).

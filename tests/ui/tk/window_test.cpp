@@ -256,6 +256,24 @@ TEST(WindowLoop, SoftwareDisplaysGetGlxTheRestEgl) {
   }
 }
 
+// Only a software rasteriser's frames are copied out of the kept back buffer.
+TEST(WindowLoop, OnlyMesasSoftwareRasterisersKeepTheLastFrame) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa DRI swrast", true},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& [name, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(software_rasterizer(name), want);
+  }
+}
+
 TEST(WindowRunner, AMissingDisplayIsReportedAsText) {
   EnvGuard display("DISPLAY");
   EnvGuard wayland("WAYLAND_DISPLAY");
