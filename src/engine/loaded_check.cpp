@@ -14,6 +14,7 @@
 
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
+#include "engine/fleet.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
@@ -38,14 +39,25 @@ Problem check_flight(const Flight& f) {
   return save::flight_direction_problem(f);
 }
 
+// A text longer than its limit, named in the message by `field` (formatted
+// only then). A character takes at least one byte, so a text no longer in
+// bytes than its limit is not counted.
+template <class... Args>
+Problem check_length(std::string_view value, std::size_t max_chars, fmt::format_string<Args...> field,
+                     Args&&... args) {
+  if (value.size() <= max_chars) return std::nullopt;
+  const std::size_t chars = text::char_count(value);
+  if (chars <= max_chars) return std::nullopt;
+  return fmt::format("the {} is {} characters long; it may have at most {}",
+                     fmt::format(field, std::forward<Args>(args)...), chars, max_chars);
+}
+
 // The airline's name and code as the new-game form makes them: no longer
 // than its fields hold and without control characters. Anything else came
 // from a damaged or hand-made file, and a name of millions of characters
 // would be drawn and saved again on every frame and save.
-Problem check_text(std::string_view field, std::string_view value, std::size_t max_chars) {
-  const std::size_t chars = text::char_count(value);
-  if (chars > max_chars)
-    return fmt::format("the airline {} is {} characters long; it may have at most {}", field, chars, max_chars);
+Problem check_airline_text(std::string_view field, std::string_view value, std::size_t max_chars) {
+  if (auto p = check_length(value, max_chars, "airline {}", field)) return p;
   for (std::size_t i = 0; i < value.size();) {
     const char32_t cp = text::next_code_point(value, i);
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
@@ -54,9 +66,49 @@ Problem check_text(std::string_view field, std::string_view value, std::size_t m
   return std::nullopt;
 }
 
-Problem check_airline_texts(const GameState& g) {
-  if (auto p = check_text("name", g.airline.name, setup::NAME_MAX_CHARS)) return p;
-  return check_text("code", g.airline.code, setup::CODE_MAX_CHARS);
+// Every text of the save within its limit (setup.hpp). Checked before
+// anything else, as the later messages quote registrations and flight
+// numbers.
+Problem check_texts(const GameState& g) {
+  using namespace setup;
+  if (auto p = check_airline_text("name", g.airline.name, NAME_MAX_CHARS)) return p;
+  if (auto p = check_airline_text("code", g.airline.code, CODE_MAX_CHARS)) return p;
+  if (auto p = check_length(g.airline.home_country, COUNTRY_MAX_CHARS, "airline home country")) return p;
+
+  for (const Aircraft& a : g.aircraft) {
+    if (auto p = check_length(a.registration, REGISTRATION_MAX_CHARS, "registration of aircraft {}", a.id)) return p;
+    if (auto p = check_length(a.type_id, TYPE_CODE_MAX_CHARS, "type of aircraft {}", a.registration)) return p;
+    for (const LogEntry& e : a.log)
+      if (auto p = check_length(e.text, LINE_MAX_CHARS, "log text of aircraft {}", a.registration)) return p;
+  }
+
+  auto check_flight_texts = [](const Flight& f) -> Problem {
+    if (auto p = check_length(f.number, FLIGHT_NUMBER_MAX_CHARS, "number of flight {}", f.id)) return p;
+    return check_length(f.note, LINE_MAX_CHARS, "note of flight {}", f.number);
+  };
+  for (const Flight& f : g.flights)
+    if (auto p = check_flight_texts(f)) return p;
+  for (const Flight& f : g.flight_log)
+    if (auto p = check_flight_texts(f)) return p;
+
+  for (const Transaction& t : g.ledger.entries)
+    if (auto p = check_length(t.description, LINE_MAX_CHARS, "description of ledger entry {}", t.id)) return p;
+
+  for (const ActiveEvent& e : g.events) {
+    if (auto p = check_length(e.title, TITLE_MAX_CHARS, "title of event {}", e.id)) return p;
+    if (auto p = check_length(e.description, MESSAGE_MAX_CHARS, "description of event {}", e.id)) return p;
+    if (e.country)
+      if (auto p = check_length(*e.country, COUNTRY_MAX_CHARS, "country of event {}", e.id)) return p;
+  }
+
+  for (const Notification& n : g.notifications) {
+    if (auto p = check_length(n.title, TITLE_MAX_CHARS, "title of notification {}", n.id)) return p;
+    if (auto p = check_length(n.text, MESSAGE_MAX_CHARS, "text of notification {}", n.id)) return p;
+  }
+
+  for (const auto& [id, minute] : g.achievements)
+    if (auto p = check_length(id, ACHIEVEMENT_ID_MAX_CHARS, "achievement id")) return p;
+  return std::nullopt;
 }
 
 // Everything up to the ledger's size checks, in the order the problems are
@@ -73,6 +125,14 @@ Problem check_references(const GameState& g) {
     // Exact code only: the lenient lookup would quietly turn a typo into an ATR.
     if (data::aircraft::try_aircraft_type(a.type_id) == nullptr)
       return fmt::format("aircraft {} has the unknown type '{}'", a.registration, a.type_id);
+    // The rule the market and the refit apply: a passenger type carries at
+    // least one seat and no more than its cabin holds; a freighter none.
+    if (auto ok = fleet::validate_cabin(a.type_id, a.cabin); !ok)
+      return fmt::format("aircraft {} has a cabin its type cannot take: {}", a.registration, ok.error());
+    // A refit's layout is installed as it stands when the job ends.
+    if (a.maintenance && a.maintenance->pending_cabin)
+      if (auto ok = fleet::validate_cabin(a.type_id, *a.maintenance->pending_cabin); !ok)
+        return fmt::format("aircraft {} awaits a cabin its type cannot take: {}", a.registration, ok.error());
   }
 
   for (const Route& r : g.routes) {
@@ -190,7 +250,7 @@ std::optional<Counters> raised_counters(const GameState& g, std::string& problem
 }  // namespace
 
 std::expected<void, std::string> GameState::validate_loaded() {
-  if (auto p = check_airline_texts(*this)) return std::unexpected(std::move(*p));
+  if (auto p = check_texts(*this)) return std::unexpected(std::move(*p));
   if (auto p = check_references(*this)) return std::unexpected(std::move(*p));
   if (auto p = check_sizes(*this)) return std::unexpected(std::move(*p));
   if (auto p = check_research(*this)) return std::unexpected(std::move(*p));

@@ -46,6 +46,29 @@ inline constexpr int64_t INITIAL_CAPITAL = 300'000'000;
 inline constexpr std::size_t NAME_MAX_CHARS = 30;
 inline constexpr std::size_t CODE_MAX_CHARS = 3;
 
+// The longest of the game's other texts (characters) a loaded save may hold:
+// every text the game writes stays well inside them, and a longer one came
+// from a damaged or hand-made file whose megabytes would be laid out and
+// drawn on every frame.
+// A drawn registration has 6 characters ("ZS-QPA", "N482KD").
+inline constexpr std::size_t REGISTRATION_MAX_CHARS = 12;
+// The type table's codes have at most 6 ("B1900D").
+inline constexpr std::size_t TYPE_CODE_MAX_CHARS = 12;
+// A country as the airport table spells it (at most 20 there).
+inline constexpr std::size_t COUNTRY_MAX_CHARS = 60;
+// The airline code and up to ten digits, or the code and "FERRY".
+inline constexpr std::size_t FLIGHT_NUMBER_MAX_CHARS = 16;
+// Titles of notifications and events.
+inline constexpr std::size_t TITLE_MAX_CHARS = 120;
+// One line of text: an aircraft log entry, a flight's note, a ledger entry.
+// Room for a real written out in full (up to 309 digits): a fuel line of a
+// game whose numbers came absurd from its save is still a line the game wrote.
+inline constexpr std::size_t LINE_MAX_CHARS = 400;
+// The body of a notification or an event (the same holds).
+inline constexpr std::size_t MESSAGE_MAX_CHARS = 600;
+// The achievement table's ids have at most 16.
+inline constexpr std::size_t ACHIEVEMENT_ID_MAX_CHARS = 40;
+
 // Checks the form, first problem only.
 std::expected<void, std::string> validate_config(const NewGameConfig& config);
 

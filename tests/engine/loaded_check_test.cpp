@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/finance.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_slots.hpp"
+#include "engine/setup.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
+#include "game_fixture.hpp"
 
 using namespace engine::state;
 
@@ -53,6 +62,7 @@ GameState sound_game() {
   a.id = 3;
   a.type_id = "A320";
   a.registration = "ZS-HVA";
+  a.cabin = {150, 12, 0};
   a.base = 12;
   a.location = 197;
   g.aircraft.push_back(a);
@@ -358,4 +368,261 @@ TEST(LoadedCheck, AnOlderSavesRewardsLoadAsRewards) {
   EXPECT_EQ(again->ledger.entries, l.ledger.entries);
   EXPECT_EQ(again->reports[0].cats, l.reports[0].cats);
   EXPECT_EQ(again->ledger.archived, l.ledger.archived);
+}
+
+// ---------------------------------------------------------------------------
+// Texts: each has a limit, and a save holding a longer one is refused by
+// field before a frame lays it out.
+
+namespace {
+
+// `n` characters of two bytes each: the limits count characters, not bytes.
+std::string chars(std::size_t n) {
+  std::string s;
+  for (std::size_t k = 0; k < n; ++k) s += "é";
+  return s;
+}
+
+struct TextField {
+  const char* name;
+  std::function<void(GameState&, std::string)> set;
+  std::size_t limit;
+  std::string field;  // as the refusal names it
+  // The refusal of a text at the limit where another rule than its length
+  // still refuses it.
+  std::optional<std::string> at_limit = std::nullopt;
+};
+
+std::vector<TextField> text_fields() {
+  using namespace engine::setup;
+  return {
+      {"airline name", [](GameState& g, std::string t) { g.airline.name = std::move(t); }, NAME_MAX_CHARS,
+       "airline name"},
+      {"airline code", [](GameState& g, std::string t) { g.airline.code = std::move(t); }, CODE_MAX_CHARS,
+       "airline code"},
+      {"home country", [](GameState& g, std::string t) { g.airline.home_country = std::move(t); }, COUNTRY_MAX_CHARS,
+       "airline home country"},
+      {"registration", [](GameState& g, std::string t) { g.aircraft[0].registration = std::move(t); },
+       REGISTRATION_MAX_CHARS, "registration of aircraft 3"},
+      {"type code", [](GameState& g, std::string t) { g.aircraft[0].type_id = std::move(t); }, TYPE_CODE_MAX_CHARS,
+       "type of aircraft ZS-HVA", "aircraft ZS-HVA has the unknown type '" + chars(TYPE_CODE_MAX_CHARS) + "'"},
+      {"aircraft log text",
+       [](GameState& g, std::string t) {
+         g.aircraft[0].log = {{360, "Delivered to the fleet"}, {900, std::move(t)}};
+       },
+       LINE_MAX_CHARS, "log text of aircraft ZS-HVA"},
+      {"live flight number", [](GameState& g, std::string t) { g.flights[0].number = std::move(t); },
+       FLIGHT_NUMBER_MAX_CHARS, "number of flight 6"},
+      {"archived flight number", [](GameState& g, std::string t) { g.flight_log[0].number = std::move(t); },
+       FLIGHT_NUMBER_MAX_CHARS, "number of flight 7"},
+      {"flight note", [](GameState& g, std::string t) { g.flight_log[0].note = std::move(t); }, LINE_MAX_CHARS,
+       "note of flight HV101"},
+      {"ledger entry description", [](GameState& g, std::string t) { g.ledger.entries[1].description = std::move(t); },
+       LINE_MAX_CHARS, "description of ledger entry 2"},
+      {"event title", [](GameState& g, std::string t) { g.events[1].title = std::move(t); }, TITLE_MAX_CHARS,
+       "title of event 9"},
+      {"event description", [](GameState& g, std::string t) { g.events[0].description = std::move(t); },
+       MESSAGE_MAX_CHARS, "description of event 8"},
+      {"event country", [](GameState& g, std::string t) { g.events[1].country = std::move(t); }, COUNTRY_MAX_CHARS,
+       "country of event 9"},
+      {"notification title",
+       [](GameState& g, std::string t) {
+         g.notifications.push_back(note(11));
+         g.notifications.back().title = std::move(t);
+       },
+       TITLE_MAX_CHARS, "title of notification 11"},
+      {"notification text",
+       [](GameState& g, std::string t) {
+         g.notifications.push_back(note(11));
+         g.notifications.back().text = std::move(t);
+       },
+       MESSAGE_MAX_CHARS, "text of notification 11"},
+      {"achievement id", [](GameState& g, std::string t) { g.achievements.emplace_back(std::move(t), 600); },
+       ACHIEVEMENT_ID_MAX_CHARS, "achievement id"},
+  };
+}
+
+}  // namespace
+
+TEST(LoadedCheckTexts, EachTextIsRefusedPastItsLimitAndTakenAtIt) {
+  for (const TextField& c : text_fields()) {
+    SCOPED_TRACE(c.name);
+    GameState over = sound_game();
+    c.set(over, chars(c.limit + 1));
+    auto refused = over.validate_loaded();
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), fmt::format("the {} is {} characters long; it may have at most {}", c.field,
+                                           c.limit + 1, c.limit));
+
+    GameState at = sound_game();
+    c.set(at, chars(c.limit));
+    auto taken = at.validate_loaded();
+    if (c.at_limit) {
+      ASSERT_FALSE(taken.has_value());
+      EXPECT_EQ(taken.error(), *c.at_limit);
+    } else {
+      EXPECT_TRUE(taken.has_value()) << taken.error();
+    }
+  }
+}
+
+// Through the loader, as a player meets it: the slot, the field and the limit.
+TEST(LoadedCheckTexts, AHugeTextIsRefusedNamingTheSlotTheFieldAndTheLimit) {
+  struct Case {
+    const char* name;
+    std::function<void(GameState&)> set;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a registration of a million characters",
+       [](GameState& g) { g.aircraft[0].registration = std::string(1'000'000, 'R'); },
+       "Save 'slot5' is corrupt: the registration of aircraft 3 is 1000000 characters long; it may have at most 12"},
+      {"a notification text of eight million",
+       [](GameState& g) {
+         g.notifications.push_back(note(11));
+         g.notifications.back().text = std::string(8'000'000, 't');
+       },
+       "Save 'slot5' is corrupt: the text of notification 11 is 8000000 characters long; it may have at most 600"},
+      {"an event title of four million", [](GameState& g) { g.events[0].title = std::string(4'000'000, 'e'); },
+       "Save 'slot5' is corrupt: the title of event 8 is 4000000 characters long; it may have at most 120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState g = sound_game();
+    c.set(g);
+    auto loaded = engine::save::load_text(engine::save::encode_game(g), "slot5");
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), c.message);
+  }
+}
+
+// The texts are checked before the references: a message that quotes a
+// registration or a flight number quotes a short one.
+TEST(LoadedCheckTexts, ALongRegistrationIsReportedBeforeItsAirport) {
+  GameState g = sound_game();
+  g.aircraft[0].registration = std::string(50, 'R');
+  g.aircraft[0].location = 300;
+  auto r = g.validate_loaded();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "the registration of aircraft 3 is 50 characters long; it may have at most 12");
+}
+
+// What the game itself writes stays well inside the limits, so that no save
+// a player made is refused: a grown game of weeks with every level reached
+// (the level notices list what each level unlocks).
+TEST(LoadedCheckTexts, TheGamesOwnTextsStayWellInsideTheirLimits) {
+  using namespace engine::setup;
+  GameState g = game_fixture::grown_game(60);
+  g.add_xp(std::numeric_limits<uint64_t>::max());
+  std::vector<std::pair<std::string_view, std::size_t>> texts = {{g.airline.name, NAME_MAX_CHARS},
+                                                                 {g.airline.home_country, COUNTRY_MAX_CHARS}};
+  for (const Aircraft& a : g.aircraft) {
+    texts.emplace_back(a.registration, REGISTRATION_MAX_CHARS);
+    texts.emplace_back(a.type_id, TYPE_CODE_MAX_CHARS);
+    for (const LogEntry& e : a.log) texts.emplace_back(e.text, LINE_MAX_CHARS);
+  }
+  auto flight_texts = [&texts](const Flight& f) {
+    texts.insert(texts.end(), {{f.number, FLIGHT_NUMBER_MAX_CHARS}, {f.note, LINE_MAX_CHARS}});
+  };
+  std::for_each(g.flights.begin(), g.flights.end(), flight_texts);
+  std::for_each(g.flight_log.begin(), g.flight_log.end(), flight_texts);
+  for (const Transaction& t : g.ledger.entries) texts.emplace_back(t.description, LINE_MAX_CHARS);
+  for (const ActiveEvent& e : g.events)
+    texts.insert(texts.end(), {{e.title, TITLE_MAX_CHARS}, {e.description, MESSAGE_MAX_CHARS}});
+  for (const Notification& n : g.notifications)
+    texts.insert(texts.end(), {{n.title, TITLE_MAX_CHARS}, {n.text, MESSAGE_MAX_CHARS}});
+  for (const auto& [id, minute] : g.achievements) texts.emplace_back(id, ACHIEVEMENT_ID_MAX_CHARS);
+  ASSERT_FALSE(g.notifications.empty());
+  ASSERT_FALSE(g.flight_log.empty());
+  for (const auto& [t, limit] : texts) EXPECT_LE(engine::text::char_count(t) * 2, limit) << t;
+
+  auto loaded = engine::save::load_text(engine::save::encode_game(g), "grown");
+  EXPECT_TRUE(loaded.has_value()) << loaded.error();
+}
+
+// ---------------------------------------------------------------------------
+// Cabins: the rule the market and the refit apply holds for a loaded fleet.
+
+TEST(LoadedCheckCabins, ACabinTheTypeCannotTakeIsRefusedWithTheRegistration) {
+  const std::vector<Refusal> cases = {
+      {"no seats on a passenger type",
+       [](GameState& g) { g.aircraft[0].type_id = "AT76", g.aircraft[0].cabin = {0, 0, 0}; },
+       "aircraft ZS-HVA has a cabin its type cannot take: A passenger aircraft needs at least one seat."},
+      {"no seats on an aircraft in flight",
+       [](GameState& g) {
+         g.aircraft[0].type_id = "AT76", g.aircraft[0].cabin = {0, 0, 0};
+         g.aircraft[0].current_flight = 6;
+         g.flights[0].aircraft_id = 3, g.flights[0].status = FlightStatus::InFlight;
+       },
+       "aircraft ZS-HVA has a cabin its type cannot take: A passenger aircraft needs at least one seat."},
+      {"500 economy seats where 78 fit",
+       [](GameState& g) { g.aircraft[0].type_id = "AT76", g.aircraft[0].cabin = {500, 0, 0}; },
+       "aircraft ZS-HVA has a cabin its type cannot take: That cabin needs 500 space units but the ATR 72-600 has 78 "
+       "(business seats take 2, first class 3)."},
+      {"business seats past the room",
+       [](GameState& g) { g.aircraft[0].type_id = "AT76", g.aircraft[0].cabin = {70, 5, 0}; },
+       "aircraft ZS-HVA has a cabin its type cannot take: That cabin needs 80 space units but the ATR 72-600 has 78 "
+       "(business seats take 2, first class 3)."},
+      {"seats on a freighter",
+       [](GameState& g) { g.aircraft[0].type_id = "AT7F", g.aircraft[0].cabin = {10, 0, 0}; },
+       "aircraft ZS-HVA has a cabin its type cannot take: The ATR 72-600F is a freighter and cannot have passenger "
+       "seats."},
+      {"a refit to a cabin without seats",
+       [](GameState& g) {
+         g.aircraft[0].maintenance = MaintJob{MaintKind::CabinRefit, 0, 360, 0, Cabin{0, 0, 0}, std::nullopt};
+       },
+       "aircraft ZS-HVA awaits a cabin its type cannot take: A passenger aircraft needs at least one seat."},
+      {"an unknown type before its cabin",
+       [](GameState& g) { g.aircraft[0].type_id = "NOPE", g.aircraft[0].cabin = {0, 0, 0}; },
+       "aircraft ZS-HVA has the unknown type 'NOPE'"},
+      {"an airport before a cabin",
+       [](GameState& g) { g.aircraft[0].cabin = {0, 0, 0}, g.airline.home_airport = 198; },
+       "the home airport refers to airport 198, which does not exist"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState g = sound_game();
+    c.mutate(g);
+    auto r = g.validate_loaded();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.message);
+  }
+}
+
+TEST(LoadedCheckCabins, CabinsTheTypeCanTakeLoad) {
+  const std::vector<std::pair<const char*, Mutation>> cases = {
+      {"ATR 72-600 full to its 78 units",
+       [](GameState& g) { g.aircraft[0].type_id = "AT76", g.aircraft[0].cabin = {68, 5, 0}; }},
+      {"one seat", [](GameState& g) { g.aircraft[0].cabin = {0, 0, 1}; }},
+      {"a freighter without seats",
+       [](GameState& g) { g.aircraft[0].type_id = "AT7F", g.aircraft[0].cabin = {0, 0, 0}; }},
+      {"in flight",
+       [](GameState& g) {
+         g.aircraft[0].current_flight = 6;
+         g.flights[0].aircraft_id = 3, g.flights[0].status = FlightStatus::InFlight;
+       }},
+      {"a refit to a cabin that fits",
+       [](GameState& g) {
+         g.aircraft[0].maintenance = MaintJob{MaintKind::CabinRefit, 0, 360, 0, Cabin{180, 0, 0}, std::nullopt};
+       }},
+  };
+  for (const auto& [name, mutate] : cases) {
+    SCOPED_TRACE(name);
+    GameState g = sound_game();
+    mutate(g);
+    auto r = g.validate_loaded();
+    EXPECT_TRUE(r.has_value()) << r.error();
+  }
+}
+
+// Through the loader: an ATR 72-600 saved with no seats is refused by name.
+TEST(LoadedCheckCabins, TheLoaderRefusesAFleetWithoutSeats) {
+  GameState g = sound_game();
+  g.aircraft[0].type_id = "AT76";
+  g.aircraft[0].cabin = {0, 0, 0};
+  auto loaded = engine::save::load_text(engine::save::encode_game(g), "slot2");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(),
+            "Save 'slot2' is corrupt: aircraft ZS-HVA has a cabin its type cannot take: A passenger aircraft needs at "
+            "least one seat.");
 }

@@ -237,8 +237,31 @@ bool bottom_up(const GlRenderer& r, ImTextureID id) {
   return it != r.textures.end() && it->second.bottom_up;
 }
 
-void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
+// A pixel box of the target (rows from the top) as a GL scissor box.
+ScissorBox gl_box(const PixelBox& b, const Target& t) {
+  return {b.x0, t.rows_from_top ? b.y0 : t.fb_height - b.y1, b.width(), b.height()};
+}
+
+bool meets_any(const PixelBox& box, std::span<const PixelBox> boxes) {
+  return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) { return !intersect(box, b).empty(); });
+}
+
+// Draws the list; with `drawn` (its commands' boxes) only within `damage`:
+// each command that reaches a box of it is drawn once for each such box,
+// cut to it.
+void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, const DrawnList* drawn = nullptr,
+               std::span<const PixelBox> damage = {}) {
   constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  const bool within = drawn != nullptr && drawn->cmds.size() == std::size_t(list.CmdBuffer.Size);
+  if (within && std::none_of(drawn->cmds.begin(), drawn->cmds.end(),
+                             [&](const DrawnCmd& c) { return meets_any(c.box, damage); })) {
+    // Nothing to draw; the blending it leaves still holds for the lists after it.
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback == DRAW_BLEND_OFF) glDisable(GL_BLEND);
+      else if (cmd.UserCallback == DRAW_BLEND_ON) glEnable(GL_BLEND);
+    }
+    return;
+  }
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)), list.VtxBuffer.Data,
                GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size) * GLsizeiptr(sizeof(ImDrawIdx)),
@@ -248,7 +271,8 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
   glUseProgram(used);
   bool flipped = false;
   glUniform1f(r.loc_flip_v, 0.0f);
-  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+  for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+    const ImDrawCmd& cmd = list.CmdBuffer[c];
     if (cmd.UserCallback != nullptr) {
       if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
         setup_state(r, t);
@@ -263,6 +287,7 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
       continue;
     }
     if (cmd.ElemCount == 0) continue;
+    if (within && !meets_any(drawn->cmds[std::size_t(c)].box, damage)) continue;
     const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
     if (box.empty()) continue;
     glScissor(box.x, box.y, box.width, box.height);
@@ -273,9 +298,25 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t) {
       glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
       flipped = flip;
     }
-    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
-                             reinterpret_cast<void*>(std::size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
-                             GLint(cmd.VtxOffset));
+    const auto draw = [&] {
+      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
+                               reinterpret_cast<void*>(std::size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
+                               GLint(cmd.VtxOffset));
+    };
+    if (!within) {
+      draw();
+      continue;
+    }
+    // The clip rectangle's pixels, rows from the top, cut to each box of damage.
+    const PixelBox clip{box.x, t.rows_from_top ? box.y : t.fb_height - box.y - box.height, box.x + box.width,
+                        t.rows_from_top ? box.y + box.height : t.fb_height - box.y};
+    for (const PixelBox& d : damage) {
+      const PixelBox cut = intersect(intersect(clip, d), drawn->cmds[std::size_t(c)].box);
+      if (cut.empty()) continue;
+      const ScissorBox g = gl_box(cut, t);
+      glScissor(g.x, g.y, g.width, g.height);
+      draw();
+    }
   }
 }
 
@@ -306,6 +347,8 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   generations = other.generations;
   keep_still_lists = other.keep_still_lists;
   still = std::move(other.still);
+  keep_last_frame = other.keep_last_frame;
+  kept = std::exchange(other.kept, {});
   return *this;
 }
 
@@ -367,6 +410,7 @@ void destroy_gl_renderer(GlRenderer& r) {
   if (r.ebo != 0) glDeleteBuffers(1, &r.ebo);
   if (r.vao != 0) glDeleteVertexArrays(1, &r.vao);
   if (r.fbo != 0) glDeleteFramebuffers(1, &r.fbo);
+  r.kept = {};
   if (r.program != 0) glDeleteProgram(r.program);
   if (r.flat_program != 0) glDeleteProgram(r.flat_program);
   r.textures.clear();
@@ -539,19 +583,27 @@ void keep_run(GlRenderer& r, StillRun& run, ImVec2 scale, int fb_width, int fb_h
 constexpr int DRAW_LIST = -1;  // drawn as it is
 constexpr int IN_A_RUN = -2;   // shown by its run's quads
 
-// For each list of the frame: DRAW_LIST, IN_A_RUN, or (at the first list of
-// a kept run) the run's index. Paints the textures of runs that changed.
-std::vector<int> plan_still_lists(GlRenderer& r, const ImDrawData& frame, int fb_width, int fb_height) {
+// Compares each list of the frame with what it drew the frame before:
+// whether it stood still since (non-zero), in the frame's order.
+std::vector<uint8_t> note_lists(GlRenderer& r, const ImDrawData& frame) {
   if (!r.still) r.still = std::make_unique<StillLists>();
   StillLists& st = *r.still;
   const uint64_t now = ++st.frame;
+  std::vector<uint8_t> same(std::size_t(frame.CmdListsCount), 0);
+  for (int i = 0; i < frame.CmdListsCount; ++i)
+    same[std::size_t(i)] = note_list(st.records[frame.CmdLists[i]], *frame.CmdLists[i], now);
+  return same;
+}
+
+// For each list of the frame: DRAW_LIST, IN_A_RUN, or (at the first list of
+// a kept run) the run's index. Paints the textures of runs that changed.
+std::vector<int> plan_still_lists(GlRenderer& r, const ImDrawData& frame, int fb_width, int fb_height) {
+  StillLists& st = *r.still;
+  const uint64_t now = st.frame;
   const std::span<ImDrawList* const> lists(frame.CmdLists, std::size_t(frame.CmdListsCount));
   std::vector<uint8_t> ok(lists.size(), 0);
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    ListRecord& rec = st.records[lists[i]];
-    note_list(rec, *lists[i], now);
-    ok[i] = rec.still >= STILL_FRAMES && paintable(*lists[i]);
-  }
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    ok[i] = st.records[lists[i]].still >= STILL_FRAMES && paintable(*lists[i]);
   std::vector<int> plan(lists.size(), DRAW_LIST);
   const ImVec2 scale = frame.FramebufferScale;
   for (const ListRun& span : runs_of(ok)) {
@@ -614,6 +666,83 @@ void draw_still_run(const GlRenderer& r, const StillRun& run, const Target& t) {
   glUniform1f(r.loc_flip_v, 0.0f);
 }
 
+// ---------------------------------------------------------------------------
+// The kept frame.
+
+// Boxes of damage drawn at most: each is one more pass over the commands that reach it.
+constexpr std::size_t DAMAGE_BOXES = 8;
+
+struct DamagePlan {
+  bool only_damage = false;  // drawn over the kept frame, within the boxes
+  bool foreign = false;      // a callback of another's draws: nothing can be kept
+  std::vector<PixelBox> boxes;
+};
+
+// Measures the frame against the last one and decides how it is drawn.
+// `same` says which lists stood still (note_lists).
+DamagePlan plan_damage(GlRenderer& r, const ImDrawData& frame, std::span<const uint8_t> same, int fb_width,
+                       int fb_height, const std::array<float, 4>* clear_color) {
+  KeptFrame& k = r.kept;
+  const DrawnTarget target{frame.DisplayPos, frame.FramebufferScale, fb_width, fb_height};
+  const bool same_target = k.valid && k.target == target;
+  const auto generation = [&](ImTextureID id) { return generation_of(r, id); };
+  const std::span<ImDrawList* const> lists(frame.CmdLists, std::size_t(frame.CmdListsCount));
+  DamagePlan plan;
+  std::vector<DrawnList> now;
+  now.reserve(lists.size());
+  bool blend = true;  // as setup_state leaves it
+  for (std::size_t n = 0; n < lists.size(); ++n) {
+    const ImDrawList& list = *lists[n];
+    plan.foreign = plan.foreign || std::any_of(list.CmdBuffer.begin(), list.CmdBuffer.end(), [](const ImDrawCmd& c) {
+                     return c.UserCallback != nullptr && !blend_switch(c.UserCallback);
+                   });
+    // A list that came out as it did, over the same blending and textures, is what it was.
+    const auto last = std::find_if(k.lists.begin(), k.lists.end(), [&](const DrawnList& d) { return d.list == &list; });
+    if (same[n] != 0 && same_target && last != k.lists.end() && last->blend_in == blend &&
+        std::all_of(last->sampled.begin(), last->sampled.end(),
+                    [&](const auto& t) { return generation_of(r, t.first) == t.second; })) {
+      now.push_back(*last);
+      blend = last->blend_out;
+      continue;
+    }
+    now.push_back(hash_list(list, blend, generation));
+  }
+  std::vector<PixelBox> damage =
+      diff_frames(same_target ? std::span<const DrawnList>(k.lists) : std::span<const DrawnList>(), now, lists, target);
+  const bool same_clear = clear_color != nullptr && k.cleared && k.clear == *clear_color;
+  k.lists = std::move(now);
+  k.target = target;
+  k.cleared = clear_color != nullptr;
+  if (clear_color != nullptr) k.clear = *clear_color;
+  // Another's callback may draw anything; without a clear the frame lies
+  // over whatever the framebuffer held.
+  if (plan.foreign || !same_target || !same_clear) return plan;
+  plan.boxes = join_boxes(std::move(damage), DAMAGE_BOXES);
+  plan.only_damage = true;
+  return plan;
+}
+
+// The damage drawn again over the kept frame: cleared, then every command
+// that reaches it, cut to it.
+void draw_damage(GlRenderer& r, const ImDrawData& frame, std::span<const PixelBox> damage, int fb_width,
+                 int fb_height) {
+  KeptFrame& k = r.kept;
+  ++k.damage_only_frames;
+  if (damage.empty()) return;
+  const Target t{frame.DisplayPos, frame.DisplaySize, frame.FramebufferScale, fb_width, fb_height, false};
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(k.clear[0], k.clear[1], k.clear[2], k.clear[3]);
+  for (const PixelBox& b : damage) {
+    const ScissorBox g = gl_box(b, t);
+    glScissor(g.x, g.y, g.width, g.height);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  setup_state(r, t);
+  for (int n = 0; n < frame.CmdListsCount; ++n) draw_list(r, *frame.CmdLists[n], t, &k.lists[std::size_t(n)], damage);
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
@@ -623,9 +752,31 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     return;
   }
   const bool drawn = frame != nullptr && frame->Valid && frame->CmdListsCount > 0;
-  // Runs that changed are painted into their textures first, off the window's framebuffer.
+  std::vector<uint8_t> same;
+  if (drawn && (r.keep_still_lists || r.keep_last_frame)) same = note_lists(r, *frame);
+  DamagePlan damage;
+  KeptFrame& kept = r.kept;
+  if (drawn && r.keep_last_frame) {
+    damage = plan_damage(r, *frame, same, fb_width, fb_height, clear_color);
+  } else {
+    kept.valid = false;
+    kept.lists.clear();
+  }
+  if (damage.only_damage) {
+    draw_damage(r, *frame, damage.boxes, fb_width, fb_height);
+    kept.changed = std::move(damage.boxes);
+    kept.whole = false;
+    forget_idle_lists(r);
+    r.frame_nr++;
+    sweep(r);
+    return;
+  }
+  // Runs that changed are painted into their textures first, off the
+  // window's framebuffer. Not over a kept frame: a run's texture rounds a
+  // pixel under two translucent layers by a level now and then, and a kept
+  // frame would mix those pixels with the damage's, drawn in place.
   std::vector<int> plan;
-  if (drawn && r.keep_still_lists) plan = plan_still_lists(r, *frame, fb_width, fb_height);
+  if (drawn && r.keep_still_lists && !r.keep_last_frame) plan = plan_still_lists(r, *frame, fb_width, fb_height);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fb_width, fb_height);
   if (clear_color != nullptr) {
@@ -644,6 +795,10 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
   }
+  // The back buffer holds the whole of this frame, unless another's callback drew into it.
+  kept.valid = drawn && r.keep_last_frame && clear_color != nullptr && !damage.foreign;
+  kept.changed.clear();
+  kept.whole = true;
   forget_idle_lists(r);
   r.frame_nr++;
   sweep(r);

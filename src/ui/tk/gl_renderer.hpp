@@ -19,6 +19,7 @@
 
 #include "ui/tk/image.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/damage.hpp"
 #include "ui/tk/layer_cache.hpp"
 #include "ui/tk/still_lists.hpp"
 
@@ -39,6 +40,22 @@ struct GlTexture {
 struct RetiredTexture {
   uint32_t name = 0;
   uint64_t retired_at = 0;
+};
+
+// The last frame, left in the window's back buffer by a runner that shows a
+// frame by copying from that buffer rather than swapping it away, and what
+// drew it (damage.hpp): a frame that differs from it in a few places is
+// drawn there only.
+struct KeptFrame {
+  bool valid = false;  // the back buffer holds the last frame drawn
+  std::vector<DrawnList> lists;
+  DrawnTarget target;
+  std::array<float, 4> clear{0, 0, 0, 0};
+  bool cleared = false;
+  // What the frame just drawn changed, rows from the top: all of it when `whole`.
+  std::vector<PixelBox> changed;
+  bool whole = true;
+  uint64_t damage_only_frames = 0;  // frames drawn from their damage so far
 };
 
 struct GlRenderer {
@@ -65,6 +82,11 @@ struct GlRenderer {
   // unless asked for (the window runner asks).
   bool keep_still_lists = false;
   std::unique_ptr<StillLists> still;
+  // The back buffer keeps the last frame until the next is drawn (nothing
+  // swaps it away), so only the damage is drawn again; off unless the
+  // window runner says so.
+  bool keep_last_frame = false;
+  KeptFrame kept;
 
   GlRenderer() = default;
   GlRenderer(const GlRenderer&) = delete;
@@ -109,7 +131,8 @@ void render_passes(GlRenderer& r, std::span<const OffscreenPass> passes);
 
 // Draws the frame into the current framebuffer of fb_width x fb_height
 // pixels, after clearing it to the premultiplied clear colour (when given),
-// then sweeps retired textures. Paint callbacks are called with ImGui's
+// then sweeps retired textures. With keep_last_frame, over the last frame
+// where that is what it draws: `kept.changed` says what it changed. Paint callbacks are called with ImGui's
 // contract; ImDrawCallback_ResetRenderState restores our state.
 void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
             const std::array<float, 4>* clear_color);

@@ -46,6 +46,14 @@ constexpr ContextOptions WINDOW_CONTEXT{.rgba_atlas = false};
   return v != nullptr ? std::string_view(v) : std::string_view();
 }
 
+#if defined(__linux__)
+// GLFW's own connection and GLX window (glfw3native.h would pull in headers
+// we lack), and GLX_MESA_copy_sub_buffer's entry point.
+extern "C" struct _XDisplay* glfwGetX11Display(void);
+extern "C" unsigned long glfwGetGLXWindow(GLFWwindow* window);
+using CopySubBuffer = void (*)(struct _XDisplay*, unsigned long, int, int, int, int);
+#endif
+
 // GLFW's description of its last error, or a fallback.
 std::string glfw_error(std::string_view fallback) {
   const char* desc = nullptr;
@@ -64,6 +72,7 @@ int to_pixels(float points) {
 struct Wakeups {
   int frames_due = 0;
   InputQueue input;
+  bool show_whole = true;  // the window lost what it showed (exposed, resized)
 };
 
 Wakeups* wakeups_of(GLFWwindow* w) { return static_cast<Wakeups*>(glfwGetWindowUserPointer(w)); }
@@ -74,6 +83,12 @@ void wake(GLFWwindow* w) {
     // frame later (hover after a click, a popup's first layout).
     k->frames_due = 2;
   }
+}
+
+// What the window showed is gone: the next frame shows all of it.
+void lost(GLFWwindow* w) {
+  if (Wakeups* k = wakeups_of(w)) k->show_whole = true;
+  wake(w);
 }
 
 // ImGui's platform backend keeps its data in the current ImGui context, which
@@ -115,9 +130,9 @@ void install_callbacks(GLFWwindow* w) {
     wake(win);
   });
   glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { wake(win); });
-  glfwSetWindowSizeCallback(w, [](GLFWwindow* win, int, int) { wake(win); });
-  glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { wake(win); });
-  glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { wake(win); });
+  glfwSetWindowSizeCallback(w, [](GLFWwindow* win, int, int) { lost(win); });
+  glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { lost(win); });
+  glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { lost(win); });
 }
 
 // The window system's cursors by icon, made on first use; the two hands are
@@ -184,6 +199,11 @@ struct Cursors {
 struct Session {
   bool glfw = false;
   GLFWwindow* window = nullptr;
+#if defined(__linux__)
+  // A GLX window whose frames are shown by copying from the back buffer,
+  // which then keeps them: the renderer draws only what changed.
+  CopySubBuffer copy_sub_buffer = nullptr;
+#endif
   Cursors cursors;
   std::unique_ptr<Context> ctx;
   bool backend = false;
@@ -275,6 +295,13 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
   s.renderer.keep_still_lists = true;
+#if defined(__linux__)
+  // Mesa's software drivers offer the copy; a frame there costs the pixels
+  // it draws, and swapping would leave the back buffer undefined.
+  if (!through_egl && glfwGetX11Display() != nullptr && glfwExtensionSupported("GLX_MESA_copy_sub_buffer") == GLFW_TRUE)
+    s.copy_sub_buffer = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+  s.renderer.keep_last_frame = s.copy_sub_buffer != nullptr;
+#endif
   startup::mark("GL renderer (shaders)");
   return {};
 }
@@ -465,6 +492,29 @@ FrameOutput build_frame(Loop& l, FrameInput& input, Viewport& vp) {
   return end_frame(l.ctx);
 }
 
+// Puts the frame drawn in the back buffer on the screen: swapped, or copied
+// where it changed (all of it when the window lost what it showed).
+void show_frame(Loop& l, int fb_width, int fb_height) {
+  Session& s = l.s;
+#if defined(__linux__)
+  if (s.copy_sub_buffer != nullptr) {
+    const KeptFrame& k = s.renderer.kept;
+    struct _XDisplay* display = glfwGetX11Display();
+    const unsigned long drawable = glfwGetGLXWindow(s.window);
+    if (k.whole || std::exchange(l.wakeups.show_whole, false)) {
+      s.copy_sub_buffer(display, drawable, 0, 0, fb_width, fb_height);
+      l.wakeups.show_whole = false;
+    } else {
+      // GL's rows from the bottom.
+      for (const PixelBox& b : k.changed) s.copy_sub_buffer(display, drawable, b.x0, fb_height - b.y1, b.width(), b.height());
+      glFlush();
+    }
+    return;
+  }
+#endif
+  glfwSwapBuffers(s.window);
+}
+
 // Uploads, the frame's offscreen passes, the drawing, the screenshots its
 // commands ask for (read before the swap) and the swap.
 void present_frame(Loop& l, const FrameOutput& out, const Viewport& vp, std::span<const uint8_t> early_texels) {
@@ -489,7 +539,7 @@ void present_frame(Loop& l, const FrameOutput& out, const Viewport& vp, std::spa
       l.close = true;
     }
   }
-  glfwSwapBuffers(s.window);
+  show_frame(l, fb_w, fb_h);
 }
 
 // TARNWICK_TIMING: the frame's build, drawing and processor time, a line

@@ -549,6 +549,8 @@ TEST(WindowRunner, StillListsFollowTheirChangesAndTheirTextures) {
       App app;
       app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
       app.update = [&](Context& cx, Viewport& vp) {
+        // The lists' own textures, not a kept frame's damage.
+        vp.renderer->keep_last_frame = false;
         if (vp.frame_nr == 1) {
           const std::vector<app_icon::TextureUpdate> ups{checker_update()};
           apply_updates(*vp.renderer, ups);

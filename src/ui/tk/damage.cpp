@@ -1,0 +1,310 @@
+#include "ui/tk/damage.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ui::tk {
+
+bool DrawnTarget::operator==(const DrawnTarget& o) const {
+  return pos.x == o.pos.x && pos.y == o.pos.y && scale.x == o.scale.x && scale.y == o.scale.y &&
+         fb_width == o.fb_width && fb_height == o.fb_height;
+}
+
+namespace {
+
+// A 64-bit hash of words: xxHash64's round and avalanche. A wrong match would
+// leave old pixels on the screen, so the hash mixes every bit of every word.
+constexpr uint64_t P1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t P2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t P3 = 0x165667B19E3779F9ull;
+constexpr uint64_t P4 = 0x85EBCA77C2B2AE63ull;
+
+struct Hasher {
+  uint64_t h = P3;
+  void word(uint64_t w) {
+    w *= P2;
+    w = std::rotl(w, 31) * P1;
+    h ^= w;
+    h = std::rotl(h, 27) * P1 + P4;
+  }
+  void bytes(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      word(w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    word(tail ^ (uint64_t(n) << 56));
+  }
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  uint64_t done() const {
+    uint64_t x = h;
+    x ^= x >> 33;
+    x *= P2;
+    x ^= x >> 29;
+    x *= P3;
+    x ^= x >> 32;
+    return x;
+  }
+};
+
+// A clip rectangle (points) as pixels of the target, rows from the top.
+PixelBox clip_pixels(const ImVec4& clip, const DrawnTarget& t) {
+  const double x0 = std::floor(std::fmax(0.0, (double(clip.x) - t.pos.x) * t.scale.x));
+  const double y0 = std::floor(std::fmax(0.0, (double(clip.y) - t.pos.y) * t.scale.y));
+  const double x1 = std::ceil(std::fmin(double(t.fb_width), (double(clip.z) - t.pos.x) * t.scale.x));
+  const double y1 = std::ceil(std::fmin(double(t.fb_height), (double(clip.w) - t.pos.y) * t.scale.y));
+  if (!(x1 > x0) || !(y1 > y0)) return {};
+  return {int(x0), int(y0), int(x1), int(y1)};
+}
+
+}  // namespace
+
+bool blend_switch(ImDrawCallback callback) { return callback == DRAW_BLEND_OFF || callback == DRAW_BLEND_ON; }
+
+uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t texture_generation, bool blend) {
+  Hasher h;
+  h.value(cmd.ClipRect);
+  h.value(cmd.TextureId);
+  h.word(texture_generation);
+  h.value(cmd.UserCallback);
+  h.value(cmd.UserCallbackData);
+  h.word(uint64_t(cmd.ElemCount) << 1 | uint64_t(blend));
+  if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) return h.done();
+  const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
+  if (end > unsigned(list.IdxBuffer.Size)) return h.done() ^ P4;  // drawn as nothing; never matched with a whole one
+  const ImDrawIdx* idx = list.IdxBuffer.Data;
+  unsigned lo = std::numeric_limits<unsigned>::max(), hi = 0;
+  for (unsigned i = first; i < end; ++i) {
+    lo = std::min<unsigned>(lo, idx[i]);
+    hi = std::max<unsigned>(hi, idx[i]);
+  }
+  // The indices from the command's lowest vertex: the same triangles wherever
+  // the list holds them.
+  constexpr int BITS = int(sizeof(ImDrawIdx)) * 8, PER_WORD = 64 / BITS;
+  uint64_t packed = 0;
+  int in_word = 0;
+  for (unsigned i = first; i < end; ++i) {
+    packed = packed << (BITS % 64) | uint64_t(unsigned(idx[i]) - lo);
+    if (++in_word == PER_WORD) {
+      h.word(packed);
+      packed = 0;
+      in_word = 0;
+    }
+  }
+  h.word(packed ^ uint64_t(in_word) << 62);
+  const std::size_t v0 = std::size_t(cmd.VtxOffset) + lo, v1 = std::size_t(cmd.VtxOffset) + hi + 1;
+  if (v1 > std::size_t(list.VtxBuffer.Size)) return h.done() ^ P2;
+  h.bytes(list.VtxBuffer.Data + v0, (v1 - v0) * sizeof(ImDrawVert));
+  return h.done();
+}
+
+PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, const DrawnTarget& t) {
+  if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) return {};
+  const PixelBox clip = clip_pixels(cmd.ClipRect, t);
+  if (clip.empty()) return {};
+  const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
+  if (end > unsigned(list.IdxBuffer.Size)) return {};
+  float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
+  const ImDrawIdx* idx = list.IdxBuffer.Data;
+  const auto vtx_count = std::size_t(list.VtxBuffer.Size);
+  for (unsigned i = first; i + 2 < end; i += 3) {
+    const ImDrawVert* v[3];
+    bool clear = blend;
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t at = std::size_t(cmd.VtxOffset) + idx[i + unsigned(k)];
+      // A command reaching past its list is drawn by nobody's rules: all of its clip.
+      if (at >= vtx_count) return clip;
+      v[k] = &list.VtxBuffer.Data[at];
+      clear = clear && v[k]->col == 0;
+    }
+    if (clear) continue;
+    for (const ImDrawVert* p : v) {
+      // fmin/fmax pass over NaN; a NaN vertex has no pixels of its own.
+      x0 = std::fmin(x0, p->pos.x);
+      y0 = std::fmin(y0, p->pos.y);
+      x1 = std::fmax(x1, p->pos.x);
+      y1 = std::fmax(y1, p->pos.y);
+    }
+  }
+  if (!(x1 >= x0) || !(y1 >= y0)) return {};
+  // A pixel is drawn when its centre lies in a triangle; one more around
+  // covers the driver's snapping of vertices to its grid.
+  const double px0 = std::floor((double(x0) - t.pos.x) * t.scale.x) - 1.0;
+  const double py0 = std::floor((double(y0) - t.pos.y) * t.scale.y) - 1.0;
+  const double px1 = std::ceil((double(x1) - t.pos.x) * t.scale.x) + 1.0;
+  const double py1 = std::ceil((double(y1) - t.pos.y) * t.scale.y) + 1.0;
+  PixelBox b;
+  b.x0 = int(std::clamp(px0, double(clip.x0), double(clip.x1)));
+  b.y0 = int(std::clamp(py0, double(clip.y0), double(clip.y1)));
+  b.x1 = int(std::clamp(px1, double(clip.x0), double(clip.x1)));
+  b.y1 = int(std::clamp(py1, double(clip.y0), double(clip.y1)));
+  return b.empty() ? PixelBox{} : b;
+}
+
+DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation) {
+  DrawnList out;
+  out.list = &list;
+  out.blend_in = blend;
+  out.cmds.reserve(std::size_t(list.CmdBuffer.Size));
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    uint64_t gen = 0;
+    if (cmd.UserCallback == nullptr && cmd.ElemCount > 0) {
+      gen = generation(cmd.TextureId);
+      const auto seen = std::find_if(out.sampled.begin(), out.sampled.end(),
+                                     [&](const auto& s) { return s.first == cmd.TextureId; });
+      if (seen == out.sampled.end()) out.sampled.emplace_back(cmd.TextureId, gen);
+    }
+    out.cmds.push_back({command_hash(list, cmd, gen, blend), {}});
+    if (cmd.UserCallback == DRAW_BLEND_OFF) blend = false;
+    else if (cmd.UserCallback == DRAW_BLEND_ON) blend = true;
+  }
+  out.blend_out = blend;
+  return out;
+}
+
+namespace {
+
+// How far ahead a command is looked for among the last frame's: past it, a
+// moved command counts as gone and come.
+constexpr std::size_t MATCH_WINDOW = 64;
+
+void measure(DrawnList& now, const ImDrawList& list, const DrawnTarget& t, std::size_t i, bool blend) {
+  now.cmds[i].box = command_box(list, list.CmdBuffer[int(i)], blend, t);
+}
+
+void add_box(std::vector<PixelBox>& out, const PixelBox& b) {
+  if (!b.empty()) out.push_back(b);
+}
+
+// Every command of a list nobody matched: its boxes, measured for a new list.
+void all_damaged(std::vector<PixelBox>& out, DrawnList* now, const ImDrawList* list, const DrawnList* last,
+                 const DrawnTarget& t) {
+  if (last != nullptr)
+    for (const DrawnCmd& c : last->cmds) add_box(out, c.box);
+  if (now == nullptr) return;
+  bool blend = now->blend_in;
+  for (std::size_t i = 0; i < now->cmds.size(); ++i) {
+    measure(*now, *list, t, i, blend);
+    add_box(out, now->cmds[i].box);
+    const ImDrawCallback cb = list->CmdBuffer[int(i)].UserCallback;
+    if (cb == DRAW_BLEND_OFF) blend = false;
+    else if (cb == DRAW_BLEND_ON) blend = true;
+  }
+}
+
+}  // namespace
+
+std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<DrawnList> now,
+                                  std::span<const ImDrawList* const> lists, const DrawnTarget& t) {
+  std::vector<PixelBox> out;
+  std::size_t next_last = 0;
+  for (std::size_t n = 0; n < now.size(); ++n) {
+    DrawnList& cur = now[n];
+    const ImDrawList& list = *lists[n];
+    std::size_t found = next_last;
+    while (found < last.size() && last[found].list != cur.list) ++found;
+    if (found == last.size()) {
+      all_damaged(out, &cur, &list, nullptr, t);
+      continue;
+    }
+    for (std::size_t k = next_last; k < found; ++k) all_damaged(out, nullptr, nullptr, &last[k], t);
+    next_last = found + 1;
+    const DrawnList& old = last[found];
+    std::size_t j = 0;
+    bool blend = cur.blend_in;
+    for (std::size_t i = 0; i < cur.cmds.size(); ++i) {
+      const std::size_t stop = std::min(old.cmds.size(), j + MATCH_WINDOW);
+      std::size_t k = j;
+      while (k < stop && old.cmds[k].hash != cur.cmds[i].hash) ++k;
+      if (k < stop) {
+        for (std::size_t g = j; g < k; ++g) add_box(out, old.cmds[g].box);
+        cur.cmds[i].box = old.cmds[k].box;
+        j = k + 1;
+      } else {
+        measure(cur, list, t, i, blend);
+        add_box(out, cur.cmds[i].box);
+      }
+      const ImDrawCallback cb = list.CmdBuffer[int(i)].UserCallback;
+      if (cb == DRAW_BLEND_OFF) blend = false;
+      else if (cb == DRAW_BLEND_ON) blend = true;
+    }
+    for (std::size_t g = j; g < old.cmds.size(); ++g) add_box(out, old.cmds[g].box);
+  }
+  for (std::size_t k = next_last; k < last.size(); ++k) all_damaged(out, nullptr, nullptr, &last[k], t);
+  return out;
+}
+
+PixelBox intersect(const PixelBox& a, const PixelBox& b) {
+  const PixelBox r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+  return r.empty() ? PixelBox{} : r;
+}
+
+namespace {
+
+PixelBox joint(const PixelBox& a, const PixelBox& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+int64_t area(const PixelBox& b) { return b.empty() ? 0 : int64_t(b.width()) * int64_t(b.height()); }
+
+// Joins overlapping boxes until none overlaps another.
+void join_overlaps(std::vector<PixelBox>& boxes) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+      for (std::size_t b = a + 1; b < boxes.size();) {
+        if (!intersect(boxes[a], boxes[b]).empty()) {
+          boxes[a] = joint(boxes[a], boxes[b]);
+          boxes.erase(boxes.begin() + std::ptrdiff_t(b));
+          joined = true;
+        } else {
+          ++b;
+        }
+      }
+    }
+  }
+}
+
+// Past this many boxes they are one: pairing them up would cost more than
+// the pixels it saves.
+constexpr std::size_t MANY_BOXES = 256;
+
+}  // namespace
+
+std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most) {
+  std::erase_if(boxes, [](const PixelBox& b) { return b.empty(); });
+  if (boxes.size() > MANY_BOXES || (most <= 1 && !boxes.empty())) {
+    PixelBox all = boxes.front();
+    for (const PixelBox& b : boxes) all = joint(all, b);
+    return {all};
+  }
+  join_overlaps(boxes);
+  while (boxes.size() > std::max<std::size_t>(most, 1)) {
+    std::size_t best_a = 0, best_b = 1;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        const int64_t added = area(joint(boxes[a], boxes[b])) - area(boxes[a]) - area(boxes[b]);
+        if (added < best) {
+          best = added;
+          best_a = a;
+          best_b = b;
+        }
+      }
+    boxes[best_a] = joint(boxes[best_a], boxes[best_b]);
+    boxes.erase(boxes.begin() + std::ptrdiff_t(best_b));
+    join_overlaps(boxes);
+  }
+  return boxes;
+}
+
+}  // namespace ui::tk

@@ -1,0 +1,88 @@
+// Damage: the pixels of a frame that may differ from the frame before.
+//
+// Under a software GL driver a frame costs the pixels its triangles fill, and
+// most of a frame is the frame before: a panel at rest around a turning
+// globe, a pulsing dot or a ticking clock. The window's renderer keeps the
+// last frame's picture; each command of the new frame is matched, in order,
+// with an equal command of the last one (same list, same clip rectangle,
+// texture and its texels, blending, triangles, vertices), and the boxes of the
+// commands left unmatched on either side are the damage. Outside it every
+// pixel is made by the same commands in the same order as before, so it is
+// the kept picture's; inside it the frame is cleared and drawn again, each
+// command cut to the damage by the scissor, which leaves the pixels it
+// reaches exactly as a whole drawing makes them.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "ui/tk/layer_cache.hpp"
+
+namespace ui::tk {
+
+// A command as a later frame compares it: everything that decides its
+// pixels, hashed, and the pixels it may change.
+struct DrawnCmd {
+  uint64_t hash = 0;
+  PixelBox box;
+};
+
+// A frame's lists as they were drawn.
+struct DrawnList {
+  const ImDrawList* list = nullptr;
+  bool blend_in = true;  // blending as the list begins (a list may switch it for the next)
+  bool blend_out = true;
+  std::vector<DrawnCmd> cmds;
+  // The textures it samples, with the generation each held.
+  std::vector<std::pair<ImTextureID, uint64_t>> sampled;
+};
+
+// Where a frame is drawn: the display rectangle's corner and the pixels per point.
+struct DrawnTarget {
+  ImVec2 pos{0, 0};
+  ImVec2 scale{1, 1};
+  int fb_width = 0, fb_height = 0;
+  bool operator==(const DrawnTarget&) const;
+};
+
+// The generation of a texture's texels (0 for an unknown id).
+using TextureGeneration = std::function<uint64_t(ImTextureID)>;
+
+// What decides a command's pixels, as one number: its clip rectangle, texture
+// and the texture's generation, callback, blending, and its triangles' vertices
+// in order (where they lie in the list's buffers does not count).
+uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t texture_generation, bool blend);
+
+// The pixels a command may change: the box of its triangles (wholly
+// transparent ones change nothing while blending), widened by a pixel, within
+// its clip rectangle and the framebuffer.
+PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, const DrawnTarget& target);
+
+// Whether the callback is one the renderer honours itself: blending off and on.
+bool blend_switch(ImDrawCallback callback);
+
+// Hashes the list's commands (boxes left empty) and notes the textures it
+// samples. `blend` is blending as it begins, and as it ends on return.
+DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation);
+
+// Matches the frame's lists with the last frame's, in order, and each matched
+// list's commands with its last commands, in order. Fills the boxes of the
+// new lists (taken over from matched commands, measured for the rest) and
+// returns the boxes of every command matched on neither side, empty ones left
+// out.
+std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<DrawnList> now,
+                                  std::span<const ImDrawList* const> lists, const DrawnTarget& target);
+
+// Boxes joined until none overlaps another and at most `most` are left,
+// joining first the pair whose joint box adds the fewest pixels.
+std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most);
+
+// The pixels within both boxes.
+PixelBox intersect(const PixelBox& a, const PixelBox& b);
+
+}  // namespace ui::tk

@@ -1,0 +1,122 @@
+// The window's renderer keeps the last frame and draws only its damage again
+// (tk/damage.hpp): the game's screens, with their globes, pulses and tweens
+// moving and the clock running, come out the same pixel for pixel as frames
+// drawn whole. Each run plays the same frames (fixed times, a seeded game) in
+// a real window under a virtual X server; skips where there is no display.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/demo.hpp"
+#include "engine/rng.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/offscreen/png.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/shell/panel_kind.hpp"
+#include "ui/tk/gl_renderer.hpp"
+#include "ui/tk/window.hpp"
+
+namespace {
+
+bool have_display() {
+  const char* d = std::getenv("DISPLAY");
+  return d != nullptr && *d != '\0';
+}
+
+// The picture of frame `shot_at` and how many frames before it were drawn
+// from the kept picture.
+struct Shot {
+  std::optional<ui::ColorImage> picture;
+  uint64_t damage_only = 0;
+};
+
+constexpr double FRAME_STEP = 1.0 / 60.0;
+
+Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool keep_still_lists, uint64_t shot_at) {
+  Shot out;
+  ui::App app;
+  engine::rng::SeededThreadScope seeded(73);
+  app.game = engine::setup::demo_game();
+  app.ui.reset_for_game(*app.game);
+  if (screen != ui::Screen::Map) app.ui.panel.current = ui::PanelKind::screen(screen);
+  ui::tk::WindowOptions opts;
+  opts.inner_size = {float(width), float(height)};
+  opts.resizable = false;
+  opts.vsync = false;
+  // The picture of the game, not of where the virtual pointer rests.
+  opts.pointer_only_once_moved = true;
+  const auto result = ui::tk::run_native("Halcyra Vantor", opts, [&](ui::tk::Context& ctx) {
+    ui::theme::install(ctx);
+    ui::tk::App w = ui::window_app(app);
+    w.auto_save_interval = -1.0;
+    // The same times in every run, whatever the machine's pace.
+    w.raw_input_hook = [frame = uint64_t{0}](ui::tk::FrameInput& in) mutable {
+      ++frame;
+      in.time = double(frame) * FRAME_STEP;
+      in.dt = float(FRAME_STEP);
+    };
+    w.update = [&, w_update = w.update](ui::tk::Context& c, ui::tk::Viewport& vp) {
+      vp.renderer->keep_last_frame = keep_last_frame && vp.renderer->keep_last_frame;
+      vp.renderer->keep_still_lists = keep_still_lists;
+      if (!vp.screenshots.empty()) {
+        out.picture = vp.screenshots.front();
+        vp.send(ui::tk::ViewportCommand::Close);
+      }
+      w_update(c, vp);
+      ui::tk::request_repaint(c);
+      if (vp.frame_nr == shot_at) {
+        out.damage_only = vp.renderer->kept.damage_only_frames;
+        vp.send(ui::tk::ViewportCommand::Screenshot);
+      }
+    };
+    return w;
+  });
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
+  return out;
+}
+
+TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  struct Case {
+    ui::Screen screen;
+    int width, height;
+  };
+  const std::vector<Case> cases = {
+      {ui::Screen::Hq, 1099, 900},       {ui::Screen::Research, 1600, 960}, {ui::Screen::Stats, 1099, 900},
+      {ui::Screen::Achievements, 1600, 960}, {ui::Screen::Map, 1600, 960},
+  };
+  constexpr uint64_t SHOT_AT = 40;
+  for (const Case& c : cases) {
+    const std::string what = std::string(ui::screen_info(c.screen).key) + " at " + std::to_string(c.width);
+    const Shot whole = play(c.screen, c.width, c.height, false, false, SHOT_AT);
+    const Shot damage = play(c.screen, c.width, c.height, true, true, SHOT_AT);
+    ASSERT_TRUE(whole.picture && damage.picture) << what;
+    EXPECT_EQ(whole.damage_only, 0u) << what;
+    EXPECT_GT(damage.damage_only, 0u) << what << ": the frames before the picture were drawn from their damage";
+    const std::vector<uint8_t> a = whole.picture->to_bytes(), b = damage.picture->to_bytes();
+    ASSERT_EQ(a.size(), b.size()) << what;
+    std::size_t differ = 0, first = a.size();
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        ++differ;
+        first = std::min(first, i);
+      }
+    if (differ != 0) {
+      // Both pictures, to look at.
+      const auto dir = std::filesystem::temp_directory_path() / "tw_damage_test";
+      std::filesystem::create_directories(dir);
+      const std::string name(ui::screen_info(c.screen).key);
+      (void)ui::png::save_png(dir / (name + "_whole.png"), *whole.picture);
+      (void)ui::png::save_png(dir / (name + "_damage.png"), *damage.picture);
+    }
+    EXPECT_EQ(differ, 0u) << what << ": first at pixel " << first / 4 % std::size_t(c.width) << ", "
+                          << first / 4 / std::size_t(c.width);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// Damage: a frame's commands matched in order with the last frame's, the
+// boxes of those matched on neither side being what is drawn again. A change
+// anywhere in what draws a command (vertices, clip, texture and its texels,
+// blending) is damage over the old and the new box; the same triangles held
+// elsewhere in the buffers are not; boxes join until none overlaps.
+#include "ui/tk/damage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui::tk {
+namespace {
+
+constexpr ImU32 GREY = IM_COL32(90, 90, 90, 255);
+constexpr ImU32 RED = IM_COL32(200, 20, 20, 255);
+
+// A list of its own (ImGui's shared data gives the white pixel's uv).
+struct List {
+  ImDrawListSharedData shared;
+  ImDrawList list{&shared};
+  List() {
+    list._ResetForNewFrame();
+    list.PushClipRect({0, 0}, {400, 300});
+    list.PushTextureID(ImTextureID(nullptr));
+  }
+  void rect(ImVec2 a, ImVec2 b, ImU32 col) { list.AddRectFilled(a, b, col); }
+  // Each rectangle a command of its own, with the texture `tex`.
+  void rect_cmd(ImVec2 a, ImVec2 b, ImU32 col, intptr_t tex = 0) {
+    list.PushTextureID(ImTextureID(tex));
+    rect(a, b, col);
+    list.PopTextureID();
+  }
+};
+
+const DrawnTarget TARGET{{0, 0}, {1, 1}, 400, 300};
+
+// Frames of lists drawn in order, the same lists from frame to frame (as
+// ImGui's windows keep theirs), hashed as the renderer does.
+struct Frames {
+  std::vector<std::unique_ptr<List>> owned;
+  std::vector<const ImDrawList*> lists;
+  // The frame's next list, emptied.
+  List& add() {
+    const std::size_t n = lists.size();
+    if (n == owned.size()) owned.push_back(std::make_unique<List>());
+    List& l = *owned[n];
+    l.list._ResetForNewFrame();
+    l.list.PushClipRect({0, 0}, {400, 300});
+    l.list.PushTextureID(ImTextureID(nullptr));
+    lists.push_back(&l.list);
+    return l;
+  }
+  std::vector<DrawnList> hash(const std::map<intptr_t, uint64_t>& gens) const {
+    const TextureGeneration gen = [&](ImTextureID id) {
+      const auto it = gens.find(intptr_t(id));
+      return it == gens.end() ? uint64_t{0} : it->second;
+    };
+    bool blend = true;
+    std::vector<DrawnList> out;
+    for (const ImDrawList* l : lists) out.push_back(hash_list(*l, blend, gen));
+    return out;
+  }
+};
+
+// The damage of the frame `now` draws after the one `last` draws.
+std::vector<PixelBox> damage_of(const std::function<void(Frames&)>& last, const std::function<void(Frames&)>& now,
+                                const std::map<intptr_t, uint64_t>& gens_last, const std::map<intptr_t, uint64_t>& gens_now) {
+  Frames f;
+  last(f);
+  std::vector<DrawnList> before = f.hash(gens_last);
+  (void)diff_frames({}, before, f.lists, TARGET);  // measures its boxes
+  f.lists.clear();
+  now(f);
+  std::vector<DrawnList> after = f.hash(gens_now);
+  return diff_frames(before, after, f.lists, TARGET);
+}
+
+bool covers(const std::vector<PixelBox>& boxes, const PixelBox& want) {
+  for (const PixelBox& b : boxes)
+    if (b.x0 <= want.x0 && b.y0 <= want.y0 && b.x1 >= want.x1 && b.y1 >= want.y1) return true;
+  return false;
+}
+
+TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
+  // The frame before: three rectangles in one list, one in another.
+  const auto base = [](Frames& f) {
+    List& a = f.add();
+    a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+    a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
+    a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+    f.add().rect({10, 200}, {60, 260}, GREY);
+  };
+  struct Case {
+    std::string what;
+    std::function<void(Frames&)> draw;  // the new frame
+    std::vector<PixelBox> damaged;     // each within a box of the damage
+    std::vector<PixelBox> untouched;   // each meeting no box of it
+    std::map<intptr_t, uint64_t> gens_now{};
+  };
+  const PixelBox FIRST{10, 10, 50, 40}, MIDDLE{100, 10, 150, 40}, LAST{200, 10, 250, 40}, OTHER{10, 200, 60, 260};
+  const std::vector<Case> cases = {
+      {"the same frame", base, {}, {FIRST, MIDDLE, LAST, OTHER}},
+      {"a rectangle moved",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.rect_cmd({100, 60}, {150, 90}, GREY, 7);
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         f.add().rect({10, 200}, {60, 260}, GREY);
+       },
+       {MIDDLE, {100, 60, 150, 90}},
+       {FIRST, LAST, OTHER}},
+      {"a colour",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.rect_cmd({100, 10}, {150, 40}, RED, 7);
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         f.add().rect({10, 200}, {60, 260}, GREY);
+       },
+       {MIDDLE},
+       {FIRST, LAST, OTHER}},
+      {"a shape more in the middle, the rest held further on in the buffers",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.rect_cmd({60, 100}, {90, 130}, RED, 9);
+         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         f.add().rect({10, 200}, {60, 260}, GREY);
+       },
+       {{60, 100, 90, 130}},
+       {FIRST, MIDDLE, LAST, OTHER}},
+      {"a shape gone",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         f.add().rect({10, 200}, {60, 260}, GREY);
+       },
+       {MIDDLE},
+       {FIRST, LAST, OTHER}},
+      {"a list gone",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+       },
+       {OTHER},
+       {FIRST, MIDDLE, LAST}},
+      {"a clip rectangle",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.list.PushClipRect({100, 10}, {120, 40});
+         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
+         a.list.PopClipRect();
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         f.add().rect({10, 200}, {60, 260}, GREY);
+       },
+       {MIDDLE},
+       {FIRST, LAST, OTHER}},
+      {"new texels in a texture", base, {MIDDLE}, {FIRST, LAST, OTHER}, {{7, 2}}},
+      {"blending switched off from the middle on",
+       [](Frames& f) {
+         List& a = f.add();
+         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         a.list.AddCallback(DRAW_BLEND_OFF, nullptr);
+         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
+         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         f.add().rect({10, 200}, {60, 260}, GREY);
+       },
+       {MIDDLE, LAST, OTHER},
+       {FIRST}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PixelBox> damage =
+        damage_of(base, c.draw, {{7, 1}}, c.gens_now.empty() ? std::map<intptr_t, uint64_t>{{7, 1}} : c.gens_now);
+    for (const PixelBox& b : c.damaged) EXPECT_TRUE(covers(damage, b)) << c.what << ": " << b.x0 << "," << b.y0;
+    for (const PixelBox& b : c.untouched)
+      for (const PixelBox& d : damage)
+        EXPECT_TRUE(intersect(b, d).empty()) << c.what << ": " << b.x0 << "," << b.y0 << " is damaged by " << d.x0
+                                             << "," << d.y0 << "-" << d.x1 << "," << d.y1;
+  }
+}
+
+TEST(Damage, TheSameTrianglesElsewhereInTheBuffersHashTheSame) {
+  List a, b;
+  a.rect({10, 10}, {40, 30}, GREY);
+  b.rect({300, 200}, {310, 210}, RED);  // vertices and indices before it
+  b.list.AddDrawCmd();
+  b.rect({10, 10}, {40, 30}, GREY);
+  const ImDrawCmd& in_a = a.list.CmdBuffer.back();
+  ImDrawCmd in_b = b.list.CmdBuffer.back();
+  ASSERT_NE(in_a.IdxOffset, in_b.IdxOffset);
+  EXPECT_EQ(command_hash(a.list, in_a, 0, true), command_hash(b.list, in_b, 0, true));
+  EXPECT_NE(command_hash(a.list, in_a, 0, true), command_hash(a.list, in_a, 1, true)) << "another generation";
+  EXPECT_NE(command_hash(a.list, in_a, 0, true), command_hash(a.list, in_a, 0, false)) << "without blending";
+}
+
+TEST(Damage, ACommandsBoxHoldsTheTrianglesItDrawsWithinItsClip) {
+  List l;
+  l.rect({10.5f, 20.25f}, {40.75f, 30.5f}, GREY);
+  const ImDrawCmd& cmd = l.list.CmdBuffer.back();
+  const PixelBox b = command_box(l.list, cmd, true, TARGET);
+  EXPECT_LE(b.x0, 10);
+  EXPECT_LE(b.y0, 20);
+  EXPECT_GE(b.x1, 41);
+  EXPECT_GE(b.y1, 31);
+  EXPECT_LE(b.width(), 33);
+  // Cut by its clip rectangle and the framebuffer.
+  List clipped;
+  clipped.list.PushClipRect({0, 0}, {20, 25});
+  clipped.rect({10, 10}, {40, 30}, GREY);
+  EXPECT_EQ(command_box(clipped.list, clipped.list.CmdBuffer.back(), true, TARGET), (PixelBox{9, 9, 20, 25}));
+  List past;
+  past.rect({390, 290}, {420, 320}, GREY);
+  EXPECT_EQ(command_box(past.list, past.list.CmdBuffer.back(), true, TARGET), (PixelBox{389, 289, 400, 300}));
+  // Clear triangles change nothing while blending, and write zeros without it.
+  List clear;
+  clear.rect({100, 100}, {120, 120}, GREY);
+  for (ImDrawVert& v : clear.list.VtxBuffer) v.col = 0;
+  EXPECT_TRUE(command_box(clear.list, clear.list.CmdBuffer.back(), true, TARGET).empty());
+  EXPECT_FALSE(command_box(clear.list, clear.list.CmdBuffer.back(), false, TARGET).empty());
+  // Twice the pixels per point: twice the box.
+  const DrawnTarget sharp{{0, 0}, {2, 2}, 800, 600};
+  const PixelBox s = command_box(l.list, cmd, true, sharp);
+  EXPECT_LE(s.x0, 21);
+  EXPECT_GE(s.x1, 82);
+}
+
+TEST(Damage, BoxesJoinUntilNoneOverlapsAndFewAreLeft) {
+  struct Case {
+    std::string what;
+    std::vector<PixelBox> boxes;
+    std::size_t most;
+    std::size_t left;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, 8, 0},
+      {"empty ones go", {{5, 5, 5, 9}, {0, 0, 10, 10}}, 8, 1},
+      {"apart stay apart", {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 20, 10, 30}}, 8, 3},
+      {"overlapping join", {{0, 0, 10, 10}, {5, 5, 15, 15}, {40, 40, 50, 50}}, 8, 2},
+      {"a chain joins whole", {{0, 0, 10, 10}, {9, 0, 20, 10}, {19, 0, 30, 10}}, 8, 1},
+      {"too many", {{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}, {0, 100, 10, 110}}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PixelBox> joined = join_boxes(c.boxes, c.most);
+    EXPECT_EQ(joined.size(), c.left) << c.what;
+    for (const PixelBox& b : c.boxes) {
+      if (!b.empty()) {
+        EXPECT_TRUE(covers(joined, b)) << c.what;
+      }
+    }
+    for (std::size_t i = 0; i < joined.size(); ++i)
+      for (std::size_t j = i + 1; j < joined.size(); ++j) EXPECT_TRUE(intersect(joined[i], joined[j]).empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace ui::tk
