@@ -371,6 +371,7 @@ TEST(SettingsScreen, ASlotWhoseFileCannotBeReadSaysSoAndOffersNoLoad) {
     }
     // The good slots beside them are as they were.
     EXPECT_FALSE(d.has(st::UNREADABLE_NOTE, {.within = card(d, "slot1").rect}));
+    d.hover(st::UNREADABLE_NOTE, {.within = card(d, "slot2").rect});
     d.png(o.width > 1500 ? "unreadable_slots" : "unreadable_slots_compact");
   }
 }

@@ -13,29 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "own_list.hpp"
+
 namespace ui::tk {
 namespace {
 
 constexpr ImU32 GREY = IM_COL32(90, 90, 90, 255);
 constexpr ImU32 RED = IM_COL32(200, 20, 20, 255);
 
-// A list of its own (ImGui's shared data gives the white pixel's uv).
-struct List {
-  ImDrawListSharedData shared;
-  ImDrawList list{&shared};
-  List() {
-    list._ResetForNewFrame();
-    list.PushClipRect({0, 0}, {400, 300});
-    list.PushTextureID(ImTextureID(nullptr));
-  }
-  void rect(ImVec2 a, ImVec2 b, ImU32 col) { list.AddRectFilled(a, b, col); }
-  // Each rectangle a command of its own, with the texture `tex`.
-  void rect_cmd(ImVec2 a, ImVec2 b, ImU32 col, intptr_t tex = 0) {
-    list.PushTextureID(ImTextureID(tex));
-    rect(a, b, col);
-    list.PopTextureID();
-  }
-};
+using List = tk_test::OwnList;
+
+// A rectangle as a command of its own, with the texture `tex`.
+void rect_cmd(List& l, ImVec2 a, ImVec2 b, ImU32 col, intptr_t tex = 0) {
+  l.list.PushTextureID(ImTextureID(tex));
+  l.rect(a, b, col);
+  l.list.PopTextureID();
+}
 
 const DrawnTarget TARGET{{0, 0}, {1, 1}, 400, 300};
 
@@ -49,9 +42,7 @@ struct Frames {
     const std::size_t n = lists.size();
     if (n == owned.size()) owned.push_back(std::make_unique<List>());
     List& l = *owned[n];
-    l.list._ResetForNewFrame();
-    l.list.PushClipRect({0, 0}, {400, 300});
-    l.list.PushTextureID(ImTextureID(nullptr));
+    l.reset();
     lists.push_back(&l.list);
     return l;
   }
@@ -90,9 +81,9 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
   // The frame before: three rectangles in one list, one in another.
   const auto base = [](Frames& f) {
     List& a = f.add();
-    a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
-    a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
-    a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+    rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
+    rect_cmd(a, {100, 10}, {150, 40}, GREY, 7);
+    rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
     f.add().rect({10, 200}, {60, 260}, GREY);
   };
   struct Case {
@@ -108,9 +99,9 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
       {"a rectangle moved",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
-         a.rect_cmd({100, 60}, {150, 90}, GREY, 7);
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {100, 60}, {150, 90}, GREY, 7);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
          f.add().rect({10, 200}, {60, 260}, GREY);
        },
        {MIDDLE, {100, 60, 150, 90}},
@@ -118,9 +109,9 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
       {"a colour",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
-         a.rect_cmd({100, 10}, {150, 40}, RED, 7);
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {100, 10}, {150, 40}, RED, 7);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
          f.add().rect({10, 200}, {60, 260}, GREY);
        },
        {MIDDLE},
@@ -128,10 +119,10 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
       {"a shape more in the middle, the rest held further on in the buffers",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
-         a.rect_cmd({60, 100}, {90, 130}, RED, 9);
-         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {60, 100}, {90, 130}, RED, 9);
+         rect_cmd(a, {100, 10}, {150, 40}, GREY, 7);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
          f.add().rect({10, 200}, {60, 260}, GREY);
        },
        {{60, 100, 90, 130}},
@@ -139,8 +130,8 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
       {"a shape gone",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
          f.add().rect({10, 200}, {60, 260}, GREY);
        },
        {MIDDLE},
@@ -148,20 +139,20 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
       {"a list gone",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
-         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {100, 10}, {150, 40}, GREY, 7);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
        },
        {OTHER},
        {FIRST, MIDDLE, LAST}},
       {"a clip rectangle",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
          a.list.PushClipRect({100, 10}, {120, 40});
-         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
+         rect_cmd(a, {100, 10}, {150, 40}, GREY, 7);
          a.list.PopClipRect();
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
          f.add().rect({10, 200}, {60, 260}, GREY);
        },
        {MIDDLE},
@@ -170,10 +161,10 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
       {"blending switched off from the middle on",
        [](Frames& f) {
          List& a = f.add();
-         a.rect_cmd({10, 10}, {50, 40}, GREY, 3);
+         rect_cmd(a, {10, 10}, {50, 40}, GREY, 3);
          a.list.AddCallback(DRAW_BLEND_OFF, nullptr);
-         a.rect_cmd({100, 10}, {150, 40}, GREY, 7);
-         a.rect_cmd({200, 10}, {250, 40}, GREY, 5);
+         rect_cmd(a, {100, 10}, {150, 40}, GREY, 7);
+         rect_cmd(a, {200, 10}, {250, 40}, GREY, 5);
          f.add().rect({10, 200}, {60, 260}, GREY);
        },
        {MIDDLE, LAST, OTHER},

@@ -11,20 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "own_list.hpp"
+
 namespace ui::tk {
 namespace {
 
-// A list of its own (ImGui's shared data gives the white pixel's uv).
-struct List {
-  ImDrawListSharedData shared;
-  ImDrawList list{&shared};
-  List() {
-    list._ResetForNewFrame();
-    list.PushClipRect({0, 0}, {400, 300});
-    list.PushTextureID(ImTextureID(nullptr));
-  }
-  void rect(ImVec2 a, ImVec2 b, ImU32 col) { list.AddRectFilled(a, b, col); }
-};
+using List = tk_test::OwnList;
 
 constexpr ImU32 GREY = IM_COL32(90, 90, 90, 255);
 
