@@ -203,6 +203,8 @@ struct Session {
   // A GLX window whose frames are shown by copying from the back buffer,
   // which then keeps them: the renderer draws only what changed.
   CopySubBuffer copy_sub_buffer = nullptr;
+  // The framebuffer size the last frame was shown at (0: none yet).
+  int shown_width = 0, shown_height = 0;
 #endif
   Cursors cursors;
   std::unique_ptr<Context> ctx;
@@ -501,6 +503,19 @@ void show_frame(Loop& l, int fb_width, int fb_height) {
   Session& s = l.s;
 #if defined(__linux__)
   if (s.copy_sub_buffer != nullptr) {
+    // Mesa's software GLX sizes its back buffer anew only at a swap: copied
+    // at a new size, the copy would read past the old buffer (an X error
+    // that ends the program). A frame of a new size is swapped, which leaves
+    // the back buffer undefined, so the next one is drawn and shown whole.
+    if (fb_width != s.shown_width || fb_height != s.shown_height) {
+      s.shown_width = fb_width;
+      s.shown_height = fb_height;
+      glfwSwapBuffers(s.window);
+      s.renderer.kept.valid = false;
+      l.wakeups.show_whole = true;
+      wake(s.window);
+      return;
+    }
     const KeptFrame& k = s.renderer.kept;
     struct _XDisplay* display = glfwGetX11Display();
     const unsigned long drawable = glfwGetGLXWindow(s.window);

@@ -3,6 +3,7 @@
 // moving and the clock running, come out the same pixel for pixel as frames
 // drawn whole. Each run plays the same frames (fixed times, a seeded game) in
 // a real window under a virtual X server; skips where there is no display.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -117,6 +118,54 @@ TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
     EXPECT_EQ(differ, 0u) << what << ": first at pixel " << first / 4 % std::size_t(c.width) << ", "
                           << first / 4 / std::size_t(c.width);
   }
+}
+
+// Mesa's software GLX sizes its back buffer anew only at a swap; a frame of
+// a new size copied out of the old buffer was an X error that ended the
+// game. The window is resized twice while it keeps its frames, and still
+// shows the last size whole.
+TEST(WindowRunner, AWindowThatKeepsItsFramesSurvivesResizing) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  ui::App app;
+  engine::rng::SeededThreadScope seeded(73);
+  app.game = engine::setup::demo_game();
+  app.ui.reset_for_game(*app.game);
+  app.ui.panel.current = ui::PanelKind::screen(ui::Screen::Hq);
+  ui::tk::WindowOptions opts;
+  opts.inner_size = {1600.0f, 960.0f};
+  opts.resizable = true;
+  opts.vsync = false;
+  opts.pointer_only_once_moved = true;
+  std::optional<ui::ColorImage> picture;
+  bool kept = false;
+  uint64_t damage_only_after = 0;
+  const auto result = ui::tk::run_native("Halcyra Vantor", opts, [&](ui::tk::Context& ctx) {
+    ui::theme::install(ctx);
+    ui::tk::App w = ui::window_app(app);
+    w.auto_save_interval = -1.0;
+    w.update = [&, w_update = w.update](ui::tk::Context& c, ui::tk::Viewport& vp) {
+      kept = kept || vp.renderer->keep_last_frame;
+      if (!vp.screenshots.empty()) {
+        picture = vp.screenshots.front();
+        vp.send(ui::tk::ViewportCommand::Close);
+      }
+      w_update(c, vp);
+      ui::tk::request_repaint(c);
+      if (vp.frame_nr == 20) glfwSetWindowSize(glfwGetCurrentContext(), 1099, 699);
+      if (vp.frame_nr == 45) glfwSetWindowSize(glfwGetCurrentContext(), 1657, 565);
+      if (vp.frame_nr == 70) damage_only_after = vp.renderer->kept.damage_only_frames;
+      if (vp.frame_nr == 90) {
+        EXPECT_GT(vp.renderer->kept.damage_only_frames, damage_only_after) << "frames drawn from their damage again";
+        vp.send(ui::tk::ViewportCommand::Screenshot);
+      }
+    };
+    return w;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  if (!kept) GTEST_SKIP() << "this display's GL keeps no frames";
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 1657u);
+  EXPECT_EQ(picture->height, 565u);
 }
 
 }  // namespace
