@@ -47,6 +47,18 @@ cache::Req ask(const char* code, uint32_t w, uint32_t h, float yaw, bool hq) {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The times of a benchmark's pumps or steps: their mean and the worst.
+struct Tally {
+  double worst = 0.0, total = 0.0;
+  uint64_t count = 0;
+  void add(double ms) {
+    worst = std::max(worst, ms);
+    total += ms;
+    count++;
+  }
+  double mean() const { return total / double(std::max<uint64_t>(count, 1)); }
+};
+
 // Three full-quality cards of 215 x 140 pixels, as a fleet screen asks for
 // them, pumped frame by frame until all are finished. `warm` keeps meshes,
 // shadow maps and the livery from earlier runs and renders new angles.
@@ -57,8 +69,8 @@ void pump_cards(benchmark::State& state, bool warm) {
   benchmark::DoNotOptimize(air3d::demo_brand().livery(fonts()).name.data.data());
   cache::Cache c;
   c.store = null_store();
-  double worst = 0.0, total = 0.0;
-  uint64_t pumps = 0, runs = 0;
+  Tally pumps;
+  uint64_t runs = 0;
   float yaw = 30.0f;
   for (auto _ : state) {
     if (!warm) {
@@ -74,16 +86,13 @@ void pump_cards(benchmark::State& state, bool warm) {
       if (all) break;
       const Clock::time_point t0 = Clock::now();
       c.pump(fonts());
-      const double ms = ms_since(t0);
-      worst = std::max(worst, ms);
-      total += ms;
-      pumps++;
+      pumps.add(ms_since(t0));
     }
     runs++;
   }
-  state.counters["frames_per_screen"] = double(pumps) / double(std::max<uint64_t>(runs, 1));
-  state.counters["pump_ms_mean"] = total / double(std::max<uint64_t>(pumps, 1));
-  state.counters["pump_ms_worst"] = worst;
+  state.counters["frames_per_screen"] = double(pumps.count) / double(std::max<uint64_t>(runs, 1));
+  state.counters["pump_ms_mean"] = pumps.mean();
+  state.counters["pump_ms_worst"] = pumps.worst;
   state.counters["budget_ms"] = cache::BUDGET_MS;
 }
 
@@ -111,8 +120,9 @@ void pump_livery_change(benchmark::State& state, bool background) {
   cache::Cache c;
   c.store = null_store();
   c.background = background;
-  double worst = 0.0, total = 0.0, settle = 0.0;
-  uint64_t pumps = 0, runs = 0;
+  Tally pumps;
+  double settle = 0.0;
+  uint64_t runs = 0;
   uint8_t shade = 0;
   const auto all_in = [&](const air3d::Brand& brand) {
     bool all = true;
@@ -136,18 +146,15 @@ void pump_livery_change(benchmark::State& state, bool background) {
     while (!all_in(brand)) {
       const Clock::time_point t0 = Clock::now();
       c.pump(fonts());
-      const double ms = ms_since(t0);
-      worst = std::max(worst, ms);
-      total += ms;
-      pumps++;
+      pumps.add(ms_since(t0));
       std::this_thread::sleep_until(t0 + std::chrono::milliseconds(33));
     }
     settle += ms_since(start);
     runs++;
   }
-  state.counters["frames_per_change"] = double(pumps) / double(std::max<uint64_t>(runs, 1));
-  state.counters["pump_ms_mean"] = total / double(std::max<uint64_t>(pumps, 1));
-  state.counters["pump_ms_worst"] = worst;
+  state.counters["frames_per_change"] = double(pumps.count) / double(std::max<uint64_t>(runs, 1));
+  state.counters["pump_ms_mean"] = pumps.mean();
+  state.counters["pump_ms_worst"] = pumps.worst;
   state.counters["ms_until_all_in"] = settle / double(std::max<uint64_t>(runs, 1));
 }
 
@@ -170,26 +177,23 @@ void BM_CacheLongestStep(benchmark::State& state) {
   key.hq = hq;
   const air3d::raster::ShadowMap shadow = r.shadow(mesh, air3d::raster::LIGHT_DIR, cache::shadow_size(key));
   const air3d::OwnedLivery livery = air3d::demo_brand().livery(fonts());
-  double worst = 0.0, total = 0.0;
-  uint64_t steps = 0, jobs = 0;
+  Tally steps;
+  uint64_t jobs = 0;
   for (auto _ : state) {
     air3d::Job job = r.job(mesh, spec, air3d::SHEET_VIEW, w, h, hq);
     for (;;) {
       const Clock::time_point t0 = Clock::now();
       // A deadline already past: one chunk or band a call.
       const bool done = r.step(job, spec, mesh, shadow, livery, Clock::time_point{});
-      const double ms = ms_since(t0);
-      worst = std::max(worst, ms);
-      total += ms;
-      steps++;
+      steps.add(ms_since(t0));
       if (done) break;
     }
     benchmark::DoNotOptimize(r.finish(std::move(job)).data());
     jobs++;
   }
-  state.counters["steps_per_picture"] = double(steps) / double(std::max<uint64_t>(jobs, 1));
-  state.counters["step_ms_mean"] = total / double(std::max<uint64_t>(steps, 1));
-  state.counters["step_ms_worst"] = worst;
+  state.counters["steps_per_picture"] = double(steps.count) / double(std::max<uint64_t>(jobs, 1));
+  state.counters["step_ms_mean"] = steps.mean();
+  state.counters["step_ms_worst"] = steps.worst;
 }
 BENCHMARK(BM_CacheLongestStep)
     ->Args({215, 140, 1})

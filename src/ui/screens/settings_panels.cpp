@@ -57,9 +57,9 @@ constexpr float PLACEHOLDER_SIZE = theme::TYPE_CAPTION;  // 11
 
 constexpr Color32 PLACEHOLDER_DASH = theme::PANEL_BORDER_90;
 constexpr Color32 PLACEHOLDER_TEXT = theme::TEXT_MUTED_80;
-// A slot whose file cannot be read is marked in the warning toasts' colour.
-constexpr Color32 UNREADABLE_ACCENT = theme::GOLD;
-constexpr Color32 UNREADABLE_DASH = theme::GOLD;
+// A slot whose file cannot be read is marked in the warning toasts' colour:
+// its accent, outline and note.
+constexpr Color32 UNREADABLE_COLOUR = theme::GOLD;
 
 // An option row: hexagon tile, text block, switch.
 constexpr float ROW_GAP = 12.0f;
@@ -205,7 +205,7 @@ void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState
   const bool unreadable = state == SlotState::Unreadable;
   // Each of the six edges starts its own dash pattern.
   const std::vector<ImVec2> outline = hud::chamfer(inset, PLACEHOLDER_CUT);
-  p.dashed_closed(outline, {1.0f, unreadable ? UNREADABLE_DASH : PLACEHOLDER_DASH},
+  p.dashed_closed(outline, {1.0f, unreadable ? UNREADABLE_COLOUR : PLACEHOLDER_DASH},
                   {.dash = 5.0f, .gap = 4.0f, .per_segment = true});
   const std::string_view text = unreadable                   ? UNREADABLE_NOTE
                                 : state == SlotState::Reading ? READING_NOTE
@@ -214,7 +214,7 @@ void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState
   const std::string note =
       hud::fit_caps(p, text, PLACEHOLDER_SIZE, theme::semibold(), std::max(inset.width() - 2.0f * PLACEHOLDER_CUT, 1.0f));
   hud::paint_caps(p, r.center().x, r.center().y, tk::Align2::center_center(), note, PLACEHOLDER_SIZE,
-                  theme::semibold(), unreadable ? theme::GOLD : PLACEHOLDER_TEXT);
+                  theme::semibold(), unreadable ? UNREADABLE_COLOUR : PLACEHOLDER_TEXT);
 }
 
 // Save waits for the list (it must know whether it would replace a file that
@@ -260,7 +260,7 @@ void slot_card(tk::Ui& ui, const SettingsUi& settings, std::string_view slot, Ac
   hud::HudCard card = hud::HudCard::make(slot);
   card.min_size = {0.0f, CARD_MIN_HEIGHT};
   card.margin = {CARD_MARGIN_X, CARD_MARGIN_Y};
-  card.accent = unreadable ? UNREADABLE_ACCENT : slot_accent(autosave, save.has_value());
+  card.accent = unreadable ? UNREADABLE_COLOUR : slot_accent(autosave, save.has_value());
   card.show(ui, [&](tk::Ui& in) {
     in.spacing.item_spacing.y = CARD_SPACING;
     const std::optional<FileTime> modified = save         ? std::optional<FileTime>(save->modified)

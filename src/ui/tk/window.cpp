@@ -511,17 +511,15 @@ void show_frame(Loop& l, int fb_width, int fb_height) {
       s.shown_width = fb_width;
       s.shown_height = fb_height;
       glfwSwapBuffers(s.window);
-      s.renderer.kept.valid = false;
-      l.wakeups.show_whole = true;
+      s.renderer.kept.valid = false;  // so the next frame is drawn, and shown, whole
       wake(s.window);
       return;
     }
     const KeptFrame& k = s.renderer.kept;
     struct _XDisplay* display = glfwGetX11Display();
     const unsigned long drawable = glfwGetGLXWindow(s.window);
-    if (k.whole || std::exchange(l.wakeups.show_whole, false)) {
+    if (std::exchange(l.wakeups.show_whole, false) || k.whole) {
       s.copy_sub_buffer(display, drawable, 0, 0, fb_width, fb_height);
-      l.wakeups.show_whole = false;
     } else {
       // GL's rows from the bottom.
       for (const PixelBox& b : k.changed) s.copy_sub_buffer(display, drawable, b.x0, fb_height - b.y1, b.width(), b.height());
