@@ -42,9 +42,10 @@ screens: configure
 # one table (scripts/bench_table; alone: `make bench-table`), then each
 # screen's frame in the real window under software OpenGL (`make bench-gl`).
 bench: build
-	@./$(BUILD_DIR)/tw_bench --benchmark_filter='-^BM_ScreenTable/'
+	@./$(BUILD_DIR)/tw_bench --benchmark_filter='-^(BM_ScreenTable|BM_GlWindowFrame)/'
 	@scripts/bench_table $(BUILD_DIR)
 	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/gl_frames $(BUILD_DIR) $(OLD)
+	@xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/tw_bench --benchmark_filter='^BM_GlWindowFrame/'
 
 bench-table: build
 	@scripts/bench_table $(BUILD_DIR)
@@ -52,11 +53,14 @@ bench-table: build
 # Every screen's whole frame in the real window under Xvfb (Mesa's software
 # OpenGL), from the game's own timing, one row a screen at both window sizes
 # (scripts/gl_frames). OLD=<an older tarnwick> runs it beside this one,
-# alternately, screen by screen.
+# alternately, screen by screen. Then the same screens playing the same
+# frames in every run (bench/gl_window_bench.cpp): processor and wall time a
+# frame, for callgrind too (GL_BENCH_FRAMES, GL_BENCH_SHOTS).
 OLD ?=
 bench-gl: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick -- --no-print-directory -s
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick tw_bench -- --no-print-directory -s
 	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/gl_frames $(BUILD_DIR) $(OLD)
+	@xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/tw_bench --benchmark_filter='^BM_GlWindowFrame/'
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer: the
 # game is built again, instrumented, in the same build folder and linked with
