@@ -44,8 +44,8 @@ screens: configure
 bench: build
 	@./$(BUILD_DIR)/tw_bench --benchmark_filter='-^(BM_ScreenTable|BM_GlWindowFrame)/'
 	@scripts/bench_table $(BUILD_DIR)
-	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/gl_frames $(BUILD_DIR) $(OLD)
-	@xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/tw_bench --benchmark_filter='^BM_GlWindowFrame/'
+	@xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" scripts/gl_frames $(BUILD_DIR) $(OLD)
+	@xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ./$(BUILD_DIR)/tw_bench --benchmark_filter='^BM_GlWindowFrame/'
 
 bench-table: build
 	@scripts/bench_table $(BUILD_DIR)
@@ -59,8 +59,8 @@ bench-table: build
 OLD ?=
 bench-gl: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick tw_bench -- --no-print-directory -s
-	@xvfb-run -a -s "-screen 0 1920x1080x24" scripts/gl_frames $(BUILD_DIR) $(OLD)
-	@xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/tw_bench --benchmark_filter='^BM_GlWindowFrame/'
+	@xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" scripts/gl_frames $(BUILD_DIR) $(OLD)
+	@xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ./$(BUILD_DIR)/tw_bench --benchmark_filter='^BM_GlWindowFrame/'
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer: the
 # game is built again, instrumented, in the same build folder and linked with

@@ -4,7 +4,9 @@
 // fixed frame times, so two builds, or callgrind's counts, compare frame for
 // frame. Counters per frame after a warm-up: processor time of all the
 // process's threads (the driver's rasterizing threads too) and wall time.
-// Skipped without a display.
+// Skipped without a display. Each screen opens a window of its own: Xvfb
+// must run with -noreset, or it refuses the next one while it resets after
+// the last one closed.
 #include <benchmark/benchmark.h>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr double FRAME_STEP = 1.0 / 60.0;
 constexpr uint64_t WARM_UP = 90;  // the first uploads, the aircraft pictures, the still textures
 // Frames measured: GL_BENCH_FRAMES, else 240 (fewer under callgrind).
 uint64_t measured_frames() {
@@ -67,7 +67,7 @@ struct Played {
   std::string error;
 };
 
-Played play_once(ui::Screen screen, int width, int height) {
+Played play(ui::Screen screen, int width, int height) {
   Played out;
   ui::App app;
   engine::rng::SeededThreadScope seeded(73);
@@ -88,11 +88,7 @@ Played play_once(ui::Screen screen, int width, int height) {
     ui::theme::install(ctx);
     ui::tk::App w = ui::window_app(app);
     w.auto_save_interval = -1.0;
-    w.raw_input_hook = [frame = uint64_t{0}](ui::tk::FrameInput& in) mutable {
-      ++frame;
-      in.time = double(frame) * FRAME_STEP;
-      in.dt = float(FRAME_STEP);
-    };
+    w.raw_input_hook = ui::tk::fixed_frame_times();
     w.update = [&, w_update = w.update](ui::tk::Context& c, ui::tk::Viewport& vp) {
       if (!vp.screenshots.empty()) {
         // GL_BENCH_SHOTS=<folder>: the last measured frame, to compare two builds' pictures.
@@ -122,17 +118,6 @@ Played play_once(ui::Screen screen, int width, int height) {
   });
   if (!result) out.error = result.error();
   return out;
-}
-
-// Xvfb now and then refuses a connection right after the last one closed.
-Played play(ui::Screen screen, int width, int height) {
-  Played p;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    p = play_once(screen, width, height);
-    if (p.error.find("open display") == std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  return p;
 }
 
 void BM_GlWindowFrame(benchmark::State& state) {

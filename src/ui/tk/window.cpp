@@ -673,6 +673,14 @@ bool software_rasterizer(std::string_view gl_renderer) {
   return false;
 }
 
+std::function<void(FrameInput&)> fixed_frame_times(double step) {
+  return [step, frame = uint64_t{0}](FrameInput& in) mutable {
+    ++frame;
+    in.time = double(frame) * step;
+    in.dt = float(step);
+  };
+}
+
 std::optional<double> wait_time(double now, double last_frame_at, double repaint_after) {
   if (std::isnan(repaint_after) || std::isinf(repaint_after)) return std::nullopt;
   return std::max(0.0, last_frame_at + std::max(0.0, repaint_after) - now);

@@ -123,6 +123,11 @@ GlApi x11_gl_api(std::string_view asked, std::string_view always_software, std::
 // swap's vertical sync and tear.
 bool software_rasterizer(std::string_view gl_renderer);
 
+// A raw input hook that plays the same frames in every run, whatever the
+// machine's pace: frame n comes at n steps of `step` seconds (window tests and
+// benchmarks that compare pictures or counts frame for frame).
+std::function<void(FrameInput&)> fixed_frame_times(double step = 1.0 / 60.0);
+
 // The whole seconds-to-wait decision of the loop, kept apart from GLFW: the
 // time until the next frame is due, or none to wait for input only.
 // `repaint_after` is the last frame's request in seconds (INF: none).

@@ -36,8 +36,6 @@ struct Shot {
   uint64_t damage_only = 0;
 };
 
-constexpr double FRAME_STEP = 1.0 / 60.0;
-
 Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool keep_still_lists, uint64_t shot_at) {
   Shot out;
   ui::App app;
@@ -55,12 +53,7 @@ Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool k
     ui::theme::install(ctx);
     ui::tk::App w = ui::window_app(app);
     w.auto_save_interval = -1.0;
-    // The same times in every run, whatever the machine's pace.
-    w.raw_input_hook = [frame = uint64_t{0}](ui::tk::FrameInput& in) mutable {
-      ++frame;
-      in.time = double(frame) * FRAME_STEP;
-      in.dt = float(FRAME_STEP);
-    };
+    w.raw_input_hook = ui::tk::fixed_frame_times();
     w.update = [&, w_update = w.update](ui::tk::Context& c, ui::tk::Viewport& vp) {
       vp.renderer->keep_last_frame = keep_last_frame && vp.renderer->keep_last_frame;
       vp.renderer->keep_still_lists = keep_still_lists;

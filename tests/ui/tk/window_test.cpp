@@ -142,6 +142,19 @@ TEST(WindowLoop, WaitTimeFollowsTheRepaintRequest) {
   }
 }
 
+TEST(WindowLoop, FixedFrameTimesPlayTheSameFramesWhateverThePace) {
+  const auto hook = fixed_frame_times(0.02);
+  for (int n = 1; n <= 3; ++n) {
+    FrameInput in;
+    in.time = 1234.5;  // the machine's clock, overridden
+    in.dt = 0.3f;
+    hook(in);
+    ASSERT_TRUE(in.time.has_value());
+    EXPECT_DOUBLE_EQ(*in.time, 0.02 * n);
+    EXPECT_FLOAT_EQ(in.dt, 0.02f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The real window.
 
