@@ -411,7 +411,9 @@ void paint_hero(const tk::Painter& painter, const Rect& area, double time, const
     paint_still(p, area);
   }
   const HeroFrame f = hero_frame(area, time, brand.colour, art_right);
-  for (const tk::Shape& s : f.shapes) p.add(s);
+  // Hundreds of dots and strokes, no text among them: none samples the atlas.
+  const tk::Painter lights = p.with_flat_shapes();
+  for (const tk::Shape& s : f.shapes) lights.add(s);
   if (f.aircraft.width() > 0.0f) air3d::widgets::paint_aircraft_q(p, f.aircraft, hero_type(), brand, HERO_VIEW, true);
 
   const ImVec2 at(area.min.x + 52.0f, area.min.y + 46.0f);

@@ -54,6 +54,30 @@ void main() {
 }
 )";
 
+// The texel alone, for an opaque layer's quads (drawn without blending,
+// their vertex colours white): the product above with white is the texel
+// anyway, and a software driver runs this for a pixel in less time.
+constexpr const char* TEXEL_VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec2 in_pos;
+layout(location = 1) in vec2 in_uv;
+uniform mat4 projection;
+uniform float flip_v;
+out vec2 uv;
+void main() {
+  uv = flip_v != 0.0 ? vec2(in_uv.x, 1.0 - in_uv.y) : in_uv;
+  gl_Position = projection * vec4(in_pos, 0.0, 1.0);
+}
+)";
+
+constexpr const char* TEXEL_FRAGMENT_SHADER = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D tex;
+layout(location = 0) out vec4 out_color;
+void main() {
+  out_color = texture(tex, uv);
+}
+)";
+
 std::string shader_log(GLuint obj, bool program) {
   GLint len = 0;
   if (program) glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len);
@@ -217,6 +241,8 @@ void setup_state(const GlRenderer& r, const Target& t) {
   const std::array<float, 16> proj = ortho_projection(t.pos, t.size, t.rows_from_top);
   glUseProgram(r.flat_program);
   glUniformMatrix4fv(r.loc_flat_projection, 1, GL_FALSE, proj.data());
+  glUseProgram(r.texel_program);
+  glUniformMatrix4fv(r.loc_texel_projection, 1, GL_FALSE, proj.data());
   glUseProgram(r.program);
   glUniform1i(r.loc_texture, 0);
   glUniformMatrix4fv(r.loc_projection, 1, GL_FALSE, proj.data());
@@ -235,6 +261,17 @@ GLuint texture_for(const GlRenderer& r, ImTextureID id) {
 bool bottom_up(const GlRenderer& r, ImTextureID id) {
   const auto it = r.textures.find(id);
   return it != r.textures.end() && it->second.bottom_up;
+}
+
+// Whether the texel program draws a command drawn without blending: an
+// opaque layer's quads (a texture painted by a pass), every vertex white.
+bool texels_alone(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd) {
+  if (!r.texel_program_on || r.texel_program == 0 || !bottom_up(r, cmd.GetTexID())) return false;
+  for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+    const unsigned v = cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i)];
+    if (v >= unsigned(list.VtxBuffer.Size) || list.VtxBuffer[int(v)].col != IM_COL32_WHITE) return false;
+  }
+  return true;
 }
 
 // A pixel box of the target (rows from the top) as a GL scissor box.
@@ -270,6 +307,8 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
   GLuint used = r.program;
   glUseProgram(used);
   bool flipped = false;
+  int texel_flipped = -1;  // unknown: the list before may have set it
+  bool blend = true;       // within this list: cached_layer turns it off and on again
   glUniform1f(r.loc_flip_v, 0.0f);
   for (int c = 0; c < list.CmdBuffer.Size; ++c) {
     const ImDrawCmd& cmd = list.CmdBuffer[c];
@@ -279,8 +318,10 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
         used = r.program;
       } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
         glDisable(GL_BLEND);
+        blend = false;
       } else if (cmd.UserCallback == DRAW_BLEND_ON) {
         glEnable(GL_BLEND);
+        blend = true;
       } else {
         cmd.UserCallback(&list, &cmd);
       }
@@ -291,9 +332,15 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
     const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
     if (box.empty()) continue;
     glScissor(box.x, box.y, box.width, box.height);
-    const GLuint want = cmd.GetTexID() == UNTEXTURED ? r.flat_program : r.program;
+    const GLuint want = cmd.GetTexID() == UNTEXTURED        ? r.flat_program
+                        : !blend && texels_alone(r, list, cmd) ? r.texel_program
+                                                     : r.program;
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
+    if (const int flip = bottom_up(r, cmd.GetTexID()) ? 1 : 0; want == r.texel_program && flip != texel_flipped) {
+      glUniform1f(r.loc_texel_flip_v, float(flip));
+      texel_flipped = flip;
+    }
     if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != flipped) {
       glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
       flipped = flip;
@@ -332,6 +379,10 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   destroy_gl_renderer(*this);
   program = std::exchange(other.program, 0);
   flat_program = std::exchange(other.flat_program, 0);
+  texel_program = std::exchange(other.texel_program, 0);
+  loc_texel_projection = other.loc_texel_projection;
+  loc_texel_flip_v = other.loc_texel_flip_v;
+  texel_program_on = other.texel_program_on;
   loc_flat_projection = other.loc_flat_projection;
   vao = std::exchange(other.vao, 0);
   vbo = std::exchange(other.vbo, 0);
@@ -375,6 +426,14 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
   }
   r.flat_program = *flat;
   r.loc_flat_projection = glGetUniformLocation(r.flat_program, "projection");
+  auto texel = link(TEXEL_VERTEX_SHADER, TEXEL_FRAGMENT_SHADER);
+  if (!texel) {
+    destroy_gl_renderer(r);
+    return std::unexpected(texel.error());
+  }
+  r.texel_program = *texel;
+  r.loc_texel_projection = glGetUniformLocation(r.texel_program, "projection");
+  r.loc_texel_flip_v = glGetUniformLocation(r.texel_program, "flip_v");
 
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
@@ -413,11 +472,12 @@ void destroy_gl_renderer(GlRenderer& r) {
   r.kept = {};
   if (r.program != 0) glDeleteProgram(r.program);
   if (r.flat_program != 0) glDeleteProgram(r.flat_program);
+  if (r.texel_program != 0) glDeleteProgram(r.texel_program);
   r.textures.clear();
   r.retired.clear();
   r.still.reset();
-  r.program = r.flat_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
-  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_flip_v = -1;
+  r.program = r.flat_program = r.texel_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = r.loc_texel_flip_v = r.loc_flip_v = -1;
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,12 @@ Painter Painter::with_clip_rect(const Rect& r) const {
   return p;
 }
 
+Painter Painter::with_flat_shapes() const {
+  Painter p = *this;
+  p.flat = true;
+  return p;
+}
+
 Painter Painter::with_opacity(float f) const {
   Painter p = *this;
   p.opacity = opacity * (std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f);
@@ -63,6 +69,7 @@ void add_clipped(const Painter& p, const Rect& bounds, bool textured, Emit&& emi
   // of the text around them: a draw call more for each would cost more.
   const bool untextured = !textured && [&] {
     const Rect b = p.clip.intersect(bounds);
+    if (p.flat) return b.is_positive();
     return b.is_positive() && b.width() * b.height() >= UNTEXTURED_AREA;
   }();
   if (untextured) list->PushTextureID(UNTEXTURED);

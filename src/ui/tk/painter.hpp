@@ -46,9 +46,15 @@ struct Painter {
   ImDrawList* list = nullptr;
   Rect clip = Rect::everything();
   float opacity = 1.0f;
+  // Small untextured shapes go untextured too, not with the atlas: for a
+  // picture of many small shapes and no text between them, where a draw
+  // call more is nothing and every pixel sampled costs a software driver.
+  bool flat = false;
 
   // A painter on the same layer clipped to the intersection with r.
   Painter with_clip_rect(const Rect& r) const;
+  // The same painter with every untextured shape untextured (flat).
+  Painter with_flat_shapes() const;
   // A painter whose shapes are faded by f on top of this one's opacity.
   Painter with_opacity(float f) const;
   bool is_visible(const Rect& r) const { return clip.intersects(r); }

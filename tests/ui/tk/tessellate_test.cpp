@@ -343,6 +343,28 @@ TEST(Painter, BigShapesGoUntexturedTextAndSmallShapesKeepTheAtlas) {
   EXPECT_EQ(texture_of(tk::WHITE), std::optional<ImTextureID>(out.atlas.id));
 }
 
+TEST(Painter, AFlatPainterLeavesOnlyTextWithTheAtlas) {
+  auto& ctx = tk::headless::shared_context();
+  const auto out = tk::headless::paint_frame(ctx, [](const tk::Painter& p) {
+    const tk::Painter flat = p.with_flat_shapes();
+    flat.circle_filled({15, 15}, 1.5f, GLOW);  // a dot: small
+    flat.text({30, 30}, tk::Align2::left_top(), "Vantor", tk::FontId{14.0f, ui::theme::semibold()}, tk::WHITE);
+    flat.with_clip_rect(Rect::from_xyxy(0, 0, 100, 100)).rect_filled(Rect::from_xyxy(50, 50, 60, 60), {}, RED);
+  });
+  const ImDrawList& fg = tk::headless::foreground(out);
+  auto texture_of = [&](Color32 c) -> std::optional<ImTextureID> {
+    for (const ImDrawCmd& cmd : fg.CmdBuffer)
+      for (unsigned i = 0; i < cmd.ElemCount; ++i)
+        if (Color32::from_im(fg.VtxBuffer[int(cmd.VtxOffset + fg.IdxBuffer[int(cmd.IdxOffset + i)])].col) == c)
+          return cmd.TextureId;
+    return std::nullopt;
+  };
+  EXPECT_EQ(texture_of(GLOW), std::optional<ImTextureID>(tk::UNTEXTURED));
+  // Kept by a painter made from it.
+  EXPECT_EQ(texture_of(RED), std::optional<ImTextureID>(tk::UNTEXTURED));
+  EXPECT_EQ(texture_of(tk::WHITE), std::optional<ImTextureID>(out.atlas.id));
+}
+
 TEST(Painter, RectsAroundAHole) {
   struct Case {
     const char* name;

@@ -534,6 +534,44 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
 }
 
+// The window's picture of the layered scene, its opaque layer shown by the
+// texel program or by the general one.
+std::optional<ColorImage> layered_shot(bool texel_program) {
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  std::optional<ColorImage> shot;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+    theme::install(ctx);
+    App app;
+    app.update = [&](Context& c, Viewport& vp) {
+      vp.renderer->texel_program_on = texel_program;
+      if (vp.frame_nr == 1) {
+        const std::vector<app_icon::TextureUpdate> ups{checker_update()};
+        apply_updates(*vp.renderer, ups);
+      }
+      paint_layered_scene(layer_painter(c, Layer::Foreground), true);
+      request_repaint(c);
+      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
+      keep_shot_and_close(vp, shot);
+    };
+    return app;
+  });
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
+  return shot;
+}
+
+// An opaque layer is drawn from its texels alone: the picture is the
+// general program's, to the byte (a row or texel off would show).
+TEST(WindowRunner, OpaqueLayersShowTheirTexelsAsTheGeneralProgramDoes) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  const std::optional<ColorImage> copied = layered_shot(true);
+  const std::optional<ColorImage> drawn = layered_shot(false);
+  ASSERT_TRUE(copied.has_value());
+  ASSERT_TRUE(drawn.has_value());
+  EXPECT_EQ(copied->to_bytes(), drawn->to_bytes());
+}
+
 // A panel of translucent layers over the scene, in a list of its own, in
 // one of two looks; with `other_checker` the checker texture is another
 // picture under the same id.
