@@ -56,15 +56,15 @@ void main() {
 
 // The texel alone, for an opaque layer's quads (drawn without blending,
 // their vertex colours white): the product above with white is the texel
-// anyway, and a software driver runs this for a pixel in less time.
+// anyway, and a software driver runs this for a pixel in less time. A layer
+// is painted by a pass, so its rows are always flipped.
 constexpr const char* TEXEL_VERTEX_SHADER = R"(#version 330 core
 layout(location = 0) in vec2 in_pos;
 layout(location = 1) in vec2 in_uv;
 uniform mat4 projection;
-uniform float flip_v;
 out vec2 uv;
 void main() {
-  uv = flip_v != 0.0 ? vec2(in_uv.x, 1.0 - in_uv.y) : in_uv;
+  uv = vec2(in_uv.x, 1.0 - in_uv.y);
   gl_Position = projection * vec4(in_pos, 0.0, 1.0);
 }
 )";
@@ -307,8 +307,7 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
   GLuint used = r.program;
   glUseProgram(used);
   bool flipped = false;
-  int texel_flipped = -1;  // unknown: the list before may have set it
-  bool blend = true;       // within this list: cached_layer turns it off and on again
+  bool blend = true;  // within this list: cached_layer turns it off and on again
   glUniform1f(r.loc_flip_v, 0.0f);
   for (int c = 0; c < list.CmdBuffer.Size; ++c) {
     const ImDrawCmd& cmd = list.CmdBuffer[c];
@@ -332,15 +331,11 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
     const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
     if (box.empty()) continue;
     glScissor(box.x, box.y, box.width, box.height);
-    const GLuint want = cmd.GetTexID() == UNTEXTURED        ? r.flat_program
+    const GLuint want = cmd.GetTexID() == UNTEXTURED             ? r.flat_program
                         : !blend && texels_alone(r, list, cmd) ? r.texel_program
-                                                     : r.program;
+                                                               : r.program;
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
-    if (const int flip = bottom_up(r, cmd.GetTexID()) ? 1 : 0; want == r.texel_program && flip != texel_flipped) {
-      glUniform1f(r.loc_texel_flip_v, float(flip));
-      texel_flipped = flip;
-    }
     if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != flipped) {
       glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
       flipped = flip;
@@ -381,7 +376,6 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   flat_program = std::exchange(other.flat_program, 0);
   texel_program = std::exchange(other.texel_program, 0);
   loc_texel_projection = other.loc_texel_projection;
-  loc_texel_flip_v = other.loc_texel_flip_v;
   texel_program_on = other.texel_program_on;
   loc_flat_projection = other.loc_flat_projection;
   vao = std::exchange(other.vao, 0);
@@ -433,7 +427,6 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
   }
   r.texel_program = *texel;
   r.loc_texel_projection = glGetUniformLocation(r.texel_program, "projection");
-  r.loc_texel_flip_v = glGetUniformLocation(r.texel_program, "flip_v");
 
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
@@ -477,7 +470,7 @@ void destroy_gl_renderer(GlRenderer& r) {
   r.retired.clear();
   r.still.reset();
   r.program = r.flat_program = r.texel_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
-  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = r.loc_texel_flip_v = r.loc_flip_v = -1;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = r.loc_flip_v = -1;
 }
 
 // ---------------------------------------------------------------------------

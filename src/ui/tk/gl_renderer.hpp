@@ -72,7 +72,6 @@ struct GlRenderer {
   // texel alone, no colour to interpolate and multiply.
   uint32_t texel_program = 0;
   int loc_texel_projection = -1;
-  int loc_texel_flip_v = -1;
   bool texel_program_on = true;  // off: those commands go through `program`
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
   uint32_t fbo = 0;    // made on the first offscreen pass

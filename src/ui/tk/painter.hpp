@@ -47,8 +47,8 @@ struct Painter {
   Rect clip = Rect::everything();
   float opacity = 1.0f;
   // Small untextured shapes go untextured too, not with the atlas: for a
-  // picture of many small shapes and no text between them, where a draw
-  // call more is nothing and every pixel sampled costs a software driver.
+  // picture of many small dots and no text among them, which a software
+  // driver fills faster unsampled (long thin strokes it did not).
   bool flat = false;
 
   // A painter on the same layer clipped to the intersection with r.
