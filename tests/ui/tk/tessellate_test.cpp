@@ -323,6 +323,15 @@ TEST(Tessellate, MeshDropsTrianglesWhoseCornersAreAllClear) {
   EXPECT_EQ(faded.idx(), 0);
 }
 
+// The texture of the first command drawing a vertex of this colour.
+std::optional<ImTextureID> texture_of_colour(const ImDrawList& list, Color32 c) {
+  for (const ImDrawCmd& cmd : list.CmdBuffer)
+    for (unsigned i = 0; i < cmd.ElemCount; ++i)
+      if (Color32::from_im(list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i)])].col) == c)
+        return cmd.TextureId;
+  return std::nullopt;
+}
+
 TEST(Painter, BigShapesGoUntexturedTextAndSmallShapesKeepTheAtlas) {
   auto& ctx = tk::headless::shared_context();
   const auto out = tk::headless::paint_frame(ctx, [](const tk::Painter& p) {
@@ -330,14 +339,7 @@ TEST(Painter, BigShapesGoUntexturedTextAndSmallShapesKeepTheAtlas) {
     p.rect_filled(Rect::from_xyxy(10, 10, 20, 20), {}, GLOW);    // small
     p.text({30, 30}, tk::Align2::left_top(), "Vantor", tk::FontId{14.0f, ui::theme::semibold()}, tk::WHITE);
   });
-  const ImDrawList& fg = tk::headless::foreground(out);
-  auto texture_of = [&](Color32 c) -> std::optional<ImTextureID> {
-    for (const ImDrawCmd& cmd : fg.CmdBuffer)
-      for (unsigned i = 0; i < cmd.ElemCount; ++i)
-        if (Color32::from_im(fg.VtxBuffer[int(cmd.VtxOffset + fg.IdxBuffer[int(cmd.IdxOffset + i)])].col) == c)
-          return cmd.TextureId;
-    return std::nullopt;
-  };
+  const auto texture_of = [&](Color32 c) { return texture_of_colour(tk::headless::foreground(out), c); };
   EXPECT_EQ(texture_of(RED), std::optional<ImTextureID>(tk::UNTEXTURED));
   EXPECT_EQ(texture_of(GLOW), std::optional<ImTextureID>(out.atlas.id));
   EXPECT_EQ(texture_of(tk::WHITE), std::optional<ImTextureID>(out.atlas.id));
@@ -351,14 +353,7 @@ TEST(Painter, AFlatPainterLeavesOnlyTextWithTheAtlas) {
     flat.text({30, 30}, tk::Align2::left_top(), "Vantor", tk::FontId{14.0f, ui::theme::semibold()}, tk::WHITE);
     flat.with_clip_rect(Rect::from_xyxy(0, 0, 100, 100)).rect_filled(Rect::from_xyxy(50, 50, 60, 60), {}, RED);
   });
-  const ImDrawList& fg = tk::headless::foreground(out);
-  auto texture_of = [&](Color32 c) -> std::optional<ImTextureID> {
-    for (const ImDrawCmd& cmd : fg.CmdBuffer)
-      for (unsigned i = 0; i < cmd.ElemCount; ++i)
-        if (Color32::from_im(fg.VtxBuffer[int(cmd.VtxOffset + fg.IdxBuffer[int(cmd.IdxOffset + i)])].col) == c)
-          return cmd.TextureId;
-    return std::nullopt;
-  };
+  const auto texture_of = [&](Color32 c) { return texture_of_colour(tk::headless::foreground(out), c); };
   EXPECT_EQ(texture_of(GLOW), std::optional<ImTextureID>(tk::UNTEXTURED));
   // Kept by a painter made from it.
   EXPECT_EQ(texture_of(RED), std::optional<ImTextureID>(tk::UNTEXTURED));

@@ -494,8 +494,10 @@ void paint_layered_scene(const Painter& p, bool offscreen) {
       {.tint = offscreen ? Color32{128, 128, 128, 0} : WHITE, .sparse = true});
 }
 
-TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
-  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+// The window's picture of the layered scene over a blue list, the clear
+// colour magenta, its opaque layer shown by the texel program or by the
+// general one.
+std::optional<ColorImage> layered_shot(bool texel_program) {
   WindowOptions opts;
   opts.inner_size = {320, 240};
   opts.resizable = false;
@@ -505,6 +507,7 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
     App app;
     app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
     app.update = [&](Context& c, Viewport& vp) {
+      vp.renderer->texel_program_on = texel_program;
       if (vp.frame_nr == 1) {
         const std::vector<app_icon::TextureUpdate> ups{checker_update()};
         apply_updates(*vp.renderer, ups);
@@ -521,7 +524,13 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
     };
     return app;
   });
-  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
+  return shot;
+}
+
+TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  const std::optional<ColorImage> shot = layered_shot(true);
   ASSERT_TRUE(shot.has_value());
 
   const std::vector<uint8_t> want = rasterized([](Context& c) {
@@ -532,33 +541,6 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
   EXPECT_LT(d.mean, 1.0);
   EXPECT_LT(d.off_by_much, want.size() / 500);
   EXPECT_EQ(first_magenta(*shot), std::nullopt);
-}
-
-// The window's picture of the layered scene, its opaque layer shown by the
-// texel program or by the general one.
-std::optional<ColorImage> layered_shot(bool texel_program) {
-  WindowOptions opts;
-  opts.inner_size = {320, 240};
-  opts.resizable = false;
-  std::optional<ColorImage> shot;
-  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
-    theme::install(ctx);
-    App app;
-    app.update = [&](Context& c, Viewport& vp) {
-      vp.renderer->texel_program_on = texel_program;
-      if (vp.frame_nr == 1) {
-        const std::vector<app_icon::TextureUpdate> ups{checker_update()};
-        apply_updates(*vp.renderer, ups);
-      }
-      paint_layered_scene(layer_painter(c, Layer::Foreground), true);
-      request_repaint(c);
-      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
-      keep_shot_and_close(vp, shot);
-    };
-    return app;
-  });
-  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
-  return shot;
 }
 
 // An opaque layer is drawn from its texels alone: the picture is the
