@@ -293,15 +293,29 @@ std::vector<HeroArc> flight_arcs(const HeroGeometry& g, const std::array<float, 
   return arcs;
 }
 
-void paint_arcs(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs) {
+void arc_lines(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs) {
   for (const HeroArc& arc : arcs) {
     add_line(out, arc.points, 7.0f, times(arc.colour, 0.05));
     add_line(out, arc.points, 3.5f, times(arc.colour, 0.1));
     add_line(out, arc.points, 1.2f, times(arc.colour, 0.75));
+  }
+}
+
+void arc_dots(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs) {
+  for (const HeroArc& arc : arcs) {
     const ImVec2 dot = arc.points[arc.dot];
     out.push_back(tk::circle_filled(dot, 6.0f, times(arc.colour, 0.18)));
     out.push_back(tk::circle_filled(dot, 2.4f, tk::WHITE));
   }
+}
+
+std::vector<HeroArc> still_arcs(const HeroGeometry& g) {
+  // The frame's first draws replayed: they place the clusters, whatever the time.
+  HeroDraws d = HeroDraws::start();
+  std::vector<tk::Shape> scratch;
+  stars(scratch, d, g.area, 0.0);
+  const CityLights lights = city_lights(scratch, d, g, 0.0);
+  return flight_arcs(g, lights.cluster_x, 0.0);
 }
 
 Rect hero_aircraft_rect(const Rect& a, double time, float art_right) {
@@ -346,6 +360,7 @@ std::vector<tk::Shape> hero_still(const Rect& area) {
   sky(out, area);
   horizon_glow(out, g);
   planet(out, g);
+  arc_lines(out, still_arcs(g));
   return out;
 }
 
@@ -357,7 +372,7 @@ HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> liver
   stars(f.shapes, d, area, time);
   f.lights = city_lights(f.shapes, d, g, time);
   f.arcs = flight_arcs(g, f.lights.cluster_x, time);
-  paint_arcs(f.shapes, f.arcs);
+  arc_dots(f.shapes, f.arcs);
   f.aircraft = hero_aircraft_rect(area, time, art_right);
   aircraft_light(f.shapes, area, f.aircraft, livery);
   f.draws = d.count;
@@ -371,9 +386,9 @@ const data::aircraft::AircraftType& hero_type() {
 
 namespace {
 
-// The still picture painted every frame. The planet is nearly a hundred
-// strokes across the whole width: with a context its triangles are made once
-// per area and drawn again.
+// The still picture painted every frame. The planet and the arcs are over a
+// hundred strokes across the whole width: with a context their triangles are
+// made once per area and drawn again.
 void paint_still(const tk::Painter& p, const Rect& area) {
   if (p.ctx == nullptr) {
     for (const tk::Shape& s : hero_still(area)) p.add(s);
@@ -389,6 +404,7 @@ void paint_still(const tk::Painter& p, const Rect& area) {
   const tk::KeptShapes& planet_shapes = tk::kept_shapes(*p.ctx, p, key, [&] {
     std::vector<tk::Shape> out;
     planet(out, g);
+    arc_lines(out, still_arcs(g));
     return out;
   });
   tk::add_kept_shapes(p, planet_shapes, {0.0f, 0.0f});

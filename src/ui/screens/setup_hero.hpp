@@ -89,20 +89,27 @@ CityLights city_lights(std::vector<tk::Shape>& out, HeroDraws& draws, const Hero
 // Up to four arcs between clusters 160 to 560 apart, each search resuming
 // after the cluster last taken.
 std::vector<HeroArc> flight_arcs(const HeroGeometry& g, const std::array<float, 16>& cluster_x, double time);
-void paint_arcs(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs);
+// The arcs' three strokes of added light, which stand still, and their
+// travelling dots.
+void arc_lines(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs);
+void arc_dots(std::vector<tk::Shape>& out, const std::vector<HeroArc>& arcs);
+// The arcs of an area, their dots where they stand at time 0.
+std::vector<HeroArc> still_arcs(const HeroGeometry& g);
 // The aircraft's rectangle: sized by the art column, bobbing with time.
 tk::Rect hero_aircraft_rect(const tk::Rect& area, double time, float art_right);
 void aircraft_light(std::vector<tk::Shape>& out, const tk::Rect& area, const tk::Rect& plane,
                     std::array<uint8_t, 3> livery);
 
 // The still picture under everything that moves: the sky, the horizon's
-// glow and the planet, which depend on the area alone. The sky is opaque and
-// covers the area; every other shape is added light or lies where no moving
-// shape reaches (the planet's body is below the stars' band), so painting the
-// moving shapes over the finished picture gives what painting the stars
-// straight after the sky gives.
+// glow, the planet and the arcs' strokes, which depend on the area alone.
+// The sky is opaque and covers the area; every other shape is added light or
+// lies where no moving shape reaches (the planet's body is below the stars'
+// band), so painting the moving shapes over the finished picture gives what
+// painting the stars straight after the sky gives. Added light sums the same
+// in any order, so the arcs' strokes may lie under the lights they used to
+// cross.
 std::vector<tk::Shape> hero_still(const tk::Rect& area);
-// The moving shapes over it: stars, city lights, flight arcs and the
+// The moving shapes over it: stars, city lights, the arcs' dots and the
 // aircraft's glow and contrails.
 HeroFrame hero_frame(const tk::Rect& area, double time, std::array<uint8_t, 3> livery, float art_right);
 // The aircraft the scene shows ("A359", the catalogue's fallback row if missing).

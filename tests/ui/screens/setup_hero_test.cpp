@@ -104,6 +104,26 @@ TEST(HeroScene, StarsPaintedOverTheStillPictureGiveTheSamePicture) {
   }
 }
 
+// The arcs' strokes are painted once with the still picture and their dots
+// every frame: the dots must travel on the strokes, at any time and size.
+TEST(HeroScene, TheStillPictureHoldsTheStrokesTheArcDotsTravelOn) {
+  for (const Rect area : {FULL, Rect::from_xyxy(0, 0, 1099, 900), Rect::from_xyxy(40, 30, 1640, 990)}) {
+    const std::vector<ui::tk::Shape> still = su::hero_still(area);
+    std::vector<std::vector<ImVec2>> strokes;
+    for (const auto& s : still)
+      if (const auto* p = std::get_if<ui::tk::PathShape>(&s); p && p->points.size() == 49) strokes.push_back(p->points);
+    for (const double t : {0.0, 3.7, 41.0}) {
+      const su::HeroFrame f = su::hero_frame(area, t, ORANGE, area.min.x + 0.6f * area.width());
+      ASSERT_FALSE(f.arcs.empty());
+      ASSERT_EQ(strokes.size(), 3 * f.arcs.size()) << "three strokes an arc";
+      for (std::size_t i = 0; i < f.arcs.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(strokes[3 * i + k], f.arcs[i].points) << "arc " << i;
+      for (const auto& s : f.shapes)
+        EXPECT_FALSE(std::holds_alternative<ui::tk::PathShape>(s)) << "no stroke is painted again each frame";
+    }
+  }
+}
+
 TEST(HeroScene, ALaterTimeMovesOnlyTheTimedTerms) {
   const su::HeroFrame a = su::hero_frame(FULL, 1.0, ORANGE, 1000.0f);
   const su::HeroFrame b = su::hero_frame(FULL, 7.0, ORANGE, 1000.0f);
