@@ -263,8 +263,13 @@ bool bottom_up(const GlRenderer& r, ImTextureID id) {
   return it != r.textures.end() && it->second.bottom_up;
 }
 
-// Whether the texel program draws a command drawn without blending: an
-// opaque layer's quads (a texture painted by a pass), every vertex white.
+bool window_order(const GlRenderer& r, ImTextureID id) {
+  const auto it = r.textures.find(id);
+  return it != r.textures.end() && it->second.window_order;
+}
+
+// Whether the texel program may draw a command: a layer's quads (a texture
+// painted by a pass), every vertex white.
 bool texels_alone(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd) {
   if (!r.texel_program_on || r.texel_program == 0 || !bottom_up(r, cmd.GetTexID())) return false;
   for (unsigned i = 0; i < cmd.ElemCount; ++i) {
@@ -332,7 +337,8 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
     if (box.empty()) continue;
     glScissor(box.x, box.y, box.width, box.height);
     const GLuint want = cmd.GetTexID() == UNTEXTURED             ? r.flat_program
-                        : !blend && texels_alone(r, list, cmd) ? r.texel_program
+                        : (!blend || window_order(r, cmd.GetTexID())) && texels_alone(r, list, cmd)
+                            ? r.texel_program
                                                                : r.program;
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
@@ -377,6 +383,7 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   texel_program = std::exchange(other.texel_program, 0);
   loc_texel_projection = other.loc_texel_projection;
   texel_program_on = other.texel_program_on;
+  window_bgra = other.window_bgra;
   loc_flat_projection = other.loc_flat_projection;
   vao = std::exchange(other.vao, 0);
   vbo = std::exchange(other.vbo, 0);
@@ -555,16 +562,26 @@ namespace {
 // size), cleared first: texel (0, 0) is the framebuffer's pixel (x, y), rows
 // from the top. Leaves the window's framebuffer bound when it was.
 bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale,
-                std::span<const ImDrawList* const> lists) {
+                std::span<const ImDrawList* const> lists, bool opaque = false) {
   if (box.empty()) return false;
   if (r.fbo == 0) glGenFramebuffers(1, &r.fbo);
   const auto w = uint32_t(box.width()), h = uint32_t(box.height());
+  // Such texels are shown by the texel program alone, blended or not (the
+  // product with white of the general one is the texel anyway).
+  const bool window_order = opaque && r.window_bgra && r.texel_program_on && r.texel_program != 0;
   auto it = r.textures.find(id);
-  if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h) {
+  if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h ||
+      it->second.window_order != window_order) {
     GlTexture t;
     t.width = w;
     t.height = h;
+    t.window_order = window_order;
     t.name = new_texture(w, h, nullptr);
+    // Only for opaque layers: llvmpipe rounds the blending of other
+    // pictures of this order otherwise, and multiplies such texels by a
+    // vertex colour wrongly (hence the texel program for them).
+    if (window_order)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     // A layer is shown texel for pixel: the nearest texel is the one
     // bilinear filtering would give, for a fraction of a software
     // driver's work.
@@ -873,7 +890,7 @@ void render_passes(GlRenderer& r, std::span<const OffscreenPass> passes) {
   for (const OffscreenPass& p : passes) {
     if (p.list == nullptr || p.width <= 0 || p.height <= 0) continue;
     const ImDrawList* list = p.list;
-    paint_into(r, p.texture, {p.x, p.y, p.x + p.width, p.y + p.height}, p.scale, std::span(&list, 1));
+    paint_into(r, p.texture, {p.x, p.y, p.x + p.width, p.y + p.height}, p.scale, std::span(&list, 1), p.opaque);
   }
 }
 

@@ -34,6 +34,7 @@ struct GlTexture {
   uint64_t freed_at = 0; // frame number at which it was freed
   uint64_t generation = 0;  // changes whenever its texels do
   bool bottom_up = false;   // painted by a pass: rows from the bottom
+  bool window_order = false;  // texels in the window's byte order (see GlRenderer)
 };
 
 // A GL name waiting for the frames that may still read it to finish.
@@ -73,6 +74,11 @@ struct GlRenderer {
   uint32_t texel_program = 0;
   int loc_texel_projection = -1;
   bool texel_program_on = true;  // off: those commands go through `program`
+  // An opaque, untinted layer's texture keeps its texels in BGRA order, a
+  // window's own on X11 and Windows: a software driver then shows it for a
+  // fraction of the work of converting every texel. Only the texel program
+  // draws such a texture. Off (or the texel program off): RGBA as the rest.
+  bool window_bgra = true;
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
   uint32_t fbo = 0;    // made on the first offscreen pass
 

@@ -25,6 +25,7 @@ struct LayerRecord {
   bool painted = false;  // the list holds the picture of the fields above
   bool drawn = false;    // ... and a renderer has put it into the texture
   bool sparse = false;
+  bool opaque = false;
   std::vector<PixelBox> parts;  // sparse: the tiles shown
   uint64_t used_frame = 0;
   uint64_t pass_frame = 0;  // the frame whose output carries its pass
@@ -140,8 +141,9 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
     l.list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
   }
   l.used_frame = ctx.frame_nr;
+  const bool shown_opaque = look.opaque && look.tint == WHITE;
   const bool fresh = l.painted && l.key == key && l.box == box && l.scale.x == scale.x && l.scale.y == scale.y &&
-                     l.atlas_version == ctx.atlas_version && l.sparse == look.sparse;
+                     l.atlas_version == ctx.atlas_version && l.sparse == look.sparse && l.opaque == shown_opaque;
   if (!fresh) {
     ImDrawList& list = *l.list;
     list._ResetForNewFrame();
@@ -154,6 +156,7 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
     paint(into);
     list._PopUnusedDrawCmd();
     l.sparse = look.sparse;
+    l.opaque = shown_opaque;
     l.parts.clear();
     if (look.sparse) l.parts = occupied_tiles(list, box, scale);
     l.key = key;
@@ -202,7 +205,7 @@ void collect_layers(Context& ctx, std::vector<OffscreenPass>& passes, std::vecto
       continue;
     }
     if (l.pass_frame == ctx.frame_nr && !l.drawn && l.painted)
-      passes.push_back({l.texture, l.box.x0, l.box.y0, l.box.width(), l.box.height(), l.scale, l.list.get()});
+      passes.push_back({l.texture, l.box.x0, l.box.y0, l.box.width(), l.box.height(), l.scale, l.list.get(), l.opaque});
     ++it;
   }
 }

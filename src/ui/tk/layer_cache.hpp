@@ -44,6 +44,7 @@ struct OffscreenPass {
   int width = 0, height = 0;  // pixels
   ImVec2 scale{1.0f, 1.0f};   // framebuffer pixels per point
   const ImDrawList* list = nullptr;  // the context's; valid until its next frame begins
+  bool opaque = false;               // every pixel opaque, shown untinted (LayerLook)
 };
 
 // A layer's texture is let go after this many frames without it.

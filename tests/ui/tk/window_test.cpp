@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -482,12 +483,17 @@ Difference difference(const std::vector<uint8_t>& got, const std::vector<uint8_t
 
 // The scene again through cached layers, as the window runner keeps them:
 // the whole scene in one opaque layer (its texture painted by an offscreen
-// pass, drawn without blending), and an additive glow in a sparse layer,
-// painted at full strength and tinted to half. Headless the same goes in
-// place, the glow painted at half.
+// pass, drawn without blending), an opaque orange badge on half pixels
+// (blended, its edges partly covered), and an additive glow in a sparse
+// layer, painted at full strength and tinted to half. Headless the same goes
+// in place, the glow painted at half.
 void paint_layered_scene(const Painter& p, bool offscreen) {
   cached_layer(p, Id::make("scene"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"), paint_scene,
                {.opaque = true});
+  const Rect badge = Rect::from_xyxy(200.5f, 20.5f, 300.5f, 60.5f);
+  cached_layer(
+      p, Id::make("badge"), badge, Id::make("still"),
+      [&](const Painter& q) { q.rect_filled(badge, {}, Color32::from_rgb(230, 120, 30)); }, {.opaque = true});
   cached_layer(
       p, Id::make("glow"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"),
       [&](const Painter& q) { q.circle_filled({80, 180}, 40.0f, offscreen ? Color32{200, 160, 40, 0} : Color32{100, 80, 20, 0}); },
@@ -496,8 +502,10 @@ void paint_layered_scene(const Painter& p, bool offscreen) {
 
 // The window's picture of the layered scene over a blue list, the clear
 // colour magenta, its opaque layer shown by the texel program or by the
-// general one.
-std::optional<ColorImage> layered_shot(bool texel_program) {
+// general one, its texels in BGRA order or in RGBA. `textures`: the
+// renderer's textures at the shot.
+std::optional<ColorImage> layered_shot(bool texel_program, bool bgra = true,
+                                       std::map<ImTextureID, GlTexture>* textures = nullptr) {
   WindowOptions opts;
   opts.inner_size = {320, 240};
   opts.resizable = false;
@@ -508,6 +516,7 @@ std::optional<ColorImage> layered_shot(bool texel_program) {
     app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
     app.update = [&](Context& c, Viewport& vp) {
       vp.renderer->texel_program_on = texel_program;
+      vp.renderer->window_bgra = bgra;
       if (vp.frame_nr == 1) {
         const std::vector<app_icon::TextureUpdate> ups{checker_update()};
         apply_updates(*vp.renderer, ups);
@@ -519,7 +528,10 @@ std::optional<ColorImage> layered_shot(bool texel_program) {
       paint_layered_scene(layer_painter(c, Layer::Foreground), true);
       request_repaint(c);
       // Late enough that the layers stand and are only shown.
-      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
+      if (vp.frame_nr == 6) {
+        vp.send(ViewportCommand::Screenshot);
+        if (textures != nullptr) *textures = vp.renderer->textures;
+      }
       keep_shot_and_close(vp, shot);
     };
     return app;
@@ -544,14 +556,36 @@ TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
 }
 
 // An opaque layer is drawn from its texels alone: the picture is the
-// general program's, to the byte (a row or texel off would show).
+// general program's, to the byte (a row or texel off would show). Both in
+// RGBA order: the general program does not take the other.
 TEST(WindowRunner, OpaqueLayersShowTheirTexelsAsTheGeneralProgramDoes) {
   if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
-  const std::optional<ColorImage> copied = layered_shot(true);
-  const std::optional<ColorImage> drawn = layered_shot(false);
+  const std::optional<ColorImage> copied = layered_shot(true, false);
+  const std::optional<ColorImage> drawn = layered_shot(false, false);
   ASSERT_TRUE(copied.has_value());
   ASSERT_TRUE(drawn.has_value());
   EXPECT_EQ(copied->to_bytes(), drawn->to_bytes());
+}
+
+// Opaque layers keep their texels in BGRA order, the translucent glow in
+// RGBA; the picture is the same either way, but for a rounding here and there
+// (a channel swapped or a row flipped would be far off), the blended badge
+// too.
+TEST(WindowRunner, AnOpaqueLayerInBgraOrderShowsWhatItShowsInRgba) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  std::map<ImTextureID, GlTexture> textures;
+  const std::optional<ColorImage> bgra = layered_shot(true, true, &textures);
+  const std::optional<ColorImage> rgba = layered_shot(true, false);
+  ASSERT_TRUE(bgra.has_value());
+  ASSERT_TRUE(rgba.has_value());
+  std::size_t in_bgra = 0, in_rgba = 0;
+  for (const auto& [id, t] : textures)
+    if (t.bottom_up) ++(t.window_order ? in_bgra : in_rgba);
+  EXPECT_EQ(in_bgra, 2u) << "the opaque scene and the badge";
+  EXPECT_EQ(in_rgba, 1u) << "the additive glow";
+  const Difference d = difference(bgra->to_bytes(), rgba->to_bytes());
+  EXPECT_LT(d.mean, 0.05);
+  EXPECT_EQ(d.off_by_much, 0u);
 }
 
 // A panel of translucent layers over the scene, in a list of its own, in
