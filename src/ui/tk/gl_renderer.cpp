@@ -279,6 +279,15 @@ bool texels_alone(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& 
   return true;
 }
 
+// The program that draws a command: the untextured one for untextured
+// shapes; the texel one for a layer's white quads drawn without blending,
+// and always for a texture in the window's order; else the general one.
+GLuint program_for(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, bool blend) {
+  if (cmd.GetTexID() == UNTEXTURED) return r.flat_program;
+  if ((!blend || window_order(r, cmd.GetTexID())) && texels_alone(r, list, cmd)) return r.texel_program;
+  return r.program;
+}
+
 // A pixel box of the target (rows from the top) as a GL scissor box.
 ScissorBox gl_box(const PixelBox& b, const Target& t) {
   return {b.x0, t.rows_from_top ? b.y0 : t.fb_height - b.y1, b.width(), b.height()};
@@ -336,10 +345,7 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
     const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
     if (box.empty()) continue;
     glScissor(box.x, box.y, box.width, box.height);
-    const GLuint want = cmd.GetTexID() == UNTEXTURED             ? r.flat_program
-                        : (!blend || window_order(r, cmd.GetTexID())) && texels_alone(r, list, cmd)
-                            ? r.texel_program
-                                                               : r.program;
+    const GLuint want = program_for(r, list, cmd, blend);
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
     if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != flipped) {
