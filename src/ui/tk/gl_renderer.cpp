@@ -54,8 +54,8 @@ void main() {
 }
 )";
 
-// The texel alone, for an opaque layer's quads (drawn without blending,
-// their vertex colours white): the product above with white is the texel
+// The texel alone, for a layer's white quads (drawn without blending, or in
+// the window's byte order): the product above with white is the texel
 // anyway, and a software driver runs this for a pixel in less time. A layer
 // is painted by a pass, so its rows are always flipped.
 constexpr const char* TEXEL_VERTEX_SHADER = R"(#version 330 core

@@ -69,8 +69,9 @@ struct GlRenderer {
   int loc_flip_v = -1;
   uint32_t flat_program = 0;  // for tk::UNTEXTURED commands: no texture to sample
   int loc_flat_projection = -1;
-  // For an opaque layer's quads (drawn without blending, untinted): the
-  // texel alone, no colour to interpolate and multiply.
+  // For a layer's untinted quads drawn without blending or kept in the
+  // window's byte order: the texel alone, no colour to interpolate and
+  // multiply.
   uint32_t texel_program = 0;
   int loc_texel_projection = -1;
   bool texel_program_on = true;  // off: those commands go through `program`
