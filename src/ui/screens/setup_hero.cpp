@@ -371,6 +371,7 @@ HeroFrame hero_frame(const Rect& area, double time, std::array<uint8_t, 3> liver
   const HeroGeometry g = hero_geometry(area);
   stars(f.shapes, d, area, time);
   f.lights = city_lights(f.shapes, d, g, time);
+  f.fixed_dots = f.shapes.size();
   f.arcs = flight_arcs(g, f.lights.cluster_x, time);
   arc_dots(f.shapes, f.arcs);
   f.aircraft = hero_aircraft_rect(area, time, art_right);
@@ -429,7 +430,13 @@ void paint_hero(const tk::Painter& painter, const Rect& area, double time, const
   const HeroFrame f = hero_frame(area, time, brand.colour, art_right);
   // Hundreds of dots and strokes, no text among them: none samples the atlas.
   const tk::Painter lights = p.with_flat_shapes();
-  for (const tk::Shape& s : f.shapes) lights.add(s);
+  // The stars and city lights keep their places; only their light changes.
+  std::vector<tk::CircleShape> dots;
+  dots.reserve(f.fixed_dots);
+  for (std::size_t i = 0; i < f.fixed_dots; ++i)
+    if (const auto* c = std::get_if<tk::CircleShape>(&f.shapes[i])) dots.push_back(*c);
+  tk::stamped_dots(lights, tk::Id::make("setup_dots"), dots);
+  for (std::size_t i = f.fixed_dots; i < f.shapes.size(); ++i) lights.add(f.shapes[i]);
   if (f.aircraft.width() > 0.0f) air3d::widgets::paint_aircraft_q(p, f.aircraft, hero_type(), brand, HERO_VIEW, true);
 
   const ImVec2 at(area.min.x + 52.0f, area.min.y + 46.0f);

@@ -74,6 +74,9 @@ struct HeroArc {
 // the livery.
 struct HeroFrame {
   std::vector<tk::Shape> shapes;
+  // The first shapes, the stars and city lights: circles whose places and
+  // sizes never change, only their light.
+  std::size_t fixed_dots = 0;
   CityLights lights;
   std::vector<HeroArc> arcs;
   tk::Rect aircraft;             // where the picture goes

@@ -893,10 +893,15 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
 
 void render_passes(GlRenderer& r, std::span<const OffscreenPass> passes) {
   if (passes.empty() || r.program == 0) return;
-  for (const OffscreenPass& p : passes) {
-    if (p.list == nullptr || p.width <= 0 || p.height <= 0) continue;
-    const ImDrawList* list = p.list;
-    paint_into(r, p.texture, {p.x, p.y, p.x + p.width, p.y + p.height}, p.scale, std::span(&list, 1), p.opaque);
+  // Opaque layers first: after a pass into an RGBA texture in the same
+  // frame, llvmpipe rounds the blending of a pass into a BGRA one a level
+  // apart, so the still pictures would change with the passes beside them.
+  for (const bool opaque : {true, false}) {
+    for (const OffscreenPass& p : passes) {
+      if (p.opaque != opaque || p.list == nullptr || p.width <= 0 || p.height <= 0) continue;
+      const ImDrawList* list = p.list;
+      paint_into(r, p.texture, {p.x, p.y, p.x + p.width, p.y + p.height}, p.scale, std::span(&list, 1), p.opaque);
+    }
   }
 }
 

@@ -10,8 +10,16 @@
 
 #include "ui/tk/context.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/tessellation.hpp"
 
 namespace ui::tk {
+
+// A stamped dot: the framebuffer pixels its disc reaches and where its cell
+// of the same size lies in the texture (u < 0: no room, painted in place).
+struct StampCell {
+  PixelBox box;
+  int u = -1, v = 0;
+};
 
 // One layer: its list, its texture and what both hold.
 struct LayerRecord {
@@ -27,6 +35,7 @@ struct LayerRecord {
   bool sparse = false;
   bool opaque = false;
   std::vector<PixelBox> parts;  // sparse: the tiles shown
+  std::vector<StampCell> cells;  // stamped dots: each dot's pixels and its cell
   uint64_t used_frame = 0;
   uint64_t pass_frame = 0;  // the frame whose output carries its pass
 };
@@ -192,6 +201,135 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
   dl.PopClipRect();
   if (replace) dl.AddCallback(DRAW_BLEND_ON, nullptr);
   return !fresh;
+}
+
+namespace {
+
+// The pixels a dot's disc and feathered edge reach, on the framebuffer.
+PixelBox dot_pixels(const CircleShape& c, ImVec2 scale) {
+  const Rect r = visual_bounds(Shape(c));
+  return {int(std::floor(r.min.x * scale.x)), int(std::floor(r.min.y * scale.y)), int(std::ceil(r.max.x * scale.x)),
+          int(std::ceil(r.max.y * scale.y))};
+}
+
+bool stampable(const CircleShape& c) {
+  return std::isfinite(c.center.x) && std::isfinite(c.center.y) && std::isfinite(c.radius) && c.radius > 0.0f &&
+         c.radius < float(STAMP_SHEET_WIDTH) / 4.0f;
+}
+
+// Rows of cells left to right, a clear pixel between neighbours so that no
+// cell's feathered edge reaches another's. Returns the rows' height.
+int lay_out_cells(std::vector<StampCell>& cells) {
+  int x = 0, y = 0, row = 0;
+  for (StampCell& c : cells) {
+    const int w = c.box.width(), h = c.box.height();
+    if (w <= 0 || h <= 0 || w > STAMP_SHEET_WIDTH) continue;
+    if (x + w > STAMP_SHEET_WIDTH) {
+      x = 0;
+      y += row + 1;
+      row = 0;
+    }
+    if (y + h > STAMP_SHEET_MAX_HEIGHT) break;
+    c.u = x;
+    c.v = y;
+    x += w + 1;
+    row = std::max(row, h);
+  }
+  return y + row;
+}
+
+}  // namespace
+
+void stamped_dots(const Painter& painter, Id id, std::span<const CircleShape> dots) {
+  Context* ctx = painter.ctx;
+  const bool stamps = ctx != nullptr && ctx->offscreen_layers && painter.list != nullptr && ctx->in_frame &&
+                      std::all_of(dots.begin(), dots.end(), [](const CircleShape& c) { return c.stroke.is_empty(); });
+  const ImVec2 scale = stamps ? ctx->imgui->IO.DisplayFramebufferScale : ImVec2(0.0f, 0.0f);
+  if (!stamps || !(scale.x > 0.0f) || !(scale.y > 0.0f) || dots.empty()) {
+    for (const CircleShape& c : dots) painter.add(c);
+    return;
+  }
+  // The key: every dot's place and size.
+  uint64_t key = id.value;
+  for (const CircleShape& c : dots)
+    for (const float v : {c.center.x, c.center.y, c.radius}) key = key_with_float(key, v);
+
+  if (!ctx->layers) ctx->layers.reset(new LayerStore);
+  LayerRecord& l = ctx->layers->layers[id.value];
+  if (l.texture == nullptr) {
+    l.texture = next_layer_texture();
+    l.list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  }
+  l.used_frame = ctx->frame_nr;
+  const bool fresh = l.painted && l.key == Id{key} && l.scale.x == scale.x && l.scale.y == scale.y &&
+                     l.atlas_version == ctx->atlas_version && l.cells.size() == dots.size();
+  if (!fresh) {
+    l.cells.assign(dots.size(), {});
+    for (std::size_t i = 0; i < dots.size(); ++i)
+      if (stampable(dots[i])) l.cells[i].box = dot_pixels(dots[i], scale);
+    const int height = std::max(lay_out_cells(l.cells), 1);
+    ImDrawList& list = *l.list;
+    list._ResetForNewFrame();
+    list.Flags = painter.list->Flags;
+    list.PushTextureID(ctx->imgui->IO.Fonts->TexID);
+    const Rect sheet = Rect::from_xyxy(0.0f, 0.0f, float(STAMP_SHEET_WIDTH) / scale.x, float(height) / scale.y);
+    list.PushClipRect(sheet.min, sheet.max);
+    Painter into = painter;
+    into.list = &list;
+    into.clip = sheet;
+    into.opacity = 1.0f;
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+      const StampCell& cell = l.cells[i];
+      if (cell.u < 0) continue;
+      // Moved by whole pixels, so the disc covers its cell's pixels as it
+      // covers the framebuffer's.
+      const ImVec2 by(float(cell.u - cell.box.x0) / scale.x, float(cell.v - cell.box.y0) / scale.y);
+      into.add(CircleShape{dots[i].center + by, dots[i].radius, WHITE, {}});
+    }
+    list._PopUnusedDrawCmd();
+    l.sparse = false;
+    l.opaque = false;
+    l.parts.clear();
+    l.key = Id{key};
+    l.box = {0, 0, STAMP_SHEET_WIDTH, height};
+    l.scale = scale;
+    l.atlas_version = ctx->atlas_version;
+    l.painted = true;
+    l.drawn = false;
+  }
+  if (!l.drawn) l.pass_frame = ctx->frame_nr;
+
+  MeshShape quads;
+  quads.texture = l.texture;
+  quads.vertices.reserve(4 * dots.size());
+  quads.indices.reserve(6 * dots.size());
+  const float w = float(l.box.width()), h = float(l.box.height());
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const StampCell& cell = l.cells[i];
+    const Color32 c = dots[i].fill;
+    if (c.is_transparent()) continue;
+    if (cell.u < 0) {
+      // In its place among the others: a dot painted over may hide them.
+      if (!quads.is_empty()) painter.add(quads);
+      quads.vertices.clear();
+      quads.indices.clear();
+      painter.add(dots[i]);
+      continue;
+    }
+    const PixelBox& b = cell.box;
+    const float x0 = float(b.x0) / scale.x, y0 = float(b.y0) / scale.y;
+    const float x1 = float(b.x1) / scale.x, y1 = float(b.y1) / scale.y;
+    const float u0 = float(cell.u) / w, v0 = float(cell.v) / h;
+    const float u1 = float(cell.u + b.width()) / w, v1 = float(cell.v + b.height()) / h;
+    const auto at = uint32_t(quads.vertices.size());
+    quads.vertices.push_back({{x0, y0}, {u0, v0}, c});
+    quads.vertices.push_back({{x1, y0}, {u1, v0}, c});
+    quads.vertices.push_back({{x1, y1}, {u1, v1}, c});
+    quads.vertices.push_back({{x0, y1}, {u0, v1}, c});
+    quads.add_triangle(at, at + 1, at + 2);
+    quads.add_triangle(at, at + 2, at + 3);
+  }
+  if (!quads.is_empty()) painter.add(quads);
 }
 
 void collect_layers(Context& ctx, std::vector<OffscreenPass>& passes, std::vector<ImTextureID>& released) {

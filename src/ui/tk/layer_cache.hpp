@@ -28,6 +28,7 @@
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/id.hpp"
+#include "ui/tk/shape.hpp"
 
 namespace ui::tk {
 
@@ -83,6 +84,20 @@ inline constexpr int LAYER_TILE = 64;
 // it ran. Without offscreen layers it only paints, straight into the painter.
 bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
                   const std::function<void(const Painter&)>& paint, const LayerLook& look = {});
+
+// Dots that keep their places and sizes while their colours change (stars
+// that twinkle, lights that flicker). With offscreen layers each is painted
+// once, in white, into a cell of a texture of their own, and shown each frame
+// as one quad of its cell tinted by its colour: two triangles where a disc
+// and its feathered edge are two dozen, each shaded by a software GL driver
+// block by block. A texel holds the disc's coverage, so the tint times the
+// texel is what painting the disc gives, but for a level of rounding. The
+// texture is painted again when a place or size changes. Without offscreen
+// layers, and for dots with a stroke, the dots are painted as circles.
+void stamped_dots(const Painter& painter, Id id, std::span<const CircleShape> dots);
+// The width of the dots' texture; its height grows with their number.
+inline constexpr int STAMP_SHEET_WIDTH = 512;
+inline constexpr int STAMP_SHEET_MAX_HEIGHT = 2048;  // dots beyond are painted as circles
 
 // The renderer has painted the output's passes: their layers stand until
 // their key changes. A pass not acknowledged is painted again next frame.

@@ -145,6 +145,16 @@ TEST(HeroScene, ALaterTimeMovesOnlyTheTimedTerms) {
     if (std::holds_alternative<ui::tk::CircleShape>(a.shapes[i]) && !same) ++moved_circles;
   }
   EXPECT_GT(moved_circles, 0u) << "stars and lights flicker";
+  // The stars and city lights lead and keep their places and sizes (they are
+  // shown as stamps of a texture painted once).
+  ASSERT_EQ(a.fixed_dots, b.fixed_dots);
+  EXPECT_GE(a.fixed_dots, 170u + a.lights.kept);
+  for (std::size_t i = 0; i < a.fixed_dots; ++i) {
+    const auto* ca = std::get_if<ui::tk::CircleShape>(&a.shapes[i]);
+    const auto* cb = std::get_if<ui::tk::CircleShape>(&b.shapes[i]);
+    ASSERT_TRUE(ca != nullptr && cb != nullptr) << i;
+    EXPECT_TRUE(ca->center.x == cb->center.x && ca->center.y == cb->center.y && ca->radius == cb->radius) << i;
+  }
   EXPECT_NE(a.aircraft.center().y, b.aircraft.center().y) << "the aircraft bobs";
   EXPECT_EQ(a.aircraft.center().x, b.aircraft.center().x);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "headless.hpp"
@@ -243,4 +244,124 @@ TEST(LayerCache, ARasterizedLayerLooksLikeThePaintingInPlace) {
   int worst = 0;
   for (std::size_t i = 0; i < cached.size(); ++i) worst = std::max(worst, std::abs(int(cached[i]) - int(in_place[i])));
   EXPECT_LE(worst, 2);
+}
+
+// ---- stamped dots ----
+
+namespace {
+
+// Dots at odd fractions of a pixel, of the sizes a starfield uses, added
+// light and blended, one pair overlapping; `k` scales their light.
+std::vector<tk::CircleShape> starfield(float k = 1.0f) {
+  std::vector<tk::CircleShape> out;
+  for (int i = 0; i < 24; ++i) {
+    const float x = 12.0f + 15.3f * float(i % 12) + 0.37f * float(i);
+    const float y = 15.0f + 33.7f * float(i / 12) + 0.21f * float(i);
+    const float r = 0.6f + 0.19f * float(i % 8) + (i % 5 == 0 ? 3.0f : 0.0f);
+    const auto ch = [&](int v) { return uint8_t(std::clamp(int(float(v) * k), 0, 255)); };
+    const Color32 c = i % 3 == 0 ? Color32::from_rgba_premultiplied(ch(40), ch(80), ch(120), ch(160))
+                                 : Color32{ch(250), ch(200 - 5 * i), ch(90 + 4 * i), 0};
+    out.push_back({{x, y}, r, c, {}});
+  }
+  out.push_back({{60.2f, 80.6f}, 4.9f, Color32{40, 26, 10, 0}, {}});  // a halo under the next
+  out.push_back({{60.2f, 80.6f}, 1.9f, Color32{255, 214, 150, 0}, {}});
+  return out;
+}
+
+struct Dots {
+  std::unique_ptr<tk::Context> ctx = tk::headless::themed_context();
+  explicit Dots(bool offscreen = true) { tk::enable_offscreen_layers(*ctx, offscreen); }
+  tk::FrameOutput frame(std::span<const tk::CircleShape> dots) {
+    return tk::run_frame(*ctx, tk::headless::screen(200, 100), [&](tk::Context& c) {
+      tk::stamped_dots(tk::layer_painter(c, tk::Layer::Background), tk::Id::make("dots"), dots);
+    });
+  }
+};
+
+}  // namespace
+
+TEST(StampedDots, EachDotIsOneQuadOfATexturePaintedUntilAPlaceChanges) {
+  Dots d;
+  const std::vector<tk::CircleShape> dots = starfield();
+  tk::FrameOutput out = d.frame(dots);
+  ASSERT_EQ(out.passes.size(), 1u);
+  const ImTextureID sheet = out.passes[0].texture;
+  EXPECT_EQ(out.passes[0].width, tk::STAMP_SHEET_WIDTH);
+  ASSERT_EQ(drawing(background(out), sheet).size(), 1u);
+  EXPECT_EQ(drawing(background(out), sheet)[0]->ElemCount, 6u * dots.size()) << "two triangles a dot";
+  tk::passes_drawn(*d.ctx, out);
+
+  // Only the light changes: the quads take the new colours, the texture stands.
+  const std::vector<tk::CircleShape> dimmer = starfield(0.5f);
+  out = d.frame(dimmer);
+  EXPECT_TRUE(out.passes.empty());
+  const ImDrawList& list = background(out);
+  ASSERT_EQ(list.VtxBuffer.Size, int(4 * dots.size()));
+  for (std::size_t i = 0; i < dots.size(); ++i)
+    EXPECT_EQ(Color32::from_im(list.VtxBuffer[int(4 * i)].col), dimmer[i].fill) << "dot " << i;
+  tk::passes_drawn(*d.ctx, out);
+
+  // A dot a hundredth of a pixel away, or one more: painted again.
+  std::vector<tk::CircleShape> moved = dots;
+  moved[7].center.x += 0.01f;
+  out = d.frame(moved);
+  ASSERT_EQ(out.passes.size(), 1u);
+  EXPECT_EQ(out.passes[0].texture, sheet);
+  tk::passes_drawn(*d.ctx, out);
+  moved.push_back({{5, 5}, 1.0f, tk::WHITE, {}});
+  EXPECT_EQ(d.frame(moved).passes.size(), 1u);
+}
+
+TEST(StampedDots, WithoutOffscreenLayersOrWithAStrokeTheyArePaintedAsCircles) {
+  const std::vector<tk::CircleShape> dots = starfield();
+  std::vector<tk::CircleShape> stroked = dots;
+  stroked[3].stroke = {1.0f, tk::WHITE};
+  auto in_place = [](std::span<const tk::CircleShape> ds) {
+    auto ctx = tk::headless::themed_context();
+    const tk::FrameOutput out = tk::run_frame(*ctx, tk::headless::screen(200, 100), [&](tk::Context& c) {
+      const tk::Painter p = tk::layer_painter(c, tk::Layer::Background);
+      for (const tk::CircleShape& s : ds) p.add(s);
+    });
+    return background(out).VtxBuffer.Size;
+  };
+  Dots off(false);
+  const tk::FrameOutput a = off.frame(dots);
+  EXPECT_TRUE(a.passes.empty());
+  EXPECT_EQ(background(a).VtxBuffer.Size, in_place(dots));
+  Dots on;
+  const tk::FrameOutput b = on.frame(stroked);
+  EXPECT_TRUE(b.passes.empty());
+  EXPECT_EQ(background(b).VtxBuffer.Size, in_place(stroked));
+}
+
+// The picture through the texture is the discs' picture, but for rounding:
+// over a background, at odd fractions of a pixel, added and blended, and
+// with more big dots than the texture has room for (those painted in place,
+// in their order among the others).
+TEST(StampedDots, TheQuadsShowWhatTheDiscsShowInPlace) {
+  const std::vector<tk::CircleShape> stars = starfield();
+  std::vector<tk::CircleShape> crowd = stars;
+  for (int i = 0; i < 26; ++i)
+    crowd.push_back({{40.0f + 23.3f * float(i % 8), 20.0f + 19.1f * float(i / 8)}, 100.0f + 0.5f * float(i),
+                     Color32::from_rgba_premultiplied(3, 2, 1, i % 2 == 0 ? 0 : 6), {}});
+  for (const std::vector<tk::CircleShape>* dots : {&stars, &std::as_const(crowd)}) {
+    auto picture = [&](bool offscreen) {
+      Dots d(offscreen);
+      ui::app_icon::TextureMap textures;
+      const tk::FrameOutput out = tk::run_frame(*d.ctx, tk::headless::screen(200, 100), [&](tk::Context& c) {
+        const tk::Painter p = tk::layer_painter(c, tk::Layer::Background);
+        p.rect_filled(Rect::from_xyxy(0, 0, 200, 100), {}, Color32::from_rgb(8, 20, 43));
+        tk::stamped_dots(p, tk::Id::make("dots"), *dots);
+      });
+      ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
+      ui::app_icon::draw_passes(textures, out.passes, out.released);
+      return ui::app_icon::rasterize_frame(200, 100, *out.draw_data, textures);
+    };
+    const std::vector<uint8_t> in_place = picture(false), stamped = picture(true);
+    ASSERT_EQ(in_place.size(), stamped.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < stamped.size(); ++i)
+      worst = std::max(worst, std::abs(int(stamped[i]) - int(in_place[i])));
+    EXPECT_LE(worst, 1) << dots->size() << " dots";
+  }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -586,6 +587,85 @@ TEST(WindowRunner, AnOpaqueLayerInBgraOrderShowsWhatItShowsInRgba) {
   const Difference d = difference(bgra->to_bytes(), rgba->to_bytes());
   EXPECT_LT(d.mean, 0.05);
   EXPECT_EQ(d.off_by_much, 0u);
+}
+
+// A night sky as the start screen paints it: an opaque layer of bands whose
+// colours fall between levels on most rows, and over it a field of dots of
+// added light, as stamps (four sets, so that their passes meet the sky's in
+// either order) or painted in place.
+std::optional<ColorImage> starry_shot(bool stamps) {
+  WindowOptions opts;
+  opts.inner_size = {320, 240};
+  opts.resizable = false;
+  std::optional<ColorImage> shot;
+  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
+    theme::install(ctx);
+    App app;
+    app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
+    app.update = [&](Context& c, Viewport& vp) {
+      const Painter p = layer_painter(c, Layer::Background);
+      cached_layer(
+          p, Id::make("sky"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"),
+          [](const Painter& q) {
+            MeshShape m;
+            const std::array<Color32, 3> band = {Color32::from_rgb(3, 9, 27), Color32::from_rgb(11, 27, 61),
+                                                 Color32::from_rgb(30, 52, 99)};
+            for (std::size_t i = 0; i < band.size(); ++i) {
+              m.add_vertex({0.0f, 120.0f * float(i)}, band[i]);
+              m.add_vertex({320.0f, 120.0f * float(i)}, band[i]);
+            }
+            for (uint32_t k : {0u, 2u}) {
+              m.add_triangle(k, k + 1, k + 2);
+              m.add_triangle(k + 1, k + 3, k + 2);
+            }
+            q.add(m);
+          },
+          {.opaque = true});
+      for (int set = 0; set < 4; ++set) {
+        std::vector<CircleShape> dots;
+        for (int i = 0; i < 40; ++i) {
+          const float x = 20.0f + 7.13f * float(i) + 1.7f * float(set), y = 30.0f + 41.3f * float(set) + 0.61f * float(i % 9);
+          const auto k = uint8_t(60 + 4 * i);
+          dots.push_back({{x, y}, 0.6f + 0.11f * float(i % 13), Color32{k, uint8_t(k / 2 + 40), 200, 0}, {}});
+        }
+        if (stamps) {
+          stamped_dots(p, Id::make("dots").with(uint64_t(set)), dots);
+        } else {
+          for (const CircleShape& d : dots) p.add(d);
+        }
+      }
+      request_repaint(c);
+      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
+      keep_shot_and_close(vp, shot);
+    };
+    return app;
+  });
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
+  return shot;
+}
+
+// Stamped dots show what their discs show, but for a level of rounding, and
+// the sky under them is painted as without them, to the byte, though its
+// pass and theirs go in one frame (llvmpipe rounds a pass into a BGRA
+// texture apart after one into RGBA).
+TEST(WindowRunner, StampedDotsShowTheirDiscsAndLeaveTheSkyAlone) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  const std::optional<ColorImage> stamped = starry_shot(true), in_place = starry_shot(false);
+  ASSERT_TRUE(stamped.has_value());
+  ASSERT_TRUE(in_place.has_value());
+  const std::vector<uint8_t> a = stamped->to_bytes(), b = in_place->to_bytes();
+  ASSERT_EQ(a.size(), b.size());
+  int worst = 0;
+  std::size_t sky_apart = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    // Rows 0 to 19 and 200 on lie beyond every dot.
+    const std::size_t row = i / (4 * 320);
+    if ((row < 20 || row >= 200) && a[i] != b[i]) ++sky_apart;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(sky_apart, 0u);
+  EXPECT_EQ(first_magenta(*stamped), std::nullopt);
 }
 
 // A panel of translucent layers over the scene, in a list of its own, in
