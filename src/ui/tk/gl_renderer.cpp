@@ -566,15 +566,16 @@ namespace {
 
 // Paints lists into the texture under `id` (made, or made anew at another
 // size), cleared first: texel (0, 0) is the framebuffer's pixel (x, y), rows
-// from the top. Leaves the window's framebuffer bound when it was.
+// from the top. `untinted`: the texture is only ever shown as it is (an
+// opaque layer, a kept run). Leaves the window's framebuffer bound when it was.
 bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale,
-                std::span<const ImDrawList* const> lists, bool opaque = false) {
+                std::span<const ImDrawList* const> lists, bool untinted = false) {
   if (box.empty()) return false;
   if (r.fbo == 0) glGenFramebuffers(1, &r.fbo);
   const auto w = uint32_t(box.width()), h = uint32_t(box.height());
   // Such texels are shown by the texel program alone, blended or not (the
   // product with white of the general one is the texel anyway).
-  const bool window_order = opaque && r.window_bgra && r.texel_program_on && r.texel_program != 0;
+  const bool window_order = untinted && r.window_bgra && r.texel_program_on && r.texel_program != 0;
   auto it = r.textures.find(id);
   if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h ||
       it->second.window_order != window_order) {
@@ -583,9 +584,8 @@ bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale
     t.height = h;
     t.window_order = window_order;
     t.name = new_texture(w, h, nullptr);
-    // Only for opaque layers: llvmpipe rounds the blending of other
-    // pictures of this order otherwise, and multiplies such texels by a
-    // vertex colour wrongly (hence the texel program for them).
+    // Only for textures shown untinted: llvmpipe multiplies such texels by
+    // a vertex colour wrongly (hence the texel program for them).
     if (window_order)
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     // A layer is shown texel for pixel: the nearest texel is the one
@@ -653,7 +653,7 @@ void keep_run(GlRenderer& r, StillRun& run, ImVec2 scale, int fb_width, int fb_h
   for (ImTextureID id : sampled_textures(run.lists)) run.sampled.emplace_back(id, generation_of(r, id));
   if (run.worth && run.texture == nullptr)
     run.texture = reinterpret_cast<ImTextureID>(intptr_t(0x571110000000ll + int64_t(++st.next_texture)));
-  if (run.worth) run.worth = paint_into(r, run.texture, run.box, scale, run.lists);
+  if (run.worth) run.worth = paint_into(r, run.texture, run.box, scale, run.lists, true);
 }
 
 constexpr int DRAW_LIST = -1;  // drawn as it is
@@ -734,11 +734,15 @@ void draw_still_run(const GlRenderer& r, const StillRun& run, const Target& t) {
   constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vtx.size() * sizeof(ImDrawVert)), vtx.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(ImDrawIdx)), idx.data(), GL_STREAM_DRAW);
-  glUseProgram(r.program);
-  glUniform1f(r.loc_flip_v, 1.0f);
+  // In the window's order the texel program shows it (the general one
+  // would multiply such texels wrongly).
+  const bool texel = window_order(r, run.texture);
+  glUseProgram(texel ? r.texel_program : r.program);
+  if (!texel) glUniform1f(r.loc_flip_v, 1.0f);
   glScissor(0, 0, t.fb_width, t.fb_height);
   glBindTexture(GL_TEXTURE_2D, texture_for(r, run.texture));
   glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), INDEX_TYPE, nullptr);
+  glUseProgram(r.program);
   glUniform1f(r.loc_flip_v, 0.0f);
 }
 

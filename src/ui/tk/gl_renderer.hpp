@@ -75,10 +75,11 @@ struct GlRenderer {
   uint32_t texel_program = 0;
   int loc_texel_projection = -1;
   bool texel_program_on = true;  // off: those commands go through `program`
-  // An opaque, untinted layer's texture keeps its texels in BGRA order, a
-  // window's own on X11 and Windows: a software driver then shows it for a
-  // fraction of the work of converting every texel. Only the texel program
-  // draws such a texture. Off (or the texel program off): RGBA as the rest.
+  // An opaque, untinted layer's texture and a kept run's keep their texels
+  // in BGRA order, a window's own on X11 and Windows: a software driver then
+  // shows them for a fraction of the work of converting every texel. Only
+  // the texel program draws such a texture. Off (or the texel program off):
+  // RGBA as the rest.
   bool window_bgra = true;
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
   uint32_t fbo = 0;    // made on the first offscreen pass
