@@ -501,12 +501,9 @@ void paint_layered_scene(const Painter& p, bool offscreen) {
       {.tint = offscreen ? Color32{128, 128, 128, 0} : WHITE, .sparse = true});
 }
 
-// The window's picture of the layered scene over a blue list, the clear
-// colour magenta, its opaque layer shown by the texel program or by the
-// general one, its texels in BGRA order or in RGBA. `textures`: the
-// renderer's textures at the shot.
-std::optional<ColorImage> layered_shot(bool texel_program, bool bgra = true,
-                                       std::map<ImTextureID, GlTexture>* textures = nullptr) {
+// A 320x240 window over magenta that runs `body` each frame, shot at frame
+// 6: late enough that its layers stand and are only shown.
+std::optional<ColorImage> scene_shot(const std::function<void(Context&, Viewport&)>& body) {
   WindowOptions opts;
   opts.inner_size = {320, 240};
   opts.resizable = false;
@@ -516,29 +513,37 @@ std::optional<ColorImage> layered_shot(bool texel_program, bool bgra = true,
     App app;
     app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
     app.update = [&](Context& c, Viewport& vp) {
-      vp.renderer->texel_program_on = texel_program;
-      vp.renderer->window_bgra = bgra;
-      if (vp.frame_nr == 1) {
-        const std::vector<app_icon::TextureUpdate> ups{checker_update()};
-        apply_updates(*vp.renderer, ups);
-      }
-      EXPECT_TRUE(offscreen_layers(c));
-      // A list that ends untextured before the one with the layers: its
-      // program must not carry over.
-      layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
-      paint_layered_scene(layer_painter(c, Layer::Foreground), true);
+      body(c, vp);
       request_repaint(c);
-      // Late enough that the layers stand and are only shown.
-      if (vp.frame_nr == 6) {
-        vp.send(ViewportCommand::Screenshot);
-        if (textures != nullptr) *textures = vp.renderer->textures;
-      }
+      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
       keep_shot_and_close(vp, shot);
     };
     return app;
   });
   EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
   return shot;
+}
+
+// The window's picture of the layered scene over a blue list, the clear
+// colour magenta, its opaque layer shown by the texel program or by the
+// general one, its texels in BGRA order or in RGBA. `textures`: the
+// renderer's textures at the shot.
+std::optional<ColorImage> layered_shot(bool texel_program, bool bgra = true,
+                                       std::map<ImTextureID, GlTexture>* textures = nullptr) {
+  return scene_shot([&](Context& c, Viewport& vp) {
+    vp.renderer->texel_program_on = texel_program;
+    vp.renderer->window_bgra = bgra;
+    if (vp.frame_nr == 1) {
+      const std::vector<app_icon::TextureUpdate> ups{checker_update()};
+      apply_updates(*vp.renderer, ups);
+    }
+    EXPECT_TRUE(offscreen_layers(c));
+    // A list that ends untextured before the one with the layers: its
+    // program must not carry over.
+    layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
+    paint_layered_scene(layer_painter(c, Layer::Foreground), true);
+    if (vp.frame_nr == 6 && textures != nullptr) *textures = vp.renderer->textures;
+  });
 }
 
 TEST(WindowRunner, CachedLayersMatchTheOffscreenRasterizer) {
@@ -594,54 +599,39 @@ TEST(WindowRunner, AnOpaqueLayerInBgraOrderShowsWhatItShowsInRgba) {
 // added light, as stamps (four sets, so that their passes meet the sky's in
 // either order) or painted in place.
 std::optional<ColorImage> starry_shot(bool stamps) {
-  WindowOptions opts;
-  opts.inner_size = {320, 240};
-  opts.resizable = false;
-  std::optional<ColorImage> shot;
-  const auto result = run_native("Halcyra Vantor", opts, [&](Context& ctx) {
-    theme::install(ctx);
-    App app;
-    app.clear_color = {1.0f, 0.0f, 1.0f, 1.0f};
-    app.update = [&](Context& c, Viewport& vp) {
-      const Painter p = layer_painter(c, Layer::Background);
-      cached_layer(
-          p, Id::make("sky"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"),
-          [](const Painter& q) {
-            MeshShape m;
-            const std::array<Color32, 3> band = {Color32::from_rgb(3, 9, 27), Color32::from_rgb(11, 27, 61),
-                                                 Color32::from_rgb(30, 52, 99)};
-            for (std::size_t i = 0; i < band.size(); ++i) {
-              m.add_vertex({0.0f, 120.0f * float(i)}, band[i]);
-              m.add_vertex({320.0f, 120.0f * float(i)}, band[i]);
-            }
-            for (uint32_t k : {0u, 2u}) {
-              m.add_triangle(k, k + 1, k + 2);
-              m.add_triangle(k + 1, k + 3, k + 2);
-            }
-            q.add(m);
-          },
-          {.opaque = true});
-      for (int set = 0; set < 4; ++set) {
-        std::vector<CircleShape> dots;
-        for (int i = 0; i < 40; ++i) {
-          const float x = 20.0f + 7.13f * float(i) + 1.7f * float(set), y = 30.0f + 41.3f * float(set) + 0.61f * float(i % 9);
-          const auto k = uint8_t(60 + 4 * i);
-          dots.push_back({{x, y}, 0.6f + 0.11f * float(i % 13), Color32{k, uint8_t(k / 2 + 40), 200, 0}, {}});
-        }
-        if (stamps) {
-          stamped_dots(p, Id::make("dots").with(uint64_t(set)), dots);
-        } else {
-          for (const CircleShape& d : dots) p.add(d);
-        }
+  return scene_shot([&](Context& c, Viewport&) {
+    const Painter p = layer_painter(c, Layer::Background);
+    cached_layer(
+        p, Id::make("sky"), Rect::from_xyxy(0, 0, 320, 240), Id::make("still"),
+        [](const Painter& q) {
+          MeshShape m;
+          const std::array<Color32, 3> band = {Color32::from_rgb(3, 9, 27), Color32::from_rgb(11, 27, 61),
+                                               Color32::from_rgb(30, 52, 99)};
+          for (std::size_t i = 0; i < band.size(); ++i) {
+            m.add_vertex({0.0f, 120.0f * float(i)}, band[i]);
+            m.add_vertex({320.0f, 120.0f * float(i)}, band[i]);
+          }
+          for (uint32_t k : {0u, 2u}) {
+            m.add_triangle(k, k + 1, k + 2);
+            m.add_triangle(k + 1, k + 3, k + 2);
+          }
+          q.add(m);
+        },
+        {.opaque = true});
+    for (int set = 0; set < 4; ++set) {
+      std::vector<CircleShape> dots;
+      for (int i = 0; i < 40; ++i) {
+        const float x = 20.0f + 7.13f * float(i) + 1.7f * float(set), y = 30.0f + 41.3f * float(set) + 0.61f * float(i % 9);
+        const auto k = uint8_t(60 + 4 * i);
+        dots.push_back({{x, y}, 0.6f + 0.11f * float(i % 13), Color32{k, uint8_t(k / 2 + 40), 200, 0}, {}});
       }
-      request_repaint(c);
-      if (vp.frame_nr == 6) vp.send(ViewportCommand::Screenshot);
-      keep_shot_and_close(vp, shot);
-    };
-    return app;
+      if (stamps) {
+        stamped_dots(p, Id::make("dots").with(uint64_t(set)), dots);
+      } else {
+        for (const CircleShape& d : dots) p.add(d);
+      }
+    }
   });
-  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
-  return shot;
 }
 
 // Stamped dots show what their discs show, but for a level of rounding, and
