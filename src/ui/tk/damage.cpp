@@ -82,25 +82,38 @@ uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t tex
   const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
   if (end > unsigned(list.IdxBuffer.Size)) return h.done() ^ P4;  // drawn as nothing; never matched with a whole one
   const ImDrawIdx* idx = list.IdxBuffer.Data;
-  unsigned lo = std::numeric_limits<unsigned>::max(), hi = 0;
-  for (unsigned i = first; i < end; ++i) {
+  // A big command has tens of thousands of indices, hashed every frame: two
+  // indices a step for their extremes, and whole words of them at once.
+  unsigned lo = std::numeric_limits<unsigned>::max(), hi = 0, lo2 = lo, hi2 = 0;
+  unsigned i = first;
+  for (; i + 2 <= end; i += 2) {
+    const unsigned a = idx[i], b = idx[i + 1];
+    lo = a < lo ? a : lo;
+    hi = a > hi ? a : hi;
+    lo2 = b < lo2 ? b : lo2;
+    hi2 = b > hi2 ? b : hi2;
+  }
+  if (i < end) {
     lo = std::min<unsigned>(lo, idx[i]);
     hi = std::max<unsigned>(hi, idx[i]);
   }
+  lo = std::min(lo, lo2);
+  hi = std::max(hi, hi2);
   // The indices from the command's lowest vertex: the same triangles wherever
-  // the list holds them.
-  constexpr int BITS = int(sizeof(ImDrawIdx)) * 8, PER_WORD = 64 / BITS;
-  uint64_t packed = 0;
-  int in_word = 0;
-  for (unsigned i = first; i < end; ++i) {
-    packed = packed << (BITS % 64) | uint64_t(unsigned(idx[i]) - lo);
-    if (++in_word == PER_WORD) {
-      h.word(packed);
-      packed = 0;
-      in_word = 0;
-    }
+  // the list holds them. No index lies below `lo`, so subtracting it from
+  // every lane of a word at once borrows from none.
+  constexpr unsigned BITS = unsigned(sizeof(ImDrawIdx)) * 8, PER_WORD = 64 / BITS;
+  constexpr uint64_t ONES = BITS == 16 ? 0x0001000100010001ull : 0x0000000100000001ull;
+  const uint64_t lanes = uint64_t(lo) * ONES;
+  for (i = first; i + PER_WORD <= end; i += PER_WORD) {
+    uint64_t w;
+    std::memcpy(&w, idx + i, sizeof w);
+    h.word(w - lanes);
   }
-  h.word(packed ^ uint64_t(in_word) << 62);
+  uint64_t tail = 0;
+  unsigned in_tail = 0;
+  for (; i < end; ++i, ++in_tail) tail |= uint64_t(unsigned(idx[i]) - lo) << (BITS * in_tail % 64);
+  h.word(tail ^ uint64_t(in_tail) << 62);
   const std::size_t v0 = std::size_t(cmd.VtxOffset) + lo, v1 = std::size_t(cmd.VtxOffset) + hi + 1;
   if (v1 > std::size_t(list.VtxBuffer.Size)) return h.done() ^ P2;
   if (hi - lo < cmd.ElemCount) {

@@ -195,6 +195,27 @@ TEST(Damage, TheSameTrianglesElsewhereInTheBuffersHashTheSame) {
   EXPECT_NE(command_hash(a.list, in_a, 0, true), command_hash(a.list, in_a, 0, false)) << "without blending";
 }
 
+// Indices are hashed a word of them at a time, the few left over apart: a
+// change of any one of them, or of the order of the triangles, is another
+// command.
+TEST(Damage, AnotherTriangleAmongTheSameVerticesHashesApart) {
+  const ImVec2 corners[] = {{10, 10}, {60, 12}, {58, 40}, {12, 38}, {35, 5}};
+  auto hash_of = [&](std::initializer_list<ImDrawIdx> indices) {
+    List l;
+    l.list.PrimReserve(int(indices.size()), 5);
+    for (const ImVec2& p : corners) l.list.PrimWriteVtx(p, l.list._Data->TexUvWhitePixel, GREY);
+    for (const ImDrawIdx i : indices) l.list.PrimWriteIdx(i);
+    return command_hash(l.list, l.list.CmdBuffer.back(), 0, true);
+  };
+  const uint64_t three = hash_of({0, 1, 2, 0, 2, 3, 0, 4, 1});
+  EXPECT_EQ(three, hash_of({0, 1, 2, 0, 2, 3, 0, 4, 1})) << "the same";
+  EXPECT_NE(three, hash_of({0, 1, 2, 0, 2, 3, 0, 4, 2})) << "the last index, after two whole words";
+  EXPECT_NE(three, hash_of({0, 1, 3, 0, 2, 3, 0, 4, 1})) << "an index within the first word";
+  EXPECT_NE(three, hash_of({0, 2, 3, 0, 1, 2, 0, 4, 1})) << "the triangles in another order";
+  EXPECT_NE(hash_of({0, 1, 2, 0, 2, 3}), hash_of({0, 1, 3, 1, 2, 3})) << "the other diagonal";
+  EXPECT_NE(hash_of({0, 1, 2, 0, 2, 3}), hash_of({0, 1, 2, 0, 2, 3, 0, 0, 0})) << "a triangle of nothing more";
+}
+
 TEST(Damage, ACommandsBoxHoldsTheTrianglesItDrawsWithinItsClip) {
   List l;
   l.rect({10.5f, 20.25f}, {40.75f, 30.5f}, GREY);
