@@ -56,6 +56,37 @@ struct LayerStore {
 
 void LayerStoreDeleter::operator()(LayerStore* s) const { delete s; }
 
+namespace {
+
+// The layer `id`'s record, made with its texture and list the first time,
+// marked used this frame.
+LayerRecord& layer_record(Context& ctx, Id id) {
+  if (!ctx.layers) ctx.layers.reset(new LayerStore);
+  LayerRecord& l = ctx.layers->layers[id.value];
+  if (l.texture == nullptr) {
+    l.texture = next_layer_texture();
+    l.list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  }
+  l.used_frame = ctx.frame_nr;
+  return l;
+}
+
+// The record's list emptied, and a painter like `painter` drawing into it
+// within `clip`.
+Painter painter_into(LayerRecord& l, const Painter& painter, const Rect& clip) {
+  ImDrawList& list = *l.list;
+  list._ResetForNewFrame();
+  list.Flags = painter.list->Flags;
+  list.PushTextureID(painter.ctx->imgui->IO.Fonts->TexID);
+  list.PushClipRect(clip.min, clip.max);
+  Painter into = painter;
+  into.list = &list;
+  into.clip = clip;
+  return into;
+}
+
+}  // namespace
+
 PixelBox pixel_box(const Rect& r, ImVec2 scale) {
   // Whole pixels that the rectangle touches, as a clip rectangle's scissor box.
   auto lo = [](float v) { return std::isfinite(v) ? int(std::floor(v)) : 0; };
@@ -143,26 +174,13 @@ bool cached_layer(const Painter& painter, Id id, const Rect& rect, Id key,
   const PixelBox box = pixel_box(shown, scale);
   if (box.empty()) return false;
 
-  if (!ctx.layers) ctx.layers.reset(new LayerStore);
-  LayerRecord& l = ctx.layers->layers[id.value];
-  if (l.texture == nullptr) {
-    l.texture = next_layer_texture();
-    l.list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
-  }
-  l.used_frame = ctx.frame_nr;
+  LayerRecord& l = layer_record(ctx, id);
   const bool shown_opaque = look.opaque && look.tint == WHITE;
   const bool fresh = l.painted && l.key == key && l.box == box && l.scale.x == scale.x && l.scale.y == scale.y &&
                      l.atlas_version == ctx.atlas_version && l.sparse == look.sparse && l.opaque == shown_opaque;
   if (!fresh) {
     ImDrawList& list = *l.list;
-    list._ResetForNewFrame();
-    list.Flags = painter.list->Flags;
-    list.PushTextureID(ctx.imgui->IO.Fonts->TexID);
-    list.PushClipRect(shown.min, shown.max);
-    Painter into = painter;
-    into.list = &list;
-    into.clip = shown;
-    paint(into);
+    paint(painter_into(l, painter, shown));
     list._PopUnusedDrawCmd();
     l.sparse = look.sparse;
     l.opaque = shown_opaque;
@@ -254,13 +272,7 @@ void stamped_dots(const Painter& painter, Id id, std::span<const CircleShape> do
   for (const CircleShape& c : dots)
     for (const float v : {c.center.x, c.center.y, c.radius}) key = key_with_float(key, v);
 
-  if (!ctx->layers) ctx->layers.reset(new LayerStore);
-  LayerRecord& l = ctx->layers->layers[id.value];
-  if (l.texture == nullptr) {
-    l.texture = next_layer_texture();
-    l.list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
-  }
-  l.used_frame = ctx->frame_nr;
+  LayerRecord& l = layer_record(*ctx, id);
   const bool fresh = l.painted && l.key == Id{key} && l.scale.x == scale.x && l.scale.y == scale.y &&
                      l.atlas_version == ctx->atlas_version && l.cells.size() == dots.size();
   if (!fresh) {
@@ -268,15 +280,8 @@ void stamped_dots(const Painter& painter, Id id, std::span<const CircleShape> do
     for (std::size_t i = 0; i < dots.size(); ++i)
       if (stampable(dots[i])) l.cells[i].box = dot_pixels(dots[i], scale);
     const int height = std::max(lay_out_cells(l.cells), 1);
-    ImDrawList& list = *l.list;
-    list._ResetForNewFrame();
-    list.Flags = painter.list->Flags;
-    list.PushTextureID(ctx->imgui->IO.Fonts->TexID);
     const Rect sheet = Rect::from_xyxy(0.0f, 0.0f, float(STAMP_SHEET_WIDTH) / scale.x, float(height) / scale.y);
-    list.PushClipRect(sheet.min, sheet.max);
-    Painter into = painter;
-    into.list = &list;
-    into.clip = sheet;
+    Painter into = painter_into(l, painter, sheet);
     into.opacity = 1.0f;
     for (std::size_t i = 0; i < dots.size(); ++i) {
       const StampCell& cell = l.cells[i];
@@ -286,7 +291,7 @@ void stamped_dots(const Painter& painter, Id id, std::span<const CircleShape> do
       const ImVec2 by(float(cell.u - cell.box.x0) / scale.x, float(cell.v - cell.box.y0) / scale.y);
       into.add(CircleShape{dots[i].center + by, dots[i].radius, WHITE, {}});
     }
-    list._PopUnusedDrawCmd();
+    l.list->_PopUnusedDrawCmd();
     l.sparse = false;
     l.opaque = false;
     l.parts.clear();
