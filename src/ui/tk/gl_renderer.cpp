@@ -55,16 +55,18 @@ void main() {
 )";
 
 // The texel alone, for a layer's white quads (drawn without blending, or in
-// the window's byte order): the product above with white is the texel
-// anyway, and a software driver runs this for a pixel in less time. A layer
-// is painted by a pass, so its rows are always flipped.
+// the window's byte order) and for pictures in that order shown untinted:
+// the product above with white is the texel anyway, and a software driver
+// runs this for a pixel in less time. A layer is painted by a pass, so its
+// rows are flipped; a picture's are not.
 constexpr const char* TEXEL_VERTEX_SHADER = R"(#version 330 core
 layout(location = 0) in vec2 in_pos;
 layout(location = 1) in vec2 in_uv;
 uniform mat4 projection;
+uniform float flip_v;
 out vec2 uv;
 void main() {
-  uv = vec2(in_uv.x, 1.0 - in_uv.y);
+  uv = flip_v != 0.0 ? vec2(in_uv.x, 1.0 - in_uv.y) : in_uv;
   gl_Position = projection * vec4(in_pos, 0.0, 1.0);
 }
 )";
@@ -168,6 +170,14 @@ const std::array<uint8_t, 256>& coverage_table() {
   return table;
 }
 
+// Textures in the window's byte order may be made (see GlRenderer::window_bgra).
+bool bgra_allowed(const GlRenderer& r) { return r.window_bgra && r.texel_program_on && r.texel_program != 0; }
+
+// RGBA bytes to BGRA, in place.
+void swap_red_blue(std::vector<uint8_t>& texels) {
+  for (std::size_t i = 0; i + 3 < texels.size(); i += 4) std::swap(texels[i], texels[i + 2]);
+}
+
 // Packed premultiplied RGBA bytes of an image update.
 std::vector<uint8_t> texels_of(const ColorImage& img) { return img.to_bytes(); }
 
@@ -190,6 +200,7 @@ auto install(GlRenderer& r, ImTextureID id, const GlTexture& t) {
   const auto [it, fresh] = r.textures.try_emplace(id, t);
   if (!fresh) {
     retire(r, it->second.name);
+    retire(r, it->second.tinted);
     it->second = t;
   }
   return it;
@@ -207,6 +218,7 @@ void sweep(GlRenderer& r) {
     const GlTexture& t = entry.second;
     if (!t.freed || t.freed_at + RETIRE_FRAMES > r.frame_nr) return false;
     doomed.push_back(t.name);
+    if (t.tinted != 0) doomed.push_back(t.tinted);
     return true;
   });
   if (!doomed.empty()) glDeleteTextures(GLsizei(doomed.size()), doomed.data());
@@ -243,6 +255,7 @@ void setup_state(const GlRenderer& r, const Target& t) {
   glUniformMatrix4fv(r.loc_flat_projection, 1, GL_FALSE, proj.data());
   glUseProgram(r.texel_program);
   glUniformMatrix4fv(r.loc_texel_projection, 1, GL_FALSE, proj.data());
+  glUniform1f(r.loc_texel_flip_v, 1.0f);
   glUseProgram(r.program);
   glUniform1i(r.loc_texture, 0);
   glUniformMatrix4fv(r.loc_projection, 1, GL_FALSE, proj.data());
@@ -258,6 +271,30 @@ GLuint texture_for(const GlRenderer& r, ImTextureID id) {
   return it == r.textures.end() ? r.white : it->second.name;
 }
 
+// The texture a command that tints it samples: for one in the window's
+// order its RGBA copy, made from its texels on the first such draw after
+// they changed (a software driver multiplies BGRA texels by a colour wrongly).
+GLuint tinted_texture_for(GlRenderer& r, ImTextureID id) {
+  const auto it = r.textures.find(id);
+  if (it == r.textures.end()) return r.white;
+  GlTexture& t = it->second;
+  if (!t.window_order) return t.name;
+  if (t.tinted != 0 && t.tinted_generation == t.generation) return t.tinted;
+  std::vector<uint8_t> texels(std::size_t(t.width) * std::size_t(t.height) * 4);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  GLint filter = GL_LINEAR;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+  // The old copy may still be read by a frame in flight.
+  retire(r, t.tinted);
+  t.tinted = new_texture(t.width, t.height, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  t.tinted_generation = t.generation;
+  return t.tinted;
+}
+
 bool bottom_up(const GlRenderer& r, ImTextureID id) {
   const auto it = r.textures.find(id);
   return it != r.textures.end() && it->second.bottom_up;
@@ -269,9 +306,10 @@ bool window_order(const GlRenderer& r, ImTextureID id) {
 }
 
 // Whether the texel program may draw a command: a layer's quads (a texture
-// painted by a pass), every vertex white.
+// painted by a pass) or a texture in the window's order, every vertex white.
 bool texels_alone(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd) {
-  if (!r.texel_program_on || r.texel_program == 0 || !bottom_up(r, cmd.GetTexID())) return false;
+  if (!r.texel_program_on || r.texel_program == 0) return false;
+  if (!bottom_up(r, cmd.GetTexID()) && !window_order(r, cmd.GetTexID())) return false;
   for (unsigned i = 0; i < cmd.ElemCount; ++i) {
     const unsigned v = cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i)];
     if (v >= unsigned(list.VtxBuffer.Size) || list.VtxBuffer[int(v)].col != IM_COL32_WHITE) return false;
@@ -300,7 +338,7 @@ bool meets_any(const PixelBox& box, std::span<const PixelBox> boxes) {
 // Draws the list; with `drawn` (its commands' boxes) only within `damage`:
 // each command that reaches a box of it is drawn once for each such box,
 // cut to it.
-void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, const DrawnList* drawn = nullptr,
+void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const DrawnList* drawn = nullptr,
                std::span<const PixelBox> damage = {}) {
   constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   const bool within = drawn != nullptr && drawn->cmds.size() == std::size_t(list.CmdBuffer.Size);
@@ -321,6 +359,7 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
   GLuint used = r.program;
   glUseProgram(used);
   bool flipped = false;
+  bool texel_flipped = true;  // setup_state's: a layer's rows go from the bottom
   bool blend = true;  // within this list: cached_layer turns it off and on again
   glUniform1f(r.loc_flip_v, 0.0f);
   for (int c = 0; c < list.CmdBuffer.Size; ++c) {
@@ -329,6 +368,7 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
       if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
         setup_state(r, t);
         used = r.program;
+        texel_flipped = true;
       } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
         glDisable(GL_BLEND);
         blend = false;
@@ -347,10 +387,15 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
     glScissor(box.x, box.y, box.width, box.height);
     const GLuint want = program_for(r, list, cmd, blend);
     if (want != used) glUseProgram(used = want);
-    glBindTexture(GL_TEXTURE_2D, texture_for(r, cmd.GetTexID()));
+    glBindTexture(GL_TEXTURE_2D,
+                  want == r.program ? tinted_texture_for(r, cmd.GetTexID()) : texture_for(r, cmd.GetTexID()));
     if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != flipped) {
       glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
       flipped = flip;
+    }
+    if (const bool flip = bottom_up(r, cmd.GetTexID()); want == r.texel_program && flip != texel_flipped) {
+      glUniform1f(r.loc_texel_flip_v, flip ? 1.0f : 0.0f);
+      texel_flipped = flip;
     }
     const auto draw = [&] {
       glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
@@ -371,6 +416,11 @@ void draw_list(const GlRenderer& r, const ImDrawList& list, const Target& t, con
       glScissor(g.x, g.y, g.width, g.height);
       draw();
     }
+  }
+  // The lists after this one, and the kept runs, take the texel program's rows flipped.
+  if (!texel_flipped) {
+    glUseProgram(r.texel_program);
+    glUniform1f(r.loc_texel_flip_v, 1.0f);
   }
 }
 
@@ -397,6 +447,7 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   loc_projection = other.loc_projection;
   loc_texture = other.loc_texture;
   loc_flip_v = other.loc_flip_v;
+  loc_texel_flip_v = other.loc_texel_flip_v;
   white = std::exchange(other.white, 0);
   fbo = std::exchange(other.fbo, 0);
   textures = std::exchange(other.textures, {});
@@ -440,6 +491,7 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
   }
   r.texel_program = *texel;
   r.loc_texel_projection = glGetUniformLocation(r.texel_program, "projection");
+  r.loc_texel_flip_v = glGetUniformLocation(r.texel_program, "flip_v");
 
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
@@ -467,7 +519,10 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
 
 void destroy_gl_renderer(GlRenderer& r) {
   std::vector<GLuint> names;
-  for (const auto& [id, t] : r.textures) names.push_back(t.name);
+  for (const auto& [id, t] : r.textures) {
+    names.push_back(t.name);
+    if (t.tinted != 0) names.push_back(t.tinted);
+  }
   for (const RetiredTexture& t : r.retired) names.push_back(t.name);
   if (r.white != 0) names.push_back(r.white);
   if (!names.empty()) glDeleteTextures(GLsizei(names.size()), names.data());
@@ -483,7 +538,7 @@ void destroy_gl_renderer(GlRenderer& r) {
   r.retired.clear();
   r.still.reset();
   r.program = r.flat_program = r.texel_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
-  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = r.loc_flip_v = -1;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = r.loc_flip_v = r.loc_texel_flip_v = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -514,7 +569,7 @@ void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint
 void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
   for (const TextureUpdate& u : updates) {
     uint32_t w = 0, h = 0;
-    const std::vector<uint8_t> texels = std::visit(
+    std::vector<uint8_t> texels = std::visit(
         [&](const auto& img) {
           w = img.width;
           h = img.height;
@@ -529,13 +584,23 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
       GlTexture t;
       t.width = w;
       t.height = h;
-      t.name = new_texture(w, h, texels.data());
+      // A picture in the window's order: shown untinted by the texel program
+      // for a fraction of a software driver's work.
+      t.window_order = std::holds_alternative<ColorImage>(u.delta.image) && bgra_allowed(r);
+      if (t.window_order) {
+        swap_red_blue(texels);
+        t.name = new_texture(w, h, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+      } else {
+        t.name = new_texture(w, h, texels.data());
+      }
       t.generation = ++r.generations;
       install(r, u.id, t);
       continue;
     }
     if (it == r.textures.end() || it->second.freed) continue;
     GlTexture& t = it->second;
+    if (t.window_order) swap_red_blue(texels);
     t.generation = ++r.generations;
     const uint64_t x = (*u.delta.pos)[0];
     const uint64_t y = (*u.delta.pos)[1];
@@ -546,8 +611,8 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows of the patch keep their full length; only cw texels of each are used.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(w));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y), GLsizei(cw), GLsizei(ch), GL_RGBA, GL_UNSIGNED_BYTE,
-                    texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y), GLsizei(cw), GLsizei(ch),
+                    t.window_order ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
 }

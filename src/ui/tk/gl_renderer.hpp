@@ -35,6 +35,10 @@ struct GlTexture {
   uint64_t generation = 0;  // changes whenever its texels do
   bool bottom_up = false;   // painted by a pass: rows from the bottom
   bool window_order = false;  // texels in the window's byte order (see GlRenderer)
+  // Of a texture in the window's order: an RGBA copy for the draws that
+  // tint it, and the generation it copies.
+  uint32_t tinted = 0;
+  uint64_t tinted_generation = 0;
 };
 
 // A GL name waiting for the frames that may still read it to finish.
@@ -74,12 +78,14 @@ struct GlRenderer {
   // multiply.
   uint32_t texel_program = 0;
   int loc_texel_projection = -1;
+  int loc_texel_flip_v = -1;
   bool texel_program_on = true;  // off: those commands go through `program`
-  // An opaque, untinted layer's texture and a kept run's keep their texels
-  // in BGRA order, a window's own on X11 and Windows: a software driver then
-  // shows them for a fraction of the work of converting every texel. Only
-  // the texel program draws such a texture. Off (or the texel program off):
-  // RGBA as the rest.
+  // An opaque, untinted layer's texture, a kept run's and every colour
+  // image's (the aircraft pictures) keep their texels in BGRA order, a
+  // window's own on X11 and Windows: a software driver then shows them for a
+  // fraction of the work of converting every texel. Only the texel program
+  // draws such a texture; a draw that tints one samples its RGBA copy
+  // (GlTexture::tinted). Off (or the texel program off): RGBA as the rest.
   bool window_bgra = true;
   uint32_t white = 0;  // 1x1 opaque white: untextured and unknown-id draws
   uint32_t fbo = 0;    // made on the first offscreen pass

@@ -197,6 +197,7 @@ struct EnvGuard {
 };
 
 const ImTextureID CHECKER_ID = reinterpret_cast<ImTextureID>(intptr_t(0x7001));
+const ImTextureID PICTURE_ID = reinterpret_cast<ImTextureID>(intptr_t(0x7002));
 
 // A 2x2 premultiplied picture: opaque orange, half-transparent blue, an
 // additive glow and clear.
@@ -591,6 +592,62 @@ TEST(WindowRunner, AnOpaqueLayerInBgraOrderShowsWhatItShowsInRgba) {
   EXPECT_EQ(in_rgba, 1u) << "the additive glow";
   const Difference d = difference(bgra->to_bytes(), rgba->to_bytes());
   EXPECT_LT(d.mean, 0.05);
+  EXPECT_EQ(d.off_by_much, 0u);
+}
+
+// A 48x32 picture of premultiplied texels, every channel and alpha varying
+// (a swapped channel shows), patched later in its middle when `patch`.
+app_icon::TextureUpdate picture_update(bool patch) {
+  const uint32_t w = patch ? 12 : 48, h = patch ? 8 : 32;
+  ColorImage img;
+  img.width = w;
+  img.height = h;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const auto a = uint8_t(patch ? 255 : 80 + (x * 7 + y * 5) % 176);
+      const auto c = [&](uint32_t k) { return uint8_t(k % (uint32_t(a) + 1)); };
+      img.pixels.push_back({c(x * 37 + 11), c(y * 53 + 90), c(x * 13 + y * 29), a});
+    }
+  std::optional<std::array<uint32_t, 2>> at;
+  if (patch) at = std::array<uint32_t, 2>{18, 12};
+  return {PICTURE_ID, app_icon::ImageDelta{img, at}};
+}
+
+// The picture over a blue ground untinted (twice its size, on half pixels),
+// faded to 60 % and tinted orange; patched at frame 4, after the tinted
+// draws have sampled it. `textures`: the renderer's at the shot.
+std::optional<ColorImage> picture_shot(bool bgra, std::map<ImTextureID, GlTexture>* textures = nullptr) {
+  return scene_shot([&](Context& c, Viewport& vp) {
+    vp.renderer->window_bgra = bgra;
+    if (vp.frame_nr == 1 || vp.frame_nr == 4) {
+      const std::vector<app_icon::TextureUpdate> ups{picture_update(vp.frame_nr == 4)};
+      apply_updates(*vp.renderer, ups);
+    }
+    ImDrawList& l = *layer_painter(c, Layer::Background).list;
+    l.AddRectFilled({0, 0}, {320, 240}, IM_COL32(20, 50, 120, 255));
+    l.AddImage(PICTURE_ID, {10.5f, 10.5f}, {106.5f, 74.5f});
+    l.AddImage(PICTURE_ID, {130, 10}, {178, 42}, {0, 0}, {1, 1}, IM_COL32(153, 153, 153, 153));
+    l.AddImage(PICTURE_ID, {200, 10}, {296, 74}, {0, 0}, {1, 1}, IM_COL32(255, 140, 30, 255));
+    if (vp.frame_nr == 6 && textures != nullptr) *textures = vp.renderer->textures;
+  });
+}
+
+// Colour pictures keep their texels in the window's order and are shown by
+// the texel program; a tinted draw samples their RGBA copy, which follows a
+// patch. The picture is the one RGBA texels give, to the byte.
+TEST(WindowRunner, PicturesInBgraOrderShowWhatTheyShowInRgba) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  std::map<ImTextureID, GlTexture> textures;
+  const std::optional<ColorImage> bgra = picture_shot(true, &textures);
+  const std::optional<ColorImage> rgba = picture_shot(false);
+  ASSERT_TRUE(bgra.has_value());
+  ASSERT_TRUE(rgba.has_value());
+  ASSERT_TRUE(textures.contains(PICTURE_ID));
+  EXPECT_TRUE(textures.at(PICTURE_ID).window_order);
+  EXPECT_NE(textures.at(PICTURE_ID).tinted, 0u);
+  EXPECT_EQ(textures.at(PICTURE_ID).tinted_generation, textures.at(PICTURE_ID).generation);
+  const Difference d = difference(bgra->to_bytes(), rgba->to_bytes());
+  EXPECT_EQ(d.mean, 0.0);
   EXPECT_EQ(d.off_by_much, 0u);
 }
 
