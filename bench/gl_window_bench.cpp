@@ -2,8 +2,9 @@
 // software rasterizer under Xvfb: `make bench-gl` runs these), the same
 // frames in every run: a seeded demo game (none on the start screen) and
 // fixed frame times, so two builds, or callgrind's counts, compare frame for
-// frame. Counters per frame after a warm-up: processor time of all the
-// process's threads (the driver's rasterizing threads too) and wall time.
+// frame. Counters per frame after a warm-up, once the aircraft pictures are
+// done: processor time of all the process's threads (the driver's
+// rasterizing threads too) and wall time.
 // Skipped without a display. Each screen opens a window of its own: Xvfb
 // must run with -noreset, or it refuses the next one while it resets after
 // the last one closed.
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -31,6 +33,7 @@
 
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
+#include "ui/air3d/cache.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/png.hpp"
 #include "ui/shell/app.hpp"
@@ -42,6 +45,10 @@
 namespace {
 
 constexpr uint64_t WARM_UP = 90;  // the first uploads, the aircraft pictures, the still textures
+// Under callgrind the aircraft pictures are not done by the end of the
+// warm-up: measuring waits for them (at most this many frames), or it would
+// count the stand-in illustration's drawing in place of the pictures'.
+constexpr uint64_t MOST_WARM_UP = 5000;
 // Frames measured: GL_BENCH_FRAMES, else 240 (fewer under callgrind).
 uint64_t measured_frames() {
   const char* v = std::getenv("GL_BENCH_FRAMES");
@@ -59,6 +66,14 @@ double process_seconds() {
 #else
   return double(std::clock()) / CLOCKS_PER_SEC;
 #endif
+}
+
+// The picture cache has had nothing to render for a couple of frames.
+bool pictures_done(ui::tk::Context& ctx) {
+  bool idle = false;
+  ui::air3d::cache::with_cache(*ui::air3d::cache::shared(ctx),
+                               [&](ui::air3d::cache::Cache& c) { idle = c.idle_pumps >= 2; });
+  return idle;
 }
 
 struct Played {
@@ -83,6 +98,7 @@ Played play(ui::Screen screen, int width, int height) {
   opts.pointer_only_once_moved = true;
   double cpu0 = 0.0;
   uint64_t damage0 = 0;
+  uint64_t first = 0;  // the first measured frame
   std::chrono::steady_clock::time_point wall0;
   const auto result = ui::tk::run_native("Halcyra Vantor", opts, [&](ui::tk::Context& ctx) {
     ui::theme::install(ctx);
@@ -98,14 +114,19 @@ Played play(ui::Screen screen, int width, int height) {
       }
       w_update(c, vp);
       ui::tk::request_repaint(c);
-      if (vp.frame_nr == WARM_UP) {
+      const bool ready = first == 0 && vp.frame_nr >= WARM_UP && (pictures_done(c) || vp.frame_nr >= MOST_WARM_UP);
+      // Still rendering after the warm-up (valgrind runs one thread at a
+      // time): the frames give the picture threads their turn.
+      if (first == 0 && vp.frame_nr >= WARM_UP && !ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (ready) {
+        first = vp.frame_nr;
         // Under callgrind, the measured frames' instructions alone, all threads together.
         TW_CALLGRIND_MEASURE_FROM_HERE();
         cpu0 = process_seconds();
         wall0 = std::chrono::steady_clock::now();
         damage0 = vp.renderer->kept.damage_only_frames;
       }
-      if (vp.frame_nr == WARM_UP + MEASURED) {
+      if (first != 0 && vp.frame_nr == first + MEASURED) {
         out.cpu = process_seconds() - cpu0;
         out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         out.damage_only = vp.renderer->kept.damage_only_frames - damage0;

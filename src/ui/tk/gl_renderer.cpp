@@ -538,7 +538,8 @@ void destroy_gl_renderer(GlRenderer& r) {
   r.retired.clear();
   r.still.reset();
   r.program = r.flat_program = r.texel_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
-  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = r.loc_flip_v = r.loc_texel_flip_v = -1;
+  r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = -1;
+  r.loc_flip_v = r.loc_texel_flip_v = -1;
 }
 
 // ---------------------------------------------------------------------------
