@@ -313,7 +313,8 @@ void trunk_and_core(const tk::Painter& p, const TreeGeometry& g, double t) {
   for (const Link& l : trunk_links(g)) lit_link(p, l.from, l.to, theme::ACCENT_BLUE);
 
   const float w = std::clamp(0.25f + 0.2f * wave(CORE_PULSE_HZ, t), 0.0f, 1.0f);
-  p.add(soft(g.core, CORE_GLOW_HALF, CORE_GLOW_ROUNDING, CORE_GLOW_BLUR, hud::additive(theme::ACCENT_BLUE, w)));
+  p.with_flat_shapes().add(
+      soft(g.core, CORE_GLOW_HALF, CORE_GLOW_ROUNDING, CORE_GLOW_BLUR, hud::additive(theme::ACCENT_BLUE, w)));
   std::vector<ImVec2> hex = hud::hexagon(g.core.x, g.core.y, CORE_RADIUS);
   p.add(hud::gradient_poly(hex, CORE_TOP, CORE_BOTTOM, false));
   p.add(tk::closed_line(std::move(hex), {CORE_OUTLINE, theme::ACCENT_BLUE}));
@@ -335,21 +336,24 @@ void tier_node(tk::Ui& ui, const tk::Painter& p, const engine::state::GameState&
   const float rho = TIER_RADIUS + TIER_HOVER_GROWTH * h;
   const tk::FontFamily digit_face = theme::bold();
   const std::string digit = fmt::format("{}", j);
+  // What changes every frame goes in commands of its own, not in the text's
+  // with the rest of the tree: a frame then draws again only around it.
+  const tk::Painter moving = p.with_flat_shapes();
   switch (tier_state(game.research, area, j)) {
     case TierState::Researching:
-      p.add(soft(at, RUNNING_GLOW_HALF, RUNNING_GLOW_ROUNDING, RUNNING_GLOW_BLUR,
-                 hud::additive(theme::ACCENT_ORANGE, pulse.e0)));
-      p.circle_filled(at, rho, RUNNING_FILL);
-      ring(p, at.x, at.y, rho + 1.0f, RUNNING_RING_WIDTH, float(fraction_done(game)), t);
+      moving.add(soft(at, RUNNING_GLOW_HALF, RUNNING_GLOW_ROUNDING, RUNNING_GLOW_BLUR,
+                      hud::additive(theme::ACCENT_ORANGE, pulse.e0)));
+      moving.circle_filled(at, rho, RUNNING_FILL);
+      ring(moving, at.x, at.y, rho + 1.0f, RUNNING_RING_WIDTH, float(fraction_done(game)), t);
       hud::paint_caps(p, at.x, at.y, tk::Align2::center_center(), digit, DIGIT_SIZE, digit_face, theme::TEXT_PRIMARY);
       return;
-    case TierState::Next:
-      p.circle_filled(at, rho, hud::tint(theme::ACCENT_ORANGE, pulse.e1));
-      p.circle_stroke(at, rho,
-                      {NEXT_OUTLINE, hud::tint(theme::ACCENT_ORANGE,
-                                               std::clamp(std::min(0.5f + 0.4f * pulse.s7 + 0.3f * h, 1.0f), 0.0f, 1.0f))});
+    case TierState::Next: {
+      const float edge = std::clamp(std::min(0.5f + 0.4f * pulse.s7 + 0.3f * h, 1.0f), 0.0f, 1.0f);
+      moving.circle_filled(at, rho, hud::tint(theme::ACCENT_ORANGE, pulse.e1));
+      moving.circle_stroke(at, rho, {NEXT_OUTLINE, hud::tint(theme::ACCENT_ORANGE, edge)});
       hud::paint_caps(p, at.x, at.y, tk::Align2::center_center(), digit, DIGIT_SIZE, digit_face, theme::ACCENT_ORANGE);
       return;
+    }
     case TierState::Locked:
       p.add(tk::CircleShape{at, rho, LOCKED_FILL, {LOCKED_OUTLINE_WIDTH, LOCKED_OUTLINE}});
       icons::paint_icon(p, square(at, LOCK_ICON_SIZE), Icon::Lock, LOCK_ICON);
