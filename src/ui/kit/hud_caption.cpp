@@ -83,17 +83,20 @@ Rect paint_caps(const tk::Painter& painter, float x, float y, tk::Align2 anchor,
 Rect paint_chip(const tk::Painter& painter, const Rect& rect, std::string_view text, Color32 color, bool live,
                 double time) {
   const float u = live ? float(0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 1.1 * time)) : 0.0f;
+  // A live chip's shapes change every frame: in commands of their own, not in
+  // the text's with the list around it, a frame draws again only around them.
+  const tk::Painter shapes = live ? painter.with_flat_shapes() : painter;
   const std::vector<ImVec2> outline = chamfer(rect, 5.0f);
-  if (live) painter.add(glow(rect.shrink(2.0f), color, 0.1f + 0.18f * u, 10.0f));
-  painter.add(tk::PathShape{outline, true, hud::tint(color, 0.16f + 0.06f * u), {}});
-  painter.add(tk::PathShape{outline, true, tk::TRANSPARENT, {1.0f, hud::tint(color, 0.55f + 0.35f * u)}});
+  if (live) shapes.add(glow(rect.shrink(2.0f), color, 0.1f + 0.18f * u, 10.0f));
+  shapes.add(tk::PathShape{outline, true, hud::tint(color, 0.16f + 0.06f * u), {}});
+  shapes.add(tk::PathShape{outline, true, tk::TRANSPARENT, {1.0f, hud::tint(color, 0.55f + 0.35f * u)}});
   const float cy = (rect.min.y + rect.max.y) * 0.5f;
   if (live) {
     const ImVec2 c(rect.min.x + 10.0f, cy);
     const double whole = 0.9 * time;
     const float p = float(whole - std::floor(whole));
-    painter.circle_stroke(c, 3.0f + 6.0f * p, {1.2f, hud::tint(color, 0.7f * (1.0f - p))});
-    painter.circle_filled(c, 3.0f, hud::lighten(color, 0.2f + 0.3f * u));
+    shapes.circle_stroke(c, 3.0f + 6.0f * p, {1.2f, hud::tint(color, 0.7f * (1.0f - p))});
+    shapes.circle_filled(c, 3.0f, hud::lighten(color, 0.2f + 0.3f * u));
   }
   return paint_caps(painter, rect.min.x + (live ? 18.0f : 9.0f), cy, tk::Align2::left_center(), text,
                     CHIP_CAPTION_SIZE, theme::semibold(), hud::lighten(color, 0.3f));
