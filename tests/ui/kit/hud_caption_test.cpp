@@ -221,6 +221,29 @@ TEST(Chip, RepaintsOnlyWhileLiveAndVisible) {
   }
 }
 
+// A live chip amid text, a moment apart: only its own shapes change, in
+// untextured commands apart from the text's, so that the window draws again
+// only around the chip and not the whole list it sits in.
+TEST(Chip, OnlyALiveChipsShapesChangeFromFrameToFrame) {
+  std::vector<tk::headless::CommandKey> frames[2];
+  for (int f = 0; f < 2; ++f) {
+    const tk::FrameOutput out = tk::headless::paint_frame(ctx(), [&](const tk::Painter& p) {
+      p.text({100, 60}, tk::Align2::left_top(), "Boarding now", {14.0f, theme::semibold()}, theme::TEXT_PRIMARY);
+      hud::paint_chip(p, Rect::from_xyxy(100, 100, 190, 120), "Boarding", theme::ACCENT_ORANGE, true, 0.3 * f);
+      p.text({100, 140}, tk::Align2::left_top(), "JNB - CPT", {14.0f, theme::semibold()}, theme::TEXT_PRIMARY);
+    });
+    frames[f] = tk::headless::command_keys(tk::headless::foreground(out));
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < frames[0].size(); ++i) {
+    if (frames[0][i].hash == frames[1][i].hash) continue;
+    ++moved;
+    EXPECT_EQ(frames[1][i].texture, tk::UNTEXTURED) << "command " << i;
+  }
+  EXPECT_GT(moved, 0u) << "the chip pulses";
+}
+
 TEST(LockTag, KeepsCaseAndCentresAboveTheBottom) {
   const Rect r = Rect::from_xyxy(100, 100, 200, 140);
   const Painted pt = paint([&](const tk::Painter& p) { hud::paint_lock_tag(p, r, "level 5"); });

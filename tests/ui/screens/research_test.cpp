@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../kit_harness.hpp"
 #include "engine/records.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/theme.hpp"
@@ -256,3 +257,32 @@ TEST(ResearchTree, TheFoldedTreeKeepsItsCoreClearAndItsTrunkWhole) {
 }
 
 }  // namespace
+
+// Two frames of the tree a moment apart, one tier under research and others
+// next: every draw command that changed between them is an untextured
+// shape's, apart from the text's, so that the window draws again only around
+// the pulses and the ring, never the whole tree.
+TEST(ResearchTree, OnlyItsPulsesChangeFromFrameToFrame) {
+  engine::state::GameState g;
+  g.research = levels({1, 0, 0, 0, 0, 0, 0, 0});
+  g.research.active = ActiveResearch{ResearchArea::Fuel, 2, 0, 1000};
+  ASSERT_EQ(ui::research::tier_state(g.research, FUEL, 2), TierState::Researching);
+  ASSERT_EQ(ui::research::tier_state(g.research, COMFORT, 1), TierState::Next);
+  kit_test::Harness h;
+  uint8_t selection = FUEL;
+  std::vector<ui::tk::headless::CommandKey> frames[2];
+  for (int f = 0; f < 2; ++f) {
+    g.minute = 300 + 60 * uint64_t(f);  // the ring's arc grows too
+    h.time = 10.0 + 0.3 * f;
+    h.frame([&](ui::tk::Ui& ui) { ui::research::paint_tree(ui, g, selection, 1000.0f, 320.0f); });
+    frames[f] = ui::tk::headless::command_keys(*h.list);
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < frames[0].size(); ++i) {
+    if (frames[0][i].hash == frames[1][i].hash) continue;
+    ++moved;
+    EXPECT_EQ(frames[1][i].texture, ui::tk::UNTEXTURED) << "command " << i;
+  }
+  EXPECT_GT(moved, 0u) << "the tree pulses";
+}

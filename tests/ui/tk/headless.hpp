@@ -1,10 +1,13 @@
 // Headless toolkit contexts for UI tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/damage.hpp"
 
 namespace ui::tk::headless {
 
@@ -33,6 +36,19 @@ inline FrameInput screen(float w = 800, float h = 600) {
 template <typename F>
 FrameOutput paint_frame(Context& ctx, F&& body, FrameInput in = screen()) {
   return run_frame(ctx, in, [&](Context& c) { body(layer_painter(c, Layer::Foreground)); });
+}
+
+// Each drawing command of a list, as the window's renderer tells a changed
+// one from one that stood still: its hash (tk/damage.hpp) and its texture.
+struct CommandKey {
+  uint64_t hash = 0;
+  ImTextureID texture = nullptr;
+};
+inline std::vector<CommandKey> command_keys(const ImDrawList& list) {
+  std::vector<CommandKey> out;
+  for (const ImDrawCmd& c : list.CmdBuffer)
+    if (c.ElemCount > 0 && c.UserCallback == nullptr) out.push_back({command_hash(list, c, 0, true), c.GetTexID()});
+  return out;
 }
 
 // The vertices and indices the foreground layer received in the last frame.
