@@ -641,7 +641,7 @@ bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale
   const auto w = uint32_t(box.width()), h = uint32_t(box.height());
   // Such texels are shown by the texel program alone, blended or not (the
   // product with white of the general one is the texel anyway).
-  const bool window_order = untinted && r.window_bgra && r.texel_program_on && r.texel_program != 0;
+  const bool window_order = untinted && bgra_allowed(r);
   auto it = r.textures.find(id);
   if (it == r.textures.end() || it->second.freed || it->second.width != w || it->second.height != h ||
       it->second.window_order != window_order) {
