@@ -53,7 +53,8 @@ bench-table: build
 # Every screen's whole frame in the real window under Xvfb (Mesa's software
 # OpenGL), from the game's own timing, one row a screen at both window sizes
 # (scripts/gl_frames). OLD=<an older tarnwick> runs it beside this one,
-# alternately, screen by screen. Then the same screens playing the same
+# alternately, screen by screen; GL_FRAMES_BRACKET=1 runs the map again
+# after every screen and sets each against the map runs around it. Then the same screens playing the same
 # frames in every run (bench/gl_window_bench.cpp): processor and wall time a
 # frame, for callgrind too (GL_BENCH_FRAMES, GL_BENCH_SHOTS).
 OLD ?=

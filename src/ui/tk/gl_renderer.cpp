@@ -406,7 +406,13 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       draw();
       continue;
     }
-    // The clip rectangle's pixels, rows from the top, cut to each box of damage.
+    // The clip rectangle's pixels, rows from the top, cut to each box of
+    // damage. Each box gets the whole command, the scissor doing the cutting:
+    // Mesa's software driver draws a long command in runs of 1023 indices,
+    // and a run of whole triangle pairs as rectangles where a pair makes one,
+    // rounding their colours a level apart from two triangles'; a command
+    // cut down to the triangles a box needs would not always make the same
+    // pixels as the whole frame.
     const PixelBox clip{box.x, t.rows_from_top ? box.y : t.fb_height - box.y - box.height, box.x + box.width,
                         t.rows_from_top ? box.y + box.height : t.fb_height - box.y};
     for (const PixelBox& d : damage) {
