@@ -54,9 +54,10 @@ bench-table: build
 # OpenGL), from the game's own timing, one row a screen at both window sizes
 # (scripts/gl_frames). OLD=<an older tarnwick> runs it beside this one,
 # alternately, screen by screen; GL_FRAMES_BRACKET=1 runs the map again
-# after every screen and sets each against the map runs around it. Then the same screens playing the same
-# frames in every run (bench/gl_window_bench.cpp): processor and wall time a
-# frame, for callgrind too (GL_BENCH_FRAMES, GL_BENCH_SHOTS).
+# after every screen and sets each against the map runs around it. Then the
+# same screens playing the same frames in every run
+# (bench/gl_window_bench.cpp): processor and wall time a frame, for callgrind
+# too (GL_BENCH_FRAMES, GL_BENCH_SHOTS).
 OLD ?=
 bench-gl: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnwick tw_bench -- --no-print-directory -s
