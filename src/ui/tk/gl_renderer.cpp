@@ -140,7 +140,11 @@ std::expected<GLuint, std::string> link(const char* vertex, const char* fragment
 // convert, copy and keep for the same samples.
 constexpr GLint GREY_SWIZZLE[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
 
-GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* texels, bool grey = false) {
+// The bytes a texture is made from: RGBA; BGRA, the window's order (an
+// unsized format, so that the driver keeps that order); one grey channel.
+enum class Texels { Rgba, Bgra, Grey };
+
+GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* texels, Texels order = Texels::Rgba) {
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -151,9 +155,11 @@ GLuint new_texture(uint32_t width, uint32_t height, const uint8_t* texels, bool 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  if (grey) {
+  if (order == Texels::Grey) {
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, GREY_SWIZZLE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GLsizei(width), GLsizei(height), 0, GL_RED, GL_UNSIGNED_BYTE, texels);
+  } else if (order == Texels::Bgra) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, texels);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
   }
@@ -568,7 +574,7 @@ void upload_atlas(GlRenderer& r, const TextureImage& atlas, std::span<const uint
   t.width = uint32_t(atlas.width);
   t.height = uint32_t(atlas.height);
   t.version = atlas.version;
-  t.name = new_texture(t.width, t.height, data, grey);
+  t.name = new_texture(t.width, t.height, data, grey ? Texels::Grey : Texels::Rgba);
   t.generation = ++r.generations;
   install(r, atlas.id, t);
 }
@@ -594,13 +600,8 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
       // A picture in the window's order: shown untinted by the texel program
       // for a fraction of a software driver's work.
       t.window_order = std::holds_alternative<ColorImage>(u.delta.image) && bgra_allowed(r);
-      if (t.window_order) {
-        swap_red_blue(texels);
-        t.name = new_texture(w, h, nullptr);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-      } else {
-        t.name = new_texture(w, h, texels.data());
-      }
+      if (t.window_order) swap_red_blue(texels);
+      t.name = new_texture(w, h, texels.data(), t.window_order ? Texels::Bgra : Texels::Rgba);
       t.generation = ++r.generations;
       install(r, u.id, t);
       continue;
@@ -655,11 +656,10 @@ bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale
     t.width = w;
     t.height = h;
     t.window_order = window_order;
-    t.name = new_texture(w, h, nullptr);
-    // Only for textures shown untinted: llvmpipe multiplies such texels by
-    // a vertex colour wrongly (hence the texel program for them).
-    if (window_order)
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // The window's order only for textures shown untinted: llvmpipe
+    // multiplies such texels by a vertex colour wrongly (hence the texel
+    // program for them).
+    t.name = new_texture(w, h, nullptr, window_order ? Texels::Bgra : Texels::Rgba);
     // A layer is shown texel for pixel: the nearest texel is the one
     // bilinear filtering would give, for a fraction of a software
     // driver's work.
