@@ -136,27 +136,26 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
   float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
   // A NaN coordinate fails every comparison and so is passed over: it has no pixels of its own.
   const auto take = [&](const ImDrawVert& p) {
-    if (p.pos.x < x0) x0 = p.pos.x;
-    if (p.pos.y < y0) y0 = p.pos.y;
-    if (p.pos.x > x1) x1 = p.pos.x;
-    if (p.pos.y > y1) y1 = p.pos.y;
+    x0 = p.pos.x < x0 ? p.pos.x : x0;
+    y0 = p.pos.y < y0 ? p.pos.y : y0;
+    x1 = p.pos.x > x1 ? p.pos.x : x1;
+    y1 = p.pos.y > y1 ? p.pos.y : y1;
   };
   const ImDrawIdx* idx = list.IdxBuffer.Data;
   const auto vtx_count = std::size_t(list.VtxBuffer.Size);
+  const std::size_t avail = vtx_count > cmd.VtxOffset ? vtx_count - cmd.VtxOffset : 0;
+  const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, vtx_count);
   for (unsigned i = first; i + 2 < end; i += 3) {
-    const ImDrawVert* v[3];
-    bool clear = blend;
-    for (int k = 0; k < 3; ++k) {
-      const std::size_t at = std::size_t(cmd.VtxOffset) + idx[i + unsigned(k)];
-      // A command reaching past its list is drawn by nobody's rules: all of its clip.
-      if (at >= vtx_count) return clip;
-      v[k] = &list.VtxBuffer.Data[at];
-      clear = clear && v[k]->col == 0;
-    }
-    if (clear) continue;
-    take(*v[0]);
-    take(*v[1]);
-    take(*v[2]);
+    const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+    // A command reaching past its list is drawn by nobody's rules: all of its clip.
+    if (a >= avail || b >= avail || c >= avail) return clip;
+    const ImDrawVert& p = vtx[a];
+    const ImDrawVert& q = vtx[b];
+    const ImDrawVert& r = vtx[c];
+    if (blend && (p.col | q.col | r.col) == 0) continue;
+    take(p);
+    take(q);
+    take(r);
   }
   if (!(x1 >= x0) || !(y1 >= y0)) return {};
   // A pixel is drawn when its centre lies in a triangle; one more around
@@ -171,6 +170,65 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
   b.x1 = int(std::clamp(px1, double(clip.x0), double(clip.x1)));
   b.y1 = int(std::clamp(py1, double(clip.y0), double(clip.y1)));
   return b.empty() ? PixelBox{} : b;
+}
+
+BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const PixelBox& box, const DrawnTarget& t,
+                          std::vector<ImDrawIdx>& out) {
+  BoxIndices got;
+  const unsigned first = cmd.IdxOffset, count = cmd.ElemCount;
+  if (cmd.UserCallback != nullptr || count == 0 || box.empty() || first + count > unsigned(list.IdxBuffer.Size))
+    return got;
+  const ImDrawIdx* idx = list.IdxBuffer.Data + first;
+  if (count % 3 != 0) {
+    // Not whole triangles: drawn as the whole command draws them.
+    out.insert(out.end(), idx, idx + count);
+    got.whole = count;
+    return got;
+  }
+  // The box in points, a pixel wider all round for the driver's snapping.
+  const float x0 = t.pos.x + float(box.x0 - 1) / t.scale.x, x1 = t.pos.x + float(box.x1 + 1) / t.scale.x;
+  const float y0 = t.pos.y + float(box.y0 - 1) / t.scale.y, y1 = t.pos.y + float(box.y1 + 1) / t.scale.y;
+  const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+  const std::size_t vtx_count = std::size_t(list.VtxBuffer.Size) - std::min<std::size_t>(cmd.VtxOffset, list.VtxBuffer.Size);
+  // Whether the triangle from `i` may reach the box (one with a vertex past
+  // the list, or a NaN coordinate, may).
+  const auto reaches = [&](unsigned i) {
+    const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+    if (a >= vtx_count || b >= vtx_count || c >= vtx_count) return true;
+    const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
+    const bool outside = (p.x < x0 && q.x < x0 && r.x < x0) || (p.x > x1 && q.x > x1 && r.x > x1) ||
+                         (p.y < y0 && q.y < y0 && r.y < y0) || (p.y > y1 && q.y > y1 && r.y > y1);
+    return !outside;
+  };
+  const std::size_t start = out.size();
+  const unsigned last_run = (count - 1) / DRIVER_RUN * DRIVER_RUN;
+  const unsigned last_count = count - last_run;
+  // The last run is taken two triangles at a time where its count lets the driver.
+  const unsigned loose_end = last_count % 6 == 0 ? last_run : count;
+  out.resize(start + count + 3);  // room for all, and an empty triangle
+  ImDrawIdx* w = out.data() + start;
+  for (unsigned i = 0; i < loose_end; i += 3) {
+    w[0] = idx[i];
+    w[1] = idx[i + 1];
+    w[2] = idx[i + 2];
+    if (reaches(i)) w += 3;
+  }
+  got.loose = uint32_t(w - (out.data() + start));
+  if (const unsigned tail = got.loose % DRIVER_RUN; tail != 0 && tail % 6 == 0) {
+    // An empty triangle keeps the loose triangles' own last run from being taken in pairs.
+    w[0] = w[1] = w[2] = out[start];
+    w += 3;
+    got.loose += 3;
+  }
+  bool any = false;
+  for (unsigned i = loose_end; i < count && !any; i += 3) any = reaches(i);
+  if (any) {
+    std::copy(idx + loose_end, idx + count, w);
+    w += count - loose_end;
+    got.whole = count - loose_end;
+  }
+  out.resize(std::size_t(w - out.data()));
+  return got;
 }
 
 DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation) {

@@ -9,8 +9,9 @@
 // commands left unmatched on either side are the damage. Outside it every
 // pixel is made by the same commands in the same order as before, so it is
 // the kept picture's; inside it the frame is cleared and drawn again, each
-// command cut to the damage by the scissor, which leaves the pixels it
-// reaches exactly as a whole drawing makes them.
+// command cut to each box of damage (the triangles that reach the box, the
+// scissor on the box), which leaves the pixels it reaches exactly as a whole
+// drawing makes them.
 #pragma once
 
 #include <imgui.h>
@@ -62,6 +63,28 @@ uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t tex
 // transparent ones change nothing while blending), widened by a pixel, within
 // its clip rectangle and the framebuffer.
 PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, const DrawnTarget& target);
+
+// Mesa's software driver hands a long draw to its rasterizer in runs of this
+// many indices, and a run whose count is a multiple of six two triangles at
+// a time, drawing a pair that makes an upright rectangle as one, its colours
+// rounded a level apart from the two triangles'. Other runs it draws a
+// triangle at a time.
+inline constexpr unsigned DRIVER_RUN = 1023;
+
+// The indices a command needs drawn within `box` (pixels, rows from the top),
+// appended to `out`: first `loose`, then `whole`. Every triangle that can
+// reach the box is kept, and each is drawn as the whole command draws it:
+// from the runs drawn a triangle at a time only the triangles that reach the
+// box (their run padded with an empty triangle where the driver would take
+// it two at a time), and a run drawn two at a time whole, in its own draw.
+// Nothing where no triangle reaches the box, or the command reaches past the
+// list's indices (drawn as nothing).
+struct BoxIndices {
+  uint32_t loose = 0;
+  uint32_t whole = 0;
+};
+BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const PixelBox& box, const DrawnTarget& target,
+                          std::vector<ImDrawIdx>& out);
 
 // Whether the callback is one the renderer honours itself: blending off and on.
 bool blend_switch(ImDrawCallback callback);

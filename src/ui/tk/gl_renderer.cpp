@@ -343,13 +343,50 @@ bool meets_any(const PixelBox& box, std::span<const PixelBox> boxes) {
 
 // Draws the list; with `drawn` (its commands' boxes) only within `damage`:
 // each command that reaches a box of it is drawn once for each such box,
-// cut to it.
+// cut to it (indices_within).
 void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const DrawnList* drawn = nullptr,
                std::span<const PixelBox> damage = {}) {
   constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   const bool within = drawn != nullptr && drawn->cmds.size() == std::size_t(list.CmdBuffer.Size);
-  if (within && std::none_of(drawn->cmds.begin(), drawn->cmds.end(),
-                             [&](const DrawnCmd& c) { return meets_any(c.box, damage); })) {
+  // A command's clip rectangle as pixels, rows from the top.
+  const auto clip_of = [&](const ImDrawCmd& cmd) -> PixelBox {
+    const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
+    if (box.empty()) return {};
+    return {box.x, t.rows_from_top ? box.y : t.fb_height - box.y - box.height, box.x + box.width,
+            t.rows_from_top ? box.y + box.height : t.fb_height - box.y};
+  };
+  // Within damage each command is drawn once for each box it reaches, with
+  // only the triangles that reach the box: those indices go to the driver
+  // in place of the list's.
+  struct Piece {
+    int cmd;
+    PixelBox cut;
+    std::size_t at;  // in `wanted`
+    BoxIndices indices;
+  };
+  thread_local std::vector<ImDrawIdx> wanted;
+  thread_local std::vector<Piece> pieces;
+  wanted.clear();
+  pieces.clear();
+  bool nothing = within && std::none_of(drawn->cmds.begin(), drawn->cmds.end(),
+                                       [&](const DrawnCmd& c) { return meets_any(c.box, damage); });
+  if (within && !nothing) {
+    const DrawnTarget target{t.pos, t.scale, t.fb_width, t.fb_height};
+    for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = list.CmdBuffer[c];
+      if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+      const PixelBox clip = intersect(clip_of(cmd), drawn->cmds[std::size_t(c)].box);
+      for (const PixelBox& d : damage) {
+        const PixelBox cut = intersect(clip, d);
+        if (cut.empty()) continue;
+        const std::size_t at = wanted.size();
+        const BoxIndices got = indices_within(list, cmd, cut, target, wanted);
+        if (got.loose + got.whole > 0) pieces.push_back({c, cut, at, got});
+      }
+    }
+    nothing = pieces.empty();
+  }
+  if (nothing) {
     // Nothing to draw; the blending it leaves still holds for the lists after it.
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback == DRAW_BLEND_OFF) glDisable(GL_BLEND);
@@ -359,8 +396,12 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
   }
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)), list.VtxBuffer.Data,
                GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size) * GLsizeiptr(sizeof(ImDrawIdx)),
-               list.IdxBuffer.Data, GL_STREAM_DRAW);
+  if (within)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(wanted.size() * sizeof(ImDrawIdx)), wanted.data(), GL_STREAM_DRAW);
+  else
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size) * GLsizeiptr(sizeof(ImDrawIdx)),
+                 list.IdxBuffer.Data, GL_STREAM_DRAW);
+  std::size_t next_piece = 0;
   // The list before may have ended with the other program.
   GLuint used = r.program;
   glUseProgram(used);
@@ -387,10 +428,10 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       continue;
     }
     if (cmd.ElemCount == 0) continue;
-    if (within && !meets_any(drawn->cmds[std::size_t(c)].box, damage)) continue;
+    if (within && (next_piece == pieces.size() || pieces[next_piece].cmd != c)) continue;
     const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
     if (box.empty()) continue;
-    glScissor(box.x, box.y, box.width, box.height);
+    if (!within) glScissor(box.x, box.y, box.width, box.height);
     const GLuint want = program_for(r, list, cmd, blend);
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D,
@@ -403,30 +444,20 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       glUniform1f(r.loc_texel_flip_v, flip ? 1.0f : 0.0f);
       texel_flipped = flip;
     }
-    const auto draw = [&] {
-      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), INDEX_TYPE,
-                               reinterpret_cast<void*>(std::size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
+    const auto draw = [&](std::size_t at, uint32_t count) {
+      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), INDEX_TYPE, reinterpret_cast<void*>(at * sizeof(ImDrawIdx)),
                                GLint(cmd.VtxOffset));
     };
     if (!within) {
-      draw();
+      draw(cmd.IdxOffset, cmd.ElemCount);
       continue;
     }
-    // The clip rectangle's pixels, rows from the top, cut to each box of
-    // damage. Each box gets the whole command, the scissor doing the cutting:
-    // Mesa's software driver draws a long command in runs of 1023 indices,
-    // and a run of whole triangle pairs as rectangles where a pair makes one,
-    // rounding their colours a level apart from two triangles'; a command
-    // cut down to the triangles a box needs would not always make the same
-    // pixels as the whole frame.
-    const PixelBox clip{box.x, t.rows_from_top ? box.y : t.fb_height - box.y - box.height, box.x + box.width,
-                        t.rows_from_top ? box.y + box.height : t.fb_height - box.y};
-    for (const PixelBox& d : damage) {
-      const PixelBox cut = intersect(intersect(clip, d), drawn->cmds[std::size_t(c)].box);
-      if (cut.empty()) continue;
-      const ScissorBox g = gl_box(cut, t);
+    for (; next_piece < pieces.size() && pieces[next_piece].cmd == c; ++next_piece) {
+      const Piece& p = pieces[next_piece];
+      const ScissorBox g = gl_box(p.cut, t);
       glScissor(g.x, g.y, g.width, g.height);
-      draw();
+      if (p.indices.loose > 0) draw(p.at, p.indices.loose);
+      if (p.indices.whole > 0) draw(p.at + p.indices.loose, p.indices.whole);
     }
   }
   // The lists after this one, and the kept runs, take the texel program's rows flipped.

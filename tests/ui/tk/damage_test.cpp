@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -240,11 +242,104 @@ TEST(Damage, ACommandsBoxHoldsTheTrianglesItDrawsWithinItsClip) {
   for (ImDrawVert& v : clear.list.VtxBuffer) v.col = 0;
   EXPECT_TRUE(command_box(clear.list, clear.list.CmdBuffer.back(), true, TARGET).empty());
   EXPECT_FALSE(command_box(clear.list, clear.list.CmdBuffer.back(), false, TARGET).empty());
+  // A command reaching past its list's vertices: all of its clip.
+  List wild;
+  wild.rect({10, 10}, {20, 20}, GREY);
+  wild.list.IdxBuffer[5] = 900;
+  EXPECT_EQ(command_box(wild.list, wild.list.CmdBuffer.back(), true, TARGET), (PixelBox{0, 0, 400, 300}));
   // Twice the pixels per point: twice the box.
   const DrawnTarget sharp{{0, 0}, {2, 2}, 800, 600};
   const PixelBox s = command_box(l.list, cmd, true, sharp);
   EXPECT_LE(s.x0, 21);
   EXPECT_GE(s.x1, 82);
+}
+
+// Small triangles in a row along y = 10, one command: the k-th's corner at
+// (xs[k], 10), 4 points wide and high.
+List row_of_triangles(const std::vector<float>& xs) {
+  List l;
+  l.list.PrimReserve(int(xs.size()) * 3, int(xs.size()) * 3);
+  for (const float x : xs) {
+    const auto base = ImDrawIdx(l.list._VtxCurrentIdx);
+    for (const ImVec2 p : {ImVec2{x, 10}, ImVec2{x + 4, 10}, ImVec2{x, 14}}) l.list.PrimWriteVtx(p, {0, 0}, GREY);
+    for (int k = 0; k < 3; ++k) l.list.PrimWriteIdx(ImDrawIdx(base + k));
+  }
+  return l;
+}
+
+// The triangles' first vertices, three indices apart.
+std::vector<ImDrawIdx> firsts(std::span<const ImDrawIdx> idx) {
+  std::vector<ImDrawIdx> out;
+  for (std::size_t i = 0; i < idx.size(); i += 3) out.push_back(idx[i]);
+  return out;
+}
+
+TEST(Damage, ACommandCutToABoxKeepsTheTrianglesThatReachItDrawnAsTheWholeDrawsThem) {
+  const auto xs = [](int n, float at) { return std::vector<float>(std::size_t(n), at); };
+  struct Case {
+    const char* what;
+    std::vector<float> x;  // the triangles' corners
+    PixelBox box;
+    uint32_t loose, whole;
+    std::vector<ImDrawIdx> firsts;  // of all indices handed out, loose then whole
+  };
+  std::vector<float> two_runs = xs(341 + 4, 300.0f);  // a run of 1023 indices, then 12: taken in pairs
+  two_runs[5] = two_runs[6] = 50.0f;
+  std::vector<float> four = {10, 100, 200, 100};
+  const std::vector<Case> cases = {
+      {"only the triangles that reach the box, in order", {10, 100, 200, 101, 300, 102, 400}, {98, 0, 110, 300}, 9,
+       0, {3, 9, 15}},
+      {"a pixel's snapping around the box", {10, 93.5f, 92.5f, 105.5f, 106.5f, 100, 0}, {98, 0, 105, 300}, 9, 0,
+       {3, 9, 15}},
+      {"a box none reaches", {10, 20, 30, 40, 50}, {200, 200, 220, 220}, 0, 0, {}},
+      // Twelve indices: one run the driver takes two triangles at a time.
+      {"a run taken in pairs goes whole", four, {98, 0, 110, 300}, 0, 12, {0, 3, 6, 9}},
+      {"a run taken in pairs that none reaches", four, {300, 0, 310, 300}, 0, 0, {}},
+      // Two triangles are six indices: an empty one keeps them from being taken as a pair.
+      {"loose triangles never end on a run of pairs", two_runs, {45, 0, 60, 300}, 9, 0, {15, 18, 15}},
+      {"then the run of pairs whole", two_runs, {290, 0, 310, 300}, 1017, 12, {}},
+  };
+  for (const Case& c : cases) {
+    List l = row_of_triangles(c.x);
+    std::vector<ImDrawIdx> out = {7};  // what the caller holds already stays
+    const BoxIndices got = indices_within(l.list, l.list.CmdBuffer.back(), c.box, TARGET, out);
+    EXPECT_EQ(got.loose, c.loose) << c.what;
+    EXPECT_EQ(got.whole, c.whole) << c.what;
+    ASSERT_EQ(out.size(), 1u + got.loose + got.whole) << c.what;
+    EXPECT_EQ(out[0], 7) << c.what;
+    if (!c.firsts.empty()) {
+      EXPECT_EQ(firsts(std::span(out).subspan(1)), c.firsts) << c.what;
+    }
+  }
+}
+
+TEST(Damage, ACommandCutToABoxKeepsWhatItCannotPlaceAndDropsWhatIsNotThere) {
+  // A NaN coordinate, or a vertex past the list: kept, drawn as the whole command draws it.
+  List nan = row_of_triangles({10, 200, 20});
+  nan.list.VtxBuffer[3].pos.x = std::numeric_limits<float>::quiet_NaN();
+  nan.list.VtxBuffer[4].pos.x = std::numeric_limits<float>::quiet_NaN();
+  nan.list.VtxBuffer[5].pos.x = std::numeric_limits<float>::quiet_NaN();
+  std::vector<ImDrawIdx> out;
+  EXPECT_EQ(indices_within(nan.list, nan.list.CmdBuffer.back(), {0, 0, 50, 50}, TARGET, out).loose, 9u);
+  List beyond = row_of_triangles({10, 200, 300, 20, 400});
+  beyond.list.IdxBuffer[4] = 500;
+  out.clear();
+  EXPECT_EQ(indices_within(beyond.list, beyond.list.CmdBuffer.back(), {0, 0, 50, 50}, TARGET, out).loose, 9u);
+  EXPECT_EQ(firsts(out), (std::vector<ImDrawIdx>{0, 3, 9}));
+  // A command reaching past the list's indices is drawn as nothing.
+  ImDrawCmd past = beyond.list.CmdBuffer.back();
+  past.ElemCount += 3;
+  out.clear();
+  const BoxIndices none = indices_within(beyond.list, past, {0, 0, 400, 300}, TARGET, out);
+  EXPECT_EQ(none.loose + none.whole, 0u);
+  EXPECT_TRUE(out.empty());
+  // Pixels, not points: at twice the pixels per point the triangle at 100
+  // lies on pixels 200 to 208.
+  List two = row_of_triangles({10, 100, 300});
+  const DrawnTarget sharp{{0, 0}, {2, 2}, 800, 600};
+  out.clear();
+  EXPECT_EQ(indices_within(two.list, two.list.CmdBuffer.back(), {205, 0, 210, 600}, sharp, out).loose, 3u);
+  EXPECT_EQ(out, (std::vector<ImDrawIdx>{3, 4, 5}));
 }
 
 TEST(Damage, BoxesJoinUntilNoneOverlapsAndFewAreLeft) {
