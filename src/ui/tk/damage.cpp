@@ -22,6 +22,26 @@ constexpr uint64_t P2 = 0xC2B2AE3D27D4EB4Full;
 constexpr uint64_t P3 = 0x165667B19E3779F9ull;
 constexpr uint64_t P4 = 0x85EBCA77C2B2AE63ull;
 
+// xxHash64's four accumulators, a word each from every 32 bytes: a long run
+// of vertices costs a round a word, not a round and a merge.
+struct Stripes {
+  uint64_t v[4] = {P1 + P2, P2, 0, 0 - P1};
+  uint64_t count = 0;
+  static uint64_t round(uint64_t acc, uint64_t w) { return std::rotl(acc + w * P2, 31) * P1; }
+  void add(const unsigned char* p) {
+    uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    add(w[0], w[1], w[2], w[3]);
+  }
+  void add(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    v[0] = round(v[0], a);
+    v[1] = round(v[1], b);
+    v[2] = round(v[2], c);
+    v[3] = round(v[3], d);
+    ++count;
+  }
+};
+
 struct Hasher {
   uint64_t h = P3;
   void word(uint64_t w) {
@@ -30,8 +50,18 @@ struct Hasher {
     h ^= w;
     h = std::rotl(h, 27) * P1 + P4;
   }
+  // Each accumulator merged as a word of its own, after how many stripes they took.
+  void stripes(const Stripes& s) {
+    word(s.count);
+    for (const uint64_t v : s.v) word(v);
+  }
   void bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
+    if (n >= 32) {
+      Stripes s;
+      for (; n >= 32; n -= 32, p += 32) s.add(p);
+      stripes(s);
+    }
     for (; n >= 8; n -= 8, p += 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
@@ -66,6 +96,37 @@ PixelBox clip_pixels(const ImVec4& clip, const DrawnTarget& t) {
   return {int(x0), int(y0), int(x1), int(y1)};
 }
 
+// The lowest and the highest of `n` indices (n > 0).
+void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi) {
+  unsigned i = 0;
+  lo = std::numeric_limits<unsigned>::max();
+  hi = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+  // Sixteen bytes of indices a step (GCC's vectors; other compilers take them one by one).
+  using Lanes = ImDrawIdx __attribute__((vector_size(16)));
+  constexpr unsigned PER = 16 / sizeof(ImDrawIdx);
+  if (n >= PER) {
+    Lanes vlo, vhi;
+    std::memcpy(&vlo, idx, sizeof vlo);
+    vhi = vlo;
+    for (i = PER; i + PER <= n; i += PER) {
+      Lanes v;
+      std::memcpy(&v, idx + i, sizeof v);
+      vlo = v < vlo ? v : vlo;
+      vhi = v > vhi ? v : vhi;
+    }
+    for (unsigned k = 0; k < PER; ++k) {
+      lo = std::min<unsigned>(lo, vlo[k]);
+      hi = std::max<unsigned>(hi, vhi[k]);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    lo = std::min<unsigned>(lo, idx[i]);
+    hi = std::max<unsigned>(hi, idx[i]);
+  }
+}
+
 }  // namespace
 
 bool blend_switch(ImDrawCallback callback) { return callback == DRAW_BLEND_OFF || callback == DRAW_BLEND_ON; }
@@ -82,30 +143,25 @@ uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t tex
   const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
   if (end > unsigned(list.IdxBuffer.Size)) return h.done() ^ P4;  // drawn as nothing; never matched with a whole one
   const ImDrawIdx* idx = list.IdxBuffer.Data;
-  // A big command has tens of thousands of indices, hashed every frame: two
-  // indices a step for their extremes, and whole words of them at once.
-  unsigned lo = std::numeric_limits<unsigned>::max(), hi = 0, lo2 = lo, hi2 = 0;
-  unsigned i = first;
-  for (; i + 2 <= end; i += 2) {
-    const unsigned a = idx[i], b = idx[i + 1];
-    lo = a < lo ? a : lo;
-    hi = a > hi ? a : hi;
-    lo2 = b < lo2 ? b : lo2;
-    hi2 = b > hi2 ? b : hi2;
-  }
-  if (i < end) {
-    lo = std::min<unsigned>(lo, idx[i]);
-    hi = std::max<unsigned>(hi, idx[i]);
-  }
-  lo = std::min(lo, lo2);
-  hi = std::max(hi, hi2);
+  // A big command has tens of thousands of indices, hashed every frame: their
+  // extremes a vector of them at a time, and whole words of them at once.
+  unsigned lo = 0, hi = 0;
+  index_extremes(idx + first, cmd.ElemCount, lo, hi);
   // The indices from the command's lowest vertex: the same triangles wherever
   // the list holds them. No index lies below `lo`, so subtracting it from
   // every lane of a word at once borrows from none.
   constexpr unsigned BITS = unsigned(sizeof(ImDrawIdx)) * 8, PER_WORD = 64 / BITS;
   constexpr uint64_t ONES = BITS == 16 ? 0x0001000100010001ull : 0x0000000100000001ull;
   const uint64_t lanes = uint64_t(lo) * ONES;
-  for (i = first; i + PER_WORD <= end; i += PER_WORD) {
+  Stripes s;
+  unsigned i = first;
+  for (; i + 4 * PER_WORD <= end; i += 4 * PER_WORD) {
+    uint64_t w[4];
+    std::memcpy(w, idx + i, sizeof w);
+    s.add(w[0] - lanes, w[1] - lanes, w[2] - lanes, w[3] - lanes);
+  }
+  if (s.count != 0) h.stripes(s);
+  for (; i + PER_WORD <= end; i += PER_WORD) {
     uint64_t w;
     std::memcpy(&w, idx + i, sizeof w);
     h.word(w - lanes);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -216,6 +217,45 @@ TEST(Damage, AnotherTriangleAmongTheSameVerticesHashesApart) {
   EXPECT_NE(three, hash_of({0, 2, 3, 0, 1, 2, 0, 4, 1})) << "the triangles in another order";
   EXPECT_NE(hash_of({0, 1, 2, 0, 2, 3}), hash_of({0, 1, 3, 1, 2, 3})) << "the other diagonal";
   EXPECT_NE(hash_of({0, 1, 2, 0, 2, 3}), hash_of({0, 1, 2, 0, 2, 3, 0, 0, 0})) << "a triangle of nothing more";
+}
+
+// A long command is hashed 32 bytes at a time into four accumulators: a
+// change in any word of any of them, or its stripes in another order, is
+// another command; the same command elsewhere in the buffers is not.
+TEST(Damage, EveryWordOfALongCommandCounts) {
+  constexpr int N = 42;  // a fan of 40 triangles: 120 indices, 840 bytes of vertices
+  std::vector<ImDrawIdx> fan;
+  for (int k = 1; k + 1 < N; ++k) fan.insert(fan.end(), {0, ImDrawIdx(k), ImDrawIdx(k + 1)});
+  const std::vector<ImU32> grey(N, GREY);
+  auto hash_of = [&](const std::vector<ImDrawIdx>& idx, const std::vector<ImU32>& cols, bool after_another) {
+    List l;
+    if (after_another) {
+      l.rect({300, 200}, {310, 210}, RED);
+      l.list.AddDrawCmd();
+    }
+    l.list.PrimReserve(int(idx.size()), N);
+    const auto base = ImDrawIdx(l.list._VtxCurrentIdx);
+    for (int k = 0; k < N; ++k)
+      l.list.PrimWriteVtx({10.0f + 3.0f * float(k), 20.0f + float(k % 5)}, {0, 0}, cols[std::size_t(k)]);
+    for (const ImDrawIdx i : idx) l.list.PrimWriteIdx(ImDrawIdx(base + i));
+    return command_hash(l.list, l.list.CmdBuffer.back(), 0, true);
+  };
+  const uint64_t h = hash_of(fan, grey, false);
+  EXPECT_EQ(h, hash_of(fan, grey, true)) << "elsewhere in the buffers";
+  for (const std::size_t at : {std::size_t(1), std::size_t(5), std::size_t(9), std::size_t(14), std::size_t(63),
+                               std::size_t(119)}) {
+    std::vector<ImDrawIdx> other = fan;
+    other[at] = ImDrawIdx(other[at] == 1 ? 2 : 1);
+    EXPECT_NE(h, hash_of(other, grey, false)) << "index " << at;
+  }
+  std::vector<ImDrawIdx> swapped = fan;
+  std::swap_ranges(swapped.begin(), swapped.begin() + 16, swapped.begin() + 16);
+  EXPECT_NE(h, hash_of(swapped, grey, false)) << "two stripes of indices in another order";
+  for (const int k : {0, 3, 20, 41}) {
+    std::vector<ImU32> cols = grey;
+    cols[std::size_t(k)] = RED;
+    EXPECT_NE(h, hash_of(fan, cols, false)) << "the colour of vertex " << k;
+  }
 }
 
 TEST(Damage, ACommandsBoxHoldsTheTrianglesItDrawsWithinItsClip) {
