@@ -244,8 +244,9 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
   // The box in points, a pixel wider all round for the driver's snapping.
   const float x0 = t.pos.x + float(box.x0 - 1) / t.scale.x, x1 = t.pos.x + float(box.x1 + 1) / t.scale.x;
   const float y0 = t.pos.y + float(box.y0 - 1) / t.scale.y, y1 = t.pos.y + float(box.y1 + 1) / t.scale.y;
-  const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
-  const std::size_t vtx_count = std::size_t(list.VtxBuffer.Size) - std::min<std::size_t>(cmd.VtxOffset, list.VtxBuffer.Size);
+  const auto all_vtx = std::size_t(list.VtxBuffer.Size);
+  const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
+  const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
   // Whether the triangle from `i` may reach the box (one with a vertex past
   // the list, or a NaN coordinate, may).
   const auto reaches = [&](unsigned i) {

@@ -445,8 +445,8 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       texel_flipped = flip;
     }
     const auto draw = [&](std::size_t at, uint32_t count) {
-      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), INDEX_TYPE, reinterpret_cast<void*>(at * sizeof(ImDrawIdx)),
-                               GLint(cmd.VtxOffset));
+      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), INDEX_TYPE,
+                               reinterpret_cast<void*>(at * sizeof(ImDrawIdx)), GLint(cmd.VtxOffset));
     };
     if (!within) {
       draw(cmd.IdxOffset, cmd.ElemCount);
