@@ -39,6 +39,37 @@ std::vector<ImVec4> clip_around(const ImVec4& c, const Rect& h) {
   return out;
 }
 
+namespace {
+
+// Where a command's triangles may draw: the box of the vertices its indices
+// name, widened for the rounding of clip rectangles to pixels. Everywhere
+// when an index reaches past the list or a vertex is not a number.
+Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
+  const Rect everywhere = Rect::everything();
+  const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
+  if (end > unsigned(list.IdxBuffer.Size) || cmd.ElemCount == 0) return everywhere;
+  unsigned lo = ~0u, hi = 0;
+  for (unsigned i = first; i < end; ++i) {
+    const unsigned v = list.IdxBuffer[int(i)];
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  }
+  if (std::size_t(cmd.VtxOffset) + hi >= std::size_t(list.VtxBuffer.Size)) return everywhere;
+  float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
+  for (std::size_t v = std::size_t(cmd.VtxOffset) + lo; v <= std::size_t(cmd.VtxOffset) + hi; ++v) {
+    const ImVec2 p = list.VtxBuffer[int(v)].pos;
+    if (std::isnan(p.x) || std::isnan(p.y)) return everywhere;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  const float mx = 2.0f / std::max(scale.x, 0.5f), my = 2.0f / std::max(scale.y, 0.5f);
+  return Rect::from_xyxy(x0 - mx, y0 - my, x1 + mx, y1 + my);
+}
+
+}  // namespace
+
 void apply_covers(Context& ctx, ImDrawData& data) {
   detail::ContextState& st = detail::state(ctx);
   if (st.covers_frame != ctx.frame_nr || st.covers.empty()) return;
@@ -52,7 +83,12 @@ void apply_covers(Context& ctx, ImDrawData& data) {
           kept.push_back(cmd);
           continue;
         }
-        for (const ImVec4& piece : clip_around(cmd.ClipRect, cv.rect)) {
+        const std::vector<ImVec4> pieces = clip_around(cmd.ClipRect, cv.rect);
+        // A piece its triangles cannot reach would only be hashed, measured
+        // and handed to the driver for nothing.
+        const Rect reach = pieces.size() > 1 ? command_reach(list, cmd, data.FramebufferScale) : Rect::everything();
+        for (const ImVec4& piece : pieces) {
+          if (!reach.intersects(Rect::from_xyxy(piece.x, piece.y, piece.z, piece.w))) continue;
           ImDrawCmd part = cmd;
           part.ClipRect = piece;
           kept.push_back(part);

@@ -100,6 +100,38 @@ TEST(Covers, WhatLiesUnderACoverIsLeftOutAndThePictureStays) {
   EXPECT_EQ(pictures[0], pictures[1]);
 }
 
+// A shape at one side of the cover keeps only the piece it reaches: the
+// others would draw nothing, and the picture stays.
+TEST(Covers, OnlyThePiecesACommandReachesAreKept) {
+  std::vector<std::vector<uint8_t>> pictures;
+  std::vector<std::vector<ImVec4>> clips;
+  for (const bool declare : {false, true}) {
+    auto ctx = headless::themed_context();
+    app_icon::TextureMap textures;
+    FrameOutput out;
+    for (int i = 0; i < 2; ++i) {
+      out = run_frame(*ctx, headless::screen(200, 120), [&](Context& c) {
+        layer_painter(c, Layer::Background).circle_filled({15, 60}, 8, Color32::from_rgb(200, 200, 40));
+        const Painter over = layer_painter(c, Layer::Foreground);
+        over.rect_filled(Rect::from_xyxy(40, 20, 170, 100), {}, Color32::from_rgb(11, 24, 51));
+        if (declare) cover(over, Rect::from_xyxy(40, 20, 170, 100));
+      });
+      app_icon::apply_updates(textures, app_icon::frame_texture_updates(out));
+    }
+    pictures.push_back(app_icon::rasterize_frame(200, 120, *out.draw_data, textures));
+    std::vector<ImVec4> got;
+    for (const ImDrawCmd& cmd : out.draw_data->CmdLists[0]->CmdBuffer)
+      if (cmd.UserCallback == nullptr && cmd.ElemCount > 0) got.push_back(cmd.ClipRect);
+    clips.push_back(got);
+  }
+  ASSERT_EQ(clips[1].size(), 1u) << "the piece left of the cover alone";
+  EXPECT_EQ(clips[1][0].x, 0.0f);
+  EXPECT_EQ(clips[1][0].z, 40.0f);
+  EXPECT_EQ(clips[1][0].y, 20.0f);
+  EXPECT_EQ(clips[1][0].w, 100.0f);
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 TEST(Covers, AFadedPainterCoversNothing) {
   auto ctx = headless::themed_context();
   const FrameOutput out = run_frame(*ctx, headless::screen(200, 120), [&](Context& c) {
