@@ -43,7 +43,8 @@ namespace {
 
 // Where a command's triangles may draw: the box of the vertices its indices
 // name, widened for the rounding of clip rectangles to pixels. Everywhere
-// when an index reaches past the list or a vertex is not a number.
+// when an index reaches past the list, a vertex is not a number, or the
+// pixels per point are not a size.
 Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
   const Rect everywhere = Rect::everything();
   const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
@@ -64,7 +65,8 @@ Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
     x1 = std::max(x1, p.x);
     y1 = std::max(y1, p.y);
   }
-  const float mx = 2.0f / std::max(scale.x, 0.5f), my = 2.0f / std::max(scale.y, 0.5f);
+  if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return everywhere;
+  const float mx = 2.0f / scale.x, my = 2.0f / scale.y;  // two pixels
   return Rect::from_xyxy(x0 - mx, y0 - my, x1 + mx, y1 + my);
 }
 
