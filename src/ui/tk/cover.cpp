@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/tk/context.hpp"
+#include "ui/tk/damage.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/painter.hpp"
 
@@ -47,14 +48,11 @@ namespace {
 // pixels per point are not a size.
 Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
   const Rect everywhere = Rect::everything();
+  if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return everywhere;
   const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
   if (end > unsigned(list.IdxBuffer.Size) || cmd.ElemCount == 0) return everywhere;
-  unsigned lo = ~0u, hi = 0;
-  for (unsigned i = first; i < end; ++i) {
-    const unsigned v = list.IdxBuffer[int(i)];
-    lo = v < lo ? v : lo;
-    hi = v > hi ? v : hi;
-  }
+  unsigned lo = 0, hi = 0;
+  index_extremes(list.IdxBuffer.Data + first, cmd.ElemCount, lo, hi);
   if (std::size_t(cmd.VtxOffset) + hi >= std::size_t(list.VtxBuffer.Size)) return everywhere;
   float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
   for (std::size_t v = std::size_t(cmd.VtxOffset) + lo; v <= std::size_t(cmd.VtxOffset) + hi; ++v) {
@@ -65,7 +63,6 @@ Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
     x1 = std::max(x1, p.x);
     y1 = std::max(y1, p.y);
   }
-  if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return everywhere;
   const float mx = 2.0f / scale.x, my = 2.0f / scale.y;  // two pixels
   return Rect::from_xyxy(x0 - mx, y0 - my, x1 + mx, y1 + my);
 }

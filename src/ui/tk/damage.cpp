@@ -96,7 +96,8 @@ PixelBox clip_pixels(const ImVec4& clip, const DrawnTarget& t) {
   return {int(x0), int(y0), int(x1), int(y1)};
 }
 
-// The lowest and the highest of `n` indices (n > 0).
+}  // namespace
+
 void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi) {
   unsigned i = 0;
   lo = std::numeric_limits<unsigned>::max();
@@ -126,8 +127,6 @@ void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi
     hi = std::max<unsigned>(hi, idx[i]);
   }
 }
-
-}  // namespace
 
 bool blend_switch(ImDrawCallback callback) { return callback == DRAW_BLEND_OFF || callback == DRAW_BLEND_ON; }
 

@@ -86,6 +86,9 @@ struct BoxIndices {
 BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const PixelBox& box, const DrawnTarget& target,
                           std::vector<ImDrawIdx>& out);
 
+// The lowest and the highest of `n` indices (n > 0).
+void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi);
+
 // Whether the callback is one the renderer honours itself: blending off and on.
 bool blend_switch(ImDrawCallback callback);
 

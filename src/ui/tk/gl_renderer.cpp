@@ -428,10 +428,13 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       continue;
     }
     if (cmd.ElemCount == 0) continue;
-    if (within && (next_piece == pieces.size() || pieces[next_piece].cmd != c)) continue;
-    const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
-    if (box.empty()) continue;
-    if (!within) glScissor(box.x, box.y, box.width, box.height);
+    if (within) {
+      if (next_piece == pieces.size() || pieces[next_piece].cmd != c) continue;
+    } else {
+      const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
+      if (box.empty()) continue;
+      glScissor(box.x, box.y, box.width, box.height);
+    }
     const GLuint want = program_for(r, list, cmd, blend);
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D,

@@ -258,6 +258,28 @@ TEST(Damage, EveryWordOfALongCommandCounts) {
   }
 }
 
+// Found sixteen bytes of indices at a time, then one by one: the extremes
+// wherever they lie, in the vectors or in the tail.
+TEST(Damage, AnIndexRunsExtremesLieAnywhere) {
+  for (const unsigned n : {2u, 7u, 8u, 9u, 16u, 17u, 40u}) {
+    for (unsigned at = 0; at < n; ++at) {
+      const unsigned top = (at + 1) % n;
+      std::vector<ImDrawIdx> idx(n, 500);
+      idx[at] = 3;
+      idx[top] = 60000;
+      unsigned lo = 0, hi = 0;
+      index_extremes(idx.data(), n, lo, hi);
+      EXPECT_EQ(lo, 3u) << n << " indices, the lowest at " << at;
+      EXPECT_EQ(hi, 60000u) << n << " indices, the highest at " << top;
+    }
+  }
+  const ImDrawIdx one = 42;
+  unsigned lo = 0, hi = 0;
+  index_extremes(&one, 1, lo, hi);
+  EXPECT_EQ(lo, 42u);
+  EXPECT_EQ(hi, 42u);
+}
+
 TEST(Damage, ACommandsBoxHoldsTheTrianglesItDrawsWithinItsClip) {
   List l;
   l.rect({10.5f, 20.25f}, {40.75f, 30.5f}, GREY);
