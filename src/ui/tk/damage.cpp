@@ -200,17 +200,30 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
   const auto vtx_count = std::size_t(list.VtxBuffer.Size);
   const std::size_t avail = vtx_count > cmd.VtxOffset ? vtx_count - cmd.VtxOffset : 0;
   const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, vtx_count);
-  for (unsigned i = first; i + 2 < end; i += 3) {
-    const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-    // A command reaching past its list is drawn by nobody's rules: all of its clip.
-    if (a >= avail || b >= avail || c >= avail) return clip;
-    const ImDrawVert& p = vtx[a];
-    const ImDrawVert& q = vtx[b];
-    const ImDrawVert& r = vtx[c];
-    if (blend && (p.col | q.col | r.col) == 0) continue;
-    take(p);
-    take(q);
-    take(r);
+  unsigned lo = 0, hi = 0;
+  index_extremes(idx + first, cmd.ElemCount, lo, hi);
+  // A command reaching past its list is drawn by nobody's rules: all of its clip.
+  if (hi >= avail) return clip;
+  if (hi - lo < cmd.ElemCount) {
+    // Its vertices lie together (as a shape's do): their box, a pass over
+    // them rather than three loads a triangle. It holds the few wholly
+    // transparent triangles too; a box a little too big only draws more.
+    uint32_t colours = 0;
+    for (unsigned v = lo; v <= hi; ++v) {
+      take(vtx[v]);
+      colours |= vtx[v].col;
+    }
+    if (blend && colours == 0) return {};
+  } else {
+    for (unsigned i = first; i + 2 < end; i += 3) {
+      const ImDrawVert& p = vtx[idx[i]];
+      const ImDrawVert& q = vtx[idx[i + 1]];
+      const ImDrawVert& r = vtx[idx[i + 2]];
+      if (blend && (p.col | q.col | r.col) == 0) continue;
+      take(p);
+      take(q);
+      take(r);
+    }
   }
   if (!(x1 >= x0) || !(y1 >= y0)) return {};
   // A pixel is drawn when its centre lies in a triangle; one more around

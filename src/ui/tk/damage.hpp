@@ -61,7 +61,9 @@ uint64_t command_hash(const ImDrawList& list, const ImDrawCmd& cmd, uint64_t tex
 
 // The pixels a command may change: the box of its triangles (wholly
 // transparent ones change nothing while blending), widened by a pixel, within
-// its clip rectangle and the framebuffer.
+// its clip rectangle and the framebuffer. Where its vertices lie together it
+// is the box of them all, transparent or not, and empty where every one is
+// transparent while blending.
 PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, const DrawnTarget& target);
 
 // Mesa's software driver hands a long draw to its rasterizer in runs of this

@@ -316,6 +316,30 @@ TEST(Damage, ACommandsBoxHoldsTheTrianglesItDrawsWithinItsClip) {
   EXPECT_GE(s.x1, 82);
 }
 
+TEST(Damage, ACommandsVerticesSpreadAmongOthersGiveOnlyItsOwnTrianglesBox) {
+  // Four rectangles' vertices in a row; the command draws the first and the
+  // last only (a background drawn after its content uses vertices so).
+  List l;
+  l.rect({10, 10}, {20, 20}, GREY);
+  l.rect({300, 200}, {310, 210}, GREY);
+  l.rect({320, 220}, {330, 230}, GREY);
+  l.rect({50, 50}, {60, 60}, GREY);
+  ImDrawCmd& cmd = l.list.CmdBuffer.back();
+  ASSERT_EQ(cmd.ElemCount, 24u);
+  std::copy(l.list.IdxBuffer.begin() + 18, l.list.IdxBuffer.end(), l.list.IdxBuffer.begin() + 6);
+  l.list.IdxBuffer.resize(12);
+  cmd.ElemCount = 12;
+  const PixelBox b = command_box(l.list, cmd, true, TARGET);
+  EXPECT_LE(b.x0, 10);
+  EXPECT_GE(b.x1, 60);
+  EXPECT_LE(b.x1, 62) << "the others' vertices between its own are not its pixels";
+  EXPECT_LE(b.y1, 62);
+  // A wholly transparent triangle of its own changes nothing while blending.
+  for (int k = 12; k < 16; ++k) l.list.VtxBuffer[k].col = 0;
+  const PixelBox clear_last = command_box(l.list, cmd, true, TARGET);
+  EXPECT_LE(clear_last.x1, 22);
+}
+
 // Small triangles in a row along y = 10, one command: the k-th's corner at
 // (xs[k], 10), 4 points wide and high.
 List row_of_triangles(const std::vector<float>& xs) {
