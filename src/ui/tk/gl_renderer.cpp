@@ -230,6 +230,49 @@ void sweep(GlRenderer& r) {
   if (!doomed.empty()) glDeleteTextures(GLsizei(doomed.size()), doomed.data());
 }
 
+// Counts triangles handed to the driver; a software one is flushed every
+// FLUSH_TRIANGLES, so that its threads rasterize what came before while the
+// rest is set up. Its threads take the flushes in order and the window asks
+// it to fill every tile one way (window.cpp), so each pixel comes out as
+// without the flushes.
+void handed(GlRenderer& r, std::size_t indices) {
+  if (!r.software) return;
+  r.unflushed += uint32_t(indices / 3);
+  if (r.unflushed < FLUSH_TRIANGLES) return;
+  glFlush();
+  r.unflushed = 0;
+}
+
+// Replaces each texture a pass painted in an earlier frame with a copy of
+// its texels that no scene of the driver drew into (GlRenderer::software).
+// The copy is byte for byte: the same format, texel for texel.
+void copy_out_painted(GlRenderer& r) {
+  if (!r.software || r.fbo == 0) return;
+  bool bound = false;
+  for (auto& [id, t] : r.textures) {
+    if (!t.painted || t.freed || t.painted_in >= r.frame_nr) continue;
+    t.painted = false;
+    if (!bound) glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
+    bound = true;
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
+    GLint min_filter = GL_NEAREST, mag_filter = GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_filter);
+    const GLuint copy = new_texture(t.width, t.height, nullptr, t.window_order ? Texels::Bgra : Texels::Rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(t.width), GLsizei(t.height));
+    // A frame in flight may still read the painted one.
+    retire(r, t.name);
+    t.name = copy;
+  }
+  if (!bound) return;
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Drawing.
 
@@ -450,6 +493,7 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
     const auto draw = [&](std::size_t at, uint32_t count) {
       glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), INDEX_TYPE,
                                reinterpret_cast<void*>(at * sizeof(ImDrawIdx)), GLint(cmd.VtxOffset));
+      handed(r, count);
     };
     if (!within) {
       draw(cmd.IdxOffset, cmd.ElemCount);
@@ -504,6 +548,8 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   still = std::move(other.still);
   keep_last_frame = other.keep_last_frame;
   kept = std::exchange(other.kept, {});
+  software = other.software;
+  unflushed = std::exchange(other.unflushed, 0);
   return *this;
 }
 
@@ -720,6 +766,8 @@ bool paint_into(GlRenderer& r, ImTextureID id, const PixelBox& box, ImVec2 scale
     for (const ImDrawList* list : lists) draw_list(r, *list, t);
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
+    it->second.painted = true;
+    it->second.painted_in = r.frame_nr;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return complete;
@@ -820,7 +868,7 @@ void forget_idle_lists(GlRenderer& r) {
 }
 
 // A kept run: its texture over the tiles it covers, texel for pixel.
-void draw_still_run(const GlRenderer& r, const StillRun& run, const Target& t) {
+void draw_still_run(GlRenderer& r, const StillRun& run, const Target& t) {
   std::vector<ImDrawVert> vtx;
   std::vector<ImDrawIdx> idx;
   const float w = float(run.box.width()), h = float(run.box.height());
@@ -848,6 +896,7 @@ void draw_still_run(const GlRenderer& r, const StillRun& run, const Target& t) {
   glScissor(0, 0, t.fb_width, t.fb_height);
   glBindTexture(GL_TEXTURE_2D, texture_for(r, run.texture));
   glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), INDEX_TYPE, nullptr);
+  handed(r, idx.size());
   glUseProgram(r.program);
   glUniform1f(r.loc_flip_v, 0.0f);
 }
@@ -945,6 +994,8 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     r.frame_nr++;
     return;
   }
+  copy_out_painted(r);
+  r.unflushed = 0;  // the last frame's showing flushed it all
   const bool drawn = frame != nullptr && frame->Valid && frame->CmdListsCount > 0;
   std::vector<uint8_t> same;
   if (drawn && (r.keep_still_lists || r.keep_last_frame)) same = note_lists(r, *frame);

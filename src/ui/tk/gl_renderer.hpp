@@ -39,6 +39,10 @@ struct GlTexture {
   // tint it, and the generation it copies.
   uint32_t tinted = 0;
   uint64_t tinted_generation = 0;
+  // Painted by a pass into this very GL texture, in frame `painted_in`, and
+  // not copied out since (see GlRenderer::software).
+  bool painted = false;
+  uint64_t painted_in = 0;
 };
 
 // A GL name waiting for the frames that may still read it to finish.
@@ -106,6 +110,16 @@ struct GlRenderer {
   // window runner says so.
   bool keep_last_frame = false;
   KeptFrame kept;
+  // The driver rasterizes on the processor (Mesa's llvmpipe); the window
+  // runner says so. Its threads start on what was drawn only at a flush, so
+  // a frame is flushed every FLUSH_TRIANGLES triangles, rasterized while the
+  // rest is still being set up. And it keeps every scene it drew, drawn or
+  // not, holding the texture each drew into: a draw that samples such a
+  // texture waits for all the drawing before it. A pass's picture is
+  // therefore sampled, from the frame after it was painted, from a copy that
+  // no scene drew into.
+  bool software = false;
+  uint32_t unflushed = 0;  // triangles handed to the driver since its last flush
 
   GlRenderer() = default;
   GlRenderer(const GlRenderer&) = delete;
@@ -118,6 +132,9 @@ struct GlRenderer {
 // Renders a freed texture outlives: the frame being built (which may draw it)
 // and the next one, by which time the driver is done with the first.
 inline constexpr uint64_t RETIRE_FRAMES = 2;
+
+// Triangles a software driver is handed between flushes (GlRenderer::software).
+inline constexpr uint32_t FLUSH_TRIANGLES = 4096;
 
 // Compiles the shaders and makes the buffers. Fails with a text when there is
 // no current context, it is older than 3.3, or a shader does not build.

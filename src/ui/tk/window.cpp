@@ -297,6 +297,10 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
   s.renderer.keep_still_lists = true;
+  {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    s.renderer.software = name != nullptr && software_rasterizer(name);
+  }
 #if defined(__linux__)
   // Mesa's software drivers offer the copy; a frame there costs the pixels
   // it draws, and swapping would leave the back buffer undefined. A hardware
@@ -381,11 +385,33 @@ Prepared prepare(const WindowOptions& o, const AppCreator& create, bool lay_out)
 
 // ---- the runner's steps: open, a frame at a time, close ----
 
+// Mesa's llvmpipe fills a tile that holds only rectangles with a routine of
+// its own that rounds a level apart from its general one, and which tiles
+// those are depends on where the frame was cut into the driver's scenes (at
+// each flush, and wherever it has to wait). Asked to fill every tile the
+// general way, it makes each pixel the same however a frame is cut: drawn
+// whole, drawn from its damage, or flushed as it goes. Before any GL: the
+// driver reads it once, when it starts. Other drivers ignore it.
+void fill_tiles_one_way() {
+  constexpr std::string_view FLAG = "no_rast_linear";
+  const char* had = std::getenv("LP_PERF");
+  std::string flags = had != nullptr ? had : "";
+  if (flags.find(FLAG) != std::string::npos) return;
+  flags += flags.empty() ? "" : ",";
+  flags += FLAG;
+#if defined(_WIN32)
+  _putenv_s("LP_PERF", flags.c_str());
+#else
+  setenv("LP_PERF", flags.c_str(), 1);
+#endif
+}
+
 // Checks the sizes, opens the window and makes the GUI context, or takes it
 // with the application and its first frame from the start-up worker.
 std::expected<Prepared, std::string> open_session(Session& s, std::string_view app_name, const WindowOptions& options,
                                                   const AppCreator& create) {
   if (auto sizes = check_sizes(options); !sizes) return std::unexpected(sizes.error());
+  fill_tiles_one_way();  // before the workers below start
   // The driver's first frame reuses heap pages other threads wrote to while
   // the window opened, rather than faulting fresh ones on this thread.
   keep_large_blocks_on_heap();

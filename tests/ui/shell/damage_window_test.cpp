@@ -36,7 +36,8 @@ struct Shot {
   uint64_t damage_only = 0;
 };
 
-Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool keep_still_lists, uint64_t shot_at) {
+Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool keep_still_lists, uint64_t shot_at,
+          bool flush_as_drawn = true) {
   Shot out;
   ui::App app;
   engine::rng::SeededThreadScope seeded(73);
@@ -57,6 +58,7 @@ Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool k
     w.update = [&, w_update = w.update](ui::tk::Context& c, ui::tk::Viewport& vp) {
       vp.renderer->keep_last_frame = keep_last_frame && vp.renderer->keep_last_frame;
       vp.renderer->keep_still_lists = keep_still_lists;
+      vp.renderer->software = flush_as_drawn && vp.renderer->software;
       if (!vp.screenshots.empty()) {
         out.picture = vp.screenshots.front();
         vp.send(ui::tk::ViewportCommand::Close);
@@ -110,6 +112,27 @@ TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
     }
     EXPECT_EQ(differ, 0u) << what << ": first at pixel " << first / 4 % std::size_t(c.width) << ", "
                           << first / 4 / std::size_t(c.width);
+  }
+}
+
+// Under a software driver a frame is flushed every few thousand triangles,
+// its first part rasterized while the rest is set up, and the textures that
+// passes paint are sampled from copies; the picture is the one a frame
+// handed over in one go makes, to the byte.
+TEST(WindowRunner, FramesFlushedAsTheyAreDrawnMatchFramesHandedOverInOneGo) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  struct Case {
+    ui::Screen screen;
+    int width, height;
+  };
+  const std::vector<Case> cases = {{ui::Screen::Hq, 1099, 900}, {ui::Screen::Routes, 1600, 960},
+                                   {ui::Screen::Map, 1099, 900}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(ui::screen_info(c.screen).key) + " at " + std::to_string(c.width);
+    const Shot flushed = play(c.screen, c.width, c.height, true, true, 30, true);
+    const Shot in_one_go = play(c.screen, c.width, c.height, true, true, 30, false);
+    ASSERT_TRUE(flushed.picture && in_one_go.picture) << what;
+    EXPECT_EQ(flushed.picture->to_bytes(), in_one_go.picture->to_bytes()) << what;
   }
 }
 

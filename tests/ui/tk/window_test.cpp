@@ -595,6 +595,40 @@ TEST(WindowRunner, AnOpaqueLayerInBgraOrderShowsWhatItShowsInRgba) {
   EXPECT_EQ(d.off_by_much, 0u);
 }
 
+// Under a software driver a layer is sampled, from the frame after its pass
+// painted it, from a copy of its texels that no scene of the driver drew
+// into (sampling the painted one waits for all drawing before it, every
+// frame). The picture is the one without the copy, to the byte.
+TEST(WindowRunner, APaintedLayerIsSampledFromAnExactCopy) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  // The GL texture each layer was painted into, and the renderer's textures at the shot.
+  const auto shot = [](bool software, std::map<ImTextureID, uint32_t>* painted,
+                       std::map<ImTextureID, GlTexture>* later) {
+    return scene_shot([=](Context& c, Viewport& vp) {
+      vp.renderer->software = software && vp.renderer->software;
+      layer_painter(c, Layer::Background).rect_filled(Rect::from_xyxy(0, 0, 320, 240), {}, theme::ACCENT_BLUE);
+      paint_layered_scene(layer_painter(c, Layer::Foreground), true);
+      if (painted != nullptr)
+        for (const auto& [id, t] : vp.renderer->textures)
+          if (t.painted) painted->try_emplace(id, t.name);
+      if (vp.frame_nr == 6 && later != nullptr) *later = vp.renderer->textures;
+    });
+  };
+  std::map<ImTextureID, uint32_t> painted;
+  std::map<ImTextureID, GlTexture> later;
+  const std::optional<ColorImage> copied = shot(true, &painted, &later);
+  const std::optional<ColorImage> sampled_as_painted = shot(false, nullptr, nullptr);
+  ASSERT_TRUE(copied.has_value());
+  ASSERT_TRUE(sampled_as_painted.has_value());
+  EXPECT_EQ(copied->to_bytes(), sampled_as_painted->to_bytes());
+  EXPECT_FALSE(painted.empty()) << "the layers' passes painted them";
+  for (const auto& [id, name] : painted) {
+    ASSERT_TRUE(later.contains(id));
+    EXPECT_FALSE(later.at(id).painted);
+    EXPECT_NE(later.at(id).name, name) << "sampled from a copy";
+  }
+}
+
 // A 48x32 picture of premultiplied texels, every channel and alpha varying
 // (a swapped channel shows), patched later in its middle when `patch`.
 app_icon::TextureUpdate picture_update(bool patch) {
