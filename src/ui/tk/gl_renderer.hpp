@@ -113,7 +113,7 @@ struct GlRenderer {
   // The driver rasterizes on the processor (Mesa's llvmpipe); the window
   // runner says so. Its threads start on what was drawn only at a flush, so
   // a frame is flushed every FLUSH_TRIANGLES triangles, rasterized while the
-  // rest is still being set up. And it keeps every scene it drew, drawn or
+  // rest is still being set up. And it keeps every scene it drew, finished or
   // not, holding the texture each drew into: a draw that samples such a
   // texture waits for all the drawing before it. A pass's picture is
   // therefore sampled, from the frame after it was painted, from a copy that

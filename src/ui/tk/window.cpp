@@ -297,16 +297,13 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
 
   if (auto made = create_gl_renderer(s.renderer); !made) return std::unexpected(made.error());
   s.renderer.keep_still_lists = true;
-  {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    s.renderer.software = name != nullptr && software_rasterizer(name);
-  }
+  const auto* gl_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  s.renderer.software = gl_name != nullptr && software_rasterizer(gl_name);
 #if defined(__linux__)
   // Mesa's software drivers offer the copy; a frame there costs the pixels
   // it draws, and swapping would leave the back buffer undefined. A hardware
   // driver may offer it too (GLX as a fallback), but there it skips vsync.
-  const auto* gl_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!through_egl && gl_name != nullptr && software_rasterizer(gl_name) && glfwGetX11Display() != nullptr &&
+  if (!through_egl && s.renderer.software && glfwGetX11Display() != nullptr &&
       glfwExtensionSupported("GLX_MESA_copy_sub_buffer") == GLFW_TRUE)
     s.copy_sub_buffer = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
   s.renderer.keep_last_frame = s.copy_sub_buffer != nullptr;
