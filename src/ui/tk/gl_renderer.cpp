@@ -207,6 +207,7 @@ auto install(GlRenderer& r, ImTextureID id, const GlTexture& t) {
   if (!fresh) {
     retire(r, it->second.name);
     retire(r, it->second.tinted);
+    retire(r, it->second.window_rows);
     it->second = t;
   }
   return it;
@@ -225,6 +226,7 @@ void sweep(GlRenderer& r) {
     if (!t.freed || t.freed_at + RETIRE_FRAMES > r.frame_nr) return false;
     doomed.push_back(t.name);
     if (t.tinted != 0) doomed.push_back(t.tinted);
+    if (t.window_rows != 0) doomed.push_back(t.window_rows);
     return true;
   });
   if (!doomed.empty()) glDeleteTextures(GLsizei(doomed.size()), doomed.data());
@@ -384,6 +386,84 @@ bool meets_any(const PixelBox& box, std::span<const PixelBox> boxes) {
   return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) { return !intersect(box, b).empty(); });
 }
 
+// The window's pixels (rows from the top) an opaque layer's quad covers,
+// texel for pixel: the one quad cached_layer makes of a texture a pass
+// painted in the window's byte order, exactly as large, its corners on whole
+// pixels of the window. Empty for any other command.
+PixelBox layer_quad(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, const Target& t) {
+  if (cmd.UserCallback != nullptr || cmd.ElemCount != 6 || cmd.IdxOffset + 6 > unsigned(list.IdxBuffer.Size)) return {};
+  const auto it = r.textures.find(cmd.GetTexID());
+  if (it == r.textures.end() || it->second.freed || !it->second.bottom_up || !it->second.window_order) return {};
+  const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+  // Its triangles (0, 1, 2) and (0, 2, 3) over the corners top-left,
+  // top-right, bottom-right and bottom-left.
+  if (idx[3] != idx[0] || idx[4] != idx[2]) return {};
+  const ImDrawIdx corner[4] = {idx[0], idx[1], idx[2], idx[5]};
+  ImVec2 px[4], uv[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t v = std::size_t(cmd.VtxOffset) + corner[k];
+    if (v >= std::size_t(list.VtxBuffer.Size)) return {};
+    const ImDrawVert& d = list.VtxBuffer.Data[v];
+    if (d.col != IM_COL32_WHITE) return {};
+    px[k] = {(d.pos.x - t.pos.x) * t.scale.x, (d.pos.y - t.pos.y) * t.scale.y};
+    uv[k] = d.uv;
+  }
+  const float x0 = px[0].x, y0 = px[0].y, x1 = px[2].x, y1 = px[2].y;
+  const bool corners = px[1].x == x1 && px[1].y == y0 && px[3].x == x0 && px[3].y == y1;
+  const bool whole = x0 == std::floor(x0) && y0 == std::floor(y0) && x1 == std::floor(x1) && y1 == std::floor(y1);
+  const bool texels = uv[0].x == 0.0f && uv[0].y == 0.0f && uv[1].x == 1.0f && uv[1].y == 0.0f && uv[2].x == 1.0f &&
+                      uv[2].y == 1.0f && uv[3].x == 0.0f && uv[3].y == 1.0f;
+  // Written so that a coordinate that is not a number fails.
+  if (!corners || !whole || !texels || !(x0 >= 0.0f && y0 >= 0.0f && x1 > x0 && y1 > y0) ||
+      !(x1 <= float(t.fb_width) && y1 <= float(t.fb_height)))
+    return {};
+  const PixelBox box{int(x0), int(y0), int(x1), int(y1)};
+  if (uint32_t(box.width()) != it->second.width || uint32_t(box.height()) != it->second.height) return {};
+  return box;
+}
+
+// The layer's texels with the rows from the top (GlTexture::window_rows),
+// made afresh after a pass painted it: read back, turned over and sent
+// again, byte for byte, without drawing anything.
+GLuint window_rows_for(GlRenderer& r, GlTexture& t) {
+  if (t.window_rows != 0 && t.window_rows_generation == t.generation) return t.window_rows;
+  std::vector<uint8_t> texels(std::size_t(t.width) * std::size_t(t.height) * 4);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+  flip_rows(texels, int(t.width), int(t.height));
+  // A frame in flight may still read the old copy.
+  retire(r, t.window_rows);
+  t.window_rows = new_texture(t.width, t.height, texels.data(), Texels::Bgra);
+  t.window_rows_generation = t.generation;
+  return t.window_rows;
+}
+
+// Copies a layer's quad (layer_quad) onto the window, row by row as they lie
+// in its window_rows copy and in the window. False where it could not.
+bool copy_layer(GlRenderer& r, ImTextureID id, const PixelBox& quad, const Target& t) {
+  const auto it = r.textures.find(id);
+  if (it == r.textures.end() || quad.empty()) return false;
+  if (r.fbo == 0) glGenFramebuffers(1, &r.fbo);
+  glDisable(GL_SCISSOR_TEST);
+  const GLuint rows = window_rows_for(r, it->second);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
+  glFramebufferParameteri(GL_READ_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rows, 0);
+  // In GL's coordinates, rows from the bottom, of the layer and the window.
+  const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glBlitFramebuffer(0, 0, quad.width(), quad.height(), quad.x0, t.fb_height - quad.y1, quad.x1,
+                      t.fb_height - quad.y0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ++r.layers_copied;
+  }
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glFramebufferParameteri(GL_READ_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_FALSE);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glEnable(GL_SCISSOR_TEST);
+  return complete;
+}
+
 // Draws the list; with `drawn` (its commands' boxes) only within `damage`:
 // each command that reaches a box of it is drawn once for each such box,
 // cut to it (indices_within).
@@ -478,6 +558,8 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       if (box.empty()) continue;
       glScissor(box.x, box.y, box.width, box.height);
     }
+    // Not copied, the quad is drawn: opaque over the whole window, it needs no clear.
+    if (&cmd == r.copied_first && copy_layer(r, cmd.GetTexID(), layer_quad(r, list, cmd, t), t)) continue;
     const GLuint want = program_for(r, list, cmd, blend);
     if (want != used) glUseProgram(used = want);
     glBindTexture(GL_TEXTURE_2D,
@@ -550,6 +632,10 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   kept = std::exchange(other.kept, {});
   software = other.software;
   unflushed = std::exchange(other.unflushed, 0);
+  copy_layers = other.copy_layers;
+  flip_y = other.flip_y;
+  copied_first = std::exchange(other.copied_first, nullptr);
+  layers_copied = other.layers_copied;
   return *this;
 }
 
@@ -582,6 +668,7 @@ std::expected<void, std::string> create_gl_renderer(GlRenderer& r) {
     return std::unexpected(texel.error());
   }
   r.texel_program = *texel;
+  r.flip_y = epoxy_has_gl_extension("GL_MESA_framebuffer_flip_y");
   r.loc_texel_projection = glGetUniformLocation(r.texel_program, "projection");
   r.loc_texel_flip_v = glGetUniformLocation(r.texel_program, "flip_v");
 
@@ -614,6 +701,7 @@ void destroy_gl_renderer(GlRenderer& r) {
   for (const auto& [id, t] : r.textures) {
     names.push_back(t.name);
     if (t.tinted != 0) names.push_back(t.tinted);
+    if (t.window_rows != 0) names.push_back(t.window_rows);
   }
   for (const RetiredTexture& t : r.retired) names.push_back(t.name);
   if (r.white != 0) names.push_back(r.white);
@@ -901,6 +989,39 @@ void draw_still_run(GlRenderer& r, const StillRun& run, const Target& t) {
   glUniform1f(r.loc_flip_v, 0.0f);
 }
 
+// The command a frame drawn whole begins with, when it is an opaque layer's
+// quad over the whole window (layer_quad) that nothing clips: copied in
+// place of the clear, it waits for no drawing, where a copy after any waits
+// for all of it. Null for any other frame.
+const ImDrawCmd* first_copied(const GlRenderer& r, const ImDrawData& frame, std::span<const int> plan,
+                              const Target& t) {
+  if (!r.copy_layers) return nullptr;
+  const PixelBox window{0, 0, t.fb_width, t.fb_height};
+  bool blend = true;  // as setup_state leaves it
+  for (int n = 0; n < frame.CmdListsCount; ++n) {
+    const int how = plan.empty() ? DRAW_LIST : plan[std::size_t(n)];
+    if (how == IN_A_RUN) continue;
+    if (how != DRAW_LIST) return nullptr;  // a kept run's quads come first
+    const ImDrawList& list = *frame.CmdLists[n];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback == DRAW_BLEND_OFF || cmd.UserCallback == DRAW_BLEND_ON) {
+        blend = cmd.UserCallback == DRAW_BLEND_ON;
+        continue;
+      }
+      if (cmd.UserCallback != nullptr) return nullptr;
+      if (cmd.ElemCount == 0) continue;
+      const ScissorBox clip = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
+      const bool whole = clip.x == 0 && clip.y == 0 && clip.width == t.fb_width && clip.height == t.fb_height;
+      const PixelBox q = layer_quad(r, list, cmd, t);
+      if (blend || !whole || q.x0 != window.x0 || q.y0 != window.y0 || q.x1 != window.x1 || q.y1 != window.y1 ||
+          program_for(r, list, cmd, blend) != r.texel_program)
+        return nullptr;
+      return &cmd;
+    }
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The kept frame.
 
@@ -1026,13 +1147,15 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
   const bool from_textures = std::any_of(plan.begin(), plan.end(), [](int how) { return how >= 0; });
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fb_width, fb_height);
-  if (clear_color != nullptr) {
+  const Target t{drawn ? frame->DisplayPos : ImVec2(0, 0), drawn ? frame->DisplaySize : ImVec2(0, 0),
+                 drawn ? frame->FramebufferScale : ImVec2(1, 1), fb_width, fb_height, false};
+  r.copied_first = drawn ? first_copied(r, *frame, plan, t) : nullptr;
+  if (clear_color != nullptr && r.copied_first == nullptr) {
     const auto& c = *clear_color;
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   if (drawn) {
-    const Target t{frame->DisplayPos, frame->DisplaySize, frame->FramebufferScale, fb_width, fb_height, false};
     setup_state(r, t);
     for (int n = 0; n < frame->CmdListsCount; ++n) {
       const int how = plan.empty() ? DRAW_LIST : plan[std::size_t(n)];
@@ -1042,6 +1165,7 @@ void render(GlRenderer& r, const ImDrawData* frame, int fb_width, int fb_height,
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
   }
+  r.copied_first = nullptr;
   // The back buffer holds the whole of this frame as drawn in place, unless
   // another's callback drew into it or lists came from their textures.
   kept.valid = drawn && r.keep_last_frame && clear_color != nullptr && !damage.foreign && !from_textures;

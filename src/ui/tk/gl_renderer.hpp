@@ -39,6 +39,11 @@ struct GlTexture {
   // tint it, and the generation it copies.
   uint32_t tinted = 0;
   uint64_t tinted_generation = 0;
+  // Of a layer copied onto the window (GlRenderer::copy_layers): its texels
+  // with the rows from the top, as the window keeps its own, and the
+  // generation they copy.
+  uint32_t window_rows = 0;
+  uint64_t window_rows_generation = 0;
   // Painted by a pass into this very GL texture, in frame `painted_in`, and
   // not copied out since (see GlRenderer::software).
   bool painted = false;
@@ -120,6 +125,18 @@ struct GlRenderer {
   // no scene drew into.
   bool software = false;
   uint32_t unflushed = 0;  // triangles handed to the driver since its last flush
+  // A frame drawn whole that begins with an opaque layer over the whole
+  // window copies the layer's texels onto it, in place of the clear and the
+  // layer's quad: a software driver copies the rows where it would run a
+  // shader for every pixel (the start screen's sky was a third of its
+  // processor time). The copy is of GlTexture::window_rows, so only where the
+  // driver keeps a texture's rows from the top on asking (Mesa's
+  // GL_MESA_framebuffer_flip_y), as it keeps the window's; the pixels are
+  // the ones the quad draws.
+  bool copy_layers = false;
+  bool flip_y = false;  // the driver has GL_MESA_framebuffer_flip_y
+  const ImDrawCmd* copied_first = nullptr;  // the command so copied in the frame being drawn
+  uint64_t layers_copied = 0;               // frames that began so, all told
 
   GlRenderer() = default;
   GlRenderer(const GlRenderer&) = delete;

@@ -299,6 +299,7 @@ std::expected<void, std::string> open_window(Session& s, std::string_view app_na
   s.renderer.keep_still_lists = true;
   const auto* gl_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   s.renderer.software = gl_name != nullptr && software_rasterizer(gl_name);
+  s.renderer.copy_layers = s.renderer.software && s.renderer.flip_y;
 #if defined(__linux__)
   // Mesa's software drivers offer the copy; a frame there costs the pixels
   // it draws, and swapping would leave the back buffer undefined. A hardware

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
+#include "ui/air3d/cache.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/png.hpp"
 #include "ui/shell/app.hpp"
@@ -33,20 +35,37 @@ bool have_display() {
 // from the kept picture.
 struct Shot {
   std::optional<ui::ColorImage> picture;
+  uint64_t frame = 0;  // the frame shot
   uint64_t damage_only = 0;
+  uint64_t layers_copied = 0;
 };
 
+// The picture cache has had nothing to render for a couple of frames.
+bool pictures_done(ui::tk::Context& ctx) {
+  bool idle = false;
+  ui::air3d::cache::with_cache(*ui::air3d::cache::shared(ctx),
+                               [&](ui::air3d::cache::Cache& c) { idle = c.idle_pumps >= 2; });
+  return idle;
+}
+
+// The start screen (ui::Screen::Setup) is shot once its aircraft picture is
+// rendered too, at frame `shot_at` or after. `each_frame` runs after every
+// frame's update (the window may be resized from it).
 Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool keep_still_lists, uint64_t shot_at,
-          bool flush_as_drawn = true) {
+          bool flush_as_drawn = true, bool copy_layers = true,
+          const std::function<void(ui::tk::Viewport&)>& each_frame = {}) {
   Shot out;
   ui::App app;
   engine::rng::SeededThreadScope seeded(73);
-  app.game = engine::setup::demo_game();
-  app.ui.reset_for_game(*app.game);
-  if (screen != ui::Screen::Map) app.ui.panel.current = ui::PanelKind::screen(screen);
+  if (screen != ui::Screen::Setup) {
+    app.game = engine::setup::demo_game();
+    app.ui.reset_for_game(*app.game);
+  }
+  if (screen != ui::Screen::Map && screen != ui::Screen::Setup) app.ui.panel.current = ui::PanelKind::screen(screen);
+  bool shot = false;
   ui::tk::WindowOptions opts;
   opts.inner_size = {float(width), float(height)};
-  opts.resizable = false;
+  opts.resizable = bool(each_frame);
   opts.vsync = false;
   // The picture of the game, not of where the virtual pointer rests.
   opts.pointer_only_once_moved = true;
@@ -59,14 +78,19 @@ Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool k
       vp.renderer->keep_last_frame = keep_last_frame && vp.renderer->keep_last_frame;
       vp.renderer->keep_still_lists = keep_still_lists;
       vp.renderer->software = flush_as_drawn && vp.renderer->software;
+      vp.renderer->copy_layers = copy_layers && vp.renderer->copy_layers;
       if (!vp.screenshots.empty()) {
         out.picture = vp.screenshots.front();
         vp.send(ui::tk::ViewportCommand::Close);
       }
       w_update(c, vp);
       ui::tk::request_repaint(c);
-      if (vp.frame_nr == shot_at) {
+      if (each_frame) each_frame(vp);
+      if (!shot && vp.frame_nr >= shot_at && (screen != ui::Screen::Setup || pictures_done(c))) {
+        shot = true;
+        out.frame = vp.frame_nr;
         out.damage_only = vp.renderer->kept.damage_only_frames;
+        out.layers_copied = vp.renderer->layers_copied;
         vp.send(ui::tk::ViewportCommand::Screenshot);
       }
     };
@@ -134,6 +158,63 @@ TEST(WindowRunner, FramesFlushedAsTheyAreDrawnMatchFramesHandedOverInOneGo) {
     ASSERT_TRUE(flushed.picture && in_one_go.picture) << what;
     EXPECT_EQ(flushed.picture->to_bytes(), in_one_go.picture->to_bytes()) << what;
   }
+}
+
+// The start screen shot with its layers copied and drawn, at one frame: the
+// first at or after `shot_at` at which both runs have the aircraft picture
+// (rendered on other threads, so a busy machine has it some frames later).
+// Its form is drawn as it is, not kept in a texture: a kept run rounds some
+// pixels a level apart with the frame it is painted in, which the pictures'
+// arrival moves.
+std::pair<Shot, Shot> start_screen_both_ways(int width, int height, uint64_t shot_at,
+                                             const std::function<void(ui::tk::Viewport&)>& each_frame = {}) {
+  Shot copied, drawn;
+  for (int tries = 0; tries < 4; ++tries) {
+    copied = play(ui::Screen::Setup, width, height, true, false, shot_at, true, true, each_frame);
+    drawn = play(ui::Screen::Setup, width, height, true, false, copied.frame, true, false, each_frame);
+    if (drawn.frame == copied.frame) break;
+    shot_at = drawn.frame;
+  }
+  return {std::move(copied), std::move(drawn)};
+}
+
+// The start screen's frames begin with its sky, an opaque layer over the
+// whole window: its texels are copied onto the window in place of the clear
+// and the layer's quad, and the picture is the one the quad draws, to the byte.
+TEST(WindowRunner, ALayerCopiedOntoTheWindowShowsWhatItsQuadDraws) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  for (const auto& [width, height] : {std::pair{1600, 960}, std::pair{1099, 900}}) {
+    const std::string what = "start screen at " + std::to_string(width);
+    const auto [copied, drawn] = start_screen_both_ways(width, height, 30);
+    ASSERT_TRUE(copied.picture && drawn.picture) << what;
+    ASSERT_EQ(copied.frame, drawn.frame) << what;
+    EXPECT_EQ(drawn.layers_copied, 0u) << what;
+    if (copied.layers_copied == 0) GTEST_SKIP() << "this display's GL copies no layers (no GL_MESA_framebuffer_flip_y)";
+    EXPECT_EQ(copied.picture->to_bytes(), drawn.picture->to_bytes()) << what;
+  }
+}
+
+// Resized, the start screen paints its sky anew at each size and goes on
+// copying it (the copy with the rows from the top is made afresh), and shows
+// what drawing its quad shows.
+TEST(WindowRunner, AResizedStartScreenGoesOnCopyingItsSky) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  uint64_t copied_before_last_size = 0;
+  const auto resize = [&](ui::tk::Viewport& vp) {
+    if (vp.frame_nr == 20) glfwSetWindowSize(glfwGetCurrentContext(), 1099, 699);
+    if (vp.frame_nr == 45) {
+      glfwSetWindowSize(glfwGetCurrentContext(), 1257, 765);
+      if (vp.renderer->copy_layers) copied_before_last_size = vp.renderer->layers_copied;
+    }
+  };
+  const auto [copied, drawn] = start_screen_both_ways(1600, 960, 90, resize);
+  ASSERT_TRUE(copied.picture && drawn.picture);
+  ASSERT_EQ(copied.frame, drawn.frame);
+  EXPECT_EQ(copied.picture->width, 1257u);
+  EXPECT_EQ(drawn.layers_copied, 0u);
+  if (copied.layers_copied == 0) GTEST_SKIP() << "this display's GL copies no layers (no GL_MESA_framebuffer_flip_y)";
+  EXPECT_GT(copied.layers_copied, copied_before_last_size) << "the sky copied at the last size too";
+  EXPECT_EQ(copied.picture->to_bytes(), drawn.picture->to_bytes());
 }
 
 // Mesa's software GLX sizes its back buffer anew only at a swap; a frame of
