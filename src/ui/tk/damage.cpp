@@ -335,6 +335,131 @@ void add_box(std::vector<PixelBox>& out, const PixelBox& b) {
   if (!b.empty()) out.push_back(b);
 }
 
+PixelBox joint_box(const PixelBox& a, const PixelBox& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+int64_t box_area(const PixelBox& b) { return int64_t(b.width()) * int64_t(b.height()); }
+
+// Whether two boxes overlap or share an edge.
+bool touch(const PixelBox& a, const PixelBox& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// The boxes of the triangles `cmd` changed since the last frame drew `was`
+// from `before`'s buffers, at most FINE_BOXES of them, appended to `out`.
+// False, and nothing appended, where `cmd` is not `was` with some vertices
+// changed (another clip, texture, count or order of triangles), or more than
+// FINE_TRIANGLES of its triangles within its clip changed (a shape that
+// moved as a whole).
+bool changed_triangles(const ListBefore& before, const CmdRecord& was, const ImDrawList& list, const ImDrawCmd& cmd,
+                       const DrawnTarget& t, std::vector<PixelBox>& out) {
+  const unsigned n = cmd.ElemCount;
+  if (cmd.UserCallback != nullptr || was.callback != nullptr || n == 0 || n % 3 != 0 || was.elem_count != n ||
+      was.texture != cmd.TextureId || std::memcmp(&was.clip, &cmd.ClipRect, sizeof was.clip) != 0)
+    return false;
+  if (std::size_t(cmd.IdxOffset) + n > std::size_t(list.IdxBuffer.Size) ||
+      std::size_t(was.idx_offset) + n > before.idx.size() || was.vtx_offset > before.vtx.size() ||
+      cmd.VtxOffset > unsigned(list.VtxBuffer.Size))
+    return false;
+  const PixelBox clip = clip_pixels(cmd.ClipRect, t);
+  if (clip.empty()) return true;  // it draws nothing, then and now
+  const ImDrawIdx* a = before.idx.data() + was.idx_offset;
+  const ImDrawIdx* b = list.IdxBuffer.Data + cmd.IdxOffset;
+  const ImDrawVert* av = before.vtx.data() + was.vtx_offset;
+  const ImDrawVert* bv = list.VtxBuffer.Data + cmd.VtxOffset;
+  const std::size_t a_avail = before.vtx.size() - was.vtx_offset;
+  const std::size_t b_avail = std::size_t(list.VtxBuffer.Size) - cmd.VtxOffset;
+  // The clip in points, a pixel wider: a triangle wholly past it changes none of its pixels.
+  const float cx0 = cmd.ClipRect.x - 1.0f / t.scale.x, cx1 = cmd.ClipRect.z + 1.0f / t.scale.x;
+  const float cy0 = cmd.ClipRect.y - 1.0f / t.scale.y, cy1 = cmd.ClipRect.w + 1.0f / t.scale.y;
+  const auto same_vertex = [](const ImDrawVert& p, const ImDrawVert& q) {
+    uint64_t p0, p1, q0, q1;
+    uint32_t pc, qc;
+    std::memcpy(&p0, &p.pos, 8);
+    std::memcpy(&q0, &q.pos, 8);
+    std::memcpy(&p1, &p.uv, 8);
+    std::memcpy(&q1, &q.uv, 8);
+    std::memcpy(&pc, &p.col, 4);
+    std::memcpy(&qc, &q.col, 4);
+    return ((p0 ^ q0) | (p1 ^ q1) | uint64_t(pc ^ qc)) == 0;
+  };
+  // The same triangles, wherever the buffers hold them: the same indices (as
+  // a rule), or each the same distance apart.
+  int shift = 0;
+  if (std::memcmp(a, b, std::size_t(n) * sizeof(ImDrawIdx)) != 0) {
+    shift = int(b[0]) - int(a[0]);
+    for (unsigned k = 0; k < n; ++k)
+      if (int(b[k]) - int(a[k]) != shift) return false;
+  }
+  unsigned lo = 0, hi = 0;
+  index_extremes(b, n, lo, hi);
+  if (std::size_t(hi) >= b_avail || int(lo) - shift < 0 || std::size_t(int(hi) - shift) >= a_avail) return false;
+  // Which blocks of vertices changed, a comparison of bytes each: most stood still.
+  constexpr unsigned BLOCK = 64;
+  thread_local std::vector<uint8_t> moved;
+  moved.assign((hi - lo) / BLOCK + 1, 0);
+  bool any = false;
+  for (unsigned v = lo, i = 0; v <= hi; v += BLOCK, ++i) {
+    const unsigned len = std::min(BLOCK, hi + 1 - v);
+    moved[i] = std::memcmp(av + (int(v) - shift), bv + v, len * sizeof(ImDrawVert)) != 0;
+    any = any || moved[i] != 0;
+  }
+  if (!any) return true;
+  PixelBox boxes[FINE_BOXES];
+  std::size_t count = 0, changed = 0;
+  for (unsigned k = 0; k < n; k += 3) {
+    if ((moved[(b[k] - lo) / BLOCK] | moved[(b[k + 1] - lo) / BLOCK] | moved[(b[k + 2] - lo) / BLOCK]) == 0) continue;
+    bool same = true;
+    for (unsigned v = k; v < k + 3; ++v) same = same && same_vertex(av[a[v]], bv[b[v]]);
+    if (same) continue;
+    // Its pixels then and now, as command_box widens them.
+    float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
+    for (unsigned v = k; v < k + 3; ++v)
+      for (const ImVec2 p : {av[a[v]].pos, bv[b[v]].pos}) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+      }
+    if (x1 < cx0 || x0 > cx1 || y1 < cy0 || y0 > cy1) continue;
+    if (++changed > FINE_TRIANGLES) return false;
+    PixelBox box;
+    box.x0 = int(std::clamp(std::floor((double(x0) - t.pos.x) * t.scale.x) - 1.0, double(clip.x0), double(clip.x1)));
+    box.y0 = int(std::clamp(std::floor((double(y0) - t.pos.y) * t.scale.y) - 1.0, double(clip.y0), double(clip.y1)));
+    box.x1 = int(std::clamp(std::ceil((double(x1) - t.pos.x) * t.scale.x) + 1.0, double(clip.x0), double(clip.x1)));
+    box.y1 = int(std::clamp(std::ceil((double(y1) - t.pos.y) * t.scale.y) + 1.0, double(clip.y0), double(clip.y1)));
+    if (box.empty()) continue;
+    if (count > 0 && touch(boxes[count - 1], box)) {
+      boxes[count - 1] = joint_box(boxes[count - 1], box);
+    } else if (count < FINE_BOXES) {
+      boxes[count++] = box;
+    } else {
+      // Into the box it grows least (a row of dots joins along the row).
+      std::size_t best = 0;
+      int64_t least = std::numeric_limits<int64_t>::max();
+      for (std::size_t i = 0; i < count; ++i) {
+        const int64_t grows = box_area(joint_box(boxes[i], box)) - box_area(boxes[i]);
+        if (grows < least) {
+          least = grows;
+          best = i;
+        }
+      }
+      boxes[best] = joint_box(boxes[best], box);
+    }
+  }
+  out.insert(out.end(), boxes, boxes + count);
+  return true;
+}
+
+// The generation a list's commands sampled a texture at (0 where it sampled none).
+uint64_t sampled_generation(const DrawnList& l, ImTextureID id) {
+  for (const auto& [tex, gen] : l.sampled)
+    if (tex == id) return gen;
+  return 0;
+}
+
 // Every command of a list nobody matched: its boxes, measured for a new list.
 void all_damaged(std::vector<PixelBox>& out, DrawnList* now, const ImDrawList* list, const DrawnList* last,
                  const DrawnTarget& t) {
@@ -354,7 +479,8 @@ void all_damaged(std::vector<PixelBox>& out, DrawnList* now, const ImDrawList* l
 }  // namespace
 
 std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<DrawnList> now,
-                                  std::span<const ImDrawList* const> lists, const DrawnTarget& t) {
+                                  std::span<const ImDrawList* const> lists, const DrawnTarget& t,
+                                  const ListsBefore& before, uint64_t* changed_vertices) {
   std::vector<PixelBox> out;
   std::size_t next_last = 0;
   for (std::size_t n = 0; n < now.size(); ++n) {
@@ -369,6 +495,18 @@ std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<Dra
     for (std::size_t k = next_last; k < found; ++k) all_damaged(out, nullptr, nullptr, &last[k], t);
     next_last = found + 1;
     const DrawnList& old = last[found];
+    const ListBefore was = before ? before(cur.list) : ListBefore{};
+    const bool was_known = !was.cmds.empty() && was.cmds.size() == old.cmds.size();
+    // Blending as the last frame's command `old_at` began.
+    bool old_blend = old.blend_in;
+    std::size_t old_at = 0;
+    const auto old_blend_at = [&](std::size_t g) {
+      for (; old_at < g; ++old_at) {
+        if (was.cmds[old_at].callback == DRAW_BLEND_OFF) old_blend = false;
+        else if (was.cmds[old_at].callback == DRAW_BLEND_ON) old_blend = true;
+      }
+      return old_blend;
+    };
     std::size_t j = 0;
     bool blend = cur.blend_in;
     for (std::size_t i = 0; i < cur.cmds.size(); ++i) {
@@ -381,7 +519,27 @@ std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<Dra
         j = k + 1;
       } else {
         measure(cur, list, t, i, blend);
-        add_box(out, cur.cmds[i].box);
+        const ImDrawCmd& cmd = list.CmdBuffer[int(i)];
+        // The last frame's next command, with only some vertices changed:
+        // only those triangles. Two that drew nothing damage nothing.
+        bool paired = false;
+        if (was_known && j < old.cmds.size() && old_blend_at(j) == blend && cmd.UserCallback == nullptr &&
+            was.cmds[j].callback == nullptr) {
+          const PixelBox& then = old.cmds[j].box;
+          const PixelBox& now_box = cur.cmds[i].box;
+          // One over much of the window is left whole: such a frame is mostly drawn whole anyway.
+          const bool small = box_area(joint_box(then.empty() ? now_box : then, now_box.empty() ? then : now_box)) <=
+                             int64_t(FINE_SHARE * double(t.fb_width) * double(t.fb_height));
+          paired = (now_box.empty() && then.empty()) ||
+                   (small && sampled_generation(old, cmd.TextureId) == sampled_generation(cur, cmd.TextureId) &&
+                    changed_triangles(was, was.cmds[j], list, cmd, t, out));
+        }
+        if (paired) {
+          ++j;
+          if (changed_vertices != nullptr) ++*changed_vertices;
+        } else {
+          add_box(out, cur.cmds[i].box);
+        }
       }
       const ImDrawCallback cb = list.CmdBuffer[int(i)].UserCallback;
       if (cb == DRAW_BLEND_OFF) blend = false;

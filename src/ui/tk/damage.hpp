@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ui/tk/layer_cache.hpp"
+#include "ui/tk/still_lists.hpp"
 
 namespace ui::tk {
 
@@ -98,13 +99,39 @@ bool blend_switch(ImDrawCallback callback);
 // samples. `blend` is blending as it begins, and as it ends on return.
 DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation);
 
+// A list's buffers and commands as the last frame drew them (all empty where
+// they are not known).
+struct ListBefore {
+  std::span<const ImDrawVert> vtx;
+  std::span<const ImDrawIdx> idx;
+  std::span<const CmdRecord> cmds;
+};
+using ListsBefore = std::function<ListBefore(const ImDrawList*)>;
+
+// A command that kept its clip, texture, blending and triangles but changed
+// some of its vertices (dots twinkling in turn) is damaged only over the
+// triangles that changed, in at most this many boxes: past them, each more
+// joins the box it grows least.
+inline constexpr std::size_t FINE_BOXES = 16;
+// Past this many changed triangles within its clip it moved as a whole: its boxes.
+inline constexpr std::size_t FINE_TRIANGLES = 256;
+// Nor is a command whose boxes then and now span more than this share of
+// the framebuffer followed triangle by triangle: its boxes.
+inline constexpr double FINE_SHARE = 0.25;
+
 // Matches the frame's lists with the last frame's, in order, and each matched
 // list's commands with its last commands, in order. Fills the boxes of the
 // new lists (taken over from matched commands, measured for the rest) and
 // returns the boxes of every command matched on neither side, empty ones left
-// out.
+// out. With `before`, a command left unmatched that differs from the last
+// frame's next unmatched one only in some vertices (and spans at most
+// FINE_SHARE of the framebuffer) gives the boxes of the
+// triangles that changed (old and new) in place of both commands' boxes, and
+// one that drew nothing in place of the next that drew nothing gives none;
+// both counted in `changed_vertices`.
 std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<DrawnList> now,
-                                  std::span<const ImDrawList* const> lists, const DrawnTarget& target);
+                                  std::span<const ImDrawList* const> lists, const DrawnTarget& target,
+                                  const ListsBefore& before = {}, uint64_t* changed_vertices = nullptr);
 
 // Boxes joined until none overlaps another and at most `most` are left,
 // joining first the pair whose joint box adds the fewest pixels.

@@ -1068,8 +1068,17 @@ DamagePlan plan_damage(GlRenderer& r, const ImDrawData& frame, std::span<const u
     }
     now.push_back(hash_list(list, blend, generation));
   }
-  std::vector<PixelBox> damage =
-      diff_frames(same_target ? std::span<const DrawnList>(k.lists) : std::span<const DrawnList>(), now, lists, target);
+  // The lists that changed, as the last frame drew them (note_lists kept them).
+  const ListsBefore before = [&](const ImDrawList* l) -> ListBefore {
+    if (!r.still) return {};
+    const auto it = r.still->records.find(l);
+    if (it == r.still->records.end() || !it->second.before_valid) return {};
+    const ListRecord& rec = it->second;
+    return {rec.vtx_before, rec.idx_before, rec.cmds_before};
+  };
+  std::vector<PixelBox> damage = diff_frames(
+      same_target ? std::span<const DrawnList>(k.lists) : std::span<const DrawnList>(), now, lists, target, before,
+      &k.changed_vertices);
   const bool same_clear = clear_color != nullptr && k.cleared && k.clear == *clear_color;
   k.lists = std::move(now);
   k.target = target;

@@ -70,6 +70,7 @@ struct KeptFrame {
   std::vector<PixelBox> changed;
   bool whole = true;
   uint64_t damage_only_frames = 0;  // frames drawn from their damage so far
+  uint64_t changed_vertices = 0;    // commands damaged only over the triangles they changed, so far
 };
 
 struct GlRenderer {

@@ -27,14 +27,21 @@ bool same_bytes(const std::vector<T>& kept, const ImVector<T>& now) {
 }  // namespace
 
 bool note_list(ListRecord& rec, const ImDrawList& list, uint64_t frame) {
+  const bool seen_just_before = rec.seen_at + 1 == frame && rec.seen_at != 0;
   rec.seen_at = frame;
   bool same = same_bytes(rec.vtx, list.VtxBuffer) && same_bytes(rec.idx, list.IdxBuffer) &&
               rec.cmds.size() == std::size_t(list.CmdBuffer.Size);
   for (std::size_t i = 0; same && i < rec.cmds.size(); ++i) same = rec.cmds[i] == record_of(list.CmdBuffer[int(i)]);
+  rec.before_valid = false;
   if (same) {
     ++rec.still;
     return true;
   }
+  // The buffers go on being the frame before's, for damage finer than a command's box.
+  rec.vtx.swap(rec.vtx_before);
+  rec.idx.swap(rec.idx_before);
+  rec.cmds.swap(rec.cmds_before);
+  rec.before_valid = seen_just_before;
   rec.vtx.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
   rec.idx.assign(list.IdxBuffer.begin(), list.IdxBuffer.end());
   rec.cmds.clear();

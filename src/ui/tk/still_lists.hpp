@@ -54,6 +54,12 @@ struct ListRecord {
   uint32_t still = 0;       // frames in a row it came out the same
   uint64_t changed_at = 0;  // the frame it last changed in
   uint64_t seen_at = 0;
+  // Where it changed in the frame just noted, the frame before's buffers
+  // and commands (what it drew then); `before_valid` says they are.
+  std::vector<ImDrawVert> vtx_before;
+  std::vector<ImDrawIdx> idx_before;
+  std::vector<CmdRecord> cmds_before;
+  bool before_valid = false;
 };
 
 // Compares the list with its record; a list that differs is recorded anew.

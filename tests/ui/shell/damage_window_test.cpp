@@ -38,6 +38,7 @@ struct Shot {
   uint64_t frame = 0;  // the frame shot
   uint64_t damage_only = 0;
   uint64_t layers_copied = 0;
+  uint64_t changed_vertices = 0;  // commands damaged only over the triangles they changed
 };
 
 // The picture cache has had nothing to render for a couple of frames.
@@ -90,6 +91,7 @@ Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool k
         shot = true;
         out.frame = vp.frame_nr;
         out.damage_only = vp.renderer->kept.damage_only_frames;
+        out.changed_vertices = vp.renderer->kept.changed_vertices;
         out.layers_copied = vp.renderer->layers_copied;
         vp.send(ui::tk::ViewportCommand::Screenshot);
       }
@@ -105,9 +107,10 @@ TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
   struct Case {
     ui::Screen screen;
     int width, height;
+    bool changed_vertices = false;  // the map's dots twinkle in the strips around the panel
   };
   const std::vector<Case> cases = {
-      {ui::Screen::Hq, 1099, 900},       {ui::Screen::Research, 1600, 960}, {ui::Screen::Stats, 1099, 900},
+      {ui::Screen::Hq, 1099, 900, true},    {ui::Screen::Research, 1600, 960}, {ui::Screen::Stats, 1099, 900, true},
       {ui::Screen::Achievements, 1600, 960}, {ui::Screen::Routes, 1600, 960},
   };
   constexpr uint64_t SHOT_AT = 40;
@@ -118,6 +121,9 @@ TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
     ASSERT_TRUE(whole.picture && damage.picture) << what;
     EXPECT_EQ(whole.damage_only, 0u) << what;
     EXPECT_GT(damage.damage_only, 0u) << what << ": the frames before the picture were drawn from their damage";
+    if (c.changed_vertices) {
+      EXPECT_GT(damage.changed_vertices, 0u) << what << ": some damage was of changed triangles";
+    }
     const std::vector<uint8_t> a = whole.picture->to_bytes(), b = damage.picture->to_bytes();
     ASSERT_EQ(a.size(), b.size()) << what;
     std::size_t differ = 0, first = a.size();

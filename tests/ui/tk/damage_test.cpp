@@ -61,17 +61,40 @@ struct Frames {
   }
 };
 
-// The damage of the frame `now` draws after the one `last` draws.
+// A list's buffers and commands, as the renderer keeps them of the last frame.
+struct KeptList {
+  std::vector<ImDrawVert> vtx;
+  std::vector<ImDrawIdx> idx;
+  std::vector<CmdRecord> cmds;
+};
+
+KeptList keep(const ImDrawList& l) {
+  KeptList k{{l.VtxBuffer.begin(), l.VtxBuffer.end()}, {l.IdxBuffer.begin(), l.IdxBuffer.end()}, {}};
+  for (const ImDrawCmd& c : l.CmdBuffer)
+    k.cmds.push_back({c.ClipRect, c.TextureId, c.VtxOffset, c.IdxOffset, c.ElemCount, c.UserCallback, c.UserCallbackData});
+  return k;
+}
+
+// The damage of the frame `now` draws after the one `last` draws; with
+// `kept`, the last frame's buffers are known.
 std::vector<PixelBox> damage_of(const std::function<void(Frames&)>& last, const std::function<void(Frames&)>& now,
-                                const std::map<intptr_t, uint64_t>& gens_last, const std::map<intptr_t, uint64_t>& gens_now) {
+                                const std::map<intptr_t, uint64_t>& gens_last, const std::map<intptr_t, uint64_t>& gens_now,
+                                bool kept = false) {
   Frames f;
   last(f);
   std::vector<DrawnList> before = f.hash(gens_last);
   (void)diff_frames({}, before, f.lists, TARGET);  // measures its boxes
+  std::map<const ImDrawList*, KeptList> was;
+  for (const ImDrawList* l : f.lists) was[l] = keep(*l);
   f.lists.clear();
   now(f);
   std::vector<DrawnList> after = f.hash(gens_now);
-  return diff_frames(before, after, f.lists, TARGET);
+  const ListsBefore lists_before = [&](const ImDrawList* l) -> ListBefore {
+    const auto it = was.find(l);
+    if (it == was.end()) return {};
+    return {it->second.vtx, it->second.idx, it->second.cmds};
+  };
+  return diff_frames(before, after, f.lists, TARGET, kept ? lists_before : ListsBefore{});
 }
 
 bool covers(const std::vector<PixelBox>& boxes, const PixelBox& want) {
@@ -426,6 +449,88 @@ TEST(Damage, ACommandCutToABoxKeepsWhatItCannotPlaceAndDropsWhatIsNotThere) {
   out.clear();
   EXPECT_EQ(indices_within(two.list, two.list.CmdBuffer.back(), {205, 0, 210, 600}, sharp, out).loose, 3u);
   EXPECT_EQ(out, (std::vector<ImDrawIdx>{3, 4, 5}));
+}
+
+TEST(Damage, ACommandThatOnlyChangedSomeVerticesIsDamagedOverThoseTriangles) {
+  // A row of dots in one command (as the map's twinkling ocean dots), and a rectangle in a list of its own.
+  constexpr int DOTS = int(FINE_BOXES) + 4;
+  const auto dot = [](int i) { return PixelBox{10 + 15 * i, 20, 14 + 15 * i, 24}; };
+  struct Change {
+    int moved = -1;             // this dot a little lower
+    int recoloured = -1;        // this dot red, or every dot with `all`
+    bool all = false;
+    bool one_more = false;      // a dot more at the end
+    bool blend_off = false;     // blending off before the dots
+    intptr_t tex = 0;
+  };
+  const auto dots = [&](Change c) {
+    return [=](Frames& f) {
+      List& a = f.add();
+      if (c.blend_off) a.list.AddCallback(DRAW_BLEND_OFF, nullptr);
+      a.list.PushTextureID(ImTextureID(c.tex != 0 ? c.tex : 4));
+      for (int i = 0; i < DOTS + (c.one_more ? 1 : 0); ++i) {
+        const PixelBox d = dot(i);
+        const float down = i == c.moved ? 30.0f : 0.0f;
+        a.rect({float(d.x0), float(d.y0) + down}, {float(d.x1), float(d.y1) + down},
+               c.all || i == c.recoloured ? RED : GREY);
+      }
+      a.list.PopTextureID();
+      f.add().rect({10, 200}, {60, 260}, GREY);
+    };
+  };
+  const PixelBox OTHER{10, 200, 60, 260};
+  std::vector<PixelBox> every_dot;
+  for (int i = 0; i < DOTS; ++i) every_dot.push_back(dot(i));
+  const auto but = [&](std::vector<int> left_out) {
+    std::vector<PixelBox> out{OTHER};
+    for (int i = 0; i < DOTS; ++i)
+      if (std::find(left_out.begin(), left_out.end(), i) == left_out.end()) out.push_back(dot(i));
+    return out;
+  };
+  struct Case {
+    std::string what;
+    Change change;
+    bool kept;
+    std::vector<PixelBox> damaged;
+    std::vector<PixelBox> untouched;
+    std::map<intptr_t, uint64_t> gens_now{{4, 1}};
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", {}, true, {}, but({})},
+      {"one dot's colour", {.recoloured = 5}, true, {dot(5)}, but({5})},
+      {"one dot moved", {.moved = 7}, true, {dot(7), {115, 50, 119, 54}}, but({7})},
+      {"every dot's colour: more dots than boxes", {.all = true}, true, every_dot, {OTHER}},
+      {"a dot more", {.one_more = true}, true, every_dot, {OTHER}},
+      {"blending switched off before the dots", {.recoloured = 5, .blend_off = true}, true, every_dot, {}},
+      {"the dots' texture has new texels", {.recoloured = 5}, true, every_dot, {OTHER}, {{4, 2}}},
+      {"the last frame's buffers unknown", {.recoloured = 5}, false, every_dot, {OTHER}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PixelBox> damage = damage_of(dots({}), dots(c.change), {{4, 1}}, c.gens_now, c.kept);
+    for (const PixelBox& b : c.damaged) EXPECT_TRUE(covers(damage, b)) << c.what << ": " << b.x0 << "," << b.y0;
+    for (const PixelBox& b : c.untouched)
+      for (const PixelBox& d : damage)
+        EXPECT_TRUE(intersect(b, d).empty()) << c.what << ": " << b.x0 << "," << b.y0 << " is damaged by " << d.x0
+                                             << "," << d.y0 << "-" << d.x1 << "," << d.y1;
+  }
+}
+
+TEST(Damage, ACommandWhoseTrianglesAllMovedIsDamagedOverItsBoxes) {
+  // More dots than are followed one by one, moved a pixel right and down together.
+  const auto grid = [](float by) {
+    return [by](Frames& f) {
+      List& a = f.add();
+      for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col)
+          a.rect({20.0f + 10.0f * float(col) + by, 20.0f + 10.0f * float(row) + by},
+                 {24.0f + 10.0f * float(col) + by, 24.0f + 10.0f * float(row) + by}, GREY);
+      f.add().rect({10, 200}, {60, 260}, GREY);
+    };
+  };
+  static_assert(12 * 12 * 2 > FINE_TRIANGLES);
+  const std::vector<PixelBox> damage = damage_of(grid(0.0f), grid(1.0f), {}, {}, true);
+  EXPECT_TRUE(covers(damage, {20, 20, 135, 135}));
+  for (const PixelBox& d : damage) EXPECT_TRUE(intersect(d, {10, 200, 60, 260}).empty());
 }
 
 TEST(Damage, BoxesJoinUntilNoneOverlapsAndFewAreLeft) {
