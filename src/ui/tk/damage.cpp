@@ -335,11 +335,11 @@ void add_box(std::vector<PixelBox>& out, const PixelBox& b) {
   if (!b.empty()) out.push_back(b);
 }
 
-PixelBox joint_box(const PixelBox& a, const PixelBox& b) {
+PixelBox joint(const PixelBox& a, const PixelBox& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-int64_t box_area(const PixelBox& b) { return int64_t(b.width()) * int64_t(b.height()); }
+int64_t area(const PixelBox& b) { return b.empty() ? 0 : int64_t(b.width()) * int64_t(b.height()); }
 
 // Whether two boxes overlap or share an edge.
 bool touch(const PixelBox& a, const PixelBox& b) {
@@ -432,7 +432,7 @@ bool changed_triangles(const ListBefore& before, const CmdRecord& was, const ImD
     box.y1 = int(std::clamp(std::ceil((double(y1) - t.pos.y) * t.scale.y) + 1.0, double(clip.y0), double(clip.y1)));
     if (box.empty()) continue;
     if (count > 0 && touch(boxes[count - 1], box)) {
-      boxes[count - 1] = joint_box(boxes[count - 1], box);
+      boxes[count - 1] = joint(boxes[count - 1], box);
     } else if (count < FINE_BOXES) {
       boxes[count++] = box;
     } else {
@@ -440,13 +440,13 @@ bool changed_triangles(const ListBefore& before, const CmdRecord& was, const ImD
       std::size_t best = 0;
       int64_t least = std::numeric_limits<int64_t>::max();
       for (std::size_t i = 0; i < count; ++i) {
-        const int64_t grows = box_area(joint_box(boxes[i], box)) - box_area(boxes[i]);
+        const int64_t grows = area(joint(boxes[i], box)) - area(boxes[i]);
         if (grows < least) {
           least = grows;
           best = i;
         }
       }
-      boxes[best] = joint_box(boxes[best], box);
+      boxes[best] = joint(boxes[best], box);
     }
   }
   out.insert(out.end(), boxes, boxes + count);
@@ -528,7 +528,7 @@ std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<Dra
           const PixelBox& then = old.cmds[j].box;
           const PixelBox& now_box = cur.cmds[i].box;
           // One over much of the window is left whole: such a frame is mostly drawn whole anyway.
-          const bool small = box_area(joint_box(then.empty() ? now_box : then, now_box.empty() ? then : now_box)) <=
+          const bool small = area(joint(then.empty() ? now_box : then, now_box.empty() ? then : now_box)) <=
                              int64_t(FINE_SHARE * double(t.fb_width) * double(t.fb_height));
           paired = (now_box.empty() && then.empty()) ||
                    (small && sampled_generation(old, cmd.TextureId) == sampled_generation(cur, cmd.TextureId) &&
@@ -557,12 +557,6 @@ PixelBox intersect(const PixelBox& a, const PixelBox& b) {
 }
 
 namespace {
-
-PixelBox joint(const PixelBox& a, const PixelBox& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-int64_t area(const PixelBox& b) { return b.empty() ? 0 : int64_t(b.width()) * int64_t(b.height()); }
 
 // Joins overlapping boxes until none overlaps another.
 void join_overlaps(std::vector<PixelBox>& boxes) {
