@@ -96,6 +96,22 @@ PixelBox clip_pixels(const ImVec4& clip, const DrawnTarget& t) {
   return {int(x0), int(y0), int(x1), int(y1)};
 }
 
+// The pixels of a box of points (x0, y0)-(x1, y1), within `clip`. A pixel is
+// drawn when its centre lies in a triangle; one more around covers the
+// driver's snapping of vertices to its grid.
+PixelBox pixels_around(float x0, float y0, float x1, float y1, const PixelBox& clip, const DrawnTarget& t) {
+  const double px0 = std::floor((double(x0) - t.pos.x) * t.scale.x) - 1.0;
+  const double py0 = std::floor((double(y0) - t.pos.y) * t.scale.y) - 1.0;
+  const double px1 = std::ceil((double(x1) - t.pos.x) * t.scale.x) + 1.0;
+  const double py1 = std::ceil((double(y1) - t.pos.y) * t.scale.y) + 1.0;
+  PixelBox b;
+  b.x0 = int(std::clamp(px0, double(clip.x0), double(clip.x1)));
+  b.y0 = int(std::clamp(py0, double(clip.y0), double(clip.y1)));
+  b.x1 = int(std::clamp(px1, double(clip.x0), double(clip.x1)));
+  b.y1 = int(std::clamp(py1, double(clip.y0), double(clip.y1)));
+  return b.empty() ? PixelBox{} : b;
+}
+
 }  // namespace
 
 void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi) {
@@ -226,18 +242,7 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
     }
   }
   if (!(x1 >= x0) || !(y1 >= y0)) return {};
-  // A pixel is drawn when its centre lies in a triangle; one more around
-  // covers the driver's snapping of vertices to its grid.
-  const double px0 = std::floor((double(x0) - t.pos.x) * t.scale.x) - 1.0;
-  const double py0 = std::floor((double(y0) - t.pos.y) * t.scale.y) - 1.0;
-  const double px1 = std::ceil((double(x1) - t.pos.x) * t.scale.x) + 1.0;
-  const double py1 = std::ceil((double(y1) - t.pos.y) * t.scale.y) + 1.0;
-  PixelBox b;
-  b.x0 = int(std::clamp(px0, double(clip.x0), double(clip.x1)));
-  b.y0 = int(std::clamp(py0, double(clip.y0), double(clip.y1)));
-  b.x1 = int(std::clamp(px1, double(clip.x0), double(clip.x1)));
-  b.y1 = int(std::clamp(py1, double(clip.y0), double(clip.y1)));
-  return b.empty() ? PixelBox{} : b;
+  return pixels_around(x0, y0, x1, y1, clip, t);
 }
 
 BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const PixelBox& box, const DrawnTarget& t,
@@ -413,7 +418,7 @@ bool changed_triangles(const ListBefore& before, const CmdRecord& was, const ImD
     bool same = true;
     for (unsigned v = k; v < k + 3; ++v) same = same && same_vertex(av[a[v]], bv[b[v]]);
     if (same) continue;
-    // Its pixels then and now, as command_box widens them.
+    // Its pixels then and now.
     float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
     for (unsigned v = k; v < k + 3; ++v)
       for (const ImVec2 p : {av[a[v]].pos, bv[b[v]].pos}) {
@@ -425,11 +430,7 @@ bool changed_triangles(const ListBefore& before, const CmdRecord& was, const ImD
       }
     if (x1 < cx0 || x0 > cx1 || y1 < cy0 || y0 > cy1) continue;
     if (++changed > FINE_TRIANGLES) return false;
-    PixelBox box;
-    box.x0 = int(std::clamp(std::floor((double(x0) - t.pos.x) * t.scale.x) - 1.0, double(clip.x0), double(clip.x1)));
-    box.y0 = int(std::clamp(std::floor((double(y0) - t.pos.y) * t.scale.y) - 1.0, double(clip.y0), double(clip.y1)));
-    box.x1 = int(std::clamp(std::ceil((double(x1) - t.pos.x) * t.scale.x) + 1.0, double(clip.x0), double(clip.x1)));
-    box.y1 = int(std::clamp(std::ceil((double(y1) - t.pos.y) * t.scale.y) + 1.0, double(clip.y0), double(clip.y1)));
+    const PixelBox box = pixels_around(x0, y0, x1, y1, clip, t);
     if (box.empty()) continue;
     if (count > 0 && touch(boxes[count - 1], box)) {
       boxes[count - 1] = joint(boxes[count - 1], box);
