@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -464,6 +466,57 @@ bool copy_layer(GlRenderer& r, ImTextureID id, const PixelBox& quad, const Targe
   return complete;
 }
 
+// The boxes a command that shows an uploaded picture as one quad need be
+// drawn over, blended (picture_boxes). False for any other command: drawn whole.
+bool lit_boxes_of(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, const Target& t,
+                  std::vector<PixelBox>& out) {
+  if (!r.cut_pictures || cmd.ElemCount != 6 || cmd.GetTexID() == UNTEXTURED) return false;
+  const auto it = r.textures.find(cmd.GetTexID());
+  if (it == r.textures.end()) return false;
+  const GlTexture& tex = it->second;
+  if (tex.lit.empty() || tex.lit_generation != tex.generation || tex.bottom_up || tex.lit.size() != tex.height)
+    return false;
+  if (std::size_t(cmd.IdxOffset) + 6 > std::size_t(list.IdxBuffer.Size)) return false;
+  std::array<const ImDrawVert*, 6> v{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::size_t at = std::size_t(cmd.VtxOffset) + list.IdxBuffer[int(cmd.IdxOffset + k)];
+    if (at >= std::size_t(list.VtxBuffer.Size)) return false;
+    v[k] = &list.VtxBuffer[int(at)];
+  }
+  // Two x and two y among the corners, each with its one texture coordinate.
+  float xs[2] = {v[0]->pos.x, v[0]->pos.x}, ys[2] = {v[0]->pos.y, v[0]->pos.y};
+  for (const ImDrawVert* p : v) {
+    if (p->pos.x != xs[0]) xs[1] = p->pos.x;
+    if (p->pos.y != ys[0]) ys[1] = p->pos.y;
+  }
+  if (xs[0] == xs[1] || ys[0] == ys[1]) return false;
+  float us[2] = {0, 0}, vs[2] = {0, 0};
+  bool seen_u[2] = {false, false}, seen_v[2] = {false, false};
+  for (const ImDrawVert* p : v) {
+    const int i = p->pos.x == xs[0] ? 0 : p->pos.x == xs[1] ? 1 : -1;
+    const int j = p->pos.y == ys[0] ? 0 : p->pos.y == ys[1] ? 1 : -1;
+    if (i < 0 || j < 0) return false;
+    if (seen_u[i] && us[i] != p->uv.x) return false;
+    if (seen_v[j] && vs[j] != p->uv.y) return false;
+    us[i] = p->uv.x;
+    vs[j] = p->uv.y;
+    seen_u[i] = seen_v[j] = true;
+  }
+  // The two triangles cover the rectangle: each has three corners, and the
+  // two they share lie across from each other.
+  const auto corner = [&](std::size_t k) { return (v[k]->pos.x == xs[1] ? 1 : 0) + (v[k]->pos.y == ys[1] ? 2 : 0); };
+  const int a[3] = {corner(0), corner(1), corner(2)}, b[3] = {corner(3), corner(4), corner(5)};
+  if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2] || b[0] == b[1] || b[1] == b[2] || b[0] == b[2]) return false;
+  int shared = 0, in_both = 0;
+  for (const int c : a)
+    if (c == b[0] || c == b[1] || c == b[2]) shared |= 1 << c, ++in_both;
+  if (in_both != 2 || (shared != (1 << 0 | 1 << 3) && shared != (1 << 1 | 1 << 2))) return false;
+  const PictureQuad q{(xs[0] - t.pos.x) * t.scale.x, (ys[0] - t.pos.y) * t.scale.y,
+                      (xs[1] - t.pos.x) * t.scale.x, (ys[1] - t.pos.y) * t.scale.y,
+                      us[0], vs[0], us[1], vs[1]};
+  return picture_boxes(q, tex.lit, tex.width, out);
+}
+
 // Draws the list; with `drawn` (its commands' boxes) only within `damage`:
 // each command that reaches a box of it is drawn once for each such box,
 // cut to it (indices_within).
@@ -531,6 +584,8 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
   bool flipped = false;
   bool texel_flipped = true;  // setup_state's: a layer's rows go from the bottom
   bool blend = true;  // within this list: cached_layer turns it off and on again
+  bool own_state = true;  // no callback of another has changed the blending
+  thread_local std::vector<PixelBox> lit;
   glUniform1f(r.loc_flip_v, 0.0f);
   for (int c = 0; c < list.CmdBuffer.Size; ++c) {
     const ImDrawCmd& cmd = list.CmdBuffer[c];
@@ -539,6 +594,7 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
         setup_state(r, t);
         used = r.program;
         texel_flipped = true;
+        own_state = true;
       } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
         glDisable(GL_BLEND);
         blend = false;
@@ -547,6 +603,7 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
         blend = true;
       } else {
         cmd.UserCallback(&list, &cmd);
+        own_state = false;
       }
       continue;
     }
@@ -577,16 +634,34 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
                                reinterpret_cast<void*>(at * sizeof(ImDrawIdx)), GLint(cmd.VtxOffset));
       handed(r, count);
     };
+    // A picture blended over what is below: only where its texels have light.
+    const bool cut = blend && own_state && lit_boxes_of(r, list, cmd, t, lit);
+    if (cut) ++r.pictures_cut;
+    // Drawn within `box` (the scissor's), or within each of the picture's boxes there.
+    const auto draw_within = [&](const PixelBox& box, std::size_t at, uint32_t count) {
+      if (!cut) {
+        const ScissorBox g = gl_box(box, t);
+        glScissor(g.x, g.y, g.width, g.height);
+        draw(at, count);
+        return;
+      }
+      for (const PixelBox& l : lit) {
+        const PixelBox b = intersect(box, l);
+        if (b.empty()) continue;
+        const ScissorBox g = gl_box(b, t);
+        glScissor(g.x, g.y, g.width, g.height);
+        draw(at, count);
+      }
+    };
     if (!within) {
-      draw(cmd.IdxOffset, cmd.ElemCount);
+      if (cut) draw_within(clip_of(cmd), cmd.IdxOffset, cmd.ElemCount);
+      else draw(cmd.IdxOffset, cmd.ElemCount);
       continue;
     }
     for (; next_piece < pieces.size() && pieces[next_piece].cmd == c; ++next_piece) {
       const Piece& p = pieces[next_piece];
-      const ScissorBox g = gl_box(p.cut, t);
-      glScissor(g.x, g.y, g.width, g.height);
-      if (p.indices.loose > 0) draw(p.at, p.indices.loose);
-      if (p.indices.whole > 0) draw(p.at + p.indices.loose, p.indices.whole);
+      if (p.indices.loose > 0) draw_within(p.cut, p.at, p.indices.loose);
+      if (p.indices.whole > 0) draw_within(p.cut, p.at + p.indices.loose, p.indices.whole);
     }
   }
   // The lists after this one, and the kept runs, take the texel program's rows flipped.
@@ -636,6 +711,8 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   flip_y = other.flip_y;
   copied_first = std::exchange(other.copied_first, nullptr);
   layers_copied = other.layers_copied;
+  cut_pictures = other.cut_pictures;
+  pictures_cut = other.pictures_cut;
   return *this;
 }
 
@@ -771,6 +848,10 @@ void apply_updates(GlRenderer& r, std::span<const TextureUpdate> updates) {
       if (t.window_order) swap_red_blue(texels);
       t.name = new_texture(w, h, texels.data(), t.window_order ? Texels::Bgra : Texels::Rgba);
       t.generation = ++r.generations;
+      if (std::holds_alternative<ColorImage>(u.delta.image)) {
+        t.lit = lit_spans(texels, w, h);
+        t.lit_generation = t.generation;
+      }
       install(r, u.id, t);
       continue;
     }
@@ -1231,6 +1312,86 @@ std::vector<uint8_t> atlas_coverage_texels(std::span<const uint8_t> coverage) {
   std::vector<uint8_t> out(coverage.size());
   std::transform(coverage.begin(), coverage.end(), out.begin(), [&](uint8_t c) { return table[c]; });
   return out;
+}
+
+std::vector<LitSpan> lit_spans(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+  const std::size_t row = std::size_t(width) * 4;
+  if (width == 0 || rgba.size() < row * height) return {};
+  std::vector<LitSpan> out(height);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* p = rgba.data() + row * y;
+    // Four bytes a texel, read as one word: only whether it is zero matters.
+    const auto texel = [&](uint32_t x) {
+      uint32_t v;
+      std::memcpy(&v, p + std::size_t(x) * 4, 4);
+      return v;
+    };
+    uint32_t first = 0;
+    while (first < width && texel(first) == 0) ++first;
+    if (first == width) continue;
+    uint32_t last = width - 1;
+    while (texel(last) == 0) --last;
+    out[y] = {int32_t(first), int32_t(last)};
+  }
+  return out;
+}
+
+bool picture_boxes(const PictureQuad& q, std::span<const LitSpan> lit, uint32_t width, std::vector<PixelBox>& out) {
+  out.clear();
+  const int W = int(width), H = int(lit.size());
+  for (const float v : {q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1})
+    if (!std::isfinite(v) || std::abs(v) > 1e7f) return false;
+  for (const float v : {q.u0, q.v0, q.u1, q.v1})
+    if (v < 0.0f || v > 1.0f) return false;
+  const double dx = double(q.x1) - q.x0, dy = double(q.y1) - q.y0;
+  const double du = double(q.u1) - q.u0, dv = double(q.v1) - q.v0;
+  if (W <= 0 || H <= 0 || dx == 0.0 || dy == 0.0) return false;
+  const int px0 = int(std::floor(std::min(q.x0, q.x1))), px1 = int(std::ceil(std::max(q.x0, q.x1)));
+  const int py0 = int(std::floor(std::min(q.y0, q.y1))), py1 = int(std::ceil(std::max(q.y0, q.y1)));
+  // Texel coordinates at a pixel position, and back.
+  const auto row_at = [&](double y) { return (q.v0 + (y - q.y0) / dy * dv) * H; };
+  const auto x_at = [&](double s) { return q.x0 + (s / W - q.u0) / du * dx; };
+  const int band = std::max(PICTURE_BAND_ROWS, (py1 - py0 + PICTURE_BOXES - 1) / PICTURE_BOXES);
+  for (int y = py0; y < py1; y += band) {
+    const int y1 = std::min(y + band, py1);
+    // A pixel centre at texel coordinate t samples the rows around t - 0.5
+    // (bilinear: two, nearest: one); half a texel more either way for the
+    // driver's own rounding. Rows past an edge wrap round.
+    double t0 = row_at(y + 0.5), t1 = row_at(y1 - 0.5);
+    if (t0 > t1) std::swap(t0, t1);
+    const int64_t r0 = int64_t(std::floor(t0 - 2.0)), r1 = int64_t(std::floor(t1 + 1.0));
+    int32_t c0 = std::numeric_limits<int32_t>::max(), c1 = std::numeric_limits<int32_t>::min();
+    for (int64_t r = r0; r <= r1 && r < r0 + H; ++r) {
+      const LitSpan& span = lit[std::size_t(((r % H) + H) % H)];
+      if (span.dark()) continue;
+      c0 = std::min(c0, span.first);
+      c1 = std::max(c1, span.last);
+    }
+    if (c0 > c1) continue;
+    PixelBox b{px0, y, px1, y1};
+    // Columns the same way; texels with light by an edge are reached from
+    // the other edge too, so such a band is drawn across.
+    if (du != 0.0 && c0 >= 2 && c1 <= W - 3) {
+      double xa = x_at(double(c0) - 1.0), xb = x_at(double(c1) + 2.0);
+      if (xa > xb) std::swap(xa, xb);
+      b.x0 = std::max(px0, int(std::floor(xa - 0.5)) - 1);
+      b.x1 = std::min(px1, int(std::ceil(xb + 0.5)) + 1);
+      if (b.empty()) continue;
+    }
+    // A band joins the one above where that wastes little.
+    if (!out.empty() && out.back().y1 == b.y0) {
+      PixelBox& a = out.back();
+      const PixelBox j{std::min(a.x0, b.x0), a.y0, std::max(a.x1, b.x1), b.y1};
+      const int64_t waste = int64_t(j.width()) * j.height() - int64_t(a.width()) * a.height() -
+                            int64_t(b.width()) * b.height();
+      if (waste <= int64_t(b.width()) * b.height() / 4) {
+        a = j;
+        continue;
+      }
+    }
+    out.push_back(b);
+  }
+  return true;
 }
 
 void flip_rows(std::vector<uint8_t>& rgba, int width, int height) {

@@ -25,6 +25,13 @@
 
 namespace ui::tk {
 
+// Of one row of a picture's texels: its first and last column with any byte
+// not zero (none: first > last).
+struct LitSpan {
+  int32_t first = 1, last = 0;
+  bool dark() const { return first > last; }
+};
+
 struct GlTexture {
   uint32_t name = 0;  // GL texture object
   uint32_t width = 0;
@@ -35,6 +42,10 @@ struct GlTexture {
   uint64_t generation = 0;  // changes whenever its texels do
   bool bottom_up = false;   // painted by a pass: rows from the bottom
   bool window_order = false;  // texels in the window's byte order (see GlRenderer)
+  // Of an uploaded picture: each row's span of texels with light, as of
+  // generation `lit_generation` (see GlRenderer::cut_pictures).
+  std::vector<LitSpan> lit;
+  uint64_t lit_generation = 0;
   // Of a texture in the window's order: an RGBA copy for the draws that
   // tint it, and the generation it copies.
   uint32_t tinted = 0;
@@ -138,6 +149,12 @@ struct GlRenderer {
   bool flip_y = false;  // the driver has GL_MESA_framebuffer_flip_y
   const ImDrawCmd* copied_first = nullptr;  // the command so copied in the frame being drawn
   uint64_t layers_copied = 0;               // frames that began so, all told
+  // A picture's quad is drawn, blended, only over the boxes where its
+  // texels have light (picture_boxes): a texel of zeros adds nothing, and a
+  // software driver shades every pixel of a quad, the empty air around an
+  // aircraft too. The scissor leaves each pixel drawn as it was.
+  bool cut_pictures = true;
+  uint64_t pictures_cut = 0;  // quads so drawn in part, all told
 
   GlRenderer() = default;
   GlRenderer(const GlRenderer&) = delete;
@@ -202,6 +219,23 @@ std::vector<uint8_t> atlas_texels(std::span<const uint8_t> rgba);
 // The same rule on one coverage byte a texel: the single channel the atlas is
 // uploaded as and sampled (c, c, c, c) from.
 std::vector<uint8_t> atlas_coverage_texels(std::span<const uint8_t> coverage);
+// Each row's span of texels with light, of packed RGBA rows.
+std::vector<LitSpan> lit_spans(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+// A quad showing a picture: its corners in pixels (rows from the top) and
+// the texture coordinates there, each following x or y alone.
+struct PictureQuad {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+// Rows of pixels a box of picture_boxes spans at least, and the most boxes.
+inline constexpr int PICTURE_BAND_ROWS = 24;
+inline constexpr int PICTURE_BOXES = 16;
+// The boxes (pixels, rows from the top, within the quad's) outside which the
+// quad, sampling the picture whose rows have the spans `lit` (its width
+// `width`) bilinearly or nearest, samples only texels of zeros. Nothing: it
+// samples none with light. False where the quad's coordinates leave [0, 1]
+// or are not finite, or it has no width or height: then it is drawn whole.
+bool picture_boxes(const PictureQuad& q, std::span<const LitSpan> lit, uint32_t width, std::vector<PixelBox>& out);
 // Reverses the row order of packed RGBA rows.
 void flip_rows(std::vector<uint8_t>& rgba, int width, int height);
 // The orthographic projection of ImGui's display rectangle onto clip space,

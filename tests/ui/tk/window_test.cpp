@@ -88,6 +88,118 @@ TEST(GlRendererMath, FlipRowsReversesRowOrder) {
   }
 }
 
+// A picture of w x h texels, zero but where `lit` says, as packed RGBA.
+std::vector<uint8_t> texels_lit_where(int w, int h, const std::function<bool(int, int)>& lit) {
+  std::vector<uint8_t> px(std::size_t(w * h * 4), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (lit(x, y)) px[std::size_t((y * w + x) * 4 + (x + y) % 4)] = uint8_t(1 + (x * 7 + y) % 250);
+  return px;
+}
+
+TEST(GlRendererMath, LitSpansFindEachRowsTexelsWithLight) {
+  // Any byte counts: a texel of added light (alpha 0) is light too.
+  const std::vector<uint8_t> px = texels_lit_where(8, 4, [](int x, int y) {
+    return (y == 1 && (x == 2 || x == 5)) || (y == 2 && x == 0) || (y == 3 && x == 7);
+  });
+  const std::vector<LitSpan> got = lit_spans(px, 8, 4);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_TRUE(got[0].dark());
+  EXPECT_EQ(got[1].first, 2);
+  EXPECT_EQ(got[1].last, 5);
+  EXPECT_EQ(got[2].first, 0);
+  EXPECT_EQ(got[2].last, 0);
+  EXPECT_EQ(got[3].first, 7);
+  EXPECT_EQ(got[3].last, 7);
+  EXPECT_TRUE(lit_spans(px, 8, 5).empty()) << "fewer bytes than texels";
+}
+
+// Every pixel of a quad whose bilinear or nearest samples (rows and columns
+// wrapping round) reach a texel with light lies in one of the boxes, and the
+// boxes stay within the quad's pixels.
+TEST(GlRendererMath, PictureBoxesHoldEveryPixelThatSamplesLight) {
+  const int W = 64, H = 40;
+  // An aircraft's shape: a slanted body, a wing below it, dark all round.
+  const auto body = [](int x, int y) {
+    return (std::abs(y - 14 - x / 6) <= 2 && x >= 6 && x <= 56) || (x >= 24 && x <= 34 && y >= 20 && y <= 30 - (x - 24) / 2);
+  };
+  struct Case {
+    const char* name;
+    std::function<bool(int, int)> lit;
+    PictureQuad q;
+    bool mostly_skipped;  // the boxes leave out much of the quad
+  };
+  const std::vector<Case> cases = {
+      {"texel for pixel", body, {10, 20, 74, 60, 0, 0, 1, 1}, false},
+      {"twice as large, on half pixels", body, {10.5f, 10.5f, 138.5f, 90.5f, 0, 0, 1, 1}, true},
+      {"mirrored, off the pixel grid", body, {150.3f, 12.7f, 214.3f, 52.7f, 1, 0, 0, 1}, false},
+      {"upside down", body, {5, 90, 69, 50, 0, 0, 1, 1}, false},
+      {"scaled by 2.2", body, {160, 100, 300.8f, 188, 0, 0, 1, 1}, true},
+      {"minified", body, {20.25f, 150.5f, 52.25f, 170.5f, 0, 0, 1, 1}, false},
+      {"part of the picture", body, {0, 0, 100, 60, 0.25f, 0.1f, 0.75f, 0.9f}, true},
+      {"light by the left edge", [](int x, int y) { return x == 0 && y == 20; }, {0, 0, 64, 40, 0, 0, 1, 1}, true},
+      {"light by the top edge", [](int x, int y) { return x == 30 && y == 0; }, {0, 0, 64, 40, 0, 0, 1, 1}, true},
+      {"light in one corner", [](int x, int y) { return x == 63 && y == 39; }, {3.5f, 3.5f, 131.5f, 83.5f, 0, 0, 1, 1}, true},
+      {"light everywhere", [](int, int) { return true; }, {0, 0, 64, 40, 0, 0, 1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<LitSpan> spans = lit_spans(texels_lit_where(W, H, c.lit), W, H);
+    std::vector<PixelBox> boxes;
+    ASSERT_TRUE(picture_boxes(c.q, spans, W, boxes)) << c.name;
+    EXPECT_LE(boxes.size(), std::size_t(PICTURE_BOXES)) << c.name;
+    const int px0 = int(std::floor(std::min(c.q.x0, c.q.x1))), px1 = int(std::ceil(std::max(c.q.x0, c.q.x1)));
+    const int py0 = int(std::floor(std::min(c.q.y0, c.q.y1))), py1 = int(std::ceil(std::max(c.q.y0, c.q.y1)));
+    int64_t boxed = 0;
+    for (const PixelBox& b : boxes) {
+      EXPECT_FALSE(b.empty()) << c.name;
+      EXPECT_TRUE(b.x0 >= px0 && b.x1 <= px1 && b.y0 >= py0 && b.y1 <= py1) << c.name;
+      boxed += int64_t(b.width()) * b.height();
+    }
+    const auto lit_at = [&](int x, int y) {
+      x = ((x % W) + W) % W;
+      y = ((y % H) + H) % H;
+      return !spans[std::size_t(y)].dark() && c.lit(x, y);
+    };
+    for (int y = py0; y < py1; ++y)
+      for (int x = px0; x < px1; ++x) {
+        const double s = (c.q.u0 + (x + 0.5 - c.q.x0) / (c.q.x1 - c.q.x0) * (c.q.u1 - c.q.u0)) * W;
+        const double t = (c.q.v0 + (y + 0.5 - c.q.y0) / (c.q.y1 - c.q.y0) * (c.q.v1 - c.q.v0)) * H;
+        const int bs = int(std::floor(s - 0.5)), bt = int(std::floor(t - 0.5));
+        const bool reaches = lit_at(int(std::floor(s)), int(std::floor(t))) || lit_at(bs, bt) ||
+                             lit_at(bs + 1, bt) || lit_at(bs, bt + 1) || lit_at(bs + 1, bt + 1);
+        if (!reaches) continue;
+        const bool in_box = std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) {
+          return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+        });
+        ASSERT_TRUE(in_box) << c.name << ": pixel " << x << "," << y << " samples light";
+      }
+    if (c.mostly_skipped) {
+      EXPECT_LT(boxed, int64_t(px1 - px0) * (py1 - py0) * 3 / 4) << c.name;
+    }
+  }
+}
+
+TEST(GlRendererMath, PictureBoxesLeaveQuadsTheyCannotMapWhole) {
+  const std::vector<LitSpan> spans = lit_spans(texels_lit_where(16, 8, [](int x, int) { return x == 8; }), 16, 8);
+  const std::vector<LitSpan> dark = lit_spans(texels_lit_where(16, 8, [](int, int) { return false; }), 16, 8);
+  std::vector<PixelBox> boxes;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    PictureQuad q;
+  };
+  for (const Case& c : {Case{"repeating", {0, 0, 32, 16, 0, 0, 2, 1}},
+                        Case{"coordinates below zero", {0, 0, 32, 16, -0.5f, 0, 1, 1}},
+                        Case{"no width", {5, 0, 5, 16, 0, 0, 1, 1}},
+                        Case{"no height", {0, 3, 32, 3, 0, 0, 1, 1}},
+                        Case{"not a number", {0, 0, nan, 16, 0, 0, 1, 1}},
+                        Case{"far away", {0, 0, 3e9f, 16, 0, 0, 1, 1}}})
+    EXPECT_FALSE(picture_boxes(c.q, spans, 16, boxes)) << c.name;
+  EXPECT_FALSE(picture_boxes({0, 0, 32, 16, 0, 0, 1, 1}, {}, 16, boxes)) << "no rows";
+  ASSERT_TRUE(picture_boxes({0, 0, 32, 16, 0, 0, 1, 1}, dark, 16, boxes));
+  EXPECT_TRUE(boxes.empty()) << "a picture without light is not drawn at all";
+}
+
 TEST(GlRendererMath, AtlasTexelsUseTheRasterizersCoverageRule) {
   // Atlas texels are (c, c, c, c); the uploaded ones are premultiplied white
   // with the same alpha the rasterizer gives a font image of coverage c / 255.
@@ -683,6 +795,58 @@ TEST(WindowRunner, PicturesInBgraOrderShowWhatTheyShowInRgba) {
   const Difference d = difference(bgra->to_bytes(), rgba->to_bytes());
   EXPECT_EQ(d.mean, 0.0);
   EXPECT_EQ(d.off_by_much, 0u);
+}
+
+// Pictures with dark margins over a blue ground: twice their size on half
+// pixels, mirrored off the pixel grid, tinted and scaled, and minified, under
+// a square that moves each frame (the frames after the first drawn from
+// their damage). `cut`: GlRenderer::cut_pictures; `cuts`: its count at the shot.
+std::optional<ColorImage> cut_picture_shot(bool cut, uint64_t* cuts) {
+  return scene_shot([=](Context& c, Viewport& vp) {
+    vp.renderer->cut_pictures = cut;
+    if (vp.frame_nr == 1) {
+      ColorImage img;
+      img.width = 64;
+      img.height = 40;
+      for (uint32_t y = 0; y < img.height; ++y)
+        for (uint32_t x = 0; x < img.width; ++x) {
+          const bool body = std::abs(int(y) - 14 - int(x) / 6) <= 3 && x >= 6 && x <= 56;
+          const bool edge = x == 0 && y == 20;  // reached from the right edge too
+          const auto a = uint8_t(body ? 90 + (x * 11 + y * 3) % 166 : edge ? 255 : 0);
+          const auto k = [&](uint32_t v) { return uint8_t(v % (uint32_t(a) + 1)); };
+          img.pixels.push_back({k(x * 37 + 11), k(y * 53 + 90), k(x * 13 + y * 29), a});
+        }
+      const std::vector<app_icon::TextureUpdate> ups{{PICTURE_ID, app_icon::ImageDelta{img, std::nullopt}}};
+      apply_updates(*vp.renderer, ups);
+    }
+    ImDrawList& l = *layer_painter(c, Layer::Background).list;
+    l.AddRectFilled({0, 0}, {320, 240}, IM_COL32(20, 50, 120, 255));
+    // Each its own command: a dot of another texture between them.
+    const auto dot = [&](float at) { l.AddRectFilled({at, 230}, {at + 2, 232}, IM_COL32(255, 255, 255, 255)); };
+    l.AddImage(PICTURE_ID, {10.5f, 10.5f}, {138.5f, 90.5f});
+    dot(2);
+    l.AddImage(PICTURE_ID, {150.3f, 12.7f}, {214.3f, 52.7f}, {1, 0}, {0, 1});
+    dot(6);
+    l.AddImage(PICTURE_ID, {160, 100}, {300.8f, 188}, {0, 0}, {1, 1}, IM_COL32(255, 140, 30, 200));
+    dot(10);
+    l.AddImage(PICTURE_ID, {20.25f, 150.5f}, {52.25f, 170.5f});
+    const float x = 8.0f + 23.0f * float(vp.frame_nr);
+    l.AddRectFilled({x, 40}, {x + 14, 54}, IM_COL32(200, 200, 60, 255));
+    if (cuts != nullptr) *cuts = vp.renderer->pictures_cut;
+  });
+}
+
+// A picture drawn only over its texels with light shows what its whole quad
+// shows, to the byte, drawn whole or from the damage.
+TEST(WindowRunner, PicturesCutToTheirLightShowWhatWholeQuadsShow) {
+  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
+  uint64_t cut = 0, whole = 0;
+  const std::optional<ColorImage> a = cut_picture_shot(true, &cut), b = cut_picture_shot(false, &whole);
+  ASSERT_TRUE(a.has_value());
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(a->to_bytes(), b->to_bytes());
+  EXPECT_GT(cut, 0u);
+  EXPECT_EQ(whole, 0u);
 }
 
 // A night sky as the start screen paints it: an opaque layer of bands whose
