@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -388,35 +389,51 @@ bool meets_any(const PixelBox& box, std::span<const PixelBox> boxes) {
   return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) { return !intersect(box, b).empty(); });
 }
 
+// A command that is one quad as pictures and layers are drawn: triangles
+// (0, 1, 2) and (0, 2, 3) over the top-left, top-right, bottom-right and
+// bottom-left corners of a rectangle, each corner's texture coordinate
+// following its x and y. Its top-left and bottom-right corners in the
+// target's pixels and their texture coordinates, and whether every corner is white.
+struct CmdQuad {
+  ImVec2 px0, px1, uv0, uv1;
+  bool white = true;
+};
+std::optional<CmdQuad> quad_of(const ImDrawList& list, const ImDrawCmd& cmd, const Target& t) {
+  if (cmd.UserCallback != nullptr || cmd.ElemCount != 6 || cmd.IdxOffset + 6 > unsigned(list.IdxBuffer.Size))
+    return std::nullopt;
+  const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+  if (idx[3] != idx[0] || idx[4] != idx[2]) return std::nullopt;
+  const ImDrawIdx corner[4] = {idx[0], idx[1], idx[2], idx[5]};
+  ImVec2 px[4], uv[4];
+  bool white = true;
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t v = std::size_t(cmd.VtxOffset) + corner[k];
+    if (v >= std::size_t(list.VtxBuffer.Size)) return std::nullopt;
+    const ImDrawVert& d = list.VtxBuffer.Data[v];
+    white = white && d.col == IM_COL32_WHITE;
+    px[k] = {(d.pos.x - t.pos.x) * t.scale.x, (d.pos.y - t.pos.y) * t.scale.y};
+    uv[k] = d.uv;
+  }
+  const bool corners = px[1].x == px[2].x && px[1].y == px[0].y && px[3].x == px[0].x && px[3].y == px[2].y;
+  const bool coords = uv[1].x == uv[2].x && uv[1].y == uv[0].y && uv[3].x == uv[0].x && uv[3].y == uv[2].y;
+  if (!corners || !coords) return std::nullopt;
+  return CmdQuad{px[0], px[2], uv[0], uv[2], white};
+}
+
 // The window's pixels (rows from the top) an opaque layer's quad covers,
 // texel for pixel: the one quad cached_layer makes of a texture a pass
 // painted in the window's byte order, exactly as large, its corners on whole
 // pixels of the window. Empty for any other command.
 PixelBox layer_quad(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, const Target& t) {
-  if (cmd.UserCallback != nullptr || cmd.ElemCount != 6 || cmd.IdxOffset + 6 > unsigned(list.IdxBuffer.Size)) return {};
   const auto it = r.textures.find(cmd.GetTexID());
   if (it == r.textures.end() || it->second.freed || !it->second.bottom_up || !it->second.window_order) return {};
-  const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-  // Its triangles (0, 1, 2) and (0, 2, 3) over the corners top-left,
-  // top-right, bottom-right and bottom-left.
-  if (idx[3] != idx[0] || idx[4] != idx[2]) return {};
-  const ImDrawIdx corner[4] = {idx[0], idx[1], idx[2], idx[5]};
-  ImVec2 px[4], uv[4];
-  for (int k = 0; k < 4; ++k) {
-    const std::size_t v = std::size_t(cmd.VtxOffset) + corner[k];
-    if (v >= std::size_t(list.VtxBuffer.Size)) return {};
-    const ImDrawVert& d = list.VtxBuffer.Data[v];
-    if (d.col != IM_COL32_WHITE) return {};
-    px[k] = {(d.pos.x - t.pos.x) * t.scale.x, (d.pos.y - t.pos.y) * t.scale.y};
-    uv[k] = d.uv;
-  }
-  const float x0 = px[0].x, y0 = px[0].y, x1 = px[2].x, y1 = px[2].y;
-  const bool corners = px[1].x == x1 && px[1].y == y0 && px[3].x == x0 && px[3].y == y1;
+  const std::optional<CmdQuad> q = quad_of(list, cmd, t);
+  if (!q || !q->white) return {};
+  const float x0 = q->px0.x, y0 = q->px0.y, x1 = q->px1.x, y1 = q->px1.y;
   const bool whole = x0 == std::floor(x0) && y0 == std::floor(y0) && x1 == std::floor(x1) && y1 == std::floor(y1);
-  const bool texels = uv[0].x == 0.0f && uv[0].y == 0.0f && uv[1].x == 1.0f && uv[1].y == 0.0f && uv[2].x == 1.0f &&
-                      uv[2].y == 1.0f && uv[3].x == 0.0f && uv[3].y == 1.0f;
+  const bool texels = q->uv0.x == 0.0f && q->uv0.y == 0.0f && q->uv1.x == 1.0f && q->uv1.y == 1.0f;
   // Written so that a coordinate that is not a number fails.
-  if (!corners || !whole || !texels || !(x0 >= 0.0f && y0 >= 0.0f && x1 > x0 && y1 > y0) ||
+  if (!whole || !texels || !(x0 >= 0.0f && y0 >= 0.0f && x1 > x0 && y1 > y0) ||
       !(x1 <= float(t.fb_width) && y1 <= float(t.fb_height)))
     return {};
   const PixelBox box{int(x0), int(y0), int(x1), int(y1)};
@@ -466,8 +483,9 @@ bool copy_layer(GlRenderer& r, ImTextureID id, const PixelBox& quad, const Targe
   return complete;
 }
 
-// The boxes a command that shows an uploaded picture as one quad need be
-// drawn over, blended (picture_boxes). False for any other command: drawn whole.
+// The boxes a command that shows an uploaded picture as one quad (quad_of)
+// need be drawn over, blended (picture_boxes). False for any other command:
+// drawn whole.
 bool lit_boxes_of(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, const Target& t,
                   std::vector<PixelBox>& out) {
   if (!r.cut_pictures || cmd.ElemCount != 6 || cmd.GetTexID() == UNTEXTURED) return false;
@@ -476,45 +494,10 @@ bool lit_boxes_of(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& 
   const GlTexture& tex = it->second;
   if (tex.lit.empty() || tex.lit_generation != tex.generation || tex.bottom_up || tex.lit.size() != tex.height)
     return false;
-  if (std::size_t(cmd.IdxOffset) + 6 > std::size_t(list.IdxBuffer.Size)) return false;
-  std::array<const ImDrawVert*, 6> v{};
-  for (std::size_t k = 0; k < 6; ++k) {
-    const std::size_t at = std::size_t(cmd.VtxOffset) + list.IdxBuffer[int(cmd.IdxOffset + k)];
-    if (at >= std::size_t(list.VtxBuffer.Size)) return false;
-    v[k] = &list.VtxBuffer[int(at)];
-  }
-  // Two x and two y among the corners, each with its one texture coordinate.
-  float xs[2] = {v[0]->pos.x, v[0]->pos.x}, ys[2] = {v[0]->pos.y, v[0]->pos.y};
-  for (const ImDrawVert* p : v) {
-    if (p->pos.x != xs[0]) xs[1] = p->pos.x;
-    if (p->pos.y != ys[0]) ys[1] = p->pos.y;
-  }
-  if (xs[0] == xs[1] || ys[0] == ys[1]) return false;
-  float us[2] = {0, 0}, vs[2] = {0, 0};
-  bool seen_u[2] = {false, false}, seen_v[2] = {false, false};
-  for (const ImDrawVert* p : v) {
-    const int i = p->pos.x == xs[0] ? 0 : p->pos.x == xs[1] ? 1 : -1;
-    const int j = p->pos.y == ys[0] ? 0 : p->pos.y == ys[1] ? 1 : -1;
-    if (i < 0 || j < 0) return false;
-    if (seen_u[i] && us[i] != p->uv.x) return false;
-    if (seen_v[j] && vs[j] != p->uv.y) return false;
-    us[i] = p->uv.x;
-    vs[j] = p->uv.y;
-    seen_u[i] = seen_v[j] = true;
-  }
-  // The two triangles cover the rectangle: each has three corners, and the
-  // two they share lie across from each other.
-  const auto corner = [&](std::size_t k) { return (v[k]->pos.x == xs[1] ? 1 : 0) + (v[k]->pos.y == ys[1] ? 2 : 0); };
-  const int a[3] = {corner(0), corner(1), corner(2)}, b[3] = {corner(3), corner(4), corner(5)};
-  if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2] || b[0] == b[1] || b[1] == b[2] || b[0] == b[2]) return false;
-  int shared = 0, in_both = 0;
-  for (const int c : a)
-    if (c == b[0] || c == b[1] || c == b[2]) shared |= 1 << c, ++in_both;
-  if (in_both != 2 || (shared != (1 << 0 | 1 << 3) && shared != (1 << 1 | 1 << 2))) return false;
-  const PictureQuad q{(xs[0] - t.pos.x) * t.scale.x, (ys[0] - t.pos.y) * t.scale.y,
-                      (xs[1] - t.pos.x) * t.scale.x, (ys[1] - t.pos.y) * t.scale.y,
-                      us[0], vs[0], us[1], vs[1]};
-  return picture_boxes(q, tex.lit, tex.width, out);
+  const std::optional<CmdQuad> q = quad_of(list, cmd, t);
+  if (!q) return false;
+  return picture_boxes({q->px0.x, q->px0.y, q->px1.x, q->px1.y, q->uv0.x, q->uv0.y, q->uv1.x, q->uv1.y}, tex.lit,
+                       tex.width, out);
 }
 
 // Draws the list; with `drawn` (its commands' boxes) only within `damage`:

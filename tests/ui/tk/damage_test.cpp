@@ -103,6 +103,16 @@ bool covers(const std::vector<PixelBox>& boxes, const PixelBox& want) {
   return false;
 }
 
+// The damage covers each of `damaged` and meets none of `untouched`.
+void expect_damage(const std::vector<PixelBox>& damage, const std::string& what, const std::vector<PixelBox>& damaged,
+                   const std::vector<PixelBox>& untouched) {
+  for (const PixelBox& b : damaged) EXPECT_TRUE(covers(damage, b)) << what << ": " << b.x0 << "," << b.y0;
+  for (const PixelBox& b : untouched)
+    for (const PixelBox& d : damage)
+      EXPECT_TRUE(intersect(b, d).empty()) << what << ": " << b.x0 << "," << b.y0 << " is damaged by " << d.x0 << ","
+                                           << d.y0 << "-" << d.x1 << "," << d.y1;
+}
+
 TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
   // The frame before: three rectangles in one list, one in another.
   const auto base = [](Frames& f) {
@@ -199,11 +209,7 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
   for (const Case& c : cases) {
     const std::vector<PixelBox> damage =
         damage_of(base, c.draw, {{7, 1}}, c.gens_now.empty() ? std::map<intptr_t, uint64_t>{{7, 1}} : c.gens_now);
-    for (const PixelBox& b : c.damaged) EXPECT_TRUE(covers(damage, b)) << c.what << ": " << b.x0 << "," << b.y0;
-    for (const PixelBox& b : c.untouched)
-      for (const PixelBox& d : damage)
-        EXPECT_TRUE(intersect(b, d).empty()) << c.what << ": " << b.x0 << "," << b.y0 << " is damaged by " << d.x0
-                                             << "," << d.y0 << "-" << d.x1 << "," << d.y1;
+    expect_damage(damage, c.what, c.damaged, c.untouched);
   }
 }
 
@@ -507,11 +513,7 @@ TEST(Damage, ACommandThatOnlyChangedSomeVerticesIsDamagedOverThoseTriangles) {
   };
   for (const Case& c : cases) {
     const std::vector<PixelBox> damage = damage_of(dots({}), dots(c.change), {{4, 1}}, c.gens_now, c.kept);
-    for (const PixelBox& b : c.damaged) EXPECT_TRUE(covers(damage, b)) << c.what << ": " << b.x0 << "," << b.y0;
-    for (const PixelBox& b : c.untouched)
-      for (const PixelBox& d : damage)
-        EXPECT_TRUE(intersect(b, d).empty()) << c.what << ": " << b.x0 << "," << b.y0 << " is damaged by " << d.x0
-                                             << "," << d.y0 << "-" << d.x1 << "," << d.y1;
+    expect_damage(damage, c.what, c.damaged, c.untouched);
   }
 }
 
