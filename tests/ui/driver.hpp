@@ -189,6 +189,8 @@ class Driver {
   std::vector<std::string> toasts() const;  // the toasts' texts, oldest first
   bool notifications_open() const { return app_.ui.notifications_open; }
   uint64_t frame_count() const { return frames_run_; }
+  // The last frame's draw data (valid until the next frame).
+  const ImDrawData* draw_data() const { return last_draw_; }
 
   // ---- pictures ----
   ColorImage picture();

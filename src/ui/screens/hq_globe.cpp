@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "data/airports.hpp"
@@ -15,6 +18,8 @@
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/memory.hpp"
+#include "ui/tk/shape_maker.hpp"
 
 namespace ui::hq_globe {
 
@@ -332,115 +337,157 @@ std::vector<uint64_t> route_airports(const GameState& game) {
   return out;
 }
 
-std::vector<uint64_t> marker_airports(const GameState& game) {
-  std::vector<uint64_t> out = route_airports(game);
-  out.push_back(game.airline.home_airport);
+namespace {
+
+// The route ends and the home, ascending, each once.
+std::vector<uint64_t> markers_of(std::span<const std::pair<uint64_t, uint64_t>> routes, uint64_t home) {
+  std::vector<uint64_t> out;
+  out.reserve(routes.size() * 2 + 1);
+  for (const auto& [origin, dest] : routes) {
+    out.push_back(origin);
+    out.push_back(dest);
+  }
+  out.push_back(home);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
+std::vector<std::pair<uint64_t, uint64_t>> route_ends(const GameState& game) {
+  std::vector<std::pair<uint64_t, uint64_t>> out;
+  out.reserve(game.routes.size());
+  for (const engine::state::Route& r : game.routes) out.emplace_back(r.origin, r.dest);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint64_t> marker_airports(const GameState& game) {
+  return markers_of(route_ends(game), game.airline.home_airport);
+}
+
 // ---- painting ----
+
+GlobeInputs globe_inputs(const tk::Rect& band, const GameState& game, double t) {
+  using engine::state::FlightStatus;
+  GlobeInputs in;
+  in.band = band;
+  in.t = t;
+  in.home = game.airline.home_airport;
+  in.routes = route_ends(game);
+  const auto airborne = [](FlightStatus s) { return s == FlightStatus::Departed || s == FlightStatus::InFlight; };
+  for (const engine::state::Flight& listed : game.flights) {
+    if (!airborne(listed.status)) continue;
+    const engine::state::Flight* f = game.flight_by_id(listed.id);
+    if (f == nullptr || !airborne(f->status) || f->block_min == 0) continue;
+    const uint64_t dep = f->sched_dep + f->delay_min;
+    const double flown = game.minute > dep ? double(game.minute - dep) : 0.0;
+    in.flights.push_back({f->origin, f->dest, std::min(1.0, flown / double(f->block_min))});
+  }
+  return in;
+}
 
 namespace {
 
 // Every coast ring projected once and stroked twice: its glow, then its line.
-void globe_coasts(const tk::Painter& painter, const GlobeView& v) {
+void globe_coasts(std::vector<tk::Shape>& out, const GlobeView& v) {
   const Rotation rot(v);
   std::vector<ImVec2> run;
   std::vector<std::vector<ImVec2>> runs;
   for (const Ring& ring : coasts_for_radius(v.radius)) {
     runs.clear();
     globe_runs(rot, ring, run, [&](std::span<const ImVec2> r) { runs.emplace_back(r.begin(), r.end()); });
-    for (const std::vector<ImVec2>& r : runs) painter.add(tk::line(r, {2.4f, GLOBE_COAST_GLOW}));
-    for (std::vector<ImVec2>& r : runs) painter.add(tk::line(std::move(r), {1.0f, GLOBE_COAST}));
+    for (const std::vector<ImVec2>& r : runs) out.push_back(tk::line(r, {2.4f, GLOBE_COAST_GLOW}));
+    for (std::vector<ImVec2>& r : runs) out.push_back(tk::line(std::move(r), {1.0f, GLOBE_COAST}));
   }
 }
 
-void globe_halo(const tk::Painter& painter, ImVec2 c, float r) {
+// The visible runs of the sequence as open polylines.
+void globe_run(std::vector<tk::Shape>& out, const GlobeView& v, std::span<const Vec3> points, float width,
+               tk::Color32 colour) {
+  std::vector<ImVec2> run;
+  globe_runs(Rotation(v), points, run, [&](std::span<const ImVec2> r) {
+    out.push_back(tk::line(std::vector<ImVec2>(r.begin(), r.end()), {width, colour}));
+  });
+}
+
+void globe_halo(std::vector<tk::Shape>& out, ImVec2 c, float r) {
   for (int i = 0; i < GLOBE_HALO_RINGS; ++i) {
     const double s = 0.075 * double(GLOBE_HALO_RINGS - i) / double(GLOBE_HALO_RINGS);
-    painter.circle_stroke(c, r + 2.0f + 2.4f * float(i), {2.6f, hud::additive(theme::ACCENT_BLUE, float(s))});
+    out.push_back(tk::circle_stroke(c, r + 2.0f + 2.4f * float(i), {2.6f, hud::additive(theme::ACCENT_BLUE, float(s))}));
   }
 }
 
-void globe_grid(const tk::Painter& painter, const GlobeView& v) {
+void globe_grid(std::vector<tk::Shape>& out, const GlobeView& v) {
   std::array<Vec3, 73> parallel{};
   for (const int lat : {-60, -30, 0, 30, 60}) {
     for (std::size_t k = 0; k < parallel.size(); ++k)
       parallel[k] = unit_vector(lat * DEG, (-180.0 + 5.0 * double(k)) * DEG);
-    draw_run(painter, v, parallel, GLOBE_GRID_WIDTH, GLOBE_GRID);
+    globe_run(out, v, parallel, GLOBE_GRID_WIDTH, GLOBE_GRID);
   }
   std::array<Vec3, 37> meridian{};
   for (int lon = -180; lon < 180; lon += 30) {
     for (std::size_t k = 0; k < meridian.size(); ++k)
       meridian[k] = unit_vector((-90.0 + 5.0 * double(k)) * DEG, lon * DEG);
-    draw_run(painter, v, meridian, GLOBE_GRID_WIDTH, GLOBE_GRID);
+    globe_run(out, v, meridian, GLOBE_GRID_WIDTH, GLOBE_GRID);
   }
 }
 
-void globe_routes(const tk::Painter& painter, const GlobeView& v, const GameState& game, double t) {
+void globe_routes(std::vector<tk::Shape>& out, const GlobeView& v, const GlobeInputs& in) {
   std::array<Vec3, GLOBE_ARC_POINTS> arc{};
   double la = 0, loa = 0, lb = 0, lob = 0;
-  for (std::size_t i = 0; i < game.routes.size(); ++i) {
-    const engine::state::Route& r = game.routes[i];
-    if (!airport_lat_lon(r.origin, la, loa) || !airport_lat_lon(r.dest, lb, lob)) continue;
+  for (std::size_t i = 0; i < in.routes.size(); ++i) {
+    const auto [origin, dest] = in.routes[i];
+    if (!airport_lat_lon(origin, la, loa) || !airport_lat_lon(dest, lb, lob)) continue;
     for (int k = 0; k < GLOBE_ARC_POINTS; ++k) arc[std::size_t(k)] = arc_vector(la, loa, lb, lob, double(k) / 32.0);
-    draw_run(painter, v, arc, 5.0f, GLOBE_ARC_GLOW);
-    draw_run(painter, v, arc, 1.5f, GLOBE_ARC);
-    const Projected light_at = project(v, arc_vector(la, loa, lb, lob, globe_frac(0.37 * double(i) + 0.11 * t)));
+    globe_run(out, v, arc, 5.0f, GLOBE_ARC_GLOW);
+    globe_run(out, v, arc, 1.5f, GLOBE_ARC);
+    const Projected light_at = project(v, arc_vector(la, loa, lb, lob, globe_frac(0.37 * double(i) + 0.11 * in.t)));
     if (visible(light_at)) {
-      painter.circle_filled(light_at.pos, 6.0f, GLOBE_LIGHT_GLOW);
-      painter.circle_filled(light_at.pos, 2.2f, GLOBE_LIGHT);
+      out.push_back(tk::circle_filled(light_at.pos, 6.0f, GLOBE_LIGHT_GLOW));
+      out.push_back(tk::circle_filled(light_at.pos, 2.2f, GLOBE_LIGHT));
     }
   }
 }
 
-void globe_markers(const tk::Painter& painter, const GlobeView& v, const GameState& game, double t) {
+void globe_markers(std::vector<tk::Shape>& out, const GlobeView& v, const GlobeInputs& in) {
+  const double t = in.t;
   const double p = globe_frac(0.7 * t);
   const double ring = std::clamp((1.0 - p) * 0.5, 0.0, 1.0);
   const double glow = std::clamp(0.14 + 0.1 * (0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 0.8 * t)), 0.0, 1.0);
   double lat = 0, lon = 0;
-  for (const uint64_t a : marker_airports(game)) {
+  for (const uint64_t a : markers_of(in.routes, in.home)) {
     if (!airport_lat_lon(a, lat, lon)) continue;
     const Projected q = project(v, unit_vector(lat, lon));
     if (!visible(q)) continue;
-    const bool home = a == game.airline.home_airport;
+    const bool home = a == in.home;
     if (home)
-      painter.circle_stroke(q.pos, HOME_RING_FIRST + HOME_RING_GROWTH * float(p),
-                            {HOME_RING_WIDTH, hud::additive(theme::POSITIVE_GREEN, float(ring))});
-    painter.circle_filled(q.pos, home ? 9.0f : 6.0f, hud::additive(theme::POSITIVE_GREEN, float(glow)));
-    painter.circle_filled(q.pos, home ? 3.6f : 2.6f, GLOBE_MARKER);
+      out.push_back(tk::circle_stroke(q.pos, HOME_RING_FIRST + HOME_RING_GROWTH * float(p),
+                                      {HOME_RING_WIDTH, hud::additive(theme::POSITIVE_GREEN, float(ring))}));
+    out.push_back(tk::circle_filled(q.pos, home ? 9.0f : 6.0f, hud::additive(theme::POSITIVE_GREEN, float(glow))));
+    out.push_back(tk::circle_filled(q.pos, home ? 3.6f : 2.6f, GLOBE_MARKER));
   }
 }
 
-void globe_flights(const tk::Painter& painter, const GlobeView& v, const GameState& game) {
-  using engine::state::FlightStatus;
-  const auto airborne = [](FlightStatus s) { return s == FlightStatus::Departed || s == FlightStatus::InFlight; };
+void globe_flights(std::vector<tk::Shape>& out, const GlobeView& v, const GlobeInputs& in) {
   double la = 0, loa = 0, lb = 0, lob = 0;
-  for (const engine::state::Flight& listed : game.flights) {
-    if (!airborne(listed.status)) continue;
-    const engine::state::Flight* f = game.flight_by_id(listed.id);
-    if (f == nullptr || !airborne(f->status) || f->block_min == 0) continue;
-    if (!airport_lat_lon(f->origin, la, loa) || !airport_lat_lon(f->dest, lb, lob)) continue;
-    const uint64_t dep = f->sched_dep + f->delay_min;
-    const double flown = game.minute > dep ? double(game.minute - dep) : 0.0;
-    const double progress = std::min(1.0, flown / double(f->block_min));
-    const Projected q = project(v, arc_vector(la, loa, lb, lob, progress));
+  for (const GlobeFlight& f : in.flights) {
+    if (!airport_lat_lon(f.origin, la, loa) || !airport_lat_lon(f.dest, lb, lob)) continue;
+    const Projected q = project(v, arc_vector(la, loa, lb, lob, f.progress));
     if (!visible(q)) continue;
-    painter.circle_filled(q.pos, 8.0f, GLOBE_FLIGHT_GLOW);
-    painter.circle_filled(q.pos, 3.0f, theme::TEXT_PRIMARY);
+    out.push_back(tk::circle_filled(q.pos, 8.0f, GLOBE_FLIGHT_GLOW));
+    out.push_back(tk::circle_filled(q.pos, 3.0f, theme::TEXT_PRIMARY));
   }
 }
 
-void globe_limb_and_rim(const tk::Painter& painter, ImVec2 c, float r) {
+void globe_limb_and_rim(std::vector<tk::Shape>& out, ImVec2 c, float r) {
   for (std::size_t k = 0; k < GLOBE_LIMB.size(); ++k)
-    painter.circle_stroke(c, r * (1.0f - 0.015f * float(k)), {1.0f + 0.015f * r, GLOBE_LIMB[k]});
-  painter.circle_stroke(c, r, {1.2f, GLOBE_RIM});
+    out.push_back(tk::circle_stroke(c, r * (1.0f - 0.015f * float(k)), {1.0f + 0.015f * r, GLOBE_LIMB[k]}));
+  out.push_back(tk::circle_stroke(c, r, {1.2f, GLOBE_RIM}));
 }
 
 // Darkens the band from its left edge to just left of the centre, under the texts.
-void globe_fade(const tk::Painter& painter, const tk::Rect& band, float right) {
+void globe_fade(std::vector<tk::Shape>& out, const tk::Rect& band, float right) {
   tk::MeshShape m;
   m.add_vertex(band.left_top(), GLOBE_FADE);
   m.add_vertex({right, band.min.y}, tk::TRANSPARENT);
@@ -448,37 +495,99 @@ void globe_fade(const tk::Painter& painter, const tk::Rect& band, float right) {
   m.add_vertex(band.left_bottom(), GLOBE_FADE);
   m.add_triangle(0, 1, 2);
   m.add_triangle(0, 2, 3);
-  painter.add(std::move(m));
+  out.push_back(std::move(m));
 }
 
 }  // namespace
 
+std::vector<tk::Shape> globe_shapes(const GlobeInputs& in) {
+  double home_lat = 0, home_lon = 0;
+  airport_lat_lon(in.home, home_lat, home_lon);
+  const GlobeView v = view(in.band, home_lat / DEG, home_lon / DEG, in.t);
+  const ImVec2 c{v.cx, v.cy};
+  const float r = v.radius;
+  std::vector<tk::Shape> out;
+  globe_halo(out, c, r);
+  out.push_back(tk::circle_filled(c, r, GLOBE_DISC));
+  out.push_back(tk::circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE));
+  out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
+  globe_grid(out, v);
+  globe_coasts(out, v);
+  globe_routes(out, v, in);
+  globe_markers(out, v, in);
+  globe_flights(out, v, in);
+  globe_limb_and_rim(out, c, r);
+  globe_fade(out, in.band, c.x - 0.35f * r);
+  return out;
+}
+
 void draw_run(const tk::Painter& painter, const GlobeView& v, std::span<const Vec3> points, float width,
               tk::Color32 colour) {
-  std::vector<ImVec2> run;
-  globe_runs(Rotation(v), points, run, [&](std::span<const ImVec2> r) {
-    painter.add(tk::line(std::vector<ImVec2>(r.begin(), r.end()), {width, colour}));
-  });
+  std::vector<tk::Shape> shapes;
+  globe_run(shapes, v, points, width, colour);
+  for (const tk::Shape& s : shapes) painter.add(s);
+}
+
+// ---- made ahead ----
+
+namespace {
+
+// The frame's globe as it was painted: where, and how faded.
+struct Painted {
+  tk::Rect band;
+  float opacity = 1.0f;
+  uint64_t frame = 0;
+};
+
+// A context's globe made ahead: the maker, what the set it is making is
+// for, whether to make one at all, and how many were drawn so.
+struct Ahead {
+  std::shared_ptr<tk::ShapeMaker> maker = std::make_shared<tk::ShapeMaker>();
+  std::optional<std::pair<GlobeInputs, float>> started;
+  bool on = true;
+  uint64_t drawn = 0;
+};
+
+tk::Id painted_id() { return tk::Id::make("hq_globe_painted"); }
+Ahead& ahead(tk::Context& ctx) {
+  return tk::temp_get_or_insert_with<Ahead>(ctx, tk::Id::make("hq_globe_ahead"), [] { return Ahead{}; });
+}
+
+}  // namespace
+
+void set_made_ahead(tk::Context& ctx, bool on) { ahead(ctx).on = on; }
+
+uint64_t globes_made_ahead(tk::Context& ctx) { return ahead(ctx).drawn; }
+
+void prepare(tk::Context& ctx, const GameState& game) {
+  const std::optional<Painted> last = tk::temp_get<Painted>(ctx, painted_id());
+  if (!last || last->frame + 1 != ctx.frame_nr || !ctx.in_frame) return;
+  Ahead& a = ahead(ctx);
+  if (!a.on) return;
+  GlobeInputs in = globe_inputs(last->band, game, tk::input_time(ctx));
+  if (a.maker->start([in] { return globe_shapes(in); }, last->opacity)) a.started.emplace(std::move(in), last->opacity);
 }
 
 void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
-  double home_lat = 0, home_lon = 0;
-  airport_lat_lon(game.airline.home_airport, home_lat, home_lon);
-  const GlobeView v = view(band, home_lat / DEG, home_lon / DEG, t);
-  const ImVec2 c{v.cx, v.cy};
-  const float r = v.radius;
-  globe_halo(painter, c, r);
-  painter.circle_filled(c, r, GLOBE_DISC);
-  painter.circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE);
-  painter.circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL);
-  globe_grid(painter, v);
-  globe_coasts(painter, v);
-  globe_routes(painter, v, game, t);
-  globe_markers(painter, v, game, t);
-  globe_flights(painter, v, game);
-  globe_limb_and_rim(painter, c, r);
-  globe_fade(painter, band, c.x - 0.35f * r);
-  if (painter.ctx != nullptr) tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);
+  const GlobeInputs in = globe_inputs(band, game, t);
+  std::optional<tk::MadeShapes> made;
+  Ahead* a = painter.ctx != nullptr ? &ahead(*painter.ctx) : nullptr;
+  if (a != nullptr && a->started) {
+    // A set made for another band or time is left to finish on its own.
+    if (a->started->first == in && a->started->second == painter.opacity) made = a->maker->take();
+    a->started.reset();
+  }
+  if (made) {
+    tk::add_made_shapes(painter, *made);
+    a->maker->give_back(std::move(*made));
+    ++a->drawn;
+  } else {
+    for (const tk::Shape& s : globe_shapes(in)) painter.add(s);
+  }
+  if (painter.ctx != nullptr) {
+    tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.opacity, painter.ctx->frame_nr});
+    tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);
+  }
 }
 
 }  // namespace ui::hq_globe

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "data/world.hpp"
@@ -19,6 +20,7 @@
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 #include "ui/tk/painter.hpp"
+#include "ui/tk/shape.hpp"
 
 namespace ui::hq_globe {
 
@@ -114,6 +116,40 @@ std::vector<uint64_t> marker_airports(const engine::state::GameState& game);
 // Paints the visible runs of the sequence as open polylines.
 void draw_run(const tk::Painter& painter, const GlobeView& v, std::span<const Vec3> points, float width,
               tk::Color32 colour);
+
+// What a frame's globe is painted from: the band, the input time, and the
+// network as the game holds it then.
+struct GlobeFlight {
+  uint64_t origin = 0;
+  uint64_t dest = 0;
+  double progress = 0.0;  // of its great circle, 0 to 1
+  bool operator==(const GlobeFlight&) const = default;
+};
+struct GlobeInputs {
+  tk::Rect band;
+  double t = 0.0;
+  uint64_t home = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> routes;  // origin and destination, in route order
+  std::vector<GlobeFlight> flights;                   // in the air, in the game's order
+  bool operator==(const GlobeInputs&) const = default;
+};
+GlobeInputs globe_inputs(const tk::Rect& band, const engine::state::GameState& game, double t);
+// The whole globe for the band, in painting order: a halo, the disc with
+// its sheens, the grid, the coasts, the routes, the markers, the flights, the
+// limb and rim, and the fade under the texts.
+std::vector<tk::Shape> globe_shapes(const GlobeInputs& in);
+
+// Early in a frame, before anything is laid out: when the last frame
+// painted a globe, starts making this frame's on another thread, for the
+// same band and fade, from the game as it stands now. paint() takes it where
+// it asks for the same, and paints its own otherwise; what is drawn is the
+// same either way (tk::add_made_shapes).
+void prepare(tk::Context& ctx, const engine::state::GameState& game);
+// Whether this context's frames make their globe ahead (on unless switched
+// off); off, every globe is painted in place.
+void set_made_ahead(tk::Context& ctx, bool on);
+// This context's globes drawn from shapes and triangles made ahead, all told.
+uint64_t globes_made_ahead(tk::Context& ctx);
 // Paints the whole globe into the band (the painter clipped to it) and asks
 // for the next frame 33 ms later.
 void paint(const tk::Painter& painter, const tk::Rect& band, const engine::state::GameState& game, double t);

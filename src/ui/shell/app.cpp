@@ -19,6 +19,7 @@
 #include "ui/map/overlays.hpp"
 #include "ui/shell/dock.hpp"
 #include "ui/screens/hq_cards.hpp"
+#include "ui/screens/hq_globe.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/map/land.hpp"
@@ -310,6 +311,9 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   hotkeys(ctx);
   if (!screenshot) run_clock(ctx);
   game->refresh_daily_tasks(engine::daily::local_day_number());
+  // The headquarters globe is made on another thread while the map and the
+  // bars are laid out, when it was painted the frame before.
+  hq_globe::prepare(ctx, *game);
 
   show_shell(ctx);
   // The backdrop lies under everything (the background layer is drawn

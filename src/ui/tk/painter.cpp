@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "ui/tk/context.hpp"
 #include "ui/tk/fonts.hpp"
@@ -168,16 +170,28 @@ void add_tessellation_moved(const Painter& painter, const Tessellation& shape, I
 }
 
 Tessellation tessellate_for(const Painter& painter, const Shape& shape) {
-  Tessellation t;
-  t.opacity = painter.opacity;
-  if (painter.list == nullptr || is_textured(shape) || std::holds_alternative<EmptyShape>(shape)) return t;
-  t.bounds = visual_bounds(shape);
-  // Written to a list of its own, then kept piece by piece: a piece is what
-  // one reservation wrote, its indices counted from its first vertex.
+  if (painter.list == nullptr || is_textured(shape) || std::holds_alternative<EmptyShape>(shape)) {
+    Tessellation t;
+    t.opacity = painter.opacity;
+    return t;
+  }
   ImDrawList scratch(painter.list->_Data);
   scratch._ResetForNewFrame();
   scratch.Flags = painter.list->Flags;
-  tessellate(scratch, shape, painter.opacity);
+  return tessellate_in(scratch, shape, painter.opacity);
+}
+
+Tessellation tessellate_in(ImDrawList& scratch, const Shape& shape, float opacity) {
+  Tessellation t;
+  t.opacity = opacity;
+  if (is_textured(shape) || std::holds_alternative<EmptyShape>(shape)) return t;
+  t.bounds = visual_bounds(shape);
+  // Written to a list of its own, then kept piece by piece: a piece is what
+  // one reservation wrote, its indices counted from its first vertex.
+  const ImDrawListFlags flags = scratch.Flags;
+  scratch._ResetForNewFrame();
+  scratch.Flags = flags;
+  tessellate(scratch, shape, opacity);
   t.vertices.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
   for (int c = 0; c < scratch.CmdBuffer.Size; ++c) {
     const ImDrawCmd& cmd = scratch.CmdBuffer[c];
@@ -193,6 +207,45 @@ Tessellation tessellate_for(const Painter& painter, const Shape& shape) {
                      scratch.IdxBuffer.Data + cmd.IdxOffset + cmd.ElemCount);
   }
   return t;
+}
+
+namespace {
+
+// At most the vertices and indices tessellate() writes for a shape (paths,
+// circles and plain meshes; nothing for others): a fill with its ring and a
+// stroke of four vertices across, each point once more for closing and
+// sharing a reservation's end.
+std::optional<std::pair<std::size_t, std::size_t>> most_written(const Shape& shape) {
+  const auto outline = [](std::size_t n) { return std::pair{8 * (n + 2), 32 * (n + 2)}; };
+  if (const auto* p = std::get_if<PathShape>(&shape)) return outline(p->points.size());
+  if (const auto* c = std::get_if<CircleShape>(&shape)) return outline(std::size_t(circle_segments(c->radius)));
+  if (const auto* m = std::get_if<MeshShape>(&shape); m != nullptr && m->texture == nullptr)
+    return std::pair{std::max(m->vertices.size(), m->indices.size()), m->indices.size()};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Tessellation> tessellate_reserved(ImDrawList& scratch, const Shape& shape, float opacity) {
+  const auto most = most_written(shape);
+  // Under 64K vertices no reservation starts a command; a command more would need room too.
+  if (!most || most->first >= (1u << 16) || most->first > std::size_t(scratch.VtxBuffer.Capacity) ||
+      most->second > std::size_t(scratch.IdxBuffer.Capacity) || scratch.CmdBuffer.Capacity < 1)
+    return std::nullopt;
+  return tessellate_in(scratch, shape, opacity);
+}
+
+void add_made(const Painter& painter, const Tessellation& made, const Shape& shape) {
+  const ImDrawList* l = painter.list;
+  // Painter::add reserves each piece of a shape on its own, and a list starts
+  // a command where a reservation would take it past 64K vertices: the made
+  // triangles, reserved at once, give the same commands only short of that.
+  const bool same_commands = l != nullptr && (sizeof(ImDrawIdx) > 2 || (l->Flags & ImDrawListFlags_AllowVtxOffset) == 0 ||
+                                              std::size_t(l->_VtxCurrentIdx) + made.vertices.size() < (1u << 16));
+  if (same_commands && made.opacity == painter.opacity && made.pieces.size() == 1)
+    add_tessellation(painter, made);
+  else
+    painter.add(shape);
 }
 
 namespace {

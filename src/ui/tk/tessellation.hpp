@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,20 @@ struct Tessellation {
 
 // The triangles `painter` would add for `shape` (none for text and textured meshes).
 Tessellation tessellate_for(const Painter& painter, const Shape& shape);
+// The same, written through `scratch` (emptied first, its flags kept), for
+// the opacity given: no painter needed.
+Tessellation tessellate_in(ImDrawList& scratch, const Shape& shape, float opacity);
+// The same, but only where the triangles surely fit the buffers `scratch`
+// holds already (nothing for a shape that might not, text, a textured mesh
+// or a rectangle): written without growing them, so without ImGui's
+// allocator, which counts into the context and so may not be called off the
+// frame's thread. The list and its shared data must be the caller's own.
+std::optional<Tessellation> tessellate_reserved(ImDrawList& scratch, const Shape& shape, float opacity);
+// Adds `shape` from `made`, its triangles made ahead (tessellate_in with the
+// painter's opacity): the draw data Painter::add gives. Where the list is
+// near a new command for its 64K vertices, or `made` is of another opacity
+// or holds no triangles or several pieces, the shape is added anew.
+void add_made(const Painter& painter, const Tessellation& made, const Shape& shape);
 // Adds them as Painter::add adds a shape: culled and clipped by the painter's
 // clip (made for a painter of the same opacity).
 void add_tessellation(const Painter& painter, const Tessellation& shape);

@@ -3,6 +3,7 @@
 // outlive a visit elsewhere, "All notifications", the flight activity rows,
 // the overlay cards over the map, and both layouts of a fresh game.
 #include "../driver.hpp"
+#include "../tk/drawn.hpp"
 #include "../../engine/game_fixture.hpp"
 
 #include <fmt/format.h>
@@ -22,6 +23,7 @@
 #include "ui/screens/finance.hpp"
 #include "ui/screens/fleet.hpp"
 #include "ui/screens/hq.hpp"
+#include "ui/screens/hq_globe.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/tk/cursor.hpp"
 #include "ui/tk/memory.hpp"
@@ -504,4 +506,39 @@ TEST(HqScreen, EventAndNotificationCardsGlowButTakeNoClick) {
   EXPECT_EQ(glow(event), 0.0f);
   EXPECT_EQ(ui::tk::cursor_icon(d.ctx()), ui::tk::CursorIcon::Default);
   EXPECT_EQ(d.open_screen(), Screen::Hq);
+}
+
+namespace {
+
+std::vector<tk_test::Drawn> frame_lists(const Driver& d) {
+  std::vector<tk_test::Drawn> out;
+  const ImDrawData* data = d.draw_data();
+  if (data == nullptr) return out;
+  for (int n = 0; n < data->CmdListsCount; ++n) out.push_back(tk_test::drawn(*data->CmdLists[n]));
+  return out;
+}
+
+}  // namespace
+
+// The globe made on another thread while the map and the bars are laid out
+// draws the very frames painted in place, the clock running and flights in
+// the air.
+TEST(HqGlobeAhead, DrawsTheFramesPaintedInPlace) {
+  Options o = COMPACT;
+  o.paused = false;
+  Driver ahead = Driver::demo(o);
+  Driver in_place = Driver::demo(o);
+  ui::hq_globe::set_made_ahead(in_place.ctx(), false);
+  open_hq(ahead);
+  open_hq(in_place);
+  const uint64_t before = ui::hq_globe::globes_made_ahead(ahead.ctx());
+  constexpr int FRAMES = 12;
+  for (int f = 0; f < FRAMES; ++f) {
+    ahead.frame();
+    in_place.frame();
+    ASSERT_FALSE(frame_lists(ahead).empty());
+    ASSERT_TRUE(frame_lists(ahead) == frame_lists(in_place)) << "frame " << f;
+  }
+  EXPECT_GE(ui::hq_globe::globes_made_ahead(ahead.ctx()) - before, uint64_t(FRAMES - 1));
+  EXPECT_EQ(ui::hq_globe::globes_made_ahead(in_place.ctx()), 0u);
 }

@@ -616,3 +616,93 @@ TEST(KeptShapes, DrawWhatTheShapesDrawWhereverTheyStand) {
     EXPECT_TRUE(kept.indices_in_range()) << c.name;
   }
 }
+
+// Triangles made ahead on another thread: written through a list whose
+// buffers are reserved first, and added as the shape itself adds.
+TEST(Tessellation, MadeAheadAddsWhatTheShapeAdds) {
+  std::vector<ImVec2> coast;
+  for (int i = 0; i < 900; ++i) coast.push_back({float(i % 300), 40.0f + 30.0f * std::sin(0.05f * float(i))});
+  std::vector<ImVec2> polygon;
+  for (int i = 0; i < 40; ++i)
+    polygon.push_back({100.0f + 50.0f * std::cos(0.157f * float(i)), 100.0f + 50.0f * std::sin(0.157f * float(i))});
+  tk::MeshShape fade;
+  fade.add_vertex({0, 0}, GLOW);
+  fade.add_vertex({80, 0}, tk::TRANSPARENT);
+  fade.add_vertex({80, 40}, tk::TRANSPARENT);
+  fade.add_vertex({0, 40}, GLOW);
+  fade.add_triangle(0, 1, 2);
+  fade.add_triangle(0, 2, 3);
+  struct Case {
+    const char* name;
+    tk::Shape shape;
+    float made_for;     // the opacity the triangles were made for
+    int vertices_before;  // vertices the list holds when the shape is added
+  };
+  const float painted = 0.8f;
+  const std::vector<Case> cases = {
+      {"coast", tk::line(coast, {2.4f, GLOW}), painted, 3},
+      {"hairline coast", tk::line(coast, {1.0f, RED}), painted, 3},
+      {"halo ring", tk::circle_stroke({150, 150}, 140.0f, {2.6f, GLOW}), painted, 3},
+      {"disc", tk::circle_filled({150, 150}, 130.0f, RED), painted, 3},
+      {"fade", fade, painted, 3},
+      {"a point, no triangles", tk::line({{5, 5}, {5, 5}}, {1.0f, RED}), painted, 3},
+      {"made for another opacity", tk::line(coast, {2.4f, GLOW}), 1.0f, 3},
+      {"the list near a new command", tk::line(coast, {2.4f, GLOW}), painted, 64'000},
+      // Its fill fits before the list's new command, its outline does not.
+      {"an outlined polygon near a new command", tk::convex_polygon(polygon, RED, {2.0f, GLOW}), painted, 65'436},
+  };
+  ImDrawListSharedData shared;
+  shared.TexUvWhitePixel = ImVec2(0.25f, 0.75f);
+  ImDrawList scratch(&shared);
+  scratch.VtxBuffer.reserve(1 << 16);
+  scratch.IdxBuffer.reserve(1 << 18);
+  scratch.CmdBuffer.reserve(4);
+  for (const Case& c : cases) {
+    const int room_vtx = scratch.VtxBuffer.Capacity, room_idx = scratch.IdxBuffer.Capacity;
+    const std::optional<tk::Tessellation> made = tk::tessellate_reserved(scratch, c.shape, c.made_for);
+    ASSERT_TRUE(made.has_value()) << c.name;
+    // Written without growing a buffer: no allocation off the frame's thread.
+    EXPECT_EQ(scratch.VtxBuffer.Capacity, room_vtx) << c.name;
+    EXPECT_EQ(scratch.IdxBuffer.Capacity, room_idx) << c.name;
+    List direct, ahead;
+    for (List* l : {&direct, &ahead}) {
+      l->list.PrimReserve(0, c.vertices_before);  // what the frame drew before
+      for (int i = 0; i < c.vertices_before; ++i) l->list.PrimWriteVtx({1, 1}, {0, 0}, 0);
+    }
+    const tk::Painter pd{nullptr, &direct.list, Rect::from_xyxy(10, 0, 260, 200), painted};
+    const tk::Painter pa{nullptr, &ahead.list, pd.clip, painted};
+    pd.add(c.shape);
+    tk::add_made(pa, *made, c.shape);
+    pd.add(tk::circle_filled({20, 20}, 3.0f, RED));  // and what comes after
+    pa.add(tk::circle_filled({20, 20}, 3.0f, RED));
+    EXPECT_TRUE(drawn(direct.list) == drawn(ahead.list)) << c.name;
+  }
+}
+
+TEST(Tessellation, NotMadeAheadWhereTheReservedBuffersMightNotHoldIt) {
+  ImDrawListSharedData shared;
+  ImDrawList scratch(&shared);
+  scratch.VtxBuffer.reserve(4096);
+  scratch.IdxBuffer.reserve(16384);
+  scratch.CmdBuffer.reserve(4);
+  std::vector<ImVec2> long_line;
+  for (int i = 0; i < 2000; ++i) long_line.push_back({float(i), float(i % 7)});
+  tk::MeshShape textured;
+  textured.texture = tk::DEFAULT_ATLAS_ID;
+  textured.add_vertex({0, 0}, RED);
+  textured.add_vertex({9, 0}, RED);
+  textured.add_vertex({0, 9}, RED);
+  textured.add_triangle(0, 1, 2);
+  const std::vector<std::pair<const char*, tk::Shape>> cases = {
+      {"more than the room", tk::line(long_line, {2.0f, RED})},
+      {"textured mesh", textured},
+      {"rectangle", tk::RectShape{Rect::from_xyxy(0, 0, 50, 50), tk::CornerRadius::same(4), RED, {}, 0.0f}},
+      {"nothing", tk::EmptyShape{}},
+  };
+  for (const auto& [name, shape] : cases) {
+    EXPECT_FALSE(tk::tessellate_reserved(scratch, shape, 1.0f).has_value()) << name;
+    EXPECT_EQ(scratch.VtxBuffer.Capacity, 4096) << name;
+  }
+  ImDrawList unreserved(&shared);
+  EXPECT_FALSE(tk::tessellate_reserved(unreserved, tk::line({{0, 0}, {9, 9}}, {1.0f, RED}), 1.0f).has_value());
+}
