@@ -521,13 +521,6 @@ std::vector<tk::Shape> globe_shapes(const GlobeInputs& in) {
   return out;
 }
 
-void draw_run(const tk::Painter& painter, const GlobeView& v, std::span<const Vec3> points, float width,
-              tk::Color32 colour) {
-  std::vector<tk::Shape> shapes;
-  globe_run(shapes, v, points, width, colour);
-  for (const tk::Shape& s : shapes) painter.add(s);
-}
-
 // ---- made ahead ----
 
 namespace {

@@ -113,10 +113,6 @@ std::vector<uint64_t> route_airports(const engine::state::GameState& game);
 // ascending, each once.
 std::vector<uint64_t> marker_airports(const engine::state::GameState& game);
 
-// Paints the visible runs of the sequence as open polylines.
-void draw_run(const tk::Painter& painter, const GlobeView& v, std::span<const Vec3> points, float width,
-              tk::Color32 colour);
-
 // What a frame's globe is painted from: the band, the input time, and the
 // network as the game holds it then.
 struct GlobeFlight {

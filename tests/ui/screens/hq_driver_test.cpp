@@ -540,5 +540,14 @@ TEST(HqGlobeAhead, DrawsTheFramesPaintedInPlace) {
     ASSERT_TRUE(frame_lists(ahead) == frame_lists(in_place)) << "frame " << f;
   }
   EXPECT_GE(ui::hq_globe::globes_made_ahead(ahead.ctx()) - before, uint64_t(FRAMES - 1));
+  // A new window size moves the band: the globe made for the old one is let
+  // go, and the frames still match.
+  ahead.resize(1050, 880);
+  in_place.resize(1050, 880);
+  for (int f = 0; f < 3; ++f) {
+    ahead.frame();
+    in_place.frame();
+    ASSERT_TRUE(frame_lists(ahead) == frame_lists(in_place)) << "frame " << f << " after the resize";
+  }
   EXPECT_EQ(ui::hq_globe::globes_made_ahead(in_place.ctx()), 0u);
 }
