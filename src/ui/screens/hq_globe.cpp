@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -390,11 +391,11 @@ GlobeInputs globe_inputs(const tk::Rect& band, const GameState& game, double t) 
 namespace {
 
 // Every coast ring projected once and stroked twice: its glow, then its line.
-void globe_coasts(std::vector<tk::Shape>& out, const GlobeView& v) {
+void globe_coasts(std::vector<tk::Shape>& out, const GlobeView& v, std::span<const Ring> rings) {
   const Rotation rot(v);
   std::vector<ImVec2> run;
   std::vector<std::vector<ImVec2>> runs;
-  for (const Ring& ring : coasts_for_radius(v.radius)) {
+  for (const Ring& ring : rings) {
     runs.clear();
     globe_runs(rot, ring, run, [&](std::span<const ImVec2> r) { runs.emplace_back(r.begin(), r.end()); });
     for (const std::vector<ImVec2>& r : runs) out.push_back(tk::line(r, {2.4f, GLOBE_COAST_GLOW}));
@@ -500,24 +501,52 @@ void globe_fade(std::vector<tk::Shape>& out, const tk::Rect& band, float right) 
 
 }  // namespace
 
-std::vector<tk::Shape> globe_shapes(const GlobeInputs& in) {
+namespace {
+
+// The first ring of the second part's coasts: about half of the points.
+std::size_t coast_split(std::span<const Ring> rings) {
+  std::size_t total = 0;
+  for (const Ring& r : rings) total += r.size();
+  std::size_t sum = 0, k = 0;
+  for (; k < rings.size() && 2 * sum < total; ++k) sum += rings[k].size();
+  return k;
+}
+
+}  // namespace
+
+std::vector<tk::Shape> globe_part(const GlobeInputs& in, int part) {
   double home_lat = 0, home_lon = 0;
   airport_lat_lon(in.home, home_lat, home_lon);
   const GlobeView v = view(in.band, home_lat / DEG, home_lon / DEG, in.t);
   const ImVec2 c{v.cx, v.cy};
   const float r = v.radius;
+  const std::vector<Ring>& rings = coasts_for_radius(r);
+  const std::size_t split = coast_split(rings);
   std::vector<tk::Shape> out;
-  globe_halo(out, c, r);
-  out.push_back(tk::circle_filled(c, r, GLOBE_DISC));
-  out.push_back(tk::circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE));
-  out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
-  globe_grid(out, v);
-  globe_coasts(out, v);
-  globe_routes(out, v, in);
-  globe_markers(out, v, in);
-  globe_flights(out, v, in);
-  globe_limb_and_rim(out, c, r);
-  globe_fade(out, in.band, c.x - 0.35f * r);
+  if (part == 0) {
+    globe_halo(out, c, r);
+    out.push_back(tk::circle_filled(c, r, GLOBE_DISC));
+    out.push_back(tk::circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE));
+    out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
+    globe_grid(out, v);
+    globe_coasts(out, v, std::span(rings).first(split));
+  } else if (part == 1) {
+    globe_coasts(out, v, std::span(rings).subspan(split));
+    globe_routes(out, v, in);
+    globe_markers(out, v, in);
+    globe_flights(out, v, in);
+    globe_limb_and_rim(out, c, r);
+    globe_fade(out, in.band, c.x - 0.35f * r);
+  }
+  return out;
+}
+
+std::vector<tk::Shape> globe_shapes(const GlobeInputs& in) {
+  std::vector<tk::Shape> out;
+  for (int part = 0; part < GLOBE_PARTS; ++part) {
+    std::vector<tk::Shape> shapes = globe_part(in, part);
+    out.insert(out.end(), std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end()));
+  }
   return out;
 }
 
@@ -532,10 +561,15 @@ struct Painted {
   uint64_t frame = 0;
 };
 
-// A context's globe made ahead: the maker, what the set it is making is
-// for, whether to make one at all, and how many were drawn so.
+// A context's globe made ahead: a maker for each part, what the parts
+// being made are for, whether to make them at all, and how many globes were
+// drawn so.
 struct Ahead {
-  std::shared_ptr<tk::ShapeMaker> maker = std::make_shared<tk::ShapeMaker>();
+  std::array<std::shared_ptr<tk::ShapeMaker>, GLOBE_PARTS> makers = [] {
+    std::array<std::shared_ptr<tk::ShapeMaker>, GLOBE_PARTS> m;
+    for (auto& one : m) one = std::make_shared<tk::ShapeMaker>();
+    return m;
+  }();
   std::optional<std::pair<GlobeInputs, float>> started;
   bool on = true;
   uint64_t drawn = 0;
@@ -558,25 +592,32 @@ void prepare(tk::Context& ctx, const GameState& game) {
   Ahead& a = ahead(ctx);
   if (!a.on) return;
   GlobeInputs in = globe_inputs(last->band, game, tk::input_time(ctx));
-  if (a.maker->start([in] { return globe_shapes(in); }, last->opacity)) a.started.emplace(std::move(in), last->opacity);
+  bool all = true;
+  for (int part = 0; part < GLOBE_PARTS; ++part) {
+    const bool started = a.makers[std::size_t(part)]->start([in, part] { return globe_part(in, part); }, last->opacity);
+    all = all && started;
+  }
+  if (all) a.started.emplace(std::move(in), last->opacity);
 }
 
 void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
   const GlobeInputs in = globe_inputs(band, game, t);
-  std::optional<tk::MadeShapes> made;
+  std::array<std::optional<tk::MadeShapes>, GLOBE_PARTS> made;
   Ahead* a = painter.ctx != nullptr ? &ahead(*painter.ctx) : nullptr;
   if (a != nullptr && a->started) {
-    // A set made for another band or time is left to finish on its own.
-    if (a->started->first == in && a->started->second == painter.opacity) made = a->maker->take();
+    // Parts made for another band or time are left to finish on their own.
+    if (a->started->first == in && a->started->second == painter.opacity)
+      for (std::size_t part = 0; part < made.size(); ++part) made[part] = a->makers[part]->take();
     a->started.reset();
   }
-  if (made) {
-    tk::add_made_shapes(painter, *made);
-    a->maker->give_back(std::move(*made));
+  if (std::all_of(made.begin(), made.end(), [](const auto& m) { return m.has_value(); })) {
+    for (const auto& m : made) tk::add_made_shapes(painter, *m);
     ++a->drawn;
   } else {
     for (const tk::Shape& s : globe_shapes(in)) painter.add(s);
   }
+  for (std::size_t part = 0; part < made.size(); ++part)
+    if (made[part]) a->makers[part]->give_back(std::move(*made[part]));
   if (painter.ctx != nullptr) {
     tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.opacity, painter.ctx->frame_nr});
     tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);

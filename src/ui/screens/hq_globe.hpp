@@ -134,9 +134,14 @@ GlobeInputs globe_inputs(const tk::Rect& band, const engine::state::GameState& g
 // its sheens, the grid, the coasts, the routes, the markers, the flights, the
 // limb and rim, and the fade under the texts.
 std::vector<tk::Shape> globe_shapes(const GlobeInputs& in);
+// The same in parts of about equal work, made on threads of their own and
+// painted one after the other: the halo, disc, grid and the first half of
+// the coasts' points; then the rest.
+inline constexpr int GLOBE_PARTS = 2;
+std::vector<tk::Shape> globe_part(const GlobeInputs& in, int part);
 
 // Early in a frame, before anything is laid out: when the last frame
-// painted a globe, starts making this frame's on another thread, for the
+// painted a globe, starts making this frame's on other threads, for the
 // same band and fade, from the game as it stands now. paint() takes it where
 // it asks for the same, and paints its own otherwise; what is drawn is the
 // same either way (tk::add_made_shapes).
