@@ -59,6 +59,8 @@ bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity) 
   scratch_->list.CmdBuffer.reserve(4);
   make_ = std::move(make);
   opacity_ = opacity;
+  // A set made and never taken is freed on the thread too.
+  if (spent_.shapes.empty()) spent_ = std::move(made_);
   made_ = {};
   ready_ = false;
   busy_ = true;
