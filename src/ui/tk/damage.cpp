@@ -1,6 +1,7 @@
 #include "ui/tk/damage.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -305,7 +306,52 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
   return got;
 }
 
-DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation) {
+namespace {
+
+// A hash no other command has: a count of them, avalanched.
+uint64_t fresh_hash() {
+  static std::atomic<uint64_t> made{0};
+  Hasher h;
+  h.word(P3);
+  h.word(made.fetch_add(1, std::memory_order_relaxed));
+  return h.done();
+}
+
+// Whether the list's command `c` surely differs from the one in its place
+// in `before`, which had the same clip and texture: other triangles, or
+// other vertices under the same ones. False where that is not known cheaply.
+bool changed_in_place(const ImDrawList& list, int c, const ListBefore& before) {
+  if (before.cmds.size() <= std::size_t(c)) return false;
+  const ImDrawCmd& cmd = list.CmdBuffer[c];
+  const CmdRecord& was = before.cmds[std::size_t(c)];
+  if (cmd.UserCallback != nullptr || was.callback != nullptr || was.texture != cmd.TextureId ||
+      std::memcmp(&was.clip, &cmd.ClipRect, sizeof was.clip) != 0)
+    return false;
+  const unsigned n = cmd.ElemCount;
+  if (std::size_t(cmd.IdxOffset) + n > std::size_t(list.IdxBuffer.Size)) return false;
+  if (was.elem_count != n) return true;
+  if (std::size_t(was.idx_offset) + n > before.idx.size()) return false;
+  const ImDrawIdx* a = before.idx.data() + was.idx_offset;
+  const ImDrawIdx* b = list.IdxBuffer.Data + cmd.IdxOffset;
+  // The same triangles lie the same distance apart in both.
+  const int64_t shift = (int64_t(cmd.VtxOffset) + b[0]) - (int64_t(was.vtx_offset) + a[0]);
+  if (std::memcmp(a, b, std::size_t(n) * sizeof(ImDrawIdx)) != 0)
+    for (unsigned k = 1; k < n; ++k)
+      if (int64_t(b[k]) - int64_t(b[0]) != int64_t(a[k]) - int64_t(a[0])) return true;
+  unsigned lo = 0, hi = 0;
+  index_extremes(b, n, lo, hi);
+  // Vertices spread among other commands' are not compared as a run.
+  if (hi - lo >= n) return false;
+  const int64_t from = int64_t(cmd.VtxOffset) + lo, to = int64_t(cmd.VtxOffset) + hi + 1;
+  if (to > int64_t(list.VtxBuffer.Size) || from - shift < 0 || to - shift > int64_t(before.vtx.size())) return false;
+  return std::memcmp(list.VtxBuffer.Data + from, before.vtx.data() + (from - shift),
+                     std::size_t(to - from) * sizeof(ImDrawVert)) != 0;
+}
+
+}  // namespace
+
+DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation,
+                    const ListBefore* before) {
   DrawnList out;
   out.list = &list;
   out.blend_in = blend;
@@ -318,7 +364,9 @@ DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration
                                      [&](const auto& s) { return s.first == cmd.TextureId; });
       if (seen == out.sampled.end()) out.sampled.emplace_back(cmd.TextureId, gen);
     }
-    out.cmds.push_back({command_hash(list, cmd, gen, blend), {}});
+    const int c = int(out.cmds.size());
+    const bool fresh = before != nullptr && cmd.ElemCount >= FRESH_INDICES && changed_in_place(list, c, *before);
+    out.cmds.push_back({fresh ? fresh_hash() : command_hash(list, cmd, gen, blend), {}});
     if (cmd.UserCallback == DRAW_BLEND_OFF) blend = false;
     else if (cmd.UserCallback == DRAW_BLEND_ON) blend = true;
   }

@@ -95,10 +95,6 @@ void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi
 // Whether the callback is one the renderer honours itself: blending off and on.
 bool blend_switch(ImDrawCallback callback);
 
-// Hashes the list's commands (boxes left empty) and notes the textures it
-// samples. `blend` is blending as it begins, and as it ends on return.
-DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation);
-
 // A list's buffers and commands as the last frame drew them (all empty where
 // they are not known).
 struct ListBefore {
@@ -107,6 +103,18 @@ struct ListBefore {
   std::span<const CmdRecord> cmds;
 };
 using ListsBefore = std::function<ListBefore(const ImDrawList*)>;
+
+// Hashes the list's commands (boxes left empty) and notes the textures it
+// samples. `blend` is blending as it begins, and as it ends on return. With
+// `before` (the list as the last frame drew it), a command of at least
+// FRESH_INDICES indices that differs from the one in its place then (the
+// same clip and texture, other triangles or vertices: a globe turning) is
+// given a hash nothing else has, not hashed: it could match no command of
+// the last frame but an equal one elsewhere in the list, and that costs
+// only its box drawn again.
+inline constexpr unsigned FRESH_INDICES = 4096;
+DrawnList hash_list(const ImDrawList& list, bool& blend, const TextureGeneration& generation,
+                    const ListBefore* before = nullptr);
 
 // A command that kept its clip, texture, blending and triangles but changed
 // some of its vertices (dots twinkling in turn) is damaged only over the

@@ -1112,6 +1112,14 @@ DamagePlan plan_damage(GlRenderer& r, const ImDrawData& frame, std::span<const u
   const bool same_target = k.target == target;
   const auto generation = [&](ImTextureID id) { return generation_of(r, id); };
   const std::span<ImDrawList* const> lists(frame.CmdLists, std::size_t(frame.CmdListsCount));
+  // The lists that changed, as the last frame drew them (note_lists kept them).
+  const ListsBefore before = [&](const ImDrawList* l) -> ListBefore {
+    if (!r.still) return {};
+    const auto it = r.still->records.find(l);
+    if (it == r.still->records.end() || !it->second.before_valid) return {};
+    const ListRecord& rec = it->second;
+    return {rec.vtx_before, rec.idx_before, rec.cmds_before};
+  };
   DamagePlan plan;
   std::vector<DrawnList> now;
   now.reserve(lists.size());
@@ -1130,16 +1138,9 @@ DamagePlan plan_damage(GlRenderer& r, const ImDrawData& frame, std::span<const u
       blend = last->blend_out;
       continue;
     }
-    now.push_back(hash_list(list, blend, generation));
+    const ListBefore was = before(&list);
+    now.push_back(hash_list(list, blend, generation, same_target ? &was : nullptr));
   }
-  // The lists that changed, as the last frame drew them (note_lists kept them).
-  const ListsBefore before = [&](const ImDrawList* l) -> ListBefore {
-    if (!r.still) return {};
-    const auto it = r.still->records.find(l);
-    if (it == r.still->records.end() || !it->second.before_valid) return {};
-    const ListRecord& rec = it->second;
-    return {rec.vtx_before, rec.idx_before, rec.cmds_before};
-  };
   std::vector<PixelBox> damage = diff_frames(
       same_target ? std::span<const DrawnList>(k.lists) : std::span<const DrawnList>(), now, lists, target, before,
       &k.changed_vertices);

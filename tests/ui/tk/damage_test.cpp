@@ -49,14 +49,18 @@ struct Frames {
     lists.push_back(&l.list);
     return l;
   }
-  std::vector<DrawnList> hash(const std::map<intptr_t, uint64_t>& gens) const {
+  // With `before`, as the renderer hashes lists that changed.
+  std::vector<DrawnList> hash(const std::map<intptr_t, uint64_t>& gens, const ListsBefore& before = {}) const {
     const TextureGeneration gen = [&](ImTextureID id) {
       const auto it = gens.find(intptr_t(id));
       return it == gens.end() ? uint64_t{0} : it->second;
     };
     bool blend = true;
     std::vector<DrawnList> out;
-    for (const ImDrawList* l : lists) out.push_back(hash_list(*l, blend, gen));
+    for (const ImDrawList* l : lists) {
+      const ListBefore was = before ? before(l) : ListBefore{};
+      out.push_back(hash_list(*l, blend, gen, before ? &was : nullptr));
+    }
     return out;
   }
 };
@@ -88,12 +92,12 @@ std::vector<PixelBox> damage_of(const std::function<void(Frames&)>& last, const 
   for (const ImDrawList* l : f.lists) was[l] = keep(*l);
   f.lists.clear();
   now(f);
-  std::vector<DrawnList> after = f.hash(gens_now);
   const ListsBefore lists_before = [&](const ImDrawList* l) -> ListBefore {
     const auto it = was.find(l);
     if (it == was.end()) return {};
     return {it->second.vtx, it->second.idx, it->second.cmds};
   };
+  std::vector<DrawnList> after = f.hash(gens_now, kept ? lists_before : ListsBefore{});
   return diff_frames(before, after, f.lists, TARGET, kept ? lists_before : ListsBefore{});
 }
 
@@ -533,6 +537,78 @@ TEST(Damage, ACommandWhoseTrianglesAllMovedIsDamagedOverItsBoxes) {
   const std::vector<PixelBox> damage = damage_of(grid(0.0f), grid(1.0f), {}, {}, true);
   EXPECT_TRUE(covers(damage, {20, 20, 135, 135}));
   for (const PixelBox& d : damage) EXPECT_TRUE(intersect(d, {10, 200, 60, 260}).empty());
+}
+
+TEST(Damage, ABigCommandThatChangedInPlaceIsDamagedAndOneThatStoodStillIsNot) {
+  // A caption, a big command in a band of its own (a turning globe's
+  // thousands of triangles) and a rectangle after it, in one list.
+  constexpr int COLS = 30, ROWS = 25;
+  static_assert(COLS * ROWS * 6 >= int(FRESH_INDICES));
+  struct Change {
+    float turned = 0.0f;        // the grid a pixel on, or more
+    bool longer_caption = false;  // the caption a rectangle longer: the grid's vertices lie further on
+    bool red_caption = false;
+    bool cell_fewer = false;
+  };
+  const auto frame = [](Change c) {
+    return [=](Frames& f) {
+      List& a = f.add();
+      a.rect({10, 10}, {40, 20}, c.red_caption ? RED : GREY);
+      if (c.longer_caption) a.rect({50, 10}, {60, 20}, GREY);
+      a.list.PushClipRect({100, 100}, {290, 260});
+      for (int row = 0; row < ROWS; ++row)
+        for (int col = 0; col < COLS; ++col) {
+          if (c.cell_fewer && row == ROWS - 1 && col == COLS - 1) continue;
+          const float x = 100.0f + 6.0f * float(col) + c.turned, y = 100.0f + 6.0f * float(row);
+          a.rect({x, y}, {x + 4.0f, y + 4.0f}, GREY);
+        }
+      a.list.PopClipRect();
+      a.rect({300, 20}, {330, 40}, GREY);
+    };
+  };
+  const PixelBox CAPTION{10, 10, 40, 20}, GRID{100, 100, 278, 248}, AFTER{300, 20, 330, 40};
+  struct Case {
+    std::string what;
+    Change change;
+    std::vector<PixelBox> damaged;
+    std::vector<PixelBox> untouched;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", {}, {}, {CAPTION, GRID, AFTER}},
+      {"the grid turned", {.turned = 1.0f}, {GRID}, {CAPTION, AFTER}},
+      {"the grid turned further", {.turned = 3.5f}, {GRID, {104, 100, 281, 248}}, {CAPTION, AFTER}},
+      {"the grid a cell fewer", {.cell_fewer = true}, {{274, 244, 278, 248}}, {CAPTION, AFTER}},
+      {"the caption recoloured, the grid still", {.red_caption = true}, {CAPTION}, {GRID, AFTER}},
+      {"the caption longer, the grid still", {.longer_caption = true}, {CAPTION, {50, 10, 60, 20}}, {GRID, AFTER}},
+  };
+  for (const Case& c : cases) {
+    for (const bool kept : {true, false}) {
+      const std::vector<PixelBox> damage = damage_of(frame({}), frame(c.change), {}, {}, kept);
+      expect_damage(damage, c.what + (kept ? "" : ", the last frame's buffers unknown"), c.damaged, c.untouched);
+    }
+  }
+
+  // Hashed only where it could match: a grid that stood still hashes as
+  // ever (wherever its vertices lie), one that turned as nothing else.
+  const auto hashes = [&](Change last, Change now) {
+    Frames f;
+    frame(last)(f);
+    const KeptList was = keep(*f.lists[0]);
+    f.lists.clear();
+    frame(now)(f);
+    const ListsBefore before = [&](const ImDrawList*) -> ListBefore { return {was.vtx, was.idx, was.cmds}; };
+    return std::pair{f.hash({}, before)[0], f.hash({})[0]};
+  };
+  const auto grid_at = [](const DrawnList& l) { return l.cmds.size() - 2; };
+  for (const Change still : {Change{}, Change{.longer_caption = true}}) {
+    const auto [with_before, plain] = hashes({}, still);
+    EXPECT_EQ(with_before.cmds[grid_at(plain)].hash, plain.cmds[grid_at(plain)].hash);
+  }
+  const auto [turned, plain] = hashes({}, {.turned = 1.0f});
+  EXPECT_NE(turned.cmds[grid_at(plain)].hash, plain.cmds[grid_at(plain)].hash);
+  const auto [turned_again, plain_again] = hashes({}, {.turned = 1.0f});
+  EXPECT_NE(turned_again.cmds[grid_at(plain_again)].hash, turned.cmds[grid_at(plain)].hash);
+  EXPECT_EQ(plain_again.cmds[grid_at(plain_again)].hash, plain.cmds[grid_at(plain)].hash);
 }
 
 TEST(Damage, BoxesJoinUntilNoneOverlapsAndFewAreLeft) {
