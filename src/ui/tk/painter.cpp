@@ -235,6 +235,91 @@ std::optional<Tessellation> tessellate_reserved(ImDrawList& scratch, const Shape
   return tessellate_in(scratch, shape, opacity);
 }
 
+bool Landing::operator==(const Landing& o) const {
+  return origin.x == o.origin.x && origin.y == o.origin.y && scale.x == o.scale.x && scale.y == o.scale.y &&
+         clip == o.clip;
+}
+
+Landing landing_of(const Context& ctx, const Rect& clip) {
+  Landing at;
+  at.clip = clip;
+  if (ctx.imgui == nullptr) return at;
+  at.scale = ctx.imgui->IO.DisplayFramebufferScale;
+  if (ctx.imgui->Viewports.Size > 0) at.origin = ctx.imgui->Viewports[0]->Pos;
+  return at;
+}
+
+namespace {
+
+// Whether the triangle (pixels) surely covers no pixel centre within the
+// pixel columns [cx0, cx1] and rows [cy0, cy1] (the clip's, a pixel wider).
+bool lights_nothing(const ImVec2 (&p)[3], int cx0, int cx1, int cy0, int cy1) {
+  constexpr float MARGIN = 0.05f;
+  for (const ImVec2& q : p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+  // The centres (x + 0.5, y + 0.5) within the triangle's box and the margin.
+  const int x0 = std::max(cx0, int(std::ceil(std::min({p[0].x, p[1].x, p[2].x}) - 0.5f - MARGIN)));
+  const int x1 = std::min(cx1, int(std::floor(std::max({p[0].x, p[1].x, p[2].x}) - 0.5f + MARGIN)));
+  const int y0 = std::max(cy0, int(std::ceil(std::min({p[0].y, p[1].y, p[2].y}) - 0.5f - MARGIN)));
+  const int y1 = std::min(cy1, int(std::floor(std::max({p[0].y, p[1].y, p[2].y}) - 0.5f + MARGIN)));
+  if (x1 < x0 || y1 < y0) return true;
+  // A bigger triangle surely lights something, or is not worth the test.
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) > 16) return false;
+  // A triangle of no area but near a centre is kept: snapped, it may have some.
+  const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+  const float turn = area >= 0.0f ? 1.0f : -1.0f;
+  // Each edge's function, and how far below zero still counts as inside.
+  float ex[3], ey[3], slack[3];
+  for (int e = 0; e < 3; ++e) {
+    ex[e] = p[(e + 1) % 3].x - p[e].x;
+    ey[e] = p[(e + 1) % 3].y - p[e].y;
+    slack[e] = -MARGIN * std::sqrt(ex[e] * ex[e] + ey[e] * ey[e]);
+  }
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+      bool inside = true;
+      for (int e = 0; e < 3 && inside; ++e) inside = turn * (ex[e] * (cy - p[e].y) - ey[e] * (cx - p[e].x)) >= slack[e];
+      if (inside) return false;
+    }
+  return true;
+}
+
+// Whether the triangle has an upright and a level edge, as half of an upright rectangle has.
+bool half_an_upright_rectangle(const ImVec2 (&p)[3]) {
+  bool upright = false, level = false;
+  for (int e = 0; e < 3; ++e) {
+    upright = upright || p[e].x == p[(e + 1) % 3].x;
+    level = level || p[e].y == p[(e + 1) % 3].y;
+  }
+  return upright && level;
+}
+
+}  // namespace
+
+void collapse_unseen(Tessellation& made, const Landing& at) {
+  if (!(at.scale.x > 0.0f) || !(at.scale.y > 0.0f) || !at.clip.is_positive()) return;
+  const auto px = [&](ImVec2 q) { return ImVec2((q.x - at.origin.x) * at.scale.x, (q.y - at.origin.y) * at.scale.y); };
+  const ImVec2 c0 = px(at.clip.min), c1 = px(at.clip.max);
+  if (!std::isfinite(c0.x) || !std::isfinite(c0.y) || !std::isfinite(c1.x) || !std::isfinite(c1.y)) return;
+  // The clip's pixel centres and a pixel more all round: its scissor surely lies within.
+  const int cx0 = int(std::floor(c0.x)) - 1, cx1 = int(std::ceil(c1.x)) + 1;
+  const int cy0 = int(std::floor(c0.y)) - 1, cy1 = int(std::ceil(c1.y)) + 1;
+  std::size_t v = 0, i = 0;
+  for (const Tessellation::Piece& piece : made.pieces) {
+    if (v + piece.vertices > made.vertices.size() || i + piece.indices > made.indices.size()) return;
+    const ImDrawVert* vtx = made.vertices.data() + v;
+    ImDrawIdx* idx = made.indices.data() + i;
+    for (uint32_t k = 0; k + 2 < piece.indices; k += 3) {
+      if (idx[k] >= piece.vertices || idx[k + 1] >= piece.vertices || idx[k + 2] >= piece.vertices) continue;
+      const ImVec2 p[3] = {px(vtx[idx[k]].pos), px(vtx[idx[k + 1]].pos), px(vtx[idx[k + 2]].pos)};
+      if (!half_an_upright_rectangle(p) && lights_nothing(p, cx0, cx1, cy0, cy1)) idx[k + 1] = idx[k + 2] = idx[k];
+    }
+    v += piece.vertices;
+    i += piece.indices;
+  }
+}
+
 void add_made(const Painter& painter, const Tessellation& made, const Shape& shape) {
   const ImDrawList* l = painter.list;
   // Painter::add reserves each piece of a shape on its own, and a list starts

@@ -706,3 +706,54 @@ TEST(Tessellation, NotMadeAheadWhereTheReservedBuffersMightNotHoldIt) {
   ImDrawList unreserved(&shared);
   EXPECT_FALSE(tk::tessellate_reserved(unreserved, tk::line({{0, 0}, {9, 9}}, {1.0f, RED}), 1.0f).has_value());
 }
+
+TEST(Tessellation, OnlyTrianglesThatSurelyLightNoPixelCollapse) {
+  // One triangle at a time, in pixels of a window at the origin unless a case says otherwise.
+  struct Case {
+    const char* what;
+    ImVec2 a, b, c;
+    bool collapsed;
+    ImVec2 scale{1.0f, 1.0f};
+    Rect clip = Rect::from_xyxy(0, 0, 400, 300);
+  };
+  const float nan = std::nanf("");
+  const std::vector<Case> cases = {
+      {"a sliver between two rows of centres", {10.2f, 10.1f}, {14.8f, 10.15f}, {12.0f, 10.3f}, true},
+      {"a triangle over a centre", {10.0f, 10.0f}, {12.0f, 10.2f}, {10.4f, 12.0f}, false},
+      {"a sliver missing a centre by 0.02 px", {9.0f, 10.52f}, {12.0f, 10.52f}, {10.5f, 10.9f}, false},
+      {"a sliver missing a centre by 0.1 px", {9.0f, 10.6f}, {12.0f, 10.6f}, {10.5f, 10.9f}, true},
+      {"points in a line through a centre", {9.0f, 9.0f}, {10.5f, 10.5f}, {12.0f, 12.0f}, false},
+      {"points in a line clear of the centres", {9.1f, 9.0f}, {10.6f, 10.3f}, {12.1f, 11.6f}, true},
+      {"half an upright rectangle with no centre", {10.1f, 10.1f}, {10.4f, 10.1f}, {10.1f, 10.4f}, false},
+      {"over centres, but outside the clip", {100, 100}, {110, 102}, {103, 110}, true, {1, 1},
+       Rect::from_xyxy(0, 0, 50, 50)},
+      {"over centres just past the clip's edge", {50.2f, 10.0f}, {52.0f, 10.0f}, {50.2f, 12.0f}, false, {1, 1},
+       Rect::from_xyxy(0, 0, 50, 50)},
+      {"a sliver at a pixel a point", {10.1f, 10.2f}, {12.9f, 10.25f}, {11.5f, 10.3f}, true},
+      {"the same sliver at two pixels a point, over a centre", {10.1f, 10.2f}, {12.9f, 10.25f}, {11.5f, 10.3f}, false,
+       {2, 2}},
+      {"a corner not a number", {10.2f, 10.1f}, {nan, 10.15f}, {12.0f, 10.3f}, false},
+      {"a clip without an end", {10.2f, 10.1f}, {14.8f, 10.15f}, {12.0f, 10.3f}, false, {1, 1},
+       Rect::everything()},
+  };
+  for (const Case& c : cases) {
+    tk::Tessellation t;
+    for (const ImVec2 p : {c.a, c.b, c.c}) t.vertices.push_back({p, {0, 0}, IM_COL32_WHITE});
+    // A triangle that lights a pixel wherever it lands comes second, and stays.
+    for (const ImVec2 p : {ImVec2{1, 1}, ImVec2{6, 1}, ImVec2{1, 6}}) t.vertices.push_back({p, {0, 0}, IM_COL32_WHITE});
+    t.indices = {2, 0, 1, 3, 4, 5};
+    t.pieces.push_back({6, 6});
+    tk::collapse_unseen(t, {{0, 0}, c.scale, c.clip});
+    const std::vector<ImDrawIdx> want =
+        c.collapsed ? std::vector<ImDrawIdx>{2, 2, 2, 3, 4, 5} : std::vector<ImDrawIdx>{2, 0, 1, 3, 4, 5};
+    EXPECT_EQ(t.indices, want) << c.what;
+  }
+  // Where the window's corner lies counts: a sliver a point lower sits on a row of centres.
+  tk::Tessellation moved;
+  for (const ImVec2 p : {ImVec2{10.2f, 10.1f}, ImVec2{14.8f, 10.15f}, ImVec2{12.0f, 10.3f}})
+    moved.vertices.push_back({p, {0, 0}, IM_COL32_WHITE});
+  moved.indices = {0, 1, 2};
+  moved.pieces.push_back({3, 3});
+  tk::collapse_unseen(moved, {{0.0f, -0.3f}, {1, 1}, Rect::from_xyxy(0, 0, 400, 300)});
+  EXPECT_EQ(moved.indices, (std::vector<ImDrawIdx>{0, 1, 2}));
+}
