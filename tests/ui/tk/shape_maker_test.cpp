@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -36,8 +37,17 @@ TEST(ShapeMaker, MakesWithinAFrameWhatPaintingTheShapesDraws) {
   tk::ShapeMaker maker;
   tk::FrameOutput ahead, in_place;
   ahead = tk::run_frame(*ctx, tk::headless::screen(), [&](tk::Context& c) {
-    ASSERT_TRUE(maker.start(some_shapes, 0.9f));
+    // The set is held until the second start, which must come while it is being made.
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    ASSERT_TRUE(maker.start(
+        [gate] {
+          gate.wait();
+          return some_shapes();
+        },
+        0.9f));
     EXPECT_FALSE(maker.start(some_shapes, 0.9f));  // one set at a time
+    go.set_value();
     std::optional<tk::MadeShapes> made = maker.take();
     ASSERT_TRUE(made.has_value());
     ASSERT_EQ(made->shapes.size(), 4u);
