@@ -557,7 +557,6 @@ namespace {
 // The frame's globe as it was painted: where, and how faded.
 struct Painted {
   tk::Rect band;
-  tk::Rect clip;
   float opacity = 1.0f;
   uint64_t frame = 0;
 };
@@ -573,7 +572,6 @@ struct Ahead {
   }();
   std::optional<std::pair<GlobeInputs, float>> started;
   bool on = true;
-  bool collapse = true;  // triangles that light no pixel left as points
   uint64_t drawn = 0;
 };
 
@@ -586,8 +584,6 @@ Ahead& ahead(tk::Context& ctx) {
 
 void set_made_ahead(tk::Context& ctx, bool on) { ahead(ctx).on = on; }
 
-void set_collapse_unseen(tk::Context& ctx, bool on) { ahead(ctx).collapse = on; }
-
 uint64_t globes_made_ahead(tk::Context& ctx) { return ahead(ctx).drawn; }
 
 void prepare(tk::Context& ctx, const GameState& game) {
@@ -596,22 +592,18 @@ void prepare(tk::Context& ctx, const GameState& game) {
   Ahead& a = ahead(ctx);
   if (!a.on) return;
   GlobeInputs in = globe_inputs(last->band, game, tk::input_time(ctx));
-  if (a.collapse) in.landing = tk::landing_of(ctx, last->clip);
   bool all = true;
   for (int part = 0; part < GLOBE_PARTS; ++part) {
-    const bool started = a.makers[std::size_t(part)]->start(
-        [in, part] { return globe_part(in, part); }, last->opacity,
-        [at = in.landing](tk::Tessellation& made) { tk::collapse_unseen(made, at); });
+    const bool started = a.makers[std::size_t(part)]->start([in, part] { return globe_part(in, part); }, last->opacity);
     all = all && started;
   }
   if (all) a.started.emplace(std::move(in), last->opacity);
 }
 
 void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
-  GlobeInputs in = globe_inputs(band, game, t);
+  const GlobeInputs in = globe_inputs(band, game, t);
   std::array<std::optional<tk::MadeShapes>, GLOBE_PARTS> made;
   Ahead* a = painter.ctx != nullptr ? &ahead(*painter.ctx) : nullptr;
-  if (a != nullptr && a->collapse) in.landing = tk::landing_of(*painter.ctx, painter.clip);
   if (a != nullptr && a->started) {
     // Parts made for another band or time are left to finish on their own.
     if (a->started->first == in && a->started->second == painter.opacity)
@@ -622,17 +614,12 @@ void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& ga
     for (const auto& m : made) tk::add_made_shapes(painter, *m);
     ++a->drawn;
   } else {
-    // As the makers make it: triangles that light no pixel left as points.
-    for (const tk::Shape& s : globe_shapes(in)) {
-      tk::Tessellation triangles = tk::tessellate_for(painter, s);
-      tk::collapse_unseen(triangles, in.landing);
-      tk::add_made(painter, triangles, s);
-    }
+    for (const tk::Shape& s : globe_shapes(in)) painter.add(s);
   }
   for (std::size_t part = 0; part < made.size(); ++part)
     if (made[part]) a->makers[part]->give_back(std::move(*made[part]));
   if (painter.ctx != nullptr) {
-    tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.clip, painter.opacity, painter.ctx->frame_nr});
+    tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.opacity, painter.ctx->frame_nr});
     tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);
   }
 }

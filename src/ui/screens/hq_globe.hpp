@@ -21,7 +21,6 @@
 #include "ui/tk/geom.hpp"
 #include "ui/tk/painter.hpp"
 #include "ui/tk/shape.hpp"
-#include "ui/tk/tessellation.hpp"
 
 namespace ui::hq_globe {
 
@@ -124,7 +123,6 @@ struct GlobeFlight {
 };
 struct GlobeInputs {
   tk::Rect band;
-  tk::Landing landing;  // where its triangles land: those that light no pixel are left as points
   double t = 0.0;
   uint64_t home = 0;
   std::vector<std::pair<uint64_t, uint64_t>> routes;  // origin and destination, in route order
@@ -153,10 +151,6 @@ void prepare(tk::Context& ctx, const engine::state::GameState& game);
 void set_made_ahead(tk::Context& ctx, bool on);
 // This context's globes drawn from shapes and triangles made ahead, all told.
 uint64_t globes_made_ahead(tk::Context& ctx);
-// Whether this context's globes leave their triangles that light no pixel
-// as points (tk::collapse_unseen; on unless switched off). The picture is
-// the same either way; the driver sets up fewer triangles.
-void set_collapse_unseen(tk::Context& ctx, bool on);
 // Paints the whole globe into the band (the painter clipped to it) and asks
 // for the next frame 33 ms later.
 void paint(const tk::Painter& painter, const tk::Rect& band, const engine::state::GameState& game, double t);

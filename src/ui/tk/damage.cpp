@@ -286,8 +286,7 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
     w[0] = idx[i];
     w[1] = idx[i + 1];
     w[2] = idx[i + 2];
-    // A triangle collapsed to a point lights nothing (collapse_unseen).
-    if (reaches(i) && !(w[0] == w[1] && w[1] == w[2])) w += 3;
+    if (reaches(i)) w += 3;
   }
   got.loose = uint32_t(w - (out.data() + start));
   if (const unsigned tail = got.loose % DRIVER_RUN; tail != 0 && tail % 6 == 0) {

@@ -41,8 +41,7 @@ ShapeMaker::~ShapeMaker() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity,
-                       std::function<void(Tessellation&)> finish) {
+bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity) {
   std::lock_guard lock(m_);
   if (busy_ || stop_ || failed_ || ImGui::GetCurrentContext() == nullptr) return false;
   if (!thread_.joinable()) {
@@ -59,7 +58,6 @@ bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity,
   scratch_->list.IdxBuffer.reserve(SCRATCH_INDICES);
   scratch_->list.CmdBuffer.reserve(4);
   make_ = std::move(make);
-  finish_ = std::move(finish);
   opacity_ = opacity;
   // A set made and never taken is freed on the thread too.
   if (spent_.shapes.empty()) spent_ = std::move(made_);
@@ -93,8 +91,6 @@ void ShapeMaker::run() {
     wanted_ = false;
     const std::function<std::vector<Shape>()> make = std::move(make_);
     make_ = nullptr;
-    const std::function<void(Tessellation&)> finish = std::move(finish_);
-    finish_ = nullptr;
     const float opacity = opacity_;
     MadeShapes spent = std::move(spent_);
     spent_ = {};
@@ -105,10 +101,7 @@ void ShapeMaker::run() {
     try {
       made.shapes = make();
       made.triangles.reserve(made.shapes.size());
-      for (const Shape& s : made.shapes) {
-        made.triangles.push_back(tessellate_reserved(scratch_->list, s, opacity));
-        if (finish && made.triangles.back()) finish(*made.triangles.back());
-      }
+      for (const Shape& s : made.shapes) made.triangles.push_back(tessellate_reserved(scratch_->list, s, opacity));
     } catch (const std::exception&) {
       ok = false;  // none to take: the frame makes the set itself
     }

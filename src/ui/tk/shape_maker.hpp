@@ -42,9 +42,7 @@ class ShapeMaker {
   // of this opacity. Within a frame, on its thread (ImGui's shared data is
   // copied then). False, and nothing started, while the last set is still
   // being made or when no thread can be had.
-  // `finish`, where given, is applied to each shape's triangles on the thread.
-  bool start(std::function<std::vector<Shape>()> make, float opacity,
-             std::function<void(Tessellation&)> finish = {});
+  bool start(std::function<std::vector<Shape>()> make, float opacity);
   // The set last started, once made; none when none is left to take.
   std::optional<MadeShapes> take();
   // A set drawn: its buffers are freed on the maker's thread, with its next set.
@@ -62,7 +60,6 @@ class ShapeMaker {
   bool busy_ = false;    // started and not made
   bool ready_ = false;   // made and not taken
   std::function<std::vector<Shape>()> make_;
-  std::function<void(Tessellation&)> finish_;
   float opacity_ = 1.0f;
   std::unique_ptr<Scratch> scratch_;
   MadeShapes made_, spent_;

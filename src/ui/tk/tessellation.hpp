@@ -40,23 +40,6 @@ Tessellation tessellate_in(ImDrawList& scratch, const Shape& shape, float opacit
 // allocator, which counts into the context and so may not be called off the
 // frame's thread. The list and its shared data must be the caller's own.
 std::optional<Tessellation> tessellate_reserved(ImDrawList& scratch, const Shape& shape, float opacity);
-// Where triangles land in the framebuffer: the display's corner and pixels
-// per point as the renderer takes them, and the clip (points) they are cut to.
-struct Landing {
-  ImVec2 origin{0.0f, 0.0f};
-  ImVec2 scale{1.0f, 1.0f};
-  Rect clip = Rect::everything();
-  bool operator==(const Landing& o) const;
-};
-// The landing of a frame's shapes within `clip`, as the context's frame is drawn.
-Landing landing_of(const Context& ctx, const Rect& clip);
-// Collapses each triangle that surely lights no pixel into a point (all three
-// of its indices its first): no pixel centre within the clip lies within
-// 0.05 px of it, where the driver snaps to 1/256 px. Drawn, such a point
-// lights nothing, as the triangle did, and a software driver sets up none of
-// it. A triangle that could be half of an upright rectangle is kept: a driver
-// may draw such a pair of triangles as one rectangle.
-void collapse_unseen(Tessellation& made, const Landing& at);
 // Adds `shape` from `made`, its triangles made ahead (tessellate_in with the
 // painter's opacity): the draw data Painter::add gives. Where the list is
 // near a new command for its 64K vertices, or `made` is of another opacity

@@ -19,7 +19,6 @@
 #include "ui/air3d/cache.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/png.hpp"
-#include "ui/screens/hq_globe.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/panel_kind.hpp"
 #include "ui/tk/gl_renderer.hpp"
@@ -55,7 +54,7 @@ bool pictures_done(ui::tk::Context& ctx) {
 // frame's update (the window may be resized from it).
 Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool keep_still_lists, uint64_t shot_at,
           bool flush_as_drawn = true, bool copy_layers = true,
-          const std::function<void(ui::tk::Viewport&)>& each_frame = {}, bool collapse_unseen = true) {
+          const std::function<void(ui::tk::Viewport&)>& each_frame = {}) {
   Shot out;
   ui::App app;
   engine::rng::SeededThreadScope seeded(73);
@@ -81,7 +80,6 @@ Shot play(ui::Screen screen, int width, int height, bool keep_last_frame, bool k
       vp.renderer->keep_still_lists = keep_still_lists;
       vp.renderer->software = flush_as_drawn && vp.renderer->software;
       vp.renderer->copy_layers = copy_layers && vp.renderer->copy_layers;
-      ui::hq_globe::set_collapse_unseen(c, collapse_unseen);
       if (!vp.screenshots.empty()) {
         out.picture = vp.screenshots.front();
         vp.send(ui::tk::ViewportCommand::Close);
@@ -144,29 +142,6 @@ TEST(WindowRunner, FramesDrawnFromTheirDamageMatchWholeFrames) {
     }
     EXPECT_EQ(differ, 0u) << what << ": first at pixel " << first / 4 % std::size_t(c.width) << ", "
                           << first / 4 / std::size_t(c.width);
-  }
-}
-
-// The globe's triangles that light no pixel, left as points (and out of the
-// damage's draws), change no pixel of any frame: frames drawn whole and from
-// their damage (the globe shows in the compact window only).
-TEST(WindowRunner, AGlobeWithItsUnseenTrianglesCollapsedIsTheSamePicture) {
-  if (!have_display()) GTEST_SKIP() << "no DISPLAY (the xvfb-run CTest entry runs this)";
-  struct Case {
-    int width, height;
-    bool damage;
-    uint64_t shot_at;
-  };
-  for (const Case& c : {Case{1099, 900, true, 40}, Case{1099, 900, false, 23}, Case{1099, 900, true, 71}}) {
-    const std::string what = "headquarters at " + std::to_string(c.width) + (c.damage ? ", damage" : ", whole");
-    const Shot kept = play(ui::Screen::Hq, c.width, c.height, c.damage, c.damage, c.shot_at, true, true, {}, false);
-    const Shot collapsed = play(ui::Screen::Hq, c.width, c.height, c.damage, c.damage, c.shot_at, true, true, {}, true);
-    ASSERT_TRUE(kept.picture && collapsed.picture) << what;
-    const std::vector<uint8_t> a = kept.picture->to_bytes(), b = collapsed.picture->to_bytes();
-    ASSERT_EQ(a.size(), b.size()) << what;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i] ? 1 : 0;
-    EXPECT_EQ(differ, 0u) << what;
   }
 }
 
