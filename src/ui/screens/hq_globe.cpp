@@ -503,35 +503,54 @@ void globe_fade(std::vector<tk::Shape>& out, const tk::Rect& band, float right) 
 
 namespace {
 
-// The first ring of the second part's coasts: about half of the points.
-std::size_t coast_split(std::span<const Ring> rings) {
+// Where each part's coasts begin, and the end: about equal shares of their
+// work, which is their points on the near side (every SPLIT_STRIDE-th looked
+// at). Every part's thread works it out alike, and the rings keep their
+// order whichever part strokes them.
+constexpr std::size_t SPLIT_STRIDE = 8;
+std::array<std::size_t, GLOBE_PARTS + 1> coast_shares(std::span<const Ring> rings, const GlobeView& v) {
+  const Rotation rot(v);
+  thread_local std::vector<std::size_t> near;
+  near.assign(rings.size(), 0);
   std::size_t total = 0;
-  for (const Ring& r : rings) total += r.size();
+  for (std::size_t k = 0; k < rings.size(); ++k) {
+    const Ring& r = rings[k];
+    for (std::size_t i = 0; i < r.size(); i += SPLIT_STRIDE)
+      if (visible(rot(r[i]))) near[k] += std::min(SPLIT_STRIDE, r.size() - i);
+    total += near[k];
+  }
+  std::array<std::size_t, GLOBE_PARTS + 1> at{};
   std::size_t sum = 0, k = 0;
-  for (; k < rings.size() && 2 * sum < total; ++k) sum += rings[k].size();
-  return k;
+  for (int part = 1; part < GLOBE_PARTS; ++part) {
+    for (; k < rings.size() && sum * GLOBE_PARTS < total * std::size_t(part); ++k) sum += near[k];
+    at[std::size_t(part)] = k;
+  }
+  at[GLOBE_PARTS] = rings.size();
+  return at;
 }
 
 }  // namespace
 
 std::vector<tk::Shape> globe_part(const GlobeInputs& in, int part) {
+  std::vector<tk::Shape> out;
+  if (part < 0 || part >= GLOBE_PARTS) return out;
   double home_lat = 0, home_lon = 0;
   airport_lat_lon(in.home, home_lat, home_lon);
   const GlobeView v = view(in.band, home_lat / DEG, home_lon / DEG, in.t);
   const ImVec2 c{v.cx, v.cy};
   const float r = v.radius;
   const std::vector<Ring>& rings = coasts_for_radius(r);
-  const std::size_t split = coast_split(rings);
-  std::vector<tk::Shape> out;
+  const auto at = coast_shares(rings, v);
+  const auto p = std::size_t(part);
   if (part == 0) {
     globe_halo(out, c, r);
     out.push_back(tk::circle_filled(c, r, GLOBE_DISC));
     out.push_back(tk::circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE));
     out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
     globe_grid(out, v);
-    globe_coasts(out, v, std::span(rings).first(split));
-  } else if (part == 1) {
-    globe_coasts(out, v, std::span(rings).subspan(split));
+  }
+  globe_coasts(out, v, std::span(rings).subspan(at[p], at[p + 1] - at[p]));
+  if (part == GLOBE_PARTS - 1) {
     globe_routes(out, v, in);
     globe_markers(out, v, in);
     globe_flights(out, v, in);
@@ -554,11 +573,20 @@ std::vector<tk::Shape> globe_shapes(const GlobeInputs& in) {
 
 namespace {
 
-// The frame's globe as it was painted: where, and how faded.
+// The frame's globe as it was painted: where, within what clip, and how faded.
 struct Painted {
   tk::Rect band;
+  tk::Rect clip;
   float opacity = 1.0f;
   uint64_t frame = 0;
+};
+
+// What a globe is made for: its inputs and the painter's clip and opacity.
+struct MadeFor {
+  GlobeInputs in;
+  tk::Rect clip;
+  float opacity = 1.0f;
+  bool operator==(const MadeFor&) const = default;
 };
 
 // A context's globe made ahead: a maker for each part, what the parts
@@ -570,7 +598,7 @@ struct Ahead {
     for (auto& one : m) one = std::make_shared<tk::ShapeMaker>();
     return m;
   }();
-  std::optional<std::pair<GlobeInputs, float>> started;
+  std::optional<MadeFor> started;
   bool on = true;
   uint64_t drawn = 0;
 };
@@ -591,35 +619,37 @@ void prepare(tk::Context& ctx, const GameState& game) {
   if (!last || last->frame + 1 != ctx.frame_nr || !ctx.in_frame) return;
   Ahead& a = ahead(ctx);
   if (!a.on) return;
-  GlobeInputs in = globe_inputs(last->band, game, tk::input_time(ctx));
+  MadeFor for_{globe_inputs(last->band, game, tk::input_time(ctx)), last->clip, last->opacity};
   bool all = true;
   for (int part = 0; part < GLOBE_PARTS; ++part) {
-    const bool started = a.makers[std::size_t(part)]->start([in, part] { return globe_part(in, part); }, last->opacity);
+    const bool started = a.makers[std::size_t(part)]->start([in = for_.in, part] { return globe_part(in, part); },
+                                                              for_.opacity, for_.clip);
     all = all && started;
   }
-  if (all) a.started.emplace(std::move(in), last->opacity);
+  if (all) a.started.emplace(std::move(for_));
 }
 
 void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
-  const GlobeInputs in = globe_inputs(band, game, t);
+  const MadeFor wanted{globe_inputs(band, game, t), painter.clip, painter.opacity};
   std::array<std::optional<tk::MadeShapes>, GLOBE_PARTS> made;
   Ahead* a = painter.ctx != nullptr ? &ahead(*painter.ctx) : nullptr;
   if (a != nullptr && a->started) {
-    // Parts made for another band or time are left to finish on their own.
-    if (a->started->first == in && a->started->second == painter.opacity)
+    // Parts made for another band, clip or time are left to finish on their own.
+    if (*a->started == wanted)
       for (std::size_t part = 0; part < made.size(); ++part) made[part] = a->makers[part]->take();
     a->started.reset();
   }
   if (std::all_of(made.begin(), made.end(), [](const auto& m) { return m.has_value(); })) {
     for (const auto& m : made) tk::add_made_shapes(painter, *m);
     ++a->drawn;
-  } else {
-    for (const tk::Shape& s : globe_shapes(in)) painter.add(s);
+  } else if (painter.list != nullptr && painter.opacity > 0.0f) {
+    // As the makers make it, triangles outside the clip left out.
+    tk::add_made_shapes(painter, tk::make_shapes(painter, globe_shapes(wanted.in), painter.clip));
   }
   for (std::size_t part = 0; part < made.size(); ++part)
     if (made[part]) a->makers[part]->give_back(std::move(*made[part]));
   if (painter.ctx != nullptr) {
-    tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.opacity, painter.ctx->frame_nr});
+    tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.clip, painter.opacity, painter.ctx->frame_nr});
     tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);
   }
 }

@@ -135,8 +135,9 @@ GlobeInputs globe_inputs(const tk::Rect& band, const engine::state::GameState& g
 // limb and rim, and the fade under the texts.
 std::vector<tk::Shape> globe_shapes(const GlobeInputs& in);
 // The same in parts of about equal work, made on threads of their own and
-// painted one after the other: the halo, disc, grid and the first half of
-// the coasts' points; then the rest.
+// painted one after the other: the halo, disc and grid before the first
+// part's coasts, the routes, markers, flights, limb, rim and fade after the
+// last's, and the coasts shared among them by their points in view.
 inline constexpr int GLOBE_PARTS = 2;
 std::vector<tk::Shape> globe_part(const GlobeInputs& in, int part);
 

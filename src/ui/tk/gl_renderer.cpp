@@ -319,6 +319,16 @@ void setup_state(const GlRenderer& r, const Target& t) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ebo);
 }
 
+// Writes `bytes` into the buffer bound to `target`, giving it new storage
+// only when what it holds (`held`, bytes) is too small.
+void upload(GLenum target, std::size_t& held, std::size_t bytes, const void* data) {
+  if (bytes > held) {
+    held = std::max(bytes, held + held / 2);
+    glBufferData(target, GLsizeiptr(held), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes > 0) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
 GLuint texture_for(const GlRenderer& r, ImTextureID id) {
   const auto it = r.textures.find(id);
   // Unknown ids draw untextured, as in the rasterizer.
@@ -553,13 +563,12 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
     }
     return;
   }
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)), list.VtxBuffer.Data,
-               GL_STREAM_DRAW);
+  upload(GL_ARRAY_BUFFER, r.vbo_bytes, std::size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert), list.VtxBuffer.Data);
   if (within)
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(wanted.size() * sizeof(ImDrawIdx)), wanted.data(), GL_STREAM_DRAW);
+    upload(GL_ELEMENT_ARRAY_BUFFER, r.ebo_bytes, wanted.size() * sizeof(ImDrawIdx), wanted.data());
   else
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size) * GLsizeiptr(sizeof(ImDrawIdx)),
-                 list.IdxBuffer.Data, GL_STREAM_DRAW);
+    upload(GL_ELEMENT_ARRAY_BUFFER, r.ebo_bytes, std::size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx),
+           list.IdxBuffer.Data);
   std::size_t next_piece = 0;
   // The list before may have ended with the other program.
   GLuint used = r.program;
@@ -674,6 +683,8 @@ GlRenderer& GlRenderer::operator=(GlRenderer&& other) noexcept {
   vao = std::exchange(other.vao, 0);
   vbo = std::exchange(other.vbo, 0);
   ebo = std::exchange(other.ebo, 0);
+  vbo_bytes = std::exchange(other.vbo_bytes, 0);
+  ebo_bytes = std::exchange(other.ebo_bytes, 0);
   loc_projection = other.loc_projection;
   loc_texture = other.loc_texture;
   loc_flip_v = other.loc_flip_v;
@@ -778,6 +789,7 @@ void destroy_gl_renderer(GlRenderer& r) {
   r.retired.clear();
   r.still.reset();
   r.program = r.flat_program = r.texel_program = r.vao = r.vbo = r.ebo = r.white = r.fbo = 0;
+  r.vbo_bytes = r.ebo_bytes = 0;
   r.loc_projection = r.loc_texture = r.loc_flat_projection = r.loc_texel_projection = -1;
   r.loc_flip_v = r.loc_texel_flip_v = -1;
 }
@@ -1038,8 +1050,8 @@ void draw_still_run(GlRenderer& r, const StillRun& run, const Target& t) {
   }
   if (idx.empty()) return;
   constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vtx.size() * sizeof(ImDrawVert)), vtx.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(ImDrawIdx)), idx.data(), GL_STREAM_DRAW);
+  upload(GL_ARRAY_BUFFER, r.vbo_bytes, vtx.size() * sizeof(ImDrawVert), vtx.data());
+  upload(GL_ELEMENT_ARRAY_BUFFER, r.ebo_bytes, idx.size() * sizeof(ImDrawIdx), idx.data());
   // In the window's order the texel program shows it (the general one
   // would multiply such texels wrongly).
   const bool texel = window_order(r, run.texture);

@@ -89,6 +89,11 @@ struct GlRenderer {
   uint32_t vao = 0;
   uint32_t vbo = 0;
   uint32_t ebo = 0;
+  // Bytes of storage the buffers hold. They grow, never shrink, and a list
+  // is written into them in place: a software driver clears every new
+  // storage, so a new one for each list of each frame costs as much again.
+  std::size_t vbo_bytes = 0;
+  std::size_t ebo_bytes = 0;
   int loc_projection = -1;
   int loc_texture = -1;
   int loc_flip_v = -1;

@@ -235,6 +235,55 @@ std::optional<Tessellation> tessellate_reserved(ImDrawList& scratch, const Shape
   return tessellate_in(scratch, shape, opacity);
 }
 
+void drop_outside(Tessellation& made, const Rect& keep) {
+  if (!keep.is_finite()) return;
+  // Pieces that do not add up, or point past their vertices, are left whole.
+  std::size_t v_all = 0, i_all = 0;
+  for (const Tessellation::Piece& piece : made.pieces) {
+    if (piece.indices % 3 != 0 || v_all + piece.vertices > made.vertices.size() ||
+        i_all + piece.indices > made.indices.size())
+      return;
+    for (uint32_t k = 0; k < piece.indices; ++k)
+      if (made.indices[i_all + k] >= piece.vertices) return;
+    v_all += piece.vertices;
+    i_all += piece.indices;
+  }
+  const float x0 = keep.min.x - 1.0f, y0 = keep.min.y - 1.0f, x1 = keep.max.x + 1.0f, y1 = keep.max.y + 1.0f;
+  constexpr uint32_t DROPPED = UINT32_MAX;
+  thread_local std::vector<uint32_t> moved_to;  // each vertex's place in its piece after
+  ImDrawIdx* idx = made.indices.data();
+  std::size_t v_in = 0, i_in = 0, v_out = 0, i_out = 0;
+  for (Tessellation::Piece& piece : made.pieces) {
+    const ImDrawVert* vtx = made.vertices.data() + v_in;
+    moved_to.assign(piece.vertices, DROPPED);
+    const std::size_t first_index = i_out, first_vertex = v_out;
+    for (uint32_t k = 0; k < piece.indices; k += 3) {
+      const ImDrawIdx a = idx[i_in + k], b = idx[i_in + k + 1], c = idx[i_in + k + 2];
+      const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
+      if ((p.x < x0 && q.x < x0 && r.x < x0) || (p.x > x1 && q.x > x1 && r.x > x1) ||
+          (p.y < y0 && q.y < y0 && r.y < y0) || (p.y > y1 && q.y > y1 && r.y > y1))
+        continue;
+      moved_to[a] = moved_to[b] = moved_to[c] = 0;
+      idx[i_out] = a;
+      idx[i_out + 1] = b;
+      idx[i_out + 2] = c;
+      i_out += 3;
+    }
+    for (uint32_t n = 0; n < piece.vertices; ++n) {
+      if (moved_to[n] == DROPPED) continue;
+      moved_to[n] = uint32_t(v_out - first_vertex);
+      made.vertices[v_out++] = vtx[n];
+    }
+    for (std::size_t k = first_index; k < i_out; ++k) idx[k] = ImDrawIdx(moved_to[idx[k]]);
+    v_in += piece.vertices;
+    i_in += piece.indices;
+    piece.vertices = uint32_t(v_out - first_vertex);
+    piece.indices = uint32_t(i_out - first_index);
+  }
+  made.vertices.resize(v_out);
+  made.indices.resize(i_out);
+}
+
 void add_made(const Painter& painter, const Tessellation& made, const Shape& shape) {
   const ImDrawList* l = painter.list;
   // Painter::add reserves each piece of a shape on its own, and a list starts

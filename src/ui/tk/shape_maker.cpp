@@ -18,10 +18,45 @@ constexpr int SCRATCH_INDICES = 1 << 18;
 
 }  // namespace
 
-struct ShapeMaker::Scratch {
+// A list and shared data of a maker's own, its buffers reserved for any
+// shape it is given.
+struct ShapeScratch {
   ImDrawListSharedData shared;
   ImDrawList list{&shared};
+
+  // On the thread of the list whose shared data it copies.
+  void set_up(const ImDrawListSharedData& of) {
+    shared = of;
+    list.VtxBuffer.reserve(SCRATCH_VERTICES);
+    list.IdxBuffer.reserve(SCRATCH_INDICES);
+    list.CmdBuffer.reserve(4);
+  }
 };
+
+namespace {
+
+// The shapes' triangles through `scratch` (set up): those that surely fit,
+// less what lies outside `keep`.
+MadeShapes made_of(ShapeScratch& scratch, std::vector<Shape> shapes, float opacity, const Rect& keep) {
+  MadeShapes made;
+  made.shapes = std::move(shapes);
+  made.triangles.reserve(made.shapes.size());
+  for (const Shape& s : made.shapes) {
+    made.triangles.push_back(tessellate_reserved(scratch.list, s, opacity));
+    if (made.triangles.back()) drop_outside(*made.triangles.back(), keep);
+  }
+  return made;
+}
+
+}  // namespace
+
+MadeShapes make_shapes(const Painter& painter, std::vector<Shape> shapes, const Rect& keep) {
+  if (painter.list == nullptr || painter.list->_Data == nullptr) return {};
+  // Reserved once for the thread, as a maker's is.
+  thread_local ShapeScratch scratch;
+  scratch.set_up(*painter.list->_Data);
+  return made_of(scratch, std::move(shapes), painter.opacity, keep);
+}
 
 void add_made_shapes(const Painter& painter, const MadeShapes& made) {
   for (std::size_t i = 0; i < made.shapes.size(); ++i) {
@@ -30,7 +65,7 @@ void add_made_shapes(const Painter& painter, const MadeShapes& made) {
   }
 }
 
-ShapeMaker::ShapeMaker() : scratch_(std::make_unique<Scratch>()) {}
+ShapeMaker::ShapeMaker() : scratch_(std::make_unique<ShapeScratch>()) {}
 
 ShapeMaker::~ShapeMaker() {
   {
@@ -41,7 +76,7 @@ ShapeMaker::~ShapeMaker() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity) {
+bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity, const Rect& keep) {
   std::lock_guard lock(m_);
   if (busy_ || stop_ || failed_ || ImGui::GetCurrentContext() == nullptr) return false;
   if (!thread_.joinable()) {
@@ -53,12 +88,10 @@ bool ShapeMaker::start(std::function<std::vector<Shape>()> make, float opacity) 
     }
   }
   // The thread is idle: its list is the frame thread's to set up.
-  scratch_->shared = *ImGui::GetDrawListSharedData();
-  scratch_->list.VtxBuffer.reserve(SCRATCH_VERTICES);
-  scratch_->list.IdxBuffer.reserve(SCRATCH_INDICES);
-  scratch_->list.CmdBuffer.reserve(4);
+  scratch_->set_up(*ImGui::GetDrawListSharedData());
   make_ = std::move(make);
   opacity_ = opacity;
+  keep_ = keep;
   // A set made and never taken is freed on the thread too.
   if (spent_.shapes.empty()) spent_ = std::move(made_);
   made_ = {};
@@ -92,6 +125,7 @@ void ShapeMaker::run() {
     const std::function<std::vector<Shape>()> make = std::move(make_);
     make_ = nullptr;
     const float opacity = opacity_;
+    const Rect keep = keep_;
     MadeShapes spent = std::move(spent_);
     spent_ = {};
     lock.unlock();
@@ -99,9 +133,7 @@ void ShapeMaker::run() {
     MadeShapes made;
     bool ok = true;
     try {
-      made.shapes = make();
-      made.triangles.reserve(made.shapes.size());
-      for (const Shape& s : made.shapes) made.triangles.push_back(tessellate_reserved(scratch_->list, s, opacity));
+      made = made_of(*scratch_, make(), opacity, keep);
     } catch (const std::exception&) {
       ok = false;  // none to take: the frame makes the set itself
     }

@@ -40,6 +40,11 @@ Tessellation tessellate_in(ImDrawList& scratch, const Shape& shape, float opacit
 // allocator, which counts into the context and so may not be called off the
 // frame's thread. The list and its shared data must be the caller's own.
 std::optional<Tessellation> tessellate_reserved(ImDrawList& scratch, const Shape& shape, float opacity);
+// Leaves out the triangles that lie wholly beyond an edge of `keep` widened
+// by a point, and the vertices only they use: drawn under a clip rectangle
+// within `keep`, they would fill no pixel. The rest keep their order; the
+// bounds stay the shape's. Nothing changes for a `keep` not finite.
+void drop_outside(Tessellation& made, const Rect& keep);
 // Adds `shape` from `made`, its triangles made ahead (tessellate_in with the
 // painter's opacity): the draw data Painter::add gives. Where the list is
 // near a new command for its 64K vertices, or `made` is of another opacity

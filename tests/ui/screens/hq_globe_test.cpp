@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "data/airports.hpp"
@@ -309,4 +312,43 @@ TEST(HqGlobe, AirportsOfTheNetwork) {
   std::vector<uint64_t> want = {row("JNB"), row("CPT"), row("DUR")};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(gl::marker_airports(g), want);
+}
+
+// The coasts are shared among the parts made on their threads: painted one
+// part after the other, every visible run of every ring comes once, glow
+// then line, ring by ring, wherever the globe has swung.
+TEST(HqGlobe, ThePartsStrokeEveryCoastOnceAndInOrder) {
+  for (const char* home : {"JNB", "JFK", "NRT", "SYD"})
+    for (const double t : {0.0, 7.0, 19.0, 33.0}) {
+      SCOPED_TRACE(std::string(home) + " at " + std::to_string(t));
+      gl::GlobeInputs in;
+      in.band = BAND;
+      in.t = t;
+      in.home = row(home);
+      const data::airports::AirportInfo& a = data::airports::AIRPORTS[std::size_t(in.home)];
+      const gl::GlobeView v = gl::view(BAND, a.lat, a.lon, t);
+      std::vector<std::pair<float, std::vector<ImVec2>>> want;
+      for (const gl::Ring& ring : gl::coasts_for_radius(v.radius)) {
+        const std::vector<std::vector<ImVec2>> runs = gl::visible_runs(v, ring);
+        for (const float width : {2.4f, 1.0f})
+          for (const std::vector<ImVec2>& r : runs) want.emplace_back(width, r);
+      }
+      ASSERT_GT(want.size(), 20u);
+      std::vector<std::pair<float, std::vector<ImVec2>>> got;
+      for (int part = 0; part < gl::GLOBE_PARTS; ++part)
+        for (const ui::tk::Shape& s : gl::globe_part(in, part))
+          if (const auto* p = std::get_if<ui::tk::PathShape>(&s);
+              p != nullptr && (p->stroke.width == 2.4f || p->stroke.width == 1.0f))
+            got.emplace_back(p->stroke.width, p->points);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].first, want[i].first) << i;
+        ASSERT_EQ(got[i].second.size(), want[i].second.size()) << i;
+        for (std::size_t k = 0; k < got[i].second.size(); ++k) {
+          ASSERT_EQ(got[i].second[k].x, want[i].second[k].x) << i;
+          ASSERT_EQ(got[i].second[k].y, want[i].second[k].y) << i;
+        }
+      }
+      EXPECT_TRUE(gl::globe_part(in, gl::GLOBE_PARTS).empty());
+    }
 }

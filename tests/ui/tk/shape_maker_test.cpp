@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -63,6 +64,47 @@ TEST(ShapeMaker, MakesWithinAFrameWhatPaintingTheShapesDraws) {
   });
   EXPECT_FALSE(made_drawn.vertices.empty());
   EXPECT_TRUE(made_drawn == tk_test::drawn(tk::headless::foreground(in_place)));
+}
+
+// Made for a painter clipped to part of them, the shapes lose the triangles
+// wholly outside, on the maker's thread as on the frame's: both add the same.
+TEST(ShapeMaker, LeavesOutWhatLiesOutsideTheClipAsTheFramesThreadDoes) {
+  const Rect keep = Rect::from_xyxy(20, 40, 150, 130);
+  const auto painter = [&](tk::Context& c) {
+    return tk::layer_painter(c, tk::Layer::Foreground).with_clip_rect(keep).with_opacity(0.9f);
+  };
+  tk::ShapeMaker maker;
+  auto ctx = tk::create_context({});
+  const tk::FrameOutput ahead = tk::run_frame(*ctx, tk::headless::screen(), [&](tk::Context& c) {
+    ASSERT_TRUE(maker.start(some_shapes, 0.9f, keep));
+    std::optional<tk::MadeShapes> made = maker.take();
+    ASSERT_TRUE(made.has_value());
+    tk::add_made_shapes(painter(c), *made);
+  });
+  auto ctx2 = tk::create_context({});
+  const tk::FrameOutput here = tk::run_frame(*ctx2, tk::headless::screen(), [&](tk::Context& c) {
+    tk::add_made_shapes(painter(c), tk::make_shapes(painter(c), some_shapes(), keep));
+  });
+  auto ctx3 = tk::create_context({});
+  const tk::FrameOutput whole = tk::run_frame(*ctx3, tk::headless::screen(), [&](tk::Context& c) {
+    for (const tk::Shape& s : some_shapes()) painter(c).add(s);
+  });
+  const ImDrawList& list = tk::headless::foreground(ahead);
+  EXPECT_TRUE(tk_test::drawn(list) == tk_test::drawn(tk::headless::foreground(here)));
+  EXPECT_LT(list.IdxBuffer.Size, tk::headless::foreground(whole).IdxBuffer.Size);
+  EXPECT_LT(list.VtxBuffer.Size, tk::headless::foreground(whole).VtxBuffer.Size);
+  int reaching = 0;
+  for (const ImDrawCmd& cmd : list.CmdBuffer)
+    for (unsigned k = 0; k + 2 < cmd.ElemCount; k += 3) {
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (unsigned j = 0; j < 3; ++j) {
+        const ImVec2 p = list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + k + j)])].pos;
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      }
+      EXPECT_TRUE(x1 >= keep.min.x - 1 && x0 <= keep.max.x + 1 && y1 >= keep.min.y - 1 && y0 <= keep.max.y + 1);
+      ++reaching;
+    }
+  EXPECT_GT(reaching, 100);
 }
 
 TEST(ShapeMaker, NothingToTakeWhereNothingWasMade) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -705,4 +707,133 @@ TEST(Tessellation, NotMadeAheadWhereTheReservedBuffersMightNotHoldIt) {
   }
   ImDrawList unreserved(&shared);
   EXPECT_FALSE(tk::tessellate_reserved(unreserved, tk::line({{0, 0}, {9, 9}}, {1.0f, RED}), 1.0f).has_value());
+}
+
+namespace {
+
+// One piece of triangles, each its own three vertices, coloured by its number.
+tk::Tessellation triangles(std::initializer_list<std::array<ImVec2, 3>> tris) {
+  tk::Tessellation t;
+  uint32_t n = 0;
+  for (const auto& tri : tris) {
+    for (const ImVec2& p : tri) {
+      t.vertices.push_back({p, {0, 0}, IM_COL32(n, 0, 0, 255)});
+      t.indices.push_back(ImDrawIdx(t.vertices.size() - 1));
+    }
+    ++n;
+  }
+  t.pieces.push_back({uint32_t(t.vertices.size()), uint32_t(t.indices.size())});
+  return t;
+}
+
+// The triangles left, by the number their colour carries, in order.
+std::vector<int> kept_triangles(const tk::Tessellation& t) {
+  std::vector<int> out;
+  std::size_t v = 0, i = 0;
+  for (const tk::Tessellation::Piece& piece : t.pieces) {
+    for (uint32_t k = 0; k < piece.indices; k += 3) {
+      const ImU32 a = t.vertices[v + t.indices[i + k]].col;
+      EXPECT_EQ(a, t.vertices[v + t.indices[i + k + 1]].col);
+      EXPECT_EQ(a, t.vertices[v + t.indices[i + k + 2]].col);
+      out.push_back(int(a & 0xff));
+    }
+    v += piece.vertices;
+    i += piece.indices;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Triangles wholly beyond an edge of the rectangle kept (a point wider) are
+// left out with the vertices only they use; the rest keep their order.
+TEST(Tessellation, DropsTrianglesWhollyOutsideWhatIsKept) {
+  const Rect keep = Rect::from_xyxy(10, 10, 50, 40);
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    std::array<ImVec2, 3> tri;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"inside", {{{20, 20}, {30, 20}, {25, 30}}}, true},
+      {"left of it", {{{0, 20}, {8.5f, 20}, {5, 30}}}, false},
+      {"right of it", {{{51.5f, 20}, {60, 20}, {55, 30}}}, false},
+      {"above it", {{{20, 0}, {30, 8}, {25, 8.9f}}}, false},
+      {"below it", {{{20, 41.2f}, {30, 45}, {25, 50}}}, false},
+      {"within the point around it", {{{0, 20}, {9.5f, 20}, {5, 30}}}, true},
+      {"across an edge", {{{0, 20}, {15, 20}, {5, 30}}}, true},
+      {"around it, every corner outside", {{{-100, -100}, {200, -100}, {50, 300}}}, true},
+      {"left and above, not beyond one edge", {{{0, 30}, {8, 30}, {30, 0}}}, true},
+      {"a corner not a number", {{{0, 20}, {nan, 20}, {5, 30}}}, true},
+  };
+  for (const Case& c : cases) {
+    tk::Tessellation t = triangles({c.tri});
+    tk::drop_outside(t, keep);
+    EXPECT_EQ(t.indices.size(), c.kept ? 3u : 0u) << c.name;
+    EXPECT_EQ(t.vertices.size(), c.kept ? 3u : 0u) << c.name;
+    ASSERT_EQ(t.pieces.size(), 1u) << c.name;
+    EXPECT_EQ(t.pieces[0].vertices, uint32_t(t.vertices.size())) << c.name;
+    EXPECT_EQ(t.pieces[0].indices, uint32_t(t.indices.size())) << c.name;
+  }
+
+  // Several at once: the kept ones in their order, their vertices renumbered.
+  tk::Tessellation t = triangles({cases[1].tri, cases[0].tri, cases[2].tri, cases[6].tri, cases[4].tri});
+  tk::drop_outside(t, keep);
+  EXPECT_EQ(kept_triangles(t), (std::vector<int>{1, 3}));
+  EXPECT_EQ(t.vertices.size(), 6u);
+
+  // Shared vertices stay once, and go only when no kept triangle uses them.
+  tk::Tessellation fan;
+  fan.vertices = {{{20, 20}, {0, 0}, IM_COL32(0, 0, 0, 255)},
+                  {{30, 20}, {0, 0}, IM_COL32(0, 0, 0, 255)},
+                  {{25, 30}, {0, 0}, IM_COL32(0, 0, 0, 255)},
+                  {{-30, 20}, {0, 0}, IM_COL32(1, 0, 0, 255)},
+                  {{-25, 30}, {0, 0}, IM_COL32(1, 0, 0, 255)},
+                  {{-20, 25}, {0, 0}, IM_COL32(1, 0, 0, 255)}};
+  fan.indices = {0, 1, 2, 3, 4, 5, 2, 1, 0};
+  fan.pieces = {{6, 9}};
+  tk::drop_outside(fan, keep);
+  EXPECT_EQ(fan.indices, (std::vector<ImDrawIdx>{0, 1, 2, 2, 1, 0}));
+  EXPECT_EQ(fan.vertices.size(), 3u);
+}
+
+TEST(Tessellation, DropsPieceByPieceAndLeavesWhatItCannotReadWhole) {
+  const Rect keep = Rect::from_xyxy(10, 10, 50, 40);
+  const std::array<ImVec2, 3> inside{{{20, 20}, {30, 20}, {25, 30}}}, outside{{{0, 0}, {5, 0}, {0, 5}}};
+  // Two pieces, each numbered from its own first vertex.
+  tk::Tessellation two = triangles({outside, inside});
+  tk::Tessellation second = triangles({inside, outside, inside});
+  two.vertices.insert(two.vertices.end(), second.vertices.begin(), second.vertices.end());
+  two.indices.insert(two.indices.end(), second.indices.begin(), second.indices.end());
+  two.pieces.push_back(second.pieces[0]);
+  tk::drop_outside(two, keep);
+  ASSERT_EQ(two.pieces.size(), 2u);
+  EXPECT_EQ(two.pieces[0].vertices, 3u);
+  EXPECT_EQ(two.pieces[0].indices, 3u);
+  EXPECT_EQ(two.pieces[1].vertices, 6u);
+  EXPECT_EQ(two.pieces[1].indices, 6u);
+  EXPECT_EQ(two.indices, (std::vector<ImDrawIdx>{0, 1, 2, 0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(two.vertices.size(), 9u);
+
+  // An index past its piece, a count that is no whole triangles, pieces
+  // longer than the buffers, or no finite rectangle: nothing changes.
+  const auto unchanged = [&](tk::Tessellation t, const Rect& r, const char* name) {
+    const tk::Tessellation before = t;
+    tk::drop_outside(t, r);
+    EXPECT_EQ(t.indices, before.indices) << name;
+    EXPECT_EQ(t.vertices.size(), before.vertices.size()) << name;
+    EXPECT_EQ(t.pieces.size(), before.pieces.size()) << name;
+  };
+  tk::Tessellation past = triangles({outside, inside});
+  past.indices[4] = 6;
+  unchanged(past, keep, "an index past its piece");
+  tk::Tessellation partial = triangles({outside, inside});
+  partial.pieces[0].indices = 5;
+  unchanged(partial, keep, "a piece of no whole triangles");
+  tk::Tessellation longer = triangles({outside, inside});
+  longer.pieces[0].vertices = 7;
+  unchanged(longer, keep, "a piece past the vertices");
+  unchanged(triangles({outside, inside}), Rect::everything(), "everything kept");
+  unchanged(triangles({outside, inside}), Rect::from_xyxy(0, 0, std::nanf(""), 9), "a rectangle not a number");
 }
