@@ -260,8 +260,8 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
     return got;
   }
   // The box in points, a pixel wider all round for the driver's snapping.
-  const float x0 = t.pos.x + float(box.x0 - 1) / t.scale.x, x1 = t.pos.x + float(box.x1 + 1) / t.scale.x;
-  const float y0 = t.pos.y + float(box.y0 - 1) / t.scale.y, y1 = t.pos.y + float(box.y1 + 1) / t.scale.y;
+  const Rect wider = Rect::from_xyxy(t.pos.x + float(box.x0 - 1) / t.scale.x, t.pos.y + float(box.y0 - 1) / t.scale.y,
+                                     t.pos.x + float(box.x1 + 1) / t.scale.x, t.pos.y + float(box.y1 + 1) / t.scale.y);
   const auto all_vtx = std::size_t(list.VtxBuffer.Size);
   const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
   const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
@@ -270,10 +270,7 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
   const auto reaches = [&](unsigned i) {
     const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
     if (a >= vtx_count || b >= vtx_count || c >= vtx_count) return true;
-    const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
-    const bool outside = (p.x < x0 && q.x < x0 && r.x < x0) || (p.x > x1 && q.x > x1 && r.x > x1) ||
-                         (p.y < y0 && q.y < y0 && r.y < y0) || (p.y > y1 && q.y > y1 && r.y > y1);
-    return !outside;
+    return !beyond_an_edge(vtx[a].pos, vtx[b].pos, vtx[c].pos, wider);
   };
   const std::size_t start = out.size();
   const unsigned last_run = (count - 1) / DRIVER_RUN * DRIVER_RUN;

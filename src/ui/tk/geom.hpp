@@ -76,4 +76,13 @@ struct Rect {
 
 inline bool same_point(ImVec2 a, ImVec2 b) { return a.x == b.x && a.y == b.y; }
 
+// Whether the triangle lies wholly beyond one edge of `box`: then it covers
+// none of it. A coordinate not a number counts as within.
+inline bool beyond_an_edge(ImVec2 p, ImVec2 q, ImVec2 r, const Rect& box) {
+  return (p.x < box.min.x && q.x < box.min.x && r.x < box.min.x) ||
+         (p.x > box.max.x && q.x > box.max.x && r.x > box.max.x) ||
+         (p.y < box.min.y && q.y < box.min.y && r.y < box.min.y) ||
+         (p.y > box.max.y && q.y > box.max.y && r.y > box.max.y);
+}
+
 }  // namespace ui::tk

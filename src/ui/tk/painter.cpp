@@ -248,7 +248,7 @@ void drop_outside(Tessellation& made, const Rect& keep) {
     v_all += piece.vertices;
     i_all += piece.indices;
   }
-  const float x0 = keep.min.x - 1.0f, y0 = keep.min.y - 1.0f, x1 = keep.max.x + 1.0f, y1 = keep.max.y + 1.0f;
+  const Rect wider = keep.expand(1.0f);
   constexpr uint32_t DROPPED = UINT32_MAX;
   thread_local std::vector<uint32_t> moved_to;  // each vertex's place in its piece after
   ImDrawIdx* idx = made.indices.data();
@@ -259,10 +259,7 @@ void drop_outside(Tessellation& made, const Rect& keep) {
     const std::size_t first_index = i_out, first_vertex = v_out;
     for (uint32_t k = 0; k < piece.indices; k += 3) {
       const ImDrawIdx a = idx[i_in + k], b = idx[i_in + k + 1], c = idx[i_in + k + 2];
-      const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
-      if ((p.x < x0 && q.x < x0 && r.x < x0) || (p.x > x1 && q.x > x1 && r.x > x1) ||
-          (p.y < y0 && q.y < y0 && r.y < y0) || (p.y > y1 && q.y > y1 && r.y > y1))
-        continue;
+      if (beyond_an_edge(vtx[a].pos, vtx[b].pos, vtx[c].pos, wider)) continue;
       moved_to[a] = moved_to[b] = moved_to[c] = 0;
       idx[i_out] = a;
       idx[i_out + 1] = b;
