@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/shape_maker.hpp"
 
@@ -499,7 +502,35 @@ void globe_fade(std::vector<tk::Shape>& out, const tk::Rect& band, float right) 
   out.push_back(std::move(m));
 }
 
+// The halo, the disc and its two soft sheens.
+void globe_under(std::vector<tk::Shape>& out, ImVec2 c, float r) {
+  globe_halo(out, c, r);
+  out.push_back(tk::circle_filled(c, r, GLOBE_DISC));
+  out.push_back(tk::circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE));
+  out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
+}
+
+// The globe's centre and radius in the band; they follow the band alone.
+std::pair<ImVec2, float> globe_place(const tk::Rect& band) {
+  const float r = band_radius(band);
+  return {{band.max.x - CENTRE_FROM_RIGHT * r, band_centre_y(band)}, r};
+}
+
 }  // namespace
+
+std::vector<tk::Shape> globe_under(const tk::Rect& band) {
+  std::vector<tk::Shape> out;
+  const auto [c, r] = globe_place(band);
+  globe_under(out, c, r);
+  return out;
+}
+
+std::vector<tk::Shape> globe_over(const tk::Rect& band) {
+  std::vector<tk::Shape> out;
+  const auto [c, r] = globe_place(band);
+  globe_limb_and_rim(out, c, r);
+  return out;
+}
 
 namespace {
 
@@ -543,10 +574,7 @@ std::vector<tk::Shape> globe_part(const GlobeInputs& in, int part) {
   const auto at = coast_shares(rings, v);
   const auto p = std::size_t(part);
   if (part == 0) {
-    globe_halo(out, c, r);
-    out.push_back(tk::circle_filled(c, r, GLOBE_DISC));
-    out.push_back(tk::circle_filled({c.x - 0.22f * r, c.y - 0.25f * r}, 0.72f * r, GLOBE_SHEEN_WIDE));
-    out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
+    if (!in.still_apart) globe_under(out, c, r);
     globe_grid(out, v);
   }
   globe_coasts(out, v, std::span(rings).subspan(at[p], at[p + 1] - at[p]));
@@ -554,8 +582,10 @@ std::vector<tk::Shape> globe_part(const GlobeInputs& in, int part) {
     globe_routes(out, v, in);
     globe_markers(out, v, in);
     globe_flights(out, v, in);
-    globe_limb_and_rim(out, c, r);
-    globe_fade(out, in.band, c.x - 0.35f * r);
+    if (!in.still_apart) {
+      globe_limb_and_rim(out, c, r);
+      globe_fade(out, in.band, c.x - 0.35f * r);
+    }
   }
   return out;
 }
@@ -573,11 +603,13 @@ std::vector<tk::Shape> globe_shapes(const GlobeInputs& in) {
 
 namespace {
 
-// The frame's globe as it was painted: where, within what clip, and how faded.
+// The frame's globe as it was painted: where, within what clip, how faded,
+// and whether its still pieces were painted apart.
 struct Painted {
   tk::Rect band;
   tk::Rect clip;
   float opacity = 1.0f;
+  bool still_apart = false;
   uint64_t frame = 0;
 };
 
@@ -620,6 +652,7 @@ void prepare(tk::Context& ctx, const GameState& game) {
   Ahead& a = ahead(ctx);
   if (!a.on) return;
   MadeFor for_{globe_inputs(last->band, game, tk::input_time(ctx)), last->clip, last->opacity};
+  for_.in.still_apart = last->still_apart;
   bool all = true;
   for (int part = 0; part < GLOBE_PARTS; ++part) {
     const bool started = a.makers[std::size_t(part)]->start([in = for_.in, part] { return globe_part(in, part); },
@@ -629,8 +662,35 @@ void prepare(tk::Context& ctx, const GameState& game) {
   if (all) a.started.emplace(std::move(for_));
 }
 
+namespace {
+
+// The band's still pieces as a layer: painted when the band moves, shown as
+// a quad (or, sparse, the tiles its triangles reach) every frame.
+void still_layer(const tk::Painter& painter, std::string_view name, const tk::Rect& band,
+                 const std::vector<tk::Shape>& shapes, bool sparse) {
+  tk::Rect reach = tk::Rect::nothing();
+  for (const tk::Shape& s : shapes) reach = reach.union_with(tk::visual_bounds(s));
+  const tk::Id key = tk::Id::make(name)
+                         .with(uint64_t(std::bit_cast<uint32_t>(band.min.x)) << 32 | std::bit_cast<uint32_t>(band.min.y))
+                         .with(uint64_t(std::bit_cast<uint32_t>(band.max.x)) << 32 | std::bit_cast<uint32_t>(band.max.y));
+  tk::cached_layer(
+      painter, tk::Id::make(name), reach, key,
+      [&](const tk::Painter& layer) {
+        for (const tk::Shape& s : shapes) layer.add(s);
+      },
+      {.sparse = sparse});
+}
+
+}  // namespace
+
 void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& game, double t) {
-  const MadeFor wanted{globe_inputs(band, game, t), painter.clip, painter.opacity};
+  // A fading globe is painted whole: its layers would have to be painted
+  // again at every step of the fade.
+  const bool still_apart = painter.ctx != nullptr && painter.list != nullptr && tk::offscreen_layers(*painter.ctx) &&
+                           painter.opacity == 1.0f;
+  MadeFor wanted{globe_inputs(band, game, t), painter.clip, painter.opacity};
+  wanted.in.still_apart = still_apart;
+  if (still_apart) still_layer(painter, "hq_globe_under", band, globe_under(band), false);
   std::array<std::optional<tk::MadeShapes>, GLOBE_PARTS> made;
   Ahead* a = painter.ctx != nullptr ? &ahead(*painter.ctx) : nullptr;
   if (a != nullptr && a->started) {
@@ -648,8 +708,16 @@ void paint(const tk::Painter& painter, const tk::Rect& band, const GameState& ga
   }
   for (std::size_t part = 0; part < made.size(); ++part)
     if (made[part]) a->makers[part]->give_back(std::move(*made[part]));
+  if (still_apart) {
+    still_layer(painter, "hq_globe_over", band, globe_over(band), true);
+    const auto [c, r] = globe_place(band);
+    std::vector<tk::Shape> fade;
+    globe_fade(fade, band, c.x - 0.35f * r);
+    for (const tk::Shape& s : fade) painter.add(s);
+  }
   if (painter.ctx != nullptr) {
-    tk::temp_insert(*painter.ctx, painted_id(), Painted{band, painter.clip, painter.opacity, painter.ctx->frame_nr});
+    tk::temp_insert(*painter.ctx, painted_id(),
+                    Painted{band, painter.clip, painter.opacity, still_apart, painter.ctx->frame_nr});
     tk::request_repaint_after(*painter.ctx, GLOBE_REPAINT_SECONDS);
   }
 }

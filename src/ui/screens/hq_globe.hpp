@@ -127,13 +127,22 @@ struct GlobeInputs {
   uint64_t home = 0;
   std::vector<std::pair<uint64_t, uint64_t>> routes;  // origin and destination, in route order
   std::vector<GlobeFlight> flights;                   // in the air, in the game's order
+  // The still pieces (the halo, the disc and its sheens under the turning
+  // ones, the limb and rim over them) are painted apart, in cached layers,
+  // and left out of the shapes and parts.
+  bool still_apart = false;
   bool operator==(const GlobeInputs&) const = default;
 };
 GlobeInputs globe_inputs(const tk::Rect& band, const engine::state::GameState& game, double t);
 // The whole globe for the band, in painting order: a halo, the disc with
 // its sheens, the grid, the coasts, the routes, the markers, the flights, the
-// limb and rim, and the fade under the texts.
+// limb and rim, and the fade under the texts (with `still_apart`, from the
+// grid to the flights).
 std::vector<tk::Shape> globe_shapes(const GlobeInputs& in);
+// The still pieces, which follow the band alone: under the turning ones the
+// halo, the disc and its sheens; over them the limb and the rim.
+std::vector<tk::Shape> globe_under(const tk::Rect& band);
+std::vector<tk::Shape> globe_over(const tk::Rect& band);
 // The same in parts of about equal work, made on threads of their own and
 // painted one after the other: the halo, disc and grid before the first
 // part's coasts, the routes, markers, flights, limb, rim and fade after the
@@ -153,7 +162,10 @@ void set_made_ahead(tk::Context& ctx, bool on);
 // This context's globes drawn from shapes and triangles made ahead, all told.
 uint64_t globes_made_ahead(tk::Context& ctx);
 // Paints the whole globe into the band (the painter clipped to it) and asks
-// for the next frame 33 ms later.
+// for the next frame 33 ms later. Where the context has offscreen layers,
+// the still pieces are painted once into layers of their own and shown as
+// textured quads: a few thousand triangles fewer every frame for a software
+// driver, the same picture but for a level of rounding.
 void paint(const tk::Painter& painter, const tk::Rect& band, const engine::state::GameState& game, double t);
 
 }  // namespace ui::hq_globe
