@@ -128,6 +128,12 @@ float band_centre_y(const tk::Rect& band) {
   return (band.min.y + band.max.y) * 0.5f + CENTRE_BELOW_MIDDLE * band.height();
 }
 
+// The globe's centre and radius in the band; they follow the band alone.
+std::pair<ImVec2, float> globe_place(const tk::Rect& band) {
+  const float r = band_radius(band);
+  return {{band.max.x - CENTRE_FROM_RIGHT * r, band_centre_y(band)}, r};
+}
+
 // Whether a home at latitude `lat` (radians), the globe tilted by `pitch`,
 // stays in view with its widest ring inside the band (less the clip's point
 // and a little room) all through the swing. Its height and depth move with
@@ -159,9 +165,10 @@ float home_pitch(const tk::Rect& band, double home_lat_deg) {
 
 GlobeView view(const tk::Rect& band, double home_lat_deg, double home_lon_deg, double t) {
   GlobeView v;
-  v.radius = band_radius(band);
-  v.cx = band.max.x - CENTRE_FROM_RIGHT * v.radius;
-  v.cy = band_centre_y(band);
+  const auto [c, r] = globe_place(band);
+  v.radius = r;
+  v.cx = c.x;
+  v.cy = c.y;
   v.yaw = float((home_lon_deg + SWING_DEG * std::sin(SWING_RATE * t)) * DEG);
   v.pitch = home_pitch(band, home_lat_deg);
   return v;
@@ -510,11 +517,6 @@ void globe_under(std::vector<tk::Shape>& out, ImVec2 c, float r) {
   out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
 }
 
-// The globe's centre and radius in the band; they follow the band alone.
-std::pair<ImVec2, float> globe_place(const tk::Rect& band) {
-  const float r = band_radius(band);
-  return {{band.max.x - CENTRE_FROM_RIGHT * r, band_centre_y(band)}, r};
-}
 
 }  // namespace
 

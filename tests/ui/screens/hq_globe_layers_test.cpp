@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "../../engine/game_fixture.hpp"
 #include "../tk/drawn.hpp"
 #include "../tk/headless.hpp"
-#include "engine/demo.hpp"
-#include "engine/rng.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/offscreen/raster.hpp"
@@ -26,10 +25,7 @@ namespace {
 constexpr float W = 700.0f, H = 260.0f;
 
 const engine::state::GameState& demo() {
-  static const engine::state::GameState g = [] {
-    engine::rng::Rng rng = engine::rng::Rng::seeded(2027);
-    return engine::setup::demo_game_with(rng);
-  }();
+  static const engine::state::GameState g = game_fixture::demo_game(2027);
   return g;
 }
 
