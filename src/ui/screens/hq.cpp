@@ -27,6 +27,7 @@
 #include "ui/screens/hq_detail.hpp"
 #include "ui/screens/hq_globe.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::hq {
@@ -139,6 +140,8 @@ constexpr float CREST_MAX = 104.0f;
 constexpr float IDENTITY_MAX_W = 300.0f;
 constexpr float IDENTITY_SHARE = 0.4f;    // of the band's inner width
 constexpr float IDENTITY_H = 84.0f;       // the identity column's content, centred in the band
+constexpr float IDENTITY_GAP = 5.0f;      // between its four lines
+constexpr float IDENTITY_MARGIN = 4.0f;   // the least room its last line leaves to the band's edge
 constexpr float NAME_WIDE = 30.0f;
 constexpr float LEVEL_RING_MAX = 84.0f;
 constexpr float LEVEL_COL_W = 150.0f;
@@ -233,15 +236,38 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
   row.spacing.item_spacing.x = HERO_GAP;
   const float inner_h = row.max_rect.height();
   hud::crest(row, h.code, h.colour, std::min(height - 34.0f, CREST_MAX));
-  row.allocate_ui_with_layout(ImVec2(std::min(IDENTITY_SHARE * row.max_rect.width(), IDENTITY_MAX_W), inner_h),
-                              tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
-                                col.spacing.item_spacing.y = 5.0f;
-                                col.add_space(std::max(0.0f, (inner_h - IDENTITY_H) * 0.5f));
-                                hud::caption(col, "Headquarters", HERO_CAPTION);
-                                hud::fit_text(col, h.name, {NAME_WIDE, theme::bold()}, theme::TEXT_PRIMARY);
-                                chip_row(col, h);
-                                col.label(hud::regular_text(h.date, DATE_TEXT, theme::TEXT_MUTED));
-                              });
+  // The four lines with their gaps stand taller than IDENTITY_H. Where
+  // centring IDENTITY_H would bring the date within IDENTITY_MARGIN of the
+  // band's edge (or past it, in a band at its 108-point minimum), the lines
+  // are centred in the band itself, reaching into its insets, their gaps
+  // closed up as far as the band needs. The lines' own height is the fonts'
+  // and the chips': as laid out the frame before (at first, IDENTITY_H).
+  const tk::Id lines_id = tk::Id::make("hq_identity_lines");
+  const float identity_w = std::min(IDENTITY_SHARE * row.max_rect.width(), IDENTITY_MAX_W);
+  const float lines = tk::temp_get<float>(*ui.ctx, lines_id).value_or(IDENTITY_H);
+  const float lead = std::max(0.0f, (inner_h - IDENTITY_H) * 0.5f);
+  const auto identity = [&](tk::Ui& col, float first, float gap) {
+    col.spacing.item_spacing.y = gap;
+    col.add_space(first);
+    const float top = col.cursor.min.y;
+    hud::caption(col, "Headquarters", HERO_CAPTION);
+    hud::fit_text(col, h.name, {NAME_WIDE, theme::bold()}, theme::TEXT_PRIMARY);
+    chip_row(col, h);
+    const float bottom = col.label(hud::regular_text(h.date, DATE_TEXT, theme::TEXT_MUTED)).rect.max.y;
+    tk::temp_insert(*ui.ctx, lines_id, bottom - top - 3.0f * gap);
+  };
+  if (lead + lines + 3.0f * IDENTITY_GAP <= inner_h + HERO_INSET.y - IDENTITY_MARGIN) {
+    row.allocate_ui_with_layout(ImVec2(identity_w, inner_h), tk::Layout::top_down(tk::Align::Min),
+                                [&](tk::Ui& col) { identity(col, lead, IDENTITY_GAP); });
+  } else {
+    const float gap = std::clamp((height - 2.0f * IDENTITY_MARGIN - lines) / 3.0f, 1.0f, IDENTITY_GAP);
+    const float column = lines + 3.0f * gap;
+    const tk::Rect slot = row.allocate_exact_size({identity_w, inner_h}, tk::Sense::hover()).first;
+    const float top = (band.min.y + band.max.y - column) * 0.5f;
+    tk::Ui col = row.child(tk::Rect::from_xyxy(slot.min.x, top, slot.max.x, top + column),
+                           tk::Layout::top_down(tk::Align::Min));
+    identity(col, 0.0f, gap);
+  }
   hud::level_ring(row, h.level.level, h.level.progress, std::min(height - 40.0f, LEVEL_RING_MAX));
   row.allocate_ui_with_layout(ImVec2(LEVEL_COL_W, inner_h), tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
     col.spacing.item_spacing.y = 4.0f;

@@ -479,6 +479,35 @@ TEST(HqScreen, TheEventsPanelKeepsItsHeightWhateverItsList) {
   }
 }
 
+// The wide hero band's identity lines (caption, name, chips, date) stay
+// inside the band at every window height, the low band at its 108-point
+// minimum included, where centring the Part's 84 points of content ran the
+// date across the band's lower edge.
+TEST(HqScreen, TheIdentityLinesStayInsideTheHeroBand) {
+  for (const float height : {699.0f, 760.0f, 800.0f, 900.0f, 1000.0f}) {
+    SCOPED_TRACE(height);
+    Driver d = Driver::demo({.width = 1099, .height = height});
+    open_hq(d);
+    d.settle();
+    const std::string date = engine::time::date_string(d.game().minute);
+    float caption_top = 0.0f, date_bottom = 0.0f, level_top = 0.0f;
+    for (const auto& t : d.probe().texts) {
+      if (t.text == "HEADQUARTERS" && t.rect.height() < 20.0f) caption_top = t.rect.min.y;
+      if (t.text == date) date_bottom = t.rect.max.y;
+      if (t.text.starts_with("LEVEL ")) level_top = t.rect.min.y;
+    }
+    ASSERT_GT(caption_top, 0.0f) << "the hero's caption";
+    ASSERT_GT(date_bottom, 0.0f) << "the date line";
+    ASSERT_GT(level_top, 0.0f) << "the level column";
+    // The band ends a panel gap above the first key figure; the level
+    // column's 58 points are centred in it, 10 in from its edges.
+    const float band_bottom = d.find("Cash", {.kind = Kind::Card}).rect.min.y - 8.0f;
+    const float band_top = 2.0f * (level_top + 29.0f) - band_bottom;
+    EXPECT_GE(caption_top, band_top + 3.0f) << "the caption crosses the band's edge";
+    EXPECT_LE(date_bottom, band_bottom - 3.0f) << "the date crosses the band's edge";
+  }
+}
+
 // Event and notification cards glow under the pointer, but take no click
 // and show no pointing hand: they only show something.
 TEST(HqScreen, EventAndNotificationCardsGlowButTakeNoClick) {
