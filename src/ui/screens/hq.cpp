@@ -241,7 +241,7 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
   // band's edge (or past it, in a band at its 108-point minimum), the lines
   // are centred in the band itself, reaching into its insets, their gaps
   // closed up as far as the band needs. The lines' own height is the fonts'
-  // and the chips': as laid out the frame before (at first, IDENTITY_H).
+  // and the chips': the most they have measured (at first, IDENTITY_H).
   const tk::Id lines_id = tk::Id::make("hq_identity_lines");
   const float identity_w = std::min(IDENTITY_SHARE * row.max_rect.width(), IDENTITY_MAX_W);
   const float lines = tk::temp_get<float>(*ui.ctx, lines_id).value_or(IDENTITY_H);
@@ -254,7 +254,10 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
     hud::fit_text(col, h.name, {NAME_WIDE, theme::bold()}, theme::TEXT_PRIMARY);
     chip_row(col, h);
     const float bottom = col.label(hud::regular_text(h.date, DATE_TEXT, theme::TEXT_MUTED)).rect.max.y;
-    tk::temp_insert(*ui.ctx, lines_id, bottom - top - 3.0f * gap);
+    // Whole points, and never less than before: texts snap to pixels, and a
+    // height that followed them would move the column a little every frame.
+    const float measured = std::ceil(bottom - top - 3.0f * gap);
+    if (measured > lines) tk::temp_insert(*ui.ctx, lines_id, measured);
   };
   if (lead + lines + 3.0f * IDENTITY_GAP <= inner_h + HERO_INSET.y - IDENTITY_MARGIN) {
     row.allocate_ui_with_layout(ImVec2(identity_w, inner_h), tk::Layout::top_down(tk::Align::Min),
@@ -263,7 +266,7 @@ void hero_wide(tk::Ui& ui, const GameState& game, const Hero& h, float height) {
     const float gap = std::clamp((height - 2.0f * IDENTITY_MARGIN - lines) / 3.0f, 1.0f, IDENTITY_GAP);
     const float column = lines + 3.0f * gap;
     const tk::Rect slot = row.allocate_exact_size({identity_w, inner_h}, tk::Sense::hover()).first;
-    const float top = (band.min.y + band.max.y - column) * 0.5f;
+    const float top = std::round((band.min.y + band.max.y - column) * 0.5f);
     tk::Ui col = row.child(tk::Rect::from_xyxy(slot.min.x, top, slot.max.x, top + column),
                            tk::Layout::top_down(tk::Align::Min));
     identity(col, 0.0f, gap);

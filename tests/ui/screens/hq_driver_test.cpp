@@ -508,6 +508,31 @@ TEST(HqScreen, TheIdentityLinesStayInsideTheHeroBand) {
   }
 }
 
+// The identity lines, centred in the band by their measured height, stand
+// still from frame to frame: a column that moved with its texts' snapping
+// would be drawn again every frame.
+TEST(HqScreen, TheIdentityLinesStandStill) {
+  for (const float height : {699.0f, 900.0f}) {
+    SCOPED_TRACE(height);
+    Driver d = Driver::demo({.width = 1099, .height = height});
+    open_hq(d);
+    const auto lines = [&] {
+      std::vector<ui::tk::Rect> out;
+      for (const auto& t : d.probe().texts)
+        if (t.text == "Vantor Demo" || t.text == "NORMAL" || t.text == engine::time::date_string(d.game().minute))
+          out.push_back(t.rect);
+      return out;
+    };
+    d.frame();
+    const std::vector<ui::tk::Rect> first = lines();
+    ASSERT_EQ(first.size(), 3u);
+    for (int f = 0; f < 12; ++f) {
+      d.frame();
+      ASSERT_TRUE(lines() == first) << "frame " << f;
+    }
+  }
+}
+
 // Event and notification cards glow under the pointer, but take no click
 // and show no pointing hand: they only show something.
 TEST(HqScreen, EventAndNotificationCardsGlowButTakeNoClick) {
