@@ -517,7 +517,6 @@ void globe_under(std::vector<tk::Shape>& out, ImVec2 c, float r) {
   out.push_back(tk::circle_filled({c.x - 0.3f * r, c.y - 0.34f * r}, 0.42f * r, GLOBE_SHEEN_SMALL));
 }
 
-
 }  // namespace
 
 std::vector<tk::Shape> globe_under(const tk::Rect& band) {
