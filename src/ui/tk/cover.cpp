@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/tk/context.hpp"
 #include "ui/tk/damage.hpp"
+#include "ui/tk/layer_cache.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/painter.hpp"
 
@@ -42,29 +44,86 @@ std::vector<ImVec4> clip_around(const ImVec4& c, const Rect& h) {
 
 namespace {
 
-// Where a command's triangles may draw: the box of the vertices its indices
-// name, widened for the rounding of clip rectangles to pixels. Everywhere
-// when an index reaches past the list, a vertex is not a number, or the
-// pixels per point are not a size.
-Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
-  const Rect everywhere = Rect::everything();
-  if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return everywhere;
-  const unsigned first = cmd.IdxOffset, end = first + cmd.ElemCount;
-  if (end > unsigned(list.IdxBuffer.Size) || cmd.ElemCount == 0) return everywhere;
-  unsigned lo = 0, hi = 0;
-  index_extremes(list.IdxBuffer.Data + first, cmd.ElemCount, lo, hi);
-  if (std::size_t(cmd.VtxOffset) + hi >= std::size_t(list.VtxBuffer.Size)) return everywhere;
-  float x0 = INF, y0 = INF, x1 = -INF, y1 = -INF;
-  for (std::size_t v = std::size_t(cmd.VtxOffset) + lo; v <= std::size_t(cmd.VtxOffset) + hi; ++v) {
-    const ImVec2 p = list.VtxBuffer[int(v)].pos;
-    if (std::isnan(p.x) || std::isnan(p.y)) return everywhere;
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
+// Whether every command's indices lie within the list's.
+bool indices_whole(const ImDrawList& list) {
+  return std::all_of(list.CmdBuffer.begin(), list.CmdBuffer.end(), [&](const ImDrawCmd& c) {
+    return c.UserCallback != nullptr || std::size_t(c.IdxOffset) + c.ElemCount <= std::size_t(list.IdxBuffer.Size);
+  });
+}
+
+// A list's commands, a cover's hole left out: each command that reaches
+// into it is drawn over the pieces of its clip rectangle around it, each
+// piece with only the triangles that can reach it (drawn as the whole
+// command draws them, indices_within), in a new index buffer.
+void cut_list(ImDrawList& list, const Rect& hole, const DrawnTarget& target) {
+  thread_local std::vector<ImDrawIdx> idx;
+  thread_local std::vector<PixelBox> boxes;
+  thread_local std::vector<BoxIndices> got;
+  idx.clear();
+  idx.reserve(std::size_t(list.IdxBuffer.Size));
+  // Triangles within the hole, three pixels in from its edges (the pieces
+  // rounded out to pixels and the pixel the cut adds around them), reach no piece.
+  const Rect inner = hole.shrink2({3.0f / target.scale.x, 3.0f / target.scale.y});
+  ImVector<ImDrawCmd> kept;
+  kept.reserve(list.CmdBuffer.Size);
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    const auto at = unsigned(idx.size());
+    if (cmd.UserCallback != nullptr) {
+      kept.push_back(cmd);
+      kept.back().IdxOffset = at;
+      continue;
+    }
+    const ImDrawIdx* from = list.IdxBuffer.Data + cmd.IdxOffset;
+    const std::vector<ImVec4> pieces = clip_around(cmd.ClipRect, hole);
+    if (pieces.size() == 1 && std::memcmp(&pieces[0], &cmd.ClipRect, sizeof(ImVec4)) == 0) {
+      idx.insert(idx.end(), from, from + cmd.ElemCount);
+      kept.push_back(cmd);
+      kept.back().IdxOffset = at;
+      continue;
+    }
+    boxes.clear();
+    for (const ImVec4& piece : pieces)
+      boxes.push_back(pixel_box(Rect::from_xyxy(piece.x - target.pos.x, piece.y - target.pos.y, piece.z - target.pos.x,
+                                                piece.w - target.pos.y),
+                                target.scale));
+    got.resize(pieces.size());
+    indices_within_each(list, cmd, boxes, target, idx, got, inner);
+    unsigned next = at;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      // The triangles drawn one at a time, then the run the driver takes in pairs, each in a draw of its own.
+      for (const uint32_t count : {got[k].loose, got[k].whole}) {
+        if (count == 0) continue;
+        ImDrawCmd part = cmd;
+        part.ClipRect = pieces[k];
+        part.IdxOffset = next;
+        part.ElemCount = count;
+        kept.push_back(part);
+        next += count;
+      }
+    }
   }
-  const float mx = 2.0f / scale.x, my = 2.0f / scale.y;  // two pixels
-  return Rect::from_xyxy(x0 - mx, y0 - my, x1 + mx, y1 + my);
+  list.CmdBuffer.swap(kept);
+  list.IdxBuffer.resize(int(idx.size()));
+  if (!idx.empty()) std::memcpy(list.IdxBuffer.Data, idx.data(), idx.size() * sizeof(ImDrawIdx));
+}
+
+// The same where a command's indices reach past the list's: each piece
+// with the command's triangles, which can reach no further.
+void cut_clips(ImDrawList& list, const Rect& hole) {
+  ImVector<ImDrawCmd> kept;
+  kept.reserve(list.CmdBuffer.Size);
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback != nullptr) {
+      kept.push_back(cmd);
+      continue;
+    }
+    for (const ImVec4& piece : clip_around(cmd.ClipRect, hole)) {
+      ImDrawCmd part = cmd;
+      part.ClipRect = piece;
+      kept.push_back(part);
+    }
+  }
+  list.CmdBuffer.swap(kept);
 }
 
 }  // namespace
@@ -72,28 +131,17 @@ Rect command_reach(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 scale) {
 void apply_covers(Context& ctx, ImDrawData& data) {
   detail::ContextState& st = detail::state(ctx);
   if (st.covers_frame != ctx.frame_nr || st.covers.empty()) return;
+  const ImVec2 scale = data.FramebufferScale;
+  const DrawnTarget target{data.DisplayPos, scale, int(std::ceil(data.DisplaySize.x * scale.x)),
+                           int(std::ceil(data.DisplaySize.y * scale.y))};
+  const bool measurable = scale.x > 0.0f && scale.y > 0.0f && std::isfinite(scale.x) && std::isfinite(scale.y);
   for (const detail::Cover& cv : st.covers) {
     for (int n = 0; n < data.CmdListsCount && data.CmdLists[n] != cv.list; ++n) {
       ImDrawList& list = *data.CmdLists[n];
-      ImVector<ImDrawCmd> kept;
-      kept.reserve(list.CmdBuffer.Size);
-      for (const ImDrawCmd& cmd : list.CmdBuffer) {
-        if (cmd.UserCallback != nullptr) {
-          kept.push_back(cmd);
-          continue;
-        }
-        const std::vector<ImVec4> pieces = clip_around(cmd.ClipRect, cv.rect);
-        // A piece its triangles cannot reach would only be hashed, measured
-        // and handed to the driver for nothing.
-        const Rect reach = pieces.size() > 1 ? command_reach(list, cmd, data.FramebufferScale) : Rect::everything();
-        for (const ImVec4& piece : pieces) {
-          if (!reach.intersects(Rect::from_xyxy(piece.x, piece.y, piece.z, piece.w))) continue;
-          ImDrawCmd part = cmd;
-          part.ClipRect = piece;
-          kept.push_back(part);
-        }
-      }
-      list.CmdBuffer.swap(kept);
+      const int before = list.IdxBuffer.Size;
+      if (measurable && indices_whole(list)) cut_list(list, cv.rect, target);
+      else cut_clips(list, cv.rect);
+      data.TotalIdxCount += list.IdxBuffer.Size - before;
     }
   }
   st.covers.clear();

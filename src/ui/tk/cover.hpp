@@ -2,7 +2,8 @@
 // compact window's panel over the map) says so; when the frame ends, what
 // the lists drawn before its list would draw inside that rectangle is left
 // out: a command whose clip rectangle lies within it is dropped, and one that
-// reaches into it is drawn over the pieces of its clip rectangle around it.
+// reaches into it is drawn over the pieces of its clip rectangle around it,
+// each piece with only the triangles that can reach it.
 // No pixel changes, since nothing under an opaque fill shows; a software GL
 // driver no longer fills pixels nobody sees.
 #pragma once

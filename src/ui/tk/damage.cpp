@@ -246,6 +246,111 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
   return pixels_around(x0, y0, x1, y1, clip, t);
 }
 
+void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span<const PixelBox> boxes,
+                         const DrawnTarget& t, std::vector<ImDrawIdx>& out, std::span<BoxIndices> got,
+                         const Rect& away) {
+  std::fill(got.begin(), got.end(), BoxIndices{});
+  const std::size_t n = std::min(boxes.size(), got.size());
+  const unsigned first = cmd.IdxOffset, count = cmd.ElemCount;
+  if (cmd.UserCallback != nullptr || count == 0 || first + count > unsigned(list.IdxBuffer.Size)) return;
+  const ImDrawIdx* idx = list.IdxBuffer.Data + first;
+  if (count % 3 != 0) {
+    // Not whole triangles: drawn as the whole command draws them.
+    for (std::size_t k = 0; k < n; ++k) {
+      if (boxes[k].empty()) continue;
+      out.insert(out.end(), idx, idx + count);
+      got[k].whole = count;
+    }
+    return;
+  }
+  const auto all_vtx = std::size_t(list.VtxBuffer.Size);
+  const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
+  const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
+  const unsigned last_run = (count - 1) / DRIVER_RUN * DRIVER_RUN;
+  const unsigned last_count = count - last_run;
+  // The last run is taken two triangles at a time where its count lets the driver.
+  const unsigned loose_end = last_count % 6 == 0 ? last_run : count;
+  // Each triangle is measured once against up to this many boxes: a bit a box.
+  constexpr std::size_t AT_ONCE = 32;
+  struct Hit {
+    unsigned at;  // its first index
+    uint32_t boxes;
+  };
+  thread_local std::vector<Hit> hits;  // the triangles that reach a box, in order
+  thread_local std::vector<Rect> wider;
+  for (std::size_t from = 0; from < n; from += AT_ONCE) {
+    const std::size_t m = std::min(AT_ONCE, n - from);
+    // The boxes in points, a pixel wider all round for the driver's snapping.
+    wider.clear();
+    uint32_t wanted = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+      const PixelBox& b = boxes[from + k];
+      if (!b.empty()) wanted |= uint32_t(1) << k;
+      wider.push_back(Rect::from_xyxy(t.pos.x + float(b.x0 - 1) / t.scale.x, t.pos.y + float(b.y0 - 1) / t.scale.y,
+                                      t.pos.x + float(b.x1 + 1) / t.scale.x, t.pos.y + float(b.y1 + 1) / t.scale.y));
+    }
+    if (wanted == 0) continue;
+    // Which boxes each triangle may reach (one with a vertex past the list,
+    // or a NaN coordinate, may reach any).
+    hits.clear();
+    for (unsigned i = 0; i < count; i += 3) {
+      const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+      uint32_t bits = wanted;
+      if (a < vtx_count && b < vtx_count && c < vtx_count) {
+        const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
+        const float x0 = std::min(std::min(p.x, q.x), r.x), x1 = std::max(std::max(p.x, q.x), r.x);
+        const float y0 = std::min(std::min(p.y, q.y), r.y), y1 = std::max(std::max(p.y, q.y), r.y);
+        // A NaN coordinate is beyond no edge (its box would say otherwise).
+        if (!std::isnan(p.x + q.x + r.x + p.y + q.y + r.y)) {
+          bits = 0;
+          if (!(x0 > away.min.x && x1 < away.max.x && y0 > away.min.y && y1 < away.max.y)) {
+            for (std::size_t k = 0; k < m; ++k) {
+              const Rect& w = wider[k];
+              if (!(x1 < w.min.x || x0 > w.max.x || y1 < w.min.y || y0 > w.max.y)) bits |= uint32_t(1) << k;
+            }
+            bits &= wanted;
+          }
+        }
+      }
+      if (bits != 0) hits.push_back({i, bits});
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+      const uint32_t bit = uint32_t(1) << k;
+      if ((wanted & bit) == 0) continue;
+      BoxIndices& g = got[from + k];
+      std::size_t loose = 0;
+      bool whole = false;
+      for (const Hit& h : hits) {
+        if ((h.boxes & bit) == 0) continue;
+        if (h.at < loose_end) loose += 3;
+        else whole = true;
+      }
+      // An empty triangle keeps the loose triangles' own last run from being taken in pairs.
+      const std::size_t tail = loose % DRIVER_RUN;
+      const bool pad = tail != 0 && tail % 6 == 0;
+      const std::size_t start = out.size();
+      out.resize(start + loose + (pad ? 3 : 0) + (whole ? count - loose_end : 0));
+      ImDrawIdx* w = out.data() + start;
+      for (const Hit& h : hits) {
+        if ((h.boxes & bit) == 0 || h.at >= loose_end) continue;
+        w[0] = idx[h.at];
+        w[1] = idx[h.at + 1];
+        w[2] = idx[h.at + 2];
+        w += 3;
+      }
+      if (pad) {
+        w[0] = w[1] = w[2] = out[start];
+        w += 3;
+      }
+      g.loose = uint32_t(loose + (pad ? 3 : 0));
+      if (whole) {
+        std::copy(idx + loose_end, idx + count, w);
+        g.whole = count - loose_end;
+      }
+    }
+  }
+}
+
 BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const PixelBox& box, const DrawnTarget& t,
                           std::vector<ImDrawIdx>& out) {
   BoxIndices got;
@@ -628,7 +733,7 @@ constexpr std::size_t MANY_BOXES = 256;
 
 }  // namespace
 
-std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most) {
+std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most, int64_t free_pixels) {
   std::erase_if(boxes, [](const PixelBox& b) { return b.empty(); });
   if (boxes.size() > MANY_BOXES || (most <= 1 && !boxes.empty())) {
     PixelBox all = boxes.front();
@@ -636,7 +741,7 @@ std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most) 
     return {all};
   }
   join_overlaps(boxes);
-  while (boxes.size() > std::max<std::size_t>(most, 1)) {
+  while (boxes.size() > 1) {
     std::size_t best_a = 0, best_b = 1;
     int64_t best = std::numeric_limits<int64_t>::max();
     for (std::size_t a = 0; a < boxes.size(); ++a)
@@ -648,6 +753,7 @@ std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most) 
           best_b = b;
         }
       }
+    if (boxes.size() <= std::max<std::size_t>(most, 1) && best > free_pixels) break;
     boxes[best_a] = joint(boxes[best_a], boxes[best_b]);
     boxes.erase(boxes.begin() + std::ptrdiff_t(best_b));
     join_overlaps(boxes);

@@ -89,6 +89,14 @@ struct BoxIndices {
 BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const PixelBox& box, const DrawnTarget& target,
                           std::vector<ImDrawIdx>& out);
 
+// The same for several boxes, each triangle measured once: the indices for
+// each box appended to `out` in the boxes' order, their counts in `got`
+// (as many as the boxes). A triangle whose box lies within `away` (points),
+// which the caller knows lies apart from every box, is not measured further.
+void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span<const PixelBox> boxes,
+                         const DrawnTarget& target, std::vector<ImDrawIdx>& out, std::span<BoxIndices> got,
+                         const Rect& away = Rect::nothing());
+
 // The lowest and the highest of `n` indices (n > 0).
 void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi);
 
@@ -142,8 +150,10 @@ std::vector<PixelBox> diff_frames(std::span<const DrawnList> last, std::span<Dra
                                   const ListsBefore& before = {}, uint64_t* changed_vertices = nullptr);
 
 // Boxes joined until none overlaps another and at most `most` are left,
-// joining first the pair whose joint box adds the fewest pixels.
-std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most);
+// joining first the pair whose joint box adds the fewest pixels; past that,
+// pairs are joined while their joint box adds at most `free_pixels` (none
+// when it is negative).
+std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most, int64_t free_pixels = -1);
 
 // The pixels within both boxes.
 PixelBox intersect(const PixelBox& a, const PixelBox& b);

@@ -535,6 +535,8 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
   };
   thread_local std::vector<ImDrawIdx> wanted;
   thread_local std::vector<Piece> pieces;
+  thread_local std::vector<PixelBox> cuts;
+  thread_local std::vector<BoxIndices> got;
   wanted.clear();
   pieces.clear();
   bool nothing = within && std::none_of(drawn->cmds.begin(), drawn->cmds.end(),
@@ -545,12 +547,18 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
       const ImDrawCmd& cmd = list.CmdBuffer[c];
       if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
       const PixelBox clip = intersect(clip_of(cmd), drawn->cmds[std::size_t(c)].box);
-      for (const PixelBox& d : damage) {
-        const PixelBox cut = intersect(clip, d);
-        if (cut.empty()) continue;
-        const std::size_t at = wanted.size();
-        const BoxIndices got = indices_within(list, cmd, cut, target, wanted);
-        if (got.loose + got.whole > 0) pieces.push_back({c, cut, at, got});
+      cuts.clear();
+      for (const PixelBox& d : damage)
+        if (const PixelBox cut = intersect(clip, d); !cut.empty()) cuts.push_back(cut);
+      if (cuts.empty()) continue;
+      // Every box the command reaches, its triangles measured once.
+      got.resize(cuts.size());
+      std::size_t at = wanted.size();
+      if (cuts.size() == 1) got[0] = indices_within(list, cmd, cuts[0], target, wanted);
+      else indices_within_each(list, cmd, cuts, target, wanted, got);
+      for (std::size_t k = 0; k < cuts.size(); ++k) {
+        if (got[k].loose + got[k].whole > 0) pieces.push_back({c, cuts[k], at, got[k]});
+        at += got[k].loose + got[k].whole;
       }
     }
     nothing = pieces.empty();

@@ -38,6 +38,12 @@ namespace {
 // room to spare (about 40 MB at 1600 x 960 with a software driver).
 constexpr std::size_t WARM_HEAP_BYTES = std::size_t(40) << 20;
 
+// A copy of the back buffer to the window costs a round trip to the X
+// server, about as long as copying 64k pixels more: copies of nearby damage
+// are joined while the pixels they add stay under half that. Pixels outside
+// the damage are the kept frame's, which the window shows already.
+[[maybe_unused]] constexpr int64_t COPY_PIXELS = 32768;
+
 // The GL renderer uploads the atlas's coverage bytes alone.
 constexpr ContextOptions WINDOW_CONTEXT{.rgba_atlas = false};
 
@@ -546,7 +552,8 @@ void show_frame(Loop& l, int fb_width, int fb_height) {
       s.copy_sub_buffer(display, drawable, 0, 0, fb_width, fb_height);
     } else {
       // GL's rows from the bottom.
-      for (const PixelBox& b : k.changed) s.copy_sub_buffer(display, drawable, b.x0, fb_height - b.y1, b.width(), b.height());
+      for (const PixelBox& b : join_boxes(k.changed, k.changed.size(), COPY_PIXELS))
+        s.copy_sub_buffer(display, drawable, b.x0, fb_height - b.y1, b.width(), b.height());
       glFlush();
     }
     return;

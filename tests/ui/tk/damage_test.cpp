@@ -432,6 +432,47 @@ TEST(Damage, ACommandCutToABoxKeepsTheTrianglesThatReachItDrawnAsTheWholeDrawsTh
   }
 }
 
+TEST(Damage, SeveralBoxesAtOnceAreCutAsEachBoxAlone) {
+  std::vector<float> scattered;
+  for (int i = 0; i < 400; ++i) scattered.push_back(float(37 * i % 390));
+  std::vector<float> pairs_last(341 + 4, 300.0f);  // a run of 1023 indices, then 12 taken in pairs
+  pairs_last[5] = pairs_last[6] = 50.0f;
+  const std::vector<PixelBox> boxes = {{45, 0, 60, 300}, {}, {98, 0, 110, 300}, {290, 0, 310, 300},
+                                       {0, 0, 400, 300}, {200, 200, 220, 220}, {0, 0, 3, 300}};
+  for (const std::vector<float>& xs : {scattered, pairs_last, std::vector<float>{10, 100, 200, 101}}) {
+    List l = row_of_triangles(xs);
+    const ImDrawCmd& cmd = l.list.CmdBuffer.back();
+    std::vector<ImDrawIdx> alone = {7};
+    std::vector<BoxIndices> expected;
+    for (const PixelBox& b : boxes) expected.push_back(indices_within(l.list, cmd, b, TARGET, alone));
+    std::vector<ImDrawIdx> together = {7};
+    std::vector<BoxIndices> got(boxes.size());
+    indices_within_each(l.list, cmd, boxes, TARGET, together, got);
+    EXPECT_EQ(together, alone) << xs.size() << " triangles";
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      EXPECT_EQ(got[k].loose, expected[k].loose) << "box " << k;
+      EXPECT_EQ(got[k].whole, expected[k].whole) << "box " << k;
+    }
+  }
+  // A triangle within what the caller knows lies apart from every box is not drawn.
+  List l = row_of_triangles({10, 100, 200});
+  std::vector<ImDrawIdx> out;
+  std::vector<BoxIndices> got(1);
+  const PixelBox all[] = {{0, 0, 400, 300}};
+  indices_within_each(l.list, l.list.CmdBuffer.back(), all, TARGET, out, got, Rect::from_xyxy(95, 5, 110, 20));
+  EXPECT_EQ(firsts(out), (std::vector<ImDrawIdx>{0, 6, 0}));  // two triangles and an empty one: not taken as a pair
+  // NaN coordinates and vertices past the list may reach any box.
+  List odd = row_of_triangles({10, 200, 20});
+  for (int v = 3; v < 6; ++v) odd.list.VtxBuffer[v].pos.x = std::numeric_limits<float>::quiet_NaN();
+  odd.list.IdxBuffer[7] = 500;
+  out.clear();
+  const PixelBox far[] = {{300, 200, 320, 220}, {0, 0, 50, 50}};
+  got.resize(2);
+  indices_within_each(odd.list, odd.list.CmdBuffer.back(), far, TARGET, out, got);
+  EXPECT_EQ(firsts(std::span(out).first(got[0].loose)), (std::vector<ImDrawIdx>{3, 6, 3}));
+  EXPECT_EQ(got[1].loose, 9u);
+}
+
 TEST(Damage, ACommandCutToABoxKeepsWhatItCannotPlaceAndDropsWhatIsNotThere) {
   // A NaN coordinate, or a vertex past the list: kept, drawn as the whole command draws it.
   List nan = row_of_triangles({10, 200, 20});
@@ -617,6 +658,7 @@ TEST(Damage, BoxesJoinUntilNoneOverlapsAndFewAreLeft) {
     std::vector<PixelBox> boxes;
     std::size_t most;
     std::size_t left;
+    int64_t free_pixels = -1;
   };
   const std::vector<Case> cases = {
       {"none", {}, 8, 0},
@@ -625,9 +667,16 @@ TEST(Damage, BoxesJoinUntilNoneOverlapsAndFewAreLeft) {
       {"overlapping join", {{0, 0, 10, 10}, {5, 5, 15, 15}, {40, 40, 50, 50}}, 8, 2},
       {"a chain joins whole", {{0, 0, 10, 10}, {9, 0, 20, 10}, {19, 0, 30, 10}}, 8, 1},
       {"too many", {{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}, {0, 100, 10, 110}}, 2, 2},
+      // Joining the first two adds 100 pixels, then the third 200 more; the far one 900 or more.
+      {"a cheap join", {{0, 0, 10, 10}, {20, 0, 30, 10}, {50, 0, 60, 10}, {0, 100, 10, 110}}, 8, 3, 100},
+      {"cheap joins, one after another", {{0, 0, 10, 10}, {20, 0, 30, 10}, {50, 0, 60, 10}, {0, 100, 10, 110}}, 8, 2,
+       200},
+      {"nothing is cheap enough", {{0, 0, 10, 10}, {20, 0, 30, 10}, {50, 0, 60, 10}, {0, 100, 10, 110}}, 8, 4, 99},
+      {"even side by side, none when negative", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 8, 2, -1},
+      {"side by side cost nothing", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 8, 1, 0},
   };
   for (const Case& c : cases) {
-    const std::vector<PixelBox> joined = join_boxes(c.boxes, c.most);
+    const std::vector<PixelBox> joined = join_boxes(c.boxes, c.most, c.free_pixels);
     EXPECT_EQ(joined.size(), c.left) << c.what;
     for (const PixelBox& b : c.boxes) {
       if (!b.empty()) {
