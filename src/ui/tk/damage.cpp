@@ -7,6 +7,13 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TW_DAMAGE_SSE 1
+#else
+#define TW_DAMAGE_SSE 0
+#endif
+
 namespace ui::tk {
 
 bool DrawnTarget::operator==(const DrawnTarget& o) const {
@@ -293,10 +300,34 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
     // Which boxes each triangle may reach (one with a vertex past the list,
     // or a NaN coordinate, may reach any).
     hits.clear();
+#if TW_DAMAGE_SSE
+    // x and y side by side: a triangle's box is two minima and two maxima.
+    const auto xy = [](ImVec2 v) { return _mm_setr_ps(v.x, v.y, 0.0f, 0.0f); };
+    const __m128 away_lo = xy(away.min), away_hi = xy(away.max);
+#endif
     for (unsigned i = 0; i < count; i += 3) {
       const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
       uint32_t bits = wanted;
       if (a < vtx_count && b < vtx_count && c < vtx_count) {
+#if TW_DAMAGE_SSE
+        const auto load = [](const ImDrawVert& v) {
+          return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.pos));
+        };
+        const __m128 p = load(vtx[a]), q = load(vtx[b]), r = load(vtx[c]);
+        // A NaN coordinate is beyond no edge (its box would say otherwise).
+        if ((_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(p, q), _mm_cmpunord_ps(r, r))) & 3) == 0) {
+          const __m128 lo = _mm_min_ps(_mm_min_ps(p, q), r), hi = _mm_max_ps(_mm_max_ps(p, q), r);
+          bits = 0;
+          if ((_mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(lo, away_lo), _mm_cmplt_ps(hi, away_hi))) & 3) != 3) {
+            for (std::size_t k = 0; k < m; ++k) {
+              const Rect& w = wider[k];
+              const __m128 apart = _mm_or_ps(_mm_cmplt_ps(hi, xy(w.min)), _mm_cmpgt_ps(lo, xy(w.max)));
+              if ((_mm_movemask_ps(apart) & 3) == 0) bits |= uint32_t(1) << k;
+            }
+            bits &= wanted;
+          }
+        }
+#else
         const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
         const float x0 = std::min(std::min(p.x, q.x), r.x), x1 = std::max(std::max(p.x, q.x), r.x);
         const float y0 = std::min(std::min(p.y, q.y), r.y), y1 = std::max(std::max(p.y, q.y), r.y);
@@ -311,6 +342,7 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
             bits &= wanted;
           }
         }
+#endif
       }
       if (bits != 0) hits.push_back({i, bits});
     }
