@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "headless.hpp"
@@ -100,29 +101,40 @@ TEST(Covers, WhatLiesUnderACoverIsLeftOutAndThePictureStays) {
   EXPECT_EQ(pictures[0], pictures[1]);
 }
 
+// Draws `paint` twice in a fresh context (the second frame after the first's
+// uploads) and hands `look` that frame and its picture.
+template <class Paint, class Look>
+void second_frame(Paint&& paint, Look&& look) {
+  auto ctx = headless::themed_context();
+  app_icon::TextureMap textures;
+  FrameOutput out;
+  for (int i = 0; i < 2; ++i) {
+    out = run_frame(*ctx, headless::screen(200, 120), paint);
+    app_icon::apply_updates(textures, app_icon::frame_texture_updates(out));
+  }
+  look(out, app_icon::rasterize_frame(200, 120, *out.draw_data, textures));
+}
+
 // A shape at one side of the cover keeps only the piece it reaches: the
 // others would draw nothing, and the picture stays.
 TEST(Covers, OnlyThePiecesACommandReachesAreKept) {
   std::vector<std::vector<uint8_t>> pictures;
   std::vector<std::vector<ImVec4>> clips;
   for (const bool declare : {false, true}) {
-    auto ctx = headless::themed_context();
-    app_icon::TextureMap textures;
-    FrameOutput out;
-    for (int i = 0; i < 2; ++i) {
-      out = run_frame(*ctx, headless::screen(200, 120), [&](Context& c) {
-        layer_painter(c, Layer::Background).circle_filled({15, 60}, 8, Color32::from_rgb(200, 200, 40));
-        const Painter over = layer_painter(c, Layer::Foreground);
-        over.rect_filled(Rect::from_xyxy(40, 20, 170, 100), {}, Color32::from_rgb(11, 24, 51));
-        if (declare) cover(over, Rect::from_xyxy(40, 20, 170, 100));
-      });
-      app_icon::apply_updates(textures, app_icon::frame_texture_updates(out));
-    }
-    pictures.push_back(app_icon::rasterize_frame(200, 120, *out.draw_data, textures));
-    std::vector<ImVec4> got;
-    for (const ImDrawCmd& cmd : out.draw_data->CmdLists[0]->CmdBuffer)
-      if (cmd.UserCallback == nullptr && cmd.ElemCount > 0) got.push_back(cmd.ClipRect);
-    clips.push_back(got);
+    second_frame(
+        [&](Context& c) {
+          layer_painter(c, Layer::Background).circle_filled({15, 60}, 8, Color32::from_rgb(200, 200, 40));
+          const Painter over = layer_painter(c, Layer::Foreground);
+          over.rect_filled(Rect::from_xyxy(40, 20, 170, 100), {}, Color32::from_rgb(11, 24, 51));
+          if (declare) cover(over, Rect::from_xyxy(40, 20, 170, 100));
+        },
+        [&](const FrameOutput& out, std::vector<uint8_t> picture) {
+          pictures.push_back(std::move(picture));
+          std::vector<ImVec4> got;
+          for (const ImDrawCmd& cmd : out.draw_data->CmdLists[0]->CmdBuffer)
+            if (cmd.UserCallback == nullptr && cmd.ElemCount > 0) got.push_back(cmd.ClipRect);
+          clips.push_back(got);
+        });
   }
   ASSERT_EQ(clips[1].size(), 1u) << "the piece left of the cover alone";
   EXPECT_EQ(clips[1][0].x, 0.0f);
@@ -140,39 +152,36 @@ TEST(Covers, EachPieceDrawsOnlyTheTrianglesThatReachIt) {
   std::vector<std::vector<uint8_t>> pictures;
   std::vector<std::size_t> indices;
   for (const bool declare : {false, true}) {
-    auto ctx = headless::themed_context();
-    app_icon::TextureMap textures;
-    FrameOutput out;
-    for (int i = 0; i < 2; ++i) {
-      out = run_frame(*ctx, headless::screen(200, 120), [&](Context& c) {
-        const Painter under = layer_painter(c, Layer::Background);
-        const Color32 yellow = Color32::from_rgb(200, 200, 40);
-        for (const ImVec2 at : {ImVec2{15, 60}, ImVec2{185, 60}, ImVec2{100, 8}, ImVec2{100, 112}, ImVec2{100, 60},
-                                ImVec2{60, 40}, ImVec2{39, 60}})
-          under.circle_filled(at, 6, yellow);
-        const Painter over = layer_painter(c, Layer::Foreground);
-        over.rect_filled(hole, {}, Color32::from_rgb(11, 24, 51));
-        if (declare) cover(over, hole);
-      });
-      app_icon::apply_updates(textures, app_icon::frame_texture_updates(out));
-    }
-    pictures.push_back(app_icon::rasterize_frame(200, 120, *out.draw_data, textures));
-    const ImDrawList& l = *out.draw_data->CmdLists[0];
-    std::size_t n = 0;
-    for (const ImDrawCmd& cmd : l.CmdBuffer) {
-      if (cmd.UserCallback != nullptr) continue;
-      n += cmd.ElemCount;
-      if (!declare) continue;
-      // Every triangle kept reaches its piece, give or take the pixel of the driver's snapping.
-      const Rect piece = Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w).expand(1.0f);
-      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
-        const ImDrawIdx* t = l.IdxBuffer.Data + cmd.IdxOffset + i;
-        const ImVec2 p = l.VtxBuffer[t[0]].pos, q = l.VtxBuffer[t[1]].pos, r = l.VtxBuffer[t[2]].pos;
-        if (p.x == q.x && q.x == r.x && p.y == q.y && q.y == r.y) continue;  // an empty one keeps runs apart
-        EXPECT_FALSE(beyond_an_edge(p, q, r, piece)) << "a triangle its piece cannot show";
+    const auto paint = [&](Context& c) {
+      const Painter under = layer_painter(c, Layer::Background);
+      const Color32 yellow = Color32::from_rgb(200, 200, 40);
+      for (const ImVec2 at : {ImVec2{15, 60}, ImVec2{185, 60}, ImVec2{100, 8}, ImVec2{100, 112}, ImVec2{100, 60},
+                              ImVec2{60, 40}, ImVec2{39, 60}})
+        under.circle_filled(at, 6, yellow);
+      const Painter over = layer_painter(c, Layer::Foreground);
+      over.rect_filled(hole, {}, Color32::from_rgb(11, 24, 51));
+      if (declare) cover(over, hole);
+    };
+    second_frame(paint, [&](const FrameOutput& out, std::vector<uint8_t> picture) {
+      pictures.push_back(std::move(picture));
+      const ImDrawList& l = *out.draw_data->CmdLists[0];
+      std::size_t n = 0;
+      for (const ImDrawCmd& cmd : l.CmdBuffer) {
+        if (cmd.UserCallback != nullptr) continue;
+        n += cmd.ElemCount;
+        if (!declare) continue;
+        // Every triangle kept reaches its piece, give or take the pixel of the driver's snapping.
+        const Rect piece =
+            Rect::from_xyxy(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w).expand(1.0f);
+        for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+          const ImDrawIdx* t = l.IdxBuffer.Data + cmd.IdxOffset + i;
+          const ImVec2 p = l.VtxBuffer[t[0]].pos, q = l.VtxBuffer[t[1]].pos, r = l.VtxBuffer[t[2]].pos;
+          if (p.x == q.x && q.x == r.x && p.y == q.y && q.y == r.y) continue;  // an empty one keeps runs apart
+          EXPECT_FALSE(beyond_an_edge(p, q, r, piece)) << "a triangle its piece cannot show";
+        }
       }
-    }
-    indices.push_back(n);
+      indices.push_back(n);
+    });
   }
   EXPECT_LT(indices[1], indices[0]) << "the circles under the cover are drawn by no piece";
   EXPECT_EQ(pictures[0], pictures[1]);
