@@ -253,6 +253,27 @@ PixelBox command_box(const ImDrawList& list, const ImDrawCmd& cmd, bool blend, c
   return pixels_around(x0, y0, x1, y1, clip, t);
 }
 
+namespace {
+
+// Whether the driver takes the last run of a draw of `n` indices two
+// triangles at a time (a full run's 1,023 indices never are).
+bool last_run_paired(std::size_t n) {
+  const std::size_t tail = n % DRIVER_RUN;
+  return tail != 0 && tail % 6 == 0;
+}
+
+// Where the triangles the driver draws one at a time end among a command's
+// `count` indices: before its last run where that run is taken in pairs.
+unsigned driven_loose(unsigned count) { return last_run_paired(count) ? count - count % DRIVER_RUN : count; }
+
+// A box of pixels in points, a pixel wider all round for the driver's snapping.
+Rect snapped_points(const PixelBox& b, const DrawnTarget& t) {
+  return Rect::from_xyxy(t.pos.x + float(b.x0 - 1) / t.scale.x, t.pos.y + float(b.y0 - 1) / t.scale.y,
+                         t.pos.x + float(b.x1 + 1) / t.scale.x, t.pos.y + float(b.y1 + 1) / t.scale.y);
+}
+
+}  // namespace
+
 void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span<const PixelBox> boxes,
                          const DrawnTarget& t, std::vector<ImDrawIdx>& out, std::span<BoxIndices> got,
                          const Rect& away) {
@@ -273,10 +294,7 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
   const auto all_vtx = std::size_t(list.VtxBuffer.Size);
   const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
   const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
-  const unsigned last_run = (count - 1) / DRIVER_RUN * DRIVER_RUN;
-  const unsigned last_count = count - last_run;
-  // The last run is taken two triangles at a time where its count lets the driver.
-  const unsigned loose_end = last_count % 6 == 0 ? last_run : count;
+  const unsigned loose_end = driven_loose(count);
   // Each triangle is measured once against up to this many boxes: a bit a box.
   constexpr std::size_t AT_ONCE = 32;
   struct Hit {
@@ -287,14 +305,12 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
   thread_local std::vector<Rect> wider;
   for (std::size_t from = 0; from < n; from += AT_ONCE) {
     const std::size_t m = std::min(AT_ONCE, n - from);
-    // The boxes in points, a pixel wider all round for the driver's snapping.
     wider.clear();
     uint32_t wanted = 0;
     for (std::size_t k = 0; k < m; ++k) {
       const PixelBox& b = boxes[from + k];
       if (!b.empty()) wanted |= uint32_t(1) << k;
-      wider.push_back(Rect::from_xyxy(t.pos.x + float(b.x0 - 1) / t.scale.x, t.pos.y + float(b.y0 - 1) / t.scale.y,
-                                      t.pos.x + float(b.x1 + 1) / t.scale.x, t.pos.y + float(b.y1 + 1) / t.scale.y));
+      wider.push_back(snapped_points(b, t));
     }
     if (wanted == 0) continue;
     // Which boxes each triangle may reach (one with a vertex past the list,
@@ -358,8 +374,7 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
         else whole = true;
       }
       // An empty triangle keeps the loose triangles' own last run from being taken in pairs.
-      const std::size_t tail = loose % DRIVER_RUN;
-      const bool pad = tail != 0 && tail % 6 == 0;
+      const bool pad = last_run_paired(loose);
       const std::size_t start = out.size();
       out.resize(start + loose + (pad ? 3 : 0) + (whole ? count - loose_end : 0));
       ImDrawIdx* w = out.data() + start;
@@ -396,9 +411,7 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
     got.whole = count;
     return got;
   }
-  // The box in points, a pixel wider all round for the driver's snapping.
-  const Rect wider = Rect::from_xyxy(t.pos.x + float(box.x0 - 1) / t.scale.x, t.pos.y + float(box.y0 - 1) / t.scale.y,
-                                     t.pos.x + float(box.x1 + 1) / t.scale.x, t.pos.y + float(box.y1 + 1) / t.scale.y);
+  const Rect wider = snapped_points(box, t);
   const auto all_vtx = std::size_t(list.VtxBuffer.Size);
   const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
   const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
@@ -410,10 +423,7 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
     return !beyond_an_edge(vtx[a].pos, vtx[b].pos, vtx[c].pos, wider);
   };
   const std::size_t start = out.size();
-  const unsigned last_run = (count - 1) / DRIVER_RUN * DRIVER_RUN;
-  const unsigned last_count = count - last_run;
-  // The last run is taken two triangles at a time where its count lets the driver.
-  const unsigned loose_end = last_count % 6 == 0 ? last_run : count;
+  const unsigned loose_end = driven_loose(count);
   out.resize(start + count + 3);  // room for all, and an empty triangle
   ImDrawIdx* w = out.data() + start;
   for (unsigned i = 0; i < loose_end; i += 3) {
@@ -423,7 +433,7 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
     if (reaches(i)) w += 3;
   }
   got.loose = uint32_t(w - (out.data() + start));
-  if (const unsigned tail = got.loose % DRIVER_RUN; tail != 0 && tail % 6 == 0) {
+  if (last_run_paired(got.loose)) {
     // An empty triangle keeps the loose triangles' own last run from being taken in pairs.
     w[0] = w[1] = w[2] = out[start];
     w += 3;
@@ -773,7 +783,8 @@ std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most, 
     return {all};
   }
   join_overlaps(boxes);
-  while (boxes.size() > 1) {
+  const std::size_t left = std::max<std::size_t>(most, 1);
+  while (boxes.size() > left || (free_pixels >= 0 && boxes.size() > 1)) {
     std::size_t best_a = 0, best_b = 1;
     int64_t best = std::numeric_limits<int64_t>::max();
     for (std::size_t a = 0; a < boxes.size(); ++a)
@@ -785,7 +796,7 @@ std::vector<PixelBox> join_boxes(std::vector<PixelBox> boxes, std::size_t most, 
           best_b = b;
         }
       }
-    if (boxes.size() <= std::max<std::size_t>(most, 1) && best > free_pixels) break;
+    if (boxes.size() <= left && best > free_pixels) break;
     boxes[best_a] = joint(boxes[best_a], boxes[best_b]);
     boxes.erase(boxes.begin() + std::ptrdiff_t(best_b));
     join_overlaps(boxes);
