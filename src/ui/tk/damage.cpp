@@ -272,6 +272,93 @@ Rect snapped_points(const PixelBox& b, const DrawnTarget& t) {
                          t.pos.x + float(b.x1 + 1) / t.scale.x, t.pos.y + float(b.y1 + 1) / t.scale.y);
 }
 
+// A run of this many indices (32 triangles) is first measured as a whole.
+constexpr unsigned SPAN_INDICES = 96;
+
+// The box of the vertices from the lowest to the highest the `n` indices
+// name, where that is cheaply had: false when one lies past the list, a
+// coordinate is not a number, or the vertices between them are many. Every
+// triangle of the indices lies within it. n >= 8.
+bool span_box(const ImDrawIdx* idx, unsigned n, const ImDrawVert* vtx, std::size_t vtx_count, Rect& box) {
+  unsigned lo = 0, hi = 0;
+#if TW_DAMAGE_SSE
+  if constexpr (sizeof(ImDrawIdx) == 2) {
+    // Unsigned halves compared as signed ones, their top bits flipped.
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    const auto at = [&](unsigned i) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx + i)), flip);
+    };
+    __m128i vlo = at(0), vhi = vlo;
+    unsigned i = 8;
+    for (; i + 8 <= n; i += 8) {
+      const __m128i v = at(i);
+      vlo = _mm_min_epi16(vlo, v);
+      vhi = _mm_max_epi16(vhi, v);
+    }
+    // The eight lanes folded into the first.
+    vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 8));
+    vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 8));
+    vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 4));
+    vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 4));
+    vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 2));
+    vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 2));
+    lo = unsigned(_mm_cvtsi128_si32(vlo) & 0xFFFF) ^ 0x8000u;
+    hi = unsigned(_mm_cvtsi128_si32(vhi) & 0xFFFF) ^ 0x8000u;
+    for (; i < n; ++i) {
+      lo = std::min<unsigned>(lo, idx[i]);
+      hi = std::max<unsigned>(hi, idx[i]);
+    }
+  } else
+#endif
+  {
+    index_extremes(idx, n, lo, hi);
+  }
+  if (hi >= vtx_count || hi - lo >= 2 * n) return false;
+#if TW_DAMAGE_SSE
+  // Two vertices a step, one in each half.
+  const auto load = [&](unsigned u, unsigned v) {
+    const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&vtx[u].pos));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(&vtx[v].pos));
+  };
+  __m128 mn = load(lo, hi), mx = mn, bad = _mm_cmpunord_ps(mn, mn);
+  for (unsigned v = lo + 1; v < hi; v += 2) {
+    const __m128 p = load(v, std::min(v + 1, hi));
+    mn = _mm_min_ps(mn, p);
+    mx = _mm_max_ps(mx, p);
+    bad = _mm_or_ps(bad, _mm_cmpunord_ps(p, p));
+  }
+  if (_mm_movemask_ps(bad) != 0) return false;
+  mn = _mm_min_ps(mn, _mm_movehl_ps(mn, mn));
+  mx = _mm_max_ps(mx, _mm_movehl_ps(mx, mx));
+  alignas(16) float a[4], b[4];
+  _mm_store_ps(a, mn);
+  _mm_store_ps(b, mx);
+  box = Rect::from_xyxy(a[0], a[1], b[0], b[1]);
+#else
+  float x0 = vtx[lo].pos.x, y0 = vtx[lo].pos.y, x1 = x0, y1 = y0;
+  for (unsigned v = lo; v <= hi; ++v) {
+    const ImVec2 p = vtx[v].pos;
+    if (std::isnan(p.x) || std::isnan(p.y)) return false;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  box = Rect::from_xyxy(x0, y0, x1, y1);
+#endif
+  return true;
+}
+
+// Whether a box of points lies wholly to one side of another (as the
+// triangles' own measure has it).
+bool apart(const Rect& a, const Rect& b) {
+  return a.max.x < b.min.x || a.min.x > b.max.x || a.max.y < b.min.y || a.min.y > b.max.y;
+}
+
+bool strictly_within(const Rect& a, const Rect& b) {
+  return a.min.x > b.min.x && a.max.x < b.max.x && a.min.y > b.min.y && a.max.y < b.max.y;
+}
+
 }  // namespace
 
 void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span<const PixelBox> boxes,
@@ -322,6 +409,22 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
     const __m128 away_lo = xy(away.min), away_hi = xy(away.max);
 #endif
     for (unsigned i = 0; i < count; i += 3) {
+      if (i % SPAN_INDICES == 0 && count - i >= SPAN_INDICES) {
+        // A run whose vertices all lie within `away`, or apart from every
+        // box, adds no triangle: told without measuring each.
+        Rect span;
+        if (span_box(idx + i, SPAN_INDICES, vtx, vtx_count, span)) {
+          bool none = strictly_within(span, away);
+          for (std::size_t k = 0; k < m && !none; ++k) {
+            if ((wanted & (uint32_t(1) << k)) != 0 && !apart(span, wider[k])) break;
+            none = k + 1 == m;
+          }
+          if (none) {
+            i += SPAN_INDICES - 3;
+            continue;
+          }
+        }
+      }
       const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
       uint32_t bits = wanted;
       if (a < vtx_count && b < vtx_count && c < vtx_count) {

@@ -473,6 +473,71 @@ TEST(Damage, SeveralBoxesAtOnceAreCutAsEachBoxAlone) {
   EXPECT_EQ(got[1].loose, 9u);
 }
 
+// Runs of triangles are first measured together; each box must still get
+// exactly the triangles measuring each alone gives it.
+TEST(Damage, RunsMeasuredTogetherKeepWhatEachTriangleAloneWould) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr int COUNT = 101;  // 303 indices: none taken in pairs
+  const PixelBox box{98, 0, 110, 300};
+  const Rect away = Rect::from_xyxy(250, 5, 350, 20);  // around the crowd at 300, apart from the box
+  struct Case {
+    const char* what;
+    std::function<void(List&)> change;
+    std::vector<ImDrawIdx> firsts;  // of the triangles the box keeps
+    std::vector<ImDrawIdx> firsts_away;  // of those it keeps with `away` known
+  };
+  const auto corner = [](int tri, int k) { return 3 * tri + k; };
+  const std::vector<Case> cases = {
+      {"a crowd apart from the box", [](List&) {}, {}, {}},
+      {"one triangle among them at the box",
+       [&](List& l) {
+         for (int k = 0; k < 3; ++k) l.list.VtxBuffer[corner(40, k)].pos.x -= 200.0f;
+       },
+       {120}, {120}},
+      {"one corner reaching over to it",
+       [&](List& l) { l.list.VtxBuffer[corner(10, 2)].pos.x = 100.0f; }, {30}, {30}},
+      {"a NaN coordinate",
+       [&](List& l) { l.list.VtxBuffer[corner(50, 1)].pos.x = NaN; }, {150}, {150}},
+      {"a vertex past the list",
+       [&](List& l) { l.list.IdxBuffer[corner(70, 0)] = 5000; }, {5000}, {5000}},
+      {"a NaN no triangle of the run names",
+       [&](List& l) {
+         l.list.VtxBuffer[corner(20, 0)].pos.x = NaN;
+         l.list.IdxBuffer[corner(20, 0)] = ImDrawIdx(corner(20, 1));
+       },
+       {}, {}},
+      {"indices naming vertices far apart",
+       [&](List& l) {
+         l.list.IdxBuffer[corner(3, 0)] = ImDrawIdx(corner(99, 0));
+         l.list.VtxBuffer[corner(99, 0)].pos.x = 104.0f;
+       },
+       {297, 297}, {297, 297}},
+  };
+  for (const Case& c : cases) {
+    List l = row_of_triangles(std::vector<float>(COUNT, 300.0f));
+    c.change(l);
+    const ImDrawCmd& cmd = l.list.CmdBuffer.back();
+    const auto check = [&](std::span<const ImDrawIdx> out, const BoxIndices& got, const std::vector<ImDrawIdx>& want,
+                           const char* how) {
+      // An even count of loose triangles gets an empty one, so as not to be taken in pairs.
+      const uint32_t pad = !want.empty() && want.size() % 2 == 0 ? 3 : 0;
+      EXPECT_EQ(got.loose, 3 * want.size() + pad) << c.what << how;
+      EXPECT_EQ(got.whole, 0u) << c.what << how;
+      ASSERT_EQ(out.size(), got.loose) << c.what << how;
+      EXPECT_EQ(firsts(out.first(3 * want.size())), want) << c.what << how;
+    };
+    std::vector<ImDrawIdx> alone;
+    check(alone, indices_within(l.list, cmd, box, TARGET, alone), c.firsts, ": alone");
+    const PixelBox boxes[] = {box, {380, 280, 390, 290}};
+    std::vector<BoxIndices> got(2);
+    for (const bool known : {false, true}) {
+      std::vector<ImDrawIdx> each;
+      indices_within_each(l.list, cmd, boxes, TARGET, each, got, known ? away : Rect::nothing());
+      check(std::span(each).first(got[0].loose), got[0], known ? c.firsts_away : c.firsts, ": with others");
+    }
+  }
+}
+
 TEST(Damage, ACommandCutToABoxKeepsWhatItCannotPlaceAndDropsWhatIsNotThere) {
   // A NaN coordinate, or a vertex past the list: kept, drawn as the whole command draws it.
   List nan = row_of_triangles({10, 200, 20});
