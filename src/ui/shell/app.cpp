@@ -34,6 +34,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/shell/toasts.hpp"
 #include "ui/tk/anim.hpp"
+#include "ui/tk/cover.hpp"
 #include "ui/tk/keys.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
@@ -235,6 +236,9 @@ void App::show_shell(tk::Context& ctx) {
                                               ui.compact);
       ui.map.shell_covers.assign(cards.begin(), cards.end());
     }
+    // The compact window lies opaque over the map: what the map would paint
+    // wholly under it is not built.
+    if (const std::optional<tk::Rect> under = panel::compact_cover(g, ui, central)) tk::cover_ahead(u.painter, *under);
     map::show(u, g, ui);
   });
   if (map::wide_map(central.width(), ui.compact)) hq_cards::show(ctx, g, central, ui.compact);

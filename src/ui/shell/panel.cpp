@@ -258,6 +258,22 @@ Rect compact_rect(const Rect& central) {
   return Rect::from_xyxy(central.min.x + 4.0f, central.min.y + 2.0f, central.max.x - 6.0f, central.max.y - 66.0f);
 }
 
+namespace {
+
+constexpr float COMPACT_ROUND = 6.0f;
+
+// Opaque inside its rounded corners: the map under it is not drawn there.
+Rect compact_opaque(const Rect& rect) { return rect.shrink(COMPACT_ROUND); }
+
+}  // namespace
+
+std::optional<Rect> compact_cover(const engine::state::GameState& game, const UiState& state, const Rect& central) {
+  if (!state.compact || !state.panel.current || !kind_exists(*state.panel.current, game)) return std::nullopt;
+  const Rect rect = compact_rect(central);
+  if (!rect.is_positive()) return std::nullopt;
+  return compact_opaque(rect);
+}
+
 void show_compact(tk::Context& ctx, engine::state::GameState& game, UiState& state, const Rect& central) {
   if (!state.compact) return;
   drop_vanished(state.panel, game);
@@ -268,10 +284,9 @@ void show_compact(tk::Context& ctx, engine::state::GameState& game, UiState& sta
 
   tk::floating::layer(ctx, {.id = kind_id("compact_panel", kind), .rect = rect}, [&](tk::Ui& ui) {
     ui.painter = ui.painter.with_clip_rect(rect);
-    const tk::CornerRadius round = tk::CornerRadius::same(6.0f);
+    const tk::CornerRadius round = tk::CornerRadius::same(COMPACT_ROUND);
     ui.painter.rect_filled(rect, round, FRAME_FILL);
-    // Opaque inside its rounded corners: the map under it is not drawn there.
-    tk::cover(ui.painter, rect.shrink(round.nw));
+    tk::cover(ui.painter, compact_opaque(rect));
     ui.painter.rect_stroke(rect.shrink(0.5f), round, {1.0f, COMPACT_STROKE});
     const Rect inner = Rect::from_xyxy(rect.min.x + 12.0f, rect.min.y + 6.0f, rect.max.x - 12.0f, rect.max.y - 10.0f);
     tk::Ui c = ui.child(inner, tk::Layout::top_down(tk::Align::Min));

@@ -92,6 +92,11 @@ void show(tk::Context& ctx, engine::state::GameState& game, UiState& state);
 // Where the compact window lies in the central area.
 tk::Rect compact_rect(const tk::Rect& central);
 
+// What the compact window will fill opaque over the map this frame, if it
+// is shown (show_compact covers the same).
+std::optional<tk::Rect> compact_cover(const engine::state::GameState& game, const UiState& state,
+                                      const tk::Rect& central);
+
 // The compact layout's fixed window over the map with `current` under a
 // title row (screens included); nothing outside the compact layout.
 void show_compact(tk::Context& ctx, engine::state::GameState& game, UiState& state, const tk::Rect& central);

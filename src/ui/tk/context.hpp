@@ -99,6 +99,14 @@ struct Context {
 
   ImGuiContext* previous_imgui = nullptr;  // restored when the frame ends
 
+  // A cover said ahead this frame (tk/cover.hpp): what `ahead_list` would
+  // draw wholly within `ahead_hidden` is not built. Off for good once a
+  // cover said ahead failed to come.
+  const ImDrawList* ahead_list = nullptr;
+  uint64_t ahead_frame = 0;
+  Rect ahead_hidden = Rect::nothing();
+  bool ahead_off = false;
+
   // What the frame put on screen, for tests (tk/probe.hpp); null when off.
   std::unique_ptr<probe::Log> probe;
 

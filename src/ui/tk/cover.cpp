@@ -24,6 +24,30 @@ void cover(const Painter& painter, const Rect& rect) {
   if (hole.is_positive()) st.covers.push_back({painter.list, hole});
 }
 
+namespace {
+
+// The pixels the cut adds around a cover's pieces and the rounding of them
+// to whole pixels: what lies this far within a hole reaches no piece.
+constexpr float CUT_MARGIN = 3.0f;
+
+}  // namespace
+
+void cover_ahead(const Painter& painter, const Rect& rect) {
+  if (painter.ctx == nullptr || painter.list == nullptr) return;
+  Context& ctx = *painter.ctx;
+  const ImVec2 scale = ctx.imgui->IO.DisplayFramebufferScale;
+  const Rect hole = whole_pixels_inside(rect, scale);
+  ctx.ahead_list = painter.list;
+  ctx.ahead_frame = ctx.frame_nr;
+  ctx.ahead_hidden = hole.is_positive() ? hole.shrink2({CUT_MARGIN / scale.x, CUT_MARGIN / scale.y}) : Rect::nothing();
+}
+
+bool under_cover_ahead(const Painter& painter, const Rect& bounds) {
+  const Context* ctx = painter.ctx;
+  return ctx != nullptr && painter.list == ctx->ahead_list && ctx->ahead_frame == ctx->frame_nr && !ctx->ahead_off &&
+         ctx->ahead_hidden.contains_rect(bounds);
+}
+
 Rect whole_pixels_inside(const Rect& r, ImVec2 scale) {
   if (!r.is_finite() || !(scale.x > 0.0f) || !(scale.y > 0.0f)) return Rect::nothing();
   return Rect::from_xyxy(std::ceil(r.min.x * scale.x) / scale.x, std::ceil(r.min.y * scale.y) / scale.y,
@@ -63,7 +87,7 @@ void cut_list(ImDrawList& list, const Rect& hole, const DrawnTarget& target) {
   idx.reserve(std::size_t(list.IdxBuffer.Size));
   // Triangles within the hole, three pixels in from its edges (the pieces
   // rounded out to pixels and the pixel the cut adds around them), reach no piece.
-  const Rect inner = hole.shrink2({3.0f / target.scale.x, 3.0f / target.scale.y});
+  const Rect inner = hole.shrink2({CUT_MARGIN / target.scale.x, CUT_MARGIN / target.scale.y});
   ImVector<ImDrawCmd> kept;
   kept.reserve(list.CmdBuffer.Size);
   for (const ImDrawCmd& cmd : list.CmdBuffer) {
@@ -126,11 +150,30 @@ void cut_clips(ImDrawList& list, const Rect& hole) {
   list.CmdBuffer.swap(kept);
 }
 
+// Whether a cover said ahead came: a cover in a list drawn after the one it
+// was said for, over all the painter left out. If not, what was left out is
+// missing from this frame: it is drawn again, and nothing is left out again.
+void check_ahead(Context& ctx, const ImDrawData& data, const std::vector<detail::Cover>& covers) {
+  if (ctx.ahead_frame != ctx.frame_nr || ctx.ahead_off || !ctx.ahead_hidden.is_positive()) return;
+  int at = 0;
+  while (at < data.CmdListsCount && data.CmdLists[at] != ctx.ahead_list) ++at;
+  const bool came = at == data.CmdListsCount || std::any_of(covers.begin(), covers.end(), [&](const detail::Cover& cv) {
+    for (int n = at + 1; n < data.CmdListsCount; ++n)
+      if (data.CmdLists[n] == cv.list) return cv.rect.contains_rect(ctx.ahead_hidden);
+    return false;
+  });
+  if (came) return;
+  ctx.ahead_off = true;
+  request_repaint(ctx);
+}
+
 }  // namespace
 
 void apply_covers(Context& ctx, ImDrawData& data) {
   detail::ContextState& st = detail::state(ctx);
-  if (st.covers_frame != ctx.frame_nr || st.covers.empty()) return;
+  if (st.covers_frame != ctx.frame_nr) st.covers.clear();
+  check_ahead(ctx, data, st.covers);
+  if (st.covers.empty()) return;
   const ImVec2 scale = data.FramebufferScale;
   const DrawnTarget target{data.DisplayPos, scale, int(std::ceil(data.DisplaySize.x * scale.x)),
                            int(std::ceil(data.DisplaySize.y * scale.y))};

@@ -23,6 +23,16 @@ struct Painter;
 // has drawn so far in its list. Ignored for a faded painter.
 void cover(const Painter& painter, const Rect& rect);
 
+// Said before the painter's list is painted: a cover over `rect` (cover())
+// follows this frame, in a list drawn after it. Shapes the painter's list
+// would draw wholly within it, three pixels in, are then not built at all.
+// Should the cover not come, the frame is drawn again without.
+void cover_ahead(const Painter& painter, const Rect& rect);
+
+// Whether a shape within `bounds`, painted by `painter`, lies under a cover
+// said ahead (the painter leaves it out).
+bool under_cover_ahead(const Painter& painter, const Rect& bounds);
+
 // The pieces of a clip rectangle outside `hole`: none when it lies within
 // the hole, the clip itself when apart from it, else up to four (above,
 // below, left and right of it) that do not overlap.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ui/tk/context.hpp"
+#include "ui/tk/cover.hpp"
 #include "ui/tk/fonts.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
@@ -56,7 +57,7 @@ namespace {
 template <class Emit>
 void add_clipped(const Painter& p, const Rect& bounds, bool textured, Emit&& emit) {
   ImDrawList* list = p.list;
-  if (!p.clip.intersects(bounds)) return;
+  if (!p.clip.intersects(bounds) || under_cover_ahead(p, bounds)) return;
   const ImVec4 cur = list->_CmdHeader.ClipRect;
   const Rect want = p.clip.intersect(Rect::from_xyxy(cur.x, cur.y, cur.z, cur.w));
   const bool push = p.clip.is_finite() && !(want.min.x == cur.x && want.min.y == cur.y && want.max.x == cur.z &&

@@ -187,6 +187,47 @@ TEST(Covers, EachPieceDrawsOnlyTheTrianglesThatReachIt) {
   EXPECT_EQ(pictures[0], pictures[1]);
 }
 
+// The list under the cover, painted after the cover was said ahead (or
+// not), and the cover over it drawn (or not).
+void paint_said_ahead(Context& c, bool ahead, bool covered) {
+  const Rect panel = Rect::from_xyxy(30.5f, 20.25f, 170.0f, 100.0f);
+  const Painter under = layer_painter(c, Layer::Background);
+  if (ahead) cover_ahead(under, panel.shrink(6));
+  under.rect_filled(Rect::from_xyxy(0, 0, 200, 120), {}, Color32::from_rgb(20, 60, 120));
+  for (int i = 0; i < 6; ++i) under.circle_filled({60.0f + 16.0f * float(i), 60}, 6, Color32::from_rgb(200, 200, 40));
+  under.circle_filled({40, 30}, 12, Color32::from_rgb(200, 90, 40));  // across the cover's edge
+  const Painter over = layer_painter(c, Layer::Foreground);
+  if (!covered) return;
+  over.rect_filled(panel, CornerRadius::same(6), Color32::from_rgb(11, 24, 51));
+  cover(over, panel.shrink(6));
+}
+
+TEST(Covers, ShapesUnderACoverSaidAheadAreNotBuiltAndThePictureStays) {
+  std::vector<std::vector<uint8_t>> pictures;
+  std::vector<int> vertices;
+  for (const bool ahead : {false, true}) {
+    second_frame([&](Context& c) { paint_said_ahead(c, ahead, true); },
+                 [&](const FrameOutput& out, std::vector<uint8_t> picture) {
+                   pictures.push_back(std::move(picture));
+                   vertices.push_back(out.draw_data->CmdLists[0]->VtxBuffer.Size);
+                 });
+  }
+  EXPECT_LT(vertices[1], vertices[0]) << "the circles under the cover are not built";
+  EXPECT_GT(vertices[1], 4) << "the shapes reaching out from under it are";
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(Covers, ACoverSaidAheadThatDoesNotComeIsNotTrustedAgain) {
+  auto ctx = headless::themed_context();
+  const FrameInput in = headless::screen(200, 120);
+  const auto vertices = [](const FrameOutput& out) { return out.draw_data->CmdLists[0]->VtxBuffer.Size; };
+  const int whole = vertices(run_frame(*ctx, in, [&](Context& c) { paint_said_ahead(c, false, false); }));
+  const FrameOutput missing = run_frame(*ctx, in, [&](Context& c) { paint_said_ahead(c, true, false); });
+  EXPECT_LT(vertices(missing), whole);
+  EXPECT_EQ(missing.repaint_after, 0.0) << "the frame missing them is drawn again";
+  EXPECT_EQ(vertices(run_frame(*ctx, in, [&](Context& c) { paint_said_ahead(c, true, true); })), whole);
+}
+
 TEST(Covers, AFadedPainterCoversNothing) {
   auto ctx = headless::themed_context();
   const FrameOutput out = run_frame(*ctx, headless::screen(200, 120), [&](Context& c) {
