@@ -126,26 +126,54 @@ void index_extremes(const ImDrawIdx* idx, unsigned n, unsigned& lo, unsigned& hi
   unsigned i = 0;
   lo = std::numeric_limits<unsigned>::max();
   hi = 0;
-#if defined(__GNUC__) && !defined(__clang__)
-  // Sixteen bytes of indices a step (GCC's vectors; other compilers take them one by one).
-  using Lanes = ImDrawIdx __attribute__((vector_size(16)));
-  constexpr unsigned PER = 16 / sizeof(ImDrawIdx);
-  if (n >= PER) {
-    Lanes vlo, vhi;
-    std::memcpy(&vlo, idx, sizeof vlo);
-    vhi = vlo;
-    for (i = PER; i + PER <= n; i += PER) {
-      Lanes v;
-      std::memcpy(&v, idx + i, sizeof v);
-      vlo = v < vlo ? v : vlo;
-      vhi = v > vhi ? v : vhi;
+#if TW_DAMAGE_SSE
+  if constexpr (sizeof(ImDrawIdx) == 2) {
+    if (n >= 8) {
+      // Eight indices a step: unsigned halves compared as signed ones, their
+      // top bits flipped, the lanes folded into the first at the end.
+      const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+      const auto at = [&](unsigned k) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx + k)), flip);
+      };
+      __m128i vlo = at(0), vhi = vlo;
+      for (i = 8; i + 8 <= n; i += 8) {
+        const __m128i v = at(i);
+        vlo = _mm_min_epi16(vlo, v);
+        vhi = _mm_max_epi16(vhi, v);
+      }
+      vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 8));
+      vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 8));
+      vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 4));
+      vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 4));
+      vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 2));
+      vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 2));
+      lo = unsigned(_mm_cvtsi128_si32(vlo) & 0xFFFF) ^ 0x8000u;
+      hi = unsigned(_mm_cvtsi128_si32(vhi) & 0xFFFF) ^ 0x8000u;
     }
-    for (unsigned k = 0; k < PER; ++k) {
-      lo = std::min<unsigned>(lo, vlo[k]);
-      hi = std::max<unsigned>(hi, vhi[k]);
-    }
-  }
+  } else
 #endif
+  {
+#if defined(__GNUC__) && !defined(__clang__)
+    // Sixteen bytes of indices a step (GCC's vectors; other compilers take them one by one).
+    using Lanes = ImDrawIdx __attribute__((vector_size(16)));
+    constexpr unsigned PER = 16 / sizeof(ImDrawIdx);
+    if (n >= PER) {
+      Lanes vlo, vhi;
+      std::memcpy(&vlo, idx, sizeof vlo);
+      vhi = vlo;
+      for (i = PER; i + PER <= n; i += PER) {
+        Lanes v;
+        std::memcpy(&v, idx + i, sizeof v);
+        vlo = v < vlo ? v : vlo;
+        vhi = v > vhi ? v : vhi;
+      }
+      for (unsigned k = 0; k < PER; ++k) {
+        lo = std::min<unsigned>(lo, vlo[k]);
+        hi = std::max<unsigned>(hi, vhi[k]);
+      }
+    }
+#endif
+  }
   for (; i < n; ++i) {
     lo = std::min<unsigned>(lo, idx[i]);
     hi = std::max<unsigned>(hi, idx[i]);
@@ -278,41 +306,10 @@ constexpr unsigned SPAN_INDICES = 96;
 // The box of the vertices from the lowest to the highest the `n` indices
 // name, where that is cheaply had: false when one lies past the list, a
 // coordinate is not a number, or the vertices between them are many. Every
-// triangle of the indices lies within it. n >= 8.
+// triangle of the indices lies within it. n > 0.
 bool span_box(const ImDrawIdx* idx, unsigned n, const ImDrawVert* vtx, std::size_t vtx_count, Rect& box) {
   unsigned lo = 0, hi = 0;
-#if TW_DAMAGE_SSE
-  if constexpr (sizeof(ImDrawIdx) == 2) {
-    // Unsigned halves compared as signed ones, their top bits flipped.
-    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-    const auto at = [&](unsigned i) {
-      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx + i)), flip);
-    };
-    __m128i vlo = at(0), vhi = vlo;
-    unsigned i = 8;
-    for (; i + 8 <= n; i += 8) {
-      const __m128i v = at(i);
-      vlo = _mm_min_epi16(vlo, v);
-      vhi = _mm_max_epi16(vhi, v);
-    }
-    // The eight lanes folded into the first.
-    vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 8));
-    vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 8));
-    vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 4));
-    vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 4));
-    vlo = _mm_min_epi16(vlo, _mm_srli_si128(vlo, 2));
-    vhi = _mm_max_epi16(vhi, _mm_srli_si128(vhi, 2));
-    lo = unsigned(_mm_cvtsi128_si32(vlo) & 0xFFFF) ^ 0x8000u;
-    hi = unsigned(_mm_cvtsi128_si32(vhi) & 0xFFFF) ^ 0x8000u;
-    for (; i < n; ++i) {
-      lo = std::min<unsigned>(lo, idx[i]);
-      hi = std::max<unsigned>(hi, idx[i]);
-    }
-  } else
-#endif
-  {
-    index_extremes(idx, n, lo, hi);
-  }
+  index_extremes(idx, n, lo, hi);
   if (hi >= vtx_count || hi - lo >= 2 * n) return false;
 #if TW_DAMAGE_SSE
   // Two vertices a step, one in each half.
@@ -413,16 +410,15 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
         // A run whose vertices all lie within `away`, or apart from every
         // box, adds no triangle: told without measuring each.
         Rect span;
-        if (span_box(idx + i, SPAN_INDICES, vtx, vtx_count, span)) {
-          bool none = strictly_within(span, away);
-          for (std::size_t k = 0; k < m && !none; ++k) {
-            if ((wanted & (uint32_t(1) << k)) != 0 && !apart(span, wider[k])) break;
-            none = k + 1 == m;
-          }
-          if (none) {
-            i += SPAN_INDICES - 3;
-            continue;
-          }
+        const auto reaches_a_box = [&] {
+          for (std::size_t k = 0; k < m; ++k)
+            if ((wanted & (uint32_t(1) << k)) != 0 && !apart(span, wider[k])) return true;
+          return false;
+        };
+        if (span_box(idx + i, SPAN_INDICES, vtx, vtx_count, span) &&
+            (strictly_within(span, away) || !reaches_a_box())) {
+          i += SPAN_INDICES - 3;
+          continue;
         }
       }
       const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
