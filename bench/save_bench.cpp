@@ -11,7 +11,8 @@
 //     build/tw_bench --benchmark_filter=BM_SaveDecodeLateGame --benchmark_min_time=0.001
 //   valgrind --tool=callgrind --toggle-collect='*rapidjson_dom_parse*'
 //     build/tw_bench --benchmark_filter=BM_SaveRapidJsonDomLateGame --benchmark_min_time=0.001
-// (one command each; one iteration runs under callgrind)
+// (one command each; one iteration runs under callgrind). Writing the same
+// way: --toggle-collect='engine::save::encode_game*' with BM_SaveEncodeLateGame.
 //
 // Reading touches some 15 MB of fresh memory (value tree and game). Where a
 // page fault is dear (virtual machines), the figures depend on what ran

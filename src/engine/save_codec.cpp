@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -42,39 +43,93 @@ using read_faults::unknown_variant;
 constexpr std::string_view FEWER_IN_ARRAY = "fewer elements in array";
 
 // ---------------------------------------------------------------------------
-// Compact writer pieces. Every append gives a length: built by Clang over
-// libstdc++ in C++23 mode, the append of a pointer pair copies the whole
-// buffer each time, which made writing a large save quadratic.
+// Compact writer pieces.
 
-void put_u64(std::string& out, uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+using namespace std::string_view_literals;
+
+// The document as it is written. A late game's save is a million small
+// pieces (keys, numbers, commas), so each goes straight into room kept at
+// the end of the text, a copy of known length and no call into the string
+// per piece; the room grows by doubling. Going away, the sink cuts the text
+// to what was written.
+class Sink {
+ public:
+  Sink(std::string& text, std::size_t expected) : text_(text), written_(text.size()) { grow(expected); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() { text_.resize(written()); }
+
+  void put(char c) {
+    ensure(1);
+    *at_++ = c;
+  }
+  void put(std::string_view s) {
+    if (s.empty()) return;  // its data may be null, which memcpy may not be given
+    ensure(s.size());
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+  // Room for `n` bytes from the returned place; `advance` then takes the
+  // bytes written there.
+  char* room(std::size_t n) {
+    ensure(n);
+    return at_;
+  }
+  void advance(char* to) { at_ = to; }
+
+ private:
+  std::size_t written() const { return at_ != nullptr ? static_cast<std::size_t>(at_ - text_.data()) : written_; }
+  void ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      grow(n);
+  }
+  void grow(std::size_t n) {
+    const std::size_t used = written();
+    text_.resize(std::max(used + n, 2 * text_.size()));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
+  }
+
+  std::string& text_;
+  std::size_t written_;  // before the first piece: what the text already held
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Numbers are written in place, where their longest text fits.
+constexpr std::size_t INTEGER_ROOM = 20;  // 18446744073709551615, -9223372036854775808
+constexpr std::size_t REAL_ROOM = 32;     // -2.2250738585072014e-308, and ".0"
+
+void put_u64(Sink& out, uint64_t v) {
+  char* at = out.room(INTEGER_ROOM);
+  out.advance(std::to_chars(at, at + INTEGER_ROOM, v).ptr);
 }
 
-void put_i64(std::string& out, int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+void put_i64(Sink& out, int64_t v) {
+  char* at = out.room(INTEGER_ROOM);
+  out.advance(std::to_chars(at, at + INTEGER_ROOM, v).ptr);
 }
 
 // Shortest text that reads back to the same double. A whole value keeps a
 // ".0" so it reads back as a real ("-0.0" keeps its sign). The engine keeps
 // its reals finite; should one slip through, 0 is written instead of a null
 // that would make the save unloadable.
-void put_f64(std::string& out, double v) {
+void put_f64(Sink& out, double v) {
   if (!std::isfinite(v)) v = 0.0;
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-  if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) out += ".0";
+  char* at = out.room(REAL_ROOM);
+  char* end = std::to_chars(at, at + REAL_ROOM - 2, v).ptr;
+  if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  out.advance(end);
 }
 
 // A JSON string. Malformed UTF-8 would make the whole document unreadable,
 // so each malformed byte is written as U+FFFD.
-void put_string(std::string& out, std::string_view s) {
+void put_string(Sink& out, std::string_view s) {
   static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
+  out.put('"');
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < s.size()) {
@@ -90,29 +145,29 @@ void put_string(std::string& out, std::string_view s) {
         i = next;
         continue;
       }
-      out.append(s.data() + run, i - run);
-      text::append_utf8(out, 0xFFFD);
+      out.put(s.substr(run, i - run));
+      out.put("\xEF\xBF\xBD"sv);  // U+FFFD
       run = i = next;
       continue;
     }
-    out.append(s.data() + run, i - run);
+    out.put(s.substr(run, i - run));
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"': out.put("\\\""sv); break;
+      case '\\': out.put("\\\\"sv); break;
+      case '\b': out.put("\\b"sv); break;
+      case '\t': out.put("\\t"sv); break;
+      case '\n': out.put("\\n"sv); break;
+      case '\f': out.put("\\f"sv); break;
+      case '\r': out.put("\\r"sv); break;
       default:
-        out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 0xF];
+        out.put("\\u00"sv);
+        out.put(HEX[c >> 4]);
+        out.put(HEX[c & 0xF]);
     }
     run = ++i;
   }
-  out.append(s.data() + run, s.size() - run);
-  out += '"';
+  out.put(s.substr(run));
+  out.put('"');
 }
 
 // ---------------------------------------------------------------------------
@@ -207,7 +262,7 @@ bool read_integer(Value v, std::string_view name, I& out, std::string& err) {
 template <class I>
 struct Integer {
   std::string_view name;  // "u8", "u32", "u64", "usize" (an airport row), "i32", "i64"
-  void write(std::string& out, I v) const {
+  void write(Sink& out, I v) const {
     if constexpr (std::is_signed_v<I>) put_i64(out, v);
     else put_u64(out, v);
   }
@@ -215,7 +270,7 @@ struct Integer {
 };
 
 struct Real {
-  void write(std::string& out, double v) const { put_f64(out, v); }
+  void write(Sink& out, double v) const { put_f64(out, v); }
   bool read(Value v, double& out, std::string& err) const {
     switch (v.kind()) {
       case Kind::Uint: out = static_cast<double>(v.as_uint()); return true;
@@ -227,7 +282,7 @@ struct Real {
 };
 
 struct Flag {
-  void write(std::string& out, bool v) const { out += v ? "true" : "false"; }
+  void write(Sink& out, bool v) const { out.put(v ? "true"sv : "false"sv); }
   bool read(Value v, bool& out, std::string& err) const {
     if (v.kind() != Kind::Bool) {
       err = invalid_type(v, "a boolean");
@@ -239,7 +294,7 @@ struct Flag {
 };
 
 struct Text {
-  void write(std::string& out, const std::string& v) const { put_string(out, v); }
+  void write(Sink& out, const std::string& v) const { put_string(out, v); }
   bool read(Value v, std::string& out, std::string& err) const {
     if (v.kind() != Kind::String) {
       err = invalid_type(v, "a string");
@@ -255,11 +310,11 @@ template <class C>
 struct Opt {
   C inner;
   template <class T>
-  void write(std::string& out, const std::optional<T>& v) const {
+  void write(Sink& out, const std::optional<T>& v) const {
     if (v)
       inner.write(out, *v);
     else
-      out += "null";
+      out.put("null"sv);
   }
   template <class T>
   bool read(Value v, std::optional<T>& out, std::string& err) const {
@@ -297,15 +352,15 @@ template <class C>
 struct Seq {
   C elem;
   template <class Container>
-  void write(std::string& out, const Container& items) const {
-    out += '[';
+  void write(Sink& out, const Container& items) const {
+    out.put('[');
     bool first = true;
     for (const auto& e : items) {
-      if (!first) out += ',';
+      if (!first) out.put(',');
       first = false;
       elem.write(out, e);
     }
-    out += ']';
+    out.put(']');
   }
   template <class Container>
   bool read(Value v, Container& out, std::string& err) const {
@@ -328,13 +383,13 @@ template <std::size_t N, class C>
 struct Fixed {
   C elem;
   template <class T>
-  void write(std::string& out, const std::array<T, N>& items) const {
-    out += '[';
+  void write(Sink& out, const std::array<T, N>& items) const {
+    out.put('[');
     for (std::size_t k = 0; k < N; ++k) {
-      if (k > 0) out += ',';
+      if (k > 0) out.put(',');
       elem.write(out, items[k]);
     }
-    out += ']';
+    out.put(']');
   }
   template <class T>
   bool read(Value v, std::array<T, N>& out, std::string& err) const {
@@ -364,12 +419,12 @@ struct Tup {
   static constexpr std::size_t SIZE = sizeof...(Cs);
 
   template <class T>
-  void write(std::string& out, const T& t) const {
-    out += '[';
+  void write(Sink& out, const T& t) const {
+    out.put('[');
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((I > 0 ? void(out += ',') : void(), std::get<I>(elems).write(out, std::get<I>(t))), ...);
+      ((I > 0 ? out.put(',') : void(), std::get<I>(elems).write(out, std::get<I>(t))), ...);
     }(std::index_sequence_for<Cs...>{});
-    out += ']';
+    out.put(']');
   }
   template <class T>
   bool read(Value v, T& out, std::string& err) const {
@@ -442,18 +497,18 @@ bool read_unit_enum(Value v, std::span<const std::string_view> names, E& out, st
 template <class E, std::size_t N>
 struct Enum {
   const std::array<std::string_view, N>* names;
-  void write(std::string& out, E v) const {
+  void write(Sink& out, E v) const {
     const auto k = static_cast<std::size_t>(v);
-    out += '"';
-    out += (*names)[k < N ? k : 0];
-    out += '"';
+    out.put('"');
+    out.put((*names)[k < N ? k : 0]);
+    out.put('"');
   }
   bool read(Value v, E& out, std::string& err) const { return read_unit_enum(v, *names, out, err); }
 };
 
 // Records: one table of fields per record drives both directions.
 template <class R>
-void write_record(std::string& out, const R& r);
+void write_record(Sink& out, const R& r);
 template <class R>
 bool read_record(Value v, R& out, std::string& err);
 template <class R>
@@ -461,19 +516,19 @@ bool read_object(Value obj, R& out, std::string& err);
 
 template <class R>
 struct Rec {
-  void write(std::string& out, const R& r) const { write_record(out, r); }
+  void write(Sink& out, const R& r) const { write_record(out, r); }
   bool read(Value v, R& out, std::string& err) const { return read_record(v, out, err); }
 };
 
 // "Owned", or {"Leased":{"per_day":..,"deposit":..,"since":..}}.
 struct OwnershipKind {
-  void write(std::string& out, const Ownership& v) const {
+  void write(Sink& out, const Ownership& v) const {
     if (const auto* lease = std::get_if<Leased>(&v)) {
-      out += "{\"Leased\":";
+      out.put("{\"Leased\":"sv);
       write_record(out, *lease);
-      out += '}';
+      out.put('}');
     } else {
-      out += "\"Owned\"";
+      out.put("\"Owned\""sv);
     }
   }
   bool read(Value v, Ownership& out, std::string& err) const {
@@ -521,7 +576,11 @@ struct OwnershipKind {
 // readers, with the design settings.
 template <class T, auto write_json, auto read_json>
 struct DesignKind {
-  void write(std::string& out, const T& v) const { write_json(out, v); }
+  void write(Sink& out, const T& v) const {
+    std::string text;
+    write_json(text, v);
+    out.put(text);
+  }
   bool read(Value v, T& out, std::string& err) const {
     auto r = read_json(json_tree::as_json(v, 2));
     if (!r) {
@@ -1101,24 +1160,52 @@ constexpr std::size_t match_key(std::string_view key) {
   return FIELD_COUNT<R>;
 }
 
+// The text before each field's value, `{"key":` for the first and `,"key":`
+// for the others, all of a record's in one constant: a field's key costs one
+// copy of a length known when compiling.
 template <class R>
-void write_record(std::string& out, const R& r) {
-  out += '{';
-  std::apply(
-      [&](const auto&... f) {
-        bool first = true;
-        auto entry = [&](const auto& field) {
-          if (!first) out += ',';
-          first = false;
-          out += '"';
-          out += field.key;
-          out += "\":";
-          field.codec.write(out, r.*(field.member));
-        };
-        (entry(f), ...);
-      },
-      Schema<R>::fields);
-  out += '}';
+constexpr std::size_t PREFIX_BYTES = [] {
+  std::size_t n = 0;
+  for (const std::string_view key : KEYS<R>) n += key.size() + 4;
+  return n;
+}();
+
+template <class R>
+constexpr auto PREFIX_TEXT = [] {
+  std::array<char, PREFIX_BYTES<R>> text{};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < FIELD_COUNT<R>; ++k) {
+    text[at++] = k == 0 ? '{' : ',';
+    text[at++] = '"';
+    for (const char c : KEYS<R>[k]) text[at++] = c;
+    text[at++] = '"';
+    text[at++] = ':';
+  }
+  return text;
+}();
+
+template <class R>
+constexpr auto PREFIXES = [] {
+  std::array<std::string_view, FIELD_COUNT<R>> out{};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < FIELD_COUNT<R>; ++k) {
+    out[k] = std::string_view(PREFIX_TEXT<R>.data() + at, KEYS<R>[k].size() + 4);
+    at += out[k].size();
+  }
+  return out;
+}();
+
+template <class R, std::size_t... I>
+void write_fields(Sink& out, const R& r, std::index_sequence<I...>) {
+  const auto& fields = Schema<R>::fields;
+  ((out.put(PREFIXES<R>[I]), std::get<I>(fields).codec.write(out, r.*(std::get<I>(fields).member))), ...);
+}
+
+template <class R>
+void write_record(Sink& out, const R& r) {
+  static_assert(FIELD_COUNT<R> > 0, "a record without fields has no prefix to open it");
+  write_fields(out, r, std::make_index_sequence<FIELD_COUNT<R>>{});
+  out.put('}');
 }
 
 // Object form. The entries are visited as a value tree holds them: each key
@@ -1271,11 +1358,13 @@ std::optional<std::string> flight_direction_problem(const Flight& f) {
   return fmt::format("flight {} has the direction {}, which does not exist", f.number, f.dir);
 }
 
-void append_game(std::string& out, const GameState& game) { write_record(out, game); }
+void append_game(std::string& out, const GameState& game) {
+  Sink sink(out, size_estimate(game));
+  write_record(sink, game);
+}
 
 std::string encode_game(const GameState& game) {
   std::string out;
-  out.reserve(size_estimate(game));
   append_game(out, game);
   return out;
 }
