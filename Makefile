@@ -6,7 +6,7 @@ ARGS       ?=
 # WERROR=ON turns every compiler warning into an error (CI builds this way).
 WERROR     ?= OFF
 
-.PHONY: all setup configure build run test bench bench-table bench-gl sanitize slow-test screens clean
+.PHONY: all setup configure build run test bench bench-table bench-gl sanitize slow-test fuzz-check screens clean
 
 all: build
 
@@ -73,6 +73,13 @@ sanitize: setup
 	@$(CONFIGURE) -DTW_SANITIZE=ON -DTW_SLOW_TESTS=OFF > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tw_tests_asan tarnwick_asan -- --no-print-directory -s
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L sanitize
+
+# The save fuzzers built with clang++ in their own folder and each run for
+# FUZZ_SECONDS on fresh seeds (scripts/fuzz_check), as CI does: the fuzz
+# build cannot break unseen. The engine is compiled once for both.
+FUZZ_SECONDS ?= 20
+fuzz-check: setup
+	@scripts/fuzz_check build-fuzz $(FUZZ_SECONDS) $(JOBS) $(WERROR)
 
 # Long runs that are too slow for every `make test`, under the sanitizers.
 slow-test: setup

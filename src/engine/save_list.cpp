@@ -517,7 +517,10 @@ SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std:
     else if (f.to_read) to_read.push_back(std::move(*f.to_read));
   }
   read_all(to_read, out.saves);
-  for (auto& [slot, f] : found) {
+  for (auto& entry : found) {
+    // Named apart: Clang before 16 lets no lambda capture a structured binding.
+    const std::string_view slot = entry.first;
+    Found& f = entry.second;
     if (f.to_read) {  // read: its reason, if it was left out, is the reader's
       const auto r = std::find_if(to_read.begin(), to_read.end(), [&](const ToRead& t) { return t.info.slot == slot; });
       if (r != to_read.end()) f.why = r->why;
