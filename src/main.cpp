@@ -1,10 +1,7 @@
 // tarnwick: reads the command line and runs one mode.
-#include <cerrno>
 #include <cstdio>
-#include <optional>
-#include <span>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,28 +11,7 @@
 #include "ui/shell/app.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/shell/cli.hpp"
-#include "ui/offscreen/png.hpp"
 #include "ui/tk/startup.hpp"
-
-namespace {
-
-// Writes the bytes as the whole file, replacing any file there; the folder
-// must exist. Returns the file system's error text on failure.
-std::optional<std::string> write_file(const std::string& path, std::span<const uint8_t> bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return std::generic_category().message(errno);
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-  const int write_errno = errno;
-  if (written != bytes.size()) {
-    std::fclose(f);
-    std::remove(path.c_str());  // no torn picture left behind
-    return std::generic_category().message(write_errno != 0 ? write_errno : EIO);
-  }
-  if (std::fclose(f) != 0) return std::generic_category().message(errno);
-  return std::nullopt;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   ui::tk::startup::mark("to main (loading and static set-up)");
@@ -62,9 +38,8 @@ int main(int argc, char** argv) {
     }
     case ui::cli::Mode::AircraftSheet: {
       const std::string& path = *cli.aircraft_3d;
-      const ui::air3d::SheetImage sheet = ui::air3d::sample_sheet(cli.set.value_or("all"));
-      const std::vector<uint8_t> png = ui::png::encode_png(sheet.width, sheet.height, sheet.rgba);
-      if (const auto err = write_file(path, png)) {
+      const auto render = [](std::string_view set) { return ui::air3d::sample_sheet(set); };
+      if (const auto err = ui::cli::write_sheet(path, cli.set.value_or("all"), render)) {
         fmt::print(stderr, "error: could not write {}: {}\n", ui::cli::shown(path), *err);
         return 1;
       }

@@ -1,12 +1,18 @@
 #include "ui/shell/cli.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <span>
+#include <system_error>
+
 #include <fmt/format.h>
 
 #include "engine/format.hpp"
 #include "engine/text.hpp"
+#include "ui/offscreen/png.hpp"
 #include "ui/offscreen/sheet.hpp"
 #include "ui/tk/window.hpp"
 
@@ -86,6 +92,23 @@ std::string known_sets() {
     out += air3d::SAMPLE_SETS[i];
   }
   return out;
+}
+
+// An option the chosen mode never reads would be taken and do nothing: the
+// player meant something else, so it is refused. The message names the
+// option it needs, or the one that keeps it from having an effect.
+std::optional<std::string> without_effect(const Cli& cli, std::span<const std::string_view> given) {
+  auto has = [&](std::string_view opt) { return std::find(given.begin(), given.end(), opt) != given.end(); };
+  if (has("--set") && !has("--aircraft-3d")) return "--set has no effect without --aircraft-3d";
+  if (has("--strategy") && !has("--simulate")) return "--strategy has no effect without --simulate";
+  const Mode mode = choose_mode(cli);
+  if (mode == Mode::Window) return std::nullopt;
+  const std::string_view headless = mode == Mode::WebIcons        ? "--make-web-icons"
+                                    : mode == Mode::AircraftSheet ? "--aircraft-3d"
+                                                                  : "--simulate";
+  for (const std::string_view opt : {"--screen", "--tab"})
+    if (has(opt)) return fmt::format("{} has no effect with {}, which opens no window", opt, headless);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -189,7 +212,52 @@ ParseResult parse(const std::vector<std::string>& args) {
       cli.set = std::string(*set);
     }
   }
+  if (auto refusal = without_effect(cli, seen)) return Error{std::move(*refusal)};
   return cli;
+}
+
+namespace {
+
+std::string error_text(int err) { return std::generic_category().message(err); }
+
+// Whether a file can be written at `path`, found without changing what is
+// there: a new file is made and taken away again; an existing one (or a
+// folder) is opened for appending and closed unchanged.
+std::optional<std::string> cannot_write(const std::string& path) {
+  if (std::FILE* f = std::fopen(path.c_str(), "wbx")) {
+    std::fclose(f);
+    std::remove(path.c_str());
+    return std::nullopt;
+  }
+  if (errno != EEXIST) return error_text(errno);
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) return error_text(errno);
+  std::fclose(f);
+  return std::nullopt;
+}
+
+// Writes the bytes as the whole file, replacing any file there; the folder
+// must exist.
+std::optional<std::string> write_file(const std::string& path, std::span<const uint8_t> bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return error_text(errno);
+  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
+  const int write_errno = errno;
+  if (written != bytes.size()) {
+    std::fclose(f);
+    std::remove(path.c_str());  // no torn picture left behind
+    return error_text(write_errno != 0 ? write_errno : EIO);
+  }
+  if (std::fclose(f) != 0) return error_text(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> write_sheet(const std::string& path, std::string_view set, const SheetRenderer& render) {
+  if (auto err = cannot_write(path)) return err;
+  const air3d::SheetImage sheet = render(set);
+  return write_file(path, png::encode_png(sheet.width, sheet.height, sheet.rgba));
 }
 
 Mode choose_mode(const Cli& cli) {

@@ -1,6 +1,7 @@
 // The command line: options, their checks, the usage text and the choice of mode.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/sim.hpp"
+#include "ui/offscreen/sheet.hpp"
 #include "ui/shell/screen.hpp"
 
 namespace ui::cli {
@@ -53,5 +55,13 @@ std::optional<std::string_view> parse_set(std::string_view value);
 
 enum class Mode { WebIcons, AircraftSheet, Simulate, Window };
 Mode choose_mode(const Cli& cli);
+
+// The review sheet's mode: renders the sheet of `set` with `render` and
+// writes it as a PNG file at `path`, replacing any file there. Rendering
+// takes seconds, so first the path is checked to take a file (without
+// changing what is there). The failure is the file system's text
+// ("No such file or directory", "Is a directory").
+using SheetRenderer = std::function<air3d::SheetImage(std::string_view set)>;
+std::optional<std::string> write_sheet(const std::string& path, std::string_view set, const SheetRenderer& render);
 
 }  // namespace ui::cli

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 #include "../../game_binary.hpp"
+#include "ui/offscreen/png.hpp"
 
 namespace {
 
@@ -115,7 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty path is no path.
         ErrorCase{"--screenshot|", "--screenshot needs a file name"},
         ErrorCase{"--aircraft-3d|", "--aircraft-3d needs a file name"},
-        ErrorCase{"--make-web-icons|", "--make-web-icons needs a folder"}));
+        ErrorCase{"--make-web-icons|", "--make-web-icons needs a folder"},
+        // An option the chosen mode never reads would do nothing.
+        ErrorCase{"--set|narrow", "--set has no effect without --aircraft-3d"},
+        ErrorCase{"--simulate|5|--set|wide", "--set has no effect without --aircraft-3d"},
+        ErrorCase{"--strategy|grow", "--strategy has no effect without --simulate"},
+        ErrorCase{"--demo|--strategy|starter", "--strategy has no effect without --simulate"},
+        ErrorCase{"--simulate|5|--tab|log", "--tab has no effect with --simulate, which opens no window"},
+        ErrorCase{"--screen|hq|--simulate|5", "--screen has no effect with --simulate, which opens no window"},
+        ErrorCase{"--aircraft-3d|x.png|--tab|gallery", "--tab has no effect with --aircraft-3d, which opens no window"},
+        ErrorCase{"--screen|fleet|--make-web-icons|out|--simulate|5",
+                  "--screen has no effect with --make-web-icons, which opens no window"}));
 
 TEST(Cli, HelpStopsParsingAndIgnoresWhatFollows) {
   EXPECT_TRUE(std::holds_alternative<Help>(ui::cli::parse({"-h", "--bogus"})));
@@ -152,7 +167,7 @@ TEST(Cli, StrategiesInAnyLetterCase) {
   for (auto [arg, s] : {std::pair{"starter", Strategy::Starter}, std::pair{"STARTER", Strategy::Starter},
                         std::pair{"None", Strategy::Demo}, std::pair{"GrOw", Strategy::Grow},
                         std::pair{"demo", Strategy::Demo}}) {
-    auto r = ui::cli::parse({"--strategy", arg});
+    auto r = ui::cli::parse({"--simulate", "0", "--strategy", arg});
     ASSERT_TRUE(std::holds_alternative<Cli>(r)) << arg;
     EXPECT_EQ(std::get<Cli>(r).strategy, s) << arg;
   }
@@ -180,14 +195,29 @@ TEST(Cli, SimulationDays) {
 }
 
 TEST(Cli, ValuesMayLookLikeOptions) {
-  auto r = ui::cli::parse({"--tab", "--demo", "--screenshot", "--set", "--simulate", "7"});
+  auto r = ui::cli::parse({"--tab", "--demo", "--screenshot", "--set", "--window", "800x600"});
   ASSERT_TRUE(std::holds_alternative<Cli>(r));
   const auto& c = std::get<Cli>(r);
   EXPECT_EQ(c.launch.tab, "--demo");
   EXPECT_FALSE(c.launch.demo);  // "--demo" was --tab's value
   EXPECT_EQ(c.launch.screenshot, "--set");
-  EXPECT_FALSE(c.set);
-  EXPECT_EQ(c.simulate, 7u);
+  EXPECT_FALSE(c.set);  // nor is "--set" an option here, so it needs no --aircraft-3d
+  EXPECT_EQ(c.window, (std::pair{800.0f, 600.0f}));
+  auto sim = ui::cli::parse({"--simulate", "--tab"});
+  ASSERT_TRUE(std::holds_alternative<Error>(sim));  // "--tab" was --simulate's value
+  EXPECT_EQ(std::get<Error>(sim).message, "--simulate expects a number of days, got '--tab'");
+}
+
+// The options that pick what a mode does are taken with that mode.
+TEST(Cli, ModeOptionsWithTheirModes) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--aircraft-3d", "x.png", "--set", "narrow"},
+        {"--simulate", "5", "--strategy", "grow"},
+        {"--screen", "ops", "--tab", "log", "--demo"},
+        {"--tab", "gallery"},
+        {"--simulate", "5", "--window", "800x600"}}) {
+    EXPECT_TRUE(std::holds_alternative<Cli>(ui::cli::parse(args))) << args[0] << " " << args[2];
+  }
 }
 
 TEST(Cli, SetsInAnyLetterCase) {
@@ -339,8 +369,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"--window 1099x699 --window 1657x565 --screenshot shot.png", 2, "error: --window given more than once"},
         LineCase{"--strategy grow --strategy demo --simulate 0", 2, "error: --strategy given more than once"},
         LineCase{"--simulate 5 --set", 2, "error: --set needs a value"},
+        // An option without effect is refused before any mode runs.
+        LineCase{"--simulate 0 --set NARROW", 2, "error: --set has no effect without --aircraft-3d"},
+        LineCase{"--set narrow", 2, "error: --set has no effect without --aircraft-3d"},
+        LineCase{"--strategy grow", 2, "error: --strategy has no effect without --simulate"},
+        LineCase{"--simulate 5 --tab log", 2, "error: --tab has no effect with --simulate, which opens no window"},
+        LineCase{"--screen hq --simulate 5", 2,
+                 "error: --screen has no effect with --simulate, which opens no window"},
+        // A sheet that cannot be written fails before it is drawn; nothing is left.
+        LineCase{"--aircraft-3d missing/sheet.png", 1,
+                 "error: could not write missing/sheet.png: No such file or directory"},
+        LineCase{"--aircraft-3d . --set wide", 1, "error: could not write .: Is a directory"},
         // Accepted lines still run their mode.
-        LineCase{"--simulate 0 --set NARROW", 0, "Vantor Demo (VND) after 0 simulated days (Demo strategy)"},
         LineCase{"--simulate +0 --strategy grow", 0, "Vantor Demo (VND) after 0 simulated days (Grow strategy)"}));
 
 TEST(CliBinary, BytesThatAreNotUtf8AreReplacedInMessages) {
@@ -353,6 +393,71 @@ TEST(CliBinary, UsageHasTwentyOneLines) {
   std::string u(ui::cli::USAGE);
   EXPECT_EQ(std::count(u.begin(), u.end(), '\n'), 20);
   EXPECT_NE(u.back(), '\n');
+}
+
+// ---- the review sheet's file ----------------------------------------------------------
+
+// An empty folder of the test's own.
+std::filesystem::path sheet_folder(std::string_view name) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("cli_sheet_" + std::to_string(::getpid()) + "_" + std::string(name));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string file_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const ui::air3d::SheetImage TINY_SHEET{2, 1, {255, 0, 0, 255, 0, 255, 0, 255}};
+
+// Drawing a sheet takes seconds: a path that cannot take the file fails
+// before it starts, and the check leaves nothing behind.
+TEST(CliSheet, APathThatCannotTakeTheFileFailsBeforeTheSheetIsDrawn) {
+  const std::filesystem::path dir = sheet_folder("refused");
+  int drawn = 0;
+  const ui::cli::SheetRenderer render = [&](std::string_view) {
+    ++drawn;
+    return TINY_SHEET;
+  };
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir / "missing" / "sheet.png", "No such file or directory"},
+      {dir, "Is a directory"},
+  };
+  for (const auto& [path, error] : cases) EXPECT_EQ(ui::cli::write_sheet(path.string(), "all", render), error) << path;
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(entries(dir), "");
+  std::filesystem::remove_all(dir);
+}
+
+// A file already there is left as it was while the sheet is drawn, then
+// replaced; a new one appears only with the picture.
+TEST(CliSheet, TheFileIsWrittenOnceTheSheetIsDrawn) {
+  const std::filesystem::path dir = sheet_folder("written");
+  const std::filesystem::path old_file = dir / "old.png";
+  std::ofstream(old_file, std::ios::binary) << "an older picture";
+  const std::filesystem::path new_file = dir / "new.png";
+  std::vector<std::string> sets;
+  std::vector<std::string> folder;  // while drawing
+  std::string old_while_drawn;
+  const ui::cli::SheetRenderer render = [&](std::string_view set) {
+    sets.emplace_back(set);
+    folder.push_back(entries(dir));
+    if (old_while_drawn.empty()) old_while_drawn = file_bytes(old_file);
+    return TINY_SHEET;
+  };
+  EXPECT_EQ(ui::cli::write_sheet(old_file.string(), "narrow", render), std::nullopt);
+  EXPECT_EQ(ui::cli::write_sheet(new_file.string(), "all", render), std::nullopt);
+  EXPECT_EQ(sets, (std::vector<std::string>{"narrow", "all"}));
+  EXPECT_EQ(folder, (std::vector<std::string>{"old.png", "old.png"}));
+  EXPECT_EQ(old_while_drawn, "an older picture");
+  const std::vector<uint8_t> png = ui::png::encode_png(TINY_SHEET.width, TINY_SHEET.height, TINY_SHEET.rgba);
+  const std::string expected(png.begin(), png.end());
+  EXPECT_EQ(file_bytes(old_file), expected);
+  EXPECT_EQ(file_bytes(new_file), expected);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
