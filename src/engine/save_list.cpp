@@ -408,6 +408,8 @@ struct Found {
   std::optional<ToRead> to_read;
   std::string why;
   std::chrono::system_clock::time_point modified;
+  std::optional<FileStamp> stamp;  // taken before the file is read
+  bool folder = false;
 };
 
 Found look_at(const std::filesystem::directory_entry& entry, std::string slot, bool explain) {
@@ -415,12 +417,16 @@ Found look_at(const std::filesystem::directory_entry& entry, std::string slot, b
   Found out;
   std::error_code mec, sec, dec;
   const fs::file_time_type mtime = entry.last_write_time(mec);
-  if (!mec) out.modified = platform::system_time(mtime);
+  const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
+  if (!mec) {
+    out.modified = platform::system_time(mtime);
+    out.stamp = FileStamp{mtime, sec ? 0 : size};
+  }
   if (explain && entry.is_directory(dec)) {
     out.why = "A folder has taken the name of this slot's file.";
+    out.folder = true;
     return out;
   }
-  const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
   if (mec || sec) {
     if (explain) out.why = fmt::format("The file could not be read: {}", (mec ? mec : sec).message());
     return out;
@@ -498,6 +504,14 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
 
 std::vector<SaveInfo> list_saves() { return list_saves_in(save_dir()); }
 
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+  std::error_code mec, sec;
+  const std::filesystem::file_time_type mtime = std::filesystem::last_write_time(path, mec);
+  if (mec) return std::nullopt;
+  const uint64_t size = std::filesystem::file_size(path, sec);
+  return FileStamp{mtime, sec ? 0 : size};
+}
+
 SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std::string_view> slots) {
   namespace fs = std::filesystem;
   SaveList out;
@@ -509,8 +523,12 @@ SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std:
     if (!file) continue;
     std::error_code ec;
     const fs::directory_entry entry(*file, ec);
-    if (ec || !entry.exists(ec) || ec) continue;  // an empty slot
+    if (ec || !entry.exists(ec) || ec) {  // an empty slot
+      out.slot_stamps.push_back({std::string(slot), std::nullopt});
+      continue;
+    }
     found.emplace_back(slot, look_at(entry, std::string(slot), true));
+    out.slot_stamps.push_back({std::string(slot), found.back().second.stamp});
   }
   for (auto& [slot, f] : found) {
     if (f.cached) out.saves.push_back(std::move(*f.cached));
@@ -525,7 +543,7 @@ SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std:
       const auto r = std::find_if(to_read.begin(), to_read.end(), [&](const ToRead& t) { return t.info.slot == slot; });
       if (r != to_read.end()) f.why = r->why;
     }
-    if (!f.why.empty()) out.unreadable.push_back({std::string(slot), std::move(f.why), f.modified});
+    if (!f.why.empty()) out.unreadable.push_back({std::string(slot), std::move(f.why), f.modified, f.folder});
   }
   newest_first(out.saves);
   return out;

@@ -36,7 +36,28 @@ struct UnreadableSave {
   std::string slot;
   std::string reason;  // why, in one plain sentence
   std::chrono::system_clock::time_point modified;
+  bool folder = false;  // a folder has the file's name: a save cannot replace it
   friend bool operator==(const UnreadableSave&, const UnreadableSave&) = default;
+};
+
+// A file's modification time and size, as a listing saw them before it read
+// the file (a folder has size 0). A file rewritten in place by another
+// program changes them while its folder's time stays as it was.
+struct FileStamp {
+  std::filesystem::file_time_type modified;
+  uint64_t size = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of whatever is at `path` now; none when nothing is there (or the
+// system cannot tell).
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
+// What a slot listing saw of one slot's file: none when there was no file.
+struct SlotStamp {
+  std::string slot;
+  std::optional<FileStamp> file;
+  friend bool operator==(const SlotStamp&, const SlotStamp&) = default;
 };
 
 // What one listing found, and the save folder's time taken just before the
@@ -45,6 +66,7 @@ struct SaveList {
   std::vector<SaveInfo> saves;             // newest first
   std::vector<UnreadableSave> unreadable;  // slot listings only, in the order of the names asked for
   std::optional<std::chrono::system_clock::time_point> stamp;
+  std::vector<SlotStamp> slot_stamps;      // slot listings only: every valid name asked for, in order
 };
 
 struct HeaderAirline {
@@ -82,7 +104,8 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder);
 // The named slots only: "<slot>.json" of each name, no other file of the
 // folder looked at. A slot file that is there but cannot be listed comes
 // back among the unreadable ones with the reason; a slot without a file is
-// in neither list. Invalid names are skipped.
+// in neither list. Invalid names are skipped. Each slot's stamp is taken
+// before its file is read, so a file changed while it is read differs from it.
 SaveList list_slots(std::span<const std::string_view> slots);
 SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std::string_view> slots);
 

@@ -427,6 +427,47 @@ TEST_F(SaveList, ASlotListingReadsOnlyTheSlotsFiles) {
   EXPECT_EQ(save::header_file_reads(), reads + 2);
 }
 
+// Each slot's file is stamped (time and size) before it is read, so that a
+// screen can see a file rewritten in place, which leaves the folder's time
+// as it was; a folder in a slot's place is marked as one.
+TEST_F(SaveList, ASlotListingStampsEachSlotsFile) {
+  put("slot1.json", doc("One", 0, 1), T0);
+  fs::create_directories(saves() / "slot2.json");
+  put("slot4.json", "garbage", T0);
+  const save::SaveList list = save::list_slots(SIX_SLOTS);
+  std::vector<std::string> names;
+  for (const save::SlotStamp& s : list.slot_stamps) names.push_back(s.slot);
+  EXPECT_EQ(names, (std::vector<std::string>{"autosave", "slot1", "slot2", "slot3", "slot4", "slot5"}));
+  const auto stamp_of = [&](std::string_view slot) {
+    const auto s = std::find_if(list.slot_stamps.begin(), list.slot_stamps.end(),
+                                [&](const save::SlotStamp& x) { return x.slot == slot; });
+    return s == list.slot_stamps.end() ? std::nullopt : s->file;
+  };
+  EXPECT_FALSE(stamp_of("autosave").has_value());
+  EXPECT_FALSE(stamp_of("slot3").has_value());
+  ASSERT_TRUE(stamp_of("slot1").has_value());
+  EXPECT_EQ(*stamp_of("slot1"), (save::FileStamp{T0, doc("One", 0, 1).size()}));
+  ASSERT_TRUE(stamp_of("slot2").has_value());
+  EXPECT_EQ(stamp_of("slot2")->size, 0u);
+  for (const std::string_view slot : SIX_SLOTS)
+    EXPECT_EQ(stamp_of(slot), save::file_stamp(saves() / fmt::format("{}.json", slot))) << slot;
+
+  ASSERT_EQ(list.unreadable.size(), 2u);
+  EXPECT_EQ(list.unreadable[0].slot, "slot2");
+  EXPECT_TRUE(list.unreadable[0].folder);
+  EXPECT_EQ(list.unreadable[1].slot, "slot4");
+  EXPECT_FALSE(list.unreadable[1].folder);
+
+  // Rewritten in place: another size at the same time, or the same size at
+  // another time, is another stamp.
+  put("slot1.json", doc("Another", 0, 1), T0);
+  EXPECT_NE(save::file_stamp(saves() / "slot1.json"), stamp_of("slot1"));
+  put("slot1.json", doc("One", 0, 2), T0 + std::chrono::seconds(1));
+  EXPECT_NE(save::file_stamp(saves() / "slot1.json"), stamp_of("slot1"));
+  put("slot1.json", doc("One", 0, 2), T0);
+  EXPECT_EQ(save::file_stamp(saves() / "slot1.json"), stamp_of("slot1"));
+}
+
 TEST_F(SaveList, NoFolderListsNoSlots) {
   const save::SaveList list = save::list_slots(SIX_SLOTS);
   EXPECT_TRUE(list.saves.empty());
@@ -441,7 +482,7 @@ TEST(SaveListing, ListsOnAThreadOfItsOwnAndHandsTheListOverOnce) {
   std::thread::id lister_thread;
   save::SaveListing listing([&lister_thread] {
     lister_thread = std::this_thread::get_id();
-    return save::SaveList{{save::SaveInfo{"slot1", "Air", "Fri 01 Jan 2027", 5, {}}}, {}, std::nullopt};
+    return save::SaveList{{save::SaveInfo{"slot1", "Air", "Fri 01 Jan 2027", 5, {}}}, {}, std::nullopt, {}};
   });
   const auto list = listing.take(std::chrono::hours(1));
   ASSERT_TRUE(list.has_value());
@@ -459,11 +500,11 @@ TEST(SaveListing, TheLastListingStartedIsTheOneTaken) {
   save::SaveListings listings;
   listings.start([gate] {
     gate.wait();
-    return save::SaveList{{save::SaveInfo{"slot1", "First", "", 0, {}}}, {}, std::nullopt};
+    return save::SaveList{{save::SaveInfo{"slot1", "First", "", 0, {}}}, {}, std::nullopt, {}};
   });
   EXPECT_TRUE(listings.busy());
   EXPECT_FALSE(listings.take(std::chrono::milliseconds(0)).has_value());
-  listings.start([] { return save::SaveList{{save::SaveInfo{"slot1", "Second", "", 0, {}}}, {}, std::nullopt}; });
+  listings.start([] { return save::SaveList{{save::SaveInfo{"slot1", "Second", "", 0, {}}}, {}, std::nullopt, {}}; });
   const auto list = listings.take(std::chrono::hours(1));
   ASSERT_TRUE(list.has_value());
   EXPECT_EQ(list->saves.at(0).airline_name, "Second");

@@ -104,7 +104,18 @@ void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
   s.saves = std::move(list->saves);
   s.unreadable = std::move(list->unreadable);
   s.stamp = list->stamp;
+  s.slot_stamps = std::move(list->slot_stamps);
   s.saves_loaded = true;
+}
+
+// A slot file rewritten in place (by another program) leaves the folder's
+// time as it was: each frame looks at one slot's file in turn, so that a
+// change is seen within a few frames at one more metadata query a frame.
+bool next_slot_changed(SettingsUi& s) {
+  if (s.slot_stamps.empty()) return false;
+  const engine::save::SlotStamp& seen = s.slot_stamps[s.next_slot_check++ % s.slot_stamps.size()];
+  const auto file = engine::save::slot_path(engine::save::save_dir(), seen.slot);
+  return file && engine::save::file_stamp(*file) != seen.file;
 }
 
 }  // namespace
@@ -112,7 +123,7 @@ void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
 void follow_folder(SettingsUi& s) {
   take_list(s, std::chrono::milliseconds(0));
   if (s.listings.busy()) return;
-  if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp())) s.refresh();
+  if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp()) || next_slot_changed(s)) s.refresh();
 }
 
 void await_saves(SettingsUi& s) { take_list(s, std::chrono::hours(1)); }

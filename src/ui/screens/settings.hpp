@@ -56,9 +56,10 @@ std::optional<FileTime> dir_stamp();
 bool stamp_differs(const std::optional<FileTime>& stored, const std::optional<FileTime>& now);
 
 // The list follows the folder: takes a list that has arrived, and starts a
-// listing when none has arrived yet or the folder's stamp changed (none
-// while one is under way). One metadata query a frame; the folder itself is
-// read on the listing's thread.
+// listing when none has arrived yet, the folder's stamp changed, or the
+// slot file looked at this frame (one a frame, in turn) changed its time or
+// size since it was listed (none while one is under way). Two metadata
+// queries a frame; the folder itself is read on the listing's thread.
 void follow_folder(SettingsUi& s);
 // Headless runs: waits until the listing under way has arrived and takes
 // it, so that the next frame shows the cards.
@@ -122,6 +123,10 @@ SlotState slot_state(const SettingsUi& settings, std::string_view slot);
 // cannot be read.
 inline constexpr std::string_view UNREADABLE_NOTE = "Unreadable file";
 inline constexpr std::string_view READING_NOTE = "Reading…";
+// Save's hover on a slot whose file name a folder has taken: the save could
+// only fail there, so Save is not offered.
+inline constexpr std::string_view FOLDER_TAKEN_NOTE =
+    "A folder has taken this slot's file name: move or rename it to save here.";
 
 // The age of a save: "Just now" under a minute (and for a time in the
 // future), then "{} min ago", "{} h ago", "{} d ago", each floored.

@@ -218,17 +218,21 @@ void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState
 }
 
 // Save waits for the list (it must know whether it would replace a file that
-// cannot be read); Load needs a save; Delete any file.
-void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, SlotState state, Act& act) {
+// cannot be read) and is not offered where a folder has taken the file's
+// name (no save can replace a folder); Load needs a save; Delete any file.
+void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, SlotState state, bool folder_taken, Act& act) {
   const bool filled = state == SlotState::Saved;
   const bool has_file = filled || state == SlotState::Unreadable;
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = BUTTON_GAP;
     if (!autosave) {
-      hud::GameButton save{.label = "Save", .enabled = state != SlotState::Reading, .active = true,
-                           .style = hud::STYLE_PRIMARY, .icon = Icon::Save};
+      hud::GameButton save{.label = "Save", .enabled = state != SlotState::Reading && !folder_taken,
+                           .active = true, .style = hud::STYLE_PRIMARY, .icon = Icon::Save};
       tk::Response r = save.show(row);
-      r.on_hover_text(fmt::format("Save to {}", engine::save::slot_title(slot)));
+      if (folder_taken)
+        r.on_hover_text(FOLDER_TAKEN_NOTE);
+      else
+        r.on_hover_text(fmt::format("Save to {}", engine::save::slot_title(slot)));
       if (r.clicked) act = Act::save(slot);
     }
     hud::GameButton load{.label = "Load", .small = true, .enabled = filled, .style = hud::STYLE_BLUE,
@@ -279,7 +283,7 @@ void slot_card(tk::Ui& ui, const SettingsUi& settings, std::string_view slot, Ac
       tk::probe::widget(in, tk::probe::Kind::Other, UNREADABLE_NOTE, hover);
       hover.on_hover_text(unreadable->reason);
     }
-    card_buttons(in, slot, autosave, state, act);
+    card_buttons(in, slot, autosave, state, unreadable && unreadable->folder, act);
   });
 }
 

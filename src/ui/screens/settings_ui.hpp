@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,8 @@ struct SettingsUi {
   std::vector<engine::save::SaveInfo> saves;   // the slots as listed, newest first
   std::vector<engine::save::UnreadableSave> unreadable;  // slot files there that cannot be read
   std::optional<settings::FileTime> stamp;     // the folder's time just before `saves` was listed
+  std::vector<engine::save::SlotStamp> slot_stamps;  // each slot's file as `saves` saw it
+  std::size_t next_slot_check = 0;             // the slot whose file the next frame looks at
   settings::Tab tab = settings::Tab::General;
   bool saves_loaded = false;                   // a list has arrived at least once
   // The slots are listed off the drawing thread: a frame never waits for the

@@ -69,7 +69,7 @@ void update_saves(SetupUi& s) {
   if (!s.saves_listed) {
     s.saves.clear();
     s.listings.start([lister = s.lister] {
-      return engine::save::SaveList{lister ? lister() : engine::save::list_saves(), {}, std::nullopt};
+      return engine::save::SaveList{lister ? lister() : engine::save::list_saves(), {}, std::nullopt, {}};
     });
     s.saves_listed = true;
     wait = LIST_WAIT;

@@ -406,6 +406,64 @@ TEST(SettingsScreen, SavingOverAFileThatCannotBeReadAsksFirst) {
   EXPECT_FALSE(settings(d).pending.has_value());
 }
 
+// No save can replace a folder: where one has taken a slot's file name, the
+// card offers no Save (its hover says why) instead of asking to overwrite
+// and then failing.
+TEST(SettingsScreen, AFolderInASlotsPlaceOffersNoSave) {
+  for (const Options& o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_settings(d);
+    fs::create_directories(slot_file("slot5") / "photos");
+    d.frames(2);
+    const Widget c = card(d, "slot5");
+    EXPECT_EQ(d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip,
+              "A folder has taken the name of this slot's file.");
+    const Widget save = d.find("Save", {.kind = Kind::Button, .within = c.rect});
+    EXPECT_FALSE(save.enabled);
+    EXPECT_EQ(save.tooltip, st::FOLDER_TAKEN_NOTE);
+    d.click("Save", {.kind = Kind::Button, .within = c.rect, .disabled_ok = true});
+    EXPECT_FALSE(settings(d).pending.has_value());
+    EXPECT_TRUE(screen_toasts(d).empty());
+    // A slot whose file merely cannot be read still offers it.
+    write_bytes(slot_file("slot2"), "garbage");
+    d.frames(2);
+    EXPECT_TRUE(d.find("Save", {.kind = Kind::Button, .within = card(d, "slot2").rect}).enabled);
+    d.hover("Save", {.kind = Kind::Button, .within = card(d, "slot5").rect, .disabled_ok = true});
+    d.png(o.width > 1500 ? "folder_slot" : "folder_slot_compact");
+  }
+}
+
+// Another program may rewrite a slot's file in place, which leaves the
+// folder's time as it was: the card follows the file's own time and size.
+TEST(SettingsScreen, ASlotFileRewrittenInPlaceIsReadAgain) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
+  d.frames(2);
+  ASSERT_TRUE(d.find("Load", {.kind = Kind::Button, .within = card(d, "slot3").rect}).enabled);
+  ASSERT_TRUE(d.sees_text("Zephyr Lines"));
+
+  const auto folder_time = fs::last_write_time(engine::save::save_dir());
+  write_bytes(slot_file("slot3"), "{\"save_version\":2,\"airline\":");
+  fs::last_write_time(engine::save::save_dir(), folder_time);
+  // Each frame looks at one slot's file: the six within a few frames.
+  for (int i = 0; i < 12 && !d.has(st::UNREADABLE_NOTE, {.within = card(d, "slot3").rect}); ++i) {
+    d.frame();
+    st::await_saves(settings(d));
+  }
+  const Widget c = card(d, "slot3");
+  EXPECT_TRUE(d.has(st::UNREADABLE_NOTE, {.within = c.rect}));
+  EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
+  EXPECT_FALSE(d.sees_text("Zephyr Lines"));
+
+  // Written back whole, it is a save again.
+  ASSERT_TRUE(engine::save::save_game(other_game("Boreal Air"), "slot3"));
+  d.frames(2);
+  EXPECT_TRUE(d.sees_text("Boreal Air"));
+  EXPECT_TRUE(d.find("Load", {.kind = Kind::Button, .within = card(d, "slot3").rect}).enabled);
+}
+
 // ---- the slots are read off the frame ---------------------------------------------------
 
 // The frame only starts the listing: the folder is read on another thread,
