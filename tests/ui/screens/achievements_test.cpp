@@ -3,6 +3,7 @@
 // medal's painting, and the screen driven as a player drives it (the filter,
 // hovering a medal, a fresh airline and one at the top level, both layouts).
 #include "../driver.hpp"
+#include "scroll_window.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -36,6 +37,7 @@ namespace ach = ui::achievements;
 using engine::progression::ACHIEVEMENTS;
 using engine::state::GameState;
 using ui::Icon;
+using ui::test::area_window;
 using ui::test::Driver;
 using ui::test::Kind;
 
@@ -503,18 +505,6 @@ TEST(AchievementsScreen, TextsStayInsideTheWindow) {
   }
 }
 
-// The window of a scroll area of the screen (its id's source), as the
-// toolkit made it this frame.
-const ImGuiWindow* area_window(Driver& d, std::string_view key) {
-  const ui::tk::Id id = ui::tk::Id::make(key);
-  const std::string hex = fmt::format("{:016x}", id.value);
-  for (ImGuiWindow* w : d.ctx().imgui->Windows) {
-    if (!w->WasActive) continue;
-    if (w->ChildId == ImGuiID(id.imgui_id()) || std::string_view(w->Name).ends_with(hex)) return w;
-  }
-  return nullptr;
-}
-
 std::optional<ui::tk::Rect> title_rect(const Driver& d, std::string_view title) {
   for (const ui::tk::probe::Text& t : d.probe().texts)
     if (engine::text::to_upper(t.text) == engine::text::to_upper(title) && t.visible.is_positive()) return t.rect;
@@ -717,6 +707,18 @@ TEST(AchievementsScreen, TheWallShowsAWholeRowOfMedalsWithTheirTexts) {
   }
 }
 
+// Opens the screen of an airline with no medal and scrolls its body to the
+// foot, where the roadmap's strip has opened on the airline's own level;
+// returns the "0/31" gauge's place, none when it was not drawn.
+std::optional<ui::tk::Rect> open_at_roadmap(Driver& d) {
+  open_achievements(d);
+  const std::optional<ui::tk::Rect> gauge = text_rect(d, "0/31");
+  if (!gauge) return std::nullopt;
+  for (int i = 0; i < 6; ++i) d.wheel(gauge->center(), -10.0f);
+  d.frames(5);
+  return gauge;
+}
+
 // Every level that opens no aircraft and no feature reads "Prestige" on its
 // card, under its threshold, in both window sizes; a level that opens
 // something does not.
@@ -729,13 +731,9 @@ TEST(AchievementsScreen, ALevelThatOpensNothingReadsPrestige) {
   for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
     for (const uint32_t level : {2u, nothing.front(), nothing[nothing.size() / 2], nothing.back()}) {
       const std::string where = fmt::format("{}x{} level {}", o.width, o.height, level);
-      // The strip opens on the airline's own level.
       Driver d = Driver::with_game(earned({}, engine::progression::level_threshold(level)), o);
-      open_achievements(d);
-      const std::optional<ui::tk::Rect> gauge = text_rect(d, "0/31");
+      const std::optional<ui::tk::Rect> gauge = open_at_roadmap(d);
       ASSERT_TRUE(gauge.has_value()) << where;
-      for (int i = 0; i < 6; ++i) d.wheel(gauge->center(), -10.0f);
-      d.frames(5);
       const std::string threshold =
           fmt::format("{} XP", engine::fmt_int(int64_t(engine::progression::level_threshold(level))));
       std::optional<ui::tk::Rect> caption;
@@ -766,11 +764,7 @@ TEST(AchievementsScreen, TheRoadmapCardsKeepEveryLine) {
     for (const uint32_t level : {1u, 2u, 3u, 5u}) {
       const std::string where = fmt::format("{}x{} level {}", o.width, o.height, level);
       Driver d = Driver::with_game(earned({}, engine::progression::level_threshold(level)), o);
-      open_achievements(d);
-      const std::optional<ui::tk::Rect> gauge = text_rect(d, "0/31");
-      ASSERT_TRUE(gauge.has_value()) << where;
-      for (int i = 0; i < 6; ++i) d.wheel(gauge->center(), -10.0f);
-      d.frames(5);
+      ASSERT_TRUE(open_at_roadmap(d).has_value()) << where;
       const ImGuiWindow* road = area_window(d, "ach_roadmap");
       ASSERT_NE(road, nullptr) << where;
       const ui::tk::Rect strip = ui::tk::Rect::from_xyxy(road->InnerRect.Min.x, road->InnerRect.Min.y,

@@ -3,6 +3,7 @@
 // outlive a visit elsewhere, "All notifications", the flight activity rows,
 // the overlay cards over the map, and both layouts of a fresh game.
 #include "../driver.hpp"
+#include "scroll_window.hpp"
 #include "../tk/drawn.hpp"
 #include "../../engine/game_fixture.hpp"
 
@@ -33,6 +34,7 @@
 namespace {
 
 using ui::Screen;
+using ui::test::area_window;
 using ui::test::Driver;
 using ui::test::Find;
 using ui::test::Kind;
@@ -534,18 +536,6 @@ TEST(HqScreen, TheEventsPanelKeepsItsHeightWhateverItsList) {
     }
     EXPECT_NEAR(gaps[0], gaps[1], 0.5f) << "the panel grew with its list";
   }
-}
-
-// The window of a scroll area of the screen (its id's source), as the
-// toolkit made it this frame.
-const ImGuiWindow* area_window(Driver& d, std::string_view key) {
-  const ui::tk::Id id = ui::tk::Id::make(key);
-  const std::string hex = fmt::format("{:016x}", id.value);
-  for (ImGuiWindow* w : d.ctx().imgui->Windows) {
-    if (!w->WasActive) continue;
-    if (w->ChildId == ImGuiID(id.imgui_id()) || std::string_view(w->Name).ends_with(hex)) return w;
-  }
-  return nullptr;
 }
 
 // With one event running, the events panel holds its card whole in both
