@@ -54,8 +54,11 @@ constexpr float HEIGHT_MARGIN = 20.0f;  // kept free above the window's bottom
 constexpr float ROADMAP_SHARE = 0.38f;
 constexpr float ROADMAP_MIN = 190.0f;
 constexpr float ROADMAP_MAX = 262.0f;
-constexpr float WALL_MIN = 120.0f;
+// The wall never shows less than one whole row of medals, their texts
+// included: a box lower than a tile cut the medals across the middle.
+constexpr float WALL_MIN = WALL_CHROME + MEDAL_TILE_HEIGHT;
 constexpr float STRIP_MIN = 100.0f;
+constexpr float STRIP_SLACK = 2.0f;  // under the strip's scroll bar
 constexpr std::size_t UPCOMING = 5;
 
 // The Progress panel.
@@ -130,6 +133,8 @@ float wall_height(float remaining, float roadmap) { return std::max(remaining - 
 
 float roadmap_strip_height(float roadmap) { return std::max(roadmap - WALL_CHROME, STRIP_MIN); }
 
+float roadmap_whole_height(float strip, float scroll_bar) { return WALL_CHROME + strip + scroll_bar + STRIP_SLACK; }
+
 // ---- the roadmap's lines ------------------------------------------------------------------
 
 namespace {
@@ -149,6 +154,7 @@ std::vector<RoadmapLine> roadmap_lines(const GameState& game, uint32_t level) {
   std::vector<RoadmapLine> out;
   add_capped(out, game.unlocked_types_at(level), LineKind::Aircraft, MAX_TYPES);
   add_capped(out, game.unlocked_feature_labels(level), LineKind::Feature, MAX_FEATURES);
+  if (out.empty()) out.push_back({LineKind::Prestige, "Prestige"});
   return out;
 }
 
@@ -255,9 +261,12 @@ void card_lines(const tk::Painter& p, float card_left, float top, const std::vec
       p.text({label_x, mid}, tk::Align2::left_center(), line.text, tk::FontId{MORE_SIZE, tk::FontFamily::proportional()},
              theme::TEXT_MUTED);
     } else {
-      const bool aircraft = line.kind == LineKind::Aircraft;
-      const Icon icon = aircraft ? Icon::Fleet : Icon::Achievements;
-      const tk::Color32 tint = aircraft ? theme::ACCENT_BLUE : theme::POSITIVE_GREEN;
+      const Icon icon = line.kind == LineKind::Aircraft  ? Icon::Fleet
+                        : line.kind == LineKind::Feature ? Icon::Achievements
+                                                         : Icon::Sparkle;
+      const tk::Color32 tint = line.kind == LineKind::Aircraft  ? theme::ACCENT_BLUE
+                               : line.kind == LineKind::Feature ? theme::POSITIVE_GREEN
+                                                                : theme::GOLD;
       icons::paint_icon(p, tk::Rect::from_min_size({icon_x, y}, {LINE_ICON, LINE_ICON}), icon, tk::scale(tint, shade));
       const auto galley = hud::fit_galley(p, line.text, tk::FontId{LINE_SIZE, theme::semibold()}, text, room);
       p.galley({label_x, mid - galley->size().y / 2.0f}, galley);
@@ -517,7 +526,11 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
     ui.add_space(PANEL_GAP);
   }
   const float rest = remaining_height(available, bottom, top, ui.cursor.min.y);
-  const float road = roadmap_height(rest);
+  // The roadmap holds its tallest card whole, whatever its share of the
+  // height: where the window is too low for that and a whole row of medals,
+  // the body scrolls rather than cut either.
+  const float road =
+      std::max(roadmap_height(rest), roadmap_whole_height(f.strip.height, ui.spacing.scroll_bar_width));
   const float wall = wall_height(rest, road);
   framed("Medal wall", theme::ACCENT_ORANGE, Icon::Trophy, wall).show(ui, [&](tk::Ui& body) {
     medal_wall(body, game, filter, wall);

@@ -96,12 +96,15 @@ void paint_badge(const tk::Painter& painter, float x, float y, float r, Icon ico
 float remaining_height(float available, float window_bottom, float top, float cursor_top);
 // The roadmap panel's height: 0.38 of the remaining height held to 190..262.
 float roadmap_height(float remaining);
-// The wall panel's height: the rest after the roadmap, at least 120; its
-// medals scroll in the box.
+// The wall panel's height: the rest after the roadmap, at least a whole row
+// of medal tiles in its box; further rows scroll in the box.
 float wall_height(float remaining, float roadmap);
 // The height the roadmap's strip gets in its panel: the panel's less its band
 // and padding, at least 100.
 float roadmap_strip_height(float roadmap);
+// The roadmap panel's height that holds a strip `strip` high whole with its
+// scroll bar under it.
+float roadmap_whole_height(float strip, float scroll_bar);
 
 // A medal tile's height, and what the wall's and the roadmap's panels take
 // around their boxes.
@@ -113,7 +116,7 @@ inline constexpr float WALL_CHROME = 34.0f + 24.0f;
 inline constexpr uint32_t LEVELS = engine::progression::MAX_LEVEL;
 
 // One line of a level's card.
-enum class LineKind : uint8_t { Aircraft, Feature, More };
+enum class LineKind : uint8_t { Aircraft, Feature, More, Prestige };
 struct RoadmapLine {
   LineKind kind = LineKind::Aircraft;
   std::string text;
@@ -121,7 +124,7 @@ struct RoadmapLine {
   friend bool operator==(const RoadmapLine& a, const RoadmapLine& b) { return a.kind == b.kind && a.text == b.text; }
 };
 // A level's lines: up to four aircraft and "+{} more", then up to three
-// features and "+{} more"; none when the level opens nothing.
+// features and "+{} more"; "Prestige" alone when the level opens nothing.
 std::vector<RoadmapLine> roadmap_lines(const engine::state::GameState& game, uint32_t level);
 // A card's lines cut to `room` whole lines: where they do not all fit, the
 // last one left is "+{} more", counting everything it hides (a count just

@@ -113,7 +113,7 @@ CardLook card_look(const DailyTask& task) {
 
 float progress_fraction(const DailyTask& task) {
   const uint64_t target = task.effective_target();
-  if (target == 0) return 1.0f;  // nothing to reach: finished, so full
+  if (target == 0) return 0.0f;  // no share of nothing: empty, though finished
   return std::clamp(float(task.progress) / float(target), 0.0f, 1.0f);
 }
 

@@ -54,7 +54,7 @@ struct CardLook {
 CardLook card_look(const engine::daily::DailyTask& task);
 
 // The bar's share, 0..1, against the effective target. A task with nothing
-// to reach is finished, so its bar is full.
+// to reach is finished, yet its bar is empty: there is no share to show.
 float progress_fraction(const engine::daily::DailyTask& task);
 
 // ---- drawing ------------------------------------------------------------------------

@@ -56,14 +56,16 @@ WideMetrics wide_metrics(float available_height, float window_bottom, float curs
   return m;
 }
 
-SideColumn side_column_heights(float height, bool events_running) {
+SideColumn side_column_heights(float height, bool events_running, float least_events) {
   SideColumn s;
   s.compact = height < 260.0f;
   if (!events_running) s.events = 78.0f;
-  else s.events = s.compact ? 88.0f : std::max(0.4f * height, 110.0f);
+  else s.events = std::max(s.compact ? 88.0f : std::max(0.4f * height, 110.0f), least_events);
   s.notes = height - s.events - 8.0f;
   return s;
 }
+
+float events_height_for_card(float card) { return card > 0.0f ? HQ_PANEL_CHROME + card + CAPPED_SCROLL_LOSS : 0.0f; }
 
 float tile_width(float available_width, std::size_t per_row) {
   const float n = float(std::max<std::size_t>(per_row, 1));
@@ -179,6 +181,10 @@ constexpr float CHARTS_CHROME = 66.0f;
 constexpr float CHART_MIN_H = 40.0f;
 constexpr float CHARTS_GAP = 4.0f;
 constexpr float CHART_CAPTION = theme::TYPE_CAPTION_SMALL;
+// Under the narrow layout's Money tab the panel is tall enough for each
+// chart to show its four axis labels and bars a player can compare.
+constexpr float NARROW_CHART_H = 120.0f;
+constexpr float NARROW_MONEY_H = HQ_PANEL_CHROME + CHARTS_CHROME + 2.0f * NARROW_CHART_H;
 constexpr std::array<std::pair<uint8_t, std::string_view>, 3> RANGE_ITEMS = {
     {{RANGE_7D, "7D"}, {RANGE_14D, "14D"}, {RANGE_30D, "30D"}}};
 
@@ -336,7 +342,9 @@ void narrow_layout(tk::Ui& ui, GameState& game, UiState& state, const Hero& h) {
   figures.style = hud::STYLE_SECONDARY;
   if (figures.show(ui).clicked) state.hq.all_figures = !state.hq.all_figures;
   ops_strip(ui, game, NARROW_STRIP_H);
-  if (!game.events.empty()) events_panel(ui, game, NARROW_EVENTS_HEIGHT, false);
+  if (!game.events.empty()) {
+    events_panel(ui, game, std::max(NARROW_EVENTS_HEIGHT, events_height_for_card(drawn_event_card(*ui.ctx))), false);
+  }
   const std::array<std::pair<uint8_t, std::string_view>, 3> tabs = {
       {{TAB_FLIGHTS, "Flights"}, {TAB_MONEY, "Money"}, {TAB_NOTIFICATIONS, "Notifications"}}};
   ui.horizontal([&](tk::Ui& row) {
@@ -344,7 +352,7 @@ void narrow_layout(tk::Ui& ui, GameState& game, UiState& state, const Hero& h) {
   });
   switch (state.hq.tab) {
     case TAB_NOTIFICATIONS: notifications_panel(ui, game, state, NARROW_PANEL_H, false); break;
-    case TAB_MONEY: charts_panel(ui, game, state, NARROW_PANEL_H); break;
+    case TAB_MONEY: charts_panel(ui, game, state, NARROW_MONEY_H); break;
     default: ticker(ui, game, state, NARROW_PANEL_H); break;
   }
 }
@@ -352,7 +360,9 @@ void narrow_layout(tk::Ui& ui, GameState& game, UiState& state, const Hero& h) {
 }  // namespace
 
 void side_column(tk::Ui& ui, const GameState& game, UiState& state, float height) {
-  const SideColumn s = side_column_heights(height, !game.events.empty());
+  // The events panel makes room for one whole card, as tall as it was drawn.
+  const SideColumn s =
+      side_column_heights(height, !game.events.empty(), events_height_for_card(drawn_event_card(*ui.ctx)));
   events_panel(ui, game, s.events, s.compact);
   notifications_panel(ui, game, state, s.notes, s.compact);
 }

@@ -31,6 +31,10 @@
 #include "ui/tk/color.hpp"
 #include "ui/tk/geom.hpp"
 
+namespace ui::tk {
+struct Context;
+}  // namespace ui::tk
+
 namespace ui::hq {
 
 using engine::state::Flight;
@@ -79,11 +83,14 @@ struct SideColumn {
   bool operator==(const SideColumn&) const = default;
 };
 // The events panel: 78 with nothing running, else 88 in a short column and
-// 0.4 of it (at least 110) in a taller one; its list scrolls where its cards
-// need more. The notifications take the rest.
-SideColumn side_column_heights(float height, bool events_running);
+// 0.4 of it (at least 110) in a taller one, and never lower than
+// `least_events` while events run (the height that holds one whole card);
+// its list scrolls where its cards need more. The notifications take the rest.
+SideColumn side_column_heights(float height, bool events_running, float least_events = 0.0f);
 // The narrow layout's events panel, shown while events run.
 inline constexpr float NARROW_EVENTS_HEIGHT = 150.0f;
+// The events panel's height that holds a card `card` high whole in its list.
+float events_height_for_card(float card);
 
 // Width of each tile of a row of `per_row` over the width (8 between tiles).
 float tile_width(float available_width, std::size_t per_row);
@@ -121,8 +128,10 @@ struct Trend {
   std::string text;           // how much
   bool up = false;            // the figure rose
   bool good_when_up = true;   // a rise is good news (false only for expenses)
+  bool flat = false;          // no change at the shown precision ("0.0%"): neither good nor bad news
   bool operator==(const Trend&) const = default;
 };
+// Green for good news, red for bad, muted for a flat change.
 Color32 trend_colour(const Trend& t);
 Icon trend_icon(const Trend& t);
 
@@ -263,6 +272,8 @@ void kpi_rows(tk::Ui& ui, UiState& state, std::vector<Kpi> list, std::size_t per
 void kpi_tile(tk::Ui& ui, float width, float height, Kpi kpi, UiState& state);
 void ops_strip(tk::Ui& ui, const GameState& game, float height);
 void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact);
+// The tallest event card the events panel drew last (0 before it drew one).
+float drawn_event_card(tk::Context& ctx);
 void notifications_panel(tk::Ui& ui, const GameState& game, UiState& state, float height, bool compact);
 void ticker(tk::Ui& ui, const GameState& game, UiState& state, float height);
 void charts_panel(tk::Ui& ui, const GameState& game, UiState& state, float height);

@@ -18,6 +18,8 @@ namespace ui::hq {
 // under the title band: height - 34 - 2 x 10.
 inline constexpr float HQ_PANEL_PADDING = 10.0f;
 inline constexpr float HQ_PANEL_CHROME = 34.0f + 2.0f * HQ_PANEL_PADDING;
+// What the capped scroll area takes from the height it is offered.
+inline constexpr float CAPPED_SCROLL_LOSS = 2.0f;
 
 // A titled panel of the headquarters with its padding and no chamfer, at
 // least `height` high, over the width left.

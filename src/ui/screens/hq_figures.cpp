@@ -20,6 +20,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/screens/hq.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
 namespace ui::hq {
@@ -39,6 +40,7 @@ std::string count_figure(double v) { return engine::fmt_int(engine::num::trunc_t
 // ---- trends ----
 
 Color32 trend_colour(const Trend& t) {
+  if (t.flat) return theme::TEXT_MUTED;
   return t.up == t.good_when_up ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED;
 }
 
@@ -83,7 +85,10 @@ std::vector<Kpi> kpis(const GameState& game) {
   std::optional<Trend> share_trend;
   if (y && y->share_price > 0.0) {
     const double c = (share / y->share_price - 1.0) * 100.0;
-    share_trend = Trend{engine::fmt_percent(std::abs(c), 1), c >= 0.0, true};
+    std::string text = engine::fmt_percent(std::abs(c), 1);
+    // A change too small to show reads as none: "0.0%" is not a fall.
+    const bool flat = text == engine::fmt_percent(0.0, 1);
+    share_trend = Trend{std::move(text), flat || c >= 0.0, true, flat};
   }
   const auto day_trend = [&](int64_t a, int64_t b, bool good_when_up = true) -> std::optional<Trend> {
     if (!prev_has_data) return std::nullopt;
@@ -160,8 +165,9 @@ void tile_header(tk::Ui& ui, const Kpi& kpi, float tile_w) {
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = TILE_HEADER_GAP;
     hud::icon(row, kpi.icon, TILE_ICON, kpi.accent);
-    // The trend's text gives way to the caption (its arrow still tells it
-    // on hover); only a tile too narrow even for the arrow cuts the caption.
+    // On a tile wide enough for it the trend's amount stays whole beside its
+    // arrow and the caption gives way (cut to the room left): the amount is
+    // the news, the caption only names the tile.
     float trend_w = 0.0f;
     std::shared_ptr<const tk::Galley> trend_text;
     if (kpi.trend) {
@@ -169,10 +175,7 @@ void tile_header(tk::Ui& ui, const Kpi& kpi, float tile_w) {
       if (tile_w >= TREND_TEXT_MIN_WIDTH) {
         trend_text = row.painter.layout_no_wrap(kpi.trend->text, {TILE_TREND_TEXT, theme::semibold()},
                                                 trend_colour(*kpi.trend));
-        const float caption_w = hud::caps_width(row.painter, kpi.label, TILE_CAPTION, theme::semibold());
-        const float with_text = trend_w + trend_text->size().x + TILE_HEADER_GAP;
-        if (caption_w + with_text <= row.available_width()) trend_w = with_text;
-        else trend_text.reset();
+        trend_w += trend_text->size().x + TILE_HEADER_GAP;
       }
     }
     const float room = std::max(row.available_width() - trend_w, 0.0f);
@@ -208,6 +211,8 @@ void kpi_tile(tk::Ui& ui, float width, float height, Kpi kpi, UiState& state) {
                               kpi.format, style);
       hud::fit_text(inner, kpi.sub, {TILE_SUB, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     });
+    // A reader of the frame finds the tile by its whole caption, cut or not.
+    if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, r.id)) w->label = std::string(kpi.label);
     // A tile asks for its screen only: the tab the player left there stays.
     if (r.clicked) state.nav_request = kpi.screen;
   });

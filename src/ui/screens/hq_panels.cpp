@@ -21,6 +21,7 @@
 #include "ui/screens/hq.hpp"
 #include "ui/screens/hq_detail.hpp"
 #include "ui/shell/ui_state.hpp"
+#include "ui/tk/memory.hpp"
 #include "ui/tk/probe.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -87,7 +88,15 @@ std::size_t unread_count(const GameState& game) {
                                    [](const engine::state::Notification& n) { return !n.read; }));
 }
 
-float capped_scroll_cap(float max_height) { return std::max(max_height - 2.0f, 20.0f); }
+float capped_scroll_cap(float max_height) { return std::max(max_height - CAPPED_SCROLL_LOSS, 20.0f); }
+
+namespace {
+
+tk::Id event_card_key() { return tk::Id::make("hq_event_card"); }
+
+}  // namespace
+
+float drawn_event_card(tk::Context& ctx) { return tk::temp_get<float>(ctx, event_card_key()).value_or(0.0f); }
 
 namespace {
 
@@ -205,17 +214,18 @@ hud::HudCard list_card(const Src& id_source, Color32 accent, float margin_y) {
           .hover_highlight = true};
 }
 
-void event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
+// Returns the card's height.
+float event_card(tk::Ui& ui, const ActiveEvent& e, uint64_t now, bool compact) {
   const Color32 colour = event_colour(e.kind);
   const EventTiming timing = event_timing(e, now);
-  list_card(std::pair<std::string_view, uint32_t>("hq_event", e.id), colour, 6.0f).show(ui, [&](tk::Ui& inner) {
+  return list_card(std::pair<std::string_view, uint32_t>("hq_event", e.id), colour, 6.0f).show(ui, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 3.0f;
     card_head(inner, Icon::Bolt, colour, e.title, EVENT_TITLE, theme::TEXT_PRIMARY, [&](tk::Ui& right) {
       right.label(hud::semibold_text(engine::fmt_time_left(timing.remaining), EVENT_TIME, colour));
     });
     if (!compact) inner.label(hud::regular_text(e.description, EVENT_TEXT, theme::TEXT_MUTED));
     hud::progress_bar(inner, timing.fraction, colour, inner.available_width(), EVENT_BAR);
-  });
+  }).rect.height();
 }
 
 void note_card(tk::Ui& ui, const engine::state::Notification& n, uint64_t now, bool compact) {
@@ -312,10 +322,16 @@ void events_panel(tk::Ui& ui, const GameState& game, float height, bool compact)
       body.label(hud::regular_text("No active events. Skies are calm.", EMPTY_TEXT, theme::TEXT_MUTED));
       return;
     }
+    float tallest = 0.0f;
     capped_scroll(body, "hq_events", height - HQ_PANEL_CHROME, [&](tk::Ui& list) {
       list.spacing.item_spacing.y = 5.0f;
-      for (const ActiveEvent& e : game.events) event_card(list, e, game.minute, compact);
+      for (const ActiveEvent& e : game.events) tallest = std::max(tallest, event_card(list, e, game.minute, compact));
     });
+    // The layout gives the next frame's panel the room for this card whole.
+    if (tallest > 0.0f && tallest != drawn_event_card(*ui.ctx)) {
+      tk::temp_insert(*ui.ctx, event_card_key(), tallest);
+      tk::request_repaint(*ui.ctx);
+    }
   });
 }
 

@@ -22,7 +22,6 @@
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_figures.hpp"
 #include "ui/kit/kit_frames.hpp"
-#include "ui/kit/kit_pair.hpp"
 #include "ui/kit/kit_gauges.hpp"
 #include "ui/kit/kit_header.hpp"
 #include "ui/kit/kit_segmented.hpp"
@@ -564,13 +563,24 @@ void service_body(tk::Ui& ui, const Frame& f) {
   if (!f.compact) class_rows(ui, f);
 }
 
-// The two panels side by side end level: both contents are laid out first,
-// then each frame takes the taller one's height.
+// The two panels side by side in a row aligned to the top, each at least
+// the panels' height and as tall as its own content: the shorter one is not
+// stretched to the other's foot.
 void history_and_service(tk::Ui& ui, const Frame& f) {
   const float history_w = std::max(ui.available_width() - SERVICE_WIDTH - PANELS_GAP, 1.0f);
-  hud::panel_pair(ui, framed("Performance history", theme::ACCENT_BLUE, Icon::Stats, f.panel), history_w,
-                  framed("Service record", theme::POSITIVE_GREEN, Icon::Gauge, f.panel), SERVICE_WIDTH, PANELS_GAP,
-                  f.panel, [&](tk::Ui& in) { history_body(in, f); }, [&](tk::Ui& in) { service_body(in, f); });
+  ui.horizontal_top([&](tk::Ui& row) {
+    row.spacing.item_spacing.x = PANELS_GAP;
+    const auto cell = [&](float w, const hud::HudPanel& panel, auto&& body) {
+      row.allocate_ui_with_layout({w, f.panel}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& c) {
+        c.set_min_width(w);
+        panel.show(c, body);
+      });
+    };
+    cell(history_w, framed("Performance history", theme::ACCENT_BLUE, Icon::Stats, f.panel),
+         [&](tk::Ui& in) { history_body(in, f); });
+    cell(SERVICE_WIDTH, framed("Service record", theme::POSITIVE_GREEN, Icon::Gauge, f.panel),
+         [&](tk::Ui& in) { service_body(in, f); });
+  });
 }
 
 void board_header(tk::Ui& ui, StatsUi& sel) {

@@ -3,6 +3,7 @@
 // medal's painting, and the screen driven as a player drives it (the filter,
 // hovering a medal, a fresh airline and one at the top level, both layouts).
 #include "../driver.hpp"
+#include "scroll_window.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "engine/demo.hpp"
+#include "engine/format.hpp"
 #include "engine/progression.hpp"
 #include "engine/rng.hpp"
 #include "engine/state.hpp"
@@ -34,6 +37,7 @@ namespace ach = ui::achievements;
 using engine::progression::ACHIEVEMENTS;
 using engine::state::GameState;
 using ui::Icon;
+using ui::test::area_window;
 using ui::test::Driver;
 using ui::test::Kind;
 
@@ -266,7 +270,10 @@ TEST(AchievementLayout, MedalColumnsAndPanelHeights) {
   EXPECT_FLOAT_EQ(ach::roadmap_height(600), 228);
   EXPECT_FLOAT_EQ(ach::roadmap_height(2000), 262);
   EXPECT_FLOAT_EQ(ach::wall_height(600, 228), 364);
-  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), 120);  // the wall's floor; its medals scroll
+  // The wall's floor: one whole row of medal tiles in its box (further rows
+  // scroll), where 120 cut the medals across the middle.
+  EXPECT_FLOAT_EQ(ach::wall_height(200, 190), ach::WALL_CHROME + ach::MEDAL_TILE_HEIGHT);
+  EXPECT_FLOAT_EQ(ach::wall_height(300, 248), ach::WALL_CHROME + ach::MEDAL_TILE_HEIGHT);
   // Never more than fits above the window's bottom less 20.
   EXPECT_FLOAT_EQ(ach::remaining_height(5000, 960, 100, 300), 960 - 100 - 20 - 200 - 8);
   EXPECT_FLOAT_EQ(ach::remaining_height(500, 960, 100, 300), 500 - 200 - 8);
@@ -274,6 +281,14 @@ TEST(AchievementLayout, MedalColumnsAndPanelHeights) {
   EXPECT_FLOAT_EQ(ach::roadmap_strip_height(262), 204);
   EXPECT_FLOAT_EQ(ach::roadmap_strip_height(190), 132);
   EXPECT_FLOAT_EQ(ach::roadmap_strip_height(150), 100);
+  // The roadmap that holds a strip whole gives it its scroll bar below and
+  // never squeezes it.
+  for (const float strip : {176.0f, 218.0f}) {
+    const float whole = ach::roadmap_whole_height(strip, 8.0f);
+    EXPECT_GE(ach::roadmap_strip_height(whole) - 8.0f, strip) << strip;
+    EXPECT_GE(ach::roadmap_line_room(ach::roadmap_strip_height(whole) - 8.0f),
+              ach::roadmap_line_room(strip)) << strip;
+  }
 }
 
 // ---- the roadmap ----------------------------------------------------------------------------------------
@@ -306,8 +321,8 @@ TEST(AchievementRoadmap, LinesPerLevelWithMore) {
   EXPECT_EQ(four.size(), 4u);
   EXPECT_TRUE(std::none_of(four.begin(), four.end(), [](const auto& l) { return l.kind == LineKind::More; }));
 
-  // A level that opens nothing has no lines.
-  EXPECT_TRUE(ach::roadmap_lines(g, 19).empty());
+  // A level that opens nothing reads "Prestige".
+  EXPECT_EQ(ach::roadmap_lines(g, 19), (std::vector<ach::RoadmapLine>{{LineKind::Prestige, "Prestige"}}));
 }
 
 // A card cut to the lines its strip has room for: the last line left counts
@@ -444,16 +459,24 @@ TEST(AchievementsScreen, HoveringAMedalLiftsItAndShowsItsTooltip) {
   EXPECT_EQ(medal_top(d, *title), resting);
 }
 
-TEST(AchievementsScreen, AFreshAirlineSeesEveryPanelWithoutScrolling) {
+// A fresh airline sees the Progress and Coming up panels and a whole row of
+// medals at once; the roadmap under the wall, where the window is too low
+// for it too, is a scroll away.
+TEST(AchievementsScreen, AFreshAirlineSeesEveryPanel) {
   for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
     Driver d = Driver::with_game(earned({}, 0), o);
     open_achievements(d);
     EXPECT_EQ(count_text(d, "0/31"), 1u);
     EXPECT_TRUE(d.sees_text("LEVEL 1"));
     EXPECT_TRUE(d.sees_text("Unlocks at airline level 2."));  // coming up
-    // The roadmap below the wall is in view: level 2's threshold.
-    EXPECT_EQ(count_text(d, "500 XP"), 1u);
+    EXPECT_GE(count_text(d, "LOCKED"), 1u);  // the wall's first row
     d.png(o.width < 1100 ? "fresh_compact" : "fresh_side_panel");
+    // The roadmap below the wall: level 2's threshold.
+    const std::optional<ui::tk::Rect> gauge = text_rect(d, "0/31");
+    ASSERT_TRUE(gauge.has_value());
+    for (int i = 0; i < 6; ++i) d.wheel(gauge->center(), -10.0f);
+    d.frames(5);
+    EXPECT_EQ(count_text(d, "500 XP"), 1u);
   }
 }
 
@@ -480,18 +503,6 @@ TEST(AchievementsScreen, TextsStayInsideTheWindow) {
     }
     d.png(o.width < 1100 ? "compact" : "side_panel");
   }
-}
-
-// The window of a scroll area of the screen (its id's source), as the
-// toolkit made it this frame.
-const ImGuiWindow* area_window(Driver& d, std::string_view key) {
-  const ui::tk::Id id = ui::tk::Id::make(key);
-  const std::string hex = fmt::format("{:016x}", id.value);
-  for (ImGuiWindow* w : d.ctx().imgui->Windows) {
-    if (!w->WasActive) continue;
-    if (w->ChildId == ImGuiID(id.imgui_id()) || std::string_view(w->Name).ends_with(hex)) return w;
-  }
-  return nullptr;
 }
 
 std::optional<ui::tk::Rect> title_rect(const Driver& d, std::string_view title) {
@@ -602,8 +613,7 @@ TEST(AchievementsScreen, WhereThePanelsCannotFitTheBodyScrollsToAWholeRoadmap) {
 
 // Coming up lists the five soonest features, every one of them, with no
 // count in its band; the roadmap's cards start their lines 70 below the
-// strip's top (22 under the threshold caption's middle, plus half a line)
-// and a level that opens nothing shows no line at all.
+// strip's top (22 under the threshold caption's middle, plus half a line).
 TEST(AchievementsScreen, ComingUpListsFiveAndTheCardsTheirLines) {
   for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
@@ -618,14 +628,157 @@ TEST(AchievementsScreen, ComingUpListsFiveAndTheCardsTheirLines) {
     }
     for (const ui::tk::probe::Text& t : d.probe().texts)
       EXPECT_FALSE(t.visible.is_positive() && t.text.ends_with(" MORE")) << t.text;
-    EXPECT_FALSE(d.sees_text("Prestige"));
 
+    // The roadmap under the wall.
+    const std::optional<ui::tk::Rect> gauge = text_rect(d, "1/31");
+    ASSERT_TRUE(gauge.has_value());
+    for (int i = 0; i < 6; ++i) d.wheel(gauge->center(), -10.0f);
+    d.frames(5);
     const std::vector<std::string_view> level2 = d.game().unlocked_types_at(2);
     ASSERT_FALSE(level2.empty());
     const std::optional<ui::tk::Rect> caption = text_rect(d, "500 XP");
     const std::optional<ui::tk::Rect> first = text_rect(d, level2.front());
     ASSERT_TRUE(caption && first);
     EXPECT_NEAR(first->center().y - caption->center().y, 70.0f + 5.5f - 48.0f, 0.75f);
+  }
+}
+
+// The visible texts of the last frame inside a rectangle, whole or cut.
+std::vector<const ui::tk::probe::Text*> texts_in(const Driver& d, const ui::tk::Rect& r) {
+  std::vector<const ui::tk::probe::Text*> out;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.visible.is_positive() && r.contains(t.rect.center())) out.push_back(&t);
+  return out;
+}
+
+bool whole(const ui::tk::probe::Text& t) {
+  return t.visible.min.x <= t.rect.min.x + 0.5f && t.visible.max.x >= t.rect.max.x - 0.5f &&
+         t.visible.min.y <= t.rect.min.y + 0.5f && t.visible.max.y >= t.rect.max.y - 0.5f;
+}
+
+bool is_medal_title(std::string_view text) {
+  return std::any_of(ACHIEVEMENTS.begin(), ACHIEVEMENTS.end(), [&](const auto& a) { return a.title == text; });
+}
+
+// On a fresh airline and on the demo, in the side panel and the compact
+// window, under every filter: the wall shows at least one whole row of
+// medals, each title with its second line ("LOCKED" or the date earned)
+// and its third whole in the wall's box. (Its box was once 62 high for
+// 168-high tiles: medals cut across the middle and no text.)
+TEST(AchievementsScreen, TheWallShowsAWholeRowOfMedalsWithTheirTexts) {
+  const std::pair<const char*, GameState> airlines[] = {{"fresh", earned({}, 0)}, {"demo", demo()}};
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    for (const auto& [name, game] : airlines) {
+      for (const ach::Filter filter : {ach::Filter::All, ach::Filter::Unlocked, ach::Filter::Locked}) {
+        const std::string where = fmt::format("{}x{} {} filter {}", o.width, o.height, name, int(filter));
+        Driver d = Driver::with_game(game, o);
+        d.ui().achievements.filter = filter;
+        open_achievements(d);
+        d.frames(3);
+        const ImGuiWindow* wall = area_window(d, "ach_wall");
+        ASSERT_NE(wall, nullptr) << where;
+        const ui::tk::Rect box = ui::tk::Rect::from_xyxy(wall->InnerRect.Min.x, wall->InnerRect.Min.y,
+                                                         wall->InnerRect.Max.x, wall->InnerRect.Max.y);
+        const std::size_t listed = ach::filtered_medals(filter, d.game()).size();
+        const std::size_t row = std::min(listed, ach::medal_columns(box.width()));
+        // The first row's tiles: titles whole in the box, each over its two lines.
+        std::size_t titles = 0;
+        for (const ui::tk::probe::Text* t : texts_in(d, box)) {
+          if (!is_medal_title(t->text) || t->rect.min.y > box.min.y + ach::MEDAL_TILE_HEIGHT) continue;
+          EXPECT_TRUE(whole(*t)) << where << ": " << t->text;
+          std::size_t below = 0;
+          for (const ui::tk::probe::Text* u : texts_in(d, box)) {
+            const bool under = std::abs(u->rect.center().x - t->rect.center().x) < 1.0f &&
+                               u->rect.min.y > t->rect.max.y && u->rect.min.y < t->rect.max.y + 40.0f;
+            if (!under) continue;
+            EXPECT_TRUE(whole(*u)) << where << ": " << u->text << " under " << t->text;
+            ++below;
+          }
+          EXPECT_GE(below, 2u) << where << ": " << t->text;
+          ++titles;
+        }
+        EXPECT_GE(titles, row) << where;
+        if (filter == ach::Filter::All) {
+          EXPECT_GE(count_text(d, "LOCKED"), 1u) << where;
+        }
+        d.png(fmt::format("{}_{}_{}", o.width < 1100 ? "compact" : "side_panel", name, int(filter)));
+      }
+    }
+  }
+}
+
+// Opens the screen of an airline with no medal and scrolls its body to the
+// foot, where the roadmap's strip has opened on the airline's own level;
+// returns the "0/31" gauge's place, none when it was not drawn.
+std::optional<ui::tk::Rect> open_at_roadmap(Driver& d) {
+  open_achievements(d);
+  const std::optional<ui::tk::Rect> gauge = text_rect(d, "0/31");
+  if (!gauge) return std::nullopt;
+  for (int i = 0; i < 6; ++i) d.wheel(gauge->center(), -10.0f);
+  d.frames(5);
+  return gauge;
+}
+
+// Every level that opens no aircraft and no feature reads "Prestige" on its
+// card, under its threshold, in both window sizes; a level that opens
+// something does not.
+TEST(AchievementsScreen, ALevelThatOpensNothingReadsPrestige) {
+  const GameState base = earned({}, 0);
+  std::vector<uint32_t> nothing;
+  for (uint32_t level = 1; level <= ach::LEVELS; ++level)
+    if (base.unlocked_types_at(level).empty() && base.unlocked_feature_labels(level).empty()) nothing.push_back(level);
+  ASSERT_FALSE(nothing.empty());
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    for (const uint32_t level : {2u, nothing.front(), nothing[nothing.size() / 2], nothing.back()}) {
+      const std::string where = fmt::format("{}x{} level {}", o.width, o.height, level);
+      Driver d = Driver::with_game(earned({}, engine::progression::level_threshold(level)), o);
+      const std::optional<ui::tk::Rect> gauge = open_at_roadmap(d);
+      ASSERT_TRUE(gauge.has_value()) << where;
+      const std::string threshold =
+          fmt::format("{} XP", engine::fmt_int(int64_t(engine::progression::level_threshold(level))));
+      std::optional<ui::tk::Rect> caption;
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        if (t.text == threshold && t.visible.is_positive() && t.rect.min.x > gauge->min.x - 40.0f) caption = t.rect;
+      ASSERT_TRUE(caption.has_value()) << where;
+      // The card's column: 150 wide around the threshold's centre.
+      const ui::tk::Rect card = ui::tk::Rect::from_xyxy(caption->center().x - 75.0f, caption->max.y,
+                                                        caption->center().x + 75.0f, caption->max.y + 160.0f);
+      std::size_t prestige = 0;
+      for (const ui::tk::probe::Text* t : texts_in(d, card)) {
+        if (t->text != "Prestige") continue;
+        EXPECT_TRUE(whole(*t)) << where;
+        EXPECT_LE(t->rect.max.x, card.max.x) << where;
+        ++prestige;
+      }
+      const bool opens_nothing = std::find(nothing.begin(), nothing.end(), level) != nothing.end();
+      EXPECT_EQ(prestige, opens_nothing ? 1u : 0u) << where;
+      if (level == nothing.back()) d.png(o.width < 1100 ? "compact" : "side_panel");
+    }
+  }
+}
+
+// The roadmap's cards keep every line whole at both sizes: each level's
+// aircraft, its features and their counts, none folded into a shorter card.
+TEST(AchievementsScreen, TheRoadmapCardsKeepEveryLine) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    for (const uint32_t level : {1u, 2u, 3u, 5u}) {
+      const std::string where = fmt::format("{}x{} level {}", o.width, o.height, level);
+      Driver d = Driver::with_game(earned({}, engine::progression::level_threshold(level)), o);
+      ASSERT_TRUE(open_at_roadmap(d).has_value()) << where;
+      const ImGuiWindow* road = area_window(d, "ach_roadmap");
+      ASSERT_NE(road, nullptr) << where;
+      const ui::tk::Rect strip = ui::tk::Rect::from_xyxy(road->InnerRect.Min.x, road->InnerRect.Min.y,
+                                                         road->InnerRect.Max.x, road->InnerRect.Max.y);
+      for (const ach::RoadmapLine& line : ach::roadmap_lines(d.game(), level)) {
+        bool seen = false;
+        for (const ui::tk::probe::Text* t : texts_in(d, strip)) {
+          if (t->text != line.text) continue;
+          // The level's own card is the one whose lines start at its node.
+          seen = seen || whole(*t);
+        }
+        EXPECT_TRUE(seen) << where << ": " << line.text;
+      }
+    }
   }
 }
 

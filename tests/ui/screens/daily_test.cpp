@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,7 +182,8 @@ TEST(DailyCards, BarShareAgainstTheEffectiveTarget) {
       {task(TaskKind::CargoTonnes, 5'000, 5), 1.0f},
       {task(TaskKind::FlyFlights, 0, 4), 0.0f},
       {task(TaskKind::FlyFlights, 9, 4), 1.0f},  // never past full
-      {task(TaskKind::FlyFlights, 0, 0), 1.0f},  // finished, so full rather than empty
+      {task(TaskKind::FlyFlights, 0, 0), 0.0f},  // finished, yet no share of nothing to show
+      {task(TaskKind::FlyFlights, 3, 0), 0.0f},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(ui::daily::progress_fraction(c.task), c.share);
 }
@@ -330,6 +334,52 @@ TEST(DailyScreen, TheBarAndItsCountKeepTheirSizes) {
     // gap before the count.
     const float gap = ui::hud::progress_head_reach(8.0f) + ui::theme::style().spacing.item_spacing.x;
     EXPECT_NEAR(count->rect.min.x - caption->rect.min.x, 260.0f + gap, 1.0f);
+  }
+}
+
+// A card's bar as drawn: the colour a third of the way along it, on the
+// line of its "{} of {}".
+std::array<uint8_t, 4> bar_pixel(Driver& d, const ui::ColorImage& img, std::string_view count) {
+  const ui::tk::probe::Text* counts = nullptr;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.text == count && t.visible.is_positive()) counts = &t;
+  if (counts == nullptr) {
+    ADD_FAILURE() << count << " not drawn";
+    return {};
+  }
+  // The bar ends a head light and a gap before its count; 60 is its least length.
+  const uint32_t x = uint32_t(std::lround(counts->rect.min.x - 60.0f));
+  const uint32_t y = uint32_t(std::lround(counts->rect.center().y));
+  const auto& px = img.pixels[std::size_t(y) * img.width + x];
+  return {px[0], px[1], px[2], px[3]};
+}
+
+int distance(const std::array<uint8_t, 4>& a, const std::array<uint8_t, 4>& b) {
+  int out = 0;
+  for (std::size_t i = 0; i < 3; ++i) out += std::abs(int(a[i]) - int(b[i]));
+  return out;
+}
+
+// A task with nothing to reach counts as finished, yet its bar is drawn
+// empty, as an untouched task's is, not full as a done one's: read off the
+// frame, in both layouts.
+TEST(DailyScreen, ATaskWithATargetOfNoneDrawsAnEmptyBar) {
+  for (const ui::test::Options& o : {ui::test::Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::with_game(
+        with_tasks({task(TaskKind::FlyFlights, 0, 0), task(TaskKind::CarryPax, 0, 5), task(TaskKind::FullPlanes, 5, 5)}),
+        o);
+    open_daily(d);
+    d.frames(60);  // the bars ease to their shares
+    const ui::ColorImage img = d.picture();
+    const auto none = bar_pixel(d, img, "0 of 0");
+    const auto empty = bar_pixel(d, img, "0 of 5");
+    const auto full = bar_pixel(d, img, "5 of 5");
+    EXPECT_GT(distance(full, empty), 60) << "the full bar reads apart from the empty one";
+    EXPECT_LT(distance(none, empty), 12) << "a target of none draws an empty bar";
+    // It is still finished: its claim is offered.
+    EXPECT_EQ(d.find_all("Claim", {.kind = Kind::Button}).size(), 3u);
+    d.png(o.width < 1100 ? "compact" : "side_panel");
   }
 }
 

@@ -106,6 +106,7 @@ TEST(HqCharts, HoverReadsOutADay) {
     if (d.has("Money", {.kind = Kind::Segment})) d.click("Money", {.kind = Kind::Segment});
     for (const std::string_view name : {ch::TWO_LINE_CHART, ch::PRICE_PROFIT_CHART}) {
       SCOPED_TRACE(name);
+      d.scroll_to(name, {.kind = Kind::Other});
       d.move_to({2, 2});
       d.frame();
       const ui::test::Widget still = chart(d, name);
@@ -154,6 +155,7 @@ TEST(HqCharts, AFreshGameIsCollectingData) {
     Driver d = Driver::new_game(c, o);
     open_hq(d);
     if (d.has("Money", {.kind = Kind::Segment})) d.click("Money", {.kind = Kind::Segment});
+    d.scroll_to(ch::PRICE_PROFIT_CHART, {.kind = Kind::Other});
     int shown = 0;
     for (const std::string& t : d.texts()) shown += t == ch::COLLECTING;
     EXPECT_EQ(shown, 2) << "under each chart's legend";
@@ -207,18 +209,46 @@ namespace {
 
 // Both charts share what the panel leaves after its band, padding, header
 // row and middle caption: (panel height - 120) / 2, never below 40; the
-// narrow layout's Money tab gives the panel 280.
+// narrow layout's Money tab gives the panel 360, so each chart is 120.
 TEST(HqCharts, BothChartsTakeTheHeightThePanelGivesThem) {
   Driver narrow = Driver::with_game(twenty_days());
   open_hq(narrow);
   narrow.click("Money", {.kind = Kind::Segment});
-  EXPECT_NEAR(chart(narrow, ch::TWO_LINE_CHART).rect.height(), (280.0f - 120.0f) / 2.0f, 0.5f);
-  EXPECT_NEAR(chart(narrow, ch::PRICE_PROFIT_CHART).rect.height(), (280.0f - 120.0f) / 2.0f, 0.5f);
+  EXPECT_NEAR(chart(narrow, ch::TWO_LINE_CHART).rect.height(), (360.0f - 120.0f) / 2.0f, 0.5f);
+  EXPECT_NEAR(chart(narrow, ch::PRICE_PROFIT_CHART).rect.height(), (360.0f - 120.0f) / 2.0f, 0.5f);
   Driver wide = Driver::with_game(twenty_days(), COMPACT);
   open_hq(wide);
   const float h = chart(wide, ch::TWO_LINE_CHART).rect.height();
   EXPECT_NEAR(chart(wide, ch::PRICE_PROFIT_CHART).rect.height(), h, 0.5f);
   EXPECT_GE(h, 40.0f);
+}
+
+// Under the side panel's Money tab, scrolled into view, each chart reads
+// its whole axis: all four grid labels, whole and inside the chart, and
+// bars over most of its plot. (At 280 the panel left each chart 80 high, a
+// plot of 54 with only its lowest and highest labels.)
+TEST(HqCharts, TheMoneyTabChartsReadTheirWholeAxis) {
+  Driver narrow = Driver::with_game(twenty_days());
+  open_hq(narrow);
+  narrow.click("Money", {.kind = Kind::Segment});
+  for (const std::string_view name : {ch::PRICE_PROFIT_CHART, ch::TWO_LINE_CHART}) {
+    SCOPED_TRACE(name);
+    narrow.scroll_to(name, {.kind = Kind::Other});
+    const ui::test::Widget c = chart(narrow, name);
+    EXPECT_GE(c.visible.height(), c.rect.height() - 0.5f) << "the chart is in view";
+    std::size_t labels = 0;
+    for (const ui::tk::probe::Text& t : narrow.probe().texts) {
+      const bool money = t.text.starts_with("R") || t.text.starts_with("-R");
+      if (!money || !t.visible.is_positive() || t.rect.min.x > c.rect.min.x + 12.0f || t.rect.min.x < c.rect.min.x) continue;
+      if (t.rect.center().y < c.rect.min.y || t.rect.center().y > c.rect.max.y) continue;
+      EXPECT_GE(t.rect.min.y, c.rect.min.y) << t.text;
+      EXPECT_LE(t.rect.max.y, c.rect.max.y) << t.text;
+      ++labels;
+    }
+    EXPECT_EQ(labels, 4u) << "the axis's four labels";
+    EXPECT_GE(ch::plot_area(c.rect).height(), 80.0f);
+  }
+  narrow.png("money_tab");
 }
 
 }  // namespace

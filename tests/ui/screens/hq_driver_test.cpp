@@ -3,11 +3,14 @@
 // outlive a visit elsewhere, "All notifications", the flight activity rows,
 // the overlay cards over the map, and both layouts of a fresh game.
 #include "../driver.hpp"
+#include "scroll_window.hpp"
 #include "../tk/drawn.hpp"
 #include "../../engine/game_fixture.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +34,7 @@
 namespace {
 
 using ui::Screen;
+using ui::test::area_window;
 using ui::test::Driver;
 using ui::test::Find;
 using ui::test::Kind;
@@ -412,9 +416,9 @@ TEST(HqCardsOverMap, ShowOverTheMapInBothWindows) {
 }
 
 // Headquarters opens under the same title band as every other screen (its
-// title in the band's large capitals), and each tile's caption is whole:
-// a trend beside it gives up its text before the caption is cut; today's
-// strip sets its labels small enough to be whole.
+// title in the band's large capitals), and each tile's caption is whole, or,
+// beside a trend's amount on a tile too narrow for both, cut to the room the
+// amount leaves; today's strip sets its labels small enough to be whole.
 TEST(HqScreen, TitleBandAndWholeTileCaptions) {
   const std::vector<std::string> captions = {"Cash",          "Valuation",          "Share price",
                                              "Revenue / day", "Op. expenses / day", "Profit / loss day",
@@ -433,7 +437,62 @@ TEST(HqScreen, TitleBandAndWholeTileCaptions) {
     for (const auto& t : d.probe().texts)
       if (t.text == "HEADQUARTERS" && t.rect.height() >= 20.0f && t.visible.width() > 0.0f) band_title = true;
     EXPECT_TRUE(band_title) << "no title band";
-    for (const std::string& c : captions) EXPECT_TRUE(d.sees_text(c)) << c << " is cut";
+    const std::vector<ui::hq::Kpi> figures = ui::hq::kpis(d.game());
+    for (const std::string& c : captions) {
+      if (d.sees_text(c)) continue;
+      const auto figure = std::find_if(figures.begin(), figures.end(), [&](const auto& k) { return k.label == c; });
+      ASSERT_TRUE(figure != figures.end() && figure->trend) << c << " is cut";
+      const std::vector<ui::tk::probe::Text> tile = hq_tile(d, c);
+      const std::string prefix = upper(c).substr(0, 6);
+      EXPECT_TRUE(std::any_of(tile.begin(), tile.end(), [&](const auto& t) { return t.text.starts_with(prefix); }))
+          << c << " lost more than its end";
+      EXPECT_TRUE(std::any_of(tile.begin(), tile.end(), [&](const auto& t) { return t.text == figure->trend->text; }))
+          << c << " is cut without its amount beside it";
+    }
+  }
+}
+
+// On every tile with a trend and room for its amount (200 points and more),
+// the amount stands whole beside its arrow in both windows, on the demo and
+// on the grown game (whose amounts run to "R 123.4K"), and no text of the
+// tile runs into another: in the compact window the caption gives way
+// ("Op. expenses / day" and "Profit / loss day" once showed the arrow alone).
+TEST(HqScreen, ATrendsAmountStaysWholeBesideItsCaption) {
+  for (const Options o : {Options{}, COMPACT})
+  for (const bool grown : {false, true}) {
+    SCOPED_TRACE(o.width);
+    SCOPED_TRACE(grown ? "grown" : "demo");
+    Driver d = grown ? Driver::with_game(game_fixture::grown_game(60), o) : Driver::demo(o);
+    show_screen(d, Screen::Hq);
+    d.ui().hq.all_figures = true;
+    d.settle();
+    std::size_t amounts = 0;
+    for (const ui::hq::Kpi& k : ui::hq::kpis(d.game())) {
+      if (!k.trend) continue;
+      SCOPED_TRACE(std::string(k.label));
+      d.scroll_to(k.label, {.kind = Kind::Card});
+      const ui::tk::Rect card = d.find(k.label, {.kind = Kind::Card}).rect;
+      if (card.width() < ui::hq::TREND_TEXT_MIN_WIDTH) continue;
+      hq_tile(d, k.label);
+      // The screen's own texts: from its title band on (the map under the
+      // compact window draws its labels before).
+      std::vector<ui::tk::probe::Text> tile;
+      bool screen = false;
+      for (const auto& t : d.probe().texts) {
+        screen = screen || (t.text == "HEADQUARTERS" && t.rect.height() >= 20.0f);
+        if (screen && t.visible.is_positive() && card.contains_rect(t.rect)) tile.push_back(t);
+      }
+      const auto amount = std::find_if(tile.begin(), tile.end(), [&](const auto& t) { return t.text == k.trend->text; });
+      ASSERT_TRUE(amount != tile.end()) << "no amount";
+      EXPECT_TRUE(amount->visible.min.x <= amount->rect.min.x + 0.5f && amount->visible.max.x >= amount->rect.max.x - 0.5f);
+      for (std::size_t i = 0; i < tile.size(); ++i)
+        for (std::size_t j = i + 1; j < tile.size(); ++j)
+          EXPECT_FALSE(tile[i].rect.shrink(0.5f).intersects(tile[j].rect.shrink(0.5f)))
+              << tile[i].text << " / " << tile[j].text;
+      ++amounts;
+    }
+    EXPECT_GE(amounts, 3u) << "the airline's trends";
+    d.png(fmt::format("{}_{}", o.width < 1100 ? "compact" : "side_panel", grown ? "grown" : "demo"));
   }
 }
 
@@ -476,6 +535,35 @@ TEST(HqScreen, TheEventsPanelKeepsItsHeightWhateverItsList) {
       d.png(fmt::format("{}_events_{}", o.width < 1100 ? "wide" : "narrow", events));
     }
     EXPECT_NEAR(gaps[0], gaps[1], 0.5f) << "the panel grew with its list";
+  }
+}
+
+// With one event running, the events panel holds its card whole in both
+// layouts, its description's every line and its bar: the list needs no
+// scrolling, and the card's texts lie whole inside it. (In the compact
+// window the panel's 110 left a 54-high list for a 75-high card.)
+TEST(HqScreen, TheEventsPanelHoldsAWholeCard) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    engine::state::GameState g = engine::setup::demo_game();
+    g.events.clear();
+    g.events.push_back(boom(7, g));
+    Driver d = Driver::with_game(std::move(g), o);
+    open_hq(d);
+    d.settle();
+    const ImGuiWindow* list = area_window(d, "hq_events");
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->ContentSize.y, list->InnerRect.GetHeight() + 0.5f) << "the card needs scrolling";
+    EXPECT_FALSE(list->ScrollbarY);
+    std::size_t texts = 0;
+    for (const auto& t : d.probe().texts) {
+      if (!t.visible.is_positive() || !list->InnerRect.Contains(ImVec2(t.rect.center().x, t.rect.center().y))) continue;
+      EXPECT_LE(t.rect.max.y, list->InnerRect.Max.y + 0.5f) << t.text;
+      EXPECT_GE(t.visible.height(), t.rect.height() - 0.5f) << t.text << " is cut";
+      ++texts;
+    }
+    EXPECT_GE(texts, 3u) << "title, time left and description";
+    d.png(o.width < 1100 ? "compact" : "side_panel");
   }
 }
 

@@ -115,6 +115,17 @@ TEST(HqLayout, SideColumnGivesEventsTheirShare) {
       {1000, true, {400, 592, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(hq::side_column_heights(c.height, c.events), c.want) << c.height;
+  // Never lower than the height that holds one whole event card, while one runs.
+  const Case least[] = {
+      {270, true, {131, 131, false}},
+      {250, true, {131, 111, true}},
+      {500, true, {200, 292, false}},
+      {300, false, {78, 214, false}},
+  };
+  for (const Case& c : least) EXPECT_EQ(hq::side_column_heights(c.height, c.events, 131.0f), c.want) << c.height;
+  // That height: the panel's band and padding, the card, and what the list's scroll area keeps.
+  EXPECT_FLOAT_EQ(hq::events_height_for_card(75.0f), 34.0f + 20.0f + 75.0f + 2.0f);
+  EXPECT_FLOAT_EQ(hq::events_height_for_card(0.0f), 0.0f);  // none drawn yet
 }
 
 TEST(HqLayout, TileWidthsShareTheRow) {
@@ -244,7 +255,8 @@ TEST(HqFigures, AnUnchangedSharePriceStillShowsItsTrend) {
   ASSERT_TRUE(share.trend.has_value());
   EXPECT_EQ(share.trend->text, "0.0%");
   EXPECT_TRUE(share.trend->up);
-  EXPECT_EQ(hq::trend_colour(*share.trend), theme::POSITIVE_GREEN);
+  // No change is neither good nor bad news.
+  EXPECT_EQ(hq::trend_colour(*share.trend), theme::TEXT_MUTED);
 
   y.share_price *= 2.0;  // the price halved since
   g.reports.back() = y;
@@ -252,6 +264,35 @@ TEST(HqFigures, AnUnchangedSharePriceStillShowsItsTrend) {
   ASSERT_TRUE(fell.trend.has_value());
   EXPECT_EQ(fell.trend->text, "50.0%");
   EXPECT_FALSE(fell.trend->up);
+}
+
+// A share price change reads green when up, red when down, and muted when
+// it shows as 0.0 % either way: a fall too small to show is not bad news.
+TEST(HqFigures, AShareChangeTooSmallToShowIsNeitherRedNorGreen) {
+  struct Case {
+    double ratio;  // yesterday's price over today's
+    const char* text;
+    bool up;
+    ui::tk::Color32 colour;
+  };
+  const Case cases[] = {
+      {1.0, "0.0%", true, theme::TEXT_MUTED},
+      {1.0004, "0.0%", true, theme::TEXT_MUTED},  // down 0.04 %
+      {0.9996, "0.0%", true, theme::TEXT_MUTED},  // up 0.04 %
+      {1.01, "1.0%", false, theme::NEGATIVE_RED},
+      {0.99, "1.0%", true, theme::POSITIVE_GREEN},
+  };
+  for (const Case& c : cases) {
+    GameState g = bare_game(3);
+    DayReport y = report(2, 0, 0);
+    y.share_price = double(g.valuation()) / 10'000'000.0 * c.ratio;
+    g.reports.push_back(y);
+    const hq::Kpi share = kpi(hq::kpis(g), "share");
+    ASSERT_TRUE(share.trend.has_value()) << c.ratio;
+    EXPECT_EQ(share.trend->text, c.text) << c.ratio;
+    EXPECT_EQ(share.trend->up, c.up) << c.ratio;
+    EXPECT_EQ(hq::trend_colour(*share.trend), c.colour) << c.ratio;
+  }
 }
 
 TEST(HqFigures, ADaysFiguresNeedTheDayBefore) {

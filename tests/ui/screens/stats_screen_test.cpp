@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "engine/rng.hpp"
 #include "engine/sim.hpp"
 #include "engine/text.hpp"
+#include "ui/kit/hud.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/screens/stats.hpp"
 
 namespace {
@@ -308,6 +311,71 @@ TEST(StatsScreen, TheClassSplitBarAndItsLineShowInBothLayouts) {
     if (const std::optional<ui::tk::Rect> economy = text_rect(d, "Economy")) {
       EXPECT_LT(at->max.y, economy->min.y);
     }
+  }
+}
+
+// A titled panel's frame as the last frame drew it, found in a region that
+// holds no other frame of its accent: from the top of its bracket (a line
+// in the accent) to the foot of its bottom-left tick.
+std::optional<ui::tk::Rect> panel_frame(const Driver& d, ui::tk::Color32 accent, const ui::tk::Rect& region) {
+  const ImU32 bracket = accent.to_im();
+  const ImU32 tick = ui::hud::tint(ui::hud::lighten(accent, 0.3f), 0.6f).to_im();
+  std::optional<float> top, bottom, left;
+  const ImDrawData* data = d.draw_data();
+  if (data == nullptr) return std::nullopt;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer) {
+      if (!region.contains(v.pos)) continue;
+      if (v.col == bracket) {
+        top = top ? std::min(*top, v.pos.y) : v.pos.y;
+        left = left ? std::min(*left, v.pos.x) : v.pos.x;
+      }
+      if (v.col == tick) bottom = bottom ? std::max(*bottom, v.pos.y) : v.pos.y;
+    }
+  }
+  if (!top || !bottom) return std::nullopt;
+  return ui::tk::Rect::from_xyxy(*left, *top, region.max.x, *bottom);
+}
+
+// The history and the service record stand in a row aligned to the top,
+// each at least the panels' height and as tall as its own content: in the
+// compact window the service record's gauges, split bar and line need more
+// than its 176 and it grows, while the history keeps its 176 rather than
+// being stretched to the record's foot. Every text of each stays inside it.
+TEST(StatsScreen, TheHistoryAndTheServiceRecordEachTakeTheirOwnHeight) {
+  for (const ui::test::Options& size : {ui::test::Options{}, COMPACT}) {
+    SCOPED_TRACE(size.width);
+    Driver d = Driver::demo(size);
+    open_stats(d);
+    const std::optional<ui::tk::Rect> history = text_rect(d, "PERFORMANCE HISTORY");
+    const std::optional<ui::tk::Rect> service = text_rect(d, "SERVICE RECORD");
+    const std::optional<ui::tk::Rect> boards = text_rect(d, "LEADERBOARDS");
+    ASSERT_TRUE(history && service && boards);
+    const float from = history->center().y - 20.0f, to = boards->min.y - 12.0f;
+    const std::optional<ui::tk::Rect> h =
+        panel_frame(d, ui::theme::ACCENT_BLUE, ui::tk::Rect::from_xyxy(history->min.x - 60.0f, from, service->min.x - 30.0f, to));
+    const std::optional<ui::tk::Rect> s =
+        panel_frame(d, ui::theme::POSITIVE_GREEN, ui::tk::Rect::from_xyxy(service->min.x - 60.0f, from, size.width, to));
+    ASSERT_TRUE(h && s);
+    EXPECT_NEAR(h->min.y, s->min.y, 1.0f) << "aligned to the top";
+    // The compact window's measured height is under 640, the side panel's not.
+    const float least = ui::stats::panel_height(size.width < 1100 ? 0.0f : 640.0f);
+    EXPECT_GE(h->height(), least - 1.5f);
+    EXPECT_GE(s->height(), least - 1.5f);
+    if (size.width < 1100) {
+      EXPECT_LT(h->height(), s->height() - 2.0f) << "the history is stretched to the record's foot";
+      EXPECT_LT(h->height(), least + 6.0f) << "the history holds its own content only";
+    }
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (!t.visible.is_positive()) continue;
+      for (const ui::tk::Rect& frame : {*h, *s}) {
+        if (frame.contains(t.rect.center())) {
+          EXPECT_LE(t.rect.max.y, frame.max.y) << t.text;
+          EXPECT_LE(t.rect.max.x, frame.max.x + 1.0f) << t.text;
+        }
+      }
+    }
+    d.png(size.width < 1100 ? "compact" : "side_panel");
   }
 }
 
