@@ -51,7 +51,7 @@ float week_width(float content_width) { return std::max(content_width - LABEL_WI
 WeekClock week_clock(uint64_t game_minute) {
   WeekClock c;
   const uint64_t day = game_minute / DAY;
-  c.weekday = uint32_t((day + 4) % 7);  // day 0 was a Friday
+  c.weekday = engine::time::weekday_of_day(day);
   c.minute_of_day = uint32_t(game_minute % DAY);
   // Signed: in the game's first three days this Monday lies before minute 0.
   c.week_start = (int64_t(day) - int64_t(c.weekday)) * int64_t(DAY);
