@@ -14,6 +14,8 @@
 //   colour spelled as a literal anywhere but in a constant at the top of a
 //   file (or in the theme itself), and any literal that spells a colour the
 //   theme names: the theme's name;
+// - in the pictures and the offscreen writers, whose own colours are
+//   illustration data, a literal that spells a colour the theme names;
 // - anywhere in the interface, one colour spelt in two files: a name in the
 //   theme, used by both.
 //
@@ -130,6 +132,14 @@ bool colour_folder(const std::string& rel) {
   return false;
 }
 
+// Folders whose literal colours are their own drawings' data, but which
+// still take a theme colour by its name.
+bool picture_folder(const std::string& rel) {
+  for (const char* f : {"ui/pictures/", "ui/offscreen/"})
+    if (rel.rfind(f, 0) == 0) return true;
+  return false;
+}
+
 // ---- the scan ----
 
 struct Finding {
@@ -210,7 +220,8 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text, 
       out.push_back({where, "money written by hand: engine::fmt_money and its kin"});
     if (!text_home && std::regex_search(code, duration_by_hand()))
       out.push_back({where, "a duration written by hand: engine::fmt_duration and its kin"});
-    if (colour_home || !colour_folder(rel)) continue;
+    const bool pictures = picture_folder(rel);
+    if (colour_home || !(colour_folder(rel) || pictures)) continue;
     if (starts_file_constant(code)) in_constant = true;
     for (auto it = std::sregex_iterator(code.begin(), code.end(), colour_literal()); it != std::sregex_iterator(); ++it) {
       const auto named = names.find(colour_key(*it));
@@ -218,7 +229,8 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text, 
         out.push_back({where, "spells theme::" + named->second + ": use the name"});
         continue;
       }
-      if (!in_constant) out.push_back({where, "a literal colour: name it in a constant at the top of the file, or in the theme"});
+      if (!in_constant && !pictures)
+        out.push_back({where, "a literal colour: name it in a constant at the top of the file, or in the theme"});
     }
     if (in_constant && code.find(';') != std::string::npos) in_constant = false;
   }
@@ -341,6 +353,10 @@ TEST(VocabularyScan, CatchesEachKindOfCopy) {
       {"ui/map/x.cpp", "  // Color32::from_rgb(1, 2, 3) in a comment\n", ""},
       {"ui/kit/theme.hpp", "inline constexpr Color32 GOLD = Color32::from_rgb(245, 192, 74);\n", ""},
       {"ui/pictures/x.cpp", "  p.fill(r, Color32::from_rgb(86, 98, 118));\n", ""},  // illustration colours are data
+      {"ui/pictures/x.cpp", "  Stroke{{a, b}, Color32::from_rgb(255, 138, 31), 0.9f, false});\n", "spells theme::ACCENT_ORANGE"},
+      {"ui/offscreen/x.cpp", "constexpr tk::Color32 CREST = tk::Color32::from_rgb(255, 138, 31);\n",
+       "spells theme::ACCENT_ORANGE"},
+      {"ui/offscreen/x.cpp", "constexpr tk::Color32 INK = tk::Color32::from_rgb(86, 98, 118);\n", ""},
   };
   for (const Case& c : cases) {
     const std::vector<Finding> found = scan_file(c.file, c.text, names);
