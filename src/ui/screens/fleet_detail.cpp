@@ -52,7 +52,7 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
   hud::paint_caps(p, l + 18.0f, t + 16.0f, tk::Align2::left_top(), a.registration, 26.0f, theme::bold(),
                   theme::TEXT_PRIMARY);
   hud::paint_caps(p, l + 19.0f, t + 48.0f, tk::Align2::left_top(),
-                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name), 13.0f,
+                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name), theme::TYPE_LABEL,
                   theme::semibold(), theme::TEXT_MUTED);
 
   const double time = tk::input_time(*ui.ctx);
@@ -64,7 +64,7 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
                   time);
 
   const bool away = a.location != a.base;
-  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a), 12.0f,
+  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a), theme::TYPE_SMALL,
                   theme::semibold(), away ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
 }
 
