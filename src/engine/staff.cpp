@@ -93,14 +93,19 @@ std::expected<void, std::string> GameState::fire(uint8_t group, uint32_t count) 
   return {};
 }
 
-std::expected<void, std::string> GameState::can_train(uint8_t group) const {
+std::expected<void, std::string> GameState::may_train(uint8_t group) const {
   const GroupRates* r = staff::rates(group);
   if (!r) return refuse(std::string(staff::UNKNOWN_GROUP));
   const StaffGroup& g = staff.groups[group];
   if (g.training_until) return refuse(fmt::format("{} are already in training.", r->name));
   if (g.count == 0) return refuse(fmt::format("You have no {} to train.", r->lower_name));
   if (g.experience >= staff::MAX_EXPERIENCE) return refuse(fmt::format("{} are already at maximum experience.", r->name));
-  const int64_t cost = staff::course_cost(group, g.count);
+  return {};
+}
+
+std::expected<void, std::string> GameState::can_train(uint8_t group) const {
+  if (auto ok = may_train(group); !ok) return ok;
+  const int64_t cost = staff::course_cost(group, staff.groups[group].count);
   if (cash < cost) return refuse(fmt::format("Not enough cash: training costs {}.", fmt_money_full(cost)));
   return {};
 }

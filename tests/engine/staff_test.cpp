@@ -72,7 +72,18 @@ std::expected<void, std::string> hire(GameState& g, uint8_t group, uint32_t coun
 }
 std::expected<void, std::string> train(GameState& g, uint8_t group) {
   const auto asked = g.can_train(group);
-  return agreed(asked, g.train(group));
+  const auto cash_aside = g.may_train(group);
+  const auto done = agreed(asked, g.train(group));
+  // With the purse left aside the answer differs only by the cash refusal.
+  if (!cash_aside) {
+    EXPECT_FALSE(done.has_value());
+    if (!done) {
+      EXPECT_EQ(cash_aside.error(), done.error());
+    }
+  } else if (!done) {
+    EXPECT_TRUE(done.error().starts_with("Not enough cash")) << done.error();
+  }
+  return done;
 }
 
 // ---------------------------------------------------------------------------

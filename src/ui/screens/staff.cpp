@@ -206,7 +206,8 @@ ButtonStates button_states(const GameState& game, const GroupView& v) {
   ButtonStates b;
   for (std::size_t i = 0; i < HIRE_COUNTS.size(); ++i) b.hire[i] = game.can_hire(v.group, HIRE_COUNTS[i]).has_value();
   b.fire = v.count > 0;
-  b.train = game.can_train(v.group).has_value();
+  // Cash aside: a short purse is told by the click's refusal.
+  b.train = game.may_train(v.group).has_value();
   return b;
 }
 

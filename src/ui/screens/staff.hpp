@@ -99,8 +99,9 @@ struct StaffAction {
 
 inline constexpr std::array<uint32_t, 3> HIRE_COUNTS = {1, 5, 10};
 
-// Which buttons take a click: hiring and training as the engine answers
-// (engine::GameState::can_hire, can_train), letting go while anybody is employed.
+// Which buttons take a click, as the engine answers: hiring when it would be
+// carried out (can_hire), a course cash aside (may_train), letting go while
+// anybody is employed.
 struct ButtonStates {
   std::array<bool, HIRE_COUNTS.size()> hire{};
   bool fire = false;

@@ -100,7 +100,7 @@ TEST(StaffScreen, ButtonsAreDisabledWhereTheyCannotAct) {
   EXPECT_FALSE(button(d, "Train", ENGINEERS).enabled) << "nobody employed";
   EXPECT_FALSE(button(d, "Train", GROUND).enabled) << "while training";
   EXPECT_FALSE(button(d, "Train", MANAGEMENT).enabled) << "at full experience";
-  EXPECT_FALSE(button(d, "Train", CABIN).enabled) << "cash short of the course";
+  EXPECT_TRUE(button(d, "Train", CABIN).enabled) << "99.6 is below 100; a short purse is told on the click";
   EXPECT_TRUE(d.sees_text("In training"));
 
   g.cash = fee;

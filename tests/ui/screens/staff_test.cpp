@@ -122,7 +122,7 @@ TEST(StaffCard, TrainingFractionDone) {
   EXPECT_EQ(ui::staff::training_idle_text(100.0), "Maxed out");
 }
 
-// The buttons take a click exactly when the engine would carry the action out.
+// The buttons ask the engine: hiring as the engine would carry it out, a course with the purse left aside.
 TEST(StaffActions, ButtonRules) {
   struct Case {
     const char* what;
@@ -136,15 +136,15 @@ TEST(StaffActions, ButtonRules) {
   const int64_t course = 10 * engine::staff::GROUPS[PILOTS].training;
   const Case cases[] = {
       {"rich", 10, 30.0, false, 1'000'000, {{true, true, true}, true, true}},
-      {"one fee exactly", 10, 30.0, false, fee, {{true, false, false}, true, false}},
-      {"a unit short of one fee", 10, 30.0, false, fee - 1, {{false, false, false}, true, false}},
+      {"one fee exactly", 10, 30.0, false, fee, {{true, false, false}, true, true}},
+      {"a unit short of one fee", 10, 30.0, false, fee - 1, {{false, false, false}, true, true}},
       {"ten fees exactly", 10, 30.0, false, 10 * fee, {{true, true, true}, true, true}},
       {"nobody employed", 0, 30.0, false, 1'000'000, {{true, true, true}, false, false}},
       {"in training", 10, 30.0, true, 1'000'000, {{true, true, true}, true, false}},
       {"full experience", 10, 100.0, false, 1'000'000, {{true, true, true}, true, false}},
       {"99.6 shows 100 but trains", 10, 99.6, false, 1'000'000, {{true, true, true}, true, true}},
       {"the course exactly", 10, 30.0, false, course, {{true, true, false}, true, true}},
-      {"a unit short of the course", 10, 30.0, false, course - 1, {{true, false, false}, true, false}},
+      {"a unit short of the course", 10, 30.0, false, course - 1, {{true, false, false}, true, true}},
   };
   for (const Case& c : cases) {
     GameState g = demo();
@@ -160,7 +160,10 @@ TEST(StaffActions, ButtonRules) {
     // Each answer is the engine's own.
     for (std::size_t i = 0; i < ui::staff::HIRE_COUNTS.size(); ++i)
       EXPECT_EQ(got.hire[i], g.can_hire(PILOTS, ui::staff::HIRE_COUNTS[i]).has_value()) << c.what;
-    EXPECT_EQ(got.train, g.can_train(PILOTS).has_value()) << c.what;
+    EXPECT_EQ(got.train, g.may_train(PILOTS).has_value()) << c.what;
+    if (got.train && c.cash < course) {
+      EXPECT_FALSE(g.can_train(PILOTS)) << c.what << ": the click is refused";
+    }
   }
 }
 
