@@ -14,11 +14,20 @@
 //   colour spelled as a literal anywhere but in a constant at the top of a
 //   file (or in the theme itself), and any literal that spells a colour the
 //   theme names: the theme's name;
+// - in the pictures and the offscreen writers, whose own colours are
+//   illustration data, a literal that spells a colour the theme names;
 // - anywhere in the interface, one colour spelt in two files: a name in the
-//   theme, used by both.
+//   theme, used by both;
+// - anywhere in the interface above the toolkit, a text size written as a
+//   number the type scale names (13.0f for theme::TYPE_LABEL): the name. A
+//   text size is the size argument of the kit's text calls (with_size, caps,
+//   paint_caps …), a FontId's size ({13.0f, theme::bold()} too), the size
+//   parameter of a file's own RichText or FontId helper, a "..._size = N"
+//   field, and a constant named ..._SIZE or ..._FONT or passed as one of
+//   those. A geometric number that happens to equal a size is none of these.
 //
-// engine/format.cpp (the texts' home) and ui/kit/theme.* (the colours')
-// are the places these may be written.
+// engine/format.cpp (the texts' home) and ui/kit/theme.* (the colours' and
+// sizes') are the places these may be written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +36,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,12 +140,161 @@ bool colour_folder(const std::string& rel) {
   return false;
 }
 
-// ---- the scan ----
+// Folders whose literal colours are their own drawings' data, but which
+// still take a theme colour by its name.
+bool picture_folder(const std::string& rel) {
+  for (const char* f : {"ui/pictures/", "ui/offscreen/"})
+    if (rel.rfind(f, 0) == 0) return true;
+  return false;
+}
+
+// ---- what a scan finds ----
 
 struct Finding {
   std::string where;  // file:line
   std::string what;
 };
+
+// ---- text sizes ----
+
+using TypeSizes = std::map<float, std::string>;  // a type size to the theme's name
+
+// The type scale, read from theme.hpp.
+TypeSizes type_sizes(const fs::path& theme_hpp) {
+  TypeSizes out;
+  std::ifstream in(theme_hpp);
+  const std::regex decl(R"(^inline constexpr float (TYPE_[A-Z_0-9]+) = (\d+(?:\.\d+)?)f;)");
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_search(line, m, decl)) out[std::stof(m[2].str())] = m[1];
+  return out;
+}
+
+bool size_folder(const std::string& rel) {
+  return rel.rfind("ui/", 0) == 0 && rel.rfind("ui/tk/", 0) != 0 && rel.rfind("ui/kit/theme.", 0) != 0;
+}
+
+// The kit's calls that take a text size, and which argument it is.
+const std::map<std::string, std::size_t>& kit_size_arguments() {
+  static const std::map<std::string, std::size_t> m = {
+      {"with_size", 0},     {"caps", 1},          {"caps_bold", 1},     {"paint_caps", 5},   {"caps_width", 2},
+      {"fit_caps", 2},      {"caps_galley", 2},   {"spaced_job", 1},    {"bold_text", 1},    {"semibold_text", 1},
+      {"regular_text", 1},  {"text_field", 4},    {"selectable_row", 3}, {"FontId", 0},      {"caption", 2},
+  };
+  return m;
+}
+
+// The arguments of the call or braces opening at `open`, as (offset, text)
+// split at the commas outside any inner brackets and strings.
+std::vector<std::pair<std::size_t, std::string>> arguments(const std::string& code, std::size_t open) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  int depth = 0;
+  bool in_string = false;
+  std::size_t start = open + 1;
+  for (std::size_t i = open; i < code.size(); ++i) {
+    const char c = code[i];
+    if (!in_string && c == '\'' && i + 2 < code.size()) {
+      // A character literal ('"', '\'', '('): passed over whole.
+      const std::size_t close = code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2));
+      if (close != std::string::npos && close - i <= 4) {
+        i = close;
+        continue;
+      }
+    }
+    if (c == '"' && code[i - 1] != '\\') in_string = !in_string;
+    if (in_string) continue;
+    if (c == '(' || c == '{' || c == '[') ++depth;
+    if (c == ')' || c == '}' || c == ']') {
+      if (--depth == 0) {
+        out.emplace_back(start, code.substr(start, i - start));
+        return out;
+      }
+    }
+    if (c == ',' && depth == 1) {
+      out.emplace_back(start, code.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+// The number a bare literal argument spells ("13.0f", " 12 "), if it is one.
+std::optional<float> literal_number(const std::string& text) {
+  static const std::regex r(R"(^\s*(\d+(?:\.\d+)?)f?\s*$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, r)) return std::nullopt;
+  return std::stof(m[1].str());
+}
+
+bool font_family_text(const std::string& text) {
+  static const std::regex r(R"(^\s*(theme::(bold|semibold)\(\)|(tk::)?FontFamily::\w+\(\)|\{\})\s*$)");
+  return std::regex_match(text, r);
+}
+
+int line_at(const std::string& code, std::size_t offset) {
+  return 1 + int(std::count(code.begin(), code.begin() + std::ptrdiff_t(std::min(offset, code.size())), '\n'));
+}
+
+// Text sizes a file writes as numbers the type scale names; `code` is the
+// file with its comments out.
+std::vector<Finding> text_sizes_by_hand(const std::string& rel, const std::string& code, const TypeSizes& sizes) {
+  if (!size_folder(rel) || sizes.empty()) return {};
+  std::map<int, std::string> found;  // line to the name, once a line
+  const auto flag = [&](std::size_t offset, float v) {
+    const auto named = sizes.find(v);
+    if (named != sizes.end()) found.emplace(line_at(code, offset), named->second);
+  };
+  // The file's float constants, by name: where they stand and what they are.
+  std::map<std::string, std::pair<std::size_t, float>> constants;
+  static const std::regex constant(R"((?:^|\n)[ \t]*(?:inline |static )?constexpr float ([A-Z_0-9]+) = (\d+(?:\.\d+)?)f?;)");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), constant); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    const float v = std::stof((*it)[2].str());
+    constants[name] = {std::size_t(it->position(2)), v};
+    if ((name.ends_with("_SIZE") || name.ends_with("_FONT")) && name.find("ICON") == std::string::npos)
+      flag(std::size_t(it->position(2)), v);
+  }
+  const auto size_argument = [&](std::size_t offset, const std::string& text) {
+    if (const auto v = literal_number(text)) return flag(offset, *v);
+    std::string name = text;
+    name.erase(0, name.find_first_not_of(" \n\t"));
+    name.erase(name.find_last_not_of(" \n\t") + 1);
+    if (const auto c = constants.find(name); c != constants.end()) flag(c->second.first, c->second.second);
+  };
+  // The file's own RichText and FontId helpers with a size parameter.
+  std::map<std::string, std::size_t> calls = kit_size_arguments();
+  static const std::regex helper(R"((?:tk::)?(?:RichText|FontId)\s+([a-z_]\w*)\(([^()]*)\)\s*\{)");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), helper); it != std::sregex_iterator(); ++it) {
+    std::stringstream params((*it)[2].str());
+    std::string p;
+    for (std::size_t k = 0; std::getline(params, p, ','); ++k)
+      if (std::regex_search(p, std::regex(R"(^\s*float\s+size\b)"))) calls[(*it)[1].str()] = k;
+  }
+  static const std::regex call(R"(\b([A-Za-z_]\w*)\s*[({])");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+    const auto c = calls.find((*it)[1].str());
+    if (c == calls.end()) continue;
+    const auto args = arguments(code, std::size_t(it->position(0) + it->length(0) - 1));
+    if (c->second < args.size()) size_argument(args[c->second].first, args[c->second].second);
+  }
+  // A font written as braces: {13.0f, theme::bold()}.
+  for (std::size_t i = code.find('{'); i != std::string::npos; i = code.find('{', i + 1)) {
+    const auto args = arguments(code, i);
+    if (args.size() == 2 && font_family_text(args[1].second)) size_argument(args[0].first, args[0].second);
+  }
+  // A size field: "float caption_size = 13.0f;", ".caption_size = 15.0f".
+  static const std::regex field(R"(\b(\w+_)?size\s*=\s*(\d+(?:\.\d+)?)f?\s*[;,}])");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), field); it != std::sregex_iterator(); ++it)
+    if ((*it)[1].str().rfind("icon", 0) != 0) flag(std::size_t(it->position(2)), std::stof((*it)[2].str()));
+
+  std::vector<Finding> out;
+  for (const auto& [line, name] : found)
+    out.push_back({rel + ":" + std::to_string(line), "a text size written as a number: theme::" + name});
+  return out;
+}
+
+// ---- the scan ----
 
 // The statements of a file, each with the line it starts on: text up to a
 // ';', '{' or '}' (a format call split over lines reads as one).
@@ -191,7 +350,8 @@ std::string code_of(const std::string& line) {
   return line;
 }
 
-std::vector<Finding> scan_file(const std::string& rel, const std::string& text, const ColourNames& names) {
+std::vector<Finding> scan_file(const std::string& rel, const std::string& text, const ColourNames& names,
+                               const TypeSizes& sizes = {}) {
   std::vector<Finding> out;
   const bool text_home = rel == "engine/format.cpp";
   const bool colour_home = rel.rfind("ui/kit/theme.", 0) == 0;
@@ -210,7 +370,8 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text, 
       out.push_back({where, "money written by hand: engine::fmt_money and its kin"});
     if (!text_home && std::regex_search(code, duration_by_hand()))
       out.push_back({where, "a duration written by hand: engine::fmt_duration and its kin"});
-    if (colour_home || !colour_folder(rel)) continue;
+    const bool pictures = picture_folder(rel);
+    if (colour_home || !(colour_folder(rel) || pictures)) continue;
     if (starts_file_constant(code)) in_constant = true;
     for (auto it = std::sregex_iterator(code.begin(), code.end(), colour_literal()); it != std::sregex_iterator(); ++it) {
       const auto named = names.find(colour_key(*it));
@@ -218,10 +379,12 @@ std::vector<Finding> scan_file(const std::string& rel, const std::string& text, 
         out.push_back({where, "spells theme::" + named->second + ": use the name"});
         continue;
       }
-      if (!in_constant) out.push_back({where, "a literal colour: name it in a constant at the top of the file, or in the theme"});
+      if (!in_constant && !pictures)
+        out.push_back({where, "a literal colour: name it in a constant at the top of the file, or in the theme"});
     }
     if (in_constant && code.find(';') != std::string::npos) in_constant = false;
   }
+  for (Finding& f : text_sizes_by_hand(rel, code_text, sizes)) out.push_back(std::move(f));
   if (!text_home) {
     for (const auto& [n, s] : statements(code_text)) {
       if (std::regex_search(s, dashed_pair()) && std::regex_search(s, airport_words()))
@@ -268,6 +431,7 @@ std::vector<Finding> spelt_in_two_files(const std::vector<std::pair<std::string,
 
 std::vector<Finding> scan(const fs::path& src) {
   const auto names = named_colours(src / "ui/kit/theme.hpp");
+  const auto sizes = type_sizes(src / "ui/kit/theme.hpp");
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const auto ext = entry.path().extension();
@@ -281,16 +445,37 @@ std::vector<Finding> scan(const fs::path& src) {
     std::stringstream buf;
     buf << in.rdbuf();
     texts.emplace_back(fs::relative(f, src).generic_string(), buf.str());
-    for (Finding& x : scan_file(texts.back().first, texts.back().second, names)) out.push_back(std::move(x));
+    for (Finding& x : scan_file(texts.back().first, texts.back().second, names, sizes)) out.push_back(std::move(x));
   }
   for (Finding& x : spelt_in_two_files(texts)) out.push_back(std::move(x));
   return out;
+}
+
+// A few lines of code and what the scan makes of them: one finding whose
+// text holds `what`, or none where `what` is empty.
+struct ScanCase {
+  const char* file;
+  const char* text;
+  const char* what;
+};
+
+void expect_scans(std::span<const ScanCase> cases, const ColourNames& names, const TypeSizes& sizes = {}) {
+  for (const ScanCase& c : cases) {
+    const std::vector<Finding> found = scan_file(c.file, c.text, names, sizes);
+    if (std::string(c.what).empty()) {
+      EXPECT_TRUE(found.empty()) << c.file << ": " << c.text << (found.empty() ? "" : found[0].what);
+    } else {
+      ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.text;
+      EXPECT_NE(found[0].what.find(c.what), std::string::npos) << found[0].what;
+    }
+  }
 }
 
 TEST(VocabularyScan, NoCopiesUnderSrc) {
   const fs::path src = fs::path(TW_SOURCE_DIR) / "src";
   ASSERT_TRUE(fs::is_directory(src));
   ASSERT_FALSE(named_colours(src / "ui/kit/theme.hpp").empty());
+  ASSERT_EQ(type_sizes(src / "ui/kit/theme.hpp").count(13.0f), 1u) << "the type scale is read";
   std::string all;
   for (const Finding& f : scan(src)) all += f.where + ": " + f.what + "\n";
   EXPECT_TRUE(all.empty()) << "copies of the shared vocabulary:\n" << all;
@@ -299,12 +484,7 @@ TEST(VocabularyScan, NoCopiesUnderSrc) {
 // What the scan catches and what it lets through, one line of code each.
 TEST(VocabularyScan, CatchesEachKindOfCopy) {
   const ColourNames names = {{"255,138,31,255", "ACCENT_ORANGE"}, {"31,58,99,230", "PANEL_BORDER_90"}};
-  struct Case {
-    const char* file;
-    const char* text;
-    const char* what;  // empty: nothing found
-  };
-  const Case cases[] = {
+  const ScanCase cases[] = {
       {"ui/screens/x.cpp", "  return fmt::format(\"{:02}:{:02}\", m / 60, m % 60);\n", "a clock written by hand"},
       {"engine/sim.cpp", "  fmt::format(\"{} {:02}:{:02}\", d, h, m);\n", "a clock written by hand"},
       {"engine/format.cpp", "  return fmt::format(\"{:02}:{:02}\", m / 60, m % 60);\n", ""},
@@ -341,16 +521,52 @@ TEST(VocabularyScan, CatchesEachKindOfCopy) {
       {"ui/map/x.cpp", "  // Color32::from_rgb(1, 2, 3) in a comment\n", ""},
       {"ui/kit/theme.hpp", "inline constexpr Color32 GOLD = Color32::from_rgb(245, 192, 74);\n", ""},
       {"ui/pictures/x.cpp", "  p.fill(r, Color32::from_rgb(86, 98, 118));\n", ""},  // illustration colours are data
+      {"ui/pictures/x.cpp", "  Stroke{{a, b}, Color32::from_rgb(255, 138, 31), 0.9f, false});\n", "spells theme::ACCENT_ORANGE"},
+      {"ui/offscreen/x.cpp", "constexpr tk::Color32 CREST = tk::Color32::from_rgb(255, 138, 31);\n",
+       "spells theme::ACCENT_ORANGE"},
+      {"ui/offscreen/x.cpp", "constexpr tk::Color32 INK = tk::Color32::from_rgb(86, 98, 118);\n", ""},
   };
-  for (const Case& c : cases) {
-    const std::vector<Finding> found = scan_file(c.file, c.text, names);
-    if (std::string(c.what).empty()) {
-      EXPECT_TRUE(found.empty()) << c.file << ": " << c.text << (found.empty() ? "" : found[0].what);
-    } else {
-      ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.text;
-      EXPECT_NE(found[0].what.find(c.what), std::string::npos) << found[0].what;
-    }
-  }
+  expect_scans(cases, names);
+}
+
+// What the text-size rule catches and what it lets through, a few lines of
+// code each: one finding, naming the theme's size, or none.
+TEST(VocabularyScan, CatchesATextSizeWrittenAsANumber) {
+  const TypeSizes sizes = {{11.0f, "TYPE_CAPTION"}, {12.5f, "TYPE_NOTE"}, {13.0f, "TYPE_LABEL"}, {15.0f, "TYPE_BODY"}};
+  const ColourNames names;
+  const ScanCase cases[] = {
+      {"ui/screens/x.cpp", "  row.label(tk::RichText(s).with_size(13.0f));\n", "theme::TYPE_LABEL"},
+      {"ui/map/x.cpp", "  row.label(hud::caps(\"Revenue\", 11.0f).with_color(c));\n", "theme::TYPE_CAPTION"},
+      {"ui/shell/x.cpp", "  hud::paint_caps(p, x + 1.0f, y - 15.0f, tk::Align2::left_top(), fmt::format(\"L {}\", n),\n"
+                         "                  12.5f, theme::bold(), c);\n", "theme::TYPE_NOTE"},
+      {"ui/screens/x.cpp", "  p.text(at, tk::Align2::left_center(), s, {15.0f, theme::bold()}, c);\n", "theme::TYPE_BODY"},
+      {"ui/screens/x.cpp", "  const auto g = p.layout_no_wrap(s, tk::FontId{12.5f, tk::FontFamily::proportional()}, c);\n",
+       "theme::TYPE_NOTE"},
+      {"ui/kit/x.hpp", "struct Tip {\n  float caption_size = 13.0f;\n};\n", "theme::TYPE_LABEL"},
+      {"ui/screens/x.cpp", "  hud::Tooltip tip{.caption = s, .caption_size = 15.0f};\n", "theme::TYPE_BODY"},
+      {"ui/screens/x.cpp", "constexpr float NAME_SIZE = 15.0f;\n", "theme::TYPE_BODY"},
+      {"ui/screens/x.cpp", "constexpr float CODE = 11.0f;\nvoid f() { ui.label(hud::caps(s, CODE)); }\n",
+       "theme::TYPE_CAPTION"},
+      {"ui/screens/x.cpp",
+       "tk::RichText muted(std::string s, float size) { return tk::RichText(s).with_size(size); }\n"
+       "void f() { ui.label(muted(s, 12.5f)); }\n",
+       "theme::TYPE_NOTE"},
+      {"ui/pictures/x.cpp", "  ui.label(tk::RichText(s).with_size(15.0f));\n", "theme::TYPE_BODY"},
+      {"ui/offscreen/x.cpp", "  p.text(at, a, s, tk::FontId{11.0f, theme::semibold()}, c);\n", "theme::TYPE_CAPTION"},
+      // Named, another size, or not a text size at all.
+      {"ui/screens/x.cpp", "  row.label(tk::RichText(s).with_size(theme::TYPE_LABEL));\n", ""},
+      {"ui/screens/x.cpp", "  row.label(tk::RichText(s).with_size(11.5f));\n", ""},
+      {"ui/screens/x.cpp", "constexpr float TITLE_SIZE = theme::TYPE_BODY;\n", ""},
+      {"ui/screens/x.cpp", "  hud::paint_caps(p, x, y - 15.0f, a, s, 11.5f, theme::bold(), c);\n", ""},
+      {"ui/screens/x.cpp", "  hud::icon(row, Icon::Lock, 13.0f, theme::GOLD);\n", ""},
+      {"ui/screens/x.cpp", "  const Rect r = Rect::from_center_size(c, {13.0f, 13.0f});\n", ""},
+      {"ui/screens/x.cpp", "constexpr float ROW_GAP = 13.0f;\nconstexpr float HERO_ICON_SIZE = 15.0f;\n", ""},
+      {"ui/screens/x.cpp", "  float icon_size = 13.0f;\n", ""},
+      {"ui/screens/x.cpp", "  // .with_size(13.0f) in a comment\n", ""},
+      {"ui/tk/x.cpp", "  return FontId{13.0f, FontFamily::proportional()};\n", ""},  // below the theme
+      {"ui/kit/theme.cpp", "  {theme::TYPE_LABEL, {13.0f, bold()}},\n", ""},
+  };
+  expect_scans(cases, names, sizes);
 }
 
 // One colour in two files is found in both, whatever the spelling; a colour

@@ -37,7 +37,8 @@ namespace engine::state {
 
 namespace {
 
-constexpr uint64_t MINUTES_PER_HOUR = 60;
+using time::MINUTES_PER_HOUR;
+
 // Experience for a day that ended with an operating profit.
 constexpr uint64_t PROFIT_DAY_XP = 40;
 

@@ -47,7 +47,7 @@ double fare_response(double price, double reference, double elasticity, uint8_t 
 
 }  // namespace
 
-double weekday_factor(uint32_t day) { return WEEKDAY_FACTORS[(static_cast<uint64_t>(day) + 4) % 7]; }
+double weekday_factor(uint32_t day) { return WEEKDAY_FACTORS[time::weekday_of_day(day)]; }
 
 double season_factor_of_day(uint32_t day) {
   const uint32_t month = time::civil_from_day(day).month;  // 1 to 12

@@ -287,7 +287,7 @@ GameState::PeriodReport GameState::period_report(PeriodKind kind, uint32_t offse
       break;
     }
     case PeriodKind::Weekly: {
-      const int64_t monday = today - (today + 4) % 7 - 7 * int64_t{offset};
+      const int64_t monday = today - time::weekday_of_day(static_cast<uint64_t>(today)) - 7 * int64_t{offset};
       if (monday < -6) break;
       last = monday + 6;
       first = std::max<int64_t>(monday, 0);

@@ -117,15 +117,15 @@ std::string fmt_share_price(double price) {
 }
 
 std::string fmt_duration(uint32_t minutes) {
-  return fmt::format("{}h {:02}m", minutes / 60, minutes % 60);
+  return fmt::format("{}h {:02}m", minutes / time::MINUTES_PER_HOUR, minutes % time::MINUTES_PER_HOUR);
 }
 
 std::string fmt_duration_rounded(double minutes) { return fmt_duration(num::round_u32(minutes)); }
 
 std::string fmt_ago(uint64_t minutes, AgoStyle style) {
   // The largest unit that fits, and its count.
-  const bool days = minutes >= 1440, hours = !days && minutes >= 60;
-  const uint64_t n = days ? minutes / 1440 : hours ? minutes / 60 : minutes;
+  const bool days = minutes >= time::MINUTES_PER_DAY, hours = !days && minutes >= time::MINUTES_PER_HOUR;
+  const uint64_t n = days ? minutes / time::MINUTES_PER_DAY : hours ? minutes / time::MINUTES_PER_HOUR : minutes;
   if (style == AgoStyle::Compact) return fmt::format("{}{}", n, days ? "d" : hours ? "h" : "m");
   if (n == 0) return "Just now";
   return fmt::format("{} {} ago", n, days ? "d" : hours ? "h" : "min");
@@ -170,9 +170,9 @@ std::string airport_city_label_hyphen(uint64_t row) {
 }
 
 std::string fmt_time_left(uint64_t minutes) {
-  const uint64_t day = time::MINUTES_PER_DAY;
-  if (minutes >= day) return fmt::format("{}d {}h left", minutes / day, minutes % day / 60);
-  return fmt::format("{}h {:02}m left", minutes / 60, minutes % 60);
+  const uint64_t day = time::MINUTES_PER_DAY, hour = time::MINUTES_PER_HOUR;
+  if (minutes >= day) return fmt::format("{}d {}h left", minutes / day, minutes % day / hour);
+  return fmt::format("{}h {:02}m left", minutes / hour, minutes % hour);
 }
 
 std::string fmt_count(uint64_t count, std::string_view one, std::string_view many) {
@@ -195,14 +195,11 @@ constexpr std::array<uint32_t, 12> MONTH_DAYS = {31, 28, 31, 30, 31, 30, 31, 31,
 // cycles can be skipped before walking year by year.
 constexpr uint64_t DAYS_PER_400_YEARS = 146'097;
 
-// 1 January 2027 was a Friday.
-constexpr uint32_t EPOCH_WEEKDAY = 4;
-
 }  // namespace
 
 CivilDate civil_from_day(uint64_t day) {
   CivilDate d{};
-  d.weekday = static_cast<uint32_t>((day + EPOCH_WEEKDAY) % 7);
+  d.weekday = weekday_of_day(day);
   uint64_t year = EPOCH_YEAR + 400 * (day / DAYS_PER_400_YEARS);
   uint64_t rest = day % DAYS_PER_400_YEARS;
   for (;;) {
@@ -223,7 +220,7 @@ CivilDate civil_from_day(uint64_t day) {
   return d;
 }
 
-std::string_view weekday_name(uint32_t weekday) { return WEEKDAYS[weekday % 7]; }
+std::string_view weekday_name(uint32_t weekday) { return WEEKDAYS[weekday % DAYS_PER_WEEK]; }
 
 std::string_view month_name(uint32_t month) {
   if (month < 1) month = 1;
@@ -238,7 +235,7 @@ std::string date_string(uint64_t minute) {
 
 std::string time_string(uint64_t minute) {
   const uint64_t m = minute % MINUTES_PER_DAY;
-  return fmt::format("{:02}:{:02}", m / 60, m % 60);
+  return fmt::format("{:02}:{:02}", m / MINUTES_PER_HOUR, m % MINUTES_PER_HOUR);
 }
 
 std::string short_date_string(uint64_t minute) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/fleet.hpp"
 #include "engine/records.hpp"
 
 namespace engine::maintenance {
@@ -26,8 +27,8 @@ inline constexpr std::array<KindInfo, 6> KINDS = {{
     {"A-check", 480, 0.0006, true},
     {"C-check", 4320, 0.004, true},
     {"Unscheduled repair", 0, 0.0008, false},
-    {"Cabin refit", 360, 0.0, false},
-    {"Upgrade", 720, 0.0, false},
+    {"Cabin refit", fleet::REFIT_MINUTES, 0.0, false},
+    {"Upgrade", fleet::UPGRADE_MINUTES, 0.0, false},
 }};
 
 // The unscheduled repair's length is drawn uniformly from this range, ends included.

@@ -21,7 +21,7 @@ namespace engine::schedule {
 using Reject = state::GameState::Reject;
 using WeekBlock = state::GameState::WeekBlock;
 
-inline constexpr uint32_t MINUTES_PER_WEEK = 7 * time::MINUTES_PER_DAY;
+inline constexpr uint32_t MINUTES_PER_WEEK = time::DAYS_PER_WEEK * time::MINUTES_PER_DAY;
 // Flights are generated this far ahead of now.
 inline constexpr uint64_t HORIZON_MIN = 2880;
 // A one-off must leave at least this far in the future.
@@ -37,8 +37,8 @@ inline constexpr uint32_t DEPARTURE_SEARCH_STEPS = 288;
 inline constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
-// Weekday of a game day, 0 = Monday (day 0 is a Friday).
-constexpr uint32_t weekday_of_day(uint64_t day) { return static_cast<uint32_t>((day + 4) % 7); }
+// Weekday of a game day, 0 = Monday: the clock's rule.
+using time::weekday_of_day;
 
 // Minute within the Monday-based week, 0 to 10,079.
 constexpr uint32_t week_minute(uint64_t t) {

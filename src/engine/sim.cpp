@@ -28,7 +28,7 @@ using state::Flight;
 using state::GameState;
 using state::Route;
 
-constexpr uint64_t MINUTES_PER_HOUR = 60;
+using time::MINUTES_PER_HOUR;
 constexpr uint64_t HOURS_PER_DAY = 24;
 constexpr uint64_t REPUTATION_DAY = 30;
 

@@ -55,14 +55,18 @@ uint64_t on_duty(const Staff& s, uint64_t now, Group g) {
 
 }  // namespace
 
-std::expected<void, std::string> GameState::hire(uint8_t group, uint32_t count) {
-  const GroupRates* r = staff::rates(group);
-  if (!r) return refuse(std::string(staff::UNKNOWN_GROUP));
+std::expected<void, std::string> GameState::can_hire(uint8_t group, uint32_t count) const {
+  if (!staff::rates(group)) return refuse(std::string(staff::UNKNOWN_GROUP));
   if (count == 0) return refuse("Choose how many people to hire.");
-  const int64_t cost = int64_t{count} * r->hiring_fee;
+  const int64_t cost = staff::hiring_cost(group, count);
   if (cash < cost) return refuse(fmt::format("Not enough cash: hiring {} costs {}.", count, fmt_money_full(cost)));
+  return {};
+}
 
-  post(TxCategory::StaffCosts, -cost, fmt::format("Hiring fee: {} x {}", count, r->name));
+std::expected<void, std::string> GameState::hire(uint8_t group, uint32_t count) {
+  if (auto ok = can_hire(group, count); !ok) return ok;
+  const GroupRates& r = staff::GROUPS[group];
+  post(TxCategory::StaffCosts, -staff::hiring_cost(group, count), fmt::format("Hiring fee: {} x {}", count, r.name));
   StaffGroup& g = staff.groups[group];
   g.count = clamp_u32(uint64_t{g.count} + count);
   return {};
@@ -89,17 +93,27 @@ std::expected<void, std::string> GameState::fire(uint8_t group, uint32_t count) 
   return {};
 }
 
-std::expected<void, std::string> GameState::train(uint8_t group) {
+std::expected<void, std::string> GameState::may_train(uint8_t group) const {
   const GroupRates* r = staff::rates(group);
   if (!r) return refuse(std::string(staff::UNKNOWN_GROUP));
-  StaffGroup& g = staff.groups[group];
+  const StaffGroup& g = staff.groups[group];
   if (g.training_until) return refuse(fmt::format("{} are already in training.", r->name));
   if (g.count == 0) return refuse(fmt::format("You have no {} to train.", r->lower_name));
   if (g.experience >= staff::MAX_EXPERIENCE) return refuse(fmt::format("{} are already at maximum experience.", r->name));
-  const int64_t cost = int64_t{g.count} * r->training;
-  if (cash < cost) return refuse(fmt::format("Not enough cash: training costs {}.", fmt_money_full(cost)));
+  return {};
+}
 
-  post(TxCategory::StaffCosts, -cost, fmt::format("Training: {}", r->name));
+std::expected<void, std::string> GameState::can_train(uint8_t group) const {
+  if (auto ok = may_train(group); !ok) return ok;
+  const int64_t cost = staff::course_cost(group, staff.groups[group].count);
+  if (cash < cost) return refuse(fmt::format("Not enough cash: training costs {}.", fmt_money_full(cost)));
+  return {};
+}
+
+std::expected<void, std::string> GameState::train(uint8_t group) {
+  if (auto ok = can_train(group); !ok) return ok;
+  StaffGroup& g = staff.groups[group];
+  post(TxCategory::StaffCosts, -staff::course_cost(group, g.count), fmt::format("Training: {}", staff::GROUPS[group].name));
   g.training_until = minute + staff::TRAINING_MINUTES;
   task_event(daily::TaskEvent{daily::TaskEvent::StaffTrained{g.count}});
   return {};

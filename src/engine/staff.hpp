@@ -39,7 +39,8 @@ inline constexpr std::array<GroupRates, state::STAFF_GROUP_COUNT> GROUPS = {{
 }};
 
 // A course lasts a week and adds this much experience, up to 100.
-inline constexpr uint64_t TRAINING_MINUTES = 7 * time::MINUTES_PER_DAY;
+inline constexpr uint64_t TRAINING_DAYS = 7;
+inline constexpr uint64_t TRAINING_MINUTES = TRAINING_DAYS * time::MINUTES_PER_DAY;
 inline constexpr double TRAINING_GAIN = 12.0;
 inline constexpr double MAX_EXPERIENCE = 100.0;
 
@@ -49,6 +50,17 @@ inline constexpr std::string_view UNKNOWN_GROUP = "Unknown staff group.";
 // The group's rates; null for an index outside 0..4.
 inline const GroupRates* rates(uint8_t group) {
   return group < GROUPS.size() ? &GROUPS[group] : nullptr;
+}
+
+// What hiring `count` people of the group costs, and a course for all
+// `count` of them: count x the fee in 64 bits; 0 for an unknown index.
+inline int64_t hiring_cost(uint8_t group, uint32_t count) {
+  const GroupRates* r = rates(group);
+  return r ? int64_t{count} * r->hiring_fee : 0;
+}
+inline int64_t course_cost(uint8_t group, uint32_t count) {
+  const GroupRates* r = rates(group);
+  return r ? int64_t{count} * r->training : 0;
 }
 
 // "Pilots" ... "Management"; empty for an unknown index.

@@ -184,9 +184,15 @@ struct GameState {
   // After a landing: the automatic A-check, or a daily warning.
   void check_auto_maintenance(uint32_t aircraft_id);
 
-  // Staff. Groups are indices 0..4 (engine::staff::Group).
+  // Staff. Groups are indices 0..4 (engine::staff::Group). can_hire and
+  // can_train answer as hire and train would, changing nothing; may_train
+  // answers with the purse left aside (the Staff screen offers a course the
+  // airline cannot yet pay for, and the click tells why).
+  std::expected<void, std::string> can_hire(uint8_t group, uint32_t count) const;
   std::expected<void, std::string> hire(uint8_t group, uint32_t count);
   std::expected<void, std::string> fire(uint8_t group, uint32_t count);
+  std::expected<void, std::string> may_train(uint8_t group) const;
+  std::expected<void, std::string> can_train(uint8_t group) const;
   std::expected<void, std::string> train(uint8_t group);
   // Every minute: finishes the courses that are due.
   void process_staff_training();

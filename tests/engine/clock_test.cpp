@@ -77,6 +77,21 @@ TEST(Season, TheDemandModelReadsTheSameTable) {
 // Speed
 // ---------------------------------------------------------------------------
 
+// One weekday rule for every reader: day 0 is a Friday, Monday counts 0.
+TEST(Weekday, DayZeroIsAFridayAndTheCalendarAgrees) {
+  EXPECT_EQ(engine::time::weekday_of_day(0), 4u) << "day 0 is a Friday";
+  EXPECT_EQ(engine::time::weekday_of_day(3), 0u) << "day 3 is the first Monday";
+  EXPECT_EQ(engine::time::weekday_of_day(9), 6u) << "day 9 is the second Sunday";
+  std::vector<uint64_t> days = {365, 366, 146'097, 1'000'003};
+  for (uint64_t day = 0; day < 30; ++day) days.push_back(day);
+  for (uint64_t day : days) {
+    EXPECT_EQ(engine::time::weekday_of_day(day), engine::time::civil_from_day(day).weekday) << day;
+    EXPECT_EQ(engine::time::weekday_name(engine::time::weekday_of_day(day)),
+              engine::time::date_string(day * engine::time::MINUTES_PER_DAY).substr(0, 3))
+        << day;
+  }
+}
+
 TEST(Speed, SetSpeedChecksTheValueAndTheGates) {
   struct Case {
     uint32_t level;

@@ -2,6 +2,7 @@
 #include "engine/staff.hpp"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,20 +56,50 @@ void run_cases(const std::vector<OpCase>& cases) {
 
 void set_count(GameState& g, uint8_t group, uint32_t n) { g.staff.groups[group].count = n; }
 
+// The operation, once its "may I" answer, asked first, has been checked to
+// say the same: the same refusal, or yes when it goes through.
+std::expected<void, std::string> agreed(const std::expected<void, std::string>& asked,
+                                        std::expected<void, std::string> done) {
+  EXPECT_EQ(asked.has_value(), done.has_value());
+  if (!asked && !done) {
+    EXPECT_EQ(asked.error(), done.error());
+  }
+  return done;
+}
+std::expected<void, std::string> hire(GameState& g, uint8_t group, uint32_t count) {
+  const auto asked = g.can_hire(group, count);
+  return agreed(asked, g.hire(group, count));
+}
+std::expected<void, std::string> train(GameState& g, uint8_t group) {
+  const auto asked = g.can_train(group);
+  const auto cash_aside = g.may_train(group);
+  const auto done = agreed(asked, g.train(group));
+  // With the purse left aside the answer differs only by the cash refusal.
+  if (!cash_aside) {
+    EXPECT_FALSE(done.has_value());
+    if (!done) {
+      EXPECT_EQ(cash_aside.error(), done.error());
+    }
+  } else if (!done) {
+    EXPECT_TRUE(done.error().starts_with("Not enough cash")) << done.error();
+  }
+  return done;
+}
+
 // ---------------------------------------------------------------------------
 // Refusals: every message, the first failed check winning
 // ---------------------------------------------------------------------------
 
 TEST(StaffRefusals, Hire) {
   run_cases({
-      {"nobody", [](GameState&) {}, [](GameState& g) { return g.hire(PILOTS, 0); }, "Choose how many people to hire."},
-      {"nobody beats no cash", [](GameState& g) { leave_cash(g, 0); }, [](GameState& g) { return g.hire(PILOTS, 0); },
+      {"nobody", [](GameState&) {}, [](GameState& g) { return hire(g, PILOTS, 0); }, "Choose how many people to hire."},
+      {"nobody beats no cash", [](GameState& g) { leave_cash(g, 0); }, [](GameState& g) { return hire(g, PILOTS, 0); },
        "Choose how many people to hire."},
       {"cash short by one", [](GameState& g) { leave_cash(g, 329'999); },
-       [](GameState& g) { return g.hire(PILOTS, 10); }, "Not enough cash: hiring 10 costs R 330,000."},
+       [](GameState& g) { return hire(g, PILOTS, 10); }, "Not enough cash: hiring 10 costs R 330,000."},
       {"cash exactly enough", [](GameState& g) { leave_cash(g, 330'000); },
-       [](GameState& g) { return g.hire(PILOTS, 10); }, std::nullopt},
-      {"unknown group", [](GameState&) {}, [](GameState& g) { return g.hire(5, 1); }, "Unknown staff group."},
+       [](GameState& g) { return hire(g, PILOTS, 10); }, std::nullopt},
+      {"unknown group", [](GameState&) {}, [](GameState& g) { return hire(g, 5, 1); }, "Unknown staff group."},
   });
 }
 
@@ -124,28 +155,48 @@ TEST(StaffRefusals, Train) {
          set_count(g, PILOTS, 0);
          g.staff.groups[PILOTS].training_until = g.minute + 5;
        },
-       [](GameState& g) { return g.train(PILOTS); }, "Pilots are already in training."},
-      {"nobody to train", [](GameState& g) { set_count(g, CABIN, 0); }, [](GameState& g) { return g.train(CABIN); },
+       [](GameState& g) { return train(g, PILOTS); }, "Pilots are already in training."},
+      {"nobody to train", [](GameState& g) { set_count(g, CABIN, 0); }, [](GameState& g) { return train(g, CABIN); },
        "You have no cabin crew to train."},
       {"at maximum",
        [](GameState& g) {
          set_count(g, ENGINEERS, 4);
          g.staff.groups[ENGINEERS].experience = 100.0;
        },
-       [](GameState& g) { return g.train(ENGINEERS); }, "Engineers are already at maximum experience."},
+       [](GameState& g) { return train(g, ENGINEERS); }, "Engineers are already at maximum experience."},
       {"cash short",
        [](GameState& g) {
          set_count(g, CABIN, 40);
          leave_cash(g, 189'999);
        },
-       [](GameState& g) { return g.train(CABIN); }, "Not enough cash: training costs R 190,000."},
-      {"unknown group", [](GameState&) {}, [](GameState& g) { return g.train(5); }, "Unknown staff group."},
+       [](GameState& g) { return train(g, CABIN); }, "Not enough cash: training costs R 190,000."},
+      {"cash exactly enough",
+       [](GameState& g) {
+         set_count(g, CABIN, 40);
+         leave_cash(g, 190'000);
+       },
+       [](GameState& g) { return train(g, CABIN); }, std::nullopt},
+      {"unknown group", [](GameState&) {}, [](GameState& g) { return train(g, 5); }, "Unknown staff group."},
   });
 }
 
 // ---------------------------------------------------------------------------
 // What the operations do
 // ---------------------------------------------------------------------------
+
+TEST(StaffMoney, HiringAndCourseCostsAreCountTimesTheFee) {
+  EXPECT_EQ(engine::staff::hiring_cost(PILOTS, 10), 330'000);
+  EXPECT_EQ(engine::staff::hiring_cost(GROUND, 5), 32'500);
+  EXPECT_EQ(engine::staff::course_cost(PILOTS, 10), 165'000);
+  EXPECT_EQ(engine::staff::course_cost(CABIN, 0), 0);
+  // A 64-bit product: the most people a group can hold never wraps.
+  EXPECT_EQ(engine::staff::course_cost(PILOTS, std::numeric_limits<uint32_t>::max()),
+            int64_t{std::numeric_limits<uint32_t>::max()} * 16'500);
+  EXPECT_EQ(engine::staff::hiring_cost(MANAGEMENT, std::numeric_limits<uint32_t>::max()),
+            int64_t{std::numeric_limits<uint32_t>::max()} * 28'000);
+  EXPECT_EQ(engine::staff::hiring_cost(5, 10), 0) << "an unknown group";
+  EXPECT_EQ(engine::staff::course_cost(5, 10), 0) << "an unknown group";
+}
 
 TEST(StaffMoney, HireFireTrainPostTheirCosts) {
   struct Case {

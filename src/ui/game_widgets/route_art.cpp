@@ -331,9 +331,9 @@ void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
     // it is set smaller, and one still too wide moves back inside the chart.
     const float slot_left = cols.min.x + slot * float(i), slot_right = slot_left + slot;
     fitted_text(p, {col.cx, col.top - 4.0f}, {tk::Align::Center, tk::Align::Max}, bar_figure(bar.captured, bar.unit),
-                {15.0f, theme::bold()}, hud::lighten(c, 0.45f), slot_left, slot_right);
+                {theme::TYPE_BODY, theme::bold()}, hud::lighten(c, 0.45f), slot_left, slot_right);
     fitted_text(p, {col.cx, col.bottom + 4.0f}, {tk::Align::Center, tk::Align::Min},
-                engine::text::to_upper(bar.label), {12.0f, theme::semibold()}, theme::TEXT_PRIMARY, slot_left,
+                engine::text::to_upper(bar.label), {theme::TYPE_SMALL, theme::semibold()}, theme::TEXT_PRIMARY, slot_left,
                 slot_right);
     // The market figure sits beside the column up to the next column (or the chart's edge).
     const float market_end = i + 1 < bars.size() ? bar_column(cols, bars.size(), i + 1).left - 2.0f : r.max.x;

@@ -106,7 +106,7 @@ void kpi_caption_row(tk::Ui& ui, std::string_view label, Icon icon, tk::Color32 
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 6.0f;
     hud::icon(row, icon, 14.0f, colour);
-    row.label(caps(label, 11.0f).with_color(theme::TEXT_MUTED));
+    row.label(caps(label, theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
   });
 }
 

@@ -61,7 +61,7 @@ std::optional<double> tween_target(tk::Context& ctx, tk::Id id);
 
 struct NumberStyle {
   tk::FontFamily family = theme::bold();
-  float size = 28.0f;
+  float size = theme::TYPE_FIGURE;
   tk::Color32 colour = theme::TEXT_PRIMARY;
   bool flash = true;
 

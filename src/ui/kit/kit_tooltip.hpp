@@ -23,7 +23,7 @@ struct TooltipRow {
   std::string text{};
   tk::Color32 color = theme::TEXT_PRIMARY;
   bool caps = false;   // a caption row: upper-cased, letter-spaced Barlow-SemiBold
-  float size = 12.5f;
+  float size = theme::TYPE_NOTE;
 };
 
 struct Tooltip {
@@ -32,7 +32,7 @@ struct Tooltip {
   tk::Color32 accent = theme::ACCENT_BLUE;  // the bar on the left edge and the outline's tint
   float max_width = 320.0f;
   tk::Color32 caption_color = tk::WHITE;
-  float caption_size = 13.0f;
+  float caption_size = theme::TYPE_LABEL;
 };
 
 // Where the card lies for the pointer at `at`: 14 right of and 18 below it,

@@ -44,10 +44,10 @@ std::string your_base(double) { return "Your base"; }
 // A caption and a figure on one row: "Route fee  R 225.0K".
 void priced_row(tk::Ui& ui, std::string_view caption, int64_t money, std::string_view tail = {}) {
   ui.horizontal([&](tk::Ui& row) {
-    row.label(hud::caps(caption, 9.5f).with_color(theme::TEXT_MUTED));
-    row.label(tk::RichText(engine::fmt_money(money)).with_size(13.0f).with_family(theme::semibold()).with_color(
+    row.label(hud::caps(caption, theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
+    row.label(tk::RichText(engine::fmt_money(money)).with_size(theme::TYPE_LABEL).with_family(theme::semibold()).with_color(
         theme::TEXT_PRIMARY));
-    if (!tail.empty()) row.label(hud::caps(tail, 9.5f).with_color(theme::TEXT_MUTED));
+    if (!tail.empty()) row.label(hud::caps(tail, theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
   });
 }
 
@@ -127,7 +127,7 @@ void header(tk::Ui& ui, const data::airports::AirportInfo& a, Color32 accent) {
                                row.vertical([&](tk::Ui& col) {
                                  col.add_space(8.0f);
                                  pips(col, a.size, accent);
-                                 col.label(hud::caps(engine::queries::airport_size_name(a.size), 10.5f)
+                                 col.label(hud::caps(engine::queries::airport_size_name(a.size), theme::TYPE_CAPTION_SMALL)
                                                .with_color(hud::lighten(accent, 0.25f)));
                                });
                              });
@@ -136,7 +136,7 @@ void header(tk::Ui& ui, const data::airports::AirportInfo& a, Color32 accent) {
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
     hud::icon(row, Icon::WorldMap, 12.0f, theme::TEXT_MUTED);
-    row.label(tk::RichText(fmt::format("{} · {}", a.city, a.country)).with_size(13.0f).with_color(theme::TEXT_MUTED));
+    row.label(tk::RichText(fmt::format("{} · {}", a.city, a.country)).with_size(theme::TYPE_LABEL).with_color(theme::TEXT_MUTED));
   });
   ui.add_space(2.0f);
 }
@@ -216,7 +216,7 @@ uint64_t actions_section(tk::Ui& ui, const GameState& game, const data::airports
     return choice;
   }
   if (f.bases.size() > 1) {
-    ui.label(hud::caps("Origin base", 9.5f).with_color(theme::TEXT_MUTED));
+    ui.label(hud::caps("Origin base", theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
     const auto options = engine::queries::base_code_options(f.bases);
     hud::segmented(ui, std::pair<std::string_view, uint64_t>("map_from_base", airport), choice,
                    std::span<const std::pair<uint64_t, std::string_view>>(options));

@@ -37,7 +37,7 @@ void section(tk::Ui& ui, icons::Icon icon, std::string_view text, Color32 accent
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 6.0f;
     hud::icon(row, icon, 13.0f, accent);
-    row.label(hud::caps(text, 11.0f).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps(text, theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
   });
   const Rect rest = ui.available_rect_before_wrap();
   ui.painter.add(hud::gradient_hline(rest.min.x, rest.max.x, rest.min.y + 1.0f, 1.0f,
@@ -56,7 +56,7 @@ void hint(tk::Ui& ui, icons::Icon icon, Color32 colour, std::string_view text) {
     const float w = std::max(row.available_width(), 1.0f);
     row.allocate_ui_with_layout({w, 0.0f}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
       col.label(tk::RichText(std::string(text))
-                    .with_size(12.5f)
+                    .with_size(theme::TYPE_NOTE)
                     .with_family(tk::FontFamily::proportional())
                     .with_color(hud::lighten(colour, 0.25f)));
     });
@@ -106,7 +106,7 @@ void demand_row(tk::Ui& ui, std::string_view code, const std::array<double, 3>& 
   if (ui.is_rect_visible(row)) {
     const tk::Painter& p = ui.painter;
     const float x0 = row.min.x, x1 = row.max.x, cy = row.center().y;
-    hud::paint_caps(p, x0, cy, tk::Align2::left_center(), code, 13.0f, theme::bold(), hud::lighten(colour, 0.3f));
+    hud::paint_caps(p, x0, cy, tk::Align2::left_center(), code, theme::TYPE_LABEL, theme::bold(), hud::lighten(colour, 0.3f));
     const double scale = demand_scale(demand);
     const float xs = x0 + 46.0f;
     const float w = (x1 - xs) / 3.0f;
@@ -114,7 +114,7 @@ void demand_row(tk::Ui& ui, std::string_view code, const std::array<double, 3>& 
     const std::array<Color32, 3> colours = {theme::ACCENT_BLUE, theme::GOLD, theme::ACCENT_ORANGE};
     for (std::size_t i = 0; i < 3; ++i) {
       const float cx = xs + float(i) * w;
-      p.text({cx, cy}, tk::Align2::left_center(), LETTERS[i], tk::FontId{11.0f, theme::bold()}, theme::TEXT_MUTED);
+      p.text({cx, cy}, tk::Align2::left_center(), LETTERS[i], tk::FontId{theme::TYPE_CAPTION, theme::bold()}, theme::TEXT_MUTED);
       const float bx0 = cx + 12.0f;
       const float bx1 = bx0 + std::max(w - 18.0f, 0.0f);
       p.rect_filled(Rect::from_xyxy(bx0, cy + 3.0f, bx1, cy + 7.0f), tk::CornerRadius::same(1.0f),
@@ -127,7 +127,7 @@ void demand_row(tk::Ui& ui, std::string_view code, const std::array<double, 3>& 
         p.add(tk::RectShape{fill, tk::CornerRadius::same(2.1f), glow_of(colours[i], 0.18f), {}, 6.0f});
       }
       p.text({bx0, cy - 1.0f}, tk::Align2{tk::Align::Min, tk::Align::Max}, engine::fmt_int(demand_figure(demand[i])),
-             tk::FontId{12.0f, theme::semibold()}, theme::TEXT_PRIMARY);
+             tk::FontId{theme::TYPE_SMALL, theme::semibold()}, theme::TEXT_PRIMARY);
     }
   }
   hover.on_hover_text(demand_hover_text(code, demand));
@@ -145,7 +145,7 @@ void stat_tile_ex(tk::Ui& ui, const StatKey& key, icons::Icon icon, std::string_
     inner.horizontal([&](tk::Ui& row) {
       row.spacing.item_spacing.x = 5.0f;
       hud::icon(row, icon, 12.0f, accent);
-      row.label(hud::caps(label, 9.5f).with_color(theme::TEXT_MUTED));
+      row.label(hud::caps(label, theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
     });
     const std::tuple<std::string_view, std::string_view, uint64_t, uint64_t> source("map_stat_n", key.key, key.a,
                                                                                    key.b);

@@ -120,8 +120,8 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
   p.add(tk::closed_line(pts, {1.0f, tk::scale(tk::lerp(theme::PANEL_BORDER, theme::ACCENT_BLUE, 0.3f + 0.5f * t), 0.95f)}));
   hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 9.0f, tk::Align2::left_center(), caption, 8.5f,
                   theme::semibold(), theme::TEXT_MUTED);
-  const std::string shown = hud::fit_caps(p, value, 12.0f, theme::bold(), width - 34.0f);
-  hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 21.5f, tk::Align2::left_center(), shown, 12.0f, theme::bold(),
+  const std::string shown = hud::fit_caps(p, value, theme::TYPE_SMALL, theme::bold(), width - 34.0f);
+  hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 21.5f, tk::Align2::left_center(), shown, theme::TYPE_SMALL, theme::bold(),
                   theme::TEXT_PRIMARY);
   const Rect chevron = Rect::from_center_size({rect.max.x - 14.0f, rect.center().y}, {12.0f, 12.0f});
   icons::paint_icon(p, chevron, icons::Icon(29), tk::lerp(theme::TEXT_MUTED, tk::WHITE, t));
@@ -145,7 +145,7 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
 bool option_row(tk::Ui& ui, std::pair<std::string_view, std::string_view> key, std::string_view label, bool selected) {
   auto row = hud::board_row(ui, key, selected, [&](tk::Ui& inner) {
     inner.set_min_width(inner.available_width());
-    inner.label(hud::caps(label, 12.0f).with_color(selected ? tk::WHITE : theme::TEXT_PRIMARY));
+    inner.label(hud::caps(label, theme::TYPE_SMALL).with_color(selected ? tk::WHITE : theme::TEXT_PRIMARY));
   });
   return row.response.clicked;
 }

@@ -113,7 +113,7 @@ void paint_parked(const tk::Painter& p, tk::Context& ctx, const engine::state::G
 
 void paint_labels(const tk::Painter& p, const MapUi& map, const MapFrame& f) {
   const std::optional<std::size_t> hovered = hovered_airport(f);
-  const tk::FontId font_big{12.5f, theme::semibold()}, font_small{11.0f, theme::semibold()};
+  const tk::FontId font_big{theme::TYPE_NOTE, theme::semibold()}, font_small{theme::TYPE_CAPTION, theme::semibold()};
   struct Look {
     tk::Rect first;  // the code's own line
     float size = 0.0f;

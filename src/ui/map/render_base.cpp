@@ -33,7 +33,7 @@ double wrap_lon(double lon) {
   return m - 180.0;
 }
 
-tk::FontId label_font() { return {9.5f, theme::semibold()}; }
+tk::FontId label_font() { return {theme::TYPE_TAG, theme::semibold()}; }
 constexpr float GRID_LABEL_INSET = 5.0f;        // from the left edge, or from what covers it
 constexpr float GRID_LABEL_MAX_SHIFT = 240.0f;  // past the map's left-hand cards and controls, not across the map
 constexpr Color32 LABEL{60, 68, 82, 107};

@@ -229,11 +229,11 @@ tk::Rect tooltip_rect(float px, float py, const tk::Rect& B, ImVec2 size) {
 
 void paint_tooltip(const tk::Painter& p, float px, float py, const tk::Rect& B, tk::Color32 A, std::string_view title,
                    const std::vector<TooltipLine>& lines) {
-  const auto head = p.layout_no_wrap(std::string(title), {15.0f, theme::bold()}, theme::TEXT_PRIMARY);
+  const auto head = p.layout_no_wrap(std::string(title), {theme::TYPE_BODY, theme::bold()}, theme::TEXT_PRIMARY);
   std::vector<std::shared_ptr<const tk::Galley>> rows;
   float widest = head->size().x, height = head->size().y + 18.0f;
   for (const TooltipLine& l : lines) {
-    rows.push_back(p.layout_no_wrap(l.first, {12.0f, theme::semibold()}, l.second));
+    rows.push_back(p.layout_no_wrap(l.first, {theme::TYPE_SMALL, theme::semibold()}, l.second));
     widest = std::max(widest, rows.back()->size().x);
     height += rows.back()->size().y + 2.0f;
   }

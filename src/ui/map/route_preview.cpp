@@ -132,26 +132,26 @@ void chosen_aircraft(tk::Ui& ui, const GameState& game, const Aircraft& a, uint6
     }
     row.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 1.0f;
-      col.label(tk::RichText(std::string(type.name)).with_size(15.0f).with_family(theme::semibold()).with_color(
+      col.label(tk::RichText(std::string(type.name)).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(
           theme::TEXT_PRIMARY));
       col.label(tk::RichText(fmt::format("{} · based {}", a.registration, iata_of(a.base)))
-                    .with_size(12.0f)
+                    .with_size(theme::TYPE_SMALL)
                     .with_color(theme::TEXT_MUTED));
     });
   });
   ui.label(tk::RichText(fmt::format("Est. pax Y {} · J {} · F {} · cargo {:.1f} t", est.pax[0], est.pax[1], est.pax[2],
                                     double(est.cargo_kg) / 1000.0))
-               .with_size(12.5f)
+               .with_size(theme::TYPE_NOTE)
                .with_color(theme::TEXT_PRIMARY));
   const double revenue = est.econ.revenue();
   const double cost = est.econ.costs();
   ui.horizontal([&](tk::Ui& row) {
     const auto figure = [&](double v, Color32 c) {
-      row.label(tk::RichText(engine::fmt_money_rounded(v)).with_size(13.0f).with_family(theme::semibold()).with_color(c));
+      row.label(tk::RichText(engine::fmt_money_rounded(v)).with_size(theme::TYPE_LABEL).with_family(theme::semibold()).with_color(c));
     };
-    row.label(hud::caps("Revenue", 9.5f).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps("Revenue", theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
     figure(revenue, theme::POSITIVE_GREEN);
-    row.label(hud::caps("Cost", 9.5f).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps("Cost", theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
     figure(cost, theme::NEGATIVE_RED);
   });
   if (a.base != origin) {

@@ -31,7 +31,7 @@ std::string_view city_of(uint64_t row) {
 }
 
 void title(tk::Ui& ui, std::string_view text, std::string_view subtitle) {
-  ui.label(hud::caps_bold(text, 22.0f).with_color(theme::TEXT_PRIMARY));
+  ui.label(hud::caps_bold(text, theme::TYPE_HEADING).with_color(theme::TEXT_PRIMARY));
   ui.label(tk::RichText(std::string(subtitle)).with_color(theme::TEXT_MUTED));
   ui.add_space(4.0f);
 }
@@ -45,13 +45,13 @@ void kv_line(tk::Ui& ui, std::string_view key, const std::string& value) {
   const tk::FontId key_font = body != style.text_styles.end() ? body->second : tk::FontId{};
   const float key_w = ui.painter.layout_no_wrap(std::string(key), key_font, theme::TEXT_MUTED)->size().x;
   const float value_w =
-      ui.painter.layout_no_wrap(value, tk::FontId{15.0f, theme::semibold()}, theme::TEXT_PRIMARY)->size().x;
+      ui.painter.layout_no_wrap(value, tk::FontId{theme::TYPE_BODY, theme::semibold()}, theme::TEXT_PRIMARY)->size().x;
   if (key_w + value_w + 2.0f * ui.spacing.item_spacing.x <= ui.available_width()) {
     widgets::kv_row(ui, key, value);
     return;
   }
   widgets::kv_row(ui, key, "");
-  ui.label(tk::RichText(value).with_size(15.0f).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
+  ui.label(tk::RichText(value).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
 }
 
 }  // namespace

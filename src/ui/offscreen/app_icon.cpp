@@ -15,8 +15,9 @@
 namespace ui::app_icon {
 namespace {
 
-constexpr tk::Color32 ICON_BACKGROUND = tk::Color32::from_rgb(8, 20, 43);
-constexpr tk::Color32 ICON_CREST = tk::Color32::from_rgb(255, 138, 31);
+// The game's own background and accent.
+constexpr tk::Color32 ICON_BACKGROUND = theme::APP_BACKGROUND;
+constexpr tk::Color32 ICON_CREST = theme::ACCENT_ORANGE;
 constexpr const char* ICON_CODE = "HLV";
 
 [[noreturn]] void fault(const char* message) {

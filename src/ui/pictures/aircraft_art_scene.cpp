@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "ui/kit/theme.hpp"
 #include "ui/pictures/aircraft_art.hpp"
 
 namespace ui::aircraft_art {
@@ -419,7 +420,7 @@ void windscreen_panes(Scene& scene, const Geo& g) {
               {{ta + 0.3f * R, GLASS_TOP}, {ta + 0.7f * R, GLASS_BOTTOM}}, unmul(8, 14, 28, 160), 0.6f);
   const Pt M{0.5f * (xa + xb), 0.5f * (ta + 0.3f * R + tb + 0.4f * R)};
   scene.cmds.emplace_back(
-      Stroke{{M, {M.x - 0.045f * N, M.y + 0.36f * R}}, Color32::from_rgb(232, 238, 248), 0.9f, false});
+      Stroke{{M, {M.x - 0.045f * N, M.y + 0.36f * R}}, theme::TEXT_PRIMARY, 0.9f, false});
 }
 
 // Horizontal stabiliser: on the fin tip for a T-tail (far half showing

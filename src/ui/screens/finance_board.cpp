@@ -487,31 +487,31 @@ void table_row(tk::Ui& ui, const GameState& game, const Transaction& t, std::siz
   } else if (place % 2 == 1) {
     p.rect_filled(row, tk::CornerRadius{}, STRIPE);
   }
-  p.text({x + COL_DATE, cy}, tk::Align2::left_center(), date_time_text(t.time), mono(12.0f), theme::TEXT_MUTED);
+  p.text({x + COL_DATE, cy}, tk::Align2::left_center(), date_time_text(t.time), mono(theme::TYPE_SMALL), theme::TEXT_MUTED);
 
   const std::string_view label = engine::state::tx_category_label(t.category);
-  const float chip_w = std::min(hud::caps_width(p, label, 11.0f, theme::semibold()) + 18.0f, CHIP_MAX);
+  const float chip_w = std::min(hud::caps_width(p, label, theme::TYPE_CAPTION, theme::semibold()) + 18.0f, CHIP_MAX);
   const tk::Painter cell = p.with_clip_rect(Rect::from_xyxy(x + COL_CATEGORY, row.min.y, x + COL_CATEGORY + CHIP_CELL,
                                                             row.max.y));
   hud::paint_chip(cell, Rect::from_min_size({x + COL_CATEGORY, cy - 0.5f * CHIP_HEIGHT}, {chip_w, CHIP_HEIGHT}), label, g,
                   false, 0.0);
 
   p.text({x + COL_KIND, cy}, tk::Align2::left_center(), engine::state::tx_group_label(engine::state::tx_group(t.category)),
-         {12.5f, tk::FontFamily::proportional()}, hud::tint(g, 0.9f));
+         {theme::TYPE_NOTE, tk::FontFamily::proportional()}, hud::tint(g, 0.9f));
 
   const float desc_end = r - COL_DESCRIPTION_END;
   if (desc_end > x + COL_DESCRIPTION) {
-    const auto desc = p.layout_no_wrap(shown_description(t.description), {14.0f, tk::FontFamily::proportional()},
+    const auto desc = p.layout_no_wrap(shown_description(t.description), {theme::TYPE_BODY_SMALL, tk::FontFamily::proportional()},
                                        theme::TEXT_PRIMARY);
     p.with_clip_rect(Rect::from_xyxy(x + COL_DESCRIPTION, row.min.y, desc_end, row.max.y))
         .galley({x + COL_DESCRIPTION, cy - 0.5f * desc->size().y}, desc);
   }
 
   const std::string reg = aircraft_cell(game, t.aircraft);
-  if (!reg.empty()) p.text({r - COL_AIRCRAFT, cy}, tk::Align2::left_center(), reg, mono(12.5f), REGISTRATION);
+  if (!reg.empty()) p.text({r - COL_AIRCRAFT, cy}, tk::Align2::left_center(), reg, mono(theme::TYPE_NOTE), REGISTRATION);
   const std::string route = route_cell(game, t.route);
-  if (!route.empty()) p.text({r - COL_ROUTE, cy}, tk::Align2::left_center(), route, mono(12.5f), theme::TEXT_MUTED);
-  p.text({r - COL_AMOUNT, cy}, tk::Align2::right_center(), amount_text(t.amount), mono(14.0f), amount_colour(t.amount));
+  if (!route.empty()) p.text({r - COL_ROUTE, cy}, tk::Align2::left_center(), route, mono(theme::TYPE_NOTE), theme::TEXT_MUTED);
+  p.text({r - COL_AMOUNT, cy}, tk::Align2::right_center(), amount_text(t.amount), mono(theme::TYPE_BODY_SMALL), amount_colour(t.amount));
 }
 
 // The table's rows, laid out only where they are in view.
@@ -552,8 +552,8 @@ void footer(tk::Ui& ui, const GameState& game, const LedgerView& view, float w) 
   icons::paint_icon(p, Rect::from_center_size(mark, {18.0f, 18.0f}), check.passes ? Icon::Check : Icon::Warning, s);
   const Rect counts = p.text({strip.max.x - 6.0f, cy}, tk::Align2::right_center(),
                              count_text(view.rows.size(), game.ledger.entries.size(), game.ledger.archived_count),
-                             {13.0f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
-  const auto text = hud::fit_galley(p, balance_text(check, game.cash), {15.0f, theme::semibold()}, s,
+                             {theme::TYPE_LABEL, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
+  const auto text = hud::fit_galley(p, balance_text(check, game.cash), {theme::TYPE_BODY, theme::semibold()}, s,
                                     std::max(counts.min.x - strip.min.x - 32.0f - 12.0f, 1.0f));
   p.galley({strip.min.x + 32.0f, cy - 0.5f * text->size().y}, text);
 }

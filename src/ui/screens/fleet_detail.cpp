@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "data/airports.hpp"
+#include "engine/clock.hpp"
+#include "engine/fleet.hpp"
+#include "engine/format.hpp"
 #include "engine/maintenance.hpp"
 #include "engine/state.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -49,7 +52,7 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
   hud::paint_caps(p, l + 18.0f, t + 16.0f, tk::Align2::left_top(), a.registration, 26.0f, theme::bold(),
                   theme::TEXT_PRIMARY);
   hud::paint_caps(p, l + 19.0f, t + 48.0f, tk::Align2::left_top(),
-                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name), 13.0f,
+                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name), theme::TYPE_LABEL,
                   theme::semibold(), theme::TEXT_MUTED);
 
   const double time = tk::input_time(*ui.ctx);
@@ -61,7 +64,7 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
                   time);
 
   const bool away = a.location != a.base;
-  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a), 12.0f,
+  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a), theme::TYPE_SMALL,
                   theme::semibold(), away ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
 }
 
@@ -147,6 +150,11 @@ void acquire(GameState& game, UiState& state, const Act::Acquire& a) {
   toast_result(state, std::move(got), "Aircraft delivered.");
 }
 
+// "6 hours": a job's length in whole hours, as the refit and upgrade toasts say it.
+std::string whole_hours(uint32_t minutes) {
+  return engine::fmt_count(minutes / engine::time::MINUTES_PER_HOUR, "hour", "hours");
+}
+
 // Sold or handed back: the aircraft leaves the fleet and the selection.
 template <typename Op>
 void dispose(UiState& state, const GameState& game, uint32_t aircraft_id, std::string_view done, Op&& op) {
@@ -164,7 +172,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
           using T = std::decay_t<decltype(a)>;
           if constexpr (std::is_same_v<T, Act::Refit>) {
             if (toast_result(state, game.reconfigure_cabin(a.aircraft_id, a.cabin),
-                             "Cabin refit ordered. The aircraft is in the hangar for 6 hours.")) {
+                             fmt::format("Cabin refit ordered. The aircraft is in the hangar for {}.",
+                                         whole_hours(engine::fleet::REFIT_MINUTES)))) {
               state.fleet.cabin_edit.reset();
             }
           } else if constexpr (std::is_same_v<T, Act::Maintain>) {
@@ -174,7 +183,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
             toast_result(state, game.set_grounded(a.aircraft_id, a.grounded),
                          a.grounded ? "Aircraft grounded." : "Aircraft returned to service.");
           } else if constexpr (std::is_same_v<T, Act::Upgrade>) {
-            toast_result(state, game.install_upgrade(a.aircraft_id, a.kind), "Upgrade installation started (12 hours).");
+            toast_result(state, game.install_upgrade(a.aircraft_id, a.kind),
+                         fmt::format("Upgrade installation started ({}).", whole_hours(engine::fleet::UPGRADE_MINUTES)));
           } else if constexpr (std::is_same_v<T, Act::Transfer>) {
             toast_result(state, game.transfer_aircraft(a.aircraft_id, a.base),
                          fmt::format("Transfer to {} scheduled.", iata_of(a.base)));

@@ -55,8 +55,8 @@ tk::Response aircraft_card(tk::Ui& ui, const Aircraft& a, uint8_t status, bool s
         if (row.is_rect_visible(pic)) air3d::widgets::paint_aircraft_q(row.painter, pic, type, brand, CARD_VIEW, true);
         row.with_layout(tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& text) {
           text.spacing.item_spacing.y = 3.0f;
-          text.label(hud::caps_bold(a.registration, 15.0f).with_color(theme::TEXT_PRIMARY));
-          text.label(tk::RichText(type.name).with_size(12.5f).with_color(theme::TEXT_MUTED));
+          text.label(hud::caps_bold(a.registration, theme::TYPE_BODY).with_color(theme::TEXT_PRIMARY));
+          text.label(tk::RichText(type.name).with_size(theme::TYPE_NOTE).with_color(theme::TEXT_MUTED));
           text.allocate_ui_with_layout(ImVec2(0.0f, CHIP_HEIGHT), tk::Layout::left_to_right(tk::Align::Center),
                                        [&](tk::Ui& chips) {
             chips.spacing.item_spacing.x = 6.0f;

@@ -66,7 +66,7 @@ void paint_lock_badge(const tk::Painter& p, ImVec2 c, uint32_t required) {
                             {cx - 56.0f, cy - 8.0f}},
                            LOCK_SHADE, tk::Stroke{1.0f, theme::GOLD}));
   icons::paint_icon(p, tk::Rect::from_center_size({cx - 40.0f, cy}, {16.0f, 16.0f}), Icon::Lock, theme::GOLD);
-  hud::paint_caps(p, cx + 8.0f, cy, tk::Align2::center_center(), fmt::format("Level {}", required), 12.0f,
+  hud::paint_caps(p, cx + 8.0f, cy, tk::Align2::center_center(), fmt::format("Level {}", required), theme::TYPE_SMALL,
                   theme::bold(), theme::GOLD);
 }
 
@@ -161,18 +161,18 @@ void filter_combo(tk::Ui& row, std::string_view id, const std::array<std::string
 void filter_bar(tk::Ui& ui, const GameState& game, FleetUi& fleet) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {10.0f, 6.0f};
-    hud::text_field(row, fleet.market_search, "Search model or maker", 220.0f, 14.0f, SEARCH_LIMIT);
+    hud::text_field(row, fleet.market_search, "Search model or maker", 220.0f, theme::TYPE_BODY_SMALL, SEARCH_LIMIT);
 
     filter_combo(row, "mk_man", MAKER_OPTIONS, data::aircraft::MANUFACTURERS, fleet.market_maker);
     filter_combo(row, "mk_cat", CATEGORY_OPTIONS, data::aircraft::CATEGORIES, fleet.market_category);
 
     // The caption and its switch wrap together.
     constexpr std::string_view AFFORDABLE = "Affordable only";
-    const float caption_w = hud::caps_width(row.painter, AFFORDABLE, 11.0f, theme::semibold());
+    const float caption_w = hud::caps_width(row.painter, AFFORDABLE, theme::TYPE_CAPTION, theme::semibold());
     const float pair_w = caption_w + row.spacing.item_spacing.x + TOGGLE_SIZE.x + 2.0f;
     const tk::Rect pair = row.allocate_exact_size({pair_w, TOGGLE_SIZE.y}, tk::Sense::hover()).first;
     tk::Ui pair_ui = row.child(pair, tk::Layout::left_to_right(tk::Align::Center));
-    pair_ui.label(hud::caps(AFFORDABLE, 11.0f).with_color(theme::TEXT_MUTED));
+    pair_ui.label(hud::caps(AFFORDABLE, theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
     hud::hud_toggle(pair_ui, fleet.market_affordable);
 
     // The two chips sit at the right end; on a line of their own when the
@@ -206,25 +206,25 @@ tk::Response aircraft_card(tk::Ui& ui, const AircraftType& type, const air3d::Br
         stage::paint_stage(col.painter.with_clip_rect(band), band, type, brand, locked ? 0.3f : 0.8f, SHOWROOM_VIEW,
                            true, false, 0.0f);
       }
-      col.label(hud::caps_bold(type.name, 15.0f).with_color(theme::TEXT_PRIMARY));
+      col.label(hud::caps_bold(type.name, theme::TYPE_BODY).with_color(theme::TEXT_PRIMARY));
       // The badge lies over the picture only; painted after the name so that
       // the card's first text stays the type's name.
       if (band_visible && locked) paint_lock_badge(col.painter.with_clip_rect(band), band.center(), required);
       col.horizontal([&](tk::Ui& row) {
         row.spacing.item_spacing.x = 6.0f;
         row.label(tk::RichText(data::aircraft::manufacturer_label(type.manufacturer))
-                      .with_size(12.0f)
+                      .with_size(theme::TYPE_SMALL)
                       .with_color(theme::TEXT_MUTED));
         hud::chip(row, data::aircraft::category_label(type.category), theme::ACCENT_BLUE, false);
       });
-      col.label(tk::RichText(capacity_line(type)).with_size(12.5f).with_color(theme::TEXT_PRIMARY));
-      col.label(tk::RichText(performance_line(type)).with_size(12.5f).with_color(theme::TEXT_MUTED));
+      col.label(tk::RichText(capacity_line(type)).with_size(theme::TYPE_NOTE).with_color(theme::TEXT_PRIMARY));
+      col.label(tk::RichText(performance_line(type)).with_size(theme::TYPE_NOTE).with_color(theme::TEXT_MUTED));
       col.horizontal([&](tk::Ui& row) {
         const bool affordable = cash >= type.price;
         row.label(hud::caps_bold(engine::fmt_money(type.price), 17.0f)
                       .with_color(affordable ? theme::POSITIVE_GREEN : theme::NEGATIVE_RED));
         row.label(tk::RichText(fmt::format("lease {}/day", engine::fmt_money(daily_lease(type.price))))
-                      .with_size(12.0f)
+                      .with_size(theme::TYPE_SMALL)
                       .with_color(theme::TEXT_MUTED));
       });
     });

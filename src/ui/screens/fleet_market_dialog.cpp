@@ -111,7 +111,7 @@ namespace {
 void base_row(tk::Ui& ui, const GameState& game, FleetUi& fleet) {
   // Many bases wrap onto further lines rather than run out of the dialog.
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
-    row.label(hud::caps("Delivery base", 11.0f).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps("Delivery base", theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
     for (uint64_t b : game.bases()) {
       const bool room = game.has_gate_capacity(b);
       const hud::GameButton button{.label = iata_of(b),
@@ -120,7 +120,7 @@ void base_row(tk::Ui& ui, const GameState& game, FleetUi& fleet) {
                                    .active = fleet.buy_base == b,
                                    .style = hud::STYLE_BLUE};
       if (button.show(row).clicked) fleet.buy_base = b;
-      if (!room) row.label(tk::RichText("(no gate)").with_size(11.0f).with_color(theme::NEGATIVE_RED));
+      if (!room) row.label(tk::RichText("(no gate)").with_size(theme::TYPE_CAPTION).with_color(theme::NEGATIVE_RED));
     }
   });
 }
@@ -136,7 +136,7 @@ void cabin_part(tk::Ui& ui, const AircraftType& type, const Locks& locks, FleetU
                                   tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& text) {
         const uint64_t seats = uint64_t{c.y} + c.j + c.f;
         text.label(tk::RichText(fmt::format("Standard layout, {} seats. {}", seats, *locks.custom_cabin))
-                       .with_size(12.0f)
+                       .with_size(theme::TYPE_SMALL)
                        .with_color(theme::TEXT_MUTED));
       });
     });
@@ -144,7 +144,7 @@ void cabin_part(tk::Ui& ui, const AircraftType& type, const Locks& locks, FleetU
     return;
   }
   ui.horizontal([&](tk::Ui& row) {
-    row.label(hud::caps("Cabin preset", 11.0f).with_color(theme::TEXT_MUTED));
+    row.label(hud::caps("Cabin preset", theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED));
     constexpr std::array<std::pair<Preset, std::string_view>, 3> PRESETS = {{
         {Preset::AllEconomy, "All economy"},
         {Preset::TwoClass, "Two-class"},

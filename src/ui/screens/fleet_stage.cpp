@@ -146,7 +146,7 @@ void paint_stage(const tk::Painter& painter, const tk::Rect& rect, const data::a
 
   if (hint) {
     painter.text({r - 14.0f, b - 12.0f}, tk::Align2::right_bottom(), HINT,
-                 tk::FontId{10.5f, theme::semibold()}, HINT_COLOUR);
+                 tk::FontId{theme::TYPE_CAPTION_SMALL, theme::semibold()}, HINT_COLOUR);
   }
   painter.rect_stroke(rect, tk::CornerRadius{}, tk::Stroke{1.0f, FRAME_COLOUR});
 }

@@ -48,7 +48,6 @@ constexpr float PANEL_GAP = 10.0f;
 constexpr float COLUMN_END = 8.0f;
 
 // The radar's charts.
-constexpr uint32_t MONDAY_OF_DAY_ZERO = 4;  // day 0 (Friday) + 4 is a multiple of 7
 constexpr double WEEKDAY_MAX_FLOOR = 1e-9;
 constexpr double BOARD_SCALE_FLOOR = 1e-9;
 constexpr double FACTOR_SCALE_FLOOR = 0.1;
@@ -150,11 +149,9 @@ double board_scale(std::span<const Dest> list) {
 
 // ---- the radar's figures ----------------------------------------------------------------
 
-uint32_t weekday_of(uint64_t day) { return uint32_t((day + MONDAY_OF_DAY_ZERO) % 7); }
-
 std::array<uint64_t, 7> weekday_days(uint64_t today) {
   std::array<uint64_t, 7> out{};
-  for (uint64_t j = today; j < today + 7; ++j) out[weekday_of(j)] = j;
+  for (uint64_t j = today; j < today + 7; ++j) out[engine::time::weekday_of_day(j)] = j;
   return out;
 }
 

@@ -101,8 +101,6 @@ double board_scale(std::span<const Dest> list);
 
 // ---- the radar -------------------------------------------------------------------------
 
-// Today's weekday, Monday 0: game day 0 is a Friday.
-uint32_t weekday_of(uint64_t day);
 // The game day of each weekday over the next seven days, today included,
 // Monday first.
 std::array<uint64_t, 7> weekday_days(uint64_t today);

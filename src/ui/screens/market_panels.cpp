@@ -11,6 +11,7 @@
 
 #include "data/airports.hpp"
 #include "engine/campaigns.hpp"
+#include "engine/clock.hpp"
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
 #include "engine/num.hpp"
@@ -393,7 +394,7 @@ void timing_column(tk::Ui& ui, const GameState& game, uint64_t origin, uint64_t 
   const uint64_t today = game.minute / MINUTES_PER_DAY;
   const std::array<double, 7> week = weekday_values(game, origin, dest, today);
   hud::caption(ui, "Demand by weekday", CHART_CAPTION, theme::TEXT_MUTED);
-  weekday_chart(ui, week, weekday_of(today), WEEKDAY_HEIGHT);
+  weekday_chart(ui, week, engine::time::weekday_of_day(today), WEEKDAY_HEIGHT);
   ui.add_space(BETWEEN_CHARTS);
   hud::caption(ui, "Demand by time of day", CHART_CAPTION, theme::TEXT_MUTED);
   tod_curve(ui, CURVE_HEIGHT, current_hour(game.minute));

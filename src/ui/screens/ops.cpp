@@ -417,7 +417,7 @@ void header_row(tk::Ui& ui, const BoardColumns& cols) {
   const tk::Painter& p = ui.painter;
   const Color32 ink = tk::scale(BOARD_AMBER, 0.75f);
   for (const Caption& c : header_captions(cols))
-    hud::paint_caps(p, r.min.x + c.offset, r.center().y, tk::Align2::left_center(), c.text, 10.5f, theme::semibold(),
+    hud::paint_caps(p, r.min.x + c.offset, r.center().y, tk::Align2::left_center(), c.text, theme::TYPE_CAPTION_SMALL, theme::semibold(),
                     ink);
   p.line_segment({r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y - 0.5f}, {1.0f, tk::scale(BOARD_AMBER, 0.4f)});
 }
@@ -437,7 +437,7 @@ struct Line {
 // aircraft and bookings columns read.
 void two_lines(const Line& l, float x, std::string_view top, Color32 top_ink, std::string_view bottom,
                float bottom_size) {
-  l.p.text({l.left + x, l.centre - 7.0f}, tk::Align2::left_center(), top, {14.0f, theme::bold()}, top_ink);
+  l.p.text({l.left + x, l.centre - 7.0f}, tk::Align2::left_center(), top, {theme::TYPE_BODY_SMALL, theme::bold()}, top_ink);
   if (!bottom.empty())
     l.p.text({l.left + x, l.centre + 8.0f}, tk::Align2::left_center(), bottom, {bottom_size, theme::semibold()},
              theme::TEXT_MUTED);
@@ -477,7 +477,7 @@ void time_cells(const Line& l, const Flight& flight, const BoardColumns& cols, f
   if (cols.eta) flap(l.at.eta, est + flight.block_min, tk::scale(BOARD_AMBER, 0.8f), 1.0f);
   if (cols.block)
     l.p.text({l.left + l.at.block, l.centre}, tk::Align2::left_center(), engine::fmt_duration(flight.block_min),
-             {13.0f, theme::semibold()}, theme::TEXT_MUTED);
+             {theme::TYPE_LABEL, theme::semibold()}, theme::TEXT_MUTED);
 }
 
 void bookings_cell(const Line& l, const GameState& game, const Flight& flight) {
@@ -512,7 +512,7 @@ void note_cell(const Line& l, const Flight& flight, const Rect& chip_rect, const
   if (w <= 50.0f) return;
   const Color32 ink = flight.status == FlightStatus::Cancelled ? theme::mix(theme::NEGATIVE_RED, tk::WHITE, 0.2f)
                                                                : theme::mix(theme::ACCENT_ORANGE, tk::WHITE, 0.1f);
-  tk::LayoutJob job = tk::LayoutJob::simple(flight.note, {12.0f, theme::semibold()}, ink, w);
+  tk::LayoutJob job = tk::LayoutJob::simple(flight.note, {theme::TYPE_SMALL, theme::semibold()}, ink, w);
   job.wrap.max_rows = 2;
   const auto g = l.p.layout_job(std::move(job));
   l.p.galley({x, l.centre - g->size().y / 2.0f}, g);
@@ -657,7 +657,7 @@ void filter_row(tk::Ui& ui, StatusFilter& status_filter, std::optional<uint32_t>
 void empty_text(tk::Ui& ui, std::string_view text) {
   ui.add_space(40.0f);
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
-    col.label(hud::caps(text, 14.0f).with_color(theme::TEXT_MUTED));
+    col.label(hud::caps(text, theme::TYPE_BODY_SMALL).with_color(theme::TEXT_MUTED));
   });
 }
 

@@ -168,7 +168,7 @@ const PillText& pill_text(PillWidths& widths, const tk::Painter& p, uint64_t tex
                           std::string_view secondary) {
   if (const auto known = widths.by_text.find(text_key); known != widths.by_text.end()) return known->second;
   PillText t;
-  t.label = p.layout_no_wrap(engine::text::to_upper(label), {13.0f, theme::semibold()}, tk::WHITE);
+  t.label = p.layout_no_wrap(engine::text::to_upper(label), {theme::TYPE_LABEL, theme::semibold()}, tk::WHITE);
   if (!secondary.empty())
     t.second = p.layout_no_wrap(std::string(secondary), {11.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
   t.width = pill_width(t.label->size().x, t.second ? t.second->size().x : 0.0f, t.second != nullptr);
@@ -246,7 +246,7 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
     p.add(tk::line({{body.min.x, body.min.y + k}, {body.min.x + k, body.min.y}, {body.max.x, body.min.y}},
                    {1.0f, tk::scale(tk::WHITE, clamp01(0.15f + 0.3f * o))}));
     p.add(outline(shape, day_pill_outline(o, h)));
-    hud::paint_caps(p, body.center().x, body.center().y - 5.0f, tk::Align2::center_center(), label, 14.0f,
+    hud::paint_caps(p, body.center().x, body.center().y - 5.0f, tk::Align2::center_center(), label, theme::TYPE_BODY_SMALL,
                     theme::bold(), theme::mix(theme::mix(theme::TEXT_MUTED, theme::TEXT_PRIMARY, h), tk::WHITE, o));
     p.circle_filled({body.center().x, body.max.y - 8.0f}, 3.0f, day_pill_dot(o));
   }

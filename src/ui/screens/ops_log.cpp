@@ -51,7 +51,7 @@ tk::RichText caption(std::string_view s, float size, Color32 colour) {
 
 void money_line(tk::Ui& col, const MoneyLine& line) {
   col.horizontal([&](tk::Ui& row) {
-    row.label(text(line.label, 13.0f, theme::semibold(), theme::TEXT_MUTED));
+    row.label(text(line.label, theme::TYPE_LABEL, theme::semibold(), theme::TEXT_MUTED));
     row.right_to_left([&](tk::Ui& cells) {
       cells.label(text(engine::fmt_money(line.amount), 13.5f, theme::bold(), theme::TEXT_PRIMARY));
     });
@@ -91,7 +91,7 @@ void log_row_cells(tk::Ui& row, const GameState& game, const Flight& f, const lo
     if (f.financials) {
       end.label(text(engine::fmt_money(f.financials->profit), 17.0f, theme::bold(), theme::profit_colour(double(f.financials->profit))));
     } else if (!f.note.empty()) {
-      end.label(text(f.note, 12.5f, theme::semibold(), NOTE_RED));
+      end.label(text(f.note, theme::TYPE_NOTE, theme::semibold(), NOTE_RED));
     }
   });
 }
@@ -199,21 +199,21 @@ void breakdown(tk::Ui& ui, const Flight& f) {
     in.set_min_width(in.available_width());
     if (!f.financials) {
       const std::string_view why = f.note.empty() ? std::string_view("No financials for this flight") : f.note;
-      in.label(caption(why, 12.0f, theme::TEXT_MUTED));
+      in.label(caption(why, theme::TYPE_SMALL, theme::TEXT_MUTED));
       return;
     }
     const FlightFinancials& m = *f.financials;
     in.columns(3, [&](std::span<tk::Ui> c) {
-      c[0].label(caption("Revenue", 11.0f, theme::POSITIVE_GREEN));
+      c[0].label(caption("Revenue", theme::TYPE_CAPTION, theme::POSITIVE_GREEN));
       for (const MoneyLine& line : revenue_lines(m)) money_line(c[0], line);
-      c[1].label(caption("Costs", 11.0f, theme::NEGATIVE_RED));
+      c[1].label(caption("Costs", theme::TYPE_CAPTION, theme::NEGATIVE_RED));
       for (const MoneyLine& line : cost_lines(m)) money_line(c[1], line);
-      c[2].label(caption("Result", 11.0f, RESULT_CYAN));
+      c[2].label(caption("Result", theme::TYPE_CAPTION, RESULT_CYAN));
       c[2].label(text(engine::fmt_money(m.profit), 30.0f, theme::bold(), theme::profit_colour(double(m.profit))));
       c[2].label(caption(fmt::format("Pax {} / {} / {} · {} kg", f.carried[0], f.carried[1], f.carried[2], f.cargo_kg),
-                         11.0f, theme::TEXT_MUTED));
+                         theme::TYPE_CAPTION, theme::TEXT_MUTED));
       if (f.delay_min != 0)
-        c[2].label(caption(fmt::format("Delayed {} min", f.delay_min), 11.0f, theme::ACCENT_ORANGE));
+        c[2].label(caption(fmt::format("Delayed {} min", f.delay_min), theme::TYPE_CAPTION, theme::ACCENT_ORANGE));
     });
   });
   const tk::Shape back = tk::rect_filled(framed.response.rect, tk::CornerRadius::same(4.0f),
@@ -226,7 +226,7 @@ void log(tk::Ui& ui, const GameState& game, std::optional<uint32_t>& selection) 
   if (game.flight_log.empty()) {
     ui.add_space(40.0f);
     ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
-      col.label(caption("No completed flights yet. Let the clock run.", 14.0f, theme::TEXT_MUTED));
+      col.label(caption("No completed flights yet. Let the clock run.", theme::TYPE_BODY_SMALL, theme::TEXT_MUTED));
     });
     return;
   }

@@ -51,7 +51,7 @@ float week_width(float content_width) { return std::max(content_width - LABEL_WI
 WeekClock week_clock(uint64_t game_minute) {
   WeekClock c;
   const uint64_t day = game_minute / DAY;
-  c.weekday = uint32_t((day + 4) % 7);  // day 0 was a Friday
+  c.weekday = engine::time::weekday_of_day(day);
   c.minute_of_day = uint32_t(game_minute % DAY);
   // Signed: in the game's first three days this Monday lies before minute 0.
   c.week_start = (int64_t(day) - int64_t(c.weekday)) * int64_t(DAY);
@@ -243,7 +243,7 @@ void header_band(const tk::Painter& p, const Rect& band, const Week& week, uint3
                     theme::bold(), is_today ? TODAY_INK : theme::TEXT_MUTED);
     for (const int h : {6, 12, 18})
       p.text({c + dw * float(h) / 24.0f, band.max.y - 6.0f}, tk::Align2::center_center(), fmt::format("{:02}", h),
-             {9.5f, theme::semibold()}, tk::scale(theme::TEXT_MUTED, 0.7f));
+             {theme::TYPE_TAG, theme::semibold()}, tk::scale(theme::TEXT_MUTED, 0.7f));
   }
 }
 
@@ -335,10 +335,10 @@ void block_tooltip(tk::Context& ctx, const GameState& game, const WeekBlock& b) 
   const BlockTip t = block_tip(game, b);
   const Color32 k = route_colour(b.route_id);
   hud::Tooltip tip{.caption = t.title,
-                   .rows = {{t.kind, theme::TEXT_MUTED, true, 11.0f}, {t.when, theme::TEXT_PRIMARY}},
+                   .rows = {{t.kind, theme::TEXT_MUTED, true, theme::TYPE_CAPTION}, {t.when, theme::TEXT_PRIMARY}},
                    .accent = k,
                    .caption_color = k,
-                   .caption_size = 15.0f};
+                   .caption_size = theme::TYPE_BODY};
   hud::show_tooltip(ctx, tip);
 }
 
@@ -369,7 +369,7 @@ void lane_row(tk::Ui& ui, const GameState& game, const Aircraft& a, const std::v
   // rather than written over the blocks.
   const tk::Painter label = p.with_clip_rect(Rect::from_xyxy(r.min.x, r.min.y, week.left - 4.0f, r.max.y));
   const float cy = r.center().y;
-  label.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {15.0f, theme::bold()},
+  label.text({r.min.x + 6.0f, cy - 8.0f}, tk::Align2::left_center(), a.registration, {theme::TYPE_BODY, theme::bold()},
              theme::TEXT_PRIMARY);
   label.text({r.min.x + 6.0f, cy + 8.0f}, tk::Align2::left_center(), data::aircraft::aircraft_type(a.type_id).name,
              {11.5f, theme::semibold()}, theme::TEXT_MUTED);
@@ -401,7 +401,7 @@ void now_line(const tk::Painter& p, float x, float y0, float y1, double time) {
 void now_tag(const tk::Painter& p, float x, float y0) {
   const Rect tag = Rect::from_xyxy(x - 22.0f, y0 - 9.0f, x + 22.0f, y0 + 7.0f);
   p.rect_filled(tag, tk::CornerRadius::same(3.0f), theme::ACCENT_ORANGE);
-  p.text(tag.center(), tk::Align2::center_center(), "NOW", {10.5f, theme::bold()}, tk::BLACK);
+  p.text(tag.center(), tk::Align2::center_center(), "NOW", {theme::TYPE_CAPTION_SMALL, theme::bold()}, tk::BLACK);
 }
 
 // The legend's captions laid out once per legend and font atlas: a big
@@ -518,7 +518,7 @@ void timeline(tk::Ui& ui, const GameState& game) {
   if (game.aircraft.empty()) {
     ui.add_space(30.0f);
     ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
-      col.label(hud::caps("No aircraft yet", 14.0f).with_color(theme::TEXT_MUTED));
+      col.label(hud::caps("No aircraft yet", theme::TYPE_BODY_SMALL).with_color(theme::TEXT_MUTED));
     });
     return;
   }

@@ -299,7 +299,7 @@ void card_picture(tk::Ui& ui, const Route& route, Color32 accent) {
     p.circle_filled(end, 6.0f, ring);
     p.circle_filled(end, 3.2f, dot);
   }
-  const tk::FontId code_font{11.0f, theme::semibold()};
+  const tk::FontId code_font{theme::TYPE_CAPTION, theme::semibold()};
   p.text({a.x, y + 9.0f}, {tk::Align::Center, tk::Align::Min}, airport_code(route.origin), code_font, theme::TEXT_MUTED);
   p.text({b.x, y + 9.0f}, {tk::Align::Center, tk::Align::Min}, airport_code(route.dest), code_font, theme::TEXT_MUTED);
 }
@@ -314,7 +314,7 @@ void empty_list(tk::Ui& ui) {
   ui.add_space(30.0f);
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& col) {
     hud::icon(col, Icon::Routes, 40.0f, theme::TEXT_MUTED);
-    tk::RichText caption = hud::caps("No routes yet", 13.0f);
+    tk::RichText caption = hud::caps("No routes yet", theme::TYPE_LABEL);
     caption.with_color(theme::TEXT_MUTED);
     col.label(caption);
     col.label(tk::RichText("Open your first route in the planner.").with_color(theme::TEXT_MUTED));
@@ -353,13 +353,13 @@ bool route_card(tk::Ui& ui, const Route& route, const Summary& s, bool selected)
                       .with_size(19.0f)
                       .with_family(theme::bold())
                       .with_color(theme::TEXT_PRIMARY));
-        col.label(muted(card_stats(route, s), 12.5f));
+        col.label(muted(card_stats(route, s), theme::TYPE_NOTE));
         const ImVec2 line_size(col.available_width(), CARD_LINE_H);
         col.with_layout_sized(line_size, tk::Layout::left_to_right(tk::Align::Center), [&](tk::Ui& line) {
           const float lf = s.load_factor ? float(*s.load_factor) : 0.0f;
           hud::progress_bar(line, lf, load_colour(lf), 44.0f, 6.0f);
-          line.label(muted(load_text(s.load_factor), 12.5f));
-          line.label(tk::RichText(signed_money(s.profit_7d)).with_size(15.0f).with_family(theme::bold()).with_color(accent));
+          line.label(muted(load_text(s.load_factor), theme::TYPE_NOTE));
+          line.label(tk::RichText(signed_money(s.profit_7d)).with_size(theme::TYPE_BODY).with_family(theme::bold()).with_color(accent));
         });
       });
     });

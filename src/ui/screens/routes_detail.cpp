@@ -63,7 +63,7 @@ std::string profit_figure(double shown) { return engine::fmt_money_signed_rounde
 std::string revenue_figure(double shown) { return engine::fmt_money_rounded(shown); }
 
 std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room) {
-  const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, 11.0f, theme::semibold()); };
+  const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, theme::TYPE_CAPTION, theme::semibold()); };
   return hud::fit_to(label, room, measure);
 }
 
@@ -227,7 +227,7 @@ void demand_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, uint8
         {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
     }};
     art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);
-    body.label(text("Outline: whole market. Lit: captured at the prices below.", 12.0f, theme::TEXT_MUTED));
+    body.label(text("Outline: whole market. Lit: captured at the prices below.", theme::TYPE_SMALL, theme::TEXT_MUTED));
   });
 }
 
@@ -251,21 +251,21 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const DetailFrame& f, const
     hud::icon(line, Icon::Fleet, 18.0f, theme::ACCENT_BLUE);
     line.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 0.0f;
-      col.label(hud::bold_text(a.registration, 16.0f, theme::TEXT_PRIMARY));
-      col.label(text(schedule_line(type.name, entries), 12.5f, theme::TEXT_MUTED));
+      col.label(hud::bold_text(a.registration, theme::TYPE_VALUE, theme::TEXT_PRIMARY));
+      col.label(text(schedule_line(type.name, entries), theme::TYPE_NOTE, theme::TEXT_MUTED));
     });
   };
   const std::string per_flight_text = fmt::format("{} / flight", engine::fmt_money_signed_rounded(money.profit));
   const std::string seats_text = seats_line(est, a.cabin, money.revenue);
   auto earns = [&](tk::Ui& right) {
     // The block is as wide as its longer line, so it stands flush right.
-    const float w = std::max(right.painter.layout_no_wrap(per_flight_text, {15.0f, theme::bold()}, theme::TEXT_PRIMARY)->size().x,
-                             right.painter.layout_no_wrap(seats_text, {12.5f, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x);
+    const float w = std::max(right.painter.layout_no_wrap(per_flight_text, {theme::TYPE_BODY, theme::bold()}, theme::TEXT_PRIMARY)->size().x,
+                             right.painter.layout_no_wrap(seats_text, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x);
     right.allocate_ui_with_layout(ImVec2(std::min(w + 1.0f, right.available_width()), 0.0f),
                                   tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
                                     col.spacing.item_spacing.y = 0.0f;
-                                    col.label(hud::bold_text(per_flight_text, 15.0f, theme::profit_colour(money.profit)));
-                                    col.label(text(seats_text, 12.5f, theme::TEXT_MUTED));
+                                    col.label(hud::bold_text(per_flight_text, theme::TYPE_BODY, theme::profit_colour(money.profit)));
+                                    col.label(text(seats_text, theme::TYPE_NOTE, theme::TEXT_MUTED));
                                   });
   };
   hud::board_row(ui, std::pair<std::string_view, uint32_t>("route_ac", a.id), false, [&](tk::Ui& cells) {

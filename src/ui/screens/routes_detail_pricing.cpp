@@ -106,7 +106,7 @@ tk::Response pricing_slider(tk::Ui& ui, std::pair<std::string_view, uint32_t> id
     const Rect filled = Rect::from_xyxy(x0, cy - TRACK_HALF, xe, cy + TRACK_HALF);
     p.add(tk::RectShape{filled, tk::CornerRadius::same(3.5f), VALUE_GLOW, {}, 10.0f});
     p.add(hud::gradient_poly(hud::chamfer(filled, TRACK_CUT), VALUE_TOP, VALUE_BOTTOM, false));
-    const tk::FontId mark_font{10.5f, theme::semibold()};
+    const tk::FontId mark_font{theme::TYPE_CAPTION_SMALL, theme::semibold()};
     for (const Marker& m : markers) {
       const float x = slider_x(m.value, x0, len, minimum, maximum);
       p.line_segment({x, cy - 11.0f}, {x, cy + 11.0f}, {2.0f, m.colour});
@@ -291,8 +291,8 @@ void label_block(tk::Ui& ui, const PriceRow& row, uint32_t capacity, std::size_t
   if (!ui.is_rect_visible(r)) return;
   const tk::Painter& p = ui.painter;
   p.text({r.min.x, r.min.y + 10.0f}, tk::Align2::left_center(), engine::text::to_upper(row.label),
-         {13.0f, theme::bold()}, hud::lighten(row.colour, 0.3f));
-  p.text({r.min.x, r.min.y + 28.0f}, tk::Align2::left_center(), capacity_text(index, capacity), {12.0f, {}},
+         {theme::TYPE_LABEL, theme::bold()}, hud::lighten(row.colour, 0.3f));
+  p.text({r.min.x, r.min.y + 28.0f}, tk::Align2::left_center(), capacity_text(index, capacity), {theme::TYPE_SMALL, {}},
          theme::TEXT_MUTED);
 }
 
@@ -311,17 +311,17 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
     }
     return;
   }
-  const tk::RichText caption = hud::caps("Bookings at this price", 10.5f).with_color(theme::TEXT_MUTED);
+  const tk::RichText caption = hud::caps("Bookings at this price", theme::TYPE_CAPTION_SMALL).with_color(theme::TEXT_MUTED);
   auto figures = [&](tk::Ui& line) {
     if (!estimate) {
-      line.label(pricing_text("buy an aircraft to preview", 12.5f, theme::TEXT_MUTED));
+      line.label(pricing_text("buy an aircraft to preview", theme::TYPE_NOTE, theme::TEXT_MUTED));
       return;
     }
     const uint32_t booked = row_booked(*estimate, index);
     const float f = bookings_fraction(booked, capacity);
     hud::progress_bar(line, f, bookings_colour(f, row.colour), BOOKINGS_BAR.x, BOOKINGS_BAR.y);
     line.add_space(hud::progress_head_reach(BOOKINGS_BAR.y));
-    line.label(pricing_text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), 13.0f, theme::TEXT_PRIMARY));
+    line.label(pricing_text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), theme::TYPE_LABEL, theme::TEXT_PRIMARY));
   };
   // A narrow column gives the caption a line of its own.
   if (stacked) {
@@ -338,11 +338,11 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
 
 void per_flight_line(tk::Ui& ui, const RouteEstimate& estimate) {
   const PerFlight f = per_flight(estimate.econ);
-  const tk::RichText caption = hud::caps("Per flight", 11.0f).with_color(theme::TEXT_MUTED);
-  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", engine::fmt_money_rounded(f.revenue)), 14.0f, theme::TEXT_PRIMARY);
-  const tk::RichText cost = pricing_text(fmt::format("cost {}", engine::fmt_money_rounded(f.cost)), 14.0f, theme::TEXT_MUTED);
+  const tk::RichText caption = hud::caps("Per flight", theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED);
+  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", engine::fmt_money_rounded(f.revenue)), theme::TYPE_BODY_SMALL, theme::TEXT_PRIMARY);
+  const tk::RichText cost = pricing_text(fmt::format("cost {}", engine::fmt_money_rounded(f.cost)), theme::TYPE_BODY_SMALL, theme::TEXT_MUTED);
   const tk::RichText profit = tk::RichText(fmt::format("profit {}", engine::fmt_money_signed_rounded(f.profit)))
-                                  .with_size(15.0f)
+                                  .with_size(theme::TYPE_BODY)
                                   .with_family(theme::bold())
                                   .with_color(theme::profit_colour(f.profit));
   if (ui.available_width() < PER_FLIGHT_ONE_LINE_MIN_WIDTH) {

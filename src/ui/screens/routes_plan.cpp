@@ -263,13 +263,13 @@ void row_marks(tk::Ui& cells, const Candidate& c, bool flown, bool blocked) {
   if (flown) hud::chip(cells, "Flown", theme::POSITIVE_GREEN, false);
   else if (blocked) hud::icon(cells, Icon::Lock, 15.0f, theme::NEGATIVE_RED);
   cells.label(text_in(engine::fmt_km_plain(c.distance_km), theme::TEXT_PRIMARY));
-  cells.label(text_in(fmt::format("size {}", airport(c.row).size), theme::TEXT_MUTED, 12.0f));
+  cells.label(text_in(fmt::format("size {}", airport(c.row).size), theme::TEXT_MUTED, theme::TYPE_SMALL));
 }
 
 float marks_width(tk::Ui& ui, const Candidate& c, bool flown, bool blocked) {
   const float gap = ui.spacing.item_spacing.x;
   float w = text_width(ui, text_in(engine::fmt_km_plain(c.distance_km), theme::TEXT_PRIMARY)) + gap +
-            text_width(ui, text_in(fmt::format("size {}", airport(c.row).size), theme::TEXT_MUTED, 12.0f));
+            text_width(ui, text_in(fmt::format("size {}", airport(c.row).size), theme::TEXT_MUTED, theme::TYPE_SMALL));
   if (flown) w += hud::chip_size(ui.painter, "Flown").x + gap;
   else if (blocked) w += 15.0f + gap;
   return w;
@@ -309,7 +309,7 @@ void destination_panel(tk::Ui& ui, const GameState& game, uint64_t origin, Route
   panel.icon = Icon::Airports;
   panel.show(ui, [&](tk::Ui& body) {
     const float w = std::min(body.available_width(), SEARCH_MAX_WIDTH);
-    hud::text_field(body, r.route_plan_search, "Search city, airport or IATA", w, 15.0f, SEARCH_LIMIT);
+    hud::text_field(body, r.route_plan_search, "Search city, airport or IATA", w, theme::TYPE_BODY, SEARCH_LIMIT);
     body.add_space(6.0f);
     const Candidates list = candidates(origin, r.route_plan_search);
     const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,

@@ -156,7 +156,7 @@ void save_card_content(tk::Ui& ui, const engine::save::SaveInfo& save) {
       // column allows, and a long airline or slot name must not spill out.
       hud::fit_text(col, engine::text::to_upper(slot_title(save.slot)), {10.0f, theme::semibold()}, theme::ACCENT_ORANGE,
                     hud::CAPS_SPACING * 10.0f);
-      hud::fit_text(col, save.airline_name, {16.0f, theme::bold()}, theme::TEXT_PRIMARY);
+      hud::fit_text(col, save.airline_name, {theme::TYPE_VALUE, theme::bold()}, theme::TEXT_PRIMARY);
       hud::fit_text(col, fmt::format("{}  ·  {}", save.date, engine::fmt_money(save.cash)),
                     {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     });
@@ -169,7 +169,7 @@ std::optional<GameState> continue_cards(tk::Ui& ui, UiState& state, float card_w
   SetupUi& s = state.setup;
   ui.horizontal([&](tk::Ui& row) {
     hud::icon(row, Icon::Play, 14.0f, theme::ACCENT_ORANGE);
-    row.label(hud::caps_bold("Continue", 13.0f).with_color(theme::TEXT_PRIMARY));
+    row.label(hud::caps_bold("Continue", theme::TYPE_LABEL).with_color(theme::TEXT_PRIMARY));
   });
   ui.add_space(4.0f);
 

@@ -103,7 +103,6 @@ constexpr float GAUGE_SIZE = 58.0f;
 constexpr float TRAINING_BAR_WIDTH = 130.0f;
 constexpr float TRAINING_BAR_HEIGHT = 10.0f;
 constexpr float TRAINING_IDLE_SIZE = theme::TYPE_BODY_SMALL;
-constexpr uint32_t COURSE_DAYS = 7;
 
 const std::array<GroupLook, GROUP_COUNT> LOOKS = {{
     {theme::ACCENT_BLUE, Icon::Fleet, "Short crews cannot board flights"},
@@ -203,20 +202,17 @@ std::string_view training_idle_text(double experience) {
 
 // ---- actions --------------------------------------------------------------------------
 
-int64_t course_cost(uint8_t group, uint32_t count) { return int64_t{count} * rates_of(group).training; }
-
-ButtonStates button_states(const GroupView& v, int64_t cash) {
+ButtonStates button_states(const GameState& game, const GroupView& v) {
   ButtonStates b;
-  const int64_t fee = rates_of(v.group).hiring_fee;
-  for (std::size_t i = 0; i < HIRE_COUNTS.size(); ++i) b.hire[i] = cash >= int64_t{HIRE_COUNTS[i]} * fee;
+  for (std::size_t i = 0; i < HIRE_COUNTS.size(); ++i) b.hire[i] = game.can_hire(v.group, HIRE_COUNTS[i]).has_value();
   b.fire = v.count > 0;
-  // The unrounded experience: 99.6 shows as 100 but can still be trained.
-  b.train = v.count > 0 && !v.training_until && v.experience < engine::staff::MAX_EXPERIENCE;
+  // Cash aside: a short purse is told by the click's refusal.
+  b.train = game.may_train(v.group).has_value();
   return b;
 }
 
 std::string hire_tooltip(uint8_t group, uint32_t count) {
-  return fmt::format("Hiring fee {}", engine::fmt_money_full(int64_t{count} * rates_of(group).hiring_fee));
+  return fmt::format("Hiring fee {}", engine::fmt_money_full(engine::staff::hiring_cost(group, count)));
 }
 
 std::string fire_tooltip(uint8_t group) {
@@ -224,8 +220,9 @@ std::string fire_tooltip(uint8_t group) {
 }
 
 std::string train_tooltip(uint8_t group, uint32_t count) {
-  return fmt::format("Course for all {}: {} · {} days · +12 experience", rates_of(group).lower_name,
-                     engine::fmt_money_full(course_cost(group, count)), COURSE_DAYS);
+  return fmt::format("Course for all {}: {} · {} days · +{:.0f} experience", rates_of(group).lower_name,
+                     engine::fmt_money_full(engine::staff::course_cost(group, count)), engine::staff::TRAINING_DAYS,
+                     engine::staff::TRAINING_GAIN);
 }
 
 std::string success_text(const StaffAction& a) {
@@ -233,7 +230,7 @@ std::string success_text(const StaffAction& a) {
   switch (a.kind) {
     case StaffAction::Kind::Hire: return fmt::format("Hired {} {}.", a.count, engine::staff::counted_name(a.group, a.count));
     case StaffAction::Kind::Fire: return fmt::format("Let one of the {} go.", r.lower_name);
-    case StaffAction::Kind::Train: return fmt::format("{} are in training for {} days.", r.name, COURSE_DAYS);
+    case StaffAction::Kind::Train: return fmt::format("{} are in training for {} days.", r.name, engine::staff::TRAINING_DAYS);
   }
   return {};
 }
@@ -464,7 +461,7 @@ float actions_width(const tk::Painter& painter, const CardFrame& f) {
   float hire = 0.0f;
   for (std::size_t i = 0; i < HIRE_COUNTS.size(); ++i) hire += hire_button(i, f).width(painter);
   hire += ACTION_SPACING.x * float(HIRE_COUNTS.size() - 1);
-  const std::string cost = engine::fmt_money(course_cost(f.view.group, f.view.count));
+  const std::string cost = engine::fmt_money(engine::staff::course_cost(f.view.group, f.view.count));
   const float second = fire_button(f).width(painter) + train_button(f).width(painter) +
                        painter.layout_no_wrap(cost, cost_font(), theme::TEXT_MUTED)->size().x + 2.0f * ACTION_SPACING.x;
   return std::max(hire, second);
@@ -485,7 +482,7 @@ void actions(tk::Ui& ui, const CardFrame& f, std::optional<StaffAction>& action)
         action = StaffAction{StaffAction::Kind::Fire, g, 1};
       if (train_button(f).show(row).on_hover_text(train_tooltip(g, f.view.count)).clicked)
         action = StaffAction{StaffAction::Kind::Train, g, 1};
-      row.label(tk::RichText(engine::fmt_money(course_cost(g, f.view.count)))
+      row.label(tk::RichText(engine::fmt_money(engine::staff::course_cost(g, f.view.count)))
                     .with_size(NOTE_SIZE)
                     .with_color(theme::TEXT_MUTED));
     });
@@ -496,7 +493,7 @@ void actions(tk::Ui& ui, const CardFrame& f, std::optional<StaffAction>& action)
 
 void role_card(tk::Ui& ui, const GroupView& view, const GameState& game, double time,
                std::optional<StaffAction>& action) {
-  const CardFrame f{view, look(view.group), rates_of(view.group), button_states(view, game.cash), game.minute, time};
+  const CardFrame f{view, look(view.group), rates_of(view.group), button_states(game, view), game.minute, time};
   hud::HudCard card;
   card.id = tk::Id::from(std::pair<std::string_view, uint8_t>("staff_role", view.group));
   card.margin = CARD_MARGIN;

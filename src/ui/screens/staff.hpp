@@ -99,17 +99,16 @@ struct StaffAction {
 
 inline constexpr std::array<uint32_t, 3> HIRE_COUNTS = {1, 5, 10};
 
-// The course for everybody in the group: count x salary x 5, in 64 bits.
-int64_t course_cost(uint8_t group, uint32_t count);
-
-// Which buttons take a click, by the screen's own rules.
+// Which buttons take a click, as the engine answers: hiring when it would be
+// carried out (can_hire), a course cash aside (may_train), letting go while
+// anybody is employed.
 struct ButtonStates {
   std::array<bool, HIRE_COUNTS.size()> hire{};
   bool fire = false;
   bool train = false;
   bool operator==(const ButtonStates&) const = default;
 };
-ButtonStates button_states(const GroupView& v, int64_t cash);
+ButtonStates button_states(const engine::state::GameState& game, const GroupView& v);
 
 std::string hire_tooltip(uint8_t group, uint32_t count);
 std::string fire_tooltip(uint8_t group);

@@ -99,7 +99,7 @@ bool note_row(tk::Ui& ui, const Notification& n) {
                       .with_color(unread ? theme::TEXT_PRIMARY : theme::TEXT_MUTED));
         if (!n.text.empty()) {
           col.label(tk::RichText(n.text)
-                        .with_size(13.0f)
+                        .with_size(theme::TYPE_LABEL)
                         .with_family(tk::FontFamily::proportional())
                         .with_color(unread ? UNREAD_TEXT : theme::TEXT_MUTED));
         }
@@ -107,7 +107,7 @@ bool note_row(tk::Ui& ui, const Notification& n) {
                                     [&](tk::Ui& line) {
                                       line.spacing.item_spacing.x = 8.0f;
                                       hud::chip(line, info.caption, c, false);
-                                      line.label(tk::RichText(engine::time::date_time_string(n.time)).with_size(12.0f).with_color(theme::TEXT_MUTED));
+                                      line.label(tk::RichText(engine::time::date_time_string(n.time)).with_size(theme::TYPE_SMALL).with_color(theme::TEXT_MUTED));
                                     });
       });
     });
@@ -120,7 +120,7 @@ void empty_state(tk::Ui& ui) {
   ui.with_layout(tk::Layout::top_down(tk::Align::Center), [&](tk::Ui& c) {
     hud::icon(c, Icon::Bell, 40.0f, EMPTY_ICON);
     c.add_space(8.0f);
-    c.label(hud::caps("All clear", 15.0f).with_color(theme::TEXT_MUTED));
+    c.label(hud::caps("All clear", theme::TYPE_BODY).with_color(theme::TEXT_MUTED));
   });
 }
 
@@ -147,7 +147,7 @@ std::optional<std::size_t> list_body(tk::Ui& ui, const engine::state::GameState&
     for (const std::size_t i : view.rows) {
       if (note_row(inner, game.notifications[i])) clicked = i;
     }
-    if (view.footer) inner.label(tk::RichText(*view.footer).with_size(12.5f).with_color(theme::TEXT_MUTED));
+    if (view.footer) inner.label(tk::RichText(*view.footer).with_size(theme::TYPE_NOTE).with_color(theme::TEXT_MUTED));
   });
   return clicked;
 }

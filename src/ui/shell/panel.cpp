@@ -181,7 +181,7 @@ bool title_row(tk::Ui& ui, std::string_view text) {
   ui.allocate_ui_with_layout(ImVec2(ui.available_width(), TITLE_ROW_HEIGHT), tk::Layout::left_to_right(tk::Align::Center),
                              [&](tk::Ui& row) {
                                row.set_min_height(TITLE_ROW_HEIGHT);
-                               tk::RichText caption = hud::caps_bold(text, 12.0f);
+                               tk::RichText caption = hud::caps_bold(text, theme::TYPE_SMALL);
                                caption.with_color(theme::TEXT_MUTED);
                                row.label(caption);
                                row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& right) {

@@ -90,7 +90,7 @@ tk::Response draw_toast(tk::Ui& ui, const Toast& t, const tk::Rect& r,
 
   float body_y = y + TEXT_Y;
   if (!t.title.empty()) {
-    hud::paint_caps(p, x + TEXT_X, y + TEXT_Y, tk::Align2::left_top(), t.title, 12.5f, theme::bold(), light);
+    hud::paint_caps(p, x + TEXT_X, y + TEXT_Y, tk::Align2::left_top(), t.title, theme::TYPE_NOTE, theme::bold(), light);
     body_y += TITLE_ROW;
   }
   p.galley({x + TEXT_X, body_y}, body);

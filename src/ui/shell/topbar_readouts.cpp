@@ -161,9 +161,9 @@ Rect level(tk::Ui& row, const GameState& game, bool short_texts) {
   if (row.is_rect_visible(r.rect)) {
     const tk::Painter& p = row.painter;
     const float left = r.rect.min.x, mid = r.rect.center().y;
-    hud::paint_caps(p, left, mid - 9.0f, tk::Align2::left_center(), fmt::format("Level {}", v.level), 13.0f,
+    hud::paint_caps(p, left, mid - 9.0f, tk::Align2::left_center(), fmt::format("Level {}", v.level), theme::TYPE_LABEL,
                     theme::bold(), theme::ACCENT_ORANGE);
-    p.text({left, mid + 11.0f}, tk::Align2::left_center(), v.text, {12.5f, theme::semibold()}, theme::TEXT_MUTED);
+    p.text({left, mid + 11.0f}, tk::Align2::left_center(), v.text, {theme::TYPE_NOTE, theme::semibold()}, theme::TEXT_MUTED);
   }
   return ring.rect.union_with(r.rect);
 }
@@ -230,7 +230,7 @@ Rect reputation(tk::Ui& row, const GameState& game, bool short_texts) {
     const float left = b.rect.min.x, mid = b.rect.center().y;
     hud::paint_caps(p, left, mid - 17.0f, tk::Align2::left_top(), "Reputation", CAPTION_SIZE, theme::semibold(),
                     theme::TEXT_MUTED);
-    p.text({left, mid + 9.0f}, tk::Align2::left_center(), reputation_word(r), {15.0f, theme::bold()}, colour);
+    p.text({left, mid + 9.0f}, tk::Align2::left_center(), reputation_word(r), {theme::TYPE_BODY, theme::bold()}, colour);
   }
   return gauge.rect.union_with(b.rect);
 }
@@ -300,7 +300,7 @@ Rect fuel(tk::Ui& row, const GameState& game) {
     const double v = game.fuel_index;
     const Color32 colour = fuel_colour(v);
     const Rect text = p.text({left, mid + 8.0f}, tk::Align2::left_center(), fmt::format("{:.2f}", v),
-                             {22.0f, theme::bold()}, colour);
+                             {theme::TYPE_HEADING, theme::bold()}, colour);
     if (const auto icon = fuel_icon(v).get())
       icons::paint_icon(p, Rect::from_center_size({text.max.x + 9.0f, text.center().y}, {13.0f, 13.0f}), *icon,
                         colour);

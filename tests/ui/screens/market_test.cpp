@@ -176,16 +176,12 @@ TEST(PassengerMarketBoard, Texts) {
 // ---- the radar ----
 
 TEST(PassengerMarketRadar, TheNextSevenDaysMondayFirst) {
-  EXPECT_EQ(ui::market::weekday_of(0), 4u) << "day 0 is a Friday: the fifth bar";
   const std::array<uint64_t, 7> from_friday = {3, 4, 5, 6, 0, 1, 2};
   EXPECT_EQ(ui::market::weekday_days(0), from_friday);
   const std::array<uint64_t, 7> from_monday = {10, 11, 12, 13, 14, 15, 16};
   EXPECT_EQ(ui::market::weekday_days(10), from_monday);
   const std::array<uint64_t, 7> from_sunday = {17, 18, 19, 20, 21, 22, 16};
   EXPECT_EQ(ui::market::weekday_days(16), from_sunday);
-  // The calendar agrees on every weekday.
-  for (uint64_t day = 0; day < 30; ++day)
-    EXPECT_EQ(ui::market::weekday_of(day), engine::time::civil_from_day(day).weekday) << day;
 }
 
 TEST(PassengerMarketRadar, WeekdayValuesAreThePairsDemandOnThoseDays) {

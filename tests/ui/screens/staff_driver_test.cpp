@@ -14,6 +14,7 @@
 
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
+#include "engine/staff.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/staff.hpp"
 
@@ -99,13 +100,17 @@ TEST(StaffScreen, ButtonsAreDisabledWhereTheyCannotAct) {
   EXPECT_FALSE(button(d, "Train", ENGINEERS).enabled) << "nobody employed";
   EXPECT_FALSE(button(d, "Train", GROUND).enabled) << "while training";
   EXPECT_FALSE(button(d, "Train", MANAGEMENT).enabled) << "at full experience";
-  EXPECT_TRUE(button(d, "Train", CABIN).enabled) << "99.6 is below 100";
+  EXPECT_TRUE(button(d, "Train", CABIN).enabled) << "99.6 is below 100; a short purse is told on the click";
   EXPECT_TRUE(d.sees_text("In training"));
 
   g.cash = fee;
   d.frames(2);
   EXPECT_TRUE(button(d, "Hire x1", PILOTS).enabled) << "cash equal to the fee";
   EXPECT_FALSE(button(d, "Hire x5", PILOTS).enabled);
+
+  g.cash = engine::staff::course_cost(CABIN, g.staff.groups[CABIN].count);
+  d.frames(2);
+  EXPECT_TRUE(button(d, "Train", CABIN).enabled) << "99.6 is below 100, and the course is paid for";
 
   // A disabled button never acts.
   const uint32_t engineers = g.staff.groups[ENGINEERS].count;

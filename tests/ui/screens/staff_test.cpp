@@ -122,6 +122,7 @@ TEST(StaffCard, TrainingFractionDone) {
   EXPECT_EQ(ui::staff::training_idle_text(100.0), "Maxed out");
 }
 
+// The buttons ask the engine: hiring as the engine would carry it out, a course with the purse left aside.
 TEST(StaffActions, ButtonRules) {
   struct Case {
     const char* what;
@@ -132,6 +133,7 @@ TEST(StaffActions, ButtonRules) {
     ButtonStates want;
   };
   const int64_t fee = engine::staff::GROUPS[PILOTS].hiring_fee;
+  const int64_t course = 10 * engine::staff::GROUPS[PILOTS].training;
   const Case cases[] = {
       {"rich", 10, 30.0, false, 1'000'000, {{true, true, true}, true, true}},
       {"one fee exactly", 10, 30.0, false, fee, {{true, false, false}, true, true}},
@@ -141,23 +143,31 @@ TEST(StaffActions, ButtonRules) {
       {"in training", 10, 30.0, true, 1'000'000, {{true, true, true}, true, false}},
       {"full experience", 10, 100.0, false, 1'000'000, {{true, true, true}, true, false}},
       {"99.6 shows 100 but trains", 10, 99.6, false, 1'000'000, {{true, true, true}, true, true}},
+      {"the course exactly", 10, 30.0, false, course, {{true, true, false}, true, true}},
+      {"a unit short of the course", 10, 30.0, false, course - 1, {{true, false, false}, true, true}},
   };
   for (const Case& c : cases) {
-    GroupView v;
-    v.group = PILOTS;
-    v.count = c.count;
-    v.experience = c.experience;
-    if (c.training) v.training_until = 500;
-    EXPECT_EQ(ui::staff::button_states(v, c.cash), c.want) << c.what;
+    GameState g = demo();
+    engine::state::StaffGroup& group = g.staff.groups[PILOTS];
+    group.count = c.count;
+    group.experience = c.experience;
+    group.training_until.reset();
+    if (c.training) group.training_until = g.minute + 500;
+    g.cash = c.cash;
+    const GroupView v = ui::staff::group_view(g, PILOTS);
+    const ButtonStates got = ui::staff::button_states(g, v);
+    EXPECT_EQ(got, c.want) << c.what;
+    // Each answer is the engine's own.
+    for (std::size_t i = 0; i < ui::staff::HIRE_COUNTS.size(); ++i)
+      EXPECT_EQ(got.hire[i], g.can_hire(PILOTS, ui::staff::HIRE_COUNTS[i]).has_value()) << c.what;
+    EXPECT_EQ(got.train, g.may_train(PILOTS).has_value()) << c.what;
+    if (got.train && c.cash < course) {
+      EXPECT_FALSE(g.can_train(PILOTS)) << c.what << ": the click is refused";
+    }
   }
 }
 
 TEST(StaffActions, CourseCostAndTooltips) {
-  EXPECT_EQ(ui::staff::course_cost(PILOTS, 10), 165'000);
-  EXPECT_EQ(ui::staff::course_cost(CABIN, 0), 0);
-  // A 64-bit product: the most people a group can hold never wraps.
-  EXPECT_EQ(ui::staff::course_cost(PILOTS, std::numeric_limits<uint32_t>::max()),
-            int64_t{std::numeric_limits<uint32_t>::max()} * 16'500);
   struct Case {
     std::string got, want;
   };
