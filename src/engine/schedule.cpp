@@ -55,10 +55,21 @@ WeekSpans week_spans(uint32_t dep_minute, const std::array<bool, 7>& days, uint3
   return out;
 }
 
-bool parts_overlap(const WeekParts& a, std::span<const Interval> b) {
-  for (std::size_t i = 0; i < a.count; ++i)
+bool spans_overlap(std::span<const Interval> a, std::span<const Interval> b) {
+  for (const Interval& x : a)
     for (const Interval& y : b)
-      if (overlap(a.parts[i], y)) return true;
+      if (overlap(x, y)) return true;
+  return false;
+}
+
+bool parts_overlap(const WeekParts& a, std::span<const Interval> b) {
+  return spans_overlap({a.parts.data(), a.count}, b);
+}
+
+bool self_overlap(std::span<const Interval> list) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t j = i + 1; j < list.size(); ++j)
+      if (overlap(list[i], list[j])) return true;
   return false;
 }
 
@@ -74,18 +85,21 @@ std::vector<Interval> recurring_intervals(uint32_t dep_minute, const std::array<
   return {w.parts.begin(), w.parts.begin() + static_cast<std::ptrdiff_t>(w.count)};
 }
 
-bool overlaps_itself(const std::vector<Interval>& list) {
-  for (std::size_t i = 0; i < list.size(); ++i)
-    for (std::size_t j = i + 1; j < list.size(); ++j)
-      if (overlap(list[i], list[j])) return true;
-  return false;
-}
+bool overlaps_itself(const std::vector<Interval>& list) { return self_overlap(list); }
 
-bool intervals_overlap(const std::vector<Interval>& a, const std::vector<Interval>& b) {
-  for (const Interval& x : a)
-    for (const Interval& y : b)
-      if (overlap(x, y)) return true;
-  return false;
+bool intervals_overlap(const std::vector<Interval>& a, const std::vector<Interval>& b) { return spans_overlap(a, b); }
+
+void timetable_order(std::vector<const state::ScheduleEntry*>& entries) {
+  const auto first_day = [](const state::ScheduleEntry& e) {
+    return std::find(e.days.begin(), e.days.end(), true) - e.days.begin();
+  };
+  const auto minute_of_day = [](const state::ScheduleEntry& e) { return e.dep_minute % time::MINUTES_PER_DAY; };
+  std::stable_sort(entries.begin(), entries.end(), [&](const state::ScheduleEntry* a, const state::ScheduleEntry* b) {
+    if (a->once_at.has_value() != b->once_at.has_value()) return !a->once_at.has_value();
+    if (a->once_at) return *a->once_at < *b->once_at;
+    if (minute_of_day(*a) != minute_of_day(*b)) return minute_of_day(*a) < minute_of_day(*b);
+    return first_day(*a) < first_day(*b);
+  });
 }
 
 }  // namespace engine::schedule
@@ -101,16 +115,12 @@ using data::airports::AIRPORTS;
 using design::Feature;
 using schedule::Interval;
 
-std::unexpected<GameState::Reject> reject(std::string text) {
-  return std::unexpected(GameState::Reject::from(std::move(text)));
-}
-
 constexpr std::array<bool, 7> NO_DAYS{};
 
 // The rules a schedule entry is checked against, in the order they are
-// checked: the first refusal wins. validate_inner walks them for any entry;
-// earliest_departure walks them for a one-off at each candidate mark, having
-// worked out once the rules that do not depend on the departure time.
+// checked: the first refusal wins. EntryRules (below) holds them, for
+// validate_inner, which asks them once of any entry, and for
+// earliest_departure, which asks them of a one-off at each candidate mark.
 enum class Rule : uint8_t {
   Weekly,    // weekly timetables are open (recurring entries only)
   Plan,      // the rotation can be planned
@@ -127,10 +137,9 @@ constexpr std::array<Rule, 9> RULES = {Rule::Weekly, Rule::Plan,   Rule::OneADay
 
 // The rules a one-off is not held to.
 constexpr bool recurring_only(Rule r) { return r == Rule::Weekly || r == Rule::OneADay || r == Rule::Itself; }
-// The rules whose answer for a one-off depends on when it departs.
-constexpr bool depends_on_time(Rule r) { return r == Rule::When || r == Rule::Others || r == Rule::Slots; }
 
 constexpr std::string_view LEAD_TEXT = "A one-off flight must start at least an hour in the future.";
+constexpr std::string_view NO_DAY_TEXT = "Choose at least one day of the week.";
 
 // The Aircraft rule: in maintenance, grounded, on a ferry flight, unfit for
 // the route, or a rotation of a week or more.
@@ -191,71 +200,255 @@ std::optional<std::string> one_a_day_refusal(const GameState& g, const Aircraft&
   return std::nullopt;
 }
 
-// The Others rule for any entry: the first of the aircraft's entries the
-// rotation (`mine`, its place in the week) runs into.
-const ScheduleEntry* overlapped_entry(const GameState& g, uint32_t aircraft_id, std::optional<uint64_t> once_at,
-                                      uint32_t length, const std::vector<Interval>& mine) {
-  for (const ScheduleEntry& e : g.schedules) {
-    if (e.aircraft_id != aircraft_id) continue;
-    const auto offsets = g.rotation_offsets(aircraft_id, e.route_id, e.extra_ground_min);
-    if (!offsets) continue;
-    const uint32_t other_length = offsets->second;
-    bool conflict = false;
-    if (e.once_at && once_at) {
-      conflict = *once_at < *e.once_at + other_length && *e.once_at < *once_at + length;
-    } else if (!e.once_at) {
-      conflict = schedule::intervals_overlap(mine, schedule::recurring_intervals(e.dep_minute, e.days, other_length));
-    } else if (g.minute < *e.once_at + other_length) {
-      // A recurring rotation against a one-off that is not over yet: only the
-      // one-off's place in the week counts, whatever its date.
-      conflict = schedule::intervals_overlap(mine, schedule::split_week(schedule::week_minute(*e.once_at), other_length));
-    }
-    if (conflict) return &e;
+// The facts the rules of one aircraft on one route read: that aircraft's
+// entries and those at either end of the route. Any other entry is passed
+// over (no figures), as nothing the rules ask reads it.
+GameState::ScheduleFacts facts_near(const GameState& g, uint32_t aircraft_id, uint32_t route_id) {
+  GameState::ScheduleFacts f;
+  const Route* route = g.route_by_id(route_id);
+  if (!route) return f;  // the Plan rule refuses first
+  f.offsets.reserve(g.schedules.size());
+  for (std::size_t n = 0; n < g.schedules.size(); ++n) {
+    const ScheduleEntry& e = g.schedules[n];
+    const Route* r = e.aircraft_id == aircraft_id ? nullptr : g.route_by_id(e.route_id);
+    const bool near = e.aircraft_id == aircraft_id ||
+                      (r && (r->origin == route->origin || r->origin == route->dest || r->dest == route->origin ||
+                             r->dest == route->dest));
+    if (near) f.count(g, n);
+    else f.offsets.emplace_back();
   }
-  return nullptr;
+  return f;
 }
 
-// The Slots rule for any entry: the departures it adds on each weekday at
-// either end, against what the airline holds there.
-std::optional<std::string> slots_refusal(const GameState& g, const Route& route, uint32_t dep, uint32_t ret,
-                                         const std::array<bool, 7>& days, std::optional<uint64_t> once_at) {
-  std::array<uint32_t, 7> new_origin{};
-  std::array<uint32_t, 7> new_dest{};
-  uint64_t origin_day = 0;
-  uint64_t dest_day = 0;
-  if (once_at) {
-    origin_day = *once_at / time::MINUTES_PER_DAY;
-    dest_day = (*once_at + ret) / time::MINUTES_PER_DAY;
-    new_origin[schedule::weekday_of_day(origin_day)] += 1;
-    new_dest[schedule::weekday_of_day(dest_day)] += 1;
-  } else {
-    for (uint32_t d = 0; d < 7; ++d) {
-      if (!days[d]) continue;
-      new_origin[d] += 1;
-      new_dest[(d + (uint64_t{dep} + ret) / time::MINUTES_PER_DAY) % 7] += 1;
+// An entry as the rules see it: a one-off leaving at `once_at`, or a
+// recurring rotation leaving at `dep` on `days`.
+struct Candidate {
+  uint32_t dep = 0;  // minute of the day; a one-off's is its start's
+  std::array<bool, 7> days{};
+  std::optional<uint64_t> once_at;
+  static Candidate one_off(uint64_t t) { return {static_cast<uint32_t>(t % time::MINUTES_PER_DAY), NO_DAYS, t}; }
+};
+
+// A refusal, kept as what it takes to word it: a search of many refused
+// marks words only the last one.
+struct Refusal {
+  std::optional<Rule> rule;  // none: the entry passes
+  std::size_t index = 0;     // the other entry, or the end short of slots
+  uint64_t needed = 0;
+  uint32_t weekday = 0;
+  std::string text;  // worded at once where the words depend on the entry's time or days
+};
+
+Refusal worded(Rule rule, std::string text) { return {.rule = rule, .text = std::move(text)}; }
+
+// The rules of one aircraft on one route at one extra ground time. What does
+// not depend on an entry's time and days is answered once, when they are
+// made; the rest is asked of each candidate entry.
+class EntryRules {
+ public:
+  EntryRules(const GameState& game, uint32_t aircraft_id, uint32_t route_id, uint32_t extra_ground_min,
+             const GameState::ScheduleFacts& facts)
+      : g_(game), aircraft_id_(aircraft_id), route_id_(route_id), extra_(extra_ground_min) {
+    auto planned = g_.plan_rotation(aircraft_id, route_id, 0, extra_ground_min);
+    if (!planned) {
+      fixed_[at(Rule::Plan)] = std::move(planned.error());
+      return;
+    }
+    plan_ = *planned;
+    ac_ = g_.aircraft_by_id(aircraft_id);
+    fixed_[at(Rule::Aircraft)] = aircraft_refusal(g_, *ac_, route_id, plan_.rotation_min);
+    fixed_[at(Rule::Crew)] = crew_refusal(g_, *ac_);
+    gather_others(facts);
+    const Route& route = *g_.route_by_id(route_id);
+    ends_[0].airport = route.origin;
+    ends_[1].airport = route.dest;
+    for (End& end : ends_) {
+      const AirportHolding* h = g_.holding(end.airport);
+      end.held = h ? h->slots : 0;
+      end.usage = facts.usage_at(end.airport);
+      for (const auto& [airport, day] : facts.one_off_days)
+        if (airport == end.airport) end.one_off_days.push_back(day);
     }
   }
-  const std::array<std::pair<uint64_t, const std::array<uint32_t, 7>*>, 2> ends = {
-      std::pair{route.origin, &new_origin}, std::pair{route.dest, &new_dest}};
-  for (std::size_t k = 0; k < ends.size(); ++k) {
-    const uint64_t airport = ends[k].first;
-    const std::array<uint32_t, 7>& added = *ends[k].second;
-    const AirportHolding* h = g.holding(airport);
-    const uint32_t held = h ? h->slots : 0;
-    std::array<uint32_t, 7> usage = g.slot_usage(airport);
-    if (once_at) {
-      const uint64_t day = k == 0 ? origin_day : dest_day;
-      const uint32_t wd = schedule::weekday_of_day(day);
-      usage[wd] = num::add_sat(usage[wd], g.one_off_usage(airport, static_cast<uint32_t>(std::min<uint64_t>(day, UINT32_MAX))));
+
+  // The rotation's timing; known once the Plan rule passed.
+  const GameState::RotationPlan& plan() const { return plan_; }
+
+  // A rule that refuses a one-off whatever its time.
+  bool refuses_every_one_off() const {
+    return std::any_of(fixed_.begin(), fixed_.end(), [](const auto& f) { return f.has_value(); });
+  }
+
+  // The days a one-off leaving at `t` departs from either end.
+  std::array<uint64_t, 2> days_of(uint64_t t) const {
+    return {t / time::MINUTES_PER_DAY, (t + plan_.return_depart) / time::MINUTES_PER_DAY};
+  }
+
+  // Both ends have a slot for a one-off on these days.
+  bool slots_free(const std::array<uint64_t, 2>& days) const {
+    for (std::size_t k = 0; k < ends_.size(); ++k)
+      if (needed_at(ends_[k], days[k]) > ends_[k].held) return false;
+    return true;
+  }
+
+  // The rules walked in order for one entry: the first refusal, or none.
+  Refusal refusal(const Candidate& c) const {
+    const bool one_off = c.once_at.has_value();
+    schedule::WeekSpans mine;  // a recurring rotation's place in the week, from the Itself rule on
+    for (const Rule rule : RULES) {
+      if (one_off && recurring_only(rule)) continue;
+      switch (rule) {
+        case Rule::Weekly:
+          if (auto open = g_.require(Feature::WeeklySchedules); !open) return worded(rule, std::move(open.error()));
+          break;
+        case Rule::Plan:
+          // The time of day is the one thing the plan reads of an entry.
+          if (c.dep >= time::MINUTES_PER_DAY)
+            return worded(rule, g_.plan_rotation(aircraft_id_, route_id_, c.dep, extra_).error());
+          if (fixed_[at(rule)]) return {.rule = rule};
+          break;
+        case Rule::OneADay:
+          if (auto taken = one_a_day_refusal(g_, *ac_, c.days)) return worded(rule, std::move(*taken));
+          break;
+        case Rule::When:
+          if (one_off && !schedule::one_off_in_time(*c.once_at, g_.minute)) return {.rule = rule};
+          if (!one_off && std::none_of(c.days.begin(), c.days.end(), [](bool b) { return b; }))
+            return worded(rule, std::string(NO_DAY_TEXT));
+          break;
+        case Rule::Itself:
+          mine = schedule::week_spans(c.dep, c.days, plan_.rotation_min);
+          if (schedule::self_overlap(mine.view()))
+            return worded(rule, fmt::format("The rotation takes {}, so it would overlap itself on the selected days.",
+                                            fmt_duration(plan_.rotation_min)));
+          break;
+        case Rule::Others:
+          if (const std::optional<std::size_t> i = overlapped(c, mine)) return {.rule = rule, .index = *i};
+          break;
+        case Rule::Slots:
+          if (std::optional<Refusal> short_of = short_of_slots(c)) return std::move(*short_of);
+          break;
+        case Rule::Aircraft:
+        case Rule::Crew:
+          if (fixed_[at(rule)]) return {.rule = rule};
+          break;
+      }
     }
-    for (uint32_t d = 0; d < 7; ++d) {
-      if (added[d] == 0) continue;
-      const uint64_t needed = uint64_t{added[d]} + usage[d];
-      if (needed > held) return slot_text(airport, needed, d, held);
+    return {};
+  }
+
+  std::string words(const Refusal& r) const {
+    if (!r.rule) return {};
+    if (!r.text.empty()) return r.text;
+    switch (*r.rule) {
+      case Rule::When: return std::string(LEAD_TEXT);
+      case Rule::Others: return overlap_text(g_, *ac_, *others_[r.index].entry);
+      case Rule::Slots: return slot_text(ends_[r.index].airport, r.needed, r.weekday, ends_[r.index].held);
+      default: return *fixed_[at(*r.rule)];
     }
   }
-  return std::nullopt;
-}
+
+ private:
+  // Another entry of the aircraft, with its rotation's length.
+  struct Other {
+    std::optional<uint64_t> once_at;
+    uint32_t length = 0;
+    schedule::WeekSpans week;  // a recurring entry's place in the week
+    const ScheduleEntry* entry = nullptr;
+  };
+  // Per end of the route: the slots held, the recurring usage per weekday,
+  // and the day on which each one-off entry departs from that airport.
+  struct End {
+    uint64_t airport = 0;
+    uint32_t held = 0;
+    std::array<uint32_t, 7> usage{};
+    std::vector<uint64_t> one_off_days;
+  };
+
+  static constexpr std::size_t at(Rule r) { return static_cast<std::size_t>(r); }
+
+  // Each entry's rotation figures were worked out once, for the overlap and
+  // the slot rules.
+  void gather_others(const GameState::ScheduleFacts& facts) {
+    for (std::size_t n = 0; n < facts.offsets.size(); ++n) {
+      const ScheduleEntry& e = g_.schedules[n];
+      const auto& offsets = facts.offsets[n];
+      if (e.aircraft_id != aircraft_id_ || !offsets) continue;
+      Other o;
+      o.once_at = e.once_at;
+      o.length = offsets->second;
+      // Against a one-off only its dates count; its week is worked out where
+      // a recurring entry needs it.
+      if (!e.once_at) o.week = schedule::week_spans(e.dep_minute, e.days, o.length);
+      o.entry = &e;
+      others_.push_back(o);
+    }
+  }
+
+  // The Others rule: the first of the aircraft's entries the candidate runs
+  // into. `mine` is a recurring candidate's place in the week.
+  std::optional<std::size_t> overlapped(const Candidate& c, const schedule::WeekSpans& mine) const {
+    const uint32_t length = plan_.rotation_min;
+    const std::optional<schedule::WeekParts> week =
+        c.once_at ? std::optional(schedule::week_parts(schedule::week_minute(*c.once_at), length)) : std::nullopt;
+    for (std::size_t i = 0; i < others_.size(); ++i) {
+      const Other& o = others_[i];
+      bool conflict = false;
+      if (c.once_at && o.once_at) {
+        conflict = *c.once_at < *o.once_at + o.length && *o.once_at < *c.once_at + length;
+      } else if (c.once_at) {
+        conflict = schedule::parts_overlap(*week, o.week.view());
+      } else if (!o.once_at) {
+        conflict = schedule::spans_overlap(mine.view(), o.week.view());
+      } else if (g_.minute < *o.once_at + o.length) {
+        // A recurring rotation against a one-off that is not over yet: only
+        // the one-off's place in the week counts, whatever its date.
+        conflict = schedule::parts_overlap(schedule::week_parts(schedule::week_minute(*o.once_at), o.length), mine.view());
+      }
+      if (conflict) return i;
+    }
+    return std::nullopt;
+  }
+
+  // The departures a one-off's day needs at an end, its own included.
+  static uint64_t needed_at(const End& end, uint64_t day_number) {
+    const uint64_t day = std::min<uint64_t>(day_number, UINT32_MAX);
+    const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
+    return uint64_t{1} + num::add_sat(end.usage[schedule::weekday_of_day(day_number)], count);
+  }
+
+  // The Slots rule: the departures the entry adds at either end on each
+  // weekday, against what the airline holds there.
+  std::optional<Refusal> short_of_slots(const Candidate& c) const {
+    if (c.once_at) {
+      const std::array<uint64_t, 2> days = days_of(*c.once_at);
+      for (std::size_t k = 0; k < ends_.size(); ++k) {
+        const uint64_t needed = needed_at(ends_[k], days[k]);
+        if (needed > ends_[k].held) return Refusal{.rule = Rule::Slots, .index = k, .needed = needed, .weekday = schedule::weekday_of_day(days[k])};
+      }
+      return std::nullopt;
+    }
+    // The return leaves the far end this many days after the outbound's day.
+    const auto shift = static_cast<uint32_t>((uint64_t{c.dep} + plan_.return_depart) / time::MINUTES_PER_DAY % 7);
+    for (std::size_t k = 0; k < ends_.size(); ++k) {
+      for (uint32_t d = 0; d < 7; ++d) {
+        if (!c.days[k == 0 ? d : (d + 7 - shift) % 7]) continue;
+        const uint64_t needed = uint64_t{1} + ends_[k].usage[d];
+        if (needed > ends_[k].held) return Refusal{.rule = Rule::Slots, .index = k, .needed = needed, .weekday = d};
+      }
+    }
+    return std::nullopt;
+  }
+
+  const GameState& g_;
+  uint32_t aircraft_id_ = 0;
+  uint32_t route_id_ = 0;
+  uint32_t extra_ = 0;
+  const Aircraft* ac_ = nullptr;  // known once the Plan rule passed
+  GameState::RotationPlan plan_;
+  std::array<std::optional<std::string>, RULES.size()> fixed_;  // the Plan, Aircraft and Crew rules' refusals
+  std::vector<Other> others_;
+  std::array<End, 2> ends_{};
+};
 
 }  // namespace
 
@@ -266,55 +459,11 @@ std::optional<std::string> slots_refusal(const GameState& g, const Route& route,
 std::expected<GameState::RotationPlan, GameState::Reject> GameState::validate_inner(
     uint32_t aircraft_id, uint32_t route_id, uint32_t dep_minute, const std::array<bool, 7>& days,
     uint32_t extra_ground_min, std::optional<uint64_t> once_at) const {
-  const bool one_off = once_at.has_value();
-  const uint32_t dep = one_off ? static_cast<uint32_t>(*once_at % time::MINUTES_PER_DAY) : dep_minute;
-  // Known from the Plan rule on: it found both the aircraft and the route.
-  RotationPlan plan;
-  const Aircraft* ac = nullptr;
-  std::vector<Interval> mine;  // the rotation's place in the week, from the Itself or Others rule
-
-  for (const Rule rule : RULES) {
-    if (one_off && recurring_only(rule)) continue;
-    std::optional<std::string> refusal;
-    switch (rule) {
-      case Rule::Weekly:
-        if (auto ok = require(Feature::WeeklySchedules); !ok) refusal = std::move(ok.error());
-        break;
-      case Rule::Plan: {
-        auto planned = plan_rotation(aircraft_id, route_id, dep, extra_ground_min);
-        if (!planned) return reject(planned.error());
-        plan = *planned;
-        ac = aircraft_by_id(aircraft_id);
-        break;
-      }
-      case Rule::OneADay: refusal = one_a_day_refusal(*this, *ac, days); break;
-      case Rule::When:
-        if (one_off && !schedule::one_off_in_time(*once_at, minute)) refusal = std::string(LEAD_TEXT);
-        if (!one_off && std::none_of(days.begin(), days.end(), [](bool b) { return b; }))
-          refusal = "Choose at least one day of the week.";
-        break;
-      case Rule::Aircraft: refusal = aircraft_refusal(*this, *ac, route_id, plan.rotation_min); break;
-      case Rule::Itself:
-        mine = schedule::recurring_intervals(dep, days, plan.rotation_min);
-        if (schedule::overlaps_itself(mine))
-          refusal = fmt::format("The rotation takes {}, so it would overlap itself on the selected days.",
-                                fmt_duration(uint32_t(plan.rotation_min)));
-        break;
-      case Rule::Others:
-        // A recurring rotation's place was worked out for the Itself rule.
-        if (one_off) mine = schedule::split_week(schedule::week_minute(*once_at), plan.rotation_min);
-        if (const ScheduleEntry* e = overlapped_entry(*this, aircraft_id, once_at, plan.rotation_min, mine))
-          refusal = overlap_text(*this, *ac, *e);
-        break;
-      case Rule::Crew: refusal = crew_refusal(*this, *ac); break;
-      case Rule::Slots:
-        if (auto short_of = slots_refusal(*this, *route_by_id(route_id), dep, plan.return_depart, days, once_at))
-          return std::unexpected(Reject{true, std::move(*short_of)});
-        break;
-    }
-    if (refusal) return reject(std::move(*refusal));
-  }
-  return plan;
+  const EntryRules rules(*this, aircraft_id, route_id, extra_ground_min, facts_near(*this, aircraft_id, route_id));
+  const Candidate entry = once_at ? Candidate::one_off(*once_at) : Candidate{dep_minute, days, std::nullopt};
+  const Refusal refused = rules.refusal(entry);
+  if (refused.rule) return std::unexpected(Reject{*refused.rule == Rule::Slots, rules.words(refused)});
+  return rules.plan();
 }
 
 std::expected<GameState::RotationPlan, std::string> GameState::validate_schedule(
@@ -413,180 +562,36 @@ std::array<uint32_t, 7> GameState::ScheduleFacts::usage_at(uint64_t airport) con
   return {};
 }
 
-std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id) const {
-  return earliest_departure(aircraft_id, route_id, schedule_facts());
+std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
+                                                                  const DepartureAsk& ask) const {
+  return earliest_departure(aircraft_id, route_id, facts_near(*this, aircraft_id, route_id), ask);
 }
 
-namespace {
-
-// What the departure search of one aircraft on one route works out once: the
-// rules' list for a one-off with no extra ground time, where the rules that
-// do not depend on the departure time are answered here, not at every mark.
-struct DepartureSearch {
-  const GameState& g;
-  const Aircraft& ac;
-  std::array<std::optional<std::string>, RULES.size()> fixed;  // each such rule's refusal, by its place
-
-  struct Other {
-    std::optional<uint64_t> once_at;
-    uint32_t length = 0;
-    schedule::WeekSpans week;  // a recurring entry's place in the week
-    const ScheduleEntry* entry = nullptr;
-  };
-  std::vector<Other> others;
-  // Per end: the slots held, the recurring usage per weekday, and the day
-  // on which each one-off entry departs from that airport.
-  struct End {
-    uint64_t airport = 0;
-    uint32_t held = 0;
-    std::array<uint32_t, 7> usage{};
-    std::vector<uint64_t> one_off_days;
-  };
-  std::array<End, 2> ends{};
-  uint32_t ret = 0;
-  uint32_t length = 0;
-
-  // The refusal at one candidate mark, kept as what it takes to word it: a
-  // day's search of refused marks words only the last one.
-  struct Refusal {
-    std::optional<Rule> rule;  // none: the mark is free
-    std::size_t index = 0;     // the other entry, or the end short of slots
-    uint64_t needed = 0;
-    uint32_t weekday = 0;
-  };
-
-  static constexpr std::size_t at(Rule r) { return static_cast<std::size_t>(r); }
-
-  DepartureSearch(const GameState& game, const Aircraft& aircraft, uint32_t route_id,
-                  const GameState::ScheduleFacts& facts)
-      : g(game), ac(aircraft) {
-    auto planned = g.plan_rotation(ac.id, route_id, 0, 0);
-    if (!planned) {
-      fixed[at(Rule::Plan)] = std::move(planned.error());
-      return;
-    }
-    ret = planned->return_depart;
-    length = planned->rotation_min;
-    fixed[at(Rule::Aircraft)] = aircraft_refusal(g, ac, route_id, length);
-    fixed[at(Rule::Crew)] = crew_refusal(g, ac);
-    gather_others(facts);
-    const Route& route = *g.route_by_id(route_id);
-    ends[0].airport = route.origin;
-    ends[1].airport = route.dest;
-    for (End& end : ends) {
-      const AirportHolding* h = g.holding(end.airport);
-      end.held = h ? h->slots : 0;
-      // The recurring usage counted as slot_usage counts it, and the one-off
-      // departure days.
-      end.usage = facts.usage_at(end.airport);
-      for (const auto& [airport, day] : facts.one_off_days)
-        if (airport == end.airport) end.one_off_days.push_back(day);
-    }
-  }
-
-  // Each entry's rotation figures were worked out once, for the overlap and
-  // the slot rules (rotation_offsets reads nothing the search changes).
-  void gather_others(const GameState::ScheduleFacts& facts) {
-    for (std::size_t n = 0; n < facts.offsets.size(); ++n) {
-      const ScheduleEntry& e = g.schedules[n];
-      const auto& offsets = facts.offsets[n];
-      if (e.aircraft_id != ac.id || !offsets) continue;
-      Other o;
-      o.once_at = e.once_at;
-      o.length = offsets->second;
-      // Against another one-off only the dates count.
-      if (!e.once_at) o.week = schedule::week_spans(e.dep_minute, e.days, o.length);
-      o.entry = &e;
-      others.push_back(o);
-    }
-  }
-
-  bool refused_everywhere() const {
-    return std::any_of(fixed.begin(), fixed.end(), [](const auto& f) { return f.has_value(); });
-  }
-
-  // The departures a mark's day needs at an end, its own included.
-  static uint64_t needed_at(const End& end, uint64_t day_number) {
-    const uint64_t day = std::min<uint64_t>(day_number, UINT32_MAX);
-    const auto count = static_cast<uint32_t>(std::count(end.one_off_days.begin(), end.one_off_days.end(), day));
-    return uint64_t{1} + num::add_sat(end.usage[schedule::weekday_of_day(day_number)], count);
-  }
-
-  std::array<uint64_t, 2> days_of(uint64_t t) const {
-    return {t / time::MINUTES_PER_DAY, (t + ret) / time::MINUTES_PER_DAY};
-  }
-
-  // Both ends have a slot on a mark's days (the slots depend on the days alone).
-  bool slots_free(const std::array<uint64_t, 2>& days) const {
-    for (std::size_t k = 0; k < ends.size(); ++k)
-      if (needed_at(ends[k], days[k]) > ends[k].held) return false;
-    return true;
-  }
-
-  // The list walked at one mark: the fixed rules' answers, the others asked.
-  Refusal refusal(uint64_t t) const {
-    for (const Rule rule : RULES) {
-      if (recurring_only(rule)) continue;
-      if (!depends_on_time(rule)) {
-        if (fixed[at(rule)]) return {rule};
-      } else if (rule == Rule::When) {
-        if (t < g.minute + schedule::ONE_OFF_LEAD_MIN) return {rule};
-      } else if (rule == Rule::Others) {
-        const schedule::WeekParts week = schedule::week_parts(schedule::week_minute(t), length);
-        for (std::size_t i = 0; i < others.size(); ++i) {
-          const Other& o = others[i];
-          const bool conflict = o.once_at ? t < *o.once_at + o.length && *o.once_at < t + length
-                                          : schedule::parts_overlap(week, o.week.view());
-          if (conflict) return {rule, i};
-        }
-      } else {  // Slots
-        const std::array<uint64_t, 2> days = days_of(t);
-        for (std::size_t k = 0; k < ends.size(); ++k) {
-          const uint64_t needed = needed_at(ends[k], days[k]);
-          if (needed > ends[k].held) return {rule, k, needed, schedule::weekday_of_day(days[k])};
-        }
-      }
-    }
-    return {};
-  }
-
-  std::string words(const Refusal& r) const {
-    if (!r.rule) return {};
-    switch (*r.rule) {
-      case Rule::When: return std::string(LEAD_TEXT);
-      case Rule::Others: return overlap_text(g, ac, *others[r.index].entry);
-      case Rule::Slots: return slot_text(ends[r.index].airport, r.needed, r.weekday, ends[r.index].held);
-      default: return *fixed[at(*r.rule)];
-    }
-  }
-};
-
-}  // namespace
-
 std::expected<uint64_t, std::string> GameState::earliest_departure(uint32_t aircraft_id, uint32_t route_id,
-                                                                  const ScheduleFacts& facts) const {
+                                                                  const ScheduleFacts& facts,
+                                                                  const DepartureAsk& ask) const {
   const Aircraft* ac = aircraft_by_id(aircraft_id);
   if (!ac) return std::unexpected(std::string("Aircraft not found."));
-  const uint64_t from = std::max(minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
+  const uint64_t from = std::max({minute + schedule::ONE_OFF_LEAD_MIN, ac->busy_until, ask.not_before});
   const uint64_t t0 = (from + 4) / 5 * 5;
-  const DepartureSearch search(*this, *ac, route_id, facts);
+  const EntryRules rules(*this, aircraft_id, route_id, ask.extra_ground_min, facts);
 
   // A mark is free only if both ends have a slot for it: marks whose days
-  // are short of slots are passed over without the overlap checks. A day's
+  // are short of slots are passed over without the other rules. A day's
   // search meets two or three pairs of days: the last answer is kept. Only
-  // the last mark's refusal is worded, so only that one needs the rules in
-  // full.
-  if (!search.refused_everywhere()) {
+  // the last mark's refusal is worded.
+  if (!rules.refuses_every_one_off()) {
     std::optional<std::pair<std::array<uint64_t, 2>, bool>> last_days;
     for (uint32_t i = 0; i < schedule::DEPARTURE_SEARCH_STEPS; ++i) {
       const uint64_t t = t0 + 5 * uint64_t{i};
-      const std::array<uint64_t, 2> days = search.days_of(t);
-      if (!last_days || last_days->first != days) last_days = std::pair{days, search.slots_free(days)};
-      if (last_days->second && !search.refusal(t).rule) return t;
+      const std::array<uint64_t, 2> days = rules.days_of(t);
+      if (!last_days || last_days->first != days) last_days = std::pair{days, rules.slots_free(days)};
+      if (last_days->second && !rules.refusal(Candidate::one_off(t)).rule) return t;
     }
   }
   static_assert(schedule::DEPARTURE_SEARCH_STEPS > 0);
-  return std::unexpected(search.words(search.refusal(t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1})));
+  const uint64_t last = t0 + 5 * uint64_t{schedule::DEPARTURE_SEARCH_STEPS - 1};
+  return std::unexpected(rules.words(rules.refusal(Candidate::one_off(last))));
 }
 
 std::expected<uint32_t, std::string> GameState::depart_now(uint32_t aircraft_id, uint32_t route_id) {

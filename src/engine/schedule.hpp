@@ -50,6 +50,11 @@ constexpr uint32_t flight_number_base(const state::ScheduleEntry& e) {
   return (e.once_at ? 900u : 100u) + 2u * e.seq;
 }
 
+// An aircraft's entries in the order its timetable reads: the weekly ones by
+// the time of day they leave (then the first day they fly), the one-offs
+// after them by their date. Stable: entries alike keep their order.
+void timetable_order(std::vector<const state::ScheduleEntry*>& entries);
+
 // A half-open span of week minutes, start < end <= 10,080.
 using Interval = std::pair<uint32_t, uint32_t>;
 

@@ -31,6 +31,14 @@ inline constexpr std::size_t MAX_REPORTS = 400;
 // check runs before any change, so a refusal leaves the game as it was.
 inline std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
 
+// Where a departure search starts (never before the hour's lead a one-off
+// needs, nor before the aircraft is free) and the extra ground time of the
+// rotation it fits.
+struct DepartureAsk {
+  uint64_t not_before = 0;
+  uint32_t extra_ground_min = 0;
+};
+
 struct GameState {
   // ----- saved, in save order -----
   uint32_t save_version = SAVE_VERSION;
@@ -608,7 +616,8 @@ struct GameState {
                                                    uint32_t extra_ground_min);
   // The first five-minute mark, within a day of searching, at which a
   // one-off passes validation.
-  std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id) const;
+  std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id,
+                                                          const DepartureAsk& ask = {}) const;
   // What that search reads of the whole schedule, worked out in one walk:
   // each entry's rotation figures (return offset, length; none when its
   // aircraft or route is gone), at each airport the departures the
@@ -629,7 +638,8 @@ struct GameState {
   };
   ScheduleFacts schedule_facts() const;
   std::expected<uint64_t, std::string> earliest_departure(uint32_t aircraft_id, uint32_t route_id,
-                                                          const ScheduleFacts& facts) const;
+                                                          const ScheduleFacts& facts,
+                                                          const DepartureAsk& ask = {}) const;
   std::expected<uint32_t, std::string> depart_now(uint32_t aircraft_id, uint32_t route_id);
   std::expected<void, std::string> remove_schedule(uint32_t schedule_id);
   std::vector<WeekBlock> week_blocks(uint32_t aircraft_id) const;

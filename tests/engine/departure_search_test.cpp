@@ -1,12 +1,13 @@
-// The quick departure search against the rules it mirrors.
+// The quick departure search against the rules it walks.
 //
 // earliest_departure works out once what does not depend on the departure
-// time and then walks the five-minute marks on its own copy of the one-off
-// rules of validate_inner. Here the same search is done the slow way, one
-// validate_inner call per mark, on many games grown by the simulation and
-// then shaken (maintenance, groundings, busy aircraft, slots, terminals,
-// research, crews, ferries, extra schedule entries), and the two answers must
-// match to the letter.
+// time, passes over the marks whose days are short of slots, and asks the
+// rules validate_inner asks at the others. Here the same search is done the
+// slow way, one validate_inner call per mark, on many games grown by the
+// simulation and then shaken (maintenance, groundings, busy aircraft, slots,
+// terminals, research, crews, ferries, extra schedule entries), from now and
+// from a later time with extra ground time, and the two answers must match
+// to the letter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,16 +39,18 @@ namespace {
 using Answer = std::expected<uint64_t, std::string>;
 
 // The search done by the rules: every mark from the first allowed one, each
-// tried with validate_inner as a one-off without extra ground time.
-Answer search_by_rules(const GameState& g, uint32_t aircraft_id, uint32_t route_id) {
+// tried with validate_inner as a one-off with the ground time asked.
+Answer search_by_rules(const GameState& g, uint32_t aircraft_id, uint32_t route_id,
+                       const engine::state::DepartureAsk& ask) {
   const engine::state::Aircraft* ac = g.aircraft_by_id(aircraft_id);
   if (!ac) return std::unexpected(std::string("Aircraft not found."));
-  const uint64_t from = std::max(g.minute + engine::schedule::ONE_OFF_LEAD_MIN, ac->busy_until);
+  const uint64_t from = std::max({g.minute + engine::schedule::ONE_OFF_LEAD_MIN, ac->busy_until, ask.not_before});
   const uint64_t t0 = (from + 4) / 5 * 5;
   std::string last;
   for (uint32_t i = 0; i < engine::schedule::DEPARTURE_SEARCH_STEPS; ++i) {
     const uint64_t t = t0 + 5 * uint64_t{i};
-    auto v = g.validate_inner(aircraft_id, route_id, static_cast<uint32_t>(t % MINUTES_PER_DAY), {}, 0, t);
+    auto v = g.validate_inner(aircraft_id, route_id, static_cast<uint32_t>(t % MINUTES_PER_DAY), {},
+                              ask.extra_ground_min, t);
     if (v) return t;
     last = std::move(v.error().message);
   }
@@ -155,18 +158,26 @@ Tally compare(std::size_t grown, uint64_t variants) {
       pairs.emplace_back(g.next_id + 7, g.routes.empty() ? 1 : g.routes.front().id);
       if (!g.aircraft.empty()) pairs.emplace_back(g.aircraft.front().id, g.next_id + 7);
       int differences = 0;
+      // From now, and from up to two days later with up to 90 minutes of
+      // ground time at the far end.
+      const engine::state::DepartureAsk later{.not_before = g.minute + (seed * 317) % (2 * MINUTES_PER_DAY),
+                                             .extra_ground_min = static_cast<uint32_t>(seed % 4) * 30};
       for (const auto& [aircraft_id, route_id] : pairs) {
-        const Answer fast = g.earliest_departure(aircraft_id, route_id);
-        const Answer slow = search_by_rules(g, aircraft_id, route_id);
-        tally.candidates += 1;
-        if (fast) tally.departures += 1;
-        else tally.refusals[kind_of(fast.error())] += 1;
-        if (fast != slow) {
-          ADD_FAILURE() << "grown game " << b << ", variant seed " << seed << ", aircraft " << aircraft_id
-                        << ", route " << route_id << " at minute " << g.minute << ": the search "
-                        << show(fast) << ", the rules say it " << show(slow);
-          if (++differences == 3) break;
+        for (const engine::state::DepartureAsk& ask : {engine::state::DepartureAsk{}, later}) {
+          const Answer fast = g.earliest_departure(aircraft_id, route_id, ask);
+          const Answer slow = search_by_rules(g, aircraft_id, route_id, ask);
+          tally.candidates += 1;
+          if (fast) tally.departures += 1;
+          else tally.refusals[kind_of(fast.error())] += 1;
+          if (fast != slow) {
+            ADD_FAILURE() << "grown game " << b << ", variant seed " << seed << ", aircraft " << aircraft_id
+                          << ", route " << route_id << " at minute " << g.minute << " from " << ask.not_before
+                          << " with " << ask.extra_ground_min << " ground minutes: the search " << show(fast)
+                          << ", the rules say it " << show(slow);
+            if (++differences == 3) break;
+          }
         }
+        if (differences == 3) break;
       }
     }
   }

@@ -479,6 +479,64 @@ TEST(ScheduleAdd, EarliestDeparture) {
   }
 }
 
+// A search asked to start at a time looks on from there, for the rotation
+// with the extra ground time asked; what it finds the rules accept as asked.
+TEST(ScheduleAdd, EarliestDepartureFromAGivenTimeAndGroundTime) {
+  GameState g = jnb_game();  // now 360
+  struct Case {
+    const char* name;
+    uint64_t not_before;
+    uint32_t extra;
+  };
+  // A one-off on the route at day 2 09:00: later marks run into it.
+  const uint64_t taken = 2 * DAY + 540;
+  push_entry(g, ATR, CPT_ROUTE, 0, NONE, taken);
+  const uint32_t len = g.rotation_offsets(ATR, CPT_ROUTE, 0)->second;
+  const Case cases[] = {
+      {"before the hour's lead: the lead wins", 0, 0},
+      {"a free time: itself", DAY + 600, 0},
+      {"between marks: the next mark", DAY + 601, 0},
+      {"at the taken rotation: after it", taken, 0},
+      {"at the taken rotation, with ground time: after it", taken, 90},
+      {"just before the taken rotation, with ground time that would run into it", taken - len, 60},
+  };
+  for (const Case& c : cases) {
+    const auto t = g.earliest_departure(ATR, CPT_ROUTE, {.not_before = c.not_before, .extra_ground_min = c.extra});
+    ASSERT_TRUE(t.has_value()) << c.name << ": " << t.error();
+    EXPECT_GE(*t, std::max<uint64_t>(c.not_before, g.minute + 60)) << c.name;
+    EXPECT_EQ(*t % 5, 0u) << c.name;
+    EXPECT_TRUE(g.validate_inner(ATR, CPT_ROUTE, uint32_t(*t % DAY), NONE, c.extra, *t)) << c.name;
+    // No earlier mark from there is accepted.
+    for (uint64_t m = (std::max<uint64_t>(c.not_before, g.minute + 60) + 4) / 5 * 5; m < *t; m += 5)
+      ASSERT_FALSE(g.validate_inner(ATR, CPT_ROUTE, uint32_t(m % DAY), NONE, c.extra, m)) << c.name << " at " << m;
+  }
+  EXPECT_EQ(g.earliest_departure(ATR, CPT_ROUTE, {.not_before = DAY + 601}).value(), DAY + 605);
+  EXPECT_EQ(g.earliest_departure(ATR, CPT_ROUTE, {.not_before = taken}).value(), (taken + len + 4) / 5 * 5);
+  // Ground time at the far end makes the rotation longer: it may not start
+  // where the shorter one could, just before the taken one.
+  const uint64_t before = taken - len;
+  EXPECT_EQ(g.earliest_departure(ATR, CPT_ROUTE, {.not_before = before}).value(), before);
+  EXPECT_GT(g.earliest_departure(ATR, CPT_ROUTE, {.not_before = before, .extra_ground_min = 60}).value(), before);
+}
+
+// An aircraft's timetable reads the weekly entries by their time of day
+// (then their first day), then the one-offs by date, whatever the order
+// they were added in.
+TEST(ScheduleQueries, TimetableOrderPutsWeeklyByTimeThenOneOffsByDate) {
+  GameState g = jnb_game();
+  const uint32_t tue = push_entry(g, ATR, CPT_ROUTE, 0, NONE, MONDAY + DAY + 540);
+  const uint32_t late = push_entry(g, ATR, DUR_ROUTE, 1200, MON);
+  const uint32_t mon = push_entry(g, ATR, CPT_ROUTE, 0, NONE, MONDAY + 540);
+  const uint32_t early_wed = push_entry(g, ATR, DUR_ROUTE, 420, WED);
+  const uint32_t early_mon = push_entry(g, ATR, CPT_ROUTE, 420, MON);
+  const uint32_t wed = push_entry(g, ATR, CPT_ROUTE, 0, NONE, MONDAY + 2 * DAY + 540);
+  std::vector<const ScheduleEntry*> list = g.schedules_for(ATR);
+  engine::schedule::timetable_order(list);
+  std::vector<uint32_t> ids;
+  for (const ScheduleEntry* e : list) ids.push_back(e->id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{early_mon, early_wed, late, mon, tue, wed}));
+}
+
 TEST(ScheduleAdd, DepartNowAddsTheEarliestOneOff) {
   GameState g = jnb_game();
   const auto id = g.depart_now(ATR, CPT_ROUTE);

@@ -67,11 +67,18 @@ Rect tooltip_placement(ImVec2 at, ImVec2 size, const Rect& screen) {
 
 ImVec2 tooltip_size(tk::Context& ctx, const Tooltip& tip) { return lay_out(ctx, tip).size; }
 
-Rect show_tooltip_at(tk::Context& ctx, ImVec2 at, const Tooltip& tip) {
-  if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x <= -256000.0f) return Rect::nothing();
-  const Laid l = lay_out(ctx, tip);
-  const Rect r = tooltip_placement(at, l.size, ctx.screen_rect);
-  // ImGui's foreground list: drawn over every window, never hit by the pointer.
+Rect tooltip_above_placement(const Rect& anchor, ImVec2 size, const Rect& screen) {
+  float x = anchor.center().x - size.x / 2.0f;
+  x = std::max(screen.min.x + EDGE, std::min(x, screen.max.x - EDGE - size.x));
+  const float y = std::max(screen.min.y + EDGE, anchor.min.y - FLIP_GAP - size.y);
+  return Rect::from_min_size({x, y}, size);
+}
+
+namespace {
+
+// The card in its place, on ImGui's foreground list: drawn over every
+// window, never hit by the pointer.
+Rect paint_tooltip(tk::Context& ctx, const Laid& l, const Rect& r, const Tooltip& tip) {
   const tk::Painter p = tk::layer_painter(ctx, tk::Layer::Foreground);
   const std::vector<ImVec2> body = chamfer(r, 5.0f);
   p.add(drop_shadow(r, 4.0f, 14.0f, 0.55f));
@@ -87,6 +94,19 @@ Rect show_tooltip_at(tk::Context& ctx, ImVec2 at, const Tooltip& tip) {
     y += l.rows[i]->size().y + ROW_GAP;
   }
   return r;
+}
+
+}  // namespace
+
+Rect show_tooltip_at(tk::Context& ctx, ImVec2 at, const Tooltip& tip) {
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x <= -256000.0f) return Rect::nothing();
+  const Laid l = lay_out(ctx, tip);
+  return paint_tooltip(ctx, l, tooltip_placement(at, l.size, ctx.screen_rect), tip);
+}
+
+Rect show_tooltip_above(tk::Context& ctx, const Rect& anchor, const Tooltip& tip) {
+  const Laid l = lay_out(ctx, tip);
+  return paint_tooltip(ctx, l, tooltip_above_placement(anchor, l.size, ctx.screen_rect), tip);
 }
 
 Rect show_tooltip(tk::Context& ctx, const Tooltip& tip) {

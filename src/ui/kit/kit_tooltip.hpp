@@ -38,6 +38,9 @@ struct Tooltip {
 // Where the card lies for the pointer at `at`: 14 right of and 18 below it,
 // flipped to the left or above where it would leave `screen`, and kept inside.
 tk::Rect tooltip_placement(ImVec2 at, ImVec2 size, const tk::Rect& screen);
+// Where the card lies over `anchor`: centred on it a little above its top,
+// kept inside `screen` (sideways, and below its top edge).
+tk::Rect tooltip_above_placement(const tk::Rect& anchor, ImVec2 size, const tk::Rect& screen);
 // The card's size for this content.
 ImVec2 tooltip_size(tk::Context& ctx, const Tooltip& tip);
 
@@ -46,5 +49,8 @@ ImVec2 tooltip_size(tk::Context& ctx, const Tooltip& tip);
 tk::Rect show_tooltip(tk::Context& ctx, const Tooltip& tip);
 // The same beside a given point (a chart's hovered sample).
 tk::Rect show_tooltip_at(tk::Context& ctx, ImVec2 at, const Tooltip& tip);
+// The same over a widget, clear of what lies beside it (a row of buttons
+// whose labels a card beside the pointer would cover).
+tk::Rect show_tooltip_above(tk::Context& ctx, const tk::Rect& anchor, const Tooltip& tip);
 
 }  // namespace ui::hud

@@ -65,17 +65,18 @@ constexpr float CARD_ROW = 42.0f;
 constexpr float CARD_HEIGHT = CARD_ROW + 2.0f * CARD_MARGIN_Y;
 constexpr float CARD_CODE_SIZE = 23.0f;
 constexpr float CARD_TEXT_X = 58.0f;      // city and country, from the row's left
-constexpr float CARD_CITY_ROOM = 142.0f;  // the row less this is the city's width
 constexpr float CARD_CITY_SIZE = 14.5f;
 constexpr float CARD_CITY_TOP = -15.0f;  // from the row's centre
 constexpr float CARD_COUNTRY_Y = 9.0f;
 constexpr float CARD_BADGE_Y = -9.0f;
 constexpr float CARD_TAG_Y = 10.0f;
 constexpr float CARD_TAG_SIZE = 10.0f;
-constexpr float CARD_TAG_GAP = 8.0f;  // between the country and the tag
+constexpr float CARD_TAG_GAP = 8.0f;  // between the country and the tag, and the city and the badge
 
-// The size badge: the bars above the class.
+// The size badge: the bars above the class, reaching this far left of its right x.
 constexpr Color32 BADGE_UNLIT = theme::PANEL_BORDER_70;
+constexpr float BADGE_REACH = 42.0f;
+constexpr float BADGE_PITCH = 9.0f;
 
 // The detail.
 constexpr float BODY_END_SPACE = 6.0f;
@@ -234,7 +235,7 @@ std::string count_line(std::size_t count) { return engine::fmt_count(count, "air
 std::array<BadgeBar, 5> badge_bars(float right, float centre_y, uint8_t size) {
   std::array<BadgeBar, 5> bars{};
   for (std::size_t k = 0; k < bars.size(); ++k) {
-    const float x = right - 42.0f + 9.0f * float(k);
+    const float x = right - BADGE_REACH + BADGE_PITCH * float(k);
     bars[k].corners = {ImVec2(x + 2.5f, centre_y - 5.0f), ImVec2(x + 8.5f, centre_y - 5.0f),
                        ImVec2(x + 6.0f, centre_y + 5.0f), ImVec2(x, centre_y + 5.0f)};
     bars[k].lit = size >= k + 1;
@@ -379,9 +380,10 @@ tk::Response airport_card(tk::Ui& ui, uint64_t airport, bool selected, bool is_b
     p.text({L, yc}, tk::Align2::left_center(), a.iata, {CARD_CODE_SIZE, theme::bold()},
            selected ? theme::ACCENT_ORANGE : theme::TEXT_PRIMARY);
     // The card is one row of text high: a long city is cut with "…", never a
-    // second row over the country.
-    p.galley({L + CARD_TEXT_X, yc + CARD_CITY_TOP}, hud::fit_galley(p, a.city, {CARD_CITY_SIZE, theme::semibold()},
-                                                                    theme::TEXT_PRIMARY, row.width() - CARD_CITY_ROOM));
+    // second row over the country, and only where it would reach the badge.
+    const float city_room = row.width() - CARD_TEXT_X - BADGE_REACH - CARD_TAG_GAP;
+    p.galley({L + CARD_TEXT_X, yc + CARD_CITY_TOP},
+             hud::fit_galley(p, a.city, {CARD_CITY_SIZE, theme::semibold()}, theme::TEXT_PRIMARY, city_room));
     size_badge(p, R, yc + CARD_BADGE_Y, a.size, theme::airport_size_colour(a.size));
     float tag_room = 0.0f;
     if (is_base || is_served) {

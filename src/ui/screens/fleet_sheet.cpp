@@ -11,6 +11,7 @@
 #include "engine/format.hpp"
 #include "engine/num.hpp"
 #include "engine/queries.hpp"
+#include "engine/schedule.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/hud_caption.hpp"
@@ -172,22 +173,12 @@ ScheduleSummary schedule_summary(const GameState& game, uint32_t aircraft_id) {
   if (entries.empty()) return out;
   const std::vector<GameState::WeekBlock> blocks = game.week_blocks(aircraft_id);
   out.weekly_minutes = weekly_flying_minutes(blocks);
-  // Date order: the weekly entries by the time they leave (then the first
-  // day they fly), the one-offs after them by their date.
-  const auto first_day = [](const engine::state::ScheduleEntry& e) {
-    return std::size_t(std::find(e.days.begin(), e.days.end(), true) - e.days.begin());
-  };
-  const auto minute_of_day = [](const engine::state::ScheduleEntry& e) { return e.dep_minute % engine::time::MINUTES_PER_DAY; };
-  std::stable_sort(entries.begin(), entries.end(), [&](const engine::state::ScheduleEntry* a, const engine::state::ScheduleEntry* b) {
-    if (a->once_at.has_value() != b->once_at.has_value()) return !a->once_at.has_value();
-    if (a->once_at) return *a->once_at < *b->once_at;
-    if (minute_of_day(*a) != minute_of_day(*b)) return minute_of_day(*a) < minute_of_day(*b);
-    return first_day(*a) < first_day(*b);
-  });
+  engine::schedule::timetable_order(entries);
   for (const engine::state::ScheduleEntry* e : entries) {
     const engine::state::Route* route = game.route_by_id(e->route_id);
     if (route == nullptr) continue;
-    out.rows.push_back({route->origin, route->dest, uint32_t(minute_of_day(*e)), day_marks(*e), e->once_at});
+    out.rows.push_back({route->origin, route->dest, uint32_t(e->dep_minute % engine::time::MINUTES_PER_DAY),
+                        day_marks(*e), e->once_at});
   }
   return out;
 }

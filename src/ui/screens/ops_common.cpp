@@ -233,7 +233,8 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
   const bool enabled = ui.is_enabled();
   auto [rect, resp] = ui.allocate_exact_size({width, DAY_PILL_HEIGHT}, enabled ? tk::Sense::clicks() : tk::Sense::hover());
   const float h = tk::animate_bool(*ui.ctx, resp.id.with("h"), resp.hovered && enabled, 0.1f);
-  const float o = tk::animate_bool(*ui.ctx, resp.id.with("on"), on, 0.14f);
+  // A disabled row is never lit: a day it holds keeps only a grey dot.
+  const float o = enabled ? tk::animate_bool(*ui.ctx, resp.id.with("on"), on, 0.14f) : 0.0f;
   if (ui.is_rect_visible(rect)) {
     const tk::Painter p = enabled ? ui.painter : ui.painter.with_opacity(LOCKED_DAY_OPACITY);
     const float top = day_pill_top(rect.min.y, o, h);
@@ -248,7 +249,8 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
     p.add(outline(shape, day_pill_outline(o, h)));
     hud::paint_caps(p, body.center().x, body.center().y - 5.0f, tk::Align2::center_center(), label, theme::TYPE_BODY_SMALL,
                     theme::bold(), theme::mix(theme::mix(theme::TEXT_MUTED, theme::TEXT_PRIMARY, h), tk::WHITE, o));
-    p.circle_filled({body.center().x, body.max.y - 8.0f}, 3.0f, day_pill_dot(o));
+    p.circle_filled({body.center().x, body.max.y - 8.0f}, 3.0f,
+                    enabled || !on ? day_pill_dot(o) : theme::TEXT_MUTED);
   }
   resp.on_hover_cursor_hand();
   tk::probe::widget(ui, tk::probe::Kind::Toggle, label, resp, {.selected = on});

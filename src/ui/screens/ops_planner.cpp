@@ -123,7 +123,8 @@ constexpr float DOT_ROUNDING = 3.0f;
 constexpr float EMPTY_LIST_SPACE = 14.0f;
 
 // The columns' least height, and the tab's below which the page scrolls:
-// depart row, preview and columns at their least height, with the gaps.
+// on the left the form's settings, a row of each list and the add button; on
+// the right the departure row, the preview, the figures and a few schedules.
 constexpr float COLUMNS_MIN_HEIGHT = 260.0f;
 constexpr float PAGE_SCROLLS_BELOW = 560.0f;
 constexpr float DEPART_GAP = 6.0f;   // under the departure row
@@ -236,8 +237,11 @@ Prepared prepare(PlannerForm& form, const GameState& game, KeptRoutes* kept) {
   if (form.one_off) p.once_at = one_off_start(form, game.minute);
   // Without a route: no plan, and a rejection; nothing can be added.
   if (form.route) plan_and_validate(p, form, game, a.id);
+  // The earliest time offered is the first the rules allow on or after the
+  // form's own, for the rotation the form describes.
   if (form.route && form.one_off && !p.validation) {
-    if (const auto t = game.earliest_departure(a.id, *form.route); t && *t != *p.once_at) p.earliest = *t;
+    const engine::state::DepartureAsk ask{.not_before = *p.once_at, .extra_ground_min = to_u32(form.extra_ground_min)};
+    if (const auto t = game.earliest_departure(a.id, *form.route, ask); t && *t != *p.once_at) p.earliest = *t;
   }
   return p;
 }
@@ -626,7 +630,8 @@ bool entry_row(tk::Ui& ui, const Route& route, const ScheduleEntry& e) {
 }  // namespace
 
 std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id) {
-  const std::vector<const ScheduleEntry*> entries = game.schedules_for(aircraft_id);
+  std::vector<const ScheduleEntry*> entries = game.schedules_for(aircraft_id);
+  engine::schedule::timetable_order(entries);
   if (entries.empty()) {
     empty_list(ui);
     return std::nullopt;
@@ -664,17 +669,16 @@ void control_row(tk::Ui& ui, F&& add) {
                              tk::Layout::left_to_right(tk::Align::Center), add);
 }
 
-// Where the form's rows end so far, noted after each row (a wrapping row:
-// after each of its items, so every line's end is noted).
+// Where a list's rows end so far, noted after each of its items (a wrapping
+// row: after each item, so every line's end is noted).
 struct Marks {
   FormRows* rows = nullptr;
-  // `above`: room the last item left under itself (a caption's space below).
-  void operator()(const tk::Ui& ui, float above = 0.0f) const {
-    if (rows != nullptr) rows->bottoms.push_back(ui.min_rect.max.y - above - rows->top);
+  void operator()(const tk::Ui& ui) const {
+    if (rows != nullptr) rows->bottoms.push_back(ui.min_rect.max.y - rows->top);
   }
 };
 
-void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled, const Marks& mark) {
+void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled) {
   ui.with_layout(tk::Layout::left_to_right(tk::Align::Min).with_main_wrap(true), [&](tk::Ui& row) {
     row.spacing.item_spacing = {DAY_PILL_GAP, DAY_PILL_GAP};
     if (!enabled) row.set_enabled(false);
@@ -682,14 +686,11 @@ void weekday_pills(tk::Ui& ui, std::array<bool, 7>& days, bool enabled, const Ma
     for (std::size_t i = 0; i < days.size(); ++i) {
       const bool clicked = ops_common::day_pill(row, engine::time::weekday_name(uint32_t(i)), days[i], w).clicked;
       if (clicked && enabled) days[i] = !days[i];
-      mark(row);
     }
   });
 }
 
-void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
-  section(ui, "Aircraft");
-  mark(ui, SECTION_BELOW);
+void aircraft_row(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
   pill_row(ui, [&](tk::Ui& row) {
     for (const Aircraft& a : game.aircraft) {
       const std::string_view type = data::aircraft::aircraft_type(a.type_id).name;
@@ -700,14 +701,8 @@ void aircraft_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, const 
   });
 }
 
-void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
-                 const Marks& mark) {
-  section(ui, "Route");
-  mark(ui, SECTION_BELOW);
-  if (routes.empty()) {
-    ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
-    mark(ui);
-  }
+void route_row(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
+               const Marks& mark) {
   pill_row(ui, [&](tk::Ui& row) {
     for (const uint32_t id : routes) {
       const Route* r = game.route_by_id(id);
@@ -720,11 +715,16 @@ void route_pills(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span
   });
 }
 
+// The route caption, and why the list is empty when it is.
+void route_caption(tk::Ui& ui, std::span<const uint32_t> routes) {
+  section(ui, "Route");
+  if (routes.empty()) ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
+}
+
 // Two segments, narrower where the column is, and without icons where a
 // caption would not fit beside one.
-void mode_switch(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
+void mode_switch(tk::Ui& ui, PlannerForm& form) {
   section(ui, "Mode");
-  mark(ui, SECTION_BELOW);
   // Two segments, and a point of frame on each side.
   const float seg_w = std::min(MODE_SEGMENT_WIDTH, std::floor((ui.available_width() - 2.0f) / 2.0f));
   bool fits = true;
@@ -732,12 +732,10 @@ void mode_switch(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
     fits = fits && hud::segment_natural_width(ui.painter, {m.icon, m.label}, CONTROL_ROW_HEIGHT) <= seg_w;
   const std::span<const hud::SegItem<bool>> items = fits ? std::span(MODES) : std::span(MODES_PLAIN);
   hud::segmented_ex(ui, "planner_mode", form.one_off, items, seg_w, CONTROL_ROW_HEIGHT, theme::ACCENT_ORANGE);
-  mark(ui);
 }
 
-void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
+void time_controls(tk::Ui& ui, PlannerForm& form) {
   section(ui, form.one_off ? "Departure time" : "Departure time (out leg)");
-  mark(ui, SECTION_BELOW);
   control_row(ui, [&](tk::Ui& row) {
     stepper_u64(row, form.hour, 0, LAST_HOUR, 1, HOUR_STEPPER_WIDTH);
     row.label(tk::RichText(":").with_family(theme::bold()).with_size(theme::TYPE_HEADING).with_color(BOARD_AMBER));
@@ -746,11 +744,8 @@ void time_controls(tk::Ui& ui, PlannerForm& form, const Marks& mark) {
     ops_common::flap_text(row.painter, cell.min.x, cell.center().y, form_clock(form), FLAP_WIDTH, FLAP_HEIGHT,
                           FLAP_FONT, BOARD_AMBER, 1.0f);  // flaps at rest
   });
-  mark(ui);
   section(ui, "Extra ground time at the far end (minutes)");
-  mark(ui, SECTION_BELOW);
   stepper_u64(ui, form.extra_ground_min, 0, MAX_EXTRA_GROUND, GROUND_STEP, GROUND_STEPPER_WIDTH);
-  mark(ui);
 }
 
 // A one-off's day beside the add button, out of the scrolled form, so the
@@ -770,35 +765,99 @@ void one_off_day(tk::Ui& row, const GameState& game, PlannerForm& form) {
 
 // While weekly timetables are locked, a one-off form shows the days greyed
 // out with the note that unlocks them.
-void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
+void one_off_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
   const std::expected<void, std::string> weekly_lock = game.require(Feature::WeeklySchedules);
   if (weekly_lock) return;
   section(ui, "Days of the week");
-  mark(ui, SECTION_BELOW);
-  weekday_pills(ui, form.days, false, mark);
+  weekday_pills(ui, form.days, false);
   ui.add_space(NOTE_GAP);
   hud::unlock_note(ui, weekly_lock.error());
-  mark(ui);
 }
 
-void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form, const Marks& mark) {
+void weekly_days(tk::Ui& ui, const GameState& game, PlannerForm& form) {
   section(ui, "Days of the week");
-  mark(ui, SECTION_BELOW);
   pill_row(ui, [&](tk::Ui& row) {
     for (const auto& [name, preset] : {std::pair<std::string_view, std::array<bool, 7>>{"Daily", DAILY},
                                        {"Weekdays", WEEKDAYS_ONLY},
                                        {"Weekends", WEEKENDS}}) {
       if (ops_common::pill(row, name, {}, form.days == preset, theme::ACCENT_BLUE).clicked) form.days = preset;
-      mark(row);
     }
   });
   ui.add_space(NOTE_GAP);
-  weekday_pills(ui, form.days, true, mark);
+  weekday_pills(ui, form.days, true);
   if (const auto multi = game.require(Feature::MultiRotations); !multi) {
     ui.add_space(NOTE_GAP);
     hud::unlock_note(ui, multi.error());
-    mark(ui);
   }
+}
+
+// The form under its two lists: mode, time, ground time and the days.
+void settings(tk::Ui& ui, const GameState& game, PlannerForm& form) {
+  mode_switch(ui, form);
+  time_controls(ui, form);
+  if (form.one_off) one_off_days(ui, game, form);
+  else weekly_days(ui, game, form);
+}
+
+// What the form's column measured of itself in the last frame: where its
+// lists' rows end, and the height of everything but the lists' areas.
+struct FormLayout {
+  FormRows aircraft, routes;
+  float fixed = 0.0f;
+};
+
+float content_height(const FormRows& rows) {
+  return rows.bottoms.empty() ? 0.0f : *std::max_element(rows.bottoms.begin(), rows.bottoms.end());
+}
+
+// A list of choices in a scroll area at most `cap` high, ending under the
+// last row it shows whole. Its place is as high as the list or the cap,
+// however it is scrolled, so what lies below it stays put. Returns the
+// height it took in the parent.
+template <typename F>
+float choice_list(tk::Ui& ui, std::string_view id, FormRows& rows, float cap, F&& add) {
+  const tk::Id area = tk::Id::make(id);
+  const float place = rows.bottoms.empty() ? cap : std::min(cap, content_height(rows) + ROW_END_ROOM);
+  const float shown = whole_rows_height(rows.bottoms, tk::scroll_offset(*ui.ctx, area).y, place);
+  const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
+                               .max_height = shown};
+  const float y0 = ui.cursor.min.y;
+  tk::scroll_area(ui, area, opts, [&](tk::Ui& s) {
+    rows.top = s.max_rect.min.y;
+    rows.bottoms.clear();
+    add(s, Marks{&rows});
+  });
+  const float took = ui.cursor.min.y - y0 - ui.spacing.item_spacing.y;
+  if (took < place) ui.add_space(place - took);
+  return ui.cursor.min.y - y0;
+}
+
+// The form with its lists scrolled in the room the rest leaves them (as the
+// last frame measured it), so the time, the days and the add button below
+// stay in view however many aircraft and routes there are.
+void scrolled_form(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
+                   float room) {
+  FormLayout& kept = tk::temp_get_or_insert_with<FormLayout>(*ui.ctx, tk::Id::make("planner_form_layout"),
+                                                             [] { return FormLayout{}; });
+  const ListRooms caps =
+      list_rooms(std::max(room - kept.fixed, 0.0f), content_height(kept.aircraft), content_height(kept.routes));
+  const float top = ui.cursor.min.y;
+  section(ui, "Aircraft");
+  float lists = choice_list(ui, "planner_aircraft", kept.aircraft, caps.aircraft,
+                            [&](tk::Ui& s, const Marks& m) { aircraft_row(s, game, form, m); });
+  route_caption(ui, routes);
+  lists += choice_list(ui, "planner_routes", kept.routes, caps.routes,
+                       [&](tk::Ui& s, const Marks& m) { route_row(s, game, form, routes, m); });
+  settings(ui, game, form);
+  const float used = ui.cursor.min.y - top;
+  // Each area ends with the item spacing below it, which the room holds too.
+  const float fixed = used - lists + 2.0f * ui.spacing.item_spacing.y;
+  if (std::abs(fixed - kept.fixed) > 0.5f) {
+    kept.fixed = fixed;
+    tk::request_repaint(*ui.ctx);
+  }
+  // The rest of the room stays empty: the button keeps its place.
+  if (used < room) ui.add_space(room - used);
 }
 
 }  // namespace
@@ -816,19 +875,20 @@ float whole_rows_height(std::span<const float> bottoms, float offset, float room
   return shown;
 }
 
-void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
-               FormRows* rows) {
-  const Marks mark{rows};
-  if (rows != nullptr) {
-    rows->top = ui.max_rect.min.y;
-    rows->bottoms.clear();
-  }
-  aircraft_pills(ui, game, form, mark);
-  route_pills(ui, game, form, routes, mark);
-  mode_switch(ui, form, mark);
-  time_controls(ui, form, mark);
-  if (form.one_off) one_off_days(ui, game, form, mark);
-  else weekly_days(ui, game, form, mark);
+ListRooms list_rooms(float room, float aircraft, float routes) {
+  if (aircraft + routes <= room) return {room, room};
+  const float half = room / 2.0f;
+  if (aircraft <= half) return {aircraft, room - aircraft};
+  if (routes <= half) return {room - routes, routes};
+  return {half, room - half};
+}
+
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes) {
+  section(ui, "Aircraft");
+  aircraft_row(ui, game, form, {});
+  route_caption(ui, routes);
+  route_row(ui, game, form, routes, {});
+  settings(ui, game, form);
 }
 
 std::string refusal_note(const Prepared& prep) {
@@ -933,32 +993,28 @@ void maybe_scrolled(tk::Ui& ui, bool paged, std::string_view id, float max_heigh
   tk::scroll_area(ui, tk::Id::make(id), opts, content);
 }
 
-// The form, scrolling above the add button, which stays in view under it.
-// The scroll area ends under the last row it shows whole (the rows' ends as
-// the last frame laid them out), and the button keeps its place below.
+// The form with the add button under it, at the foot of the column: the
+// lists scroll where they are long, the rest stays in view.
 void form_column(tk::Ui& col, const GameState& game, PlannerForm& form, const TabFrame& f,
                  std::optional<PlannerAction>& action) {
   hud::panel("Configure", theme::ACCENT_BLUE, Icon::Settings).show(col, [&](tk::Ui& in) {
     const float room = std::max(f.height - PANEL_CHROME - ACTION_ROW_HEIGHT, 0.0f);
-    if (f.paged) {
-      configure(in, game, form, f.prep.routes);
-    } else {
-      const tk::Id id = tk::Id::make("planner_form");
-      FormRows& rows = tk::temp_get_or_insert_with<FormRows>(*in.ctx, tk::Id::make("planner_form_rows"),
-                                                             [] { return FormRows{}; });
-      const float shown = whole_rows_height(rows.bottoms, tk::scroll_offset(*in.ctx, id).y, room);
-      const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = true,
-                                   .max_height = shown};
-      tk::scroll_area(in, id, opts, [&](tk::Ui& s) { configure(s, game, form, f.prep.routes, &rows); });
-      // The rest of the room stays empty: the button keeps its place.
-      if (shown < room) in.add_space(room - shown);
-    }
+    if (f.paged) configure(in, game, form, f.prep.routes);
+    else scrolled_form(in, game, form, f.prep.routes, room);
     if (auto a = action_row(in, game, form, f.prep)) action = a;
   });
 }
 
-void figures_column(tk::Ui& col, const GameState& game, const PlannerForm& form, const TabFrame& f,
+// The departure row and the preview head the figures' column: the form
+// beside it has the tab's whole height, so nothing it needs to book a flight
+// goes below the fold.
+void figures_column(tk::Ui& col, const GameState& game, UiState& state, const PlannerForm& form, const TabFrame& f,
                     std::optional<PlannerAction>& action) {
+  if (const auto go = depart::depart_row(col, game, state, f.aircraft->id))
+    action = PlannerAction{.kind = PlannerAction::Kind::Depart, .route_id = go->route_id};
+  col.add_space(DEPART_GAP);
+  preview_panel(col, f);
+  col.add_space(PANELS_GAP);
   hud::panel("Rotation economics", theme::POSITIVE_GREEN, Icon::Finance).show(col, [&](tk::Ui& in) {
     economics(in, game, form, f.prep);
   });
@@ -976,18 +1032,11 @@ void figures_column(tk::Ui& col, const GameState& game, const PlannerForm& form,
 std::optional<PlannerAction> body(tk::Ui& ui, const GameState& game, UiState& state, PlannerForm& form,
                                   std::optional<float> columns_height) {
   std::optional<PlannerAction> action;
-  if (form.aircraft) {
-    if (const auto go = depart::depart_row(ui, game, state, *form.aircraft))
-      action = PlannerAction{.kind = PlannerAction::Kind::Depart, .route_id = go->route_id};
-    ui.add_space(DEPART_GAP);
-  }
   if (game.aircraft.empty()) {
     no_fleet(ui);
     return action;
   }
   TabFrame f = tab_frame(*ui.ctx, game, form);
-  preview_panel(ui, f);
-  ui.add_space(PANELS_GAP);
   place_columns(ui, f, columns_height);
   ui.allocate_ui_with_layout(ImVec2(ui.available_width(), f.height), tk::Layout::left_to_right(tk::Align::Min),
                              [&](tk::Ui& row) {
@@ -995,7 +1044,7 @@ std::optional<PlannerAction> body(tk::Ui& ui, const GameState& game, UiState& st
     row.allocate_ui_with_layout(ImVec2(f.left_w, f.height), tk::Layout::top_down(tk::Align::Min),
                                 [&](tk::Ui& col) { form_column(col, game, form, f, action); });
     row.allocate_ui_with_layout(ImVec2(f.right_w, f.height), tk::Layout::top_down(tk::Align::Min),
-                                [&](tk::Ui& col) { figures_column(col, game, form, f, action); });
+                                [&](tk::Ui& col) { figures_column(col, game, state, form, f, action); });
   });
   return action;
 }
@@ -1030,8 +1079,8 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   // Until weekly timetables unlock, every entry is a one-off; a click on the
   // weekly segment shows the locked button for that frame only.
   if (!game.is_unlocked(Feature::WeeklySchedules)) form.one_off = true;
-  // A short window cannot hold the preview above columns of their least
-  // height: the page scrolls then, so the add button stays within reach.
+  // A short window cannot hold the columns at their least height: the page
+  // scrolls then, so the add button stays within reach.
   std::optional<PlannerAction> action;
   if (ui.available_size().y >= PAGE_SCROLLS_BELOW) {
     action = body(ui, game, state, form);

@@ -168,7 +168,7 @@ void rotation_bar(tk::Ui& ui, const BarFacts& facts);
 void economics(tk::Ui& ui, const GameState& game, const PlannerForm& form, const Prepared& prep);
 void day_dots(tk::Ui& ui, const std::array<bool, 7>& days, tk::Color32 colour);
 std::optional<PlannerAction> schedule_list(tk::Ui& ui, const GameState& game, uint32_t aircraft_id);
-// Where the form's rows end, from the top of its content, as laid out.
+// Where a list's rows end, from the top of its content, as laid out.
 struct FormRows {
   float top = 0.0f;  // the content's top, in the frame's points
   std::vector<float> bottoms;
@@ -180,10 +180,17 @@ inline constexpr float ROW_END_ROOM = 0.5f;
 // that ends just under the last row it shows whole: the room where all of
 // the rows fit or none does.
 float whole_rows_height(std::span<const float> bottoms, float offset, float room);
-// The form's fields: aircraft, route, mode, time, ground time, days; where
-// each row ends goes into `rows` when given.
-void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes,
-               FormRows* rows = nullptr);
+// The most each of the form's two lists, the aircraft and the routes, may
+// take of `room`, given how high their contents are: all they need where
+// both fit; else a list needing half or less keeps what it needs and the
+// other has the rest; else half each.
+struct ListRooms {
+  float aircraft = 0.0f, routes = 0.0f;
+};
+ListRooms list_rooms(float room, float aircraft, float routes);
+// The form's fields, top to bottom as on a scrolled page: aircraft, route,
+// mode, time, ground time, days.
+void configure(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<const uint32_t> routes);
 // The add button under the form, enabled while the form validates; kept in
 // view below the form's scroll area. A one-off's day stands beside it (its
 // caption in the gap above).

@@ -227,7 +227,7 @@ void demand_panel(tk::Ui& ui, const GameState& game, const DetailFrame& f, uint8
         {"Cargo", "kg", cargo_market, cargo, theme::POSITIVE_GREEN},
     }};
     art::demand_bars(body, bars, DEMAND_BARS_HEIGHT);
-    body.label(text("Outline: whole market. Lit: captured at the prices below.", theme::TYPE_SMALL, theme::TEXT_MUTED));
+    body.label(text("Outline: whole market. Lit: captured at the prices above.", theme::TYPE_SMALL, theme::TEXT_MUTED));
   });
 }
 

@@ -60,6 +60,7 @@ using tk::Rect;
 
 namespace {
 constexpr Color32 PIP_UNLIT = theme::PANEL_BORDER_60;      // a size pip not lit
+constexpr float FORM_END = 1.0e6f;  // a scroll offset past any form's end: the area stops at its end
 }  // namespace
 
 // ---- the save list ----------------------------------------------------------
@@ -207,6 +208,10 @@ std::optional<GameState> continue_cards(tk::Ui& ui, UiState& state, float card_w
 std::optional<GameState> show(tk::Ui& ui, UiState& state) {
   SetupUi& s = state.setup;
   tk::Context& ctx = *ui.ctx;
+  const tk::Id form_scroll = tk::Id::make("setup_form_scroll");
+  // On arrival a column too short for the whole form shows its end: the
+  // difficulty cards whole above the footer, not under it.
+  if (!s.saves_listed) tk::set_scroll_offset(ctx, form_scroll, {0.0f, FORM_END});
   update_saves(s);
   const Rect area = ui.max_rect;
   const double time = tk::input_time(ctx);
@@ -223,7 +228,7 @@ std::optional<GameState> show(tk::Ui& ui, UiState& state) {
   }
 
   tk::Ui form_area = ui.child(lay.form, tk::Layout::top_down(tk::Align::Min));
-  tk::scroll_area(form_area, tk::Id::make("setup_form_scroll"), {.vertical = true}, [&](tk::Ui& inner) {
+  tk::scroll_area(form_area, form_scroll, {.vertical = true}, [&](tk::Ui& inner) {
     const float content_w = std::max(lay.form.width() - 10.0f, 0.0f);
     inner.allocate_ui_with_layout(ImVec2(content_w, 0.0f), tk::Layout::top_down(tk::Align::Min),
                                   [&](tk::Ui& content) {

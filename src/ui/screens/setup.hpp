@@ -140,7 +140,8 @@ struct DifficultyLook {
 // The look of a difficulty (0 to 2; others read as Hard).
 const DifficultyLook& difficulty_look(uint8_t difficulty);
 engine::state::Difficulty to_difficulty(uint8_t difficulty);
-// The difficulty card's four figures: reputation, demand, costs, loan rate.
+// The difficulty card's four figures: reputation, demand, fees (landing and
+// airport fees are all the difficulty scales of the costs), loan rate.
 // The loan rate is what the bank offers a new airline at that difficulty
 // ("8.5%"); it moves with reputation, as the card's note under it says.
 std::array<std::string, 4> difficulty_values(uint8_t difficulty);

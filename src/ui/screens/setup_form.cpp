@@ -168,7 +168,7 @@ std::array<std::string, 4> difficulty_values(uint8_t difficulty) {
 std::string difficulty_hover(uint8_t difficulty) {
   const engine::setup::DifficultyFigures& f = engine::setup::difficulty_figures(to_difficulty(difficulty));
   return fmt::format(
-      "{}: start reputation {:.0f}, demand ×{:.2f}, costs ×{:.2f}, loan rate {} ({}), first aircraft {}",
+      "{}: start reputation {:.0f}, demand ×{:.2f}, fees ×{:.2f}, loan rate {} ({}), first aircraft {}",
       difficulty_look(difficulty).name, f.reputation, f.demand_factor, f.fee_factor, starting_loan_rate(difficulty),
       LOAN_RATE_NOTE, data::aircraft::aircraft_type(f.starter).name);
 }
@@ -277,7 +277,7 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
       air3d::widgets::paint_aircraft_q(inner.painter, pic, type, brand, {12.0f, 6.0f, true}, true);
     const Rect fig = inner.allocate_exact_size({w, FIGURES_HEIGHT}, tk::Sense::hover()).first;
     if (inner.is_rect_visible(fig)) {
-      static constexpr std::array<std::string_view, 4> CAPTIONS = {"Reputation", "Demand", "Costs", "Loan rate"};
+      static constexpr std::array<std::string_view, 4> CAPTIONS = {"Reputation", "Demand", "Fees", "Loan rate"};
       const std::array<std::string, 4> values = difficulty_values(difficulty);
       for (std::size_t i = 0; i < 4; ++i) {
         const float y = fig.min.y + 8.5f + 17.0f * float(i);

@@ -12,6 +12,7 @@
 #include "ui/tk/floating.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/kit/kit_button.hpp"
+#include "ui/kit/kit_tooltip.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/panels.hpp"
 #include "ui/tk/probe.hpp"
@@ -76,6 +77,18 @@ const std::string* badge_text(const UiState& state, Screen s) {
   return it == state.badge_texts.end() ? nullptr : &it->second;
 }
 
+// A button's screen title while the pointer is on it, shown over the dock
+// (whose top is at `dock_top`) so that it covers no other button's label;
+// the probe reads it as the button's hover text. The open screen's button
+// needs none: the screen's own title band names it.
+void title_above_dock(tk::Ui& ui, const tk::Response& r, Screen s, bool active, float dock_top) {
+  const std::string title(screen_title(s));
+  if (tk::probe::Widget* w = tk::probe::reported(*ui.ctx, r.id)) w->tooltip = title;
+  if (!r.hovered || active) return;
+  hud::show_tooltip_above(*ui.ctx, Rect::from_xyxy(r.rect.min.x, dock_top, r.rect.max.x, r.rect.max.y),
+                          {.caption = title});
+}
+
 // One bar button in its cell; returns whether it was clicked.
 bool bar_button(tk::Ui& row, const UiState& state, Screen s, float width, float label_pt, bool active) {
   auto [cell, r] = row.allocate_exact_size({width, BAR_CELL_HEIGHT}, tk::Sense::clicks());
@@ -98,10 +111,8 @@ bool bar_button(tk::Ui& row, const UiState& state, Screen s, float width, float 
     p.text({c.x, c.y + 12.0f}, tk::Align2::center_center(), dock_label(s), {label_pt, theme::semibold()}, content);
     if (const std::string* text = badge_text(state, s)) paint_badge(p, {c.x + 14.0f, c.y - 16.0f}, *text);
   }
-  if (hovered) {
-    tk::set_cursor_icon(*row.ctx, tk::CursorIcon::PointingHand);
-    r.on_hover_text(screen_title(s));
-  }
+  if (hovered) tk::set_cursor_icon(*row.ctx, tk::CursorIcon::PointingHand);
+  title_above_dock(row, r, s, active, row.max_rect.min.y - BAR_MARGIN_Y);
   return r.clicked;
 }
 
@@ -226,7 +237,7 @@ void floating_contents(tk::Ui& ui, UiState& state) {
                            .icon = icons::OptionalIcon::from_byte(screen_icon(s))};
     tk::Response r = button.show(row);
     if (const std::string* text = badge_text(state, s)) paint_badge(row.painter, {r.rect.max.x - 6.0f, r.rect.min.y + 6.0f}, *text);
-    r.on_hover_text(screen_title(s));
+    title_above_dock(row, r, s, active == s, frame.min.y);
     if (r.clicked) clicked = s;
   }
   if (clicked) state.panel.toggle(PanelKind::screen(*clicked));

@@ -39,6 +39,28 @@ TEST(RichTooltip, PlacedBesideThePointerAndKeptOnScreen) {
   }
 }
 
+TEST(RichTooltip, PlacedOverAWidgetAndKeptOnScreen) {
+  const Rect screen = Rect::from_xyxy(0, 0, 800, 600);
+  const ImVec2 size(120, 30);
+  struct Case {
+    const char* name;
+    Rect anchor;
+    ImVec2 want_min;
+  };
+  const Case cases[] = {
+      {"centred over it, a gap above its top", Rect::from_xyxy(300, 540, 380, 590), {280, 502}},
+      {"near the left edge: kept inside", Rect::from_xyxy(0, 540, 60, 590), {4, 502}},
+      {"near the right edge: kept inside", Rect::from_xyxy(760, 540, 800, 590), {676, 502}},
+      {"at the top: kept below the top edge", Rect::from_xyxy(300, 10, 380, 50), {280, 4}},
+  };
+  for (const Case& c : cases) {
+    const Rect r = hud::tooltip_above_placement(c.anchor, size, screen);
+    EXPECT_EQ(r.size(), size) << c.name;
+    EXPECT_FLOAT_EQ(r.min.x, c.want_min.x) << c.name;
+    EXPECT_FLOAT_EQ(r.min.y, c.want_min.y) << c.name;
+  }
+}
+
 TEST(RichTooltip, SizeFollowsTheContent) {
   tk::Context& ctx = tk::headless::shared_context();
   const hud::Tooltip caption_only{.caption = "ZS-VNA"};

@@ -19,6 +19,7 @@
 #include "engine/holdings.hpp"
 #include "engine/progression.hpp"
 #include "engine/state.hpp"
+#include "engine/text.hpp"
 #include "ui/screens/airports.hpp"
 #include "ui/tk/scroll.hpp"
 
@@ -188,6 +189,42 @@ TEST(AirportsScreen, ScopeSwitchesBetweenTheNetworkAndAllAirports) {
   d.click("My network", {.kind = Kind::Segment});
   EXPECT_EQ(airports(d).airports_scope, ap::Scope::MyNetwork);
   EXPECT_TRUE(d.sees_text(fmt::format("{} airports", served)));
+}
+
+// A card's city is cut only where it would reach the size badge: in All
+// airports the demo's base leads with "Johannesburg" whole beside its BASE
+// tag, in both windows, and no card's city runs into its badge.
+TEST(AirportsScreen, ACardsCityIsWholeWhereTheRowHasRoom) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(int(o.width));
+    Driver d = Driver::demo(o);
+    open_airports(d);
+    d.click("All airports", {.kind = Kind::Segment});
+    const ui::test::Widget jnb = d.find("JNB", {.kind = Kind::Card});
+    bool city = false, tag = false;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      if (!jnb.rect.contains(t.rect.center())) continue;
+      city = city || (t.text == "Johannesburg" && t.visible == t.rect);
+      tag = tag || engine::text::to_upper(t.text) == "BASE";
+      EXPECT_FALSE(t.text.starts_with("Johannesbu") && t.text != "Johannesburg") << "cut: " << t.text;
+    }
+    EXPECT_TRUE(city) << "Johannesburg is not shown whole";
+    EXPECT_TRUE(tag);
+    // Every card's city ends short of where its size badge begins.
+    for (const ui::test::Widget& card : d.find_all("", {.kind = Kind::Card})) {
+      const auto at = data::airports::airport_index(card.label);
+      if (card.label.size() != 3 || !at) continue;
+      const float badge_left = card.rect.max.x - 12.0f - 42.0f;  // its margin, the badge's reach
+      const std::string_view city = data::airports::AIRPORTS[*at].city;
+      for (const ui::tk::probe::Text& t : d.probe().texts) {
+        const bool top_line = card.rect.contains(t.rect.center()) && t.rect.center().y < card.rect.center().y;
+        if (top_line && t.text.starts_with(city.substr(0, 3))) {
+          EXPECT_LT(t.rect.max.x, badge_left) << card.label << ": " << t.text;
+        }
+      }
+    }
+    d.png(fmt::format("all_{}", int(o.width)));
+  }
 }
 
 TEST(AirportsScreen, ATypedSearchIgnoresBlanksAndCapitals) {

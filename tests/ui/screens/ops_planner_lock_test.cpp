@@ -119,3 +119,48 @@ TEST(PlannerTab, LockedWeekdayPillsReadAsUnavailable) {
     locked.png(o.width < 1100.0f ? "locked_compact" : "locked_normal");
   }
 }
+
+namespace {
+
+// The points of the picture over a rectangle whose red stands well above
+// their blue: the orange a lit day pill and its glow are drawn in (the
+// builder's blues and greys have more blue than red).
+int warm_points(const ui::ColorImage& img, const ui::tk::Rect& r) {
+  const int x0 = std::max(0, int(std::floor(r.min.x))), x1 = std::min(int(img.width), int(std::ceil(r.max.x)));
+  const int y0 = std::max(0, int(std::floor(r.min.y))), y1 = std::min(int(img.height), int(std::ceil(r.max.y)));
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const auto& p = img.pixels[std::size_t(y) * img.width + std::size_t(x)];
+      n += int(p[0]) > int(p[2]) + 30;
+    }
+  return n;
+}
+
+}  // namespace
+
+// The locked row shows the days the form holds, but none of its pills is lit
+// the way a chosen day is: a disabled row, not a row of chosen days.
+TEST(PlannerTab, LockedWeekdayPillsAreNotLitLikeChosenDays) {
+  for (const Options& o : SIZES) {
+    SCOPED_TRACE(o.width < 1100.0f ? "compact window" : "normal window");
+    Driver locked = starter(o);
+    open_planner(locked);
+    ASSERT_TRUE(locked.ui().ops.planner.one_off);
+    locked.ui().ops.planner.days = {true, true, true, true, true, true, true};
+    locked.frames(20);  // past the pills' animation
+    const ui::ColorImage pic = locked.picture();
+    for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) {
+      const ui::test::Widget w = locked.find(day, {.kind = Kind::Toggle});
+      EXPECT_TRUE(w.selected) << day << " is among the form's days";
+      EXPECT_EQ(warm_points(pic, w.rect), 0) << day << " is drawn lit";
+    }
+    // The same days on a free builder are lit: the test sees orange where it is.
+    Driver free = Driver::demo(o);
+    open_planner(free);
+    free.ui().ops.planner.one_off = false;
+    free.ui().ops.planner.days = {true, true, true, true, true, true, true};
+    free.frames(20);
+    EXPECT_GT(warm_points(free.picture(), free.find("Mon", {.kind = Kind::Toggle}).rect), 50);
+  }
+}

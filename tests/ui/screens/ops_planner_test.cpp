@@ -18,8 +18,11 @@
 #include "engine/demo.hpp"
 #include "engine/flights.hpp"
 #include "engine/format.hpp"
+#include "engine/progression.hpp"
 #include "engine/sim.hpp"
 #include "ui/kit/hud.hpp"
+#include "engine/text.hpp"
+#include "ui/screens/fleet.hpp"
 #include "ui/screens/ops.hpp"
 #include "ui/screens/ops_planner.hpp"
 
@@ -578,6 +581,45 @@ TEST(PlannerTab, ARefusedTimeStaysAsTypedWithWhyAndTheEarliestTime) {
   EXPECT_EQ(d.game().schedules.size(), entries);
 }
 
+// A one-off form on a day and time another of the aircraft's flights takes:
+// the earliest time offered is on that day, after the taken rotation, not
+// today; with ground time at the far end it is a time the form can book.
+TEST(PlannerTab, TheEarliestTimeOfferedIsOnOrAfterTheFormsOwn) {
+  for (const uint64_t ground : {uint64_t{0}, uint64_t{90}}) {
+    SCOPED_TRACE(ground);
+    Driver d = Driver::demo();
+    clear_timetable(d.game());
+    open_planner(d);
+    d.click("One-off flight", {.kind = Kind::Segment});
+    const uint32_t ac = *form(d).aircraft, route = *form(d).route;
+    const uint64_t today = d.game().minute / DAY;
+    const uint64_t taken = (today + 2) * DAY + 9 * 60;  // Wed 06 09:00
+    ASSERT_TRUE(d.game().add_one_off(ac, route, taken, 0));
+    form(d).days_ahead = 2;
+    form(d).hour = 9;
+    form(d).minute = 0;
+    form(d).extra_ground_min = ground;
+    d.frames(2);
+    EXPECT_FALSE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+    const uint64_t earliest =
+        d.game()
+            .earliest_departure(ac, route, {.not_before = taken, .extra_ground_min = uint32_t(ground)})
+            .value();
+    EXPECT_GE(earliest, taken + d.game().rotation_offsets(ac, route, 0)->second) << "after the taken rotation";
+    EXPECT_EQ(earliest / DAY, today + 2) << "on the form's day";
+    const std::string hint =
+        fmt::format("Earliest: {} {}.", engine::time::date_string(earliest), engine::time::time_string(earliest));
+    EXPECT_TRUE(d.sees_text(hint)) << hint;
+    EXPECT_FALSE(d.sees_text(fmt::format("Earliest: {}", engine::time::date_string(today * DAY))))
+        << "a time today offered";
+    // Taken as offered, the form books.
+    form(d).hour = earliest % DAY / 60;
+    form(d).minute = earliest % 60;
+    d.frames(2);
+    EXPECT_TRUE(d.find("Add one-off flight", {.kind = Kind::Button}).enabled);
+  }
+}
+
 TEST(PlannerForm, TheRefusalNoteNamesTheEarliestTimeOnlyWhenThereIsOne) {
   op::Prepared p;
   p.validation = RotationPlan{};
@@ -665,6 +707,197 @@ TEST(PlannerTab, TheAddButtonIsInViewWithoutScrollingAtBothSizes) {
       d.click(label, {.kind = Kind::Button});
       EXPECT_EQ(d.game().schedules.size(), 1u);
     }
+  }
+}
+
+// ---- what a booking needs, in view as the planner opens ----
+
+namespace {
+
+// A widget shown whole: nothing of it clipped by a scroll area, inside the window.
+bool whole(const ui::test::Widget& w, const Options& o) {
+  return w.rect.is_positive() && w.visible == w.rect && w.rect.min.x >= 0.0f && w.rect.min.y >= 0.0f &&
+         w.rect.max.x <= o.width && w.rect.max.y <= o.height;
+}
+
+// Weekly timetables open for a new airline: its level and research as the rule asks.
+void open_weekly(GameState& g) {
+  const engine::design::UnlockRule& rule = g.design.rule(engine::design::Feature::WeeklySchedules);
+  g.airline.xp = std::max(g.airline.xp, engine::progression::level_threshold(rule.level));
+  if (rule.research) {
+    uint8_t& level = g.research.levels[std::size_t(rule.research->area)];
+    level = std::max(level, rule.research->level);
+  }
+  ASSERT_TRUE(g.is_unlocked(engine::design::Feature::WeeklySchedules));
+}
+
+// A new airline at JNB.
+Driver pair_air(const Options& o) {
+  engine::setup::NewGameConfig c;
+  c.name = "Pair Air";
+  c.code = "PRA";
+  c.home_airport = data::airports::airport_index("JNB").value();
+  return Driver::new_game(c, o);
+}
+
+// A second aircraft bought beside the first (a small one a new airline can
+// afford), and weekly timetables opened when asked.
+void second_aircraft(GameState& g, bool weekly) {
+  const std::string type = "B1900D";
+  const auto bought = g.buy_aircraft(type, g.airline.home_airport, data::aircraft::aircraft_type(type).default_cabin);
+  EXPECT_TRUE(bought) << bought.error();
+  EXPECT_EQ(g.aircraft.size(), 2u);
+  if (weekly) open_weekly(g);
+}
+
+}  // namespace
+
+// Aircraft, route, time, the days (or the day from today) and the add
+// button: all whole on screen as the tab opens, without a scroll, in both
+// windows, in both modes, on a new airline with two aircraft, the demo and a
+// grown airline whose long lists scroll instead of pushing the rest down.
+TEST(PlannerTab, EverythingABookingNeedsIsInViewAsThePlannerOpens) {
+  struct Case {
+    const char* name;
+    int airline;       // 0 a new airline with two aircraft, 1 the demo, 2 a grown airline
+    bool weekly_open;  // a new airline's weekly timetables opened
+    bool weekly;       // the mode the form is in
+  };
+  const Case cases[] = {{"new airline, one-off (weekly locked)", 0, false, false},
+                        {"new airline, weekly", 0, true, true},
+                        {"new airline, weekly open, one-off", 0, true, false},
+                        {"demo, weekly", 1, true, true},
+                        {"demo, one-off", 1, true, false},
+                        {"grown airline, weekly", 2, true, true},
+                        {"grown airline, one-off", 2, true, false}};
+  for (const Options o : {Options{}, COMPACT}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} at {}", c.name, int(o.width)));
+      Driver d = c.airline == 0   ? pair_air(o)
+                 : c.airline == 1 ? Driver::demo(o)
+                                  : Driver::with_game(game_fixture::grown_game(60), o);
+      if (c.airline == 0) second_aircraft(d.game(), c.weekly_open);
+      open_planner(d);
+      if (c.weekly_open) {
+        form(d).one_off = !c.weekly;
+        d.frames(3);
+      }
+      ASSERT_EQ(form(d).one_off, !c.weekly);
+      const GameState& g = d.game();
+      const engine::state::Aircraft& a = *g.aircraft_by_id(*form(d).aircraft);
+      EXPECT_TRUE(whole(d.find(a.registration, {.kind = Kind::Button, .hidden_ok = true}), o)) << "the aircraft";
+      ASSERT_TRUE(form(d).route);
+      const engine::state::Route& r = *g.route_by_id(*form(d).route);
+      EXPECT_TRUE(whole(d.find(engine::route_label(r.origin, r.dest), {.kind = Kind::Button, .hidden_ok = true}), o))
+          << "the route";
+      const std::string time = c.weekly ? "Departure time (out leg)" : "Departure time";
+      EXPECT_TRUE(whole(d.find("", {.kind = Kind::Number, .caption = time, .hidden_ok = true}), o)) << "the hour";
+      EXPECT_TRUE(whole(d.find("", {.kind = Kind::Number, .caption = ":", .hidden_ok = true}), o)) << "the minute";
+      if (c.weekly) {
+        const float line = d.find("Mon", {.kind = Kind::Toggle, .hidden_ok = true}).rect.min.y;
+        for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) {
+          const ui::test::Widget w = d.find(day, {.kind = Kind::Toggle, .hidden_ok = true});
+          EXPECT_TRUE(whole(w, o)) << day;
+          EXPECT_FLOAT_EQ(w.rect.min.y, line) << day << " wraps to a second line";
+        }
+      } else {
+        EXPECT_TRUE(whole(d.find("", {.kind = Kind::Number, .caption = "Days from today", .hidden_ok = true}), o))
+            << "the day";
+      }
+      EXPECT_TRUE(whole(d.find(c.weekly ? "Add rotation" : "Add one-off flight", {.kind = Kind::Button, .hidden_ok = true}),
+                        o))
+          << "the add button";
+      d.png(fmt::format("booking_{}_{}_{}", int(o.width), c.airline, c.weekly ? "weekly" : "one_off"));
+    }
+  }
+}
+
+// A grown airline's lists scroll in their own areas; scrolled to their ends,
+// the time, the days and the add button stay where they were.
+TEST(PlannerTab, LongListsScrollAndTheRestStaysPut) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(int(o.width));
+    Driver d = Driver::with_game(game_fixture::grown_game(60), o);
+    open_planner(d);
+    d.frames(3);
+    const GameState& g = d.game();
+    const Find hour{.kind = Kind::Number, .caption = "Departure time (out leg)", .hidden_ok = true};
+    const ui::tk::Rect hour_at = d.find("", hour).rect;
+    const ui::tk::Rect add_at = d.find("Add rotation", {.kind = Kind::Button}).rect;
+    const ui::test::Widget last = d.find(g.aircraft.back().registration, {.kind = Kind::Button, .hidden_ok = true});
+    EXPECT_FALSE(whole(last, o)) << "eleven aircraft need more room than the list has";
+    d.scroll_to(g.aircraft.back().registration, {.kind = Kind::Button});
+    EXPECT_TRUE(whole(d.find(g.aircraft.back().registration, {.kind = Kind::Button}), o));
+    EXPECT_EQ(d.find("", hour).rect, hour_at);
+    EXPECT_EQ(d.find("Add rotation", {.kind = Kind::Button}).rect, add_at);
+    // The routes keep their own area beside the aircraft's: one row of each in view.
+    const ui::test::Widget route = d.find(engine::route_label(g.route_by_id(*form(d).route)->origin,
+                                                              g.route_by_id(*form(d).route)->dest),
+                                          {.kind = Kind::Button, .hidden_ok = true});
+    EXPECT_TRUE(whole(route, o));
+  }
+}
+
+TEST(PlannerForm, ListsShareTheRoomByWhatTheyNeed) {
+  struct Case {
+    const char* name;
+    float room, aircraft, routes;
+    op::ListRooms want;
+  };
+  const Case cases[] = {
+      {"both fit", 300, 100, 150, {300, 300}},
+      {"a short aircraft list keeps all it needs", 200, 60, 400, {60, 140}},
+      {"a short route list keeps all it needs", 200, 400, 80, {120, 80}},
+      {"both long: half each", 200, 400, 300, {100, 100}},
+      {"not measured yet", 200, 0, 0, {200, 200}},
+  };
+  for (const Case& c : cases) {
+    const op::ListRooms got = op::list_rooms(c.room, c.aircraft, c.routes);
+    EXPECT_FLOAT_EQ(got.aircraft, c.want.aircraft) << c.name;
+    EXPECT_FLOAT_EQ(got.routes, c.want.routes) << c.name;
+  }
+}
+
+// The aircraft's schedules read in one order whatever the order they were
+// added in: the weekly ones by their time, then the one-offs by day; the
+// same order as the fleet's stat sheet.
+TEST(PlannerTab, TheSchedulesListReadsInTimetableOrder) {
+  for (const Options o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(int(o.width));
+    Driver d = Driver::demo(o);
+    clear_timetable(d.game());
+    open_planner(d);
+    GameState& g = d.game();
+    const uint32_t ac = *form(d).aircraft, route = *form(d).route;
+    const uint64_t today = g.minute / DAY;
+    const std::array<bool, 7> monday = {true, false, false, false, false, false, false};
+    // Added out of order: Tue 05, a weekly Monday 20:00, Mon 04, Wed 06.
+    ASSERT_TRUE(g.add_one_off(ac, route, (today + 1) * DAY + 540, 0));
+    ASSERT_TRUE(g.add_schedule(ac, route, 1200, monday, 0));
+    ASSERT_TRUE(g.add_one_off(ac, route, today * DAY + 540, 0));
+    ASSERT_TRUE(g.add_one_off(ac, route, (today + 2) * DAY + 540, 0));
+    d.frames(3);
+    std::vector<std::string> want;
+    for (const ui::fleet::ScheduleRow& r : ui::fleet::schedule_summary(g, ac).rows) {
+      ScheduleEntry e;
+      e.dep_minute = r.dep_minute;
+      e.once_at = r.once_at;
+      want.push_back(engine::text::to_upper(op::schedule_subtitle(e)));
+    }
+    ASSERT_EQ(want.size(), 4u);
+    EXPECT_TRUE(want[0].starts_with("DEPARTS 20:00")) << want[0];
+    std::vector<std::pair<float, std::string>> drawn;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (std::find(want.begin(), want.end(), engine::text::to_upper(t.text)) != want.end() && t.visible.is_positive())
+        drawn.emplace_back(t.rect.min.y, engine::text::to_upper(t.text));
+    std::sort(drawn.begin(), drawn.end());
+    std::vector<std::string> order;
+    for (const auto& [y, text] : drawn) order.push_back(text);
+    // The list's area shows the first of them (two or more), in that order.
+    ASSERT_GE(order.size(), 2u);
+    want.resize(std::min(want.size(), order.size()));
+    EXPECT_EQ(order, want);
+    d.png(fmt::format("schedules_{}", int(o.width)));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ std::size_t bookings_captions(const Driver& d) {
 // The demand panel's figures: the texts between its direction selector and its note.
 std::vector<std::string> demand_texts(const Driver& d) {
   const std::vector<std::string> t = d.texts();
-  const auto note = std::find(t.begin(), t.end(), "Outline: whole market. Lit: captured at the prices below.");
+  const auto note = std::find(t.begin(), t.end(), "Outline: whole market. Lit: captured at the prices above.");
   EXPECT_NE(note, t.end());
   auto start = note;
   while (start != t.begin() && start->find(" - ") == std::string::npos) --start;
@@ -137,7 +138,7 @@ TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
   }
   Driver d = Driver::demo(TALL);
   d.click("Routes");
-  for (const char* line : {"Outline: whole market. Lit: captured at the prices below.", "Flights flown",
+  for (const char* line : {"Outline: whole market. Lit: captured at the prices above.", "Flights flown",
                            "Open flight operations", "Removes schedules and unflown flights."}) {
     EXPECT_TRUE(d.sees_text(line)) << line;
   }
@@ -145,6 +146,24 @@ TEST(RouteDetail, FirstFrameShowsTheStoredPricesWithNothingUnsaved) {
   EXPECT_EQ(d.find_all("price_slider", {.kind = Kind::Slider}).size(), 4u);
   EXPECT_EQ(texts_with(d, "profit ").size(), 1u) << "the demo owns aircraft: a per-flight line";
   d.png("first_frame");
+}
+
+// The demand panel's note points at the prices it is computed from: the
+// pricing editor's sliders stand above it, at every size.
+TEST(RouteDetail, TheDemandNoteSaysWhereThePricesAre) {
+  for (const Options o : {TALL, Options{}, Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(int(o.height));
+    Driver d = Driver::demo(o);
+    d.click("Routes");
+    const std::string note = "Outline: whole market. Lit: captured at the prices above.";
+    std::optional<ui::tk::Rect> at;
+    for (const ui::tk::probe::Text& t : d.probe().texts)
+      if (t.text == note) at = t.rect;
+    ASSERT_TRUE(at.has_value()) << "the note is not drawn";
+    for (const ui::test::Widget& w : d.find_all("price_slider", {.kind = Kind::Slider, .hidden_ok = true}))
+      EXPECT_LT(w.rect.max.y, at->min.y) << "a price below the note";
+    EXPECT_FALSE(d.sees_text("prices below"));
+  }
 }
 
 // A new airline's passenger aircraft books no cargo until the feature opens:

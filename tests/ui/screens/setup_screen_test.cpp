@@ -417,6 +417,39 @@ TEST(SetupScreen, TheDifficultyCardsShowWholeAboveTheFooterAtBothSizes) {
   }
 }
 
+// As the start screen opens, before any scroll, each difficulty card shows
+// whole above the launch footer at both sizes, down to its first aircraft,
+// with its fee factor captioned as fees (all the difficulty scales).
+TEST(SetupScreen, TheDifficultyCardsAreWholeAboveTheFooterAsTheScreenOpens) {
+  using ui::test::Options;
+  for (const Options o : {Options{}, Options{.width = 1099, .height = 900}}) {
+    SCOPED_TRACE(std::to_string(int(o.width)) + "x" + std::to_string(int(o.height)));
+    Driver d = Driver::start_screen(o);
+    d.frames(2);
+    const float launch_top = d.find("Launch airline").rect.min.y;
+    for (const char* name : {"Easy", "Normal", "Hard"}) {
+      const ui::test::Widget card = d.find(name, {.kind = Kind::Card, .hidden_ok = true});
+      EXPECT_EQ(card.visible, card.rect) << name << " card cut by the form's column";
+      EXPECT_LE(card.rect.max.y, launch_top) << name << " card under the footer";
+    }
+    for (const char* line : {"Dash 8-400", "ATR 72-600", "ATR 42-600"}) {
+      bool whole = false;
+      for (const ui::tk::probe::Text& t : d.probe().texts)
+        whole = whole || (t.text == line && t.visible == t.rect && t.rect.max.y <= launch_top);
+      EXPECT_TRUE(whole) << line << " is cut off or under the footer";
+    }
+    int fees = 0;
+    for (const ui::tk::probe::Text& t : d.probe().texts) {
+      EXPECT_NE(engine::text::to_upper(t.text), "COSTS") << "only the fees scale";
+      fees += engine::text::to_upper(t.text) == "FEES" && t.visible == t.rect;
+    }
+    EXPECT_EQ(fees, 3);
+    EXPECT_EQ(d.find("Easy", {.kind = Kind::Card}).tooltip, ui::setup::difficulty_hover(0));
+    EXPECT_NE(d.find("Easy", {.kind = Kind::Card}).tooltip.find("fees ×0.90"), std::string::npos);
+    d.png(fmt::format("opened_{}", int(o.width)));
+  }
+}
+
 // The loan rate on each card is the bank's first offer at that difficulty,
 // with the word that it moves with reputation, whole at both sizes.
 TEST(SetupScreen, TheCardsLoanRateIsTheOfferAndSaysItMoves) {

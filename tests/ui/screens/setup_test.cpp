@@ -326,7 +326,7 @@ TEST(SetupDifficulty, FiguresMatchTheCards) {
     const auto& f = engine::setup::difficulty_figures(setup::to_difficulty(c.d));
     EXPECT_EQ(data::aircraft::aircraft_type(f.starter).name, c.first);
   }
-  EXPECT_EQ(setup::difficulty_hover(0), "Easy: start reputation 25, demand ×1.15, costs ×0.90, loan rate 8.5% (moves "
+  EXPECT_EQ(setup::difficulty_hover(0), "Easy: start reputation 25, demand ×1.15, fees ×0.90, loan rate 8.5% (moves "
                                         "with reputation), first aircraft Dash 8-400");
 }
 

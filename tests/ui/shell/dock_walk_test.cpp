@@ -133,6 +133,33 @@ TEST(DockWalk, EveryDockButtonOpensItsScreenDrawn) {
   }
 }
 
+// The pointer resting on a dock button shows the screen's title over the
+// dock, whole in the window, where it covers no button's label or icon.
+TEST(DockWalk, ADockButtonsTitleShowsAboveTheDock) {
+  for (const Size& size : SIZES) {
+    Driver d = Driver::demo(options(size));
+    const bool compact = d.ui().compact;
+    std::vector<ui::tk::Rect> buttons;
+    for (Screen s : ui::dock_screens())
+      buttons.push_back(
+          d.find(compact ? ui::screen_title(s) : ui::dock::dock_label(s), {.kind = Kind::Button}).rect);
+    float dock_top = buttons.front().min.y;
+    for (const ui::tk::Rect& b : buttons) dock_top = std::min(dock_top, b.min.y);
+    for (Screen s : ui::dock_screens()) {
+      SCOPED_TRACE(fmt::format("{} at {}", ui::screen_title(s), size.name));
+      d.hover(compact ? ui::screen_title(s) : ui::dock::dock_label(s), {.kind = Kind::Button});
+      std::optional<ui::tk::Rect> title;
+      for (const auto& t : d.probe().texts)
+        if (t.text == ui::screen_title(s) && t.visible == t.rect) title = t.rect;
+      ASSERT_TRUE(title.has_value()) << "no title shown";
+      EXPECT_LE(title->max.y, dock_top) << "over the dock's buttons";
+      EXPECT_GE(title->min.x, 0.0f);
+      EXPECT_LE(title->max.x, size.width);
+      for (const ui::tk::Rect& b : buttons) EXPECT_FALSE(title->intersects(b));
+    }
+  }
+}
+
 // One command line: its words, the screen it opens in the panel (none for
 // the map and the start screen), and what the tab word must have chosen.
 struct Launch {
