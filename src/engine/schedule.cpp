@@ -236,7 +236,7 @@ struct Refusal {
   std::size_t index = 0;     // the other entry, or the end short of slots
   uint64_t needed = 0;
   uint32_t weekday = 0;
-  std::string text;  // worded at once where the words depend on the entry's time or days
+  std::string text{};  // worded at once where the words depend on the entry's time or days
 };
 
 Refusal worded(Rule rule, std::string text) { return {.rule = rule, .text = std::move(text)}; }
