@@ -367,7 +367,7 @@ void active_loans(tk::Ui& ui, const GameState& game, std::vector<Act>& acts) {
       });
 }
 
-void loans_tab(tk::Ui& ui, float left_width, float height, GameState& game, UiState& state, FinanceUi& fin,
+void loans_tab(tk::Ui& ui, float left_width, float height, const GameState& game, UiState& state, FinanceUi& fin,
                std::vector<Act>& acts) {
   (void)state;
   ui.allocate_ui_with_layout({ui.available_width(), height}, tk::Layout::left_to_right(tk::Align::Min),
