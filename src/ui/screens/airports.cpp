@@ -147,8 +147,6 @@ std::expected<void, std::string> perform(GameState& game, uint64_t airport, cons
 std::string success_text(const AirportAction& action, std::string_view iata) {
   using Tag = AirportAction::Tag;
   switch (action.tag) {
-    case Tag::EstablishBase:
-      return fmt::format("Base established at {}.", iata);
     case Tag::BuyGate:
       return fmt::format("Gate bought at {}.", iata);
     case Tag::LeaseGate:
@@ -163,6 +161,7 @@ std::string success_text(const AirportAction& action, std::string_view iata) {
                                         : std::string_view("Facility");
       return fmt::format("{} upgraded at {}.", name, iata);
     }
+    case Tag::EstablishBase:
     case Tag::None:
       break;
   }
@@ -559,7 +558,9 @@ void detail(tk::Ui& ui, const GameState& game, const UiState& state, uint64_t& a
 
 void apply(GameState& game, UiState& state, uint64_t airport, const AirportAction& action) {
   if (action.none()) return;
-  toast_result(state, perform(game, airport, action), success_text(action, row_of(airport).iata));
+  // The game's own notice announces a new base.
+  if (action.tag == AirportAction::Tag::EstablishBase) toast_result(state, perform(game, airport, action));
+  else toast_result(state, perform(game, airport, action), success_text(action, row_of(airport).iata));
 }
 
 // ---- the screen ----

@@ -59,7 +59,8 @@ struct AirportAction {
 // succeeds) and returns its answer unchanged.
 std::expected<void, std::string> perform(engine::state::GameState& game, uint64_t airport, const AirportAction& action);
 // The toast after a success: "Gate bought at JNB.", "5 slots bought at JNB.",
-// "Cargo terminal upgraded at JNB."; empty for None.
+// "Cargo terminal upgraded at JNB."; empty for None and for a new base, which
+// the game's own notice announces.
 std::string success_text(const AirportAction& action, std::string_view iata);
 // Carries out the frame's action on the airport, after the screen is drawn:
 // its one operation, the answer shown as its toast.

@@ -397,7 +397,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
     } else if (const auto* ask = std::get_if<Act::AskRepay>(&act.v)) {
       fin.pending_repay = ask->loan_id;
     } else if (const auto* repay = std::get_if<Act::Repay>(&act.v)) {
-      toast_result(state, game.repay_loan(repay->loan_id), "Loan repaid in full");
+      // The game's own notice announces the repayment.
+      toast_result(state, game.repay_loan(repay->loan_id));
     }
   }
 }

@@ -144,7 +144,8 @@ void acquire(GameState& game, UiState& state, const Act::Acquire& a) {
     fleet.fleet_screen_tab = Tab::MyFleet;
     fleet.buy_type.reset();
   }
-  toast_result(state, std::move(got), "Aircraft delivered.");
+  // The game's own notice announces the delivery.
+  toast_result(state, std::move(got));
 }
 
 // Sold or handed back: the aircraft leaves the fleet and the selection.

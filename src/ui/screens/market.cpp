@@ -289,8 +289,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts, uint
     } else if (const auto* l = std::get_if<AskLaunch>(&act)) {
       state.market.market_campaign = l->kind;
     } else if (const auto* go = std::get_if<Launch>(&act)) {
-      toast_result(state, game.start_campaign(go->kind),
-                   fmt::format("{} campaign launched.", engine::campaigns::campaign_info(go->kind).name));
+      // The game's own notice announces the campaign.
+      toast_result(state, game.start_campaign(go->kind));
     }
   }
 }
