@@ -1,13 +1,12 @@
 // One frame of the game window's shell, headless, with the demo game's clock
 // running at 8x (goal: under 1 ms of CPU), and the frame that carries out a
-// "+1d" skip (a whole day stepped inside one frame).
+// "+1d" skip (a whole day stepped in one frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "engine/demo.hpp"
 #include "ui/shell/app.hpp"
-#include "ui/shell/game_clock.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/context.hpp"
 #include "ui/tk/probe.hpp"
@@ -69,14 +68,14 @@ void BM_ShellFramePausedProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellFramePausedProbe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The skip button steps the day inside its frame; measured here as the step
-// plus the frame that draws it.
+// The skip button's day is stepped at the end of the frame that asked for
+// it; measured here as the step plus a frame that draws the new day.
 void BM_ShellSkipDayFrame(benchmark::State& state) {
   Bench b;
   b.app.game->paused = true;
   for (int i = 0; i < 60; ++i) b.frame();
   for (auto _ : state) {
-    ui::advance_game(*b.app.game, 1440);
+    b.app.game->advance(1440);
     benchmark::DoNotOptimize(b.frame().draw_data);
   }
 }

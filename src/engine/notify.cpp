@@ -3,9 +3,9 @@
 
 namespace engine::state {
 
-void GameState::notify(NoteLevel level, NoteCategory category, std::string title, std::string text) {
+void GameState::notify(NoteLevel level, NoteCategory category, std::string title, std::string text, NoteKind kind) {
   const uint32_t id = take_id();
-  notifications.push_front(Notification{id, minute, level, category, std::move(title), std::move(text), false});
+  notifications.push_front(Notification{id, minute, level, category, std::move(title), std::move(text), false, kind});
   while (notifications.size() > MAX_NOTIFICATIONS) notifications.pop_back();
 }
 

@@ -158,7 +158,7 @@ void GameState::add_xp(uint64_t amount) {
     if (!feats.empty()) body += fmt::format("Features unlocked: {}.", join(feats));
     if (body.empty()) body = "Keep growing your airline.";
     notify(NoteLevel::Success, NoteCategory::System, fmt::format("Level {} reached", level),
-           std::string(text::trim(body)));
+           std::string(text::trim(body)), NoteKind::LevelUp);
   }
 }
 

@@ -495,6 +495,11 @@ enum class NoteCategory : uint8_t {
 inline constexpr std::array<std::string_view, 10> NOTE_CATEGORY_NAMES = {
     "Flight", "Fleet", "Finance", "Route", "Staff", "Event", "Achievement", "Research", "Airport", "System"};
 
+// What a notice announces beyond its category and text, for the interface
+// to tell without reading the words: a level reached is celebrated.
+enum class NoteKind : uint8_t { Plain, LevelUp };
+inline constexpr std::array<std::string_view, 2> NOTE_KIND_NAMES = {"Plain", "LevelUp"};
+
 inline constexpr std::size_t MAX_NOTIFICATIONS = 300;
 
 struct Notification {
@@ -505,6 +510,7 @@ struct Notification {
   std::string title;
   std::string text;
   bool read = false;
+  NoteKind kind = NoteKind::Plain;
   friend bool operator==(const Notification&, const Notification&) = default;
 };
 
@@ -522,6 +528,7 @@ constexpr std::string_view enum_name(CampaignKind v) { return CAMPAIGN_KIND_NAME
 constexpr std::string_view enum_name(EventKind v) { return EVENT_KIND_NAMES[static_cast<std::size_t>(v)]; }
 constexpr std::string_view enum_name(NoteLevel v) { return NOTE_LEVEL_NAMES[static_cast<std::size_t>(v)]; }
 constexpr std::string_view enum_name(NoteCategory v) { return NOTE_CATEGORY_NAMES[static_cast<std::size_t>(v)]; }
+constexpr std::string_view enum_name(NoteKind v) { return NOTE_KIND_NAMES[static_cast<std::size_t>(v)]; }
 inline std::string_view enum_name(const Ownership& v) { return OWNERSHIP_NAMES[v.index()]; }
 
 }  // namespace engine::state

@@ -970,7 +970,9 @@ struct Schema<Notification> {
       req("level", &Notification::level, enumeration<NoteLevel>(NOTE_LEVEL_NAMES)),
       req("category", &Notification::category, enumeration<NoteCategory>(NOTE_CATEGORY_NAMES)),
       req("title", &Notification::title, TEXT), req("text", &Notification::text, TEXT),
-      req("read", &Notification::read, BOOL));
+      req("read", &Notification::read, BOOL),
+      // Saves from before the kinds hold plain notices only.
+      dflt("kind", &Notification::kind, enumeration<NoteKind>(NOTE_KIND_NAMES)));
 };
 
 template <>

@@ -128,7 +128,8 @@ struct GameState {
 
   // ----- notifications (notify.cpp) -----
   // Adds an unread notification at the front; the oldest beyond the cap go.
-  void notify(NoteLevel level, NoteCategory category, std::string title, std::string text);
+  void notify(NoteLevel level, NoteCategory category, std::string title, std::string text,
+              NoteKind kind = NoteKind::Plain);
 
   // --- fleet ---
   // Aircraft acquisition, disposal, modifications and moves (fleet.cpp),

@@ -84,6 +84,7 @@ TEST(ProgressionXp, SeveralLevelsAtOnceGiveOneNoticeEach) {
   for (const auto& n : g.notifications) {
     EXPECT_EQ(n.level, NoteLevel::Success);
     EXPECT_EQ(n.category, NoteCategory::System);
+    EXPECT_EQ(n.kind, engine::state::NoteKind::LevelUp) << "the interface celebrates it by its kind";
   }
   // Weekly schedules reached its level without its research: not announced.
   EXPECT_EQ(notices(g)[0].find("Weekly"), std::string::npos);

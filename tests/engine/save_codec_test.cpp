@@ -271,6 +271,8 @@ GameState full_game() {
       Notification{71, 9'000, NoteLevel::Warning, NoteCategory::Fleet, "Low condition", "D-AHVA needs a check", false});
   g.notifications.push_back(
       Notification{70, 8'000, NoteLevel::Success, NoteCategory::Achievement, "Achievement", "First flight", true});
+  g.notifications.push_back(Notification{69, 7'000, NoteLevel::Success, NoteCategory::System, "Level 5 reached",
+                                         "Keep growing your airline.", true, NoteKind::LevelUp});
   g.achievements = {{"first_flight", 8'830}, {"ten_aircraft", 9'900}};
   g.stats = Stats{120, {15'000, 900, 40}, 300'000, 150'000.5, 4'800'000, 100, 15, 5, 2, 250'000};
   g.settings = Settings{false, true};
@@ -744,7 +746,7 @@ TEST(SaveRead, MalformedDocuments) {
       {{as_array("/flight_log/0/financials", 10)},
        "invalid length 10, expected struct FlightFinancials with 11 elements"},
       {{as_array("/routes/0/stats", 8)}, "invalid length 8, expected struct RouteStats with 9 elements"},
-      {{as_array("/notifications/0", 6)}, "invalid length 6, expected struct Notification with 7 elements"},
+      {{as_array("/notifications/0", 6)}, "invalid length 6, expected struct Notification with 8 elements"},
       {{as_array("/campaigns/0", 2)}, "invalid length 2, expected struct Campaign with 3 elements"},
       {{as_array("/airline", 7)}, "invalid length 7, expected struct Airline with 8 elements"},
       {{as_array("/aircraft/0/upgrades", 2)}, "invalid length 2, expected struct Upgrades with 3 elements"},
@@ -788,6 +790,7 @@ TEST(SaveRead, MalformedDocuments) {
       {{set("/notifications/0/category", R"("Other")")},
        "unknown variant `Other`, expected one of `Flight`, `Fleet`, `Finance`, `Route`, `Staff`, `Event`, "
        "`Achievement`, `Research`, `Airport`, `System`"},
+      {{set("/notifications/0/kind", R"("Banner")")}, "unknown variant `Banner`, expected `Plain` or `LevelUp`"},
       {{set("/campaigns/0/kind", R"("Local")")},
        "unknown variant `Local`, expected one of `Regional`, `National`, `Global`"},
       {{set("/research/active/area", R"({"Fuel":1})")}, "invalid type: integer `1`, expected unit"},
@@ -915,6 +918,13 @@ TEST(SaveRead, AcceptedVariations) {
         as_array("/staff/groups/1"), as_array("/ledger/entries/0"), as_array("/events/2"),
         as_array("/notifications/1")},
        [&](const GameState& g) { expect_same_saved(g, base); }},
+      // A notice from before the kinds, as an object or its array, is a plain one.
+      {{rm("/notifications/2/kind"), as_array("/notifications/0", 7)},
+       [&](const GameState& g) {
+         EXPECT_EQ(g.notifications[2].kind, NoteKind::Plain);
+         EXPECT_EQ(g.notifications[2].title, base.notifications[2].title);
+         EXPECT_EQ(g.notifications[0], base.notifications[0]);
+       }},
       {{as_array("/routes/0", 12)},
        [&](const GameState& g) {
          EXPECT_TRUE(g.routes[0].daily_flights.empty());

@@ -514,6 +514,20 @@ std::optional<Screen> Driver::open_screen() const {
   return app_.ui.panel.current->as_screen();
 }
 
+void PrintTo(const ToastLine& t, std::ostream* os) {
+  *os << engine::state::enum_name(t.level) << " \"" << t.title << "\" \"" << t.text << "\"";
+}
+
+ToastLine toast_of(const engine::state::Notification& note) { return {note.level, note.title, note.text}; }
+
+ToastLine own_toast(engine::state::NoteLevel level, std::string text) { return {level, {}, std::move(text)}; }
+
+std::vector<ToastLine> toast_lines(const UiState& ui) {
+  std::vector<ToastLine> out;
+  for (const Toast& t : ui.toasts) out.push_back({t.level, t.title, t.text});
+  return out;
+}
+
 std::vector<std::string> Driver::toasts() const {
   std::vector<std::string> out;
   for (const Toast& t : app_.ui.toasts) out.push_back(t.text);

@@ -56,6 +56,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,22 @@ namespace ui::test {
 
 using Kind = tk::probe::Kind;
 using Widget = tk::probe::Widget;
+
+// One toast as the player reads it: its level, title and text. An action's
+// test compares the whole list a frame leaves with the toasts it expects.
+struct ToastLine {
+  engine::state::NoteLevel level = engine::state::NoteLevel::Info;
+  std::string title;
+  std::string text;
+  friend bool operator==(const ToastLine&, const ToastLine&) = default;
+};
+void PrintTo(const ToastLine& t, std::ostream* os);
+// The toast a game notice becomes, unchanged.
+ToastLine toast_of(const engine::state::Notification& note);
+// A screen's own toast (no title).
+ToastLine own_toast(engine::state::NoteLevel level, std::string text);
+// The interface's toasts, oldest first.
+std::vector<ToastLine> toast_lines(const UiState& ui);
 
 struct Options {
   float width = 1600.0f;  // window size in points; below 1100×700 the compact layout
@@ -187,6 +204,7 @@ class Driver {
   // The screen the side panel shows (none when closed or showing an airport, route or aircraft).
   std::optional<Screen> open_screen() const;
   std::vector<std::string> toasts() const;  // the toasts' texts, oldest first
+  std::vector<ToastLine> toast_lines() const { return test::toast_lines(app_.ui); }
   bool notifications_open() const { return app_.ui.notifications_open; }
   uint64_t frame_count() const { return frames_run_; }
   // The last frame's draw data (valid until the next frame).

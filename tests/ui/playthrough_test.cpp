@@ -463,7 +463,12 @@ void play(const Options& o, std::string size) {
     EXPECT_TRUE(d.sees_text("Delivery base"));
     EXPECT_TRUE(d.find(HOME, {.kind = Kind::Button}).selected) << "delivered to the home base";
     d.click(fmt::format("Buy {}", engine::fmt_money(type.price)), {.kind = Kind::Button});
-    EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Aircraft delivered.")) << toast_list(d);
+    // The game's own notice of the delivery is its one toast.
+    const auto delivered = std::count_if(d.ui().toasts.begin(), d.ui().toasts.end(), [](const ui::Toast& t) {
+      return t.level == NoteLevel::Success && t.title == "Aircraft purchase completed";
+    });
+    EXPECT_EQ(delivered, 1) << toast_list(d);
+    EXPECT_FALSE(has_toast(d, NoteLevel::Success, "Aircraft delivered.")) << toast_list(d);
     ASSERT_EQ(d.game().aircraft.size(), 2u);
     EXPECT_EQ(shown_cash(d), engine::fmt_money(cash - type.price));
     // The hangar lists both (in a narrow panel behind its fold-out button),

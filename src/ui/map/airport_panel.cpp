@@ -244,7 +244,7 @@ uint64_t actions_section(tk::Ui& ui, const GameState& game, const data::airports
 
 }  // namespace
 
-void airport_window(tk::Ui& ui, GameState& game, UiState& state, std::size_t row) {
+void airport_window(tk::Ui& ui, const GameState& game, UiState& state, std::size_t row) {
   if (row >= AIRPORTS.size()) return;
   const uint64_t airport = row;
   const data::airports::AirportInfo& a = AIRPORTS[row];

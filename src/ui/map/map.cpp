@@ -329,7 +329,7 @@ MapFrame build_frame(tk::Context& ctx, const engine::state::GameState& game, UiS
 // Planner keys and clicks, or the normal clicks. Esc belongs to an open
 // pop-up or a text field first; the shell has already taken it when it
 // closed the side panel. One back step a frame, whichever asked.
-void handle_clicks(tk::Context& ctx, engine::state::GameState& game, UiState& state, const SceneFacts& facts,
+void handle_clicks(tk::Context& ctx, const engine::state::GameState& game, UiState& state, const SceneFacts& facts,
                    const MapFrame& f, const MapInput& in, std::vector<panels::Action>& actions) {
   MapUi& map = state.map;
   const bool esc = !tk::any_popup_open(ctx) && !tk::keyboard_taken(ctx) && tk::key_pressed(ctx, tk::Key::Escape);
@@ -357,7 +357,7 @@ void set_cursor(tk::Context& ctx, const MapFrame& f, const MapInput& in) {
 // Overlays over the map, then the map's own side panel (the route preview)
 // after the strips; the rectangles they take block the map's input from the
 // next frame on.
-void draw_overlays(tk::Ui& ui, engine::state::GameState& game, UiState& state, const MapFrame& f,
+void draw_overlays(tk::Ui& ui, const engine::state::GameState& game, UiState& state, const MapFrame& f,
                    std::vector<panels::Action>& actions) {
   std::vector<tk::Rect> blocks;
   overlays(*ui.ctx, game, state, f, actions, blocks);

@@ -594,7 +594,7 @@ float banner_strip(Strips& s, const Rect& band, MapUi& map, std::vector<panels::
 }
 
 // The filter strip from the band's left, the status strip after it to the band's right.
-void filter_and_status(Strips& s, const Rect& band, engine::state::GameState& game, MapUi& map,
+void filter_and_status(Strips& s, const Rect& band, const engine::state::GameState& game, MapUi& map,
                        std::vector<panels::Action>& actions) {
   const Rect& m = s.m;
   const Rect filter_area = band.shrink2(STRIP_PAD);
@@ -609,7 +609,8 @@ void filter_and_status(Strips& s, const Rect& band, engine::state::GameState& ga
 
 // The top band: the planner's banner, or on a wide map the filter and
 // status strips; returns its bottom.
-float top_band(Strips& s, engine::state::GameState& game, MapUi& map, bool wide, std::vector<panels::Action>& actions) {
+float top_band(Strips& s, const engine::state::GameState& game, MapUi& map, bool wide,
+               std::vector<panels::Action>& actions) {
   const Rect& m = s.m;
   const Rect band = Rect::from_xyxy(m.min.x + EDGE, m.min.y + EDGE, m.max.x - EDGE, m.min.y + EDGE + TOP_BAND_HEIGHT);
   if (s.f.planner_active) {
@@ -660,7 +661,7 @@ void legend_strip(Strips& s, float right) {
 
 }  // namespace
 
-void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const MapFrame& f,
+void overlays(tk::Context& ctx, const engine::state::GameState& game, UiState& state, const MapFrame& f,
               std::vector<panels::Action>& actions, std::vector<Rect>& blocks) {
   Strips s{.ctx = ctx, .f = f, .m = f.map_rect, .blocks = blocks};
   const bool wide = wide_map(f.map_rect.width(), state.compact);

@@ -78,7 +78,7 @@ tk::Id filter_popup_id(std::string_view list);
 
 // Draws the strips and the controls; appends the actions they queue and the
 // rectangles they take (in drawing order).
-void overlays(tk::Context& ctx, engine::state::GameState& game, UiState& state, const MapFrame& f,
+void overlays(tk::Context& ctx, const engine::state::GameState& game, UiState& state, const MapFrame& f,
               std::vector<panels::Action>& actions, std::vector<tk::Rect>& blocks);
 
 }  // namespace ui::map

@@ -49,7 +49,7 @@ uint64_t resolve_origin(std::span<const uint64_t> bases, std::optional<uint64_t>
 std::string bases_caption(std::size_t bases, uint32_t limit);
 
 // The airport in the given row of the airport table.
-void airport_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, std::size_t row);
+void airport_window(tk::Ui& ui, const engine::state::GameState& game, UiState& state, std::size_t row);
 
 // ---- the route and aircraft sheets ----
 
@@ -61,9 +61,9 @@ std::string load_factor_text(std::optional<double> load_factor);
 std::string scheduled_registrations(const engine::state::GameState& game, uint32_t route_id);
 
 // The route with this id.
-void route_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
+void route_window(tk::Ui& ui, const engine::state::GameState& game, UiState& state, uint32_t id);
 // The aircraft with this id.
-void aircraft_window(tk::Ui& ui, engine::state::GameState& game, UiState& state, uint32_t id);
+void aircraft_window(tk::Ui& ui, const engine::state::GameState& game, UiState& state, uint32_t id);
 
 // ---- the route preview ----
 

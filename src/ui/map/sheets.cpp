@@ -78,7 +78,7 @@ std::string scheduled_registrations(const GameState& game, uint32_t route_id) {
 
 // ---- the views ----
 
-void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
+void route_window(tk::Ui& ui, const GameState& game, UiState& state, uint32_t id) {
   const engine::state::Route* r = game.route_by_id(id);
   if (r == nullptr) return;
   ui.spacing.item_spacing.y = 6.0f;
@@ -101,7 +101,7 @@ void route_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
   });
 }
 
-void aircraft_window(tk::Ui& ui, GameState& game, UiState& state, uint32_t id) {
+void aircraft_window(tk::Ui& ui, const GameState& game, UiState& state, uint32_t id) {
   const engine::state::Aircraft* a = game.aircraft_by_id(id);
   if (a == nullptr) return;
   ui.spacing.item_spacing.y = 6.0f;

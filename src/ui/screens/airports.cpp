@@ -148,8 +148,6 @@ std::expected<void, std::string> perform(GameState& game, uint64_t airport, cons
 std::string success_text(const AirportAction& action, std::string_view iata) {
   using Tag = AirportAction::Tag;
   switch (action.tag) {
-    case Tag::EstablishBase:
-      return fmt::format("Base established at {}.", iata);
     case Tag::BuyGate:
       return fmt::format("Gate bought at {}.", iata);
     case Tag::LeaseGate:
@@ -164,6 +162,7 @@ std::string success_text(const AirportAction& action, std::string_view iata) {
                                         : std::string_view("Facility");
       return fmt::format("{} upgraded at {}.", name, iata);
     }
+    case Tag::EstablishBase:
     case Tag::None:
       break;
   }
@@ -544,11 +543,10 @@ void detail_body(tk::Ui& ui, const GameState& game, uint64_t airport, AirportAct
 
 }  // namespace
 
-void detail(tk::Ui& ui, GameState& game, UiState& state) {
+void detail(tk::Ui& ui, const GameState& game, const UiState& state, uint64_t& airport, AirportAction& action) {
   const std::optional<uint64_t> selected = state.airports.airports_selected;
   if (!selected || *selected >= AIRPORT_COUNT) return;
-  const uint64_t airport = *selected;
-  AirportAction action;
+  airport = *selected;
   const tk::ScrollOptions opts{.vertical = true, .auto_shrink_width = false, .auto_shrink_height = false};
   const float column_w = ui.available_width();
   tk::scroll_area(ui, tk::Id::make("ap_detail"), opts, [&](tk::Ui& inner) {
@@ -558,9 +556,13 @@ void detail(tk::Ui& ui, GameState& game, UiState& state) {
       detail_body(body, game, airport, action);
     });
   });
-  // The panels only asked; the one operation runs now, after all of them.
+}
+
+void apply(GameState& game, UiState& state, uint64_t airport, const AirportAction& action) {
   if (action.none()) return;
-  toast_result(state, perform(game, airport, action), success_text(action, row_of(airport).iata));
+  // The game's own notice announces a new base.
+  if (action.tag == AirportAction::Tag::EstablishBase) toast_result(state, perform(game, airport, action));
+  else toast_result(state, perform(game, airport, action), success_text(action, row_of(airport).iata));
 }
 
 // ---- the screen ----
@@ -580,6 +582,8 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   const float left_w = std::min(LEFT_MAX, std::max(LEFT_MIN, LEFT_SHARE * avail.x));
   const float right_w = std::max(avail.x - left_w - theme::COLUMN_GAP, 0.0f);
   const tk::Spacing spacing = ui.spacing;
+  uint64_t airport = 0;
+  AirportAction action;
   ui.allocate_ui_with_layout(avail, tk::Layout::left_to_right(tk::Align::Min), [&](tk::Ui& row) {
     row.spacing.item_spacing.x = theme::COLUMN_GAP;
     row.allocate_ui_with_layout({left_w, avail.y}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& left) {
@@ -590,9 +594,11 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
     row.allocate_ui_with_layout({right_w, avail.y}, tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& right) {
       right.spacing = spacing;
       right.set_min_width(right_w);
-      detail(right, game, state);
+      detail(right, game, state, airport, action);
     });
   });
+  // The panels only asked; the one operation runs now, after all of them.
+  apply(game, state, airport, action);
 }
 
 }  // namespace ui::airports

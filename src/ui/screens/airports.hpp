@@ -59,8 +59,12 @@ struct AirportAction {
 // succeeds) and returns its answer unchanged.
 std::expected<void, std::string> perform(engine::state::GameState& game, uint64_t airport, const AirportAction& action);
 // The toast after a success: "Gate bought at JNB.", "5 slots bought at JNB.",
-// "Cargo terminal upgraded at JNB."; empty for None.
+// "Cargo terminal upgraded at JNB."; empty for None and for a new base, which
+// the game's own notice announces.
 std::string success_text(const AirportAction& action, std::string_view iata);
+// Carries out the frame's action on the airport, after the screen is drawn:
+// its one operation, the answer shown as its toast.
+void apply(engine::state::GameState& game, UiState& state, uint64_t airport, const AirportAction& action);
 
 // ---- presentation of an airport ----------------------------------------------
 
@@ -208,7 +212,9 @@ tk::Response airport_card(tk::Ui& ui, uint64_t airport, bool selected, bool is_b
 void directory(tk::Ui& ui, const engine::state::GameState& game, UiState& state, float height);
 void stat(tk::Ui& ui, std::string_view label, std::string_view value, Color32 colour);
 void hero(tk::Ui& ui, const engine::state::GameState& game, uint64_t airport, bool is_base);
-void detail(tk::Ui& ui, engine::state::GameState& game, UiState& state);
+// The selected airport's detail; a click asks for the action on `airport`.
+void detail(tk::Ui& ui, const engine::state::GameState& game, const UiState& state, uint64_t& airport,
+            AirportAction& action);
 
 void holdings(tk::Ui& ui, const engine::state::GameState& game, uint64_t airport, bool is_base, AirportAction& action);
 void gate_stands(tk::Ui& ui, uint32_t owned, uint32_t leased, uint32_t free);

@@ -717,7 +717,7 @@ void overview_or_reports(tk::Ui& ui, const GameState& game, FinanceUi& fin) {
   });
 }
 
-void tab_body(tk::Ui& ui, GameState& game, UiState& state, FinanceUi& fin, std::vector<Act>& acts) {
+void tab_body(tk::Ui& ui, const GameState& game, UiState& state, FinanceUi& fin, std::vector<Act>& acts) {
   switch (fin.tab) {
     case Tab::Overview:
     case Tab::Reports:

@@ -213,7 +213,7 @@ struct Act {
 // (asking for a repayment only opens its question).
 void apply_acts(GameState& game, UiState& state, std::span<const Act> acts);
 
-void loans_tab(tk::Ui& ui, float left_width, float height, GameState& game, UiState& state, FinanceUi& fin,
+void loans_tab(tk::Ui& ui, float left_width, float height, const GameState& game, UiState& state, FinanceUi& fin,
                std::vector<Act>& acts);
 void bank_console(tk::Ui& ui, const GameState& game, FinanceUi& fin, std::vector<Act>& acts);
 void active_loans(tk::Ui& ui, const GameState& game, std::vector<Act>& acts);

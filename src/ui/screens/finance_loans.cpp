@@ -367,7 +367,7 @@ void active_loans(tk::Ui& ui, const GameState& game, std::vector<Act>& acts) {
       });
 }
 
-void loans_tab(tk::Ui& ui, float left_width, float height, GameState& game, UiState& state, FinanceUi& fin,
+void loans_tab(tk::Ui& ui, float left_width, float height, const GameState& game, UiState& state, FinanceUi& fin,
                std::vector<Act>& acts) {
   (void)state;
   ui.allocate_ui_with_layout({ui.available_width(), height}, tk::Layout::left_to_right(tk::Align::Min),
@@ -397,7 +397,8 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
     } else if (const auto* ask = std::get_if<Act::AskRepay>(&act.v)) {
       fin.pending_repay = ask->loan_id;
     } else if (const auto* repay = std::get_if<Act::Repay>(&act.v)) {
-      toast_result(state, game.repay_loan(repay->loan_id), "Loan repaid in full");
+      // The game's own notice announces the repayment.
+      toast_result(state, game.repay_loan(repay->loan_id));
     }
   }
 }

@@ -147,7 +147,8 @@ void acquire(GameState& game, UiState& state, const Act::Acquire& a) {
     fleet.fleet_screen_tab = Tab::MyFleet;
     fleet.buy_type.reset();
   }
-  toast_result(state, std::move(got), "Aircraft delivered.");
+  // The game's own notice announces the delivery.
+  toast_result(state, std::move(got));
 }
 
 // "6 hours": a job's length in whole hours, as the refit and upgrade toasts say it.

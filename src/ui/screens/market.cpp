@@ -271,7 +271,7 @@ std::string campaign_price(CampaignKind kind) {
 
 // ---- actions --------------------------------------------------------------------------------------
 
-void apply_acts(std::span<const Act> acts, uint64_t origin, UiState& state) {
+void apply_acts(GameState& game, UiState& state, std::span<const Act> acts, uint64_t origin) {
   for (const Act& act : acts) {
     if (const auto* s = std::get_if<SelectDest>(&act)) {
       state.market.market_dest = s->row;
@@ -285,6 +285,9 @@ void apply_acts(std::span<const Act> acts, uint64_t origin, UiState& state) {
       state.nav_request = Screen::Routes;
     } else if (const auto* l = std::get_if<AskLaunch>(&act)) {
       state.market.market_campaign = l->kind;
+    } else if (const auto* go = std::get_if<Launch>(&act)) {
+      // The game's own notice announces the campaign.
+      toast_result(state, game.start_campaign(go->kind));
     }
   }
 }
@@ -387,17 +390,16 @@ void body(tk::Ui& ui, const GameState& game, const MarketUi& market, const Frame
 }
 
 // Asked every frame while a launch waits for its answer.
-void launch_confirmation(tk::Ui& ui, GameState& game, UiState& state) {
-  if (!state.market.market_campaign) return;
-  const CampaignKind kind = *state.market.market_campaign;
+void launch_confirmation(tk::Ui& ui, MarketUi& market, std::vector<Act>& acts) {
+  if (!market.market_campaign) return;
+  const CampaignKind kind = *market.market_campaign;
   switch (dialogs::confirm(*ui.ctx, "launch_campaign", "Launch campaign", launch_question(kind), "Launch", false)) {
     case dialogs::ConfirmResult::Confirmed:
-      state.market.market_campaign.reset();
-      toast_result(state, game.start_campaign(kind),
-                   fmt::format("{} campaign launched.", engine::campaigns::campaign_info(kind).name));
+      market.market_campaign.reset();
+      acts.push_back(Launch{kind});
       return;
     case dialogs::ConfirmResult::Cancelled:
-      state.market.market_campaign.reset();
+      market.market_campaign.reset();
       return;
     case dialogs::ConfirmResult::Open:
       return;
@@ -424,8 +426,9 @@ void show(tk::Ui& ui, GameState& game, UiState& state) {
   ui.add_space(BELOW_HEADER);
   std::vector<Act> acts;
   body(ui, game, market, f, acts);
-  apply_acts(acts, f.origin, state);
-  launch_confirmation(ui, game, state);
+  launch_confirmation(ui, market, acts);
+  // Everything above only asked; the game changes here, once per action.
+  apply_acts(game, state, acts, f.origin);
 }
 
 }  // namespace ui::market

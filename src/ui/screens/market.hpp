@@ -175,11 +175,16 @@ struct PlanRoute {
 struct AskLaunch {
   CampaignKind kind = CampaignKind::Regional;
 };
-using Act = std::variant<SelectDest, PlanRoute, AskLaunch>;
+// A launch the player confirmed.
+struct Launch {
+  CampaignKind kind = CampaignKind::Regional;
+};
+using Act = std::variant<SelectDest, PlanRoute, AskLaunch, Launch>;
 
-// Carries out what the panels gathered, in order. "Plan route" opens the
-// routes screen's planner on the pair from the first aircraft type.
-void apply_acts(std::span<const Act> acts, uint64_t origin, UiState& state);
+// Carries out what the panels and the confirmation gathered, in order.
+// "Plan route" opens the routes screen's planner on the pair from the first
+// aircraft type; a launch starts the campaign, its answer the toast.
+void apply_acts(GameState& game, UiState& state, std::span<const Act> acts, uint64_t origin);
 
 // ---- drawing --------------------------------------------------------------------------------
 

@@ -406,7 +406,8 @@ void apply(GameState& game, UiState& state, const Act& act) {
   if (const auto* open = std::get_if<Act::OpenRoute>(&act.v)) {
     std::expected<uint32_t, std::string> opened = game.open_route(open->origin, open->dest);
     const std::optional<uint32_t> id = opened ? std::optional<uint32_t>(*opened) : std::nullopt;
-    if (toast_result(state, std::move(opened), plan::opened_text(open->origin, open->dest))) {
+    // The game's own notice announces the route.
+    if (toast_result(state, std::move(opened))) {
       r.selected_route = id;
       r.route_price_edit.reset();
       r.route_planner_open = false;

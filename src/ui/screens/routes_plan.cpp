@@ -156,10 +156,6 @@ std::vector<Figure> figures(const GameState::RouteEstimate& est, int64_t cost) {
 
 std::string open_label(int64_t cost) { return fmt::format("Open route  {}", engine::fmt_money_full(cost)); }
 
-std::string opened_text(uint64_t origin, uint64_t dest) {
-  return fmt::format("Route {} opened.", engine::route_label_hyphen(origin, dest));
-}
-
 // ---- drawing ----
 
 namespace {

@@ -85,7 +85,6 @@ struct Figure {
 std::vector<Figure> figures(const engine::state::GameState::RouteEstimate& est, int64_t open_cost);
 
 std::string open_label(int64_t open_cost);                   // "Open route  R 225,000"
-std::string opened_text(uint64_t origin, uint64_t dest);     // "Route ABC - DEF opened."
 
 // ---- drawing ----
 

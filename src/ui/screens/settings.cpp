@@ -198,6 +198,9 @@ void apply(tk::Context& ctx, const Act& act, GameState& game, UiState& state) {
     case Act::Kind::Ask:
       state.settings.pending = act.request;
       return;
+    case Act::Kind::SetOptions:
+      game.settings = act.options;
+      return;
     case Act::Kind::CopyPath: {
       // The clipboard may refuse (no clipboard owner, a platform error):
       // only a read-back that matches is a success.
@@ -210,25 +213,12 @@ void apply(tk::Context& ctx, const Act& act, GameState& game, UiState& state) {
   }
 }
 
-void carry_out(const Pending& request, GameState& game, UiState& state) {
+void carry_out(const Pending& request, const GameState& game, UiState& state) {
   switch (request.kind) {
-    case Pending::Kind::Load: {
-      auto loaded = engine::save::load_game(request.slot);
-      if (!loaded) {
-        toast(state, engine::state::NoteLevel::Danger, std::move(loaded.error()));
-        return;
-      }
-      game = std::move(*loaded);
-      // As the shell checks every game it installs: a speed the gates refuse is halved.
-      game.clamp_speed();
-      state.reset_for_game(game);
-      state.panel.current.reset();
-      state.just_loaded = true;
-      // After the reset, which empties the toasts.
-      toast(state, engine::state::NoteLevel::Success,
-            fmt::format("Loaded {}.", engine::save::slot_title(request.slot)));
+    case Pending::Kind::Load:
+      // The shell loads and installs it once the frame is drawn.
+      state.load_request = request.slot;
       return;
-    }
     case Pending::Kind::Delete:
       toast_result(state, engine::save::delete_save(request.slot),
                    fmt::format("Deleted {}.", engine::save::slot_title(request.slot)));
@@ -271,7 +261,7 @@ void two_columns(tk::Ui& ui, const std::function<void(tk::Ui&)>& left, const std
                              });
 }
 
-void general(tk::Ui& ui, GameState& game, UiState& state, Act& act) {
+void general(tk::Ui& ui, const GameState& game, UiState& state, Act& act) {
   SettingsUi& s = state.settings;
   two_columns(
       ui,
@@ -284,13 +274,15 @@ void general(tk::Ui& ui, GameState& game, UiState& state, Act& act) {
       [&](tk::Ui& col) {
         hud::panel("Preferences", theme::ACCENT_BLUE, Icon::Sparkle).show(col, [&](tk::Ui& in) {
           in.spacing.item_spacing.y = ROW_SPACING_OPTIONS;
-          setting_row(in, Icon::Save, "Autosave", "Daily",
-                      "Save automatically at every day rollover and when you close the window.",
-                      game.settings.autosave);
-          setting_row(in, Icon::Fleet, "Flight alerts", "Departures & landings",
-                      "Add a notification for every departure and landing. Useful for small fleets, noisy for "
-                      "large ones.",
-                      game.settings.flight_movement_notes);
+          engine::state::Settings options = game.settings;
+          bool flipped = setting_row(in, Icon::Save, "Autosave", "Daily",
+                                     "Save automatically at every day rollover and when you close the window.",
+                                     options.autosave);
+          flipped |= setting_row(in, Icon::Fleet, "Flight alerts", "Departures & landings",
+                                 "Add a notification for every departure and landing. Useful for small fleets, "
+                                 "noisy for large ones.",
+                                 options.flight_movement_notes);
+          if (flipped) act = Act::set_options(options);
         });
         hud::panel("Controls", theme::ACCENT_BLUE, Icon::Keyboard).show(col, [&](tk::Ui& in) {
           in.spacing.item_spacing.y = ROW_SPACING_KEYS;
@@ -328,7 +320,7 @@ void gallery_panel(tk::Ui& ui, const GameState& game) {
       .show(ui, [&](tk::Ui& in) { gallery(in, game); });
 }
 
-void body(tk::Ui& ui, GameState& game, UiState& state, Act& act) {
+void body(tk::Ui& ui, const GameState& game, UiState& state, Act& act) {
   const Tab tab = state.settings.tab;
   tk::scroll_area(ui, tk::Id::make("settings_body").with(uint64_t(tab)), {.vertical = true}, [&](tk::Ui& inner) {
     inner.add_space(BODY_TOP);
@@ -342,7 +334,7 @@ void body(tk::Ui& ui, GameState& game, UiState& state, Act& act) {
 
 // The question of a pending request, after the body so that a request made
 // by a click this frame is asked this frame.
-void confirmation(tk::Context& ctx, GameState& game, UiState& state) {
+void confirmation(tk::Context& ctx, const GameState& game, UiState& state) {
   SettingsUi& s = state.settings;
   if (!s.pending) return;
   const ConfirmText t = confirm_text(*s.pending);

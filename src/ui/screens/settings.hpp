@@ -9,10 +9,11 @@
 // and the gallery).
 //
 // Load, Delete and "New airline" ask first: the button stores a request,
-// the frame asks about it after the body and carries it out when confirmed.
-// Save writes at once. The panels never change the game while they draw
-// (the two option switches aside, which flip the game's settings in place):
-// a button writes the frame's Act, applied after the body.
+// the frame asks about it after the body and carries it out when confirmed
+// (a load and a new game are the shell's, after the frame: it installs the
+// loaded game as it installs the start screen's). Save writes at once. The
+// panels never change the game while they draw: a button or an option switch
+// writes the frame's Act, applied after the body.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records.hpp"
 #include "engine/save_list.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/screens/settings_ui.hpp"
@@ -154,38 +156,42 @@ float keycap_width(float label_width);
 // What a click on the General tab asks for; gathered while drawing and
 // applied after the body.
 struct Act {
-  enum class Kind : uint8_t { None = 0, Save = 1, Ask = 2, CopyPath = 3 };
+  enum class Kind : uint8_t { None = 0, Save = 1, Ask = 2, CopyPath = 3, SetOptions = 4 };
   Kind kind = Kind::None;
   std::string slot;                  // Save
   std::optional<Pending> request;    // Ask: replaces any pending request
+  engine::state::Settings options;   // SetOptions: the game's options as the switches now stand
 
-  static Act save(std::string_view slot) { return {Kind::Save, std::string(slot), std::nullopt}; }
-  static Act ask(Pending p) { return {Kind::Ask, {}, std::move(p)}; }
-  static Act copy_path() { return {Kind::CopyPath, {}, std::nullopt}; }
+  static Act save(std::string_view slot) { return {Kind::Save, std::string(slot), std::nullopt, {}}; }
+  static Act ask(Pending p) { return {Kind::Ask, {}, std::move(p), {}}; }
+  static Act copy_path() { return {Kind::CopyPath, {}, std::nullopt, {}}; }
+  static Act set_options(engine::state::Settings o) { return {Kind::SetOptions, {}, std::nullopt, o}; }
 };
 // Carries out the action: a save (its toast, then the list read again), a
-// request stored, or the save folder copied. A save into a slot whose file
-// cannot be read asks first, as a Load or Delete does.
+// request stored, the save folder copied, or the game's options set. A save
+// into a slot whose file cannot be read asks first, as a Load or Delete does.
 void apply(tk::Context& ctx, const Act& act, engine::state::GameState& game, UiState& state);
 
 // Puts the text on the clipboard and reads it back: whether it holds the text now.
 bool copy_to_clipboard(tk::Context& ctx, std::string_view text);
 
-// Carries out a confirmed request (the request is already cleared).
-void carry_out(const Pending& request, engine::state::GameState& game, UiState& state);
+// Carries out a confirmed request (the request is already cleared): a save
+// written or deleted, or a request to the shell (a load, a new game).
+void carry_out(const Pending& request, const engine::state::GameState& game, UiState& state);
 
 // ---- drawing ----------------------------------------------------------------------
 
 // The two columns of the General tab, side by side at the top or stacked.
 void two_columns(tk::Ui& ui, const std::function<void(tk::Ui&)>& left, const std::function<void(tk::Ui&)>& right);
 // The General tab's body.
-void general(tk::Ui& ui, engine::state::GameState& game, UiState& state, Act& act);
+void general(tk::Ui& ui, const engine::state::GameState& game, UiState& state, Act& act);
 
 // The save slots' grid and one card (settings_panels.cpp).
 void slot_grid(tk::Ui& ui, const SettingsUi& settings, Act& act);
 void slot_card(tk::Ui& ui, const SettingsUi& settings, std::string_view slot, Act& act);
-// One option row bound to the value; one controls row.
-void setting_row(tk::Ui& ui, icons::Icon icon, std::string_view title, std::string_view tag, std::string_view description,
+// One option row bound to the value (true when its switch flipped it this
+// frame); one controls row.
+bool setting_row(tk::Ui& ui, icons::Icon icon, std::string_view title, std::string_view tag, std::string_view description,
                  bool& value);
 void key_row(tk::Ui& ui, std::span<const std::string_view> keys, std::string_view action);
 // The save folder's path with its copy button, and the start-over row.

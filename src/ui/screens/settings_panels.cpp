@@ -311,9 +311,10 @@ void slot_grid(tk::Ui& ui, const SettingsUi& settings, Act& act) {
 
 // ---- option and key rows -------------------------------------------------------------
 
-void setting_row(tk::Ui& ui, Icon icon, std::string_view title, std::string_view tag, std::string_view description,
+bool setting_row(tk::Ui& ui, Icon icon, std::string_view title, std::string_view tag, std::string_view description,
                  bool& value) {
   const OptionLook look = option_look(value);
+  bool flipped = false;
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = ROW_GAP;
     const Rect tile = row.allocate_exact_size({TILE_SIZE, TILE_SIZE}, tk::Sense::hover()).first;
@@ -340,8 +341,9 @@ void setting_row(tk::Ui& ui, Icon icon, std::string_view title, std::string_view
     }
     block.on_hover_text(description);
 
-    row.right_to_left([&](tk::Ui& right) { hud::hud_toggle(right, value).on_hover_text(description); });
+    row.right_to_left([&](tk::Ui& right) { flipped = hud::hud_toggle(right, value).on_hover_text(description).changed; });
   });
+  return flipped;
 }
 
 void key_row(tk::Ui& ui, std::span<const std::string_view> keys, std::string_view action) {

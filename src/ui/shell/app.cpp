@@ -13,11 +13,11 @@
 #include "engine/daily.hpp"
 #include "engine/demo.hpp"
 #include "engine/num.hpp"
-#include "engine/rng.hpp"
 #include "engine/save_slots.hpp"
 #include "ui/air3d/cache.hpp"
 #include "ui/map/overlays.hpp"
 #include "ui/shell/dock.hpp"
+#include "ui/shell/game_clock.hpp"
 #include "ui/screens/hq_cards.hpp"
 #include "ui/screens/hq_globe.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -139,16 +139,27 @@ void App::handle_screenshot(tk::Context& ctx, tk::Viewport& vp) {
 
 void App::install_game(GameState g) {
   // A save from a session with more unlocked may ask for a speed the gates
-  // now refuse: halve it until accepted (8 → 4 → 2).
-  while (g.speed > 2) {
-    if (g.set_speed(g.speed)) break;
-    g.speed = uint8_t(g.speed / 2);
-  }
+  // now refuse.
+  g.clamp_speed();
   ui.reset_for_game(g);
   ui.panel.current.reset();
   ui.notifications_open = false;
+  ui.just_loaded = true;
   autosave_allowed = !screenshot.has_value();
   game = std::move(g);
+}
+
+void App::apply_load_request() {
+  const std::optional<std::string> slot = std::exchange(ui.load_request, std::nullopt);
+  if (!slot) return;
+  auto loaded = engine::save::load_game(*slot);
+  if (!loaded) {
+    toasts::push_toast(ui, NoteLevel::Danger, "", std::move(loaded.error()));
+    return;
+  }
+  install_game(std::move(*loaded));
+  // After the install, which empties the toasts.
+  toasts::push_toast(ui, NoteLevel::Success, "", fmt::format("Loaded {}.", engine::save::slot_title(*slot)));
 }
 
 void App::hotkeys(tk::Context& ctx) {
@@ -166,25 +177,15 @@ void App::hotkeys(tk::Context& ctx) {
       tk::consume_key(ctx, tk::Key::Escape);
     }
   }
-  if (tk::key_pressed(ctx, tk::Key::Space)) game->paused = !game->paused;
+  // The clock's keys ask as the top bar's controls do, applied after the drawing.
+  std::vector<game_clock::Act>& acts = ui.clock_acts;
+  if (tk::key_pressed(ctx, tk::Key::Space)) acts.push_back(game_clock::Pause{!game->paused});
 
   if (!tk::key_mods(ctx).none()) return;
-  std::optional<std::string> refusal;
-  auto set = [&](uint8_t speed, std::optional<engine::design::Feature> gate) {
-    if (gate) {
-      if (auto ok = game->require(*gate); !ok) {
-        refusal = ok.error();
-        return;
-      }
-    }
-    game->speed = speed;
-    game->paused = false;
-  };
-  if (tk::key_pressed(ctx, tk::Key::D1)) set(1, std::nullopt);
-  if (tk::key_pressed(ctx, tk::Key::D2)) set(2, std::nullopt);
-  if (tk::key_pressed(ctx, tk::Key::D3)) set(4, engine::design::Feature::Speed4x);
-  if (tk::key_pressed(ctx, tk::Key::D4)) set(8, engine::design::Feature::Speed8x);
-  if (refusal) toasts::push_toast(ui, NoteLevel::Warning, "", std::move(*refusal));
+  constexpr std::array<std::pair<tk::Key, uint8_t>, 4> SPEED_KEYS = {
+      {{tk::Key::D1, 1}, {tk::Key::D2, 2}, {tk::Key::D3, 4}, {tk::Key::D4, 8}}};
+  for (const auto& [key, speed] : SPEED_KEYS)
+    if (tk::key_pressed(ctx, key)) acts.push_back(game_clock::Speed{speed});
 }
 
 void App::run_clock(tk::Context& ctx) {
@@ -193,9 +194,7 @@ void App::run_clock(tk::Context& ctx) {
     ui.clock_carry = 0.0;
     return;
   }
-  const uint64_t due = clock_minutes_due(ui.clock_carry, game->speed, ctx.dt);
-  engine::rng::Rng& rng = engine::rng::thread_rng();
-  for (uint64_t i = 0; i < due; ++i) game->step_minute_with(rng);
+  game->advance(clock_minutes_due(ui.clock_carry, game->speed, ctx.dt));
   tk::request_repaint(ctx);
 }
 
@@ -320,6 +319,9 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   hq_globe::prepare(ctx, *game);
 
   show_shell(ctx);
+  // The frame is drawn: the clock's requests change the game now, before its
+  // notices become toasts.
+  game_clock::apply_acts(*game, ui, std::exchange(ui.clock_acts, {}));
   // The backdrop lies under everything (the background layer is drawn
   // first), so it is painted once the map has its rectangle: the map, the
   // dock bar and the side panel are opaque, and the backdrop built under them
@@ -339,6 +341,7 @@ void App::update(tk::Context& ctx, tk::Viewport& vp) {
   toasts::show_toasts(ctx, ui, toasts::toast_area(ctx.screen_rect, true, ui.compact));
   toasts::show_celebrations(ctx, ui);
   autosave_step();
+  apply_load_request();
   apply_navigation(ctx);
 }
 

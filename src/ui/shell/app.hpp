@@ -58,9 +58,15 @@ struct App {
 
   // The frame's steps, public for the tests.
   void handle_screenshot(tk::Context& ctx, tk::Viewport& vp);
-  // Installs a game the player created or loaded (speed checked, interface
-  // state reset, panels closed, autosave allowed outside screenshot mode).
+  // Installs a game the player created or loaded: the one way a game takes
+  // the place of another (speed checked, interface state reset, panels and
+  // the notifications drawer closed, autosave allowed outside screenshot
+  // mode, the top bar's figures started afresh next frame).
   void install_game(engine::state::GameState game);
+  // Loads the save slot the settings screen asked for and installs it, after
+  // the frame's drawing; a save that cannot be loaded is a Danger toast and
+  // the running game stays.
+  void apply_load_request();
   void hotkeys(tk::Context& ctx);
   void run_clock(tk::Context& ctx);
   void show_shell(tk::Context& ctx);

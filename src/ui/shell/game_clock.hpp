@@ -1,17 +1,34 @@
-// Stepping the game from the interface: the time-skip buttons jump the game
-// ahead by many minutes inside one frame.
+// What the player asks of the game clock: the top bar's speed control and
+// time-skip buttons and the keyboard's shortcuts record it while the frame
+// draws, and the shell applies it once after the drawing, so that every part
+// of a frame shows the same game.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <variant>
 
-namespace engine::state {
-struct GameState;
-}
+#include "ui/shell/ui_state_fwd.hpp"
 
-namespace ui {
+namespace ui::game_clock {
 
-// Steps the game `minutes` times, one game minute each, with the interface
-// thread's random generator, all within this call.
-void advance_game(engine::state::GameState& game, uint64_t minutes);
+// Pauses or resumes; the speed stays.
+struct Pause {
+  bool paused = true;
+};
+// Runs at the speed (1, 2, 4 or 8), a paused game included.
+struct Speed {
+  uint8_t speed = 1;
+};
+// Jumps the game ahead, one game minute at a time.
+struct Skip {
+  uint64_t minutes = 0;
+};
+using Act = std::variant<Pause, Speed, Skip>;
 
-}  // namespace ui
+// Applies the acts in order. A speed or a time skip the game refuses (a
+// locked gate) is a Warning toast with the game's message and changes
+// nothing; the next act is applied all the same.
+void apply_acts(engine::state::GameState& game, UiState& ui, std::span<const Act> acts);
+
+}  // namespace ui::game_clock

@@ -55,13 +55,11 @@ hud::GameButton header_button(Icon icon, bool enabled) {
 }
 
 // Close, mark-all and the unread chip, right to left along the top band.
-void header(tk::Ui& ui, const Rect& r, std::size_t unread, engine::state::GameState& game, UiState& state) {
+void header(tk::Ui& ui, const Rect& r, std::size_t unread, UiState& state, std::optional<Act>& act) {
   const Rect band = Rect::from_xyxy(r.min.x, r.min.y + 4.0f, r.max.x - 8.0f, r.min.y + 30.0f);
   tk::Ui h = ui.child(band, tk::Layout::right_to_left(tk::Align::Center));
   if (header_button(Icon::Cross, true).show(h).on_hover_text("Close").clicked) state.notifications_open = false;
-  if (header_button(Icon::Check, unread > 0).show(h).on_hover_text("Mark all as read").clicked) {
-    for (Notification& n : game.notifications) n.read = true;
-  }
+  if (header_button(Icon::Check, unread > 0).show(h).on_hover_text("Mark all as read").clicked) act = MarkAllRead{};
   if (const std::optional<std::string> chip = unread_chip(unread)) hud::chip(h, *chip, theme::ACCENT_ORANGE, true);
 }
 
@@ -124,8 +122,8 @@ void empty_state(tk::Ui& ui) {
   });
 }
 
-// The filter, then the list or the empty state; the clicked row's position.
-std::optional<std::size_t> list_body(tk::Ui& ui, const engine::state::GameState& game, UiState& state) {
+// The filter, then the list or the empty state; a click on a row opens it.
+void list_body(tk::Ui& ui, const engine::state::GameState& game, UiState& state, std::optional<Act>& act) {
   const float segment = (ui.available_width() - 4.0f) / 3.0f;
   hud::segmented_ex<NotifFilter>(ui, "notif_filter", state.notif_filter,
                                  {{NotifFilter::All, {}, "All"},
@@ -137,19 +135,17 @@ std::optional<std::size_t> list_body(tk::Ui& ui, const engine::state::GameState&
   const ListView view = list_view(game, state.notif_filter);
   if (view.total == 0) {
     empty_state(ui);
-    return std::nullopt;
+    return;
   }
-  std::optional<std::size_t> clicked;
   const tk::ScrollOptions opts{.horizontal = false, .vertical = true, .auto_shrink_width = false,
                                .auto_shrink_height = true};
   tk::scroll_area(ui, scroll_id(), opts, [&](tk::Ui& inner) {
     inner.spacing.item_spacing.y = 8.0f;
     for (const std::size_t i : view.rows) {
-      if (note_row(inner, game.notifications[i])) clicked = i;
+      if (note_row(inner, game.notifications[i])) act = OpenNote{i};
     }
     if (view.footer) inner.label(tk::RichText(*view.footer).with_size(theme::TYPE_NOTE).with_color(theme::TEXT_MUTED));
   });
-  return clicked;
 }
 
 }  // namespace
@@ -207,6 +203,14 @@ void open_note(engine::state::GameState& game, UiState& state, std::size_t index
   if (const std::optional<Screen> s = category_info(n.category).screen) state.nav_request = *s;
 }
 
+void apply(engine::state::GameState& game, UiState& state, const Act& act) {
+  if (std::holds_alternative<MarkAllRead>(act)) {
+    for (Notification& n : game.notifications) n.read = true;
+  } else if (const auto* open = std::get_if<OpenNote>(&act)) {
+    open_note(game, state, open->index);
+  }
+}
+
 tk::Id panel_id() { return tk::Id::make("notifications_panel"); }
 tk::Id scroll_id() { return tk::Id::make("notifications_scroll"); }
 
@@ -218,7 +222,7 @@ void panel(tk::Context& ctx, engine::state::GameState& game, UiState& state) {
       .size = PANEL_WIDTH,
       .frame = {.fill = tk::TRANSPARENT, .stroke = {}, .rounding = {}, .inner_margin = {8.0f, 12.0f, 12.0f, 12.0f}},
   };
-  std::optional<std::size_t> clicked;
+  std::optional<Act> act;
   tk::panels::animated(ctx, spec, state.notifications_open, PANEL_SLIDE_SECONDS, [&](tk::Ui& ui) {
     const Rect r = ui.max_rect;
     for (const tk::Shape& s :
@@ -227,13 +231,14 @@ void panel(tk::Context& ctx, engine::state::GameState& game, UiState& state) {
     }
     icons::paint_icon(ui.painter, Rect::from_center_size({r.min.x + 24.0f, r.min.y + 17.0f}, {16.0f, 16.0f}), Icon::Bell,
                       theme::ACCENT_BLUE);
-    header(ui, r, unread, game, state);
+    header(ui, r, unread, state, act);
 
     const Rect area = Rect::from_xyxy(r.min.x + 12.0f, r.min.y + 44.0f, r.max.x - 12.0f, r.max.y - 12.0f);
     tk::Ui b = ui.child(area, tk::Layout::top_down(tk::Align::Min));
-    clicked = list_body(b, game, state);
+    list_body(b, game, state, act);
   });
-  if (clicked) open_note(game, state, *clicked);
+  // The panel only asked; the game changes here, after its drawing.
+  if (act) apply(game, state, *act);
 }
 
 }  // namespace ui::notifications

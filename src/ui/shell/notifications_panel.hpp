@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/records.hpp"
@@ -55,6 +56,15 @@ std::optional<std::string> unread_chip(std::size_t unread);
 
 // Marks the notification at `index` read and asks for its category's screen.
 void open_note(engine::state::GameState& game, UiState& state, std::size_t index);
+
+// What a click in the panel asks for, applied after the panel is drawn:
+// "Mark all as read", or a notification opened by its position in the list.
+struct MarkAllRead {};
+struct OpenNote {
+  std::size_t index = 0;
+};
+using Act = std::variant<MarkAllRead, OpenNote>;
+void apply(engine::state::GameState& game, UiState& state, const Act& act);
 
 // The fixed ids of the panel and its scroll area.
 tk::Id panel_id();

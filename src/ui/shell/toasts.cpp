@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "engine/num.hpp"
@@ -22,6 +21,7 @@
 namespace ui::toasts {
 
 using engine::state::NoteCategory;
+using engine::state::NoteKind;
 using engine::state::Notification;
 
 namespace {
@@ -122,23 +122,6 @@ void push_toast(UiState& ui, NoteLevel level, std::string title, std::string tex
     ui.toasts.erase(ui.toasts.begin(), ui.toasts.begin() + std::ptrdiff_t(ui.toasts.size() - MAX_TOASTS));
 }
 
-std::optional<uint32_t> level_reached(std::string_view title) {
-  constexpr std::string_view PREFIX = "Level ";
-  constexpr std::string_view SUFFIX = " reached";
-  if (title.size() < PREFIX.size() + SUFFIX.size() || !title.starts_with(PREFIX) || !title.ends_with(SUFFIX))
-    return std::nullopt;
-  std::string_view num = title.substr(PREFIX.size(), title.size() - PREFIX.size() - SUFFIX.size());
-  if (!num.empty() && num.front() == '+') num.remove_prefix(1);
-  if (num.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (const char ch : num) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    value = value * 10 + uint64_t(ch - '0');
-    if (value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<uint32_t>(value);
-}
-
 void sync_toasts(const engine::state::GameState& game, UiState& ui) {
   const auto& notes = game.notifications;
   if (notes.empty()) return;
@@ -158,7 +141,7 @@ void sync_toasts(const engine::state::GameState& game, UiState& ui) {
     const std::string& line = n->title.empty() ? n->text : n->title;
     if (n->category == NoteCategory::Achievement) {
       celebrate(ui, CELEBRATION_ACHIEVEMENT, "Achievement unlocked", line);
-    } else if (n->category == NoteCategory::System && level_reached(n->title)) {
+    } else if (n->kind == NoteKind::LevelUp) {
       celebrate(ui, CELEBRATION_LEVEL_UP, "Level up!", line);
     } else if (n->level != NoteLevel::Info) {
       push_toast(ui, n->level, n->title, n->text);

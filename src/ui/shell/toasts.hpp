@@ -47,13 +47,10 @@ Icon toast_icon(NoteLevel level);
 void push_toast(UiState& ui, NoteLevel level, std::string title, std::string text);
 
 // Turns the game's notifications newer than last_seen_note into toasts and
-// celebrations (at most the newest ten; Info ones never toast) and marks
-// every one of them seen.
+// celebrations (at most the newest ten; Info ones never toast; an
+// achievement and a level reached are celebrated) and marks every one of
+// them seen.
 void sync_toasts(const engine::state::GameState& game, UiState& ui);
-
-// The number in a title "Level {} reached" (optional plus, ASCII digits, at
-// most 4294967295), or none when the title has another form.
-std::optional<uint32_t> level_reached(std::string_view title);
 
 // How far a toast has come in and gone out, 0..1 each, and its opacity.
 struct ToastMotion {

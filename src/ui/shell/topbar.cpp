@@ -51,7 +51,7 @@ void paint_band(tk::Ui& ui, const Rect& b) {
 
 }  // namespace
 
-BarRects contents(tk::Ui& panel, GameState& game, UiState& ui, const Breakpoints& bp) {
+BarRects contents(tk::Ui& panel, const GameState& game, UiState& ui, const Breakpoints& bp) {
   BarRects out;
   const Rect content = panel.max_rect;
   const Rect band = Rect::from_xyxy(content.min.x - BAR_MARGIN, content.min.y, content.max.x + BAR_MARGIN, content.max.y);
@@ -123,7 +123,7 @@ Breakpoints breakpoints(float width) {
   return {width < FULL_WIDTH, width < NARROW_WIDTH, width < NARROWEST_WIDTH};
 }
 
-void show(tk::Context& ctx, GameState& game, UiState& ui) {
+void show(tk::Context& ctx, const GameState& game, UiState& ui) {
   const Breakpoints bp = breakpoints(ctx.screen_rect.width());
   tk::panels::PanelSpec spec;
   spec.id = tk::Id::make("top_bar");

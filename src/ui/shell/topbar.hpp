@@ -3,10 +3,11 @@
 // cash, the game clock and the fuel price index; at the right end the speed
 // control, the time-skip buttons and the notifications bell.
 //
-// The bar keeps no state of its own. It writes only `notifications_open`
-// (through the bell) and, through the time controls, the game's pause flag,
-// speed and clock. Each read-out below draws into the bar's row and returns
-// the rectangle it took; the *_view / *_text helpers are what they show.
+// The bar keeps no state of its own and never changes the game. It writes
+// only `notifications_open` (through the bell) and the time controls'
+// requests (`clock_acts`: pause, speed, time skip), which the shell applies
+// after the frame's drawing. Each read-out below draws into the bar's row and
+// returns the rectangle it took; the *_view / *_text helpers are what they show.
 #pragma once
 
 #include <array>
@@ -52,7 +53,7 @@ Breakpoints breakpoints(float width);
 
 // Draws the whole bar as a docked top panel; call once per frame before the
 // dock and the side panels.
-void show(tk::Context& ctx, GameState& game, UiState& ui);
+void show(tk::Context& ctx, const GameState& game, UiState& ui);
 
 // ---- fitting the row (topbar_fit.cpp) -----------------------------------
 // In a window too narrow for the whole bar, pieces give way whole, the least
@@ -109,7 +110,7 @@ struct BarRects {
   Fit fit;
 };
 // The bar's content inside the panel's region (what show draws).
-BarRects contents(tk::Ui& panel, GameState& game, UiState& ui, const Breakpoints& bp);
+BarRects contents(tk::Ui& panel, const GameState& game, UiState& ui, const Breakpoints& bp);
 
 // ---- read-outs (topbar_readouts.cpp) ------------------------------------
 
@@ -195,7 +196,7 @@ tk::Color32 speed_accent(const GameState& game);
 std::string speed_hover(const GameState& game);
 // The level of the feature's unlock rule (1 without a rule).
 uint32_t rule_level(const GameState& game, engine::design::Feature feature);
-tk::Rect speed_controls(tk::Ui& row, GameState& game, UiState& ui, bool narrow);
+tk::Rect speed_controls(tk::Ui& row, const GameState& game, UiState& ui, bool narrow);
 
 struct TimeSkip {
   std::string_view caption;
@@ -207,7 +208,7 @@ inline constexpr std::array<TimeSkip, 3> TIME_SKIPS = {{
     {"+6h", 360, "Advance six hours"},
     {"+1h", 60, "Advance one hour"},
 }};
-tk::Rect advance_buttons(tk::Ui& row, GameState& game, UiState& ui, bool narrow, bool narrowest);
+tk::Rect advance_buttons(tk::Ui& row, const GameState& game, UiState& ui, bool narrow, bool narrowest);
 // Whether the buttons fold into the single locked "Skip" (narrowest and locked).
 bool skip_folds(const GameState& game, bool narrowest);
 // Width of the buttons with `spacing` between them; `folded` asks for the

@@ -8,20 +8,17 @@
 
 #include "engine/format.hpp"
 #include "engine/state.hpp"
-#include "ui/shell/game_clock.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_segmented.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/shell/toasts.hpp"
 #include "ui/shell/topbar.hpp"
 #include "ui/shell/topbar_private.hpp"
 
 namespace ui::topbar {
 
 using engine::design::Feature;
-using engine::state::NoteLevel;
 using tk::Color32;
 using tk::Rect;
 
@@ -32,10 +29,6 @@ constexpr float DATE_SIZE = theme::TYPE_CAPTION_SMALL;
 constexpr float PAUSED_CHIP_ROOM = 74.0f;
 constexpr float SPEED_HEIGHT = 38.0f;
 constexpr float SKIP_HEIGHT = 36.0f;
-
-void warn(UiState& ui, std::string message) {
-  toasts::push_toast(ui, NoteLevel::Warning, std::string(), std::move(message));
-}
 
 std::string lock_tag(const GameState& game, Feature f) { return fmt::format("LV {}", rule_level(game, f)); }
 
@@ -158,7 +151,7 @@ std::string speed_hover(const GameState& game) {
   return text;
 }
 
-Rect speed_controls(tk::Ui& row, GameState& game, UiState& ui, bool narrow) {
+Rect speed_controls(tk::Ui& row, const GameState& game, UiState& ui, bool narrow) {
   SpeedSel sel = speed_selection(game);
   const bool lock4 = !game.is_unlocked(Feature::Speed4x);
   const bool lock8 = !game.is_unlocked(Feature::Speed8x);
@@ -177,15 +170,11 @@ Rect speed_controls(tk::Ui& row, GameState& game, UiState& ui, bool narrow) {
     if (lock8) tag(4, Feature::Speed8x);
   }
 
+  // The control shows the game's value again next frame, whatever the game
+  // makes of the request.
   if (r.changed) {
-    if (sel == SpeedSel::Paused) {
-      game.paused = true;
-    } else if (auto ok = game.set_speed(SPEED_OF_SEL[static_cast<std::size_t>(sel)]); ok) {
-      game.paused = false;
-    } else {
-      // Pause and speed stay; the control shows the game's value next frame.
-      warn(ui, std::move(ok.error()));
-    }
+    if (sel == SpeedSel::Paused) ui.clock_acts.push_back(game_clock::Pause{true});
+    else ui.clock_acts.push_back(game_clock::Speed{SPEED_OF_SEL[static_cast<std::size_t>(sel)]});
   }
   r.on_hover_text(speed_hover(game));
   return r.rect;
@@ -218,7 +207,7 @@ float advance_buttons_width(const tk::Painter& p, const GameState& game, bool na
   return w + spacing * float(TIME_SKIPS.size() - 1);
 }
 
-Rect advance_buttons(tk::Ui& row, GameState& game, UiState& ui, bool narrow, bool narrowest) {
+Rect advance_buttons(tk::Ui& row, const GameState& game, UiState& ui, bool narrow, bool narrowest) {
   const auto allowed = game.can_skip_time();
   const std::string tag = lock_tag(game, Feature::TimeSkip);
   if (narrowest && !allowed) {
@@ -235,11 +224,7 @@ Rect advance_buttons(tk::Ui& row, GameState& game, UiState& ui, bool narrow, boo
       continue;
     }
     r.on_hover_text(skip.hover);
-    if (r.clicked) {
-      // Asked again: the gate may have closed since the button was drawn.
-      if (auto ok = game.can_skip_time(); ok) advance_game(game, skip.minutes);
-      else warn(ui, std::move(ok.error()));
-    }
+    if (r.clicked) ui.clock_acts.push_back(game_clock::Skip{skip.minutes});
   }
   return used;
 }

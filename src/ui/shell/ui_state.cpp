@@ -39,6 +39,7 @@ void UiState::reset_for_game(const engine::state::GameState& game) {
   prev_locked.reset();
   dock_badges.clear();
   clock_carry = 0.0;
+  clock_acts.clear();
   last_seen_note = newest_note_id(game);
   forget_game_ids();
 }

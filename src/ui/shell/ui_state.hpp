@@ -15,6 +15,7 @@
 #include "engine/design.hpp"
 #include "engine/records.hpp"
 #include "ui/kit/celebration.hpp"
+#include "ui/shell/game_clock.hpp"
 #include "ui/shell/panel_kind.hpp"
 #include "ui/shell/screen.hpp"
 #include "ui/map/map.hpp"
@@ -79,8 +80,10 @@ struct UiState {
   std::optional<std::vector<engine::design::Feature>> prev_locked;  // locked features a frame ago
   double clock_carry = 0.0;                // fraction of a game minute carried by the real-time clock
   bool compact = false;                    // the window is below 1100 x 700 this frame
-  bool just_loaded = false;                // a game was loaded in place of the running one
+  bool just_loaded = false;                // a game was installed in place of the running one
   std::optional<Screen> nav_request;       // applied at the end of the frame
+  std::optional<std::string> load_request; // a save slot to load in place of the running game, at the end of the frame
+  std::vector<game_clock::Act> clock_acts; // the bar's and the keys' requests, applied after the frame's drawing
   std::optional<std::string> tab_request;  // the launch "--tab" text, taken by the first screen drawn
   std::map<uint32_t, uint32_t> quick_routes;  // aircraft id -> route last chosen for its quick departure
 
@@ -103,8 +106,8 @@ struct UiState {
   static UiState with_tab_request(std::optional<std::string> tab);
 
   // Clears what belongs to the game being left, before `game` is shown:
-  // toasts, celebrations, badges, the clock's carry, the locked-feature
-  // memory; marks every notification of `game` as seen; and drops whatever
+  // toasts, celebrations, badges, the clock's carry and requests, the
+  // locked-feature memory; marks every notification of `game` as seen; and drops whatever
   // still names an id of the old game (a route or aircraft in the side panel,
   // the quick departure choices, the screens' selections, pending
   // confirmations and unsaved edits). Screens, airports, requests, filters

@@ -161,26 +161,21 @@ TEST(MapPanelsFlow, OpenInFleetAsksForTheAircraftInTheHangar) {
 // Each action of the map asked the way a player asks it: a refusal is the
 // toast word for word; an opened route or a new base is announced by the
 // game's own notification, which becomes the toast; a departure from the
-// aircraft sheet is the departure row's toast.
+// aircraft sheet is the departure row's toast. The frame leaves that one
+// toast and no other.
 TEST(MapActions, EachAnswerReachesTheToastUnchanged) {
-  struct Answer {
-    std::string text;
-    bool refused = false;
-  };
-  // The game's notification of a success, as the shell toasts it.
-  const auto announced = [](Driver& d, std::size_t notes_before) {
-    const auto& notes = d.game().notifications;
-    EXPECT_GT(notes.size(), notes_before);
-    return Answer{notes.size() > notes_before ? notes.front().text : std::string(), false};  // newest first
-  };
+  using engine::state::NoteLevel;
+  using ui::test::own_toast;
+  using ui::test::toast_of;
+  using ui::test::ToastLine;
   const auto confirm = [&](const char* target) {
     return [&, target](Driver& d) {
       lock_target(d, target);
       GameState copy = d.game();
       const auto answer = copy.open_route(row("JNB"), row(target));
-      const std::size_t notes = d.game().notifications.size();
+      d.ui().toasts.clear();
       d.click("Confirm route");
-      return answer ? announced(d, notes) : Answer{answer.error(), true};
+      return answer ? toast_of(copy.notifications.front()) : own_toast(NoteLevel::Warning, answer.error());
     };
   };
   const auto base = [&](const char* iata, int64_t cash) {
@@ -190,9 +185,9 @@ TEST(MapActions, EachAnswerReachesTheToastUnchanged) {
       open(d, PanelKind::airport(row(iata)));
       GameState copy = d.game();
       const auto answer = copy.establish_base(row(iata));
-      const std::size_t notes = d.game().notifications.size();
+      d.ui().toasts.clear();
       d.click("Establish base");
-      return answer ? announced(d, notes) : Answer{answer.error(), true};
+      return answer ? toast_of(copy.notifications.front()) : own_toast(NoteLevel::Warning, answer.error());
     };
   };
   const auto depart = [](bool grounded) {
@@ -205,28 +200,32 @@ TEST(MapActions, EachAnswerReachesTheToastUnchanged) {
       const uint32_t route =
           ui::depart::chosen_route(copy, d.ui().quick_routes, id, ui::depart::offered_routes(copy, a.base));
       const auto when = copy.earliest_departure(id, route);
+      d.ui().toasts.clear();
       d.click("Depart");
-      if (!when) return Answer{when.error(), true};
-      return Answer{ui::depart::departure_text(a.registration,
-                                               data::airports::AIRPORTS[copy.route_by_id(route)->dest].iata, *when)};
+      if (!when) return own_toast(NoteLevel::Warning, when.error());
+      return own_toast(NoteLevel::Success,
+                       ui::depart::departure_text(a.registration,
+                                                  data::airports::AIRPORTS[copy.route_by_id(route)->dest].iata, *when));
     };
   };
   struct Case {
     std::string name;
-    std::function<Answer(Driver&)> act;
+    std::function<ToastLine(Driver&)> act;
+    NoteLevel level;
   };
   const std::vector<Case> cases = {
-      {"confirm a route", confirm("PLZ")},       {"confirm a flown pair", confirm("CPT")},
-      {"establish a base", base("DUR", 2'000'000'000)}, {"establish a base without the cash", base("DUR", 0)},
-      {"depart from the sheet", depart(false)}, {"depart grounded", depart(true)},
+      {"confirm a route", confirm("PLZ"), NoteLevel::Success},
+      {"confirm a flown pair", confirm("CPT"), NoteLevel::Warning},
+      {"establish a base", base("DUR", 2'000'000'000), NoteLevel::Success},
+      {"establish a base without the cash", base("DUR", 0), NoteLevel::Warning},
+      {"depart from the sheet", depart(false), NoteLevel::Success},
+      {"depart grounded", depart(true), NoteLevel::Warning},
   };
   for (const Case& c : cases) {
     Driver d = Driver::demo();
-    const Answer want = c.act(d);
+    const ToastLine want = c.act(d);
     d.frames(2);
-    const auto level = want.refused ? engine::state::NoteLevel::Warning : engine::state::NoteLevel::Success;
-    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
-                            [&](const ui::Toast& t) { return t.text == want.text && t.level == level; }))
-        << c.name << ": " << want.text;
+    EXPECT_EQ(want.level, c.level) << c.name;
+    EXPECT_EQ(d.toast_lines(), std::vector<ToastLine>{want}) << c.name;
   }
 }

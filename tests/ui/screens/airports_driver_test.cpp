@@ -28,12 +28,14 @@ namespace {
 namespace ap = ui::airports;
 using engine::state::AirportHolding;
 using engine::state::GameState;
+using engine::state::NoteLevel;
 using game_fixture::row;
 using ui::Screen;
 using ui::test::Driver;
 using ui::test::Find;
 using ui::test::Kind;
 using ui::test::Options;
+using ui::test::ToastLine;
 
 constexpr Options COMPACT{.width = 1099, .height = 900};
 // Tall enough for the whole detail to stand in view in the side panel.
@@ -142,13 +144,9 @@ GameState rich_game() {
   return g;
 }
 
-// The screen's own toasts: those without a title (the game's notifications
-// that the shell turns into toasts carry theirs).
-std::vector<std::string> screen_toasts(Driver& d) {
-  std::vector<std::string> out;
-  for (const ui::Toast& t : d.ui().toasts)
-    if (t.title.empty()) out.push_back(t.text);
-  return out;
+// The whole list of toasts: one, the screen's own, of this level and text.
+std::vector<ToastLine> one_toast(NoteLevel level, std::string text) {
+  return {ui::test::own_toast(level, std::move(text))};
 }
 
 // What a base at the airport would show in the detail.
@@ -347,7 +345,7 @@ TEST(AirportsPurchases, EveryButtonRunsOneOperationWithOneToast) {
     const int64_t cash = d.game().cash;
     d.ui().toasts.clear();
     d.click(s.button, {.kind = Kind::Button});
-    EXPECT_EQ(screen_toasts(d), std::vector<std::string>{s.toast}) << s.button;
+    EXPECT_EQ(d.toast_lines(), one_toast(NoteLevel::Success, s.toast)) << s.button;
     const AirportHolding& after = *d.game().holding(jnb);
     const int changed = int(after.gates_owned != before.gates_owned) + int(after.gates_leased != before.gates_leased) +
                         int(after.slots != before.slots);
@@ -372,7 +370,7 @@ TEST(AirportsPurchases, EachUpgradeButtonRaisesItsOwnFacility) {
     // The cards stand lounge, terminal (first row), hangar, cargo terminal.
     d.ui().toasts.clear();
     d.click("Upgrade", {.kind = Kind::Button, .index = f});
-    EXPECT_EQ(screen_toasts(d), std::vector<std::string>{toasts[f]});
+    EXPECT_EQ(d.toast_lines(), one_toast(NoteLevel::Success, toasts[f]));
     const AirportHolding& h = *d.game().holding(row("JNB"));
     const std::array<uint8_t, 4> levels = {h.lounge, h.terminal, h.hangar, h.cargo_terminal};
     for (uint8_t g = 0; g < 4; ++g) EXPECT_EQ(levels[g], g == f ? 1 : 0) << int(f) << " " << int(g);
@@ -385,9 +383,13 @@ TEST(AirportsPurchases, EstablishingABaseMakesItABaseAndShowsItsFacilities) {
   choose(d, "CPT");
   EXPECT_TRUE(d.sees_text(OFFER_LINE));
   EXPECT_TRUE(d.sees_text("Establish a base here to build lounges, terminals, hangars and cargo terminals."));
+  GameState copy = d.game();
+  ASSERT_TRUE(copy.establish_base(row("CPT")));
   d.ui().toasts.clear();
   d.click("Establish base", {.kind = Kind::Button});
-  EXPECT_EQ(screen_toasts(d), std::vector<std::string>{"Base established at CPT."});
+  // One toast: the game's own notice of the base.
+  EXPECT_EQ(d.toast_lines(), std::vector{ui::test::toast_of(copy.notifications.front())});
+  EXPECT_EQ(d.toast_lines().front().title, "Base established");
   ASSERT_NE(d.game().holding(row("CPT")), nullptr);
   EXPECT_TRUE(d.game().holding(row("CPT"))->is_base);
   EXPECT_TRUE(d.sees_text(BASE_LINE));
@@ -415,7 +417,7 @@ TEST(AirportsPurchases, ARefusalShowsTheEnginesMessageAndChangesNothing) {
   ASSERT_FALSE(expected);
   d.ui().toasts.clear();
   d.click("Release leased gate", {.kind = Kind::Button});
-  EXPECT_EQ(screen_toasts(d), std::vector<std::string>{expected.error()});
+  EXPECT_EQ(d.toast_lines(), one_toast(NoteLevel::Warning, expected.error()));
   EXPECT_EQ(d.toasts().back(), "Too many aircraft are based at JNB: move some elsewhere before releasing a gate.");
   EXPECT_EQ(d.ui().toasts.back().level, engine::state::NoteLevel::Warning);
   EXPECT_EQ(d.game().holdings, holdings);
@@ -438,7 +440,7 @@ TEST(AirportsPurchases, LockedSlotButtonsNeverBuy) {
     d.ui().toasts.clear();
     d.click(button, {.kind = Kind::Button, .disabled_ok = true});
     // The tap says why, as a warning; nothing is bought.
-    EXPECT_EQ(screen_toasts(d), std::vector<std::string>{reason}) << button;
+    EXPECT_EQ(d.toast_lines(), one_toast(NoteLevel::Warning, reason)) << button;
     EXPECT_EQ(d.game().holdings, holdings);
     EXPECT_EQ(d.game().cash, cash);
   }

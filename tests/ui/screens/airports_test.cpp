@@ -481,7 +481,7 @@ TEST(AirportsActions, SuccessTextsNameTheCountOrFacilityThenTheCode) {
   };
   using Tag = AirportAction::Tag;
   const Case cases[] = {
-      {AirportAction::of(Tag::EstablishBase), "Base established at JNB."},
+      {AirportAction::of(Tag::EstablishBase), ""},  // the game's own notice says it
       {AirportAction::of(Tag::BuyGate), "Gate bought at JNB."},
       {AirportAction::of(Tag::LeaseGate), "Gate leased at JNB."},
       {AirportAction::of(Tag::ReleaseGate), "Gate released at JNB."},

@@ -244,11 +244,15 @@ TEST(FinanceRepayment, ConfirmedRepaysTheLoan) {
   EXPECT_TRUE(dialog_shown(d));
   EXPECT_TRUE(d.sees_text("Pay off the remaining balance of R 2,000,000 now? There is no penalty."));
   d.png("repay_dialog");
+  GameState copy = d.game();
+  ASSERT_TRUE(copy.repay_loan(id));
+  d.ui().toasts.clear();
   d.click("Repay in full");
   EXPECT_FALSE(has_loan(d, id));
   EXPECT_FALSE(fin(d).pending_repay.has_value());
-  const std::vector<std::string> toasts = d.toasts();
-  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Loan repaid in full"), toasts.end());
+  // One toast: the game's own notice of the repayment.
+  EXPECT_EQ(d.toast_lines(), std::vector{ui::test::toast_of(copy.notifications.front())});
+  EXPECT_EQ(d.toast_lines().front().title, "Loan repaid");
   d.frames(2);
   EXPECT_FALSE(ui::dialogs::any_open(d.ctx()));
 }
@@ -360,18 +364,25 @@ TEST(FinanceScreen, NothingRunsOutOfThePanelAtAnyWidth) {
 // ---- every action's answer ----
 
 // Each finance action asked the way a player asks it: the game's answer,
-// refusal or success, is the toast word for word. `act` works out the answer
-// on a copy of the game as it stands, then clicks.
+// refusal or success, is the one toast word for word (a repayment is
+// announced by the game's own notice). `act` works out the answer on a copy
+// of the game as it stands, then clicks; the frame leaves that toast and no
+// other.
 TEST(FinanceActions, EachAnswerReachesTheToastUnchanged) {
   using engine::state::NoteLevel;
+  using ui::test::own_toast;
+  using ui::test::toast_of;
+  using ui::test::ToastLine;
   const auto take = [](Driver& d) {
     d.click("Loans", {.kind = Kind::Segment});
     d.scroll_to("Take loan", {.kind = Kind::Button});
     const auto amount = static_cast<int64_t>(fin(d).loan_amount);
     GameState copy = d.game();
     const auto answer = copy.take_loan(amount, fin(d).loan_term);
+    d.ui().toasts.clear();
     d.click("Take loan", {.kind = Kind::Button});
-    return answer ? fmt::format("Loan of {} approved", engine::fmt_money(amount)) : answer.error();
+    return answer ? own_toast(NoteLevel::Success, fmt::format("Loan of {} approved", engine::fmt_money(amount)))
+                  : own_toast(NoteLevel::Warning, answer.error());
   };
   const auto repay = [](int64_t cash) {
     return [cash](Driver& d) {
@@ -381,13 +392,14 @@ TEST(FinanceActions, EachAnswerReachesTheToastUnchanged) {
       d.game().cash = cash;
       GameState copy = d.game();
       const auto answer = copy.repay_loan(id);
+      d.ui().toasts.clear();
       d.click("Repay in full");
-      return answer ? std::string("Loan repaid in full") : answer.error();
+      return answer ? toast_of(copy.notifications.front()) : own_toast(NoteLevel::Warning, answer.error());
     };
   };
   struct Case {
     std::string name;
-    std::function<std::string(Driver&)> act;
+    std::function<ToastLine(Driver&)> act;
     NoteLevel level;
   };
   const std::vector<Case> cases = {
@@ -398,10 +410,9 @@ TEST(FinanceActions, EachAnswerReachesTheToastUnchanged) {
   for (const Case& c : cases) {
     Driver d = Driver::demo();
     open_finance(d);
-    const std::string want = c.act(d);
-    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
-                            [&](const ui::Toast& t) { return t.text == want && t.level == c.level; }))
-        << c.name << ": " << want;
+    const ToastLine want = c.act(d);
+    EXPECT_EQ(want.level, c.level) << c.name;
+    EXPECT_EQ(d.toast_lines(), std::vector<ToastLine>{want}) << c.name;
   }
 }
 

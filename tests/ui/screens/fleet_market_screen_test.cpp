@@ -32,6 +32,9 @@ using ui::fleet::Tab;
 using ui::test::Driver;
 using ui::test::Find;
 using ui::test::Kind;
+using ui::test::own_toast;
+using ui::test::toast_of;
+using ui::test::ToastLine;
 
 // The compact window: the market there is wide (more columns).
 constexpr ui::test::Options WIDE{.width = 1099, .height = 900};
@@ -270,16 +273,16 @@ TEST(MarketScreen, BuyingAndLeasingDeliverTheAircraftSelectedInMyFleet) {
     click_card(d, "A320");
     const std::size_t before = d.game().aircraft.size();
     d.ui().fleet.cabin_edit = std::pair(d.game().aircraft.front().id, Cabin{1, 0, 0});
+    d.ui().toasts.clear();
     d.click(lease ? lease_label("A320") : buy_label("A320"), {.kind = Kind::Button});
     ASSERT_EQ(d.game().aircraft.size(), before + 1) << lease;
     const engine::state::Aircraft& added = d.game().aircraft.back();
     EXPECT_EQ(engine::state::is_leased(added.ownership), lease);
-    // The screen's own toast; the game's notification of the delivery follows it.
-    const auto& toasts = d.ui().toasts;
-    const auto delivered = std::find_if(toasts.begin(), toasts.end(),
-                                        [](const ui::Toast& t) { return t.text == "Aircraft delivered."; });
-    ASSERT_NE(delivered, toasts.end()) << lease;
-    EXPECT_EQ(delivered->level, NoteLevel::Success);
+    // One toast: the game's own notice of the delivery.
+    const engine::state::Notification& notice = d.game().notifications.front();
+    EXPECT_EQ(notice.title, lease ? "Aircraft lease started" : "Aircraft purchase completed");
+    EXPECT_EQ(notice.level, NoteLevel::Success);
+    EXPECT_EQ(d.toast_lines(), std::vector{toast_of(notice)}) << lease;
     EXPECT_EQ(d.ui().fleet.fleet_screen_tab, Tab::MyFleet);
     EXPECT_EQ(d.ui().fleet.selected_aircraft, added.id);
     EXPECT_EQ(d.ui().fleet.cabin_edit, std::nullopt);
@@ -530,29 +533,30 @@ TEST(CabinScreen, AFreighterShowsItsCargoHold) {
 
 // ---- every action's answer --------------------------------------------------------
 
-// Whether a toast of this level says exactly this.
-bool toasted(Driver& d, std::string_view text, NoteLevel level) {
-  return std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
-                     [&](const ui::Toast& t) { return t.text == text && t.level == level; });
-}
-
 // Each kind of fleet action asked the way a player asks it: the game's answer,
-// refusal or success, is the toast word for word. `act` works out the answer
-// on a copy of the game as it stands, then clicks.
+// refusal or success, is the one toast word for word (a delivery is announced
+// by the game's own notice). `act` works out the answer on a copy of the game
+// as it stands, then clicks; the frame leaves that toast and no other.
 TEST(FleetActions, EachAnswerReachesTheToastUnchanged) {
   using fleet_fixtures::add_idle;
   struct Case {
     std::string name;
     std::function<uint32_t(GameState&)> prepare;  // the aircraft the case is about
-    std::function<std::string(Driver&, uint32_t)> act;
+    std::function<ToastLine(Driver&, uint32_t)> act;
     NoteLevel level;
   };
   const auto buy = [](Driver& d, uint32_t) {
     open_market(d);
     click_card(d, "A320");
-    const auto answer = GameState(d.game()).buy_aircraft("A320", d.ui().fleet.buy_base, type("A320").default_cabin);
+    GameState copy = d.game();
+    const auto answer = copy.buy_aircraft("A320", d.ui().fleet.buy_base, type("A320").default_cabin);
+    d.ui().toasts.clear();
     d.click(buy_label("A320"), {.kind = Kind::Button});
-    return answer ? std::string("Aircraft delivered.") : answer.error();
+    if (!answer) return own_toast(NoteLevel::Warning, answer.error());
+    // The registration is drawn at random: the notice is the game's own, its title the copy's.
+    const engine::state::Notification& notice = d.game().notifications.front();
+    EXPECT_EQ(notice.title, copy.notifications.front().title);
+    return toast_of(notice);
   };
   const auto answer_question = [](ui::fleet::FleetConfirm ask, std::string_view button) {
     return [ask, button](Driver& d, uint32_t id) {
@@ -570,8 +574,10 @@ TEST(FleetActions, EachAnswerReachesTheToastUnchanged) {
       } else if (auto returned = copy.return_lease(id); !returned) {
         refusal = returned.error();
       }
+      d.ui().toasts.clear();
       d.click(button);
-      return refusal ? *refusal : fmt::format("{} {}.", reg, sell ? "sold" : "returned");
+      return refusal ? own_toast(NoteLevel::Warning, *refusal)
+                     : own_toast(NoteLevel::Success, fmt::format("{} {}.", reg, sell ? "sold" : "returned"));
     };
   };
   const auto depart = [](Driver& d, uint32_t id) {
@@ -583,10 +589,12 @@ TEST(FleetActions, EachAnswerReachesTheToastUnchanged) {
     const std::vector<uint32_t> offered = ui::depart::offered_routes(copy, a.base);
     const uint32_t route = ui::depart::chosen_route(copy, d.ui().quick_routes, id, offered);
     const auto when = copy.earliest_departure(id, route);
-    const std::string want =
-        when ? ui::depart::departure_text(a.registration, data::airports::AIRPORTS[copy.route_by_id(route)->dest].iata,
-                                          *when)
-             : when.error();
+    const ToastLine want =
+        when ? own_toast(NoteLevel::Success,
+                         ui::depart::departure_text(a.registration,
+                                                    data::airports::AIRPORTS[copy.route_by_id(route)->dest].iata, *when))
+             : own_toast(NoteLevel::Warning, when.error());
+    d.ui().toasts.clear();
     d.click("Depart", {.kind = Kind::Button});
     return want;
   };
@@ -618,8 +626,9 @@ TEST(FleetActions, EachAnswerReachesTheToastUnchanged) {
     GameState g = demo();
     const uint32_t id = c.prepare(g);
     Driver d = Driver::with_game(g);
-    const std::string want = c.act(d, id);
-    EXPECT_TRUE(toasted(d, want, c.level)) << c.name << ": " << want;
+    const ToastLine want = c.act(d, id);
+    EXPECT_EQ(want.level, c.level) << c.name;
+    EXPECT_EQ(d.toast_lines(), std::vector<ToastLine>{want}) << c.name;
   }
 }
 

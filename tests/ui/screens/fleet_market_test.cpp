@@ -329,9 +329,10 @@ TEST(MarketDialog, ADeliverySelectsTheAircraftInMyFleetAndCloses) {
     EXPECT_EQ(s.fleet.cabin_edit, std::nullopt);
     EXPECT_EQ(s.fleet.fleet_screen_tab, ui::fleet::Tab::MyFleet);
     EXPECT_EQ(s.fleet.buy_type, std::nullopt);
-    ASSERT_EQ(s.toasts.size(), 1u);
-    EXPECT_EQ(s.toasts.back().text, "Aircraft delivered.");
-    EXPECT_EQ(s.toasts.back().level, NoteLevel::Success);
+    // No toast of the screen's own: the game's notice announces the delivery.
+    EXPECT_TRUE(s.toasts.empty()) << lease;
+    EXPECT_EQ(g.notifications.front().title, lease ? "Aircraft lease started" : "Aircraft purchase completed");
+    EXPECT_EQ(g.notifications.front().level, NoteLevel::Success);
   }
 }
 

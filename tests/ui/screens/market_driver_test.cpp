@@ -351,11 +351,15 @@ TEST(PassengerMarketLaunch, LaunchConfirmStartsTheCampaign) {
   click_launch(d, 0);
   EXPECT_EQ(d.ui().market.market_campaign, CampaignKind::Regional);
   EXPECT_TRUE(d.sees_text("Launch the Regional campaign for R 400,000 (7 days)?"));
+  GameState copy = d.game();
+  ASSERT_TRUE(copy.start_campaign(CampaignKind::Regional));
+  d.ui().toasts.clear();
   d.click("Launch", dialog_button(d, "Launch"));
   EXPECT_EQ(d.ui().market.market_campaign, std::nullopt);
   ASSERT_TRUE(d.game().active_campaign(CampaignKind::Regional));
-  const std::vector<std::string> toasts = d.toasts();
-  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Regional campaign launched."), toasts.end());
+  // One toast: the game's own notice of the campaign.
+  EXPECT_EQ(d.toast_lines(), std::vector{ui::test::toast_of(copy.notifications.front())});
+  EXPECT_EQ(d.toast_lines().front().text, "The Regional campaign runs for 7 days.");
   EXPECT_TRUE(d.sees_text("Active"));
   EXPECT_TRUE(d.sees_text(ui::market::campaign_badge(d.game())));
   EXPECT_TRUE(d.sees_text("7 days left"));
@@ -370,10 +374,12 @@ TEST(PassengerMarketLaunch, CancelAndEscapeLaunchNothing) {
     const int64_t cash = d.game().cash;
     click_launch(d, 1);
     EXPECT_EQ(d.ui().market.market_campaign, CampaignKind::National);
+    d.ui().toasts.clear();
     if (escape) d.press(ui::tk::Key::Escape);
     else d.click("Cancel");
     EXPECT_EQ(d.ui().market.market_campaign, std::nullopt) << escape;
     EXPECT_TRUE(d.game().campaigns.empty()) << escape;
+    EXPECT_TRUE(d.toast_lines().empty()) << escape;
     EXPECT_EQ(d.game().cash, cash);
   }
 }
@@ -386,11 +392,10 @@ TEST(PassengerMarketLaunch, CashSpentMeanwhileGivesTheEnginesRefusal) {
   ASSERT_EQ(d.ui().market.market_campaign, CampaignKind::Global);
   d.game().cash = cost - 1;
   const std::string refusal = d.game().ensure_cash(cost).error();
+  d.ui().toasts.clear();
   d.click("Launch", dialog_button(d, "Launch"));
   EXPECT_TRUE(d.game().campaigns.empty());
-  ASSERT_FALSE(d.ui().toasts.empty());
-  EXPECT_EQ(d.ui().toasts.back().text, refusal);
-  EXPECT_EQ(d.ui().toasts.back().level, engine::state::NoteLevel::Warning);
+  EXPECT_EQ(d.toast_lines(), std::vector{ui::test::own_toast(engine::state::NoteLevel::Warning, refusal)});
 }
 
 TEST(PassengerMarketLaunch, LaunchNeedsTheWholeCost) {

@@ -348,8 +348,9 @@ TEST(PassengerMarketActs, PlanRouteOpensThePlannerOnThePair) {
   state.routes.route_plan_type_picked = true;
   state.routes.route_planner_open = false;
   state.routes.selected_route = 4;
+  engine::state::GameState game;
   const ui::market::Act acts[] = {ui::market::PlanRoute{42}};
-  ui::market::apply_acts(acts, 7, state);
+  ui::market::apply_acts(game, state, acts, 7);
   EXPECT_EQ(state.routes.route_plan_origin, 7u);
   EXPECT_EQ(state.routes.route_plan_dest, 42u);
   EXPECT_FALSE(state.routes.route_plan_type_picked);
@@ -360,8 +361,10 @@ TEST(PassengerMarketActs, PlanRouteOpensThePlannerOnThePair) {
 
 TEST(PassengerMarketActs, SelectAndAskForALaunch) {
   ui::UiState state;
+  engine::state::GameState game;
   const ui::market::Act acts[] = {ui::market::SelectDest{12}, ui::market::AskLaunch{CampaignKind::Global}};
-  ui::market::apply_acts(acts, 7, state);
+  ui::market::apply_acts(game, state, acts, 7);
+  EXPECT_TRUE(game.campaigns.empty()) << "asking launches nothing";
   EXPECT_EQ(state.market.market_dest, 12u);
   EXPECT_EQ(state.market.market_campaign, CampaignKind::Global);
   EXPECT_EQ(state.nav_request, std::nullopt);

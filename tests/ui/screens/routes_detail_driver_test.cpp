@@ -693,10 +693,15 @@ TEST(RouteDetail, TheCargoTotalStandsWholeInsideTheDemandPanel) {
 // ---- every action's answer ----------------------------------------------------------
 
 // Each action of the routes screen asked the way a player asks it: the game's
-// answer, refusal or success, is the toast word for word. `act` works out the
-// answer on a copy of the game as it stands, then clicks.
+// answer, refusal or success, is the one toast word for word (an opened route
+// is announced by the game's own notice). `act` works out the answer on a
+// copy of the game as it stands, then clicks; the frame leaves that toast
+// and no other.
 TEST(RouteActions, EachAnswerReachesTheToastUnchanged) {
   namespace plan = ui::routes::plan;
+  using ui::test::own_toast;
+  using ui::test::toast_of;
+  using ui::test::ToastLine;
   const auto open = [](int64_t spare) {
     return [spare](Driver& d) {
       d.ui().tab_request = "planner";
@@ -706,16 +711,18 @@ TEST(RouteActions, EachAnswerReachesTheToastUnchanged) {
       d.game().cash = plan::open_cost(dest) + spare;
       GameState copy = d.game();
       const auto answer = copy.open_route(origin, dest);
+      d.ui().toasts.clear();
       d.click(plan::open_label(plan::open_cost(dest)), {.kind = Kind::Button});
-      return answer ? plan::opened_text(origin, dest) : answer.error();
+      return answer ? toast_of(copy.notifications.front()) : own_toast(NoteLevel::Warning, answer.error());
     };
   };
   const auto prices = [](std::string_view button, std::string_view done) {
     return [button, done](Driver& d) {
       d.click("Routes");
       drag_economy(d, 60.0f);
+      d.ui().toasts.clear();
       d.click(button);
-      return std::string(done);
+      return own_toast(NoteLevel::Success, std::string(done));
     };
   };
   const auto close = [](Driver& d) {
@@ -726,12 +733,14 @@ TEST(RouteActions, EachAnswerReachesTheToastUnchanged) {
     GameState copy = d.game();
     const auto answer = copy.close_route(id);
     d.click("Close route", {.kind = Kind::Button});
+    d.ui().toasts.clear();
     d.click("Close route", {.kind = Kind::Button, .within = dialog(d)});
-    return answer ? fmt::format("{} closed.", label) : answer.error();
+    return answer ? own_toast(NoteLevel::Success, fmt::format("{} closed.", label))
+                  : own_toast(NoteLevel::Warning, answer.error());
   };
   struct Case {
     std::string name;
-    std::function<std::string(Driver&)> act;
+    std::function<ToastLine(Driver&)> act;
     NoteLevel level;
   };
   const std::vector<Case> cases = {
@@ -743,10 +752,9 @@ TEST(RouteActions, EachAnswerReachesTheToastUnchanged) {
   };
   for (const Case& c : cases) {
     Driver d = Driver::demo(TALL);
-    const std::string want = c.act(d);
-    EXPECT_TRUE(std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
-                            [&](const ui::Toast& t) { return t.text == want && t.level == c.level; }))
-        << c.name << ": " << want;
+    const ToastLine want = c.act(d);
+    EXPECT_EQ(want.level, c.level) << c.name;
+    EXPECT_EQ(d.toast_lines(), std::vector<ToastLine>{want}) << c.name;
   }
 }
 

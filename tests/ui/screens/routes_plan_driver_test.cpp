@@ -65,11 +65,6 @@ uint64_t first_blocked(const GameState& g, uint64_t origin) {
   return 0;
 }
 
-bool has_toast(Driver& d, NoteLevel level, std::string_view text) {
-  return std::any_of(d.ui().toasts.begin(), d.ui().toasts.end(),
-                     [&](const ui::Toast& t) { return t.level == level && t.title.empty() && t.text == text; });
-}
-
 std::string open_button(uint64_t dest) { return plan::open_label(plan::open_cost(dest)); }
 
 }  // namespace
@@ -216,6 +211,9 @@ TEST(RoutesPlanner, OpeningARouteSelectsItAndLeavesThePlanner) {
   d.ui().routes.route_price_edit = {{d.game().routes.front().id, d.game().routes.front().prices}};
   const std::size_t before = d.game().routes.size();
   const int64_t cash = d.game().cash;
+  GameState copy = d.game();
+  ASSERT_TRUE(copy.open_route(jnb, dest));
+  d.ui().toasts.clear();
 
   d.click(open_button(dest), {.kind = Kind::Button});
   ASSERT_EQ(d.game().routes.size(), before + 1);
@@ -223,7 +221,8 @@ TEST(RoutesPlanner, OpeningARouteSelectsItAndLeavesThePlanner) {
   EXPECT_EQ(opened.origin, jnb);
   EXPECT_EQ(opened.dest, dest);
   EXPECT_EQ(cash - d.game().cash, plan::open_cost(dest));
-  EXPECT_TRUE(has_toast(d, NoteLevel::Success, plan::opened_text(jnb, dest)));
+  // One toast: the game's own notice of the route, as the game words it.
+  EXPECT_EQ(d.toast_lines(), std::vector{ui::test::toast_of(copy.notifications.front())});
   EXPECT_EQ(routes(d).selected_route, opened.id);
   EXPECT_FALSE(routes(d).route_planner_open);
   // The old route's edit is gone; the detail starts the new route's from its stored prices.
@@ -253,9 +252,10 @@ TEST(RoutesPlanner, TooLittleCashIsTheEnginesWarningAndNothingElseChanges) {
     return std::optional<std::string>(r ? std::string() : r.error());
   }();
   ASSERT_FALSE(expected.empty());
+  d.ui().toasts.clear();
 
   d.click(open_button(dest), {.kind = Kind::Button});
-  EXPECT_TRUE(has_toast(d, NoteLevel::Warning, expected)) << expected;
+  EXPECT_EQ(d.toast_lines(), std::vector{ui::test::own_toast(NoteLevel::Warning, expected)});
   EXPECT_EQ(d.game().routes.size(), before);
   EXPECT_TRUE(routes(d).route_planner_open);
   EXPECT_EQ(routes(d).route_plan_dest, dest);

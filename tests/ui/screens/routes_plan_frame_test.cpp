@@ -162,9 +162,9 @@ TEST(RoutesPlanFrame, OpeningIsAskedInTheClickFrameAndAppliedAfterIt) {
   EXPECT_EQ(state.routes.selected_route, g.routes.back().id);
   EXPECT_FALSE(state.routes.route_planner_open);
   EXPECT_EQ(state.routes.route_plan_dest, dest);
-  ASSERT_EQ(state.toasts.size(), 1u);
-  EXPECT_EQ(state.toasts.back().text, plan::opened_text(g.routes.back().origin, dest));
-  EXPECT_EQ(state.toasts.back().level, engine::state::NoteLevel::Success);
+  // The screen adds no toast of its own: the game's notice announces the route.
+  EXPECT_TRUE(state.toasts.empty());
+  EXPECT_EQ(g.notifications.front().title, "Route opened");
 }
 
 // The destination list lays out only the rows in view, unless the test probe

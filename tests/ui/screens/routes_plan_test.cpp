@@ -282,10 +282,6 @@ TEST(RoutesPlanOpenCost, BySizeClassAsTheEngineCharges) {
   EXPECT_EQ(before - g.cash, plan::open_cost(*dest));
 }
 
-TEST(RoutesPlanTexts, OpenedToastUsesHyphens) {
-  EXPECT_EQ(plan::opened_text(row("JNB"), row("PLZ")), "Route JNB - PLZ opened.");
-}
-
 TEST(RoutesPlanEstimate, UsesTheLargestCabinOfTheType) {
   GameState g = new_game("JNB");
   ASSERT_FALSE(g.aircraft.empty());

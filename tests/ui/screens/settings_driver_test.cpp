@@ -196,6 +196,23 @@ TEST(SettingsScreen, AConfirmedLoadReplacesTheGameAndClosesThePanel) {
       << "the toast survives the reset that empties the toasts";
 }
 
+// A load goes the way of a game from the start screen: everything of the
+// game left is closed, its notifications drawer too.
+TEST(SettingsScreen, ALoadedGameIsInstalledAsTheStartScreensIs) {
+  Driver d = Driver::demo();
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot2"));
+  open_settings(d);
+  click_in_card(d, "slot2", "Load");
+  d.ui().notifications_open = true;
+  d.settle();
+  ASSERT_EQ(d.open_screen(), Screen::Settings);
+  ASSERT_TRUE(d.notifications_open());
+  d.click("Load game", {.kind = Kind::Button});
+  ASSERT_EQ(d.game().airline.name, "Zephyr Lines");
+  EXPECT_FALSE(d.notifications_open());
+  EXPECT_FALSE(d.ui().load_request.has_value());
+}
+
 TEST(SettingsScreen, ALoadedGameAsksForNoSpeedItsGatesRefuse) {
   Driver d = Driver::demo();
   GameState g = other_game();

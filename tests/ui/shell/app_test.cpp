@@ -628,13 +628,16 @@ TEST(AppShell, AnotherGameShowsItsOwnCashAtOnce) {
     bool via_setup;  // else loaded in place by the settings screen
   };
   for (const Case c : {Case{"left for the start screen", true}, Case{"loaded in place", false}}) {
+    TempConfigHome home;
     Shell s;
     s.app.game = engine::setup::demo_game();
     s.app.game->paused = true;
     for (int i = 0; i < 3; ++i) s.frame();
+    const int64_t old_cash = s.app.game->cash;
     GameState next = fresh_game();
     next.paused = true;
-    next.cash = s.app.game->cash / 3 + 12345;
+    // Booked, so that the save of it loads: the loader checks cash against the ledger.
+    next.post(engine::state::TxCategory::LoanProceeds, old_cash / 3 + 12345 - next.cash, "test cash");
     const int64_t cash = next.cash;
     if (c.via_setup) {
       s.app.ui.nav_request = Screen::Setup;
@@ -642,10 +645,13 @@ TEST(AppShell, AnotherGameShowsItsOwnCashAtOnce) {
       s.frame();
       s.app.install_game(std::move(next));
     } else {
-      s.app.game = std::move(next);
-      s.app.ui.reset_for_game(*s.app.game);
-      s.app.ui.just_loaded = true;
+      ASSERT_TRUE(engine::save::save_game(next, "slot1"));
+      s.app.ui.load_request = "slot1";
+      s.frame();
+      ASSERT_EQ(s.app.game->airline.name, next.airline.name) << c.name;
+      ASSERT_EQ(s.app.game->cash, cash) << c.name;
     }
+    ASSERT_NE(cash, old_cash) << c.name;
     s.frame();
     const auto [shown, flash] = ui::hud::tween_number(*s.ctx, ui::topbar::cash_id(), double(cash));
     EXPECT_DOUBLE_EQ(shown, double(cash)) << c.name;

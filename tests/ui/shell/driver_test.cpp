@@ -9,13 +9,19 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include <fmt/format.h>
 
 #include "data/airports.hpp"
+#include "engine/demo.hpp"
+#include "engine/format.hpp"
+#include "engine/progression.hpp"
 #include "engine/save_slots.hpp"
+#include "engine/text.hpp"
+#include "ui/shell/screens.hpp"
 
 namespace {
 
@@ -69,6 +75,34 @@ TEST(Driver, ALockedTimeSkipButtonShowsWhyInAToast) {
   EXPECT_THAT(d.toasts(), testing::ElementsAre(allowed.error()));
   EXPECT_EQ(d.game().minute, minute) << "a locked skip moves no time";
   EXPECT_TRUE(d.has("", {.kind = Kind::Toast})) << "the toast is on screen";
+}
+
+// The skip is applied once the frame is drawn: a panel drawn after the top
+// bar in the frame of the click shows the day the bar's clock shows.
+TEST(Driver, ATimeSkipChangesTheGameOnlyAfterTheFrameThatAskedForIt) {
+  engine::state::GameState g = engine::setup::demo_game();
+  g.airline.xp = engine::progression::level_threshold(6);
+  ASSERT_TRUE(g.can_skip_time());
+  Driver d = Driver::with_game(std::move(g));
+  int frames = 0, disagreeing = 0;
+  ui::set_screen_stand_in(Screen::Stats, [&](ui::tk::Ui& u, const engine::state::GameState& game, ui::UiState&) {
+    // The texts drawn so far this frame: the top bar's among them.
+    const std::string date = engine::text::ascii_lower(engine::time::date_string(game.minute));
+    const auto& texts = ui::tk::probe::log(*u.ctx)->texts;
+    const bool same_day = std::any_of(texts.begin(), texts.end(), [&](const ui::tk::probe::Text& t) {
+      return engine::text::ascii_lower(t.text) == date;
+    });
+    ++frames;
+    if (!same_day) ++disagreeing;
+  });
+  d.ui().panel.current = ui::PanelKind::screen(Screen::Stats);
+  d.settle();
+  const uint64_t minute = d.game().minute;
+  d.click("+1d");
+  ui::set_screen_stand_in(Screen::Stats, {});
+  EXPECT_EQ(d.game().minute, minute + engine::time::MINUTES_PER_DAY);
+  EXPECT_GT(frames, 2);
+  EXPECT_EQ(disagreeing, 0) << "a frame showed the bar one day and the panel another";
 }
 
 TEST(Driver, TheBellOpensTheNotificationsPanelAndItsCloseButtonShutsIt) {

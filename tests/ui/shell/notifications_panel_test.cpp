@@ -15,6 +15,7 @@
 #include "ui/offscreen/raster.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/panels.hpp"
+#include "ui/tk/probe.hpp"
 
 namespace tk = ui::tk;
 namespace notes = ui::notifications;
@@ -229,6 +230,26 @@ TEST(NotificationsPanel, MarkAllAndClose) {
   EXPECT_TRUE(s.ui.notifications_open);
   s.click(close_button());
   EXPECT_FALSE(s.ui.notifications_open);
+}
+
+// The click frame draws the list as it was; the notes are marked once the
+// panel is drawn, as a row's click is.
+TEST(NotificationsPanel, MarkAllIsAppliedAfterThePanelIsDrawn) {
+  Shell s(mixed());
+  tk::probe::enable(*s.h.ctx, true);
+  s.frame();
+  const std::size_t unread = notes::unread_count(s.game);
+  ASSERT_GT(unread, 0u);
+  s.h.pointer = mark_all_button(s.spacing());
+  s.h.down = true;
+  s.frame();
+  s.h.down = false;
+  s.frame();  // the click's frame
+  std::size_t drawn_unread = 0;
+  for (const tk::probe::Widget& w : tk::probe::log(*s.h.ctx)->widgets)
+    if (w.kind == tk::probe::Kind::Card && w.selected) ++drawn_unread;
+  EXPECT_EQ(drawn_unread, unread) << "the frame drew the notes as they were";
+  EXPECT_EQ(notes::unread_count(s.game), 0u);
 }
 
 TEST(NotificationsPanel, FilterSelectorChangesTheFilter) {

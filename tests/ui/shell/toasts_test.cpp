@@ -32,6 +32,11 @@ Notification note(uint32_t id, NoteLevel level, NoteCategory cat, std::string ti
   return n;
 }
 
+Notification level_up(Notification n) {
+  n.kind = engine::state::NoteKind::LevelUp;
+  return n;
+}
+
 // A game whose notification list holds these, given oldest first (stored newest first).
 GameState game_with(const std::vector<Notification>& oldest_first) {
   GameState g;
@@ -125,30 +130,6 @@ TEST(Celebrate, KeepsTheNewestThree) {
 
 // ---- sync_toasts -------------------------------------------------------------
 
-TEST(LevelReached, ParsesOnlyAnUnsigned32BitNumber) {
-  struct Case {
-    const char* title;
-    std::optional<uint32_t> want;
-  };
-  const std::vector<Case> cases = {
-      {"Level 12 reached", 12u},
-      {"Level +12 reached", 12u},
-      {"Level 007 reached", 7u},
-      {"Level 4294967295 reached", 4294967295u},
-      {"Level 4294967296 reached", std::nullopt},
-      {"Level 99999999999999999999 reached", std::nullopt},
-      {"Level x reached", std::nullopt},
-      {"Level  reached", std::nullopt},
-      {"Level + reached", std::nullopt},
-      {"Level - reached", std::nullopt},
-      {"Level -3 reached", std::nullopt},
-      {"Level 3 reached!", std::nullopt},
-      {"level 3 reached", std::nullopt},
-      {"Level 1 2 reached", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(notes::level_reached(c.title), c.want) << c.title;
-}
-
 TEST(SyncToasts, EachNotificationKindTakesItsWay) {
   struct Case {
     const char* name;
@@ -167,19 +148,16 @@ TEST(SyncToasts, EachNotificationKindTakesItsWay) {
       {"achievement without title uses text",
        note(5, NoteLevel::Info, NoteCategory::Achievement, "", "Ten routes"), 0,
        cel("Achievement unlocked", "Ten routes", ui::CELEBRATION_ACHIEVEMENT)},
-      {"level up", note(5, NoteLevel::Success, NoteCategory::System, "Level 12 reached"), 0,
+      {"level up", level_up(note(5, NoteLevel::Success, NoteCategory::System, "Level 12 reached")), 0,
        cel("Level up!", "Level 12 reached", ui::CELEBRATION_LEVEL_UP)},
-      {"level up with plus", note(5, NoteLevel::Success, NoteCategory::System, "Level +12 reached"), 0,
-       cel("Level up!", "Level +12 reached", ui::CELEBRATION_LEVEL_UP)},
-      {"letter falls through", note(5, NoteLevel::Success, NoteCategory::System, "Level x reached"), 1, std::nullopt},
-      {"empty falls through", note(5, NoteLevel::Success, NoteCategory::System, "Level  reached"), 1, std::nullopt},
-      {"minus falls through", note(5, NoteLevel::Success, NoteCategory::System, "Level - reached"), 1, std::nullopt},
-      {"too big falls through", note(5, NoteLevel::Success, NoteCategory::System, "Level 4294967296 reached"), 1,
-       std::nullopt},
-      {"too big info stays silent", note(5, NoteLevel::Info, NoteCategory::System, "Level 4294967296 reached"), 0,
-       std::nullopt},
-      {"level title outside System toasts", note(5, NoteLevel::Success, NoteCategory::Event, "Level 3 reached"), 1,
-       std::nullopt},
+      {"level up goes by its kind, not its words", level_up(note(5, NoteLevel::Success, NoteCategory::System, "Up")),
+       0, cel("Level up!", "Up", ui::CELEBRATION_LEVEL_UP)},
+      {"level up without title uses text", level_up(note(5, NoteLevel::Success, NoteCategory::System, "", "Lv 3")),
+       0, cel("Level up!", "Lv 3", ui::CELEBRATION_LEVEL_UP)},
+      {"a level's words on a plain notice toast", note(5, NoteLevel::Success, NoteCategory::System, "Level 12 reached"),
+       1, std::nullopt},
+      {"a level's words on plain info stay silent",
+       note(5, NoteLevel::Info, NoteCategory::System, "Level 12 reached"), 0, std::nullopt},
   };
   for (const Case& c : cases) {
     UiState s;

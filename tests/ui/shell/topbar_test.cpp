@@ -742,6 +742,10 @@ TEST(TopBarSpeed, ClicksSetPauseAndSpeed) {
     EXPECT_FLOAT_EQ(r.width(), 5 * 40 + 4);
     EXPECT_FLOAT_EQ(r.height(), 38);
     click_in_row(h, {r.min.x + 2 + 40 * c.segment + 20, r.center().y}, body);
+    EXPECT_EQ(g.paused, c.paused) << "the control only asks";
+    EXPECT_EQ(g.speed, c.speed) << "the control only asks";
+    ASSERT_EQ(ui.clock_acts.size(), 1u);
+    ui::game_clock::apply_acts(g, ui, ui.clock_acts);
     EXPECT_EQ(g.paused, c.want_paused);
     EXPECT_EQ(g.speed, c.want_speed);
     if (c.refused) {
@@ -782,6 +786,7 @@ TEST(TopBarTimeSkip, LockedButtonsReportTheirLockAndLeaveTheClock) {
       EXPECT_GT(r.width(), 3 * (c.narrow ? 42.0f : 48.0f));
     }
     click_in_row(h, r.min + ImVec2(6, r.height() / 2), body);
+    EXPECT_TRUE(ui.clock_acts.empty()) << "a locked button asks nothing";
     EXPECT_EQ(g.minute, before);
     // The shell turns the tap into a Warning toast with the lock message.
     EXPECT_EQ(ui::hud::take_locked_tap(*h.ctx), g.require(Feature::TimeSkip).error());
@@ -809,6 +814,9 @@ TEST(TopBarTimeSkip, ButtonsAdvanceTheClock) {
     const Rect r = in_row(h, body);
     const float x = c.where == 0 ? r.min.x + 6 : c.where == 1 ? r.center().x : r.max.x - 6;
     click_in_row(h, {x, r.center().y}, body);
+    EXPECT_EQ(g.minute, day * 1440 + 23 * 60) << "the button only asks";
+    ASSERT_EQ(ui.clock_acts.size(), 1u);
+    ui::game_clock::apply_acts(g, ui, ui.clock_acts);
     EXPECT_EQ(g.minute, day * 1440 + 23 * 60 + c.minutes);
     EXPECT_TRUE(ui.toasts.empty());
     if (c.minutes == 360) {
