@@ -11,7 +11,7 @@
 
 #include "data/world.hpp"
 #include "engine/num.hpp"
-#include "ui/map/raw_mesh.hpp"
+#include "ui/tk/raw_mesh.hpp"
 #include "ui/tk/tessellate.hpp"
 #include "ui/tk/startup.hpp"
 
@@ -408,7 +408,7 @@ const std::vector<ImVec2>& land_positions(LandCache& c, const Bucket& b, std::si
 }
 
 void write_land(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
-  RawMesh mesh(painter);
+  tk::RawMesh mesh(painter);
   if (!mesh.ok()) return;
   std::vector<ImVec2> exact;
   for (std::size_t i = 0; i < g.buckets.size(); ++i) {
@@ -538,7 +538,7 @@ void stretched_stroke(std::vector<ImVec2>& out, const ChunkGeo& ch, float ratio,
 
 void write_coasts(const tk::Painter& painter, const View& view, float zoom, const CoastStrokes& st, LandCache& c,
                   const Geo& g) {
-  RawMesh mesh(painter);
+  tk::RawMesh mesh(painter);
   if (!mesh.ok()) return;
   const float min_side = coast_min_side(zoom);
   const Visible vis = visible(view, COAST_MARGIN);
