@@ -101,7 +101,7 @@ void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points
     const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
     float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
     if (n < keep.size()) d *= keep[n];
-    const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
+    const ImU32 c = mesh.colour({tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0});
     mesh.vtx({x - 1, y - 1}, c);
     mesh.vtx({x + 1, y - 1}, c);
     mesh.vtx({x + 1, y + 1}, c);

@@ -32,6 +32,8 @@ class RawMesh {
     base_ = list_->_VtxCurrentIdx;
   }
   void vtx(ImVec2 pos, Color32 c) { list_->PrimWriteVtx(pos, uv_, colour(c)); }
+  // The same with a colour already through colour(), for vertices that share one.
+  void vtx(ImVec2 pos, ImU32 colour) { list_->PrimWriteVtx(pos, uv_, colour); }
   void idx(uint32_t i) { list_->PrimWriteIdx(ImDrawIdx(base_ + i)); }
 
   // A colour as vtx would write it (the painter's opacity applied).

@@ -65,8 +65,9 @@ TEST(RawMesh, RunsWriteTheBytesOfOneAtATime) {
       RawMesh mesh(painter_on(one, c.opacity));
       ASSERT_TRUE(mesh.ok());
       mesh.begin(vertices, indices);
-      for (int copy = 0; copy < 2; ++copy)
-        for (std::size_t i = 0; i < pos.size(); ++i) mesh.vtx(pos[i] + c.offset, colour_of(i));
+      // The second copy with its colours made first, as vertices that share one are written.
+      for (std::size_t i = 0; i < pos.size(); ++i) mesh.vtx(pos[i] + c.offset, colour_of(i));
+      for (std::size_t i = 0; i < pos.size(); ++i) mesh.vtx(pos[i] + c.offset, mesh.colour(colour_of(i)));
       for (uint16_t i : rel16) mesh.idx(i);
       for (uint32_t i : rel32) mesh.idx(i);
       for (uint16_t i : rel16) mesh.idx(i + uint32_t(pos.size()));
