@@ -9,6 +9,7 @@
 
 #include "../gallery.hpp"
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
@@ -30,7 +31,7 @@ namespace {
 
 const std::vector<std::string> BASES = {"JNB · Johannesburg", "CPT · Cape Town", "DUR · Durban", "NBO · Nairobi"};
 
-struct ModalRig {
+struct ModalRig : ui::test::PointerMoves<ModalRig> {
   Harness h;
   bool open = true;
   std::size_t base = 0;
@@ -60,16 +61,6 @@ struct ModalRig {
       toast_clicked = ui::tk::floating::layer(ctx, {.id = tk::Id::make("toast"), .rect = Rect::from_xyxy(1000, 600, 1260, 700)},
                                           [](tk::Ui& l) { return l.allocate_rect(l.max_rect, tk::Sense::clicks()).clicked; });
     });
-  }
-  void at(ImVec2 p, bool down) {
-    h.pointer = p;
-    h.down = down;
-    frame();
-  }
-  void click(ImVec2 p) {
-    at(p, false);
-    at(p, true);
-    at(p, false);
   }
   void settle() {
     for (int i = 0; i < 3; ++i) at(AWAY, false);
