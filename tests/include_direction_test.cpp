@@ -36,7 +36,13 @@
 //
 // Only ui/tk/ includes ImGui, GLFW or GL (<imgui.h>, <imgui_internal.h>,
 // <GLFW/glfw3.h>, <epoxy/gl.h> …), nor calls them (ImGui::…, glfw…):
-// everything above it reads input and draws through the toolkit.
+// everything above it reads input and draws through the toolkit. Nor does
+// anything above it reach into ImGui's draw lists: the members ImGui keeps
+// for itself (_VtxWritePtr, _IdxWritePtr, _VtxCurrentIdx …) and the Prim…
+// calls that write vertices by hand are the toolkit's (tk::RawMesh writes
+// meshes, tk::vertices_since moves what was painted); the buffers
+// themselves (VtxBuffer, IdxBuffer, CmdBuffer) are read by the renderers
+// only, the toolkit's and the offscreen rasterizer (ui/offscreen/).
 //
 // A header whose name ends in "_private.hpp" belongs to the files of its own
 // folder (no public header ends so). Every quoted include is written from
@@ -44,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -172,6 +179,39 @@ bool calls_toolkit_library(const std::string& line) {
   return code.find("ImGui::") != std::string::npos || code.find("glfw") != std::string::npos;
 }
 
+// The members of an ImDrawList that only the toolkit touches: the state
+// ImGui keeps for itself while writing, and the calls that write by hand.
+constexpr const char* DRAW_LIST_INTERNALS[] = {
+    "_VtxWritePtr", "_IdxWritePtr", "_VtxCurrentIdx", "_CmdHeader", "_ClipRectStack", "_TextureIdStack", "_Splitter",
+    "_Path",        "_Data",        "_FringeScale",   "PrimReserve", "PrimUnreserve", "PrimRect",        "PrimRectUV",
+    "PrimQuadUV",   "PrimWriteVtx", "PrimWriteIdx",   "PrimVtx"};
+// Its buffers, which the renderers read.
+constexpr const char* DRAW_LIST_BUFFERS[] = {"VtxBuffer", "IdxBuffer", "CmdBuffer"};
+
+// Whether a line's code (comments aside) names the member `name` of
+// something: after "." or "->", and not the start of a longer name.
+bool names_member(const std::string& line, const char* name) {
+  const std::string code = line.substr(0, line.find("//"));
+  const std::size_t n = std::char_traits<char>::length(name);
+  for (std::size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+    const bool after_access = at >= 1 && (code[at - 1] == '.' || (at >= 2 && code[at - 1] == '>' && code[at - 2] == '-'));
+    const bool whole = at + n == code.size() || !(std::isalnum(static_cast<unsigned char>(code[at + n])) || code[at + n] == '_');
+    if (after_access && whole) return true;
+  }
+  return false;
+}
+
+// Why a line of a file in `folder` reaches into ImGui's draw lists, or none.
+std::optional<std::string> reaches_into_draw_lists(const std::string& folder, const std::string& line) {
+  if (folder == "ui/tk") return std::nullopt;
+  for (const char* name : DRAW_LIST_INTERNALS)
+    if (names_member(line, name)) return "only ui/tk writes into ImGui's draw lists";
+  if (folder == "ui/offscreen") return std::nullopt;
+  for (const char* name : DRAW_LIST_BUFFERS)
+    if (names_member(line, name)) return "only the renderers read a draw list's buffers";
+  return std::nullopt;
+}
+
 // Why the include of the system header `header` from `from` breaks the rules.
 std::optional<std::string> wrong_system(const std::string& from, const std::string& header) {
   if (toolkit_only(header) && folder_of(from) != "ui/tk") return "only ui/tk includes ImGui, GLFW and GL";
@@ -225,6 +265,7 @@ std::vector<std::string> violations(const fs::path& src) {
       if (const auto target = quoted_include(line)) why = wrong(src, rel, *target);
       if (const auto header = angled_include(line)) why = wrong_system(rel, *header);
       if (!why && folder_of(rel) != "ui/tk" && calls_toolkit_library(line)) why = "only ui/tk calls ImGui and GLFW";
+      if (!why) why = reaches_into_draw_lists(folder_of(rel), line);
       if (why) out.push_back(rel + ":" + std::to_string(number) + ": " + line + "  (" + *why + ")");
     }
   }
@@ -287,7 +328,7 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       "engine/state.hpp",      "ui/tk/ui.hpp",          "ui/kit/theme.hpp",         "ui/shell/ui_state.hpp",
       "ui/shell/toasts.hpp",   "ui/shell/dock.hpp",     "ui/shell/topbar_private.hpp", "ui/map/map.hpp",
       "ui/map/filter_bar.hpp", "ui/screens/fleet.hpp",  "ui/screens/fleet_market.hpp", "ui/screens/routes_plan.hpp",
-      "ui/game_widgets/depart.hpp", "ui/screens/fleet_ui.hpp", "ui/screens/routes_ui.hpp",
+      "ui/game_widgets/depart.hpp", "ui/screens/fleet_ui.hpp", "ui/screens/routes_ui.hpp", "ui/offscreen/raster.hpp",
   };
   for (const std::string& h : headers) {
     fs::create_directories((src / h).parent_path());
@@ -336,6 +377,19 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       {"ui/shell/app.cpp", "  glfwPollEvents();", "only ui/tk calls ImGui and GLFW"},
       {"ui/tk/ui.cpp", "  ImGui::PushID(id);", ""},
       {"ui/kit/theme.cpp", "  // ImGui::PushID would do it, but the toolkit does", ""},
+      {"ui/map/raw_mesh.cpp", "  list_->PrimReserve(indices, vertices);", "only ui/tk writes into ImGui's draw lists"},
+      {"ui/map/raw_mesh.cpp", "  list_->_VtxWritePtr = out + n;", "only ui/tk writes into ImGui's draw lists"},
+      {"ui/screens/fleet.cpp", "  base_ = list->_VtxCurrentIdx;", "only ui/tk writes into ImGui's draw lists"},
+      {"ui/kit/theme.cpp", "  uv_ = list._Data->TexUvWhitePixel;", "only ui/tk writes into ImGui's draw lists"},
+      {"ui/offscreen/raster.cpp", "  list.PrimWriteIdx(0);", "only ui/tk writes into ImGui's draw lists"},
+      {"ui/kit/celebration.cpp", "  ImVec2& p = list.VtxBuffer.Data[i].pos;", "only the renderers read a draw list's buffers"},
+      {"ui/map/paint.cpp", "  return p.list->VtxBuffer.Size;", "only the renderers read a draw list's buffers"},
+      {"ui/tk/raw_mesh.cpp", "  list_->_IdxWritePtr += rel.size();", ""},
+      {"ui/tk/raw_mesh.cpp", "  ImVector<ImDrawVert>& vtx = painter.list->VtxBuffer;", ""},
+      {"ui/offscreen/raster.cpp", "  for (const ImDrawCmd& cmd : list.CmdBuffer) {", ""},
+      {"ui/map/paint.cpp", "  const int first = tk::vertex_mark(p);  // not p.list->VtxBuffer", ""},
+      {"ui/map/land.cpp", "  const float _Data = points.size(), PrimReserveSize = 0;", ""},
+      {"ui/map/land.cpp", "  in.PrimaryDown = down;", ""},
   };
   for (const Case& c : cases) {
     const fs::path file = src / c.from;
@@ -345,12 +399,15 @@ TEST(IncludeDirection, SidewaysIncludesAreCaught) {
       std::ofstream(file) << c.include << "\n";
     else
       std::ofstream(file) << "#include " << (system ? "" : "\"") << c.include << (system ? "" : "\"") << "\n";
+    // A file whose folder the tree lacks is not written, and would pass unread.
+    const bool planted = fs::is_regular_file(file);
     const std::vector<std::string> bad = violations(src);
     // A header of the tree written over goes back to its empty self.
     if (std::find(headers.begin(), headers.end(), c.from) != headers.end())
       std::ofstream(file) << "#pragma once\n";
     else
       fs::remove(file);
+    ASSERT_TRUE(planted) << c.from;
     if (std::string(c.why).empty()) {
       EXPECT_TRUE(bad.empty()) << c.from << " -> " << c.include << ":\n" << joined(bad);
     } else {

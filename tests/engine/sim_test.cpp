@@ -40,7 +40,7 @@ using engine::state::ResearchArea;
 
 constexpr std::array<Strategy, 3> STRATEGIES = {Strategy::Demo, Strategy::Grow, Strategy::Starter};
 
-uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using game_fixture::row;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -29,10 +29,10 @@
 
 namespace gallery {
 
-// Pixels of `area` in an RGBA picture that differ from the gallery's ground.
+// Pixels of `area` in an RGBA picture that differ from the ground (the
+// gallery's, or another).
 inline std::size_t count_painted(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
-                                 const ui::tk::Rect& area) {
-  const ui::tk::Color32 ground = ui::theme::APP_BACKGROUND;
+                                 const ui::tk::Rect& area, ui::tk::Color32 ground = ui::theme::APP_BACKGROUND) {
   std::size_t n = 0;
   const uint32_t x0 = uint32_t(std::max(area.min.x, 0.0f)), x1 = std::min(uint32_t(std::max(area.max.x, 0.0f)), width);
   const uint32_t y0 = uint32_t(std::max(area.min.y, 0.0f)), y1 = std::min(uint32_t(std::max(area.max.y, 0.0f)), height);
@@ -42,6 +42,50 @@ inline std::size_t count_painted(const std::vector<uint8_t>& rgba, uint32_t widt
       if (rgba[i] != ground.r || rgba[i + 1] != ground.g || rgba[i + 2] != ground.b) ++n;
     }
   return n;
+}
+
+// What a picture must show, so that a broken one fails its test: something
+// other than the ground in each rectangle of `painted`, and the ground
+// alone in each of `bare`.
+struct Shows {
+  std::vector<ui::tk::Rect> painted;
+  std::vector<ui::tk::Rect> bare;
+  ui::tk::Color32 ground = ui::theme::APP_BACKGROUND;
+};
+
+// Checks an RGBA picture against what it must show (`what` names it in a failure).
+inline void expect_shows(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, const Shows& shows,
+                         const std::string& what) {
+  const auto text = [](const ui::tk::Rect& r) {
+    return std::to_string(int(r.min.x)) + "," + std::to_string(int(r.min.y)) + " - " + std::to_string(int(r.max.x)) +
+           "," + std::to_string(int(r.max.y));
+  };
+  for (const ui::tk::Rect& r : shows.painted)
+    EXPECT_GT(count_painted(rgba, width, height, r, shows.ground), 0u) << what << ": nothing in " << text(r);
+  for (const ui::tk::Rect& r : shows.bare)
+    EXPECT_EQ(count_painted(rgba, width, height, r, shows.ground), 0u) << what << ": something in " << text(r);
+}
+
+// Writes an RGBA picture as a PNG, making its folder; fails the test where it cannot.
+inline void save(const std::filesystem::path& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path());
+  const auto saved = ui::png::save_png(file, ui::ColorImage::from_rgba(width, height, rgba));
+  ASSERT_TRUE(saved) << file << ": " << saved.error();
+}
+
+// The last of a run of headless frames as the offscreen rasterizer draws it,
+// with the textures the frames handed over.
+inline std::vector<uint8_t> rasterize(uint32_t width, uint32_t height, const ui::tk::FrameOutput& out,
+                                      const ui::app_icon::TextureMap& textures) {
+  return ui::app_icon::rasterize_frame(width, height, *out.draw_data, textures);
+}
+
+// The same, checked against what it must show, and written.
+inline void write_frame(const std::filesystem::path& file, uint32_t width, uint32_t height,
+                        const ui::tk::FrameOutput& out, const ui::app_icon::TextureMap& textures, const Shows& shows) {
+  const std::vector<uint8_t> rgba = rasterize(width, height, out, textures);
+  expect_shows(rgba, width, height, shows, file.string());
+  save(file, width, height, rgba);
 }
 
 struct Scene {
@@ -95,7 +139,7 @@ inline void write(const std::filesystem::path& file, uint32_t width, uint32_t he
           << "'" << scene.caption << "' lays out past its room: " << used.min.x << "," << used.min.y << " - "
           << used.max.x << "," << used.max.y;
     }
-    const auto rgba = ui::app_icon::rasterize_frame(width, height, *out.draw_data, textures);
+    const auto rgba = rasterize(width, height, out, textures);
     const std::size_t painted = count_painted(rgba, width, height, room.intersect(scene.area));
     EXPECT_GT(painted, 0u) << "'" << scene.caption << "' shows nothing";
     const uint32_t x0 = uint32_t(std::max(scene.area.min.x, 0.0f));
@@ -107,9 +151,7 @@ inline void write(const std::filesystem::path& file, uint32_t width, uint32_t he
                 picture.begin() + std::ptrdiff_t(row));
     }
   }
-  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path());
-  const auto saved = ui::png::save_png(file, ui::ColorImage::from_rgba(width, height, picture));
-  ASSERT_TRUE(saved) << saved.error();
+  save(file, width, height, picture);
 }
 
 }  // namespace gallery

@@ -50,6 +50,7 @@
 #include "ui/shell/screen.hpp"
 #include "ui/shell/toasts.hpp"
 #include "../sanitized.hpp"
+#include "test_helpers.hpp"
 
 namespace {
 
@@ -85,7 +86,7 @@ constexpr Options NORMAL{.width = 1600, .height = 960};
 // The compact layout's window, as the screens are looked at in it.
 constexpr Options COMPACT{.width = 1099, .height = 900};
 
-uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 // ---- the road's steps ----------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "ui/kit/hud.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/tk/raw_mesh.hpp"
 
 namespace ui::hud {
 namespace {
@@ -38,14 +39,10 @@ void paint_title(const tk::Painter& painter, float x, float y, std::string_view 
     paint_caps(painter, x, y, tk::Align2::center_center(), text, size, theme::bold(), colour);
     return;
   }
-  ImDrawList& list = *painter.list;
-  const int first = list.VtxBuffer.Size;
+  const int first = tk::vertex_mark(painter);
   paint_caps(painter, x, y, tk::Align2::center_center(), text, REST, theme::bold(), colour);
   const float k = size / REST;
-  for (int i = first; i < list.VtxBuffer.Size; ++i) {
-    ImVec2& p = list.VtxBuffer.Data[i].pos;
-    p = ImVec2(x + (p.x - x) * k, y + (p.y - y) * k);
-  }
+  for (ImDrawVert& v : tk::vertices_since(painter, first)) v.pos = ImVec2(x + (v.pos.x - x) * k, y + (v.pos.y - y) * k);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "data/world.hpp"
 #include "engine/num.hpp"
-#include "ui/map/raw_mesh.hpp"
+#include "ui/tk/raw_mesh.hpp"
 #include "ui/tk/tessellate.hpp"
 #include "ui/tk/startup.hpp"
 
@@ -408,7 +408,7 @@ const std::vector<ImVec2>& land_positions(LandCache& c, const Bucket& b, std::si
 }
 
 void write_land(const tk::Painter& painter, const View& view, LandCache& c, const Geo& g) {
-  RawMesh mesh(painter);
+  tk::RawMesh mesh(painter);
   if (!mesh.ok()) return;
   std::vector<ImVec2> exact;
   for (std::size_t i = 0; i < g.buckets.size(); ++i) {
@@ -536,24 +536,17 @@ void stretched_stroke(std::vector<ImVec2>& out, const ChunkGeo& ch, float ratio,
   }
 }
 
-void write_coasts(const tk::Painter& painter, const View& view, float zoom, const CoastStrokes& st, LandCache& c,
-                  const Geo& g) {
-  RawMesh mesh(painter);
-  if (!mesh.ok()) return;
-  const float min_side = coast_min_side(zoom);
-  const Visible vis = visible(view, COAST_MARGIN);
-  const ImU32 clear = mesh.colour(tk::TRANSPARENT);
-  const bool stretched = c.stretch != 1.0f;
-  std::vector<ImVec2> scratch;
-  std::vector<uint32_t> run;  // flat chunk indices of one reservation
+// A copy of a coast ring in sight: the ring, whether it glows, and the copy.
+struct ShownRing {
+  uint32_t ring;
+  bool glow;
+  double k;
+};
 
-  // The ring copies in sight, found once for the three layers.
-  struct Shown {
-    uint32_t ring;
-    bool glow;
-    double k;
-  };
-  std::vector<Shown> shown;
+// The copies of the coast rings in sight, big enough to show at the zoom.
+std::vector<ShownRing> rings_in_sight(const View& view, float zoom, const Visible& vis, const Geo& g) {
+  const float min_side = coast_min_side(zoom);
+  std::vector<ShownRing> shown;
   for (std::size_t i = 0; i < g.coasts.size(); ++i) {
     const Line& l = g.coasts[i];
     const float side = box_side(l, view);
@@ -562,78 +555,113 @@ void write_coasts(const tk::Painter& painter, const View& view, float zoom, cons
     for (int k = -2; k <= 2; ++k)
       if (vis.meets(box, double(k))) shown.push_back({uint32_t(i), side > GLOW_SIDE, double(k)});
   }
+  return shown;
+}
 
+// One layer of the coasts' stroke (0 glow, 1 halo, 2 core) as its vertices
+// are written: the offsets across the line, a colour for each, and the
+// indices of a segment.
+struct CoastLayer {
+  int which = 0;
+  float off[4] = {};
+  int across = 0;
+  ImU32 col[4] = {};
+  const std::vector<uint16_t>* pattern = nullptr;
+  std::size_t per_segment = 0;  // indices
+};
+
+CoastLayer coast_layer(int which, const tk::Stroke& stroke, const tk::RawMesh& mesh) {
+  CoastLayer l;
+  l.which = which;
+  l.across = stroke_offsets(stroke.width, l.off);
+  const ImU32 clear = mesh.colour(tk::TRANSPARENT);
+  if (l.across == 3) {
+    l.col[0] = l.col[2] = clear;
+    l.col[1] = mesh.colour(tk::scale(stroke.color, stroke.width / tk::FEATHER));
+  } else {
+    l.col[0] = l.col[3] = clear;
+    l.col[1] = l.col[2] = mesh.colour(stroke.color);
+  }
+  l.pattern = &stroke_indices(l.across);
+  l.per_segment = std::size_t(l.across - 1) * 6;
+  return l;
+}
+
+// A chunk's stroke vertices for the layer: as stroked, or for a stretched
+// cache made afresh into `scratch`.
+const std::vector<ImVec2>& layer_vertices(const LandCache& c, const ChunkGeo& ch, const CoastLayer& layer,
+                                          std::vector<ImVec2>& scratch) {
+  if (c.stretch != 1.0f) {
+    stretched_stroke(scratch, ch, c.stretch, layer.off, layer.across);
+    return scratch;
+  }
+  return layer.which == 0 ? ch.glow : layer.which == 1 ? ch.halo : ch.core;
+}
+
+// How many vertices layer_vertices gives, without making them.
+std::size_t layer_vertex_count(const LandCache& c, const ChunkGeo& ch, const CoastLayer& layer) {
+  if (c.stretch != 1.0f)
+    return ch.normals.size() == ch.points.size() && ch.points.size() >= 2 ? ch.points.size() * std::size_t(layer.across)
+                                                                          : 0;
+  return (layer.which == 0 ? ch.glow : layer.which == 1 ? ch.halo : ch.core).size();
+}
+
+// The layer of one copy of a ring: its chunks in sight, stroked on first
+// use, in runs that one reservation holds (`run` and `scratch` are room).
+void write_ring_layer(tk::RawMesh& mesh, const View& view, const Visible& vis, LandCache& c, const Geo& g,
+                      const ShownRing& sh, const CoastLayer& layer, std::vector<uint32_t>& run,
+                      std::vector<ImVec2>& scratch) {
+  const std::size_t i = sh.ring;
+  const uint32_t first = c.coast_first[i], n = c.coast_first[i + 1] - first;
+  const ImVec2 o = pan_of(view, sh.k);
+  const std::vector<uint16_t>& pattern = *layer.pattern;
+  std::size_t run_v = 0, run_i = 0;
+  auto flush = [&] {
+    if (run_v > 0) {
+      mesh.begin(int(run_v), int(run_i));
+      uint32_t shift = 0;
+      for (uint32_t f : run) {
+        const std::vector<ImVec2>& v = layer_vertices(c, c.coasts[f], layer, scratch);
+        mesh.vertices(v, o, layer.col, layer.across);
+        const std::size_t pts = v.size() / std::size_t(layer.across);
+        mesh.indices(std::span(pattern).first((pts - 1) * layer.per_segment), shift);
+        shift += uint32_t(v.size());
+      }
+    }
+    run.clear();
+    run_v = run_i = 0;
+  };
+  for (uint32_t j = 0; j < n; ++j) {
+    if (!vis.meets(c.coast_boxes[first + j], sh.k)) {
+      flush();
+      continue;
+    }
+    if (c.coasts[first + j].stroke_gen != c.gen) stroke_chunk(c, g.coasts[i], i, j, sh.glow);
+    const std::size_t nv = layer_vertex_count(c, c.coasts[first + j], layer);
+    if (nv == 0) continue;
+    if (run_v + nv > std::size_t(tk::MAX_VERTICES)) flush();
+    run.push_back(first + j);
+    run_v += nv;
+    run_i += (nv / std::size_t(layer.across) - 1) * layer.per_segment;
+  }
+  flush();
+}
+
+void write_coasts(const tk::Painter& painter, const View& view, float zoom, const CoastStrokes& st, LandCache& c,
+                  const Geo& g) {
+  tk::RawMesh mesh(painter);
+  if (!mesh.ok()) return;
+  const Visible vis = visible(view, COAST_MARGIN);
+  const std::vector<ShownRing> shown = rings_in_sight(view, zoom, vis, g);
+  std::vector<ImVec2> scratch;
+  std::vector<uint32_t> run;  // flat chunk indices of one reservation
   // Glow, halo and core in that order, each over all the rings.
-  for (int layer = 0; layer < 3; ++layer) {
-    const tk::Stroke stroke = layer == 0 ? st.glow : layer == 1 ? st.halo : st.core;
-    if (stroke.is_empty()) continue;
-    float off[4];
-    const int across = stroke_offsets(stroke.width, off);
-    auto vertices_of = [&](const ChunkGeo& ch) -> const std::vector<ImVec2>& {
-      if (stretched) {
-        stretched_stroke(scratch, ch, c.stretch, off, across);
-        return scratch;
-      }
-      return layer == 0 ? ch.glow : layer == 1 ? ch.halo : ch.core;
-    };
-    // The vertex count vertices_of gives, without making them.
-    auto count_of = [&](const ChunkGeo& ch) -> std::size_t {
-      if (stretched)
-        return ch.normals.size() == ch.points.size() && ch.points.size() >= 2 ? ch.points.size() * std::size_t(across) : 0;
-      return vertices_of(ch).size();
-    };
-    ImU32 col[4];
-    if (across == 3) {
-      col[0] = col[2] = clear;
-      col[1] = mesh.colour(tk::scale(stroke.color, stroke.width / tk::FEATHER));
-    } else {
-      col[0] = col[3] = clear;
-      col[1] = col[2] = mesh.colour(stroke.color);
-    }
-    const std::vector<uint16_t>& pattern = stroke_indices(across);
-    const std::size_t per_segment = std::size_t(across - 1) * 6;
-
-    for (const Shown& sh : shown) {
-      if (layer == 0 && !sh.glow) continue;
-      const std::size_t i = sh.ring;
-      const Line& l = g.coasts[i];
-      const bool glow = sh.glow;
-      const double k = sh.k;
-      const uint32_t first = c.coast_first[i], n = c.coast_first[i + 1] - first;
-      {
-        const ImVec2 o = pan_of(view, k);
-        std::size_t run_v = 0, run_i = 0;
-        auto flush = [&] {
-          if (run_v > 0) {
-            mesh.begin(int(run_v), int(run_i));
-            uint32_t shift = 0;
-            for (uint32_t f : run) {
-              const std::vector<ImVec2>& v = vertices_of(c.coasts[f]);
-              mesh.vertices(v, o, col, across);
-              const std::size_t pts = v.size() / std::size_t(across);
-              mesh.indices(std::span(pattern).first((pts - 1) * per_segment), shift);
-              shift += uint32_t(v.size());
-            }
-          }
-          run.clear();
-          run_v = run_i = 0;
-        };
-        for (uint32_t j = 0; j < n; ++j) {
-          if (!vis.meets(c.coast_boxes[first + j], k)) {
-            flush();
-            continue;
-          }
-          if (c.coasts[first + j].stroke_gen != c.gen) stroke_chunk(c, l, i, j, glow);
-          const std::size_t nv = count_of(c.coasts[first + j]);
-          if (nv == 0) continue;
-          if (run_v + nv > std::size_t(tk::MAX_VERTICES)) flush();
-          run.push_back(first + j);
-          run_v += nv;
-          run_i += (nv / std::size_t(across) - 1) * per_segment;
-        }
-        flush();
-      }
-    }
+  const tk::Stroke strokes[3] = {st.glow, st.halo, st.core};
+  for (int which = 0; which < 3; ++which) {
+    if (strokes[which].is_empty()) continue;
+    const CoastLayer layer = coast_layer(which, strokes[which], mesh);
+    for (const ShownRing& sh : shown)
+      if (which != 0 || sh.glow) write_ring_layer(mesh, view, vis, c, g, sh, layer, run, scratch);
   }
 }
 

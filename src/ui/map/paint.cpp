@@ -21,6 +21,7 @@
 #include "ui/tk/anim.hpp"
 #include "ui/tk/layer_cache.hpp"
 #include "ui/tk/memory.hpp"
+#include "ui/tk/raw_mesh.hpp"
 
 namespace ui::map {
 
@@ -47,8 +48,6 @@ ImVec2 nearest_copy(const View& view, PointD w) {
   double k = std::round(view.centre.x - w.x);
   return view.to_screen(w, k);
 }
-
-int vertex_count(const tk::Painter& p) { return p.list != nullptr ? p.list->VtxBuffer.Size : 0; }
 
 std::optional<std::size_t> hovered_airport(const MapFrame& f) {
   if (!f.hover.marker) return std::nullopt;
@@ -310,13 +309,13 @@ bool paint_still_layers(const tk::Painter& p, tk::Context& ctx, const MapUi& map
     tk::cached_layer(
         p, tk::Id::make("map_coast_pulse"), f.map_rect, key,
         [&](const tk::Painter& layer) {
-          const int first = vertex_count(layer);
+          const int first = tk::vertex_mark(layer);
           paint_coast_pulse(layer, view, f.zoom, map.land_cache);
           render::shade_by_vignette(layer, first, f.map_rect);
         },
         {.tint = coast_pulse_tint(pulse), .sparse = true});
   // A few dozen glyphs: shaded as they are drawn.
-  const int labels = vertex_count(p);
+  const int labels = tk::vertex_mark(p);
   render::paint_graticule_labels(p, view, f.zoom, f.map_rect, covered(map));
   render::shade_by_vignette(p, labels, f.map_rect);
   return true;
@@ -622,7 +621,7 @@ void paint_panned_route(const tk::Painter& p, PanRoutes& pan, const MapFrame& f,
   const PanRoute& strokes = pan_route(p, pan, f.view, i, r, g);
   const ImVec2 shift = pan_shift(f.view, strokes.anchor);
   for (std::size_t k = 0; k < r.paths.size(); ++k) {
-    const int first = vertex_count(p);
+    const int first = tk::vertex_mark(p);
     for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation_moved(p, s, shift);
     render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, f.t, double(r.id % 97) * 0.37);
     if (shade && !render::vignette_clear(*shade, strokes.reach[k].translate(shift).expand(2.0f)))
@@ -637,7 +636,7 @@ void paint_kept_route(const tk::Painter& p, RouteScreenCache& cache, const MapFr
   const RouteStrokes& strokes = route_strokes(p, cache, f.view, i, r, g, shade);
   for (std::size_t k = 0; k < r.paths.size(); ++k) {
     for (const tk::Tessellation& s : strokes.paths[k]) tk::add_tessellation(p, s);
-    const int lights = vertex_count(p);
+    const int lights = tk::vertex_mark(p);
     render::paint_route_lights(p, r.paths[k], strokes.lengths[k], r.colour, g, f.t, double(r.id % 97) * 0.37);
     // The lights ride inside the widest stroke: a path clear of the
     // vignette needs none of its lights shaded.
@@ -685,7 +684,7 @@ PlannerArc paint_planner_arc(const tk::Painter& p, const MapUi& map, const MapFr
   }
   if (arc.airport && *map.planner_origin < AIRPORTS.size() && *arc.airport < AIRPORTS.size()) {
     const Track track = great_circle_span(AIRPORTS[*map.planner_origin], AIRPORTS[*arc.airport], 0.0, 1.0, 64);
-    const int first = vertex_count(p);
+    const int first = tk::vertex_mark(p);
     for (const auto& path : screen_paths(track, f.view, 20.0f)) render::paint_dashed_arc(p, path, ORANGE, f.t, strong);
     shade_from(p, shade, first);
     const data::airports::AirportInfo& e = AIRPORTS[*arc.airport];

@@ -10,7 +10,7 @@
 #include "engine/num.hpp"
 #include "ui/kit/hud.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/map/raw_mesh.hpp"
+#include "ui/tk/raw_mesh.hpp"
 
 namespace ui::map::render {
 
@@ -83,7 +83,7 @@ std::vector<ImVec2> ocean_dot_points(const View& view) {
 }
 
 void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points, double t, std::span<const float> keep) {
-  RawMesh mesh(painter);
+  tk::RawMesh mesh(painter);
   if (!mesh.ok() || points.empty()) return;
   const float tt = float(t * 0.35);
   // Dots go out in batches that 16-bit indices reach.
@@ -101,7 +101,7 @@ void paint_ocean_dots(const tk::Painter& painter, std::span<const ImVec2> points
     const float w = std::sin(x * 0.004f + y * 0.006f - tt) * 0.5f + 0.5f;
     float d = std::clamp(0.16f * w * w + 0.1f, 0.0f, 1.0f);
     if (n < keep.size()) d *= keep[n];
-    const Color32 c{tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0};
+    const ImU32 c = mesh.colour({tk::channel(98.0 * d), tk::channel(165.0 * d), tk::channel(237.0 * d), 0});
     mesh.vtx({x - 1, y - 1}, c);
     mesh.vtx({x + 1, y - 1}, c);
     mesh.vtx({x + 1, y + 1}, c);
@@ -360,10 +360,7 @@ void shade_by_vignette(std::span<ImDrawVert> vertices, const tk::Rect& r) {
 }
 
 void shade_by_vignette(const tk::Painter& painter, int first_vertex, const tk::Rect& r) {
-  if (painter.list == nullptr) return;
-  ImVector<ImDrawVert>& vtx = painter.list->VtxBuffer;
-  const int first = std::clamp(first_vertex, 0, vtx.Size);
-  shade_by_vignette(std::span<ImDrawVert>(vtx.Data + first, std::size_t(vtx.Size - first)), r);
+  shade_by_vignette(tk::vertices_since(painter, first_vertex), r);
 }
 
 void paint_frame(const tk::Painter& painter, const tk::Rect& r, tk::Color32 accent) {

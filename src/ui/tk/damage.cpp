@@ -356,6 +356,142 @@ bool strictly_within(const Rect& a, const Rect& b) {
   return a.min.x > b.min.x && a.max.x < b.max.x && a.min.y > b.min.y && a.max.y < b.max.y;
 }
 
+// The vertices a command's indices name: from its vertex offset to the end of the list.
+struct CmdVertices {
+  const ImDrawVert* vtx = nullptr;
+  std::size_t count = 0;
+};
+
+CmdVertices vertices_of(const ImDrawList& list, const ImDrawCmd& cmd) {
+  const auto all = std::size_t(list.VtxBuffer.Size);
+  const std::size_t offset = std::min<std::size_t>(cmd.VtxOffset, all);
+  return {list.VtxBuffer.Data + offset, all - offset};
+}
+
+// Each triangle is measured once against up to this many boxes: a bit a box.
+constexpr std::size_t AT_ONCE = 32;
+
+// Boxes a command's triangles are measured against together: each snapped
+// wider (snapped_points), the bits of those not empty, and `away`, where the
+// caller knows no box lies.
+struct BoxBatch {
+  std::span<const Rect> wider;
+  uint32_t wanted = 0;
+  Rect away;
+};
+
+// A triangle that reaches a box: its first index and the bits of the boxes.
+struct Hit {
+  unsigned at;
+  uint32_t boxes;
+};
+
+// Whether none of the SPAN_INDICES indices from `idx` makes a triangle that
+// reaches a box: the vertices they name all lie within `away`, or apart from
+// every box. Told from the box of those vertices, without measuring each.
+bool run_reaches_nothing(const ImDrawIdx* idx, const CmdVertices& v, const BoxBatch& batch) {
+  Rect span;
+  if (!span_box(idx, SPAN_INDICES, v.vtx, v.count, span)) return false;
+  if (strictly_within(span, batch.away)) return true;
+  for (std::size_t k = 0; k < batch.wider.size(); ++k)
+    if ((batch.wanted & (uint32_t(1) << k)) != 0 && !apart(span, batch.wider[k])) return false;
+  return true;
+}
+
+// The boxes of the batch (their bits) that the triangle of vertices a, b and
+// c may reach: all of them when a vertex lies past the list or a coordinate
+// is not a number.
+inline uint32_t boxes_reached(const CmdVertices& v, std::size_t a, std::size_t b, std::size_t c,
+                              const BoxBatch& batch) {
+  if (a >= v.count || b >= v.count || c >= v.count) return batch.wanted;
+  const std::size_t m = batch.wider.size();
+  uint32_t bits = 0;
+#if TW_DAMAGE_SSE
+  // x and y side by side: a triangle's box is two minima and two maxima.
+  const auto xy = [](ImVec2 p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
+  const auto load = [](const ImDrawVert& d) {
+    return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&d.pos));
+  };
+  const __m128 p = load(v.vtx[a]), q = load(v.vtx[b]), r = load(v.vtx[c]);
+  // A NaN coordinate is beyond no edge (its box would say otherwise).
+  if ((_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(p, q), _mm_cmpunord_ps(r, r))) & 3) != 0) return batch.wanted;
+  const __m128 lo = _mm_min_ps(_mm_min_ps(p, q), r), hi = _mm_max_ps(_mm_max_ps(p, q), r);
+  const __m128 within_away = _mm_and_ps(_mm_cmpgt_ps(lo, xy(batch.away.min)), _mm_cmplt_ps(hi, xy(batch.away.max)));
+  if ((_mm_movemask_ps(within_away) & 3) == 3) return 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    const Rect& w = batch.wider[k];
+    const __m128 apart = _mm_or_ps(_mm_cmplt_ps(hi, xy(w.min)), _mm_cmpgt_ps(lo, xy(w.max)));
+    if ((_mm_movemask_ps(apart) & 3) == 0) bits |= uint32_t(1) << k;
+  }
+#else
+  const ImVec2 p = v.vtx[a].pos, q = v.vtx[b].pos, r = v.vtx[c].pos;
+  // A NaN coordinate is beyond no edge (its box would say otherwise).
+  if (std::isnan(p.x + q.x + r.x + p.y + q.y + r.y)) return batch.wanted;
+  const float x0 = std::min(std::min(p.x, q.x), r.x), x1 = std::max(std::max(p.x, q.x), r.x);
+  const float y0 = std::min(std::min(p.y, q.y), r.y), y1 = std::max(std::max(p.y, q.y), r.y);
+  const Rect& away = batch.away;
+  if (x0 > away.min.x && x1 < away.max.x && y0 > away.min.y && y1 < away.max.y) return 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    const Rect& w = batch.wider[k];
+    if (!(x1 < w.min.x || x0 > w.max.x || y1 < w.min.y || y0 > w.max.y)) bits |= uint32_t(1) << k;
+  }
+#endif
+  return bits & batch.wanted;
+}
+
+// The triangles of the `count` indices from `idx` that may reach a box of
+// the batch, in order.
+void triangles_reaching(const ImDrawIdx* idx, unsigned count, const CmdVertices& v, const BoxBatch& batch,
+                        std::vector<Hit>& hits) {
+  hits.clear();
+  for (unsigned i = 0; i < count; i += 3) {
+    if (i % SPAN_INDICES == 0 && count - i >= SPAN_INDICES && run_reaches_nothing(idx + i, v, batch)) {
+      i += SPAN_INDICES - 3;
+      continue;
+    }
+    const uint32_t bits = boxes_reached(v, idx[i], idx[i + 1], idx[i + 2], batch);
+    if (bits != 0) hits.push_back({i, bits});
+  }
+}
+
+// Appends the indices of the box of bit `bit` to `out`, as indices_within
+// does for one box: the loose triangles that reach it (padded where the
+// driver would take their last run in pairs), then the command's indices
+// from `loose_end` on whole where any of those reaches it.
+BoxIndices write_box_indices(std::span<const Hit> hits, uint32_t bit, const ImDrawIdx* idx, unsigned count,
+                             unsigned loose_end, std::vector<ImDrawIdx>& out) {
+  std::size_t loose = 0;
+  bool whole = false;
+  for (const Hit& h : hits) {
+    if ((h.boxes & bit) == 0) continue;
+    if (h.at < loose_end) loose += 3;
+    else whole = true;
+  }
+  // An empty triangle keeps the loose triangles' own last run from being taken in pairs.
+  const bool pad = last_run_paired(loose);
+  const std::size_t start = out.size();
+  out.resize(start + loose + (pad ? 3 : 0) + (whole ? count - loose_end : 0));
+  ImDrawIdx* w = out.data() + start;
+  for (const Hit& h : hits) {
+    if ((h.boxes & bit) == 0 || h.at >= loose_end) continue;
+    w[0] = idx[h.at];
+    w[1] = idx[h.at + 1];
+    w[2] = idx[h.at + 2];
+    w += 3;
+  }
+  if (pad) {
+    w[0] = w[1] = w[2] = out[start];
+    w += 3;
+  }
+  BoxIndices g;
+  g.loose = uint32_t(loose + (pad ? 3 : 0));
+  if (whole) {
+    std::copy(idx + loose_end, idx + count, w);
+    g.whole = count - loose_end;
+  }
+  return g;
+}
+
 }  // namespace
 
 void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span<const PixelBox> boxes,
@@ -375,16 +511,8 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
     }
     return;
   }
-  const auto all_vtx = std::size_t(list.VtxBuffer.Size);
-  const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
-  const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
+  const CmdVertices v = vertices_of(list, cmd);
   const unsigned loose_end = driven_loose(count);
-  // Each triangle is measured once against up to this many boxes: a bit a box.
-  constexpr std::size_t AT_ONCE = 32;
-  struct Hit {
-    unsigned at;  // its first index
-    uint32_t boxes;
-  };
   thread_local std::vector<Hit> hits;  // the triangles that reach a box, in order
   thread_local std::vector<Rect> wider;
   for (std::size_t from = 0; from < n; from += AT_ONCE) {
@@ -397,103 +525,10 @@ void indices_within_each(const ImDrawList& list, const ImDrawCmd& cmd, std::span
       wider.push_back(snapped_points(b, t));
     }
     if (wanted == 0) continue;
-    // Which boxes each triangle may reach (one with a vertex past the list,
-    // or a NaN coordinate, may reach any).
-    hits.clear();
-#if TW_DAMAGE_SSE
-    // x and y side by side: a triangle's box is two minima and two maxima.
-    const auto xy = [](ImVec2 v) { return _mm_setr_ps(v.x, v.y, 0.0f, 0.0f); };
-    const __m128 away_lo = xy(away.min), away_hi = xy(away.max);
-#endif
-    for (unsigned i = 0; i < count; i += 3) {
-      if (i % SPAN_INDICES == 0 && count - i >= SPAN_INDICES) {
-        // A run whose vertices all lie within `away`, or apart from every
-        // box, adds no triangle: told without measuring each.
-        Rect span;
-        const auto reaches_a_box = [&] {
-          for (std::size_t k = 0; k < m; ++k)
-            if ((wanted & (uint32_t(1) << k)) != 0 && !apart(span, wider[k])) return true;
-          return false;
-        };
-        if (span_box(idx + i, SPAN_INDICES, vtx, vtx_count, span) &&
-            (strictly_within(span, away) || !reaches_a_box())) {
-          i += SPAN_INDICES - 3;
-          continue;
-        }
-      }
-      const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-      uint32_t bits = wanted;
-      if (a < vtx_count && b < vtx_count && c < vtx_count) {
-#if TW_DAMAGE_SSE
-        const auto load = [](const ImDrawVert& v) {
-          return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.pos));
-        };
-        const __m128 p = load(vtx[a]), q = load(vtx[b]), r = load(vtx[c]);
-        // A NaN coordinate is beyond no edge (its box would say otherwise).
-        if ((_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(p, q), _mm_cmpunord_ps(r, r))) & 3) == 0) {
-          const __m128 lo = _mm_min_ps(_mm_min_ps(p, q), r), hi = _mm_max_ps(_mm_max_ps(p, q), r);
-          bits = 0;
-          if ((_mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(lo, away_lo), _mm_cmplt_ps(hi, away_hi))) & 3) != 3) {
-            for (std::size_t k = 0; k < m; ++k) {
-              const Rect& w = wider[k];
-              const __m128 apart = _mm_or_ps(_mm_cmplt_ps(hi, xy(w.min)), _mm_cmpgt_ps(lo, xy(w.max)));
-              if ((_mm_movemask_ps(apart) & 3) == 0) bits |= uint32_t(1) << k;
-            }
-            bits &= wanted;
-          }
-        }
-#else
-        const ImVec2 p = vtx[a].pos, q = vtx[b].pos, r = vtx[c].pos;
-        const float x0 = std::min(std::min(p.x, q.x), r.x), x1 = std::max(std::max(p.x, q.x), r.x);
-        const float y0 = std::min(std::min(p.y, q.y), r.y), y1 = std::max(std::max(p.y, q.y), r.y);
-        // A NaN coordinate is beyond no edge (its box would say otherwise).
-        if (!std::isnan(p.x + q.x + r.x + p.y + q.y + r.y)) {
-          bits = 0;
-          if (!(x0 > away.min.x && x1 < away.max.x && y0 > away.min.y && y1 < away.max.y)) {
-            for (std::size_t k = 0; k < m; ++k) {
-              const Rect& w = wider[k];
-              if (!(x1 < w.min.x || x0 > w.max.x || y1 < w.min.y || y0 > w.max.y)) bits |= uint32_t(1) << k;
-            }
-            bits &= wanted;
-          }
-        }
-#endif
-      }
-      if (bits != 0) hits.push_back({i, bits});
-    }
-    for (std::size_t k = 0; k < m; ++k) {
-      const uint32_t bit = uint32_t(1) << k;
-      if ((wanted & bit) == 0) continue;
-      BoxIndices& g = got[from + k];
-      std::size_t loose = 0;
-      bool whole = false;
-      for (const Hit& h : hits) {
-        if ((h.boxes & bit) == 0) continue;
-        if (h.at < loose_end) loose += 3;
-        else whole = true;
-      }
-      // An empty triangle keeps the loose triangles' own last run from being taken in pairs.
-      const bool pad = last_run_paired(loose);
-      const std::size_t start = out.size();
-      out.resize(start + loose + (pad ? 3 : 0) + (whole ? count - loose_end : 0));
-      ImDrawIdx* w = out.data() + start;
-      for (const Hit& h : hits) {
-        if ((h.boxes & bit) == 0 || h.at >= loose_end) continue;
-        w[0] = idx[h.at];
-        w[1] = idx[h.at + 1];
-        w[2] = idx[h.at + 2];
-        w += 3;
-      }
-      if (pad) {
-        w[0] = w[1] = w[2] = out[start];
-        w += 3;
-      }
-      g.loose = uint32_t(loose + (pad ? 3 : 0));
-      if (whole) {
-        std::copy(idx + loose_end, idx + count, w);
-        g.whole = count - loose_end;
-      }
-    }
+    triangles_reaching(idx, count, v, {wider, wanted, away}, hits);
+    for (std::size_t k = 0; k < m; ++k)
+      if ((wanted & (uint32_t(1) << k)) != 0)
+        got[from + k] = write_box_indices(hits, uint32_t(1) << k, idx, count, loose_end, out);
   }
 }
 
@@ -511,15 +546,13 @@ BoxIndices indices_within(const ImDrawList& list, const ImDrawCmd& cmd, const Pi
     return got;
   }
   const Rect wider = snapped_points(box, t);
-  const auto all_vtx = std::size_t(list.VtxBuffer.Size);
-  const ImDrawVert* vtx = list.VtxBuffer.Data + std::min<std::size_t>(cmd.VtxOffset, all_vtx);
-  const std::size_t vtx_count = all_vtx - std::min<std::size_t>(cmd.VtxOffset, all_vtx);
+  const CmdVertices v = vertices_of(list, cmd);
   // Whether the triangle from `i` may reach the box (one with a vertex past
   // the list, or a NaN coordinate, may).
   const auto reaches = [&](unsigned i) {
     const std::size_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-    if (a >= vtx_count || b >= vtx_count || c >= vtx_count) return true;
-    return !beyond_an_edge(vtx[a].pos, vtx[b].pos, vtx[c].pos, wider);
+    if (a >= v.count || b >= v.count || c >= v.count) return true;
+    return !beyond_an_edge(v.vtx[a].pos, v.vtx[b].pos, v.vtx[c].pos, wider);
   };
   const std::size_t start = out.size();
   const unsigned loose_end = driven_loose(count);

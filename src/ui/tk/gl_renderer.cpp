@@ -510,65 +510,145 @@ bool lit_boxes_of(const GlRenderer& r, const ImDrawList& list, const ImDrawCmd& 
                        tex.width, out);
 }
 
+// A command's clip rectangle as pixels of the target, rows from the top.
+PixelBox clip_box_of(const ImDrawCmd& cmd, const Target& t) {
+  const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
+  if (box.empty()) return {};
+  return {box.x, t.rows_from_top ? box.y : t.fb_height - box.y - box.height, box.x + box.width,
+          t.rows_from_top ? box.y + box.height : t.fb_height - box.y};
+}
+
+// Within damage each command is drawn once for each box it reaches, with
+// only the triangles that reach the box: those indices go to the driver in
+// place of the list's.
+struct CutPiece {
+  int cmd;
+  PixelBox cut;
+  std::size_t at;  // in the indices handed to the driver
+  BoxIndices indices;
+};
+
+// The pieces of the list's commands (their boxes as last drawn, `drawn`)
+// within `damage`, in the commands' order, their indices appended to `wanted`.
+void cut_to_damage(const ImDrawList& list, const Target& t, const DrawnList& drawn, std::span<const PixelBox> damage,
+                   std::vector<ImDrawIdx>& wanted, std::vector<CutPiece>& pieces) {
+  if (std::none_of(drawn.cmds.begin(), drawn.cmds.end(), [&](const DrawnCmd& c) { return meets_any(c.box, damage); }))
+    return;
+  thread_local std::vector<PixelBox> cuts;
+  thread_local std::vector<BoxIndices> got;
+  const DrawnTarget target{t.pos, t.scale, t.fb_width, t.fb_height};
+  for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+    const ImDrawCmd& cmd = list.CmdBuffer[c];
+    if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+    const PixelBox clip = intersect(clip_box_of(cmd, t), drawn.cmds[std::size_t(c)].box);
+    cuts.clear();
+    for (const PixelBox& d : damage)
+      if (const PixelBox cut = intersect(clip, d); !cut.empty()) cuts.push_back(cut);
+    if (cuts.empty()) continue;
+    // Every box the command reaches, its triangles measured once.
+    got.resize(cuts.size());
+    std::size_t at = wanted.size();
+    if (cuts.size() == 1) got[0] = indices_within(list, cmd, cuts[0], target, wanted);
+    else indices_within_each(list, cmd, cuts, target, wanted, got);
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+      if (got[k].loose + got[k].whole > 0) pieces.push_back({c, cuts[k], at, got[k]});
+      at += got[k].loose + got[k].whole;
+    }
+  }
+}
+
+// A list with nothing to draw: the blending it leaves still holds for the lists after it.
+void follow_blending(const ImDrawList& list) {
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback == DRAW_BLEND_OFF) glDisable(GL_BLEND);
+    else if (cmd.UserCallback == DRAW_BLEND_ON) glEnable(GL_BLEND);
+  }
+}
+
+// The GL state a list's commands have set so far.
+struct ListState {
+  GLuint used = 0;  // the program in use
+  bool flipped = false;
+  bool texel_flipped = true;  // setup_state's: a layer's rows go from the bottom
+  bool blend = true;  // within this list: cached_layer turns it off and on again
+  bool own_state = true;  // no callback of another has changed the blending
+};
+
+// A command's callback: one of the renderer's own, or another's.
+void run_callback(GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, const Target& t, ListState& s) {
+  if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+    setup_state(r, t);
+    s.used = r.program;
+    s.texel_flipped = true;
+    s.own_state = true;
+  } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
+    glDisable(GL_BLEND);
+    s.blend = false;
+  } else if (cmd.UserCallback == DRAW_BLEND_ON) {
+    glEnable(GL_BLEND);
+    s.blend = true;
+  } else {
+    cmd.UserCallback(&list, &cmd);
+    s.own_state = false;
+  }
+}
+
+// Puts to use the program and the texture that draw a command (program_for),
+// the texture's rows turned as it holds them.
+void bind_for(GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, ListState& s) {
+  const GLuint want = program_for(r, list, cmd, s.blend);
+  if (want != s.used) glUseProgram(s.used = want);
+  glBindTexture(GL_TEXTURE_2D, want == r.program ? tinted_texture_for(r, cmd.GetTexID()) : texture_for(r, cmd.GetTexID()));
+  if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != s.flipped) {
+    glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
+    s.flipped = flip;
+  }
+  if (const bool flip = bottom_up(r, cmd.GetTexID()); want == r.texel_program && flip != s.texel_flipped) {
+    glUniform1f(r.loc_texel_flip_v, flip ? 1.0f : 0.0f);
+    s.texel_flipped = flip;
+  }
+}
+
+// Draws `count` of the uploaded indices from `at`, with the command's vertices.
+void draw_indices(GlRenderer& r, const ImDrawCmd& cmd, std::size_t at, uint32_t count) {
+  constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), INDEX_TYPE, reinterpret_cast<void*>(at * sizeof(ImDrawIdx)),
+                           GLint(cmd.VtxOffset));
+  handed(r, count);
+}
+
+// Draws them within `box` (pixels, rows from the top), or, for a picture
+// cut to its lit boxes (`lit`), within each of those there.
+void draw_within(GlRenderer& r, const ImDrawCmd& cmd, const Target& t, const PixelBox& box,
+                 const std::vector<PixelBox>* lit, std::size_t at, uint32_t count) {
+  if (lit == nullptr) {
+    const ScissorBox g = gl_box(box, t);
+    glScissor(g.x, g.y, g.width, g.height);
+    draw_indices(r, cmd, at, count);
+    return;
+  }
+  for (const PixelBox& l : *lit) {
+    const PixelBox b = intersect(box, l);
+    if (b.empty()) continue;
+    const ScissorBox g = gl_box(b, t);
+    glScissor(g.x, g.y, g.width, g.height);
+    draw_indices(r, cmd, at, count);
+  }
+}
+
 // Draws the list; with `drawn` (its commands' boxes) only within `damage`:
 // each command that reaches a box of it is drawn once for each such box,
 // cut to it (indices_within).
 void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const DrawnList* drawn = nullptr,
                std::span<const PixelBox> damage = {}) {
-  constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   const bool within = drawn != nullptr && drawn->cmds.size() == std::size_t(list.CmdBuffer.Size);
-  // A command's clip rectangle as pixels, rows from the top.
-  const auto clip_of = [&](const ImDrawCmd& cmd) -> PixelBox {
-    const ScissorBox box = scissor_box(cmd.ClipRect, t.pos, t.scale, t.fb_width, t.fb_height, t.rows_from_top);
-    if (box.empty()) return {};
-    return {box.x, t.rows_from_top ? box.y : t.fb_height - box.y - box.height, box.x + box.width,
-            t.rows_from_top ? box.y + box.height : t.fb_height - box.y};
-  };
-  // Within damage each command is drawn once for each box it reaches, with
-  // only the triangles that reach the box: those indices go to the driver
-  // in place of the list's.
-  struct Piece {
-    int cmd;
-    PixelBox cut;
-    std::size_t at;  // in `wanted`
-    BoxIndices indices;
-  };
   thread_local std::vector<ImDrawIdx> wanted;
-  thread_local std::vector<Piece> pieces;
-  thread_local std::vector<PixelBox> cuts;
-  thread_local std::vector<BoxIndices> got;
+  thread_local std::vector<CutPiece> pieces;
   wanted.clear();
   pieces.clear();
-  bool nothing = within && std::none_of(drawn->cmds.begin(), drawn->cmds.end(),
-                                       [&](const DrawnCmd& c) { return meets_any(c.box, damage); });
-  if (within && !nothing) {
-    const DrawnTarget target{t.pos, t.scale, t.fb_width, t.fb_height};
-    for (int c = 0; c < list.CmdBuffer.Size; ++c) {
-      const ImDrawCmd& cmd = list.CmdBuffer[c];
-      if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
-      const PixelBox clip = intersect(clip_of(cmd), drawn->cmds[std::size_t(c)].box);
-      cuts.clear();
-      for (const PixelBox& d : damage)
-        if (const PixelBox cut = intersect(clip, d); !cut.empty()) cuts.push_back(cut);
-      if (cuts.empty()) continue;
-      // Every box the command reaches, its triangles measured once.
-      got.resize(cuts.size());
-      std::size_t at = wanted.size();
-      if (cuts.size() == 1) got[0] = indices_within(list, cmd, cuts[0], target, wanted);
-      else indices_within_each(list, cmd, cuts, target, wanted, got);
-      for (std::size_t k = 0; k < cuts.size(); ++k) {
-        if (got[k].loose + got[k].whole > 0) pieces.push_back({c, cuts[k], at, got[k]});
-        at += got[k].loose + got[k].whole;
-      }
-    }
-    nothing = pieces.empty();
-  }
-  if (nothing) {
-    // Nothing to draw; the blending it leaves still holds for the lists after it.
-    for (const ImDrawCmd& cmd : list.CmdBuffer) {
-      if (cmd.UserCallback == DRAW_BLEND_OFF) glDisable(GL_BLEND);
-      else if (cmd.UserCallback == DRAW_BLEND_ON) glEnable(GL_BLEND);
-    }
+  if (within) cut_to_damage(list, t, *drawn, damage, wanted, pieces);
+  if (within && pieces.empty()) {
+    follow_blending(list);
     return;
   }
   upload(GL_ARRAY_BUFFER, r.vbo_bytes, std::size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert), list.VtxBuffer.Data);
@@ -577,34 +657,16 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
   else
     upload(GL_ELEMENT_ARRAY_BUFFER, r.ebo_bytes, std::size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx),
            list.IdxBuffer.Data);
-  std::size_t next_piece = 0;
   // The list before may have ended with the other program.
-  GLuint used = r.program;
-  glUseProgram(used);
-  bool flipped = false;
-  bool texel_flipped = true;  // setup_state's: a layer's rows go from the bottom
-  bool blend = true;  // within this list: cached_layer turns it off and on again
-  bool own_state = true;  // no callback of another has changed the blending
-  thread_local std::vector<PixelBox> lit;
+  ListState s{.used = r.program};
+  glUseProgram(s.used);
   glUniform1f(r.loc_flip_v, 0.0f);
+  thread_local std::vector<PixelBox> lit;
+  std::size_t next_piece = 0;
   for (int c = 0; c < list.CmdBuffer.Size; ++c) {
     const ImDrawCmd& cmd = list.CmdBuffer[c];
     if (cmd.UserCallback != nullptr) {
-      if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
-        setup_state(r, t);
-        used = r.program;
-        texel_flipped = true;
-        own_state = true;
-      } else if (cmd.UserCallback == DRAW_BLEND_OFF) {
-        glDisable(GL_BLEND);
-        blend = false;
-      } else if (cmd.UserCallback == DRAW_BLEND_ON) {
-        glEnable(GL_BLEND);
-        blend = true;
-      } else {
-        cmd.UserCallback(&list, &cmd);
-        own_state = false;
-      }
+      run_callback(r, list, cmd, t, s);
       continue;
     }
     if (cmd.ElemCount == 0) continue;
@@ -617,55 +679,24 @@ void draw_list(GlRenderer& r, const ImDrawList& list, const Target& t, const Dra
     }
     // Not copied, the quad is drawn: opaque over the whole window, it needs no clear.
     if (&cmd == r.copied_first && copy_layer(r, cmd.GetTexID(), layer_quad(r, list, cmd, t), t)) continue;
-    const GLuint want = program_for(r, list, cmd, blend);
-    if (want != used) glUseProgram(used = want);
-    glBindTexture(GL_TEXTURE_2D,
-                  want == r.program ? tinted_texture_for(r, cmd.GetTexID()) : texture_for(r, cmd.GetTexID()));
-    if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != flipped) {
-      glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
-      flipped = flip;
-    }
-    if (const bool flip = bottom_up(r, cmd.GetTexID()); want == r.texel_program && flip != texel_flipped) {
-      glUniform1f(r.loc_texel_flip_v, flip ? 1.0f : 0.0f);
-      texel_flipped = flip;
-    }
-    const auto draw = [&](std::size_t at, uint32_t count) {
-      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), INDEX_TYPE,
-                               reinterpret_cast<void*>(at * sizeof(ImDrawIdx)), GLint(cmd.VtxOffset));
-      handed(r, count);
-    };
+    bind_for(r, list, cmd, s);
     // A picture blended over what is below: only where its texels have light.
-    const bool cut = blend && own_state && lit_boxes_of(r, list, cmd, t, lit);
+    const bool cut = s.blend && s.own_state && lit_boxes_of(r, list, cmd, t, lit);
     if (cut) ++r.pictures_cut;
-    // Drawn within `box` (the scissor's), or within each of the picture's boxes there.
-    const auto draw_within = [&](const PixelBox& box, std::size_t at, uint32_t count) {
-      if (!cut) {
-        const ScissorBox g = gl_box(box, t);
-        glScissor(g.x, g.y, g.width, g.height);
-        draw(at, count);
-        return;
-      }
-      for (const PixelBox& l : lit) {
-        const PixelBox b = intersect(box, l);
-        if (b.empty()) continue;
-        const ScissorBox g = gl_box(b, t);
-        glScissor(g.x, g.y, g.width, g.height);
-        draw(at, count);
-      }
-    };
+    const std::vector<PixelBox>* lit_boxes = cut ? &lit : nullptr;
     if (!within) {
-      if (cut) draw_within(clip_of(cmd), cmd.IdxOffset, cmd.ElemCount);
-      else draw(cmd.IdxOffset, cmd.ElemCount);
+      if (cut) draw_within(r, cmd, t, clip_box_of(cmd, t), lit_boxes, cmd.IdxOffset, cmd.ElemCount);
+      else draw_indices(r, cmd, cmd.IdxOffset, cmd.ElemCount);
       continue;
     }
     for (; next_piece < pieces.size() && pieces[next_piece].cmd == c; ++next_piece) {
-      const Piece& p = pieces[next_piece];
-      if (p.indices.loose > 0) draw_within(p.cut, p.at, p.indices.loose);
-      if (p.indices.whole > 0) draw_within(p.cut, p.at + p.indices.loose, p.indices.whole);
+      const CutPiece& p = pieces[next_piece];
+      if (p.indices.loose > 0) draw_within(r, cmd, t, p.cut, lit_boxes, p.at, p.indices.loose);
+      if (p.indices.whole > 0) draw_within(r, cmd, t, p.cut, lit_boxes, p.at + p.indices.loose, p.indices.whole);
     }
   }
   // The lists after this one, and the kept runs, take the texel program's rows flipped.
-  if (!texel_flipped) {
+  if (!s.texel_flipped) {
     glUseProgram(r.texel_program);
     glUniform1f(r.loc_texel_flip_v, 1.0f);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/tk/keys.hpp"
 #include "ui/tk/popup.hpp"
 #include "ui/tk/scroll.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 const std::vector<std::string> MAKERS = {"All makers", "Airbus", "Boeing", "Embraer", "ATR", "De Havilland"};
 
-struct ComboRig {
+struct ComboRig : ui::test::PointerMoves<ComboRig> {
   Harness h;
   std::vector<std::string> entries = MAKERS;
   std::size_t selected = 0;
@@ -41,16 +42,6 @@ struct ComboRig {
       face_resp = hud::combo_box(at, "mk_man", 150, text, entries, selected);
       escape_after = tk::key_pressed(*ui.ctx, tk::Key::Escape);
     });
-  }
-  void at(ImVec2 p, bool down) {
-    h.pointer = p;
-    h.down = down;
-    frame();
-  }
-  void click(ImVec2 p) {
-    at(p, false);
-    at(p, true);
-    at(p, false);
   }
   tk::Id popup() { return hud::combo_popup_id(face_resp.id); }
   bool open() { return tk::is_popup_open(*h.ctx, popup()); }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/tk/memory.hpp"
 
 namespace hud = ui::hud;
@@ -17,11 +18,7 @@ using ui::Icon;
 
 namespace {
 
-float anim(tk::Context& ctx, tk::Id id) {
-  const auto& bools = tk::detail::state(ctx).bools;
-  const auto it = bools.find(id.value);
-  return it == bools.end() ? -1.0f : it->second.value;
-}
+using ui::test::anim;
 
 const tk::TextShape* title_of(const std::vector<tk::Shape>& shapes) {
   for (const tk::Shape& s : shapes) {

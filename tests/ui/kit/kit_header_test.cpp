@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/kit/hud_caption.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/theme.hpp"
@@ -17,11 +18,7 @@ using ui::Icon;
 
 namespace {
 
-float anim(tk::Context& ctx, tk::Id id) {
-  const auto& bools = tk::detail::state(ctx).bools;
-  const auto it = bools.find(id.value);
-  return it == bools.end() ? -1.0f : it->second.value;
-}
+using ui::test::anim;
 
 }  // namespace
 

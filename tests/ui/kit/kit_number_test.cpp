@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/kit/kit_inputs.hpp"
 #include "ui/tk/keys.hpp"
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-struct NumberRig {
+struct NumberRig : ui::test::PointerMoves<NumberRig> {
   Harness h;
   double value = 100;
   hud::DragNumber opts{.speed = 4.0, .min = 30, .max = 300, .prefix = "R ", .decimals = 0, .width = 120};
@@ -37,11 +38,6 @@ struct NumberRig {
       resp = hud::drag_number(at, "fare", value, opts);
       escape_after = tk::key_pressed(*ui.ctx, tk::Key::Escape);
     });
-  }
-  void at(ImVec2 p, bool down) {
-    h.pointer = p;
-    h.down = down;
-    frame();
   }
   ImVec2 centre() const { return resp.rect.center(); }
   void key(int code, bool down) { h.ctx->imgui->IO.KeysDown[code] = down; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 
@@ -17,7 +18,7 @@ using ui::MapUi;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 map::PointD at(const char* iata) {
   const auto& a = data::airports::AIRPORTS[row(iata)];

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "../driver.hpp"
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "ui/map/map.hpp"
 #include "ui/map/view.hpp"
@@ -15,7 +16,7 @@
 
 namespace ui::test::map_points {
 
-inline uint64_t row(std::string_view iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 inline ui::map::View view_of(Driver& d) {
   const ui::MapUi& m = d.ui().map;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "../driver.hpp"
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "ui/map/map.hpp"
 #include "ui/map/overlays.hpp"
@@ -24,7 +25,7 @@ using ui::test::Options;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 struct Window {
   float w, h;

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include <fmt/format.h>
 
@@ -32,7 +33,7 @@ using std::nullopt;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 engine::state::GameState demo() {
   engine::rng::Rng rng = engine::rng::Rng::seeded(2027);

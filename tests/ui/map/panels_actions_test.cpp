@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
@@ -23,7 +24,7 @@ using panels::Action;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState demo_game() {
   engine::rng::Rng rng = engine::rng::Rng::seeded(2027);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "../driver.hpp"
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/format.hpp"
@@ -30,7 +31,7 @@ using ui::test::Options;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState demo_game() {
   engine::rng::Rng rng = engine::rng::Rng::seeded(2027);

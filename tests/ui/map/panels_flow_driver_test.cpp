@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../driver.hpp"
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/rng.hpp"
@@ -27,7 +28,7 @@ using ui::test::Options;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 void open(Driver& d, PanelKind kind) {
   d.ui().panel.current = kind;

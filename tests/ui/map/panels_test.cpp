@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/format.hpp"
@@ -24,7 +25,7 @@ using engine::state::GameState;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState demo() {
   engine::rng::Rng rng = engine::rng::Rng::seeded(2027);

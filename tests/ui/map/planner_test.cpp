@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/rng.hpp"
 #include "engine/demo.hpp"
@@ -24,7 +25,7 @@ using std::optional;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 engine::state::GameState demo() {
   engine::rng::Rng rng = engine::rng::Rng::seeded(2027);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
 #include "ui/map/paint.hpp"
@@ -27,7 +28,7 @@ using ui::MapUi;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState game_at(const char* home) {
   GameState::NewGameConfig c;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/geo.hpp"
@@ -22,7 +23,7 @@ using ui::test::Options;
 
 constexpr Options COMPACT{.width = 1099, .height = 900};
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 bool drawn_starting(const Driver& d, const std::string& start) {
   for (const ui::tk::probe::Text& t : d.probe().texts)

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 
 namespace gl = ui::hq_globe;
@@ -25,7 +26,7 @@ constexpr double DEG = std::numbers::pi / 180.0;
 const Rect BAND = Rect::from_xyxy(0, 100, 1040, 278);  // 178 high
 constexpr double NORTH = 40.0;  // a home latitude the usual tilt shows whole
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "bare_game.hpp"
 #include "data/airports.hpp"
 #include "engine/state.hpp"
@@ -37,7 +38,7 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 // A game on `day` at 10:00 with nothing in it: no fleet, routes, flights,
 // reports or notifications.

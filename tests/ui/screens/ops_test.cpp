@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "bare_game.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
@@ -40,7 +41,7 @@ using ui::tk::Color32;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState empty_game() { return screen_fixtures::bare_game(); }
 

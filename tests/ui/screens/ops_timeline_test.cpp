@@ -14,6 +14,7 @@
 
 #include "../driver.hpp"
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
@@ -38,7 +39,7 @@ using WeekBlock = GameState::WeekBlock;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 const GameState& demo() {
   static const GameState g = [] {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
@@ -33,7 +34,7 @@ constexpr const char* HINT = "Search city, airport or IATA";
 constexpr Options TALL{.width = 1600, .height = 2000};
 constexpr Options TALL_COMPACT{.width = 1099, .height = 2000};
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 const ui::RoutesUi& routes(Driver& d) { return d.ui().routes; }
 

@@ -7,6 +7,7 @@
 
 #include "../kit_harness.hpp"
 #include "../tk/headless.hpp"
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/demo.hpp"
 #include "engine/state.hpp"
@@ -25,7 +26,7 @@ using tk::Rect;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 // A game whose brief carries a long problem line: a far domestic destination
 // and a small type picked for it, in a fleet of several types.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/aircraft.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
@@ -28,7 +29,7 @@ using engine::state::GameState;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState new_game(const char* home) {
   GameState::NewGameConfig c;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_helpers.hpp"
 #include "data/airports.hpp"
 #include "engine/format.hpp"
 #include "engine/state.hpp"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr uint64_t DAY = 1440;
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 GameState empty_game() {
   GameState::NewGameConfig c;

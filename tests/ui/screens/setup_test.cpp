@@ -18,6 +18,7 @@
 #include "engine/format.hpp"
 #include "engine/setup.hpp"
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/shell/ui_state.hpp"
 #include "ui/tk/probe.hpp"
@@ -29,7 +30,7 @@ using tk_color = ui::tk::Color32;
 
 namespace {
 
-uint64_t row(const char* iata) { return data::airports::airport_index(iata).value(); }
+using ui::test::row;
 
 TEST(SetupText, Initials) {
   struct Case {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/offscreen/app_icon.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/kit/kit_button.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 // A harness whose root region lies on the background layer, where the
 // screens draw, with a widget over the whole screen beneath the dialog.
-struct DialogRig {
+struct DialogRig : ui::test::PointerMoves<DialogRig> {
   Harness h;
   bool open = true;
   bool danger = false;
@@ -47,11 +48,6 @@ struct DialogRig {
                                             [&](tk::Ui& l) { return l.allocate_rect(h.screen, tk::Sense::clicks()).clicked; });
       }
     });
-  }
-  void click(ImVec2 p) {
-    at(p, false);
-    at(p, true);
-    at(p, false);
   }
   void settle() {
     for (int i = 0; i < 3; ++i) at(kit_test::AWAY, false);

@@ -3,17 +3,18 @@
 // Escape and clicks first.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../gallery.hpp"
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/kit/kit_button.hpp"
 #include "ui/kit/kit_choice.hpp"
 #include "ui/kit/kit_frames.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/offscreen/app_icon.hpp"
-#include "ui/offscreen/png.hpp"
 #include "ui/shell/dialog.hpp"
 #include "ui/tk/floating.hpp"
 #include "ui/tk/keys.hpp"
@@ -30,7 +31,7 @@ namespace {
 
 const std::vector<std::string> BASES = {"JNB · Johannesburg", "CPT · Cape Town", "DUR · Durban", "NBO · Nairobi"};
 
-struct ModalRig {
+struct ModalRig : ui::test::PointerMoves<ModalRig> {
   Harness h;
   bool open = true;
   std::size_t base = 0;
@@ -60,16 +61,6 @@ struct ModalRig {
       toast_clicked = ui::tk::floating::layer(ctx, {.id = tk::Id::make("toast"), .rect = Rect::from_xyxy(1000, 600, 1260, 700)},
                                           [](tk::Ui& l) { return l.allocate_rect(l.max_rect, tk::Sense::clicks()).clicked; });
     });
-  }
-  void at(ImVec2 p, bool down) {
-    h.pointer = p;
-    h.down = down;
-    frame();
-  }
-  void click(ImVec2 p) {
-    at(p, false);
-    at(p, true);
-    at(p, false);
   }
   void settle() {
     for (int i = 0; i < 3; ++i) at(AWAY, false);
@@ -200,10 +191,21 @@ TEST(ModalFrameGallery, WritesPng) {
   // The pointer rests on the third entry.
   for (int f = 0; f < 8; ++f) step({combo.rect.center().x, combo.rect.max.y + 12 + 2.5f * hud::ROW_HEIGHT}, false);
   ASSERT_TRUE(tk::any_popup_open(*h.ctx));
-  const auto rgba = ui::app_icon::rasterize_frame(W, H, *out.draw_data, textures);
-  std::filesystem::create_directories("gallery");
-  const auto saved = ui::png::save_png("gallery/modal.png", ui::ColorImage::from_rgba(W, H, rgba));
-  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const std::optional<Rect> dialog = dialogs::dialog_rect(*h.ctx, "transfer");
+  const std::optional<Rect> list = tk::popup_rect(*h.ctx, hud::combo_popup_id(combo.id));
+  ASSERT_TRUE(dialog && list);
+  const std::vector<uint8_t> rgba = gallery::rasterize(W, H, out, textures);
+  // The top right corner has the backdrop alone, which darkens the screen.
+  const uint8_t* corner = &rgba[(std::size_t(4) * W + (W - 4)) * 4];
+  const tk::Color32 backdrop = tk::Color32::from_rgb(corner[0], corner[1], corner[2]);
+  const tk::Color32 ground = ui::theme::APP_BACKGROUND;
+  EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, ground.r + ground.g + ground.b);
+  // Over it the dialog and its list, and the dock and the toast beneath it; between them the backdrop alone.
+  const gallery::Shows shows{.painted = {*dialog, *list, Rect::from_xyxy(0, 0, 80, float(H)), Rect::from_xyxy(720, 530, 980, 600)},
+                             .bare = {Rect::from_xyxy(100, 20, dialog->min.x - 20, float(H) - 20)},
+                             .ground = backdrop};
+  gallery::expect_shows(rgba, W, H, shows, "gallery/modal.png");
+  gallery::save("gallery/modal.png", W, H, rgba);
 }
 
 }  // namespace

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/demo.hpp"
 #include "engine/state.hpp"
+#include "../gallery.hpp"
 #include "../kit_harness.hpp"
 #include "ui/offscreen/app_icon.hpp"
-#include "ui/offscreen/png.hpp"
-#include "ui/offscreen/raster.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/panels.hpp"
 #include "ui/tk/probe.hpp"
@@ -275,6 +273,8 @@ TEST(NotificationsPanel, EmptyListHasNoRowToClick) {
 
 namespace {
 
+// The panel pictured over an empty screen: painted where it docks, and
+// nothing of it left of it.
 void write_panel_png(GameState g, const char* path, uint32_t w, uint32_t h) {
   Harness hs;
   hs.screen = tk::Rect::from_xyxy(0, 0, float(w), float(h));
@@ -283,17 +283,19 @@ void write_panel_png(GameState g, const char* path, uint32_t w, uint32_t h) {
   ui.notifications_open = true;
   ui::app_icon::TextureMap textures;
   tk::FrameOutput out;
+  tk::Rect panel;
   for (int f = 0; f < 3; ++f) {
     out = hs.frame([&](tk::Ui& root) {
       root.painter.rect_filled(root.max_rect, {}, ui::theme::APP_BACKGROUND);
+      const tk::Rect before = tk::panels::available(*root.ctx);
       notes::panel(*root.ctx, g, ui);
+      panel = tk::Rect::from_xyxy(tk::panels::available(*root.ctx).max.x, before.min.y, before.max.x, before.max.y);
     });
     ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
   }
-  const auto rgba = ui::app_icon::rasterize_frame(w, h, *out.draw_data, textures);
-  std::filesystem::create_directories("gallery");
-  const auto saved = ui::png::save_png(path, ui::ColorImage::from_rgba(w, h, rgba));
-  ASSERT_TRUE(saved.has_value()) << saved.error();
+  ASSERT_GT(panel.width(), 300.0f);
+  gallery::write_frame(path, w, h, out, textures,
+                       {.painted = {panel}, .bare = {tk::Rect::from_xyxy(0, 0, panel.min.x - 8, float(h))}});
 }
 
 }  // namespace

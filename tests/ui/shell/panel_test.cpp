@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +9,9 @@
 #include <fmt/format.h>
 
 #include "engine/state.hpp"
+#include "../gallery.hpp"
 #include "../kit_harness.hpp"
 #include "ui/offscreen/app_icon.hpp"
-#include "ui/offscreen/png.hpp"
-#include "ui/offscreen/raster.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/tk/memory.hpp"
 #include "ui/tk/panels.hpp"
@@ -412,7 +410,9 @@ TEST(CompactWindow, OnlyInTheCompactLayout) {
 namespace {
 
 // Draws the kind for a few frames; with closing_frames above 0 the panel is
-// then closed and pictured that many frames into its slide.
+// then closed and pictured that many frames into its slide. The picture
+// shows the panel where it lies, the side panel's or the compact window's,
+// and nothing of it elsewhere.
 void write_shell_png(PanelKind kind, bool compact, const char* path, uint32_t w, uint32_t h, int closing_frames = 0) {
   Shell s{float(w), float(h)};
   s.h.layer = tk::Layer::Background;
@@ -420,20 +420,27 @@ void write_shell_png(PanelKind kind, bool compact, const char* path, uint32_t w,
   s.ui.compact = compact;
   ui::app_icon::TextureMap textures;
   tk::FrameOutput out;
+  tk::Rect central;
   for (int f = 0; f < 3 + closing_frames; ++f) {
     if (f == 3) s.ui.panel.current.reset();
     out = s.h.frame([&](tk::Ui& root) {
       tk::Context& c = *root.ctx;
       root.painter.rect_filled(root.max_rect, {}, ui::theme::APP_BACKGROUND);
       panel::show(c, s.game, s.ui);
-      panel::show_compact(c, s.game, s.ui, tk::panels::available(c));
+      central = tk::panels::available(c);
+      panel::show_compact(c, s.game, s.ui, central);
     });
     ui::app_icon::apply_updates(textures, ui::app_icon::frame_texture_updates(out));
   }
-  const auto rgba = ui::app_icon::rasterize_frame(w, h, *out.draw_data, textures);
-  std::filesystem::create_directories("gallery");
-  const auto saved = ui::png::save_png(path, ui::ColorImage::from_rgba(w, h, rgba));
-  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const tk::Rect screen = s.h.screen;
+  const tk::Rect shown = compact ? panel::compact_rect(central)
+                                 : tk::Rect::from_xyxy(central.max.x, screen.min.y, screen.max.x, screen.max.y);
+  ASSERT_GT(shown.width(), 100.0f) << path;
+  gallery::Shows shows;
+  shows.painted.push_back(shown);
+  shows.bare.push_back(tk::Rect::from_xyxy(0, 0, shown.min.x - 8, screen.max.y));
+  if (compact) shows.bare.push_back(tk::Rect::from_xyxy(0, shown.max.y + 8, screen.max.x, screen.max.y));
+  gallery::write_frame(path, w, h, out, textures, shows);
 }
 
 }  // namespace

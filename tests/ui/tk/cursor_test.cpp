@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "../gallery.hpp"
 #include "headless.hpp"
-#include "ui/offscreen/png.hpp"
 #include "ui/tk/image.hpp"
 #include "ui/tk/ui.hpp"
 
@@ -86,7 +87,9 @@ TEST(Cursor, HandsArePicturesOfTheirOwn) {
     EXPECT_FALSE(cursor_image(icon).has_value());
 }
 
-// For people to look at: both hands, eight times enlarged, over light and dark.
+// For people to look at: both hands, eight times enlarged, over light and
+// dark. Each hand shows over its ground, its corner is the ground alone, and
+// its palm lies just below its click point.
 TEST(CursorGallery, WritesCursorsPng) {
   constexpr int ZOOM = 8;
   const CursorImage open = *cursor_image(CursorIcon::Grab), closed = *cursor_image(CursorIcon::Grabbing);
@@ -107,8 +110,18 @@ TEST(CursorGallery, WritesCursorsPng) {
         out.pixels[std::size_t(y) * w + std::size_t(k * open.width * ZOOM + x)] = {c, c, c, 255};
       }
   }
-  std::filesystem::create_directories("gallery");
-  ASSERT_TRUE(png::save_png("gallery/cursors.png", out).has_value());
+  const std::vector<uint8_t> rgba = out.to_bytes();
+  for (int k = 0; k < 4; ++k) {
+    const uint8_t bg = k < 2 ? 70 : 200;
+    const float x0 = float(k * open.width * ZOOM);
+    const ImVec2 palm(x0 + float(pics[k]->hot_x * ZOOM), float((pics[k]->hot_y + 4) * ZOOM));
+    const gallery::Shows shows{.painted = {Rect::from_xyxy(x0, 0, x0 + float(open.width * ZOOM), float(h)),
+                                           Rect::from_min_size(palm, {float(ZOOM), float(ZOOM)})},
+                               .bare = {Rect::from_xyxy(x0, 0, x0 + float(ZOOM), float(ZOOM))},
+                               .ground = Color32::from_rgb(bg, bg, bg)};
+    gallery::expect_shows(rgba, w, h, shows, "hand " + std::to_string(k));
+  }
+  gallery::save("gallery/cursors.png", w, h, rgba);
 }
 
 }  // namespace

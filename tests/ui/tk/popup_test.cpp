@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../kit_harness.hpp"
+#include "../test_helpers.hpp"
 #include "ui/tk/keys.hpp"
 
 namespace ui::tk {
@@ -21,7 +22,7 @@ const Rect BUTTON = Rect::from_xyxy(100, 100, 260, 132);
 const Rect OTHER_BUTTON = Rect::from_xyxy(400, 100, 560, 132);
 const Rect BELOW_WIDGET = Rect::from_xyxy(0, 140, 1000, 600);  // something under the list
 
-struct PopupRig {
+struct PopupRig : ui::test::PointerMoves<PopupRig> {
   Harness h;
   Id pop = Id::make("list");
   Id other = Id::make("other_list");
@@ -63,16 +64,6 @@ struct PopupRig {
       }
       escape_after = key_pressed(ctx, Key::Escape);
     });
-  }
-  void at(ImVec2 p, bool down) {
-    h.pointer = p;
-    h.down = down;
-    frame();
-  }
-  void click(ImVec2 p) {
-    at(p, false);
-    at(p, true);
-    at(p, false);
   }
   void settle() {
     for (int i = 0; i < 2; ++i) at(AWAY, false);

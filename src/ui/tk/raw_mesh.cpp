@@ -1,6 +1,8 @@
-#include "ui/map/raw_mesh.hpp"
+#include "ui/tk/raw_mesh.hpp"
 
-namespace ui::map {
+#include <algorithm>
+
+namespace ui::tk {
 
 namespace {
 
@@ -38,11 +40,11 @@ void patterned(ImDrawVert* __restrict out, const ImVec2* __restrict pos, std::si
 
 }  // namespace
 
-RawMesh::RawMesh(const tk::Painter& painter) {
+RawMesh::RawMesh(const Painter& painter) {
   if (painter.list == nullptr || !(painter.opacity > 0.0f)) return;
   ImDrawList* list = painter.list;
   const ImVec4 cur = list->_CmdHeader.ClipRect;
-  const tk::Rect want = painter.clip.intersect(tk::Rect::from_xyxy(cur.x, cur.y, cur.z, cur.w));
+  const Rect want = painter.clip.intersect(Rect::from_xyxy(cur.x, cur.y, cur.z, cur.w));
   const bool differs = !(want.min.x == cur.x && want.min.y == cur.y && want.max.x == cur.z && want.max.y == cur.w);
   if (painter.clip.is_finite() && differs) {
     if (!want.is_positive()) return;
@@ -52,19 +54,8 @@ RawMesh::RawMesh(const tk::Painter& painter) {
   list_ = list;
   opacity_ = std::min(painter.opacity, 1.0f);
   uv_ = list->_Data != nullptr ? list->_Data->TexUvWhitePixel : ImVec2(0, 0);
-  // Untextured, like the toolkit's own shapes (see tk::Painter::add).
-  list->PushTextureID(tk::UNTEXTURED);
-}
-
-RawMesh::~RawMesh() {
-  if (list_ == nullptr) return;
-  list_->PopTextureID();
-  if (pushed_) list_->PopClipRect();
-}
-
-void RawMesh::begin(int vertices, int indices) {
-  list_->PrimReserve(indices, vertices);
-  base_ = list_->_VtxCurrentIdx;
+  // Untextured, like the toolkit's own shapes (see Painter::add).
+  list->PushTextureID(UNTEXTURED);
 }
 
 void RawMesh::vertices(std::span<const ImVec2> pos, const ImU32* pattern, int period) {
@@ -81,7 +72,7 @@ void RawMesh::vertices(std::span<const ImVec2> pos, const ImU32* pattern, int pe
   list_->_VtxCurrentIdx += unsigned(n);
 }
 
-void RawMesh::vertices(std::span<const ImVec2> pos, std::span<const tk::Color32> colours) {
+void RawMesh::vertices(std::span<const ImVec2> pos, std::span<const Color32> colours) {
   ImDrawVert* out = list_->_VtxWritePtr;
   const std::size_t n = std::min(pos.size(), colours.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -124,7 +115,7 @@ void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, const ImU32* 
   list_->_VtxCurrentIdx += unsigned(n);
 }
 
-void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, std::span<const tk::Color32> colours) {
+void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, std::span<const Color32> colours) {
   ImDrawVert* out = list_->_VtxWritePtr;
   const std::size_t n = std::min(pos.size(), colours.size());
   if (opacity_ == 1.0f) {
@@ -137,7 +128,7 @@ void RawMesh::vertices(std::span<const ImVec2> pos, ImVec2 offset, std::span<con
     for (std::size_t i = 0; i < n; ++i) {
       out[i].pos = ImVec2(pos[i].x + offset.x, pos[i].y + offset.y);
       out[i].uv = uv_;
-      out[i].col = tk::scale(colours[i], opacity_).to_im();
+      out[i].col = scale(colours[i], opacity_).to_im();
     }
   }
   list_->_VtxWritePtr = out + n;
@@ -149,4 +140,13 @@ void RawMesh::indices(std::span<const uint16_t> rel, uint32_t shift) {
   list_->_IdxWritePtr += rel.size();
 }
 
-}  // namespace ui::map
+int vertex_mark(const Painter& painter) { return painter.list != nullptr ? painter.list->VtxBuffer.Size : 0; }
+
+std::span<ImDrawVert> vertices_since(const Painter& painter, int mark) {
+  if (painter.list == nullptr) return {};
+  ImVector<ImDrawVert>& vtx = painter.list->VtxBuffer;
+  const int first = std::clamp(mark, 0, vtx.Size);
+  return {vtx.Data + first, std::size_t(vtx.Size - first)};
+}
+
+}  // namespace ui::tk
