@@ -249,14 +249,14 @@ void build_serial(ImFontAtlas& atlas, FontCache& fc) {
 }
 
 // The part of a size, made (not yet rasterised) when there is none.
-std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<std::size_t>& missing) {
+std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<std::shared_ptr<FontCache::Part>>& missing) {
   for (std::size_t i = 0; i < fc.parts.size(); ++i)
-    if (fc.parts[i].family == family && fc.parts[i].size == size) return i;
-  FontCache::Part part{family, size, std::make_unique<ImFontAtlas>(), nullptr};
-  part.font = add_faces(*part.atlas, fc, fc.families[family], size, glyph_ranges(), false);
-  use_freetype(*part.atlas);
+    if (fc.parts[i]->family == family && fc.parts[i]->size == size) return i;
+  auto part = std::make_shared<FontCache::Part>(FontCache::Part{family, size, std::make_unique<ImFontAtlas>(), nullptr});
+  part->font = add_faces(*part->atlas, fc, fc.families[family], size, glyph_ranges(), false);
+  use_freetype(*part->atlas);
+  missing.push_back(part);
   fc.parts.push_back(std::move(part));
-  missing.push_back(fc.parts.size() - 1);
   return fc.parts.size() - 1;
 }
 
@@ -267,7 +267,7 @@ std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<s
 // with their coverage copied in.
 void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
   std::vector<std::size_t> part_of(fc.baked.size());
-  std::vector<std::size_t> missing;
+  std::vector<std::shared_ptr<FontCache::Part>> missing;
   {
     // ImGui counts allocations in the current context: none while the
     // threads run (the caller waits for them, no one else draws meanwhile).
@@ -282,7 +282,7 @@ void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
       part_of[i] = part_index(fc, fc.baked[i].family, fc.baked[i].size, missing);
     const auto threads = unsigned(std::min<std::size_t>(workers, missing.size()));
     auto build_share = [&fc, &missing, threads](unsigned w) {
-      for (std::size_t k = w; k < missing.size(); k += threads) fc.parts[missing[k]].atlas->Build();
+      for (std::size_t k = w; k < missing.size(); k += threads) missing[k]->atlas->Build();
     };
     if (threads <= 1) {
       if (!missing.empty()) build_share(0);
@@ -309,7 +309,7 @@ void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
     const FontCache::Family& fam = fc.families[b.family];
     b.font = add_faces(atlas, fc, fam, b.size, SPACE_ONLY, false);
     add_arrows(atlas, fc, fam, b.font, b.size);
-    const FontCache::Part& part = fc.parts[part_of[i]];
+    const FontCache::Part& part = *fc.parts[part_of[i]];
     const ImFontAtlas& from = *part.atlas;
     for (const ImFontGlyph& g : part.font->Glyphs) {
       // The space comes from the atlas's own face; the tab is made from it.
@@ -347,7 +347,7 @@ void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
     // The special characters as the whole font chose them (its later faces'
     // settings included); the lookup is built again by the caller.
     ImFont& f = *fc.baked[i].font;
-    const ImFont& from = *fc.parts[part_of[i]].font;
+    const ImFont& from = *fc.parts[part_of[i]]->font;
     f.FallbackChar = from.FallbackChar;
     f.EllipsisChar = from.EllipsisChar;
     f.DotChar = from.DotChar;
@@ -434,6 +434,9 @@ struct SharedAtlas {
   unsigned workers = 1;
   ImFontAtlas atlas;
   std::vector<ImFont*> fonts;  // one per size
+  // The sizes as rasterised for it: a context that takes this atlas and
+  // then meets a new size rasterises that size alone.
+  std::vector<std::shared_ptr<const FontCache::Part>> parts;
 };
 
 namespace {
@@ -459,6 +462,11 @@ std::shared_ptr<SharedAtlas> shared_atlas(FontCache& fc) {
   }
   if (found) {
     for (std::size_t i = 0; i < fc.baked.size(); ++i) fc.baked[i].font = found->fonts[i];
+    for (const auto& part : found->parts)
+      if (std::none_of(fc.parts.begin(), fc.parts.end(), [&](const auto& p) {
+            return p->family == part->family && p->size == part->size;
+          }))
+        fc.parts.push_back(part);
   } else {
     found = std::make_shared<SharedAtlas>();
     found->definitions = fc.definitions;
@@ -466,6 +474,7 @@ std::shared_ptr<SharedAtlas> shared_atlas(FontCache& fc) {
     found->workers = workers;
     bake(found->atlas, fc);
     for (const FontCache::Baked& b : fc.baked) found->fonts.push_back(b.font);
+    found->parts = fc.parts;
   }
   store.atlases.push_back(found);
   if (store.atlases.size() > MAX_SHARED_KEPT) store.atlases.erase(store.atlases.begin());
