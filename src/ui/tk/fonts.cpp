@@ -372,6 +372,18 @@ void queue(FontCache& fc, uint16_t fam, float key) {
 }
 
 
+// The RGBA copy of the coverage as premultiplied white, every channel the
+// coverage, in one pass: ImGui's own copy writes white texels that a second
+// pass would then overwrite. The atlas frees it as its own.
+void write_rgba(ImFontAtlas& atlas) {
+  if (atlas.TexPixelsAlpha8 == nullptr || atlas.TexPixelsRGBA32 != nullptr) return;
+  const std::size_t n = std::size_t(atlas.TexWidth) * std::size_t(atlas.TexHeight);
+  auto* out = static_cast<unsigned int*>(ImGui::MemAlloc(n * sizeof(unsigned int)));
+  const unsigned char* in = atlas.TexPixelsAlpha8;
+  for (std::size_t i = 0; i < n; ++i) out[i] = unsigned(in[i]) * 0x01010101u;
+  atlas.TexPixelsRGBA32 = out;
+}
+
 // Lays the atlas out anew with every size of fc.baked and paints it: the
 // fonts in fc.baked, the drawn arrows, and the pixels as premultiplied RGBA.
 void bake(ImFontAtlas& atlas, FontCache& fc) {
@@ -393,16 +405,7 @@ void bake(ImFontAtlas& atlas, FontCache& fc) {
   for (const FontCache::Baked& b : fc.baked)
     if (b.font != nullptr && b.font->DirtyLookupTables) b.font->BuildLookupTable();
   if (!fc.rgba) return;
-  // ImGui hands out white texels with the coverage in alpha; premultiplied,
-  // every channel is the coverage.
-  unsigned char* px = nullptr;
-  int w = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&px, &w, &h);
-  const std::size_t n = std::size_t(w) * std::size_t(h);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char* p = px + 4 * i;
-    p[0] = p[1] = p[2] = p[3];
-  }
+  write_rgba(atlas);
 }
 
 // Shared atlases kept for later contexts beyond those in use (a tall atlas
