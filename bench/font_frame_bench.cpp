@@ -18,6 +18,15 @@
 
 #include <time.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TW_CALLGRIND_MEASURE_FROM_HERE() CALLGRIND_ZERO_STATS
+#define TW_CALLGRIND_MEASURED() CALLGRIND_DUMP_STATS_AT("font frames")
+#else
+#define TW_CALLGRIND_MEASURE_FROM_HERE() (void)0
+#define TW_CALLGRIND_MEASURED() (void)0
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -60,7 +69,7 @@ struct Session {
       ui::theme::install(*ctx, ui::theme::Fonts::AsDrawn);
       tk::enable_offscreen_layers(*ctx, true);
     } else {
-      ctx = tk::create_context({.share_fonts = true});
+      ctx = tk::create_context({.share_fonts = true, .rgba_atlas = false});
       ui::theme::install(*ctx);
     }
     app.game = g;
@@ -107,7 +116,7 @@ struct Case {
 
 void run(benchmark::State& state, Kind kind, const Case& c) {
   const GameState game = c.staff_experience != 0.0 ? game_with_staff_experience(c.staff_experience) : bench_games::demo();
-  double worst_total = 0.0, frames_total = 0.0, rebuilds_total = 0.0;
+  double worst_total = 0.0, frames_total = 0.0, rebuilds_total = 0.0, atlas_texels = 0.0;
   for (auto _ : state) {
     Session s(kind, game, c.from);
     if (!c.open_after) s.app.ui.panel.current = PanelKind::screen(c.screen);
@@ -117,21 +126,28 @@ void run(benchmark::State& state, Kind kind, const Case& c) {
     if (c.open_after) s.app.ui.panel.current = PanelKind::screen(c.screen);
     double worst = 0.0;
     int frames = 0;
+    // Under callgrind, the frames from the change on alone.
+    TW_CALLGRIND_MEASURE_FROM_HERE();
     for (int i = 0; i < 400 && (i < 3 || tk::fonts_pending(*s.ctx)); ++i) {
       const double t0 = processor_seconds();
       benchmark::DoNotOptimize(s.frame().draw_data);
       worst = std::max(worst, processor_seconds() - t0);
       ++frames;
     }
+    TW_CALLGRIND_MEASURED();
     state.SetIterationTime(worst);
     worst_total += worst;
     frames_total += frames;
     rebuilds_total += double(s.ctx->atlas_rebuilds - rebuilds);
+    const tk::TextureImage atlas = tk::atlas_image(*s.ctx);
+    atlas_texels = double(atlas.width) * double(atlas.height);
   }
   const double n = double(state.iterations());
   state.counters["worst_ms"] = 1e3 * worst_total / n;
   state.counters["frames"] = frames_total / n;
   state.counters["rebuilds"] = rebuilds_total / n;
+  // The atlas after the change, in millions of texels (a byte each).
+  state.counters["atlas_Mtexels"] = atlas_texels * 1e-6;
 }
 
 const ImVec2 NORMAL{1600, 960};
