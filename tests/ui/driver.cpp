@@ -148,7 +148,8 @@ Driver::Driver(std::optional<engine::state::GameState> game, Options o, const fs
 
   // Every driver of the binary bakes the same few atlases: the first bakes
   // each, the others take it from the store.
-  ctx_ = tk::create_context({.share_fonts = true});
+  // Pictures read the atlas's coverage: no RGBA copy to write at each bake.
+  ctx_ = tk::create_context({.share_fonts = true, .rgba_atlas = false});
   // The theme bakes every size the shell and the screens draw in its one
   // build of the atlas: else the first frames rebuild the whole atlas once
   // for each size they meet.
@@ -540,10 +541,9 @@ ColorImage Driver::picture() {
   // Text in sizes first asked for last frame is exact from the next one.
   if (fonts_pending_ || last_draw_ == nullptr) frame();
   const tk::TextureImage atlas = tk::atlas_image(*ctx_);
-  if (atlas.pixels != nullptr && atlas.width > 0 && atlas.height > 0) {
-    const auto rgba = atlas.bytes();
-    std::vector<uint8_t> alpha(rgba.size() / 4);
-    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[4 * i + 3];
+  if (atlas.has_texels()) {
+    std::vector<uint8_t> alpha(std::size_t(atlas.width) * std::size_t(atlas.height));
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = atlas.coverage_at(i);
     const TextureUpdate update{atlas.id, ImageDelta{FontImage::from_alpha8(uint32_t(atlas.width),
                                                                             uint32_t(atlas.height), alpha),
                                                     std::nullopt}};

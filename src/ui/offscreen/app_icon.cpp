@@ -43,12 +43,10 @@ std::vector<TextureUpdate> without_replaced(std::vector<TextureUpdate> updates) 
 
 std::vector<TextureUpdate> frame_texture_updates(const tk::FrameOutput& out) {
   std::vector<TextureUpdate> updates;
-  if (!out.atlas_changed || out.atlas.pixels == nullptr || out.atlas.width <= 0 || out.atlas.height <= 0)
-    return updates;
-  // The atlas is premultiplied white, (c, c, c, c): its alpha is the coverage.
-  const auto rgba = out.atlas.bytes();
-  std::vector<uint8_t> alpha(rgba.size() / 4);
-  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[4 * i + 3];
+  if (!out.atlas_changed || !out.atlas.has_texels()) return updates;
+  // The atlas is premultiplied white, (c, c, c, c): its coverage is all it holds.
+  std::vector<uint8_t> alpha(std::size_t(out.atlas.width) * std::size_t(out.atlas.height));
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = out.atlas.coverage_at(i);
   const auto w = static_cast<uint32_t>(out.atlas.width);
   const auto h = static_cast<uint32_t>(out.atlas.height);
   updates.push_back({out.atlas.id, ImageDelta{FontImage::from_alpha8(w, h, alpha), std::nullopt}});

@@ -40,7 +40,7 @@ float display_pixels_per_point(const Context& ctx) {
 std::unique_ptr<Context> create_context(ContextOptions options) {
   auto ctx = std::make_unique<Context>();
   ctx->fonts.share = options.share_fonts;
-  ctx->fonts.rgba = options.rgba_atlas || options.share_fonts;
+  ctx->fonts.rgba = options.rgba_atlas;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ctx->imgui = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx->imgui);
@@ -141,9 +141,9 @@ TextureImage atlas_image(const Context& ctx) {
   t.width = atlas.TexWidth;
   t.height = atlas.TexHeight;
   t.pixels = reinterpret_cast<const uint8_t*>(atlas.TexPixelsRGBA32);
-  // ImGui keeps the alpha bake beside its RGBA copy; the arrows are drawn into
-  // it too. Without the copy, the alpha bake alone is the atlas once built.
-  if (t.pixels != nullptr || !ctx.fonts.rgba) t.coverage = atlas.TexPixelsAlpha8;
+  // The coverage bake is the atlas once built (the arrows are drawn into it
+  // too); the RGBA copy, where kept, is made from it.
+  t.coverage = atlas.TexPixelsAlpha8;
   t.version = ctx.atlas_version;
   return t;
 }

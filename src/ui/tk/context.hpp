@@ -126,8 +126,10 @@ struct ContextOptions {
   // for this context alone: for the many short-lived contexts of tests.
   bool share_fonts = false;
   // Keep an RGBA copy of the atlas beside its coverage bytes. A renderer that
-  // uploads the coverage alone (the GL window's) does without: the copy is
-  // 8 MB of fresh memory to write at each bake. Shared atlases always keep it.
+  // reads the coverage alone (the GL window's, the tests' pictures) does
+  // without: the copy is four times the atlas in fresh memory to write at
+  // each bake. The store hands a shared atlas only to contexts that want the
+  // copy as it was baked.
   bool rgba_atlas = true;
 };
 

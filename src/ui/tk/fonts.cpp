@@ -199,7 +199,10 @@ ImFont* add_faces(ImFontAtlas& atlas, const FontCache& fc, const FontCache::Fami
   return font;
 }
 
-void add_arrows(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam, ImFont* font, float size) {
+// Room in the atlas for the family's arrows at `size`, when its faces lack
+// them; painted by paint_arrows once the atlas is packed.
+void add_arrows(ImFontAtlas& atlas, const FontCache::Family& fam, ImFont* font, float size,
+                std::vector<FontCache::DrawnGlyph>& out) {
   if (!fam.draw_arrows || font == nullptr) return;
   const float px = size * fam.px_per_em;
   // The arrows sit on the minus sign's centre line, as wide as a figure dash.
@@ -216,7 +219,7 @@ void add_arrows(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam,
     // never reads a neighbour; the glyph is added once the atlas is packed.
     const int pad = std::max(0, atlas.TexGlyphPadding);
     const int rect = atlas.AddCustomRectRegular(gw + 2 * pad, gh + 2 * pad);
-    fc.drawn.push_back({rect, c, thickness, font, float(gw) + std::round(size * 0.12f),
+    out.push_back({rect, c, thickness, font, float(gw) + std::round(size * 0.12f),
                         ImVec2(std::round(size * 0.06f), gtop)});
   }
 }
@@ -224,6 +227,37 @@ void add_arrows(ImFontAtlas& atlas, FontCache& fc, const FontCache::Family& fam,
 void use_freetype(ImFontAtlas& atlas) {
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+}
+
+// A glyph added to a font whose lookup is built, into the lookup too; past
+// the lookup's end it is built again.
+void add_looked_up(ImFont& f, ImWchar c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                   float advance) {
+  const bool built = !f.DirtyLookupTables;
+  const ImFontGlyph* const data = f.Glyphs.Data;
+  const std::ptrdiff_t fallback = f.FallbackGlyph != nullptr ? f.FallbackGlyph - data : -1;
+  f.AddGlyph(nullptr, c, x0, y0, x1, y1, u0, v0, u1, v1, advance);
+  if (f.Glyphs.Data != data && fallback >= 0) f.FallbackGlyph = f.Glyphs.Data + fallback;
+  if (!built || int(c) >= f.IndexLookup.Size) return;
+  const ImFontGlyph& g = f.Glyphs.back();
+  f.IndexLookup[int(c)] = ImWchar(f.Glyphs.Size - 1);
+  f.IndexAdvanceX[int(c)] = g.AdvanceX;
+  f.Used4kPagesMap[int(c) >> 12 >> 3] |= ImU8(1 << ((int(c) >> 12) & 7));
+  f.DirtyLookupTables = false;
+}
+
+// The arrows drawn into the atlas they had room in, and into their fonts.
+void paint_arrows(ImFontAtlas& atlas, const std::vector<FontCache::DrawnGlyph>& arrows) {
+  if (atlas.TexPixelsAlpha8 == nullptr) return;
+  const int pad = std::max(0, atlas.TexGlyphPadding);
+  const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
+  for (const FontCache::DrawnGlyph& d : arrows) {
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(d.rect);
+    const int x = r->X + pad, y = r->Y + pad, w = r->Width - 2 * pad, h = r->Height - 2 * pad;
+    draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, x, y, w, h, d.chr, d.thickness);
+    add_looked_up(*d.font, ImWchar(d.chr), d.offset.x, d.offset.y, d.offset.x + float(w), d.offset.y + float(h),
+                  float(x) * su, float(y) * sv, float(x + w) * su, float(y + h) * sv, d.advance);
+  }
 }
 
 // Few sizes are not worth the threads.
@@ -237,123 +271,210 @@ unsigned bake_workers(const FontCache& fc, std::size_t sizes) {
   return unsigned(std::min<std::size_t>(n, sizes));
 }
 
-// One build of every font, glyphs rasterised on this thread.
-void build_serial(ImFontAtlas& atlas, FontCache& fc) {
-  for (FontCache::Baked& b : fc.baked) {
-    const FontCache::Family& fam = fc.families[b.family];
-    b.font = add_faces(atlas, fc, fam, b.size, glyph_ranges(), false);
-    add_arrows(atlas, fc, fam, b.font, b.size);
-  }
-  use_freetype(atlas);
-  atlas.Build();
-}
+// A part's texture is this wide with its padding, so that the atlas lays the
+// parts out as whole blocks, two abreast, instead of packing every glyph again.
+constexpr int PART_BLOCK_WIDTH = 512;
+constexpr int ATLAS_WIDTH = 2 * PART_BLOCK_WIDTH;
+
+// A part made and not yet rasterised, with room for the arrows it draws.
+struct Unmade {
+  std::shared_ptr<FontCache::Part> part;
+  std::vector<FontCache::DrawnGlyph> arrows;
+};
 
 // The part of a size, made (not yet rasterised) when there is none.
-std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<std::size_t>& missing) {
+std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<Unmade>& missing) {
   for (std::size_t i = 0; i < fc.parts.size(); ++i)
-    if (fc.parts[i].family == family && fc.parts[i].size == size) return i;
-  FontCache::Part part{family, size, std::make_unique<ImFontAtlas>(), nullptr};
-  part.font = add_faces(*part.atlas, fc, fc.families[family], size, glyph_ranges(), false);
-  use_freetype(*part.atlas);
+    if (fc.parts[i]->family == family && fc.parts[i]->size == size) return i;
+  auto part = std::make_shared<FontCache::Part>(FontCache::Part{family, size, std::make_unique<ImFontAtlas>(), nullptr});
+  ImFontAtlas& atlas = *part->atlas;
+  atlas.TexDesiredWidth = PART_BLOCK_WIDTH - 2 * std::max(0, atlas.TexGlyphPadding);
+  atlas.Flags |= ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
+  part->font = add_faces(atlas, fc, fc.families[family], size, glyph_ranges(), false);
+  Unmade unmade{part, {}};
+  add_arrows(atlas, fc.families[family], part->font, size, unmade.arrows);
+  use_freetype(atlas);
+  missing.push_back(std::move(unmade));
   fc.parts.push_back(std::move(part));
-  missing.push_back(fc.parts.size() - 1);
   return fc.parts.size() - 1;
 }
 
-// The glyphs of each size rasterised into a part of its own, by up to
-// `workers` threads, once while the definitions stand (a size added later
-// rasterises alone); the atlas then takes each font's metrics from its faces
-// (with the space only), room for every glyph, and the glyphs themselves
-// with their coverage copied in.
-void build_parallel(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
+// The part of each size of fc.baked: the glyphs of each size are rasterised
+// into an atlas of their own, its drawn arrows too, once while the definitions
+// stand (a size added later rasterises alone), those not yet rasterised by up
+// to `workers` threads.
+std::vector<std::size_t> rasterise_parts(FontCache& fc, unsigned workers) {
   std::vector<std::size_t> part_of(fc.baked.size());
-  std::vector<std::size_t> missing;
-  {
-    // ImGui counts allocations in the current context: none while the
-    // threads run (the caller waits for them, no one else draws meanwhile).
-    struct NoContext {
-      ImGuiContext* prev = ImGui::GetCurrentContext();
-      NoContext() { ImGui::SetCurrentContext(nullptr); }
-      ~NoContext() { ImGui::SetCurrentContext(prev); }
-    } no_context;
-    // Fonts are added here: ImGui's built-in face is unpacked through static
-    // state. Only the builds run on the threads.
-    for (std::size_t i = 0; i < fc.baked.size(); ++i)
-      part_of[i] = part_index(fc, fc.baked[i].family, fc.baked[i].size, missing);
-    const auto threads = unsigned(std::min<std::size_t>(workers, missing.size()));
-    auto build_share = [&fc, &missing, threads](unsigned w) {
-      for (std::size_t k = w; k < missing.size(); k += threads) fc.parts[missing[k]].atlas->Build();
-    };
-    if (threads <= 1) {
-      if (!missing.empty()) build_share(0);
-    } else {
-      std::vector<std::future<void>> running;
-      for (unsigned w = 0; w < threads; ++w) running.push_back(std::async(std::launch::async, build_share, w));
-      for (auto& r : running) r.wait();
-      for (auto& r : running) r.get();  // a worker's failure comes out here
+  std::vector<Unmade> missing;
+  // ImGui counts allocations in the current context: none while the
+  // threads run (the caller waits for them, no one else draws meanwhile).
+  struct NoContext {
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    NoContext() { ImGui::SetCurrentContext(nullptr); }
+    ~NoContext() { ImGui::SetCurrentContext(prev); }
+  } no_context;
+  // Fonts are added here: ImGui's built-in face is unpacked through static
+  // state. Only the builds run on the threads.
+  for (std::size_t i = 0; i < fc.baked.size(); ++i)
+    part_of[i] = part_index(fc, fc.baked[i].family, fc.baked[i].size, missing);
+  const auto threads = unsigned(std::min<std::size_t>(workers, missing.size()));
+  auto build_share = [&missing, threads](unsigned w) {
+    for (std::size_t k = w; k < missing.size(); k += threads) {
+      ImFontAtlas& atlas = *missing[k].part->atlas;
+      atlas.Build();
+      paint_arrows(atlas, missing[k].arrows);
     }
-    fc.parts_rasterised += missing.size();
-  }
-
-  static const ImWchar SPACE_ONLY[] = {0x0020, 0x0020, 0};
-  struct Copy {
-    ImFont* font;
-    const ImFontGlyph* glyph;
-    const ImFontAtlas* from;
-    int rect;  // -1: nothing to draw
   };
-  std::vector<Copy> copies;
+  if (threads <= 1) {
+    if (!missing.empty()) build_share(0);
+  } else {
+    std::vector<std::future<void>> running;
+    for (unsigned w = 0; w < threads; ++w) running.push_back(std::async(std::launch::async, build_share, w));
+    for (auto& r : running) r.wait();
+    for (auto& r : running) r.get();  // a worker's failure comes out here
+  }
+  fc.parts_rasterised += missing.size();
+  return part_of;
+}
+
+// Where a part's glyphs lie in its texture (the box round every drawn glyph
+// and its padding) and the atlas rectangle that takes them.
+struct Block {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int rect = -1;  // none: the part draws nothing
+};
+
+struct GlyphTexels {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool drawn = false;
+};
+
+// The texel nearest a texture coordinate: coordinates are texel edges, never
+// negative, so this is lround without its call.
+int texel(float uv, int size) { return int(uv * float(size) + 0.5f); }
+
+GlyphTexels texels_of(const ImFontGlyph& g, const ImFontAtlas& from) {
+  GlyphTexels t;
+  t.x = texel(g.U0, from.TexWidth);
+  t.y = texel(g.V0, from.TexHeight);
+  t.w = texel(g.U1 - g.U0, from.TexWidth);
+  t.h = texel(g.V1 - g.V0, from.TexHeight);
+  t.drawn = g.Visible && t.w > 0 && t.h > 0;
+  return t;
+}
+
+Block block_of(const FontCache::Part& part, int pad) {
+  const ImFontAtlas& from = *part.atlas;
+  Block b{from.TexWidth, from.TexHeight, 0, 0};
+  for (const ImFontGlyph& g : part.font->Glyphs) {
+    const GlyphTexels t = texels_of(g, from);
+    if (!t.drawn) continue;
+    b.x0 = std::min(b.x0, t.x - pad);
+    b.y0 = std::min(b.y0, t.y - pad);
+    b.x1 = std::max(b.x1, t.x + t.w + pad);
+    b.y1 = std::max(b.y1, t.y + t.h + pad);
+  }
+  if (b.x1 <= b.x0 || b.y1 <= b.y0) return {};
+  b.x0 = std::max(b.x0, 0);
+  b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min(b.x1, from.TexWidth);
+  b.y1 = std::min(b.y1, from.TexHeight);
+  return b;
+}
+
+// An empty font of the atlas with the metrics and special characters of a
+// part's: its glyphs come once the atlas is packed.
+ImFont* font_like(ImFontAtlas& atlas, const ImFont& from) {
+  ImFont* f = IM_NEW(ImFont);
+  f->FontSize = from.FontSize;
+  f->Ascent = from.Ascent;
+  f->Descent = from.Descent;
+  f->Scale = from.Scale;
+  f->ContainerAtlas = &atlas;
+  // Its faces and their names, as the part added them.
+  f->ConfigData = from.ConfigData;
+  f->ConfigDataCount = from.ConfigDataCount;
+  f->FallbackChar = from.FallbackChar;
+  f->EllipsisChar = from.EllipsisChar;
+  f->DotChar = from.DotChar;
+  // No lookup to build while it has no glyph: the packing leaves it alone.
+  f->DirtyLookupTables = false;
+  atlas.Fonts.push_back(f);
+  return f;
+}
+
+// A part's glyphs and their lookup, built already, into a font of the atlas:
+// `place` moves each glyph's texels to where the atlas has them. Building the
+// lookup again would cost more than all the rest (it spans every code point up
+// to the last glyph's).
+template <typename Place>
+void copy_glyphs(ImFont& f, const ImFont& from, Place&& place) {
+  f.Glyphs.resize(from.Glyphs.Size);
+  if (from.Glyphs.Size > 0) std::memcpy(f.Glyphs.Data, from.Glyphs.Data, std::size_t(from.Glyphs.Size) * sizeof(ImFontGlyph));
+  for (ImFontGlyph& g : f.Glyphs) place(g);
+  f.IndexAdvanceX = from.IndexAdvanceX;
+  f.IndexLookup = from.IndexLookup;
+  f.FallbackAdvanceX = from.FallbackAdvanceX;
+  f.FallbackGlyph = from.FallbackGlyph != nullptr ? f.Glyphs.Data + (from.FallbackGlyph - from.Glyphs.Data) : nullptr;
+  f.FallbackChar = from.FallbackChar;
+  f.MetricsTotalSurface = from.MetricsTotalSurface;
+  std::memcpy(f.Used4kPagesMap, from.Used4kPagesMap, sizeof f.Used4kPagesMap);
+  f.DirtyLookupTables = from.DirtyLookupTables;
+}
+
+// Every size of fc.baked from its part: each part's glyphs go into the atlas
+// as one block copied whole, where ImGui would pack and copy each glyph of
+// every size again (a new size then cost the whole atlas).
+void build_from_parts(ImFontAtlas& atlas, FontCache& fc, unsigned workers) {
+  const std::vector<std::size_t> part_of = rasterise_parts(fc, workers);
   const int pad = std::max(0, atlas.TexGlyphPadding);
+  std::vector<Block> blocks(fc.baked.size());
+  int widest = 0;
   for (std::size_t i = 0; i < fc.baked.size(); ++i) {
     FontCache::Baked& b = fc.baked[i];
-    const FontCache::Family& fam = fc.families[b.family];
-    b.font = add_faces(atlas, fc, fam, b.size, SPACE_ONLY, false);
-    add_arrows(atlas, fc, fam, b.font, b.size);
-    const FontCache::Part& part = fc.parts[part_of[i]];
-    const ImFontAtlas& from = *part.atlas;
-    for (const ImFontGlyph& g : part.font->Glyphs) {
-      // The space comes from the atlas's own face; the tab is made from it.
-      if (g.Codepoint == ' ' || g.Codepoint == '\t') continue;
-      const int w = int(std::lround((g.U1 - g.U0) * float(from.TexWidth)));
-      const int h = int(std::lround((g.V1 - g.V0) * float(from.TexHeight)));
-      const bool drawn = g.Visible && w > 0 && h > 0;
-      copies.push_back({b.font, &g, &from, drawn ? atlas.AddCustomRectRegular(w + 2 * pad, h + 2 * pad) : -1});
+    const FontCache::Part& part = *fc.parts[part_of[i]];
+    b.font = font_like(atlas, *part.font);
+    Block& k = blocks[i];
+    k = block_of(part, pad);
+    if (k.x1 > k.x0) {
+      k.rect = atlas.AddCustomRectRegular(k.x1 - k.x0 + 2 * pad, k.y1 - k.y0 + 2 * pad);
+      widest = std::max(widest, k.x1 - k.x0 + 2 * pad);
     }
   }
+  // The builder wants a face: the built-in one with its space alone, cheap.
+  static const ImWchar SPACE_ONLY[] = {0x0020, 0x0020, 0};
+  ImFontConfig base;
+  base.GlyphRanges = SPACE_ONLY;
+  atlas.AddFontDefault(&base);
+  atlas.TexDesiredWidth = std::max(ATLAS_WIDTH, widest);
   use_freetype(atlas);
   atlas.Build();
   if (atlas.TexPixelsAlpha8 == nullptr) return;
 
   const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
-  for (const Copy& c : copies) {
-    const ImFontGlyph& g = *c.glyph;
-    if (c.rect < 0) {
-      c.font->AddGlyph(nullptr, ImWchar(g.Codepoint), g.X0, g.Y0, g.X1, g.Y1, 0.0f, 0.0f, 0.0f, 0.0f, g.AdvanceX);
-      continue;
-    }
-    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(c.rect);
-    const int w = r->Width - 2 * pad, h = r->Height - 2 * pad;
-    const int tx = r->X + pad, ty = r->Y + pad;
-    const int sx = int(std::lround(g.U0 * float(c.from->TexWidth)));
-    const int sy = int(std::lround(g.V0 * float(c.from->TexHeight)));
-    for (int y = 0; y < h; ++y)
-      std::memcpy(atlas.TexPixelsAlpha8 + std::size_t(ty + y) * std::size_t(atlas.TexWidth) + std::size_t(tx),
-                  c.from->TexPixelsAlpha8 + std::size_t(sy + y) * std::size_t(c.from->TexWidth) + std::size_t(sx),
-                  std::size_t(w));
-    c.font->AddGlyph(nullptr, ImWchar(g.Codepoint), g.X0, g.Y0, g.X1, g.Y1, float(tx) * su, float(ty) * sv,
-                     float(tx + w) * su, float(ty + h) * sv, g.AdvanceX);
-  }
   for (std::size_t i = 0; i < fc.baked.size(); ++i) {
-    // The special characters as the whole font chose them (its later faces'
-    // settings included); the lookup is built again by the caller.
-    ImFont& f = *fc.baked[i].font;
-    const ImFont& from = *fc.parts[part_of[i]].font;
-    f.FallbackChar = from.FallbackChar;
-    f.EllipsisChar = from.EllipsisChar;
-    f.DotChar = from.DotChar;
-    f.FallbackGlyph = nullptr;
-    // Its faces were all added here, but a face with no glyph to bake is not counted.
-    f.ConfigDataCount = from.ConfigDataCount;
+    const Block& k = blocks[i];
+    const ImFontAtlas& from = *fc.parts[part_of[i]]->atlas;
+    const ImFontAtlasCustomRect* r = k.rect >= 0 ? atlas.GetCustomRectByIndex(k.rect) : nullptr;
+    // The block's texels shift by this much from the part to the atlas.
+    const int dx = r != nullptr ? r->X + pad - k.x0 : 0, dy = r != nullptr ? r->Y + pad - k.y0 : 0;
+    if (r != nullptr)
+      for (int y = k.y0; y < k.y1; ++y)
+        std::memcpy(atlas.TexPixelsAlpha8 + std::size_t(y + dy) * std::size_t(atlas.TexWidth) + std::size_t(k.x0 + dx),
+                    from.TexPixelsAlpha8 + std::size_t(y) * std::size_t(from.TexWidth) + std::size_t(k.x0),
+                    std::size_t(k.x1 - k.x0));
+    copy_glyphs(*fc.baked[i].font, *fc.parts[part_of[i]]->font, [&](ImFontGlyph& g) {
+      const GlyphTexels t = texels_of(g, from);
+      if (!t.drawn) {
+        g.U0 = g.V0 = g.U1 = g.V1 = 0.0f;
+        return;
+      }
+      const int tx = t.x + dx, ty = t.y + dy;
+      g.U0 = float(tx) * su;
+      g.V0 = float(ty) * sv;
+      g.U1 = float(tx + t.w) * su;
+      g.V1 = float(ty + t.h) * sv;
+    });
   }
 }
 
@@ -372,37 +493,27 @@ void queue(FontCache& fc, uint16_t fam, float key) {
 }
 
 
+// The RGBA copy of the coverage as premultiplied white, every channel the
+// coverage, in one pass: ImGui's own copy writes white texels that a second
+// pass would then overwrite. The atlas frees it as its own.
+void write_rgba(ImFontAtlas& atlas) {
+  if (atlas.TexPixelsAlpha8 == nullptr || atlas.TexPixelsRGBA32 != nullptr) return;
+  const std::size_t n = std::size_t(atlas.TexWidth) * std::size_t(atlas.TexHeight);
+  auto* out = static_cast<unsigned int*>(ImGui::MemAlloc(n * sizeof(unsigned int)));
+  const unsigned char* in = atlas.TexPixelsAlpha8;
+  for (std::size_t i = 0; i < n; ++i) out[i] = unsigned(in[i]) * 0x01010101u;
+  atlas.TexPixelsRGBA32 = out;
+}
+
 // Lays the atlas out anew with every size of fc.baked and paints it: the
-// fonts in fc.baked, the drawn arrows, and the pixels as premultiplied RGBA.
+// fonts in fc.baked and the pixels (as premultiplied RGBA too where kept).
 void bake(ImFontAtlas& atlas, FontCache& fc) {
   atlas.Clear();
-  fc.drawn.clear();
-  if (const unsigned workers = bake_workers(fc, fc.baked.size()); workers > 1) build_parallel(atlas, fc, workers);
-  else build_serial(atlas, fc);
-  if (atlas.TexPixelsAlpha8 != nullptr) {
-    const int pad = std::max(0, atlas.TexGlyphPadding);
-    const float su = 1.0f / float(atlas.TexWidth), sv = 1.0f / float(atlas.TexHeight);
-    for (const FontCache::DrawnGlyph& d : fc.drawn) {
-      const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(d.rect);
-      const int x = r->X + pad, y = r->Y + pad, w = r->Width - 2 * pad, h = r->Height - 2 * pad;
-      draw_arrow(atlas.TexPixelsAlpha8, atlas.TexWidth, x, y, w, h, d.chr, d.thickness);
-      d.font->AddGlyph(nullptr, ImWchar(d.chr), d.offset.x, d.offset.y, d.offset.x + float(w), d.offset.y + float(h),
-                       float(x) * su, float(y) * sv, float(x + w) * su, float(y + h) * sv, d.advance);
-    }
-  }
+  build_from_parts(atlas, fc, bake_workers(fc, fc.baked.size()));
   for (const FontCache::Baked& b : fc.baked)
     if (b.font != nullptr && b.font->DirtyLookupTables) b.font->BuildLookupTable();
   if (!fc.rgba) return;
-  // ImGui hands out white texels with the coverage in alpha; premultiplied,
-  // every channel is the coverage.
-  unsigned char* px = nullptr;
-  int w = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&px, &w, &h);
-  const std::size_t n = std::size_t(w) * std::size_t(h);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char* p = px + 4 * i;
-    p[0] = p[1] = p[2] = p[3];
-  }
+  write_rgba(atlas);
 }
 
 // Shared atlases kept for later contexts beyond those in use (a tall atlas
@@ -432,8 +543,12 @@ struct SharedAtlas {
   FontDefinitions definitions;
   std::vector<std::pair<uint16_t, float>> sizes;  // (family, size) in the order of FontCache::baked
   unsigned workers = 1;
+  bool rgba = true;  // baked with the RGBA copy
   ImFontAtlas atlas;
   std::vector<ImFont*> fonts;  // one per size
+  // The sizes as rasterised for it: a context that takes this atlas and
+  // then meets a new size rasterises that size alone.
+  std::vector<std::shared_ptr<const FontCache::Part>> parts;
 };
 
 namespace {
@@ -451,7 +566,7 @@ std::shared_ptr<SharedAtlas> shared_atlas(FontCache& fc) {
   std::shared_ptr<SharedAtlas> found;
   for (auto it = store.atlases.begin(); it != store.atlases.end(); ++it) {
     const SharedAtlas& a = **it;
-    if (a.workers == workers && a.sizes == sizes && a.definitions == fc.definitions) {
+    if (a.workers == workers && a.rgba == fc.rgba && a.sizes == sizes && a.definitions == fc.definitions) {
       found = *it;
       store.atlases.erase(it);
       break;
@@ -459,13 +574,20 @@ std::shared_ptr<SharedAtlas> shared_atlas(FontCache& fc) {
   }
   if (found) {
     for (std::size_t i = 0; i < fc.baked.size(); ++i) fc.baked[i].font = found->fonts[i];
+    for (const auto& part : found->parts)
+      if (std::none_of(fc.parts.begin(), fc.parts.end(), [&](const auto& p) {
+            return p->family == part->family && p->size == part->size;
+          }))
+        fc.parts.push_back(part);
   } else {
     found = std::make_shared<SharedAtlas>();
     found->definitions = fc.definitions;
     found->sizes = std::move(sizes);
     found->workers = workers;
+    found->rgba = fc.rgba;
     bake(found->atlas, fc);
     for (const FontCache::Baked& b : fc.baked) found->fonts.push_back(b.font);
+    found->parts = fc.parts;
   }
   store.atlases.push_back(found);
   if (store.atlases.size() > MAX_SHARED_KEPT) store.atlases.erase(store.atlases.begin());
@@ -574,7 +696,6 @@ bool flush_fonts(Context& ctx) {
     rebuild_families(fc);
     if (!fc.share) atlas_of(ctx).Clear();
     fc.baked.clear();
-    fc.drawn.clear();
     fc.pending.clear();
     fc.parts.clear();  // rasterised from the old faces
     // Sizes asked for under the old definitions are baked again.

@@ -114,7 +114,9 @@ struct FontCache {
   };
   // One size's glyphs as FreeType rasterised them, in an atlas of their own,
   // kept while the definitions stand: a rebuild for a new size rasterises
-  // that size alone and copies the others' glyphs in.
+  // that size alone and copies each other size's glyphs in as one block.
+  // Never changed once rasterised, so contexts that share atlases share
+  // their parts too.
   struct Part {
     uint16_t family = 0;
     float size = 0.0f;
@@ -128,8 +130,7 @@ struct FontCache {
   std::vector<Baked> baked;                    // sorted by (family, size)
   std::vector<std::pair<uint16_t, float>> pending;  // sizes to bake at the next rebuild
   std::vector<FontId> wanted;                  // every size ever asked for, kept across definition changes
-  std::vector<DrawnGlyph> drawn;               // glyphs painted into the atlas after each build
-  std::vector<Part> parts;                     // rasterised sizes (builds on several threads only)
+  std::vector<std::shared_ptr<const Part>> parts;  // rasterised sizes
   uint64_t parts_rasterised = 0;               // sizes rasterised into parts so far, ever
   uint64_t generation = 0;                     // bumped by every rebuild
   // Threads that rasterise the glyphs of a rebuild, each its share of the

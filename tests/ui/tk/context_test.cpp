@@ -74,10 +74,21 @@ TEST(HeadlessContext, ACoverageOnlyAtlasKeepsTheSameCoverageWithoutTheRgbaCopy) 
   EXPECT_FALSE(none.has_texels());
   EXPECT_EQ(none.coverage_at(5), 0);
 
-  // Contexts that share atlases keep the copy: the store serves any context.
+  // A context that shares atlases gets the copy as it asked, whatever an
+  // earlier context of the store asked for, and the coverage either way.
+  auto shared_rgba = tk::create_context({.share_fonts = true});
+  const tk::FrameOutput sr = tk::run_frame(*shared_rgba, tk::headless::screen(320, 200), paint);
+  EXPECT_NE(sr.atlas.pixels, nullptr);
   auto shared = tk::create_context({.share_fonts = true, .rgba_atlas = false});
   const tk::FrameOutput s = tk::run_frame(*shared, tk::headless::screen(320, 200), paint);
-  EXPECT_NE(s.atlas.pixels, nullptr);
+  EXPECT_EQ(s.atlas.pixels, nullptr);
+  ASSERT_NE(s.atlas.coverage, nullptr);
+  ASSERT_EQ(s.atlas.width, sr.atlas.width);
+  ASSERT_EQ(s.atlas.height, sr.atlas.height);
+  for (std::size_t i = 0; i < std::size_t(s.atlas.width) * std::size_t(s.atlas.height); i += 97) ASSERT_EQ(s.atlas.coverage[i], sr.atlas.coverage_at(i)) << "texel " << i;
+  auto shared_again = tk::create_context({.share_fonts = true});
+  const tk::FrameOutput sa = tk::run_frame(*shared_again, tk::headless::screen(320, 200), paint);
+  EXPECT_NE(sa.atlas.pixels, nullptr);
 }
 
 TEST(HeadlessContext, TimeAndRepaintRequests) {

@@ -256,3 +256,35 @@ TEST(FontBake, ASizeAddedLaterRasterisesAloneAndDrawsTheSame) {
   ASSERT_TRUE(tk::flush_fonts(*grown));
   EXPECT_EQ(grown->fonts.parts_rasterised, before + grown->fonts.baked.size());
 }
+
+// A context that takes its atlas from the store shared by the tests' contexts
+// and then meets a size the atlas lacks (a screen at an unusual window size)
+// rasterises that size alone: the sizes the stored atlas was rasterised for
+// come with it. Its glyphs are those of an atlas baked with every size at once.
+TEST(FontBake, ASharedAtlasMeetingANewSizeRasterisesThatSizeAlone) {
+  // Sizes are rasterised one by one on threads (one alone bakes differently).
+  constexpr unsigned WORKERS = 4;
+  auto first = tk::create_context({.share_fonts = true});
+  first->fonts.bake_workers = WORKERS;
+  ui::theme::install(*first);
+  auto ctx = tk::create_context({.share_fonts = true});
+  ctx->fonts.bake_workers = WORKERS;
+  ui::theme::install(*ctx);
+  ASSERT_EQ(ctx->fonts.shared, first->fonts.shared);  // taken from the store
+
+  // A size no screen draws, so that no stored atlas has it yet.
+  const tk::FontId later{61.5f, ui::theme::semibold()};
+  const uint64_t rasterised = ctx->fonts.parts_rasterised;
+  EXPECT_FALSE(tk::resolve_font(*ctx, later).exact);
+  ASSERT_TRUE(tk::flush_fonts(*ctx));
+  EXPECT_TRUE(tk::resolve_font(*ctx, later).exact);
+  EXPECT_EQ(ctx->fonts.parts_rasterised, rasterised + 1);
+
+  auto at_once = tk::create_context();
+  at_once->fonts.bake_workers = WORKERS;
+  tk::set_fonts(*at_once, ctx->fonts.definitions);
+  for (const tk::FontId& f : ui::theme::preloaded_fonts()) tk::preload_font(*at_once, f);
+  tk::preload_font(*at_once, later);
+  tk::flush_fonts(*at_once);
+  expect_same_glyphs(*ctx, *at_once);
+}
