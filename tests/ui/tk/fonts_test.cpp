@@ -232,7 +232,9 @@ TEST(FontBake, ASizeAddedLaterRasterisesAloneAndDrawsTheSame) {
   const std::vector<tk::FontId> later = {{33.5f, ui::theme::bold()}, {7.0f, ui::theme::semibold()}};
   auto grown = preloaded(4);
   const uint64_t rasterised = grown->fonts.parts_rasterised;
-  EXPECT_EQ(rasterised, grown->fonts.baked.size());
+  // Each size once, after the bare context's own before the faces came.
+  const uint64_t bare = tk::create_context()->fonts.parts_rasterised;
+  EXPECT_EQ(rasterised, bare + grown->fonts.baked.size());
   for (const tk::FontId& f : later) {
     tk::preload_font(*grown, f);
     ASSERT_TRUE(tk::flush_fonts(*grown));
