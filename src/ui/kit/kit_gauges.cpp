@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -220,19 +221,33 @@ tk::Response segmented_bar(tk::Ui& ui, float fraction, uint32_t count, Color32 c
   return segmented_bar_sized(ui, fraction, count, colour, ui.available_size().x, 14.0f);
 }
 
+namespace {
+
+// The largest bold size the theme bakes that is at most `at_most`, or none.
+std::optional<float> baked_bold_at_most(float at_most) {
+  std::optional<float> baked;
+  for (const tk::FontId& f : theme::preloaded_fonts())
+    if (f.family == theme::bold() && f.size <= at_most) baked = std::max(baked.value_or(0.0f), f.size);
+  return baked;
+}
+
+}  // namespace
+
 float radial_value_text_size(const tk::Painter& p, float size, std::string_view value_text) {
   const RadialGeometry g = radial_geometry(Rect::from_min_size({0.0f, 0.0f}, {size, size}), size);
   const float nominal = std::max(VALUE_SHARE * size, VALUE_MIN);
-  const float width = p.layout_no_wrap(std::string(value_text), {nominal, theme::bold()}, theme::TEXT_PRIMARY)->size().x;
+  // Measured at a size the theme bakes, as measuring asks for the font too:
+  // a gauge the window shrank has a nominal size of its own.
+  const bool nominal_baked = theme::is_preloaded({nominal, theme::bold()});
+  const float measured_at = nominal_baked ? nominal : baked_bold_at_most(nominal).value_or(nominal);
+  const float width =
+      p.layout_no_wrap(std::string(value_text), {measured_at, theme::bold()}, theme::TEXT_PRIMARY)->size().x *
+      (nominal / measured_at);
   float text_size = radial_value_size(g, size, width);
-  // A smaller text takes the largest baked size that fits, so it never
+  // A text of a size the theme does not bake (a smaller one, or the nominal
+  // of a shrunk gauge) takes the largest baked size that fits, so it never
   // waits a frame for its font.
-  if (text_size < nominal) {
-    float baked = 0.0f;
-    for (const tk::FontId& f : theme::preloaded_fonts())
-      if (f.family == theme::bold() && f.size <= text_size) baked = std::max(baked, f.size);
-    if (baked > 0.0f) text_size = baked;
-  }
+  if (!theme::is_preloaded({text_size, theme::bold()})) text_size = baked_bold_at_most(text_size).value_or(text_size);
   return text_size;
 }
 

@@ -134,7 +134,8 @@ const PreloadRow PRELOAD[] = {
      {6.5f, 7.5f, 9, 9.5f, 11, 11.5f, 13.5f, 14.5f, 16, 17.5f, 19, 20.5f, 21, 22.5f, 23, 24, 25, 26, 30, 40, 46, 64}},
     // The screens still to come: each fills its own rows.
     {"hq", Face::Regular, {10.5f, 11, 12, 12.5f, 13, 15}},
-    {"hq", Face::SemiBold, {9, 10, 10.5f, 11, 12, 12.5f, 13, 15}},
+    // The strip's labels fit the window in half points from 10 down to 8.
+    {"hq", Face::SemiBold, {8, 9, 10, 10.5f, 11, 12, 12.5f, 13, 15}},
     {"hq", Face::Bold, {7, 13, 14, 15, 17, 20, 21, 24, 24.5f, 25, 30}},
     {"stats", Face::Bold, {}},
     {"achievements", Face::Bold, {}},

@@ -130,3 +130,21 @@ TEST(FontPreload, EveryScreenDrawsOnlyPreloadedSizes) {
 }
 
 }  // namespace
+
+// The headquarters fits its strip's labels to the window with smaller sizes:
+// at any window size the game allows, each is one the theme preloads, so
+// resizing never stalls a frame on a new size.
+TEST(FontPreload, TheHeadquartersDrawsOnlyPreloadedSizesAtAnyWindowSize) {
+  std::string report;
+  for (const float height : {699.0f, 900.0f}) {
+    for (const float width : {300.0f, 520.0f, 760.0f, 1099.0f, 1280.0f, 1600.0f}) {
+      Driver d = Driver::demo({.width = width, .height = height});
+      d.ui().panel.current = ui::PanelKind::screen(ui::Screen::Hq);
+      d.settle();
+      for (const ui::tk::FontId& f : missing(d))
+        report += std::to_string(int(width)) + "x" + std::to_string(int(height)) + ": " + family_name(f.family) + " " +
+                  std::to_string(f.size) + "\n";
+    }
+  }
+  EXPECT_TRUE(report.empty()) << "sizes drawn but not in the theme's preload table:\n" << report;
+}
