@@ -112,6 +112,9 @@ struct Case {
   ImVec2 from, to;  // the window before and after the change
   bool open_after = false;  // the screen is opened after the resize, not before
   double staff_experience = 0.0;
+  // A size no screen draws, asked for with the change: the frame that bakes
+  // a size neither kind has (every screen size is baked in the tests' kind).
+  float new_size = 0.0f;
 };
 
 void run(benchmark::State& state, Kind kind, const Case& c) {
@@ -124,6 +127,7 @@ void run(benchmark::State& state, Kind kind, const Case& c) {
     const uint64_t rebuilds = s.ctx->atlas_rebuilds;
     s.size = c.to;
     if (c.open_after) s.app.ui.panel.current = PanelKind::screen(c.screen);
+    if (c.new_size > 0.0f) tk::preload_font(*s.ctx, {c.new_size, ui::theme::bold()});
     double worst = 0.0;
     int frames = 0;
     // Under callgrind, the frames from the change on alone.
@@ -163,6 +167,7 @@ void register_all() {
       {"Hq1099x699", {Screen::Hq, NORMAL, {1099, 699}}},
       {"Hq300x900", {Screen::Hq, NORMAL, {300, 900}}},
       {"StaffExperience1e308", {Screen::Staff, NORMAL, NORMAL, true, 1e308}},
+      {"HqNewSize", {Screen::Hq, NORMAL, NORMAL, false, 0.0, 33.5f}},
   };
   for (const auto& [kind, kind_name] : {std::pair{Kind::Window, "Window"}, std::pair{Kind::Tests, "Tests"}})
     for (const Named& n : cases)

@@ -3,7 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <GLFW/glfw3.h>
 
@@ -31,6 +37,35 @@ ImGuiContext* make_current(Context& ctx) {
   return prev;
 }
 
+namespace {
+
+// ImGui's memory from the process's heap, where a large block (an atlas's
+// texture, megabytes of fresh memory at each bake) asks the kernel for huge
+// pages: touched a small page at a time it costs more than its glyphs.
+void* imgui_alloc(std::size_t size, void*) {
+#if defined(__linux__)
+  constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+  if (size >= 2 * HUGE_PAGE) {
+    const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (void* p = std::aligned_alloc(HUGE_PAGE, rounded)) {
+      madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it, small pages
+      return p;
+    }
+  }
+#endif
+  return std::malloc(size);
+}
+
+void imgui_free(void* p, void*) { std::free(p); }
+
+// Once, before the first context: every block ImGui frees came from here.
+void install_imgui_allocator() {
+  static std::once_flag once;
+  std::call_once(once, [] { ImGui::SetAllocatorFunctions(imgui_alloc, imgui_free, nullptr); });
+}
+
+}  // namespace
+
 float display_pixels_per_point(const Context& ctx) {
   if (ctx.imgui == nullptr) return 1.0f;
   const float s = ctx.imgui->IO.DisplayFramebufferScale.x;
@@ -41,6 +76,7 @@ std::unique_ptr<Context> create_context(ContextOptions options) {
   auto ctx = std::make_unique<Context>();
   ctx->fonts.share = options.share_fonts;
   ctx->fonts.rgba = options.rgba_atlas;
+  install_imgui_allocator();
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ctx->imgui = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx->imgui);
