@@ -402,7 +402,8 @@ class EntryRules {
       } else if (g_.minute < *o.once_at + o.length) {
         // A recurring rotation against a one-off that is not over yet: only
         // the one-off's place in the week counts, whatever its date.
-        conflict = schedule::parts_overlap(schedule::week_parts(schedule::week_minute(*o.once_at), o.length), mine.view());
+        const schedule::WeekParts theirs = schedule::week_parts(schedule::week_minute(*o.once_at), o.length);
+        conflict = schedule::parts_overlap(theirs, mine.view());
       }
       if (conflict) return i;
     }
@@ -423,7 +424,9 @@ class EntryRules {
       const std::array<uint64_t, 2> days = days_of(*c.once_at);
       for (std::size_t k = 0; k < ends_.size(); ++k) {
         const uint64_t needed = needed_at(ends_[k], days[k]);
-        if (needed > ends_[k].held) return Refusal{.rule = Rule::Slots, .index = k, .needed = needed, .weekday = schedule::weekday_of_day(days[k])};
+        if (needed > ends_[k].held)
+          return Refusal{
+              .rule = Rule::Slots, .index = k, .needed = needed, .weekday = schedule::weekday_of_day(days[k])};
       }
       return std::nullopt;
     }

@@ -113,7 +113,8 @@ std::expected<void, std::string> GameState::can_train(uint8_t group) const {
 std::expected<void, std::string> GameState::train(uint8_t group) {
   if (auto ok = can_train(group); !ok) return ok;
   StaffGroup& g = staff.groups[group];
-  post(TxCategory::StaffCosts, -staff::course_cost(group, g.count), fmt::format("Training: {}", staff::GROUPS[group].name));
+  post(TxCategory::StaffCosts, -staff::course_cost(group, g.count),
+       fmt::format("Training: {}", staff::GROUPS[group].name));
   g.training_until = minute + staff::TRAINING_MINUTES;
   task_event(daily::TaskEvent{daily::TaskEvent::StaffTrained{g.count}});
   return {};

@@ -332,9 +332,8 @@ void demand_bars(tk::Ui& ui, std::span<const Bar> bars, float height) {
     const float slot_left = cols.min.x + slot * float(i), slot_right = slot_left + slot;
     fitted_text(p, {col.cx, col.top - 4.0f}, {tk::Align::Center, tk::Align::Max}, bar_figure(bar.captured, bar.unit),
                 {theme::TYPE_BODY, theme::bold()}, hud::lighten(c, 0.45f), slot_left, slot_right);
-    fitted_text(p, {col.cx, col.bottom + 4.0f}, {tk::Align::Center, tk::Align::Min},
-                engine::text::to_upper(bar.label), {theme::TYPE_SMALL, theme::semibold()}, theme::TEXT_PRIMARY, slot_left,
-                slot_right);
+    fitted_text(p, {col.cx, col.bottom + 4.0f}, {tk::Align::Center, tk::Align::Min}, engine::text::to_upper(bar.label),
+                {theme::TYPE_SMALL, theme::semibold()}, theme::TEXT_PRIMARY, slot_left, slot_right);
     // The market figure sits beside the column up to the next column (or the chart's edge).
     const float market_end = i + 1 < bars.size() ? bar_column(cols, bars.size(), i + 1).left - 2.0f : r.max.x;
     if (const std::optional<std::string> market = market_figure(bar))

@@ -151,7 +151,8 @@ void paint_celebration(const tk::Painter& base, const Rect& screen, const Celebr
   paint_title(painter, cx, L.title_y + 2.0f, c.title, L.title_size, TITLE_SHADOW);
   paint_title(painter, cx, L.title_y, c.title, L.title_size, tk::WHITE);
   if (!c.text.empty())
-    paint_caps(painter, cx, L.text_y, tk::Align2::center_center(), c.text, theme::TYPE_BODY, theme::semibold(), hud::lighten(K, 0.35f));
+    paint_caps(painter, cx, L.text_y, tk::Align2::center_center(), c.text, theme::TYPE_BODY, theme::semibold(),
+               hud::lighten(K, 0.35f));
 }
 
 void celebration_banner(tk::Context& ctx, const Celebration& c) {

@@ -155,7 +155,10 @@ void unlock_note(tk::Ui& ui, std::string_view text) {
     // column would otherwise run out of its panel.
     row.allocate_ui_with_layout(ImVec2(row.available_width(), 0.0f), tk::Layout::top_down(tk::Align::Min),
                                 [&](tk::Ui& note) {
-      note.label(tk::RichText(numbers_kept_with_words(text)).with_size(theme::TYPE_SMALL).with_family(tk::FontFamily::proportional()).with_color(theme::GOLD));
+      note.label(tk::RichText(numbers_kept_with_words(text))
+                     .with_size(theme::TYPE_SMALL)
+                     .with_family(tk::FontFamily::proportional())
+                     .with_color(theme::GOLD));
     });
   });
 }

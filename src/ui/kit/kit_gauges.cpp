@@ -264,8 +264,8 @@ tk::Response radial_gauge_text(tk::Ui& ui, float fraction, std::string_view valu
   p.text({g.centre.x, g.centre.y + VALUE_DROP * size}, tk::Align2::center_center(), value_text,
          {text_size, theme::bold()}, theme::TEXT_PRIMARY);
   if (!label.empty())
-    paint_caps(p, g.centre.x, rect.max.y, {tk::Align::Center, tk::Align::Max}, label, theme::TYPE_CAPTION_SMALL, theme::semibold(),
-               theme::TEXT_MUTED);
+    paint_caps(p, g.centre.x, rect.max.y, {tk::Align::Center, tk::Align::Max}, label, theme::TYPE_CAPTION_SMALL,
+               theme::semibold(), theme::TEXT_MUTED);
   return resp;
 }
 
@@ -296,7 +296,8 @@ void kv_row(tk::Ui& ui, std::string_view key, std::string_view value) {
   ui.horizontal([&](tk::Ui& row) {
     row.label(tk::RichText(k).with_style(tk::TextStyle::Body).with_color(theme::TEXT_MUTED));
     row.with_layout(tk::Layout::right_to_left(tk::Align::Center), [&](tk::Ui& right) {
-      right.label(tk::RichText(v).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
+      right.label(
+          tk::RichText(v).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
     });
   });
 }

@@ -45,8 +45,10 @@ std::string your_base(double) { return "Your base"; }
 void priced_row(tk::Ui& ui, std::string_view caption, int64_t money, std::string_view tail = {}) {
   ui.horizontal([&](tk::Ui& row) {
     row.label(hud::caps(caption, theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
-    row.label(tk::RichText(engine::fmt_money(money)).with_size(theme::TYPE_LABEL).with_family(theme::semibold()).with_color(
-        theme::TEXT_PRIMARY));
+    row.label(tk::RichText(engine::fmt_money(money))
+                  .with_size(theme::TYPE_LABEL)
+                  .with_family(theme::semibold())
+                  .with_color(theme::TEXT_PRIMARY));
     if (!tail.empty()) row.label(hud::caps(tail, theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
   });
 }
@@ -127,8 +129,9 @@ void header(tk::Ui& ui, const data::airports::AirportInfo& a, Color32 accent) {
                                row.vertical([&](tk::Ui& col) {
                                  col.add_space(8.0f);
                                  pips(col, a.size, accent);
-                                 col.label(hud::caps(engine::queries::airport_size_name(a.size), theme::TYPE_CAPTION_SMALL)
-                                               .with_color(hud::lighten(accent, 0.25f)));
+                                 col.label(
+                                     hud::caps(engine::queries::airport_size_name(a.size), theme::TYPE_CAPTION_SMALL)
+                                         .with_color(hud::lighten(accent, 0.25f)));
                                });
                              });
   ui.label(tk::RichText(std::string(a.name)).with_size(16.5f).with_family(theme::semibold()).with_color(
@@ -136,7 +139,9 @@ void header(tk::Ui& ui, const data::airports::AirportInfo& a, Color32 accent) {
   ui.horizontal([&](tk::Ui& row) {
     row.spacing.item_spacing.x = 5.0f;
     hud::icon(row, Icon::WorldMap, 12.0f, theme::TEXT_MUTED);
-    row.label(tk::RichText(fmt::format("{} · {}", a.city, a.country)).with_size(theme::TYPE_LABEL).with_color(theme::TEXT_MUTED));
+    row.label(tk::RichText(fmt::format("{} · {}", a.city, a.country))
+                  .with_size(theme::TYPE_LABEL)
+                  .with_color(theme::TEXT_MUTED));
   });
   ui.add_space(2.0f);
 }

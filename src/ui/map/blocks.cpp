@@ -106,7 +106,8 @@ void demand_row(tk::Ui& ui, std::string_view code, const std::array<double, 3>& 
   if (ui.is_rect_visible(row)) {
     const tk::Painter& p = ui.painter;
     const float x0 = row.min.x, x1 = row.max.x, cy = row.center().y;
-    hud::paint_caps(p, x0, cy, tk::Align2::left_center(), code, theme::TYPE_LABEL, theme::bold(), hud::lighten(colour, 0.3f));
+    hud::paint_caps(p, x0, cy, tk::Align2::left_center(), code, theme::TYPE_LABEL, theme::bold(),
+                    hud::lighten(colour, 0.3f));
     const double scale = demand_scale(demand);
     const float xs = x0 + 46.0f;
     const float w = (x1 - xs) / 3.0f;
@@ -114,7 +115,8 @@ void demand_row(tk::Ui& ui, std::string_view code, const std::array<double, 3>& 
     const std::array<Color32, 3> colours = {theme::ACCENT_BLUE, theme::GOLD, theme::ACCENT_ORANGE};
     for (std::size_t i = 0; i < 3; ++i) {
       const float cx = xs + float(i) * w;
-      p.text({cx, cy}, tk::Align2::left_center(), LETTERS[i], tk::FontId{theme::TYPE_CAPTION, theme::bold()}, theme::TEXT_MUTED);
+      p.text({cx, cy}, tk::Align2::left_center(), LETTERS[i], tk::FontId{theme::TYPE_CAPTION, theme::bold()},
+             theme::TEXT_MUTED);
       const float bx0 = cx + 12.0f;
       const float bx1 = bx0 + std::max(w - 18.0f, 0.0f);
       p.rect_filled(Rect::from_xyxy(bx0, cy + 3.0f, bx1, cy + 7.0f), tk::CornerRadius::same(1.0f),

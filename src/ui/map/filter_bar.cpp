@@ -121,8 +121,8 @@ tk::Response dropdown(tk::Ui& ui, std::string_view id, std::string_view caption,
   hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 9.0f, tk::Align2::left_center(), caption, 8.5f,
                   theme::semibold(), theme::TEXT_MUTED);
   const std::string shown = hud::fit_caps(p, value, theme::TYPE_SMALL, theme::bold(), width - 34.0f);
-  hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 21.5f, tk::Align2::left_center(), shown, theme::TYPE_SMALL, theme::bold(),
-                  theme::TEXT_PRIMARY);
+  hud::paint_caps(p, rect.min.x + 10.0f, rect.min.y + 21.5f, tk::Align2::left_center(), shown, theme::TYPE_SMALL,
+                  theme::bold(), theme::TEXT_PRIMARY);
   const Rect chevron = Rect::from_center_size({rect.max.x - 14.0f, rect.center().y}, {12.0f, 12.0f});
   icons::paint_icon(p, chevron, icons::Icon(29), tk::lerp(theme::TEXT_MUTED, tk::WHITE, t));
   r.on_hover_cursor_hand();

@@ -132,8 +132,10 @@ void chosen_aircraft(tk::Ui& ui, const GameState& game, const Aircraft& a, uint6
     }
     row.vertical([&](tk::Ui& col) {
       col.spacing.item_spacing.y = 1.0f;
-      col.label(tk::RichText(std::string(type.name)).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(
-          theme::TEXT_PRIMARY));
+      col.label(tk::RichText(std::string(type.name))
+                    .with_size(theme::TYPE_BODY)
+                    .with_family(theme::semibold())
+                    .with_color(theme::TEXT_PRIMARY));
       col.label(tk::RichText(fmt::format("{} · based {}", a.registration, iata_of(a.base)))
                     .with_size(theme::TYPE_SMALL)
                     .with_color(theme::TEXT_MUTED));
@@ -147,7 +149,10 @@ void chosen_aircraft(tk::Ui& ui, const GameState& game, const Aircraft& a, uint6
   const double cost = est.econ.costs();
   ui.horizontal([&](tk::Ui& row) {
     const auto figure = [&](double v, Color32 c) {
-      row.label(tk::RichText(engine::fmt_money_rounded(v)).with_size(theme::TYPE_LABEL).with_family(theme::semibold()).with_color(c));
+      row.label(tk::RichText(engine::fmt_money_rounded(v))
+                    .with_size(theme::TYPE_LABEL)
+                    .with_family(theme::semibold())
+                    .with_color(c));
     };
     row.label(hud::caps("Revenue", theme::TYPE_TAG).with_color(theme::TEXT_MUTED));
     figure(revenue, theme::POSITIVE_GREEN);

@@ -51,7 +51,8 @@ void kv_line(tk::Ui& ui, std::string_view key, const std::string& value) {
     return;
   }
   widgets::kv_row(ui, key, "");
-  ui.label(tk::RichText(value).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
+  ui.label(
+      tk::RichText(value).with_size(theme::TYPE_BODY).with_family(theme::semibold()).with_color(theme::TEXT_PRIMARY));
 }
 
 }  // namespace

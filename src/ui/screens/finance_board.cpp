@@ -487,7 +487,8 @@ void table_row(tk::Ui& ui, const GameState& game, const Transaction& t, std::siz
   } else if (place % 2 == 1) {
     p.rect_filled(row, tk::CornerRadius{}, STRIPE);
   }
-  p.text({x + COL_DATE, cy}, tk::Align2::left_center(), date_time_text(t.time), mono(theme::TYPE_SMALL), theme::TEXT_MUTED);
+  p.text({x + COL_DATE, cy}, tk::Align2::left_center(), date_time_text(t.time), mono(theme::TYPE_SMALL),
+         theme::TEXT_MUTED);
 
   const std::string_view label = engine::state::tx_category_label(t.category);
   const float chip_w = std::min(hud::caps_width(p, label, theme::TYPE_CAPTION, theme::semibold()) + 18.0f, CHIP_MAX);
@@ -501,17 +502,20 @@ void table_row(tk::Ui& ui, const GameState& game, const Transaction& t, std::siz
 
   const float desc_end = r - COL_DESCRIPTION_END;
   if (desc_end > x + COL_DESCRIPTION) {
-    const auto desc = p.layout_no_wrap(shown_description(t.description), {theme::TYPE_BODY_SMALL, tk::FontFamily::proportional()},
-                                       theme::TEXT_PRIMARY);
+    const auto desc = p.layout_no_wrap(shown_description(t.description),
+                                       {theme::TYPE_BODY_SMALL, tk::FontFamily::proportional()}, theme::TEXT_PRIMARY);
     p.with_clip_rect(Rect::from_xyxy(x + COL_DESCRIPTION, row.min.y, desc_end, row.max.y))
         .galley({x + COL_DESCRIPTION, cy - 0.5f * desc->size().y}, desc);
   }
 
   const std::string reg = aircraft_cell(game, t.aircraft);
-  if (!reg.empty()) p.text({r - COL_AIRCRAFT, cy}, tk::Align2::left_center(), reg, mono(theme::TYPE_NOTE), REGISTRATION);
+  if (!reg.empty())
+    p.text({r - COL_AIRCRAFT, cy}, tk::Align2::left_center(), reg, mono(theme::TYPE_NOTE), REGISTRATION);
   const std::string route = route_cell(game, t.route);
-  if (!route.empty()) p.text({r - COL_ROUTE, cy}, tk::Align2::left_center(), route, mono(theme::TYPE_NOTE), theme::TEXT_MUTED);
-  p.text({r - COL_AMOUNT, cy}, tk::Align2::right_center(), amount_text(t.amount), mono(theme::TYPE_BODY_SMALL), amount_colour(t.amount));
+  if (!route.empty())
+    p.text({r - COL_ROUTE, cy}, tk::Align2::left_center(), route, mono(theme::TYPE_NOTE), theme::TEXT_MUTED);
+  p.text({r - COL_AMOUNT, cy}, tk::Align2::right_center(), amount_text(t.amount), mono(theme::TYPE_BODY_SMALL),
+         amount_colour(t.amount));
 }
 
 // The table's rows, laid out only where they are in view.

@@ -52,8 +52,8 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
   hud::paint_caps(p, l + 18.0f, t + 16.0f, tk::Align2::left_top(), a.registration, 26.0f, theme::bold(),
                   theme::TEXT_PRIMARY);
   hud::paint_caps(p, l + 19.0f, t + 48.0f, tk::Align2::left_top(),
-                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name), theme::TYPE_LABEL,
-                  theme::semibold(), theme::TEXT_MUTED);
+                  fmt::format("{} · {}", data::aircraft::manufacturer_label(type.manufacturer), type.name),
+                  theme::TYPE_LABEL, theme::semibold(), theme::TEXT_MUTED);
 
   const double time = tk::input_time(*ui.ctx);
   hud::paint_chip(p, tk::Rect::from_min_size({r - 134.0f, t + 16.0f}, {118.0f, 24.0f}), status.label, status.colour,
@@ -64,8 +64,8 @@ void stage_texts(tk::Ui& ui, const tk::Painter& p, const tk::Rect& rect, const A
                   time);
 
   const bool away = a.location != a.base;
-  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a), theme::TYPE_SMALL,
-                  theme::semibold(), away ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
+  hud::paint_caps(p, l + 19.0f, b - 16.0f, tk::Align2{tk::Align::Min, tk::Align::Max}, location_line(a),
+                  theme::TYPE_SMALL, theme::semibold(), away ? theme::ACCENT_ORANGE : theme::TEXT_MUTED);
 }
 
 // The Stat sheet: its columns side by side when the body is wide enough,
@@ -184,8 +184,9 @@ void apply_acts(GameState& game, UiState& state, std::span<const Act> acts) {
             toast_result(state, game.set_grounded(a.aircraft_id, a.grounded),
                          a.grounded ? "Aircraft grounded." : "Aircraft returned to service.");
           } else if constexpr (std::is_same_v<T, Act::Upgrade>) {
-            toast_result(state, game.install_upgrade(a.aircraft_id, a.kind),
-                         fmt::format("Upgrade installation started ({}).", whole_hours(engine::fleet::UPGRADE_MINUTES)));
+            toast_result(
+                state, game.install_upgrade(a.aircraft_id, a.kind),
+                fmt::format("Upgrade installation started ({}).", whole_hours(engine::fleet::UPGRADE_MINUTES)));
           } else if constexpr (std::is_same_v<T, Act::Transfer>) {
             toast_result(state, game.transfer_aircraft(a.aircraft_id, a.base),
                          fmt::format("Transfer to {} scheduled.", iata_of(a.base)));

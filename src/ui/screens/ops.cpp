@@ -417,8 +417,8 @@ void header_row(tk::Ui& ui, const BoardColumns& cols) {
   const tk::Painter& p = ui.painter;
   const Color32 ink = tk::scale(BOARD_AMBER, 0.75f);
   for (const Caption& c : header_captions(cols))
-    hud::paint_caps(p, r.min.x + c.offset, r.center().y, tk::Align2::left_center(), c.text, theme::TYPE_CAPTION_SMALL, theme::semibold(),
-                    ink);
+    hud::paint_caps(p, r.min.x + c.offset, r.center().y, tk::Align2::left_center(), c.text, theme::TYPE_CAPTION_SMALL,
+                    theme::semibold(), ink);
   p.line_segment({r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y - 0.5f}, {1.0f, tk::scale(BOARD_AMBER, 0.4f)});
 }
 
@@ -437,7 +437,8 @@ struct Line {
 // aircraft and bookings columns read.
 void two_lines(const Line& l, float x, std::string_view top, Color32 top_ink, std::string_view bottom,
                float bottom_size) {
-  l.p.text({l.left + x, l.centre - 7.0f}, tk::Align2::left_center(), top, {theme::TYPE_BODY_SMALL, theme::bold()}, top_ink);
+  l.p.text({l.left + x, l.centre - 7.0f}, tk::Align2::left_center(), top, {theme::TYPE_BODY_SMALL, theme::bold()},
+           top_ink);
   if (!bottom.empty())
     l.p.text({l.left + x, l.centre + 8.0f}, tk::Align2::left_center(), bottom, {bottom_size, theme::semibold()},
              theme::TEXT_MUTED);

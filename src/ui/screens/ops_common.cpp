@@ -247,8 +247,9 @@ tk::Response day_pill(tk::Ui& ui, std::string_view label, bool on, float width) 
     p.add(tk::line({{body.min.x, body.min.y + k}, {body.min.x + k, body.min.y}, {body.max.x, body.min.y}},
                    {1.0f, tk::scale(tk::WHITE, clamp01(0.15f + 0.3f * o))}));
     p.add(outline(shape, day_pill_outline(o, h)));
-    hud::paint_caps(p, body.center().x, body.center().y - 5.0f, tk::Align2::center_center(), label, theme::TYPE_BODY_SMALL,
-                    theme::bold(), theme::mix(theme::mix(theme::TEXT_MUTED, theme::TEXT_PRIMARY, h), tk::WHITE, o));
+    hud::paint_caps(p, body.center().x, body.center().y - 5.0f, tk::Align2::center_center(), label,
+                    theme::TYPE_BODY_SMALL, theme::bold(),
+                    theme::mix(theme::mix(theme::TEXT_MUTED, theme::TEXT_PRIMARY, h), tk::WHITE, o));
     p.circle_filled({body.center().x, body.max.y - 8.0f}, 3.0f,
                     enabled || !on ? day_pill_dot(o) : theme::TEXT_MUTED);
   }

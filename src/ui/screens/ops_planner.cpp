@@ -718,7 +718,8 @@ void route_row(tk::Ui& ui, const GameState& game, PlannerForm& form, std::span<c
 // The route caption, and why the list is empty when it is.
 void route_caption(tk::Ui& ui, std::span<const uint32_t> routes) {
   section(ui, "Route");
-  if (routes.empty()) ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
+  if (routes.empty())
+    ui.label(hud::caps("No valid route for this aircraft", theme::TYPE_SMALL).with_color(theme::GOLD));
 }
 
 // Two segments, narrower where the column is, and without icons where a

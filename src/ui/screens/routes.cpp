@@ -359,7 +359,10 @@ bool route_card(tk::Ui& ui, const Route& route, const Summary& s, bool selected)
           const float lf = s.load_factor ? float(*s.load_factor) : 0.0f;
           hud::progress_bar(line, lf, load_colour(lf), 44.0f, 6.0f);
           line.label(muted(load_text(s.load_factor), theme::TYPE_NOTE));
-          line.label(tk::RichText(signed_money(s.profit_7d)).with_size(theme::TYPE_BODY).with_family(theme::bold()).with_color(accent));
+          line.label(tk::RichText(signed_money(s.profit_7d))
+                         .with_size(theme::TYPE_BODY)
+                         .with_family(theme::bold())
+                         .with_color(accent));
         });
       });
     });

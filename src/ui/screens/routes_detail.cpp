@@ -63,7 +63,9 @@ std::string profit_figure(double shown) { return engine::fmt_money_signed_rounde
 std::string revenue_figure(double shown) { return engine::fmt_money_rounded(shown); }
 
 std::string kpi_caption(const tk::Painter& painter, std::string_view label, float room) {
-  const auto measure = [&](std::string_view s) { return hud::caps_width(painter, s, theme::TYPE_CAPTION, theme::semibold()); };
+  const auto measure = [&](std::string_view s) {
+    return hud::caps_width(painter, s, theme::TYPE_CAPTION, theme::semibold());
+  };
   return hud::fit_to(label, room, measure);
 }
 
@@ -259,12 +261,16 @@ void aircraft_row(tk::Ui& ui, const GameState& game, const DetailFrame& f, const
   const std::string seats_text = seats_line(est, a.cabin, money.revenue);
   auto earns = [&](tk::Ui& right) {
     // The block is as wide as its longer line, so it stands flush right.
-    const float w = std::max(right.painter.layout_no_wrap(per_flight_text, {theme::TYPE_BODY, theme::bold()}, theme::TEXT_PRIMARY)->size().x,
-                             right.painter.layout_no_wrap(seats_text, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED)->size().x);
+    const float w = std::max(
+        right.painter.layout_no_wrap(per_flight_text, {theme::TYPE_BODY, theme::bold()}, theme::TEXT_PRIMARY)->size().x,
+        right.painter.layout_no_wrap(seats_text, {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED)
+            ->size()
+            .x);
     right.allocate_ui_with_layout(ImVec2(std::min(w + 1.0f, right.available_width()), 0.0f),
                                   tk::Layout::top_down(tk::Align::Min), [&](tk::Ui& col) {
                                     col.spacing.item_spacing.y = 0.0f;
-                                    col.label(hud::bold_text(per_flight_text, theme::TYPE_BODY, theme::profit_colour(money.profit)));
+                                    col.label(hud::bold_text(per_flight_text, theme::TYPE_BODY,
+                                                             theme::profit_colour(money.profit)));
                                     col.label(text(seats_text, theme::TYPE_NOTE, theme::TEXT_MUTED));
                                   });
   };

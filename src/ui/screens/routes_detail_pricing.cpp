@@ -311,7 +311,8 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
     }
     return;
   }
-  const tk::RichText caption = hud::caps("Bookings at this price", theme::TYPE_CAPTION_SMALL).with_color(theme::TEXT_MUTED);
+  const tk::RichText caption =
+      hud::caps("Bookings at this price", theme::TYPE_CAPTION_SMALL).with_color(theme::TEXT_MUTED);
   auto figures = [&](tk::Ui& line) {
     if (!estimate) {
       line.label(pricing_text("buy an aircraft to preview", theme::TYPE_NOTE, theme::TEXT_MUTED));
@@ -321,7 +322,8 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
     const float f = bookings_fraction(booked, capacity);
     hud::progress_bar(line, f, bookings_colour(f, row.colour), BOOKINGS_BAR.x, BOOKINGS_BAR.y);
     line.add_space(hud::progress_head_reach(BOOKINGS_BAR.y));
-    line.label(pricing_text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), theme::TYPE_LABEL, theme::TEXT_PRIMARY));
+    line.label(pricing_text(bookings_text(booked, capacity, row_revenue(estimate->econ, index)), theme::TYPE_LABEL,
+                            theme::TEXT_PRIMARY));
   };
   // A narrow column gives the caption a line of its own.
   if (stacked) {
@@ -339,8 +341,10 @@ void bookings_line(tk::Ui& ui, const PriceRow& row, std::size_t index, const std
 void per_flight_line(tk::Ui& ui, const RouteEstimate& estimate) {
   const PerFlight f = per_flight(estimate.econ);
   const tk::RichText caption = hud::caps("Per flight", theme::TYPE_CAPTION).with_color(theme::TEXT_MUTED);
-  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", engine::fmt_money_rounded(f.revenue)), theme::TYPE_BODY_SMALL, theme::TEXT_PRIMARY);
-  const tk::RichText cost = pricing_text(fmt::format("cost {}", engine::fmt_money_rounded(f.cost)), theme::TYPE_BODY_SMALL, theme::TEXT_MUTED);
+  const tk::RichText revenue = pricing_text(fmt::format("revenue {}", engine::fmt_money_rounded(f.revenue)),
+                                            theme::TYPE_BODY_SMALL, theme::TEXT_PRIMARY);
+  const tk::RichText cost = pricing_text(fmt::format("cost {}", engine::fmt_money_rounded(f.cost)),
+                                         theme::TYPE_BODY_SMALL, theme::TEXT_MUTED);
   const tk::RichText profit = tk::RichText(fmt::format("profit {}", engine::fmt_money_signed_rounded(f.profit)))
                                   .with_size(theme::TYPE_BODY)
                                   .with_family(theme::bold())

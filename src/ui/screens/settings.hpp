@@ -191,8 +191,8 @@ void slot_grid(tk::Ui& ui, const SettingsUi& settings, Act& act);
 void slot_card(tk::Ui& ui, const SettingsUi& settings, std::string_view slot, Act& act);
 // One option row bound to the value (true when its switch flipped it this
 // frame); one controls row.
-bool setting_row(tk::Ui& ui, icons::Icon icon, std::string_view title, std::string_view tag, std::string_view description,
-                 bool& value);
+bool setting_row(tk::Ui& ui, icons::Icon icon, std::string_view title, std::string_view tag,
+                 std::string_view description, bool& value);
 void key_row(tk::Ui& ui, std::span<const std::string_view> keys, std::string_view action);
 // The save folder's path with its copy button, and the start-over row.
 void path_row(tk::Ui& ui, const std::string& path, Act& act);

@@ -341,7 +341,8 @@ bool setting_row(tk::Ui& ui, Icon icon, std::string_view title, std::string_view
     }
     block.on_hover_text(description);
 
-    row.right_to_left([&](tk::Ui& right) { flipped = hud::hud_toggle(right, value).on_hover_text(description).changed; });
+    row.right_to_left(
+        [&](tk::Ui& right) { flipped = hud::hud_toggle(right, value).on_hover_text(description).changed; });
   });
   return flipped;
 }

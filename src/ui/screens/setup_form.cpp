@@ -47,7 +47,7 @@ constexpr Color32 ISOLATED_SHADE = Color32::from_black_alpha(110);              
 constexpr Color32 CHIP_BACKING = theme::PANEL_INK;                                     // the night side of the globe
 constexpr float FIGURES_HEIGHT = 80.0f;   // four rows of 17 and the loan rate's note
 constexpr float LOAN_NOTE_BELOW = 13.0f;  // the note's centre under the loan rate's row
-constexpr float COUNTRY_ROW_SIZE = theme::TYPE_BODY;                                              // the country list's text
+constexpr float COUNTRY_ROW_SIZE = theme::TYPE_BODY;                                   // the country list's text
 const ImVec2 MESSAGE_PAD{6.0f, 3.0f};                                                  // the backing round a refusal
 }  // namespace
 
@@ -240,8 +240,8 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
            selected ? theme::ACCENT_ORANGE : CODE_ORANGE);
     // One row, cut with an ellipsis: a second row would run into the city
     // line below it (the hover text has the whole name).
-    p.galley({x0 + 66.0f, y - 17.0f}, hud::fit_galley(p, a.name, {theme::TYPE_BODY, theme::semibold()}, theme::TEXT_PRIMARY,
-                                                      x1 - x0 - 66.0f - 128.0f));
+    p.galley({x0 + 66.0f, y - 17.0f}, hud::fit_galley(p, a.name, {theme::TYPE_BODY, theme::semibold()},
+                                                      theme::TEXT_PRIMARY, x1 - x0 - 66.0f - 128.0f));
     p.text({x0 + 66.0f, y + 10.0f}, tk::Align2::left_center(), airport_line(row),
            {theme::TYPE_NOTE, tk::FontFamily::proportional()}, theme::TEXT_MUTED);
     size_pips(p, x1, y - 8.0f, a.size, k);
@@ -250,7 +250,8 @@ tk::Response airport_card(tk::Ui& ui, uint64_t row, bool selected, bool isolated
                       theme::NEGATIVE_RED);
       p.rect_filled(rr.expand2({14.0f, 7.0f}), tk::CornerRadius{}, ISOLATED_SHADE);
     } else {
-      hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), size_look(a.size).label, theme::TYPE_TAG, theme::semibold(), k);
+      hud::paint_caps(p, x1, y + 10.0f, tk::Align2::right_center(), size_look(a.size).label, theme::TYPE_TAG,
+                      theme::semibold(), k);
     }
   });
   r.on_hover_text(airport_hover(row, isolated_row ? isolation_reason : std::string_view()));
@@ -281,8 +282,8 @@ tk::Response difficulty_card(tk::Ui& ui, uint8_t difficulty, bool selected, cons
       const std::array<std::string, 4> values = difficulty_values(difficulty);
       for (std::size_t i = 0; i < 4; ++i) {
         const float y = fig.min.y + 8.5f + 17.0f * float(i);
-        hud::paint_caps(inner.painter, fig.min.x, y, tk::Align2::left_center(), CAPTIONS[i], theme::TYPE_TAG, theme::semibold(),
-                        theme::TEXT_MUTED);
+        hud::paint_caps(inner.painter, fig.min.x, y, tk::Align2::left_center(), CAPTIONS[i], theme::TYPE_TAG,
+                        theme::semibold(), theme::TEXT_MUTED);
         inner.painter.text({fig.max.x, y}, tk::Align2::right_center(), values[i], {13.5f, theme::bold()},
                            theme::TEXT_PRIMARY);
       }
@@ -330,8 +331,8 @@ bool identity(tk::Ui& ui, SetupUi& s) {
         caps.spacing.item_spacing.x = 10.0f;
         for (const auto& [text, width] : {std::pair<std::string_view, float>{"Airline name", w1}, {"Code", w2}}) {
           const Rect cell = caps.allocate_exact_size({width, 14.0f}, tk::Sense::hover()).first;
-          hud::paint_caps(caps.painter, cell.min.x, cell.center().y, tk::Align2::left_center(), text, theme::TYPE_CAPTION_SMALL,
-                          theme::semibold(), theme::TEXT_MUTED);
+          hud::paint_caps(caps.painter, cell.min.x, cell.center().y, tk::Align2::left_center(), text,
+                          theme::TYPE_CAPTION_SMALL, theme::semibold(), theme::TEXT_MUTED);
           // The name stops at its limit: the count says so before it does.
           if (text == "Airline name")
             caps.painter.text({cell.max.x, cell.center().y}, tk::Align2::right_center(), name_counter(s.name),
@@ -394,7 +395,8 @@ void country_chooser(tk::Ui& ui, SetupUi& s) {
   tk::popup_below(ctx, popup, anchor, {.min_width = width}, [&](tk::Ui& pop) {
     pop.set_min_width(content_w);
     const tk::Response search = kept_on_escape(pop, s.country_filter, [&] {
-      return hud::text_field(pop, s.country_filter, "Search countries…", content_w, theme::TYPE_BODY_SMALL, 100, nullptr, opening);
+      return hud::text_field(pop, s.country_filter, "Search countries…", content_w, theme::TYPE_BODY_SMALL, 100,
+                             nullptr, opening);
     });
     const bool enter = search.lost_focus && (tk::key_pressed(ctx, tk::Key::Enter) ||
                                              tk::key_pressed(ctx, tk::Key::KeypadEnter));

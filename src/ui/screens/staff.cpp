@@ -230,7 +230,8 @@ std::string success_text(const StaffAction& a) {
   switch (a.kind) {
     case StaffAction::Kind::Hire: return fmt::format("Hired {} {}.", a.count, engine::staff::counted_name(a.group, a.count));
     case StaffAction::Kind::Fire: return fmt::format("Let one of the {} go.", r.lower_name);
-    case StaffAction::Kind::Train: return fmt::format("{} are in training for {} days.", r.name, engine::staff::TRAINING_DAYS);
+    case StaffAction::Kind::Train:
+      return fmt::format("{} are in training for {} days.", r.name, engine::staff::TRAINING_DAYS);
   }
   return {};
 }

@@ -105,7 +105,9 @@ bool note_row(tk::Ui& ui, const Notification& n) {
                                     [&](tk::Ui& line) {
                                       line.spacing.item_spacing.x = 8.0f;
                                       hud::chip(line, info.caption, c, false);
-                                      line.label(tk::RichText(engine::time::date_time_string(n.time)).with_size(theme::TYPE_SMALL).with_color(theme::TEXT_MUTED));
+                                      line.label(tk::RichText(engine::time::date_time_string(n.time))
+                                                     .with_size(theme::TYPE_SMALL)
+                                                     .with_color(theme::TEXT_MUTED));
                                     });
       });
     });

@@ -163,7 +163,8 @@ Rect level(tk::Ui& row, const GameState& game, bool short_texts) {
     const float left = r.rect.min.x, mid = r.rect.center().y;
     hud::paint_caps(p, left, mid - 9.0f, tk::Align2::left_center(), fmt::format("Level {}", v.level), theme::TYPE_LABEL,
                     theme::bold(), theme::ACCENT_ORANGE);
-    p.text({left, mid + 11.0f}, tk::Align2::left_center(), v.text, {theme::TYPE_NOTE, theme::semibold()}, theme::TEXT_MUTED);
+    p.text({left, mid + 11.0f}, tk::Align2::left_center(), v.text, {theme::TYPE_NOTE, theme::semibold()},
+           theme::TEXT_MUTED);
   }
   return ring.rect.union_with(r.rect);
 }
@@ -230,7 +231,8 @@ Rect reputation(tk::Ui& row, const GameState& game, bool short_texts) {
     const float left = b.rect.min.x, mid = b.rect.center().y;
     hud::paint_caps(p, left, mid - 17.0f, tk::Align2::left_top(), "Reputation", CAPTION_SIZE, theme::semibold(),
                     theme::TEXT_MUTED);
-    p.text({left, mid + 9.0f}, tk::Align2::left_center(), reputation_word(r), {theme::TYPE_BODY, theme::bold()}, colour);
+    p.text({left, mid + 9.0f}, tk::Align2::left_center(), reputation_word(r), {theme::TYPE_BODY, theme::bold()},
+           colour);
   }
   return gauge.rect.union_with(b.rect);
 }

@@ -286,7 +286,8 @@ struct Unmade {
 std::size_t part_index(FontCache& fc, uint16_t family, float size, std::vector<Unmade>& missing) {
   for (std::size_t i = 0; i < fc.parts.size(); ++i)
     if (fc.parts[i]->family == family && fc.parts[i]->size == size) return i;
-  auto part = std::make_shared<FontCache::Part>(FontCache::Part{family, size, std::make_unique<ImFontAtlas>(), nullptr});
+  auto part =
+      std::make_shared<FontCache::Part>(FontCache::Part{family, size, std::make_unique<ImFontAtlas>(), nullptr});
   ImFontAtlas& atlas = *part->atlas;
   atlas.TexDesiredWidth = PART_BLOCK_WIDTH - 2 * std::max(0, atlas.TexGlyphPadding);
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
@@ -410,7 +411,8 @@ ImFont* font_like(ImFontAtlas& atlas, const ImFont& from) {
 template <typename Place>
 void copy_glyphs(ImFont& f, const ImFont& from, Place&& place) {
   f.Glyphs.resize(from.Glyphs.Size);
-  if (from.Glyphs.Size > 0) std::memcpy(f.Glyphs.Data, from.Glyphs.Data, std::size_t(from.Glyphs.Size) * sizeof(ImFontGlyph));
+  if (from.Glyphs.Size > 0)
+    std::memcpy(f.Glyphs.Data, from.Glyphs.Data, std::size_t(from.Glyphs.Size) * sizeof(ImFontGlyph));
   for (ImFontGlyph& g : f.Glyphs) place(g);
   f.IndexAdvanceX = from.IndexAdvanceX;
   f.IndexLookup = from.IndexLookup;

@@ -598,8 +598,9 @@ void run_callback(GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, c
 void bind_for(GlRenderer& r, const ImDrawList& list, const ImDrawCmd& cmd, ListState& s) {
   const GLuint want = program_for(r, list, cmd, s.blend);
   if (want != s.used) glUseProgram(s.used = want);
-  glBindTexture(GL_TEXTURE_2D, want == r.program ? tinted_texture_for(r, cmd.GetTexID()) : texture_for(r, cmd.GetTexID()));
-  if (const bool flip = want == r.program && bottom_up(r, cmd.GetTexID()); want == r.program && flip != s.flipped) {
+  const ImTextureID id = cmd.GetTexID();
+  glBindTexture(GL_TEXTURE_2D, want == r.program ? tinted_texture_for(r, id) : texture_for(r, id));
+  if (const bool flip = want == r.program && bottom_up(r, id); want == r.program && flip != s.flipped) {
     glUniform1f(r.loc_flip_v, flip ? 1.0f : 0.0f);
     s.flipped = flip;
   }
