@@ -175,7 +175,7 @@ void BM_BigSaveList(benchmark::State& state) {
 void BM_BigSaveHeaderScan(benchmark::State& state) {
   static const char* const SLOTS[] = {"unknown", "flights", "flightlog", "name"};
   const char* slot = SLOTS[state.range(0)];
-  const auto bytes = engine::platform::map_file(folder().path / (std::string(slot) + ".json"));
+  const auto bytes = engine::platform::read_file(folder().path / (std::string(slot) + ".json"));
   if (!bytes) {
     state.SkipWithError("unreadable");
     return;

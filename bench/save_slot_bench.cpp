@@ -1,17 +1,23 @@
 // A save into a slot file as the game does it: the folder's lock, the
 // temporary file of the write (flushed to the disk), the rename, the
 // folder's flush and the look for leftovers; and the lock alone, which is
-// what a second copy of the game adds to every save and load.
+// what a second copy of the game adds to every save and load. Then the
+// other way, on the 60-day grown game's save: the six slots listed as the
+// settings screen lists them, each file read afresh, and one slot loaded.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "bench_games.hpp"
 #include "engine/demo.hpp"
 #include "engine/platform_dirs.hpp"
+#include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
 
 namespace {
@@ -44,5 +50,46 @@ void BM_SaveFolderLock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveFolderLock)->Unit(benchmark::kMicrosecond);
+
+constexpr std::array<std::string_view, 6> SIX_SLOTS = {"autosave", "slot1", "slot2", "slot3", "slot4", "slot5"};
+
+// The six slots, each holding the grown game.
+struct GrownSlots {
+  TempFolder f;
+  fs::path saves = f.dir / "saves";
+  GrownSlots() {
+    for (std::string_view slot : SIX_SLOTS) (void)engine::save::save_game_in(saves, bench_games::grown(), slot);
+  }
+};
+
+void BM_SlotListGrown(benchmark::State& state) {
+  GrownSlots g;
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A new time for each file: the list's cache no longer holds them.
+    ++k;
+    for (std::string_view slot : SIX_SLOTS)
+      fs::last_write_time(g.saves / (std::string(slot) + ".json"),
+                          fs::file_time_type::clock::now() - std::chrono::seconds(k));
+    state.ResumeTiming();
+    auto list = engine::save::list_slots_in(g.saves, SIX_SLOTS);
+    if (list.saves.size() != SIX_SLOTS.size()) state.SkipWithError("not all six listed");
+    benchmark::DoNotOptimize(list);
+  }
+  state.counters["file_KiB"] = static_cast<double>(fs::file_size(g.saves / "slot1.json")) / 1024.0;
+}
+// CPU: of the whole process, the list's reader threads included.
+BENCHMARK(BM_SlotListGrown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_LoadGrown(benchmark::State& state) {
+  GrownSlots g;
+  for (auto _ : state) {
+    auto game = engine::save::load_game_from(g.saves, "slot1");
+    if (!game) state.SkipWithError(game.error().c_str());
+    benchmark::DoNotOptimize(game);
+  }
+}
+BENCHMARK(BM_LoadGrown)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -285,8 +285,10 @@ Token Lexer::finish_float(const char* start) {
     if (q != p) {
       ++q;  // 'e'
       bool exp_negative = false;
-      if (*q == '+' || *q == '-') exp_negative = *q++ == '-';
-      for (; q != p; ++q) exponent = std::min<int64_t>(exponent * 10 + (*q - '0'), int64_t(1) << 40);
+      // The scan saw a digit after the sign; bytes that changed since (a
+      // file mapped while another program writes it) must not lead past p.
+      if (q != p && (*q == '+' || *q == '-')) exp_negative = *q++ == '-';
+      for (; q < p; ++q) exponent = std::min<int64_t>(exponent * 10 + (*q - '0'), int64_t(1) << 40);
       if (exp_negative) exponent = -exponent;
     }
     const bool overflow = place + exponent >= 0;

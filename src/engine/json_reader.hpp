@@ -11,6 +11,11 @@
 // the input, and nesting has no depth limit (the reader keeps its own stack,
 // one byte per level, so depth costs memory, never the call stack).
 //
+// The text may change while it is read (a file mapped while another program
+// writes it; its reader then throws the answer away): no step may lean on a
+// byte read earlier to stay in bounds, so such a read still ends, in some
+// answer, without reading outside the text.
+//
 // Numbers: an integer is exact when it fits 64 bits (uint64_t without a
 // sign, int64_t with one; "-0" is the signed 0); any other number is a
 // double, correctly rounded, and one beyond the double range fails with

@@ -20,16 +20,16 @@ namespace engine::platform {
 // no usable answer.
 std::optional<std::filesystem::path> config_dir();
 
-// The whole file's bytes, or the system's description of the failure. A file
-// longer than `max_bytes` fails with the text of EFBIG ("File too large")
-// before more than that is read.
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path,
-                                                  uint64_t max_bytes = UINT64_MAX);
-
-// A whole file's bytes, read-only, for scanning a large file without
-// copying it: mapped into memory where the system allows, else read. Saves
-// are replaced by renaming, never rewritten in place, so a mapped save keeps
-// its bytes while they are scanned.
+// A whole file's bytes, read-only. A file is mapped into memory where the
+// system allows (a large save is scanned in a fraction of the time a copy
+// takes), else read into memory of the process's own.
+//
+// Another program may write the file in place while its bytes are in use
+// (cp over it, an editor, a sync tool): what a mapping shows then is a mix
+// of old and new bytes, and past the end of a file cut short, zeros where
+// the system would otherwise end the game (SIGBUS). So the bytes are only
+// as good as `fault` says once they have been used: none, and they were
+// one whole version of the file.
 class FileBytes {
  public:
   FileBytes() = default;
@@ -39,17 +39,43 @@ class FileBytes {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   ~FileBytes();
-  std::string_view view() const { return mapped_ ? std::string_view(mapped_, mapped_size_) : std::string_view(text_); }
+  std::string_view view() const {
+    return bytes_ != nullptr ? std::string_view(bytes_, size_) : std::string_view(text_);
+  }
+  // Why the bytes were not one whole version of the file, if they were not:
+  // FILE_CHANGED_TEXT when its size or modification time differ from what
+  // they were when it was opened (or a read found more or fewer bytes), the
+  // system's text of an input/output error when a mapped page could not be
+  // read. Asked after the bytes were used: it measures the file again.
+  std::optional<std::string> fault() const;
 
  private:
-  friend std::expected<FileBytes, std::string> map_file(const std::filesystem::path& path, uint64_t max_bytes);
-  const char* mapped_ = nullptr;
-  std::size_t mapped_size_ = 0;
+  friend std::expected<FileBytes, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes);
+  const char* bytes_ = nullptr;  // mapped, or a block of our own; else text_
+  std::size_t size_ = 0;
+  std::size_t span_ = 0;         // a mapping's length in whole pages; 0 for a block
   std::string text_;
+  int fd_ = -1;                  // a mapped file, kept open to measure it again
+  uint64_t opened_size_ = 0;     // what the file measured when it was opened
+  int64_t opened_mtime_ = 0;     // nanoseconds
+  int guard_ = -1;               // a mapping's slot in the fault guard
+  bool changed_ = false;         // a read found it changing
 };
 
-// The file's bytes as read_file gives them, failures included.
-std::expected<FileBytes, std::string> map_file(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
+// What a reader says of a file that changed while it was read.
+inline constexpr std::string_view FILE_CHANGED_TEXT = "The file changed while it was being read.";
+
+// The whole file's bytes, or the system's description of the failure. A file
+// longer than `max_bytes` fails with the text of EFBIG ("File too large")
+// before more than that is read. Only a file's size is trusted to stop the
+// read: a pipe or a device is read until it ends.
+std::expected<FileBytes, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
+
+// Test seam: called once a file has been opened, measured and mapped (or,
+// where it is read, before it is read), with the file's path. Null (the
+// default) does nothing.
+using OpenedHook = void (*)(const std::filesystem::path& path, void* user);
+void set_opened_hook(OpenedHook hook, void* user);
 
 // Creates or truncates the file, writes all bytes and flushes them to the
 // disk before returning. On failure the file may be missing or partial.

@@ -360,16 +360,22 @@ void scan_file(ToRead& f) {
   try {
     // Mapped, not copied: a file near the size cap is scanned in a
     // fraction of the time a copy takes.
-    const auto bytes = platform::map_file(f.path, save_size_limit());
+    const auto bytes = platform::read_file(f.path, save_size_limit());
     if (!bytes) {
       if (f.explain) f.why = fmt::format("The file could not be read: {}", bytes.error());
       return;
     }
     const auto header = listed_header(bytes->view());
-    if (!header) {
-      if (f.explain) f.why = why_not_listed(bytes->view());
+    if (!header && f.explain) f.why = why_not_listed(bytes->view());
+    // Another program wrote the file while it was read: no one version of it
+    // to list, and nothing to keep in the cache. Its new time or size lists it
+    // again once the writer is done.
+    if (const auto fault = bytes->fault()) {
+      if (f.explain)
+        f.why = *fault == platform::FILE_CHANGED_TEXT ? *fault : fmt::format("The file could not be read: {}", *fault);
       return;
     }
+    if (!header) return;
     f.header = CachedHeader{f.mtime, f.size, header->airline.name, time::date_string(header->minute), header->cash};
   } catch (const std::bad_alloc&) {
     f.header.reset();

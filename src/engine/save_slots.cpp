@@ -271,10 +271,15 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   else if (l.error().timed_out)
     return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
   try {
-    const auto text = platform::map_file(*file, limit);
+    const auto text = platform::read_file(*file, limit);
     if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
     load_step(LoadStep::FileRead);
-    return load_text(text->view(), slot);
+    auto game = load_text(text->view(), slot);
+    // Written in place by another program while it was read: the bytes were
+    // no one save, whatever they decoded to.
+    if (const auto fault = text->fault())
+      return std::unexpected(fmt::format("Could not read save '{}': {}", slot, *fault));
+    return game;
   } catch (const std::bad_alloc&) {
     return std::unexpected(out_of_memory_message(slot));
   } catch (const std::length_error&) {

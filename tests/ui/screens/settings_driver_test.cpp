@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "../../engine/save_fixture.hpp"
+#include "engine/platform_dirs.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
@@ -240,6 +242,95 @@ TEST(SettingsScreen, ASaveThatBecameUnreadableGivesADangerToastAndKeepsTheGame) 
   EXPECT_EQ(d.game().airline.name, running);
   EXPECT_EQ(d.open_screen(), Screen::Settings);
   EXPECT_TRUE(has_toast(d, NoteLevel::Danger, message)) << message;
+}
+
+// ---- a slot written by another program while it is read -----------------------------------
+
+namespace {
+
+// Another program writing a slot's file in place (a copy over the slot, a sync
+// tool in a loop), caught between the moment the game opens the file and the
+// moment it reads it: while at work, each time the game opens the file it is
+// cut and filled anew.
+struct InPlaceWriter {
+  fs::path file;
+  std::string bytes;
+  std::atomic<bool> at_work{true};
+  std::atomic<int> runs{0};
+};
+
+void write_when_opened(const fs::path& path, void* user) {
+  auto* w = static_cast<InPlaceWriter*>(user);
+  if (path != w->file || !w->at_work) return;
+  ++w->runs;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << w->bytes;
+}
+
+struct HookOff {
+  ~HookOff() { engine::platform::set_opened_hook(nullptr, nullptr); }
+};
+
+constexpr std::string_view CHANGED = "The file changed while it was being read.";
+
+}  // namespace
+
+TEST(SettingsScreen, ASlotFileWrittenWhileItIsReadSaysSoUntilTheWriterIsDone) {
+  for (const Options& o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_settings(d);
+    const HookOff off;
+    InPlaceWriter w{slot_file("slot3"), engine::save::encode_game(other_game("Boreal Air"))};
+    engine::platform::set_opened_hook(write_when_opened, &w);
+    ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));  // the folder changed: listed again
+    d.frames(2);
+    st::await_saves(settings(d));
+    d.frame();
+    ASSERT_GE(w.runs.load(), 1);
+    const Widget c = card(d, "slot3");
+    EXPECT_EQ(d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip, CHANGED);
+    EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
+    EXPECT_FALSE(d.sees_text("Zephyr Lines"));
+    d.hover(st::UNREADABLE_NOTE, {.within = c.rect});
+    d.png(o.width > 1500 ? "changed_while_read" : "changed_while_read_compact");
+
+    // The writer done, the file's own time and size differ from what the last
+    // listing saw: the card reads it again within a few frames and shows the
+    // save it now holds.
+    w.at_work = false;
+    const int writes = w.runs.load();
+    for (int i = 0; i < 12 && !d.sees_text("Boreal Air"); ++i) {
+      d.frame();
+      st::await_saves(settings(d));
+    }
+    EXPECT_TRUE(d.sees_text("Boreal Air"));
+    EXPECT_TRUE(d.find("Load", {.kind = Kind::Button, .within = card(d, "slot3").rect}).enabled);
+    EXPECT_EQ(w.runs.load(), writes);
+  }
+}
+
+TEST(SettingsScreen, ALoadCaughtByAWriterIsRefusedAndKeepsTheGame) {
+  Driver d = Driver::demo();
+  const std::string running = d.game().airline.name;
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
+  open_settings(d);
+  click_in_card(d, "slot3", "Load");
+  const HookOff off;
+  InPlaceWriter w{slot_file("slot3"), engine::save::encode_game(other_game("Boreal Air"))};
+  engine::platform::set_opened_hook(write_when_opened, &w);
+  d.click("Load game", {.kind = Kind::Button});
+  EXPECT_GE(w.runs.load(), 1);
+  EXPECT_EQ(d.game().airline.name, running);
+  EXPECT_EQ(d.open_screen(), Screen::Settings);
+  EXPECT_TRUE(has_toast(d, NoteLevel::Danger, "Could not read save 'slot3': " + std::string(CHANGED)));
+
+  // Asked again once the writer is done, the load takes the save it wrote, whole.
+  w.at_work = false;
+  d.frames(4);
+  st::await_saves(settings(d));
+  click_in_card(d, "slot3", "Load");
+  d.click("Load game", {.kind = Kind::Button});
+  EXPECT_EQ(d.game().airline.name, "Boreal Air");
 }
 
 // ---- deleting -------------------------------------------------------------------------
