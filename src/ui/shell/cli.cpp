@@ -106,8 +106,11 @@ std::optional<std::string> without_effect(const Cli& cli, std::span<const std::s
   const std::string_view headless = mode == Mode::WebIcons        ? "--make-web-icons"
                                     : mode == Mode::AircraftSheet ? "--aircraft-3d"
                                                                   : "--simulate";
-  for (const std::string_view opt : {"--screen", "--tab"})
-    if (has(opt)) return fmt::format("{} has no effect with {}, which opens no window", opt, headless);
+  // The first option, as given, that only the window reads.
+  static constexpr std::string_view WINDOW_ONLY[] = {"--demo", "--screen", "--tab", "--window", "--screenshot"};
+  for (const std::string_view opt : given)
+    if (std::find(std::begin(WINDOW_ONLY), std::end(WINDOW_ONLY), opt) != std::end(WINDOW_ONLY))
+      return fmt::format("{} has no effect with {}, which opens no window", opt, headless);
   return std::nullopt;
 }
 

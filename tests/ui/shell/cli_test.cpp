@@ -130,7 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"--screen|hq|--simulate|5", "--screen has no effect with --simulate, which opens no window"},
         ErrorCase{"--aircraft-3d|x.png|--tab|gallery", "--tab has no effect with --aircraft-3d, which opens no window"},
         ErrorCase{"--screen|fleet|--make-web-icons|out|--simulate|5",
-                  "--screen has no effect with --make-web-icons, which opens no window"}));
+                  "--screen has no effect with --make-web-icons, which opens no window"},
+        // What only the window reads: its size, its picture, the demo game it opens on.
+        ErrorCase{"--window|800x600|--simulate|5", "--window has no effect with --simulate, which opens no window"},
+        ErrorCase{"--simulate|1|--screenshot|s.png",
+                  "--screenshot has no effect with --simulate, which opens no window"},
+        ErrorCase{"--demo|--simulate|5", "--demo has no effect with --simulate, which opens no window"},
+        ErrorCase{"--make-web-icons|out|--window|1099x900",
+                  "--window has no effect with --make-web-icons, which opens no window"},
+        ErrorCase{"--screenshot|s.png|--make-web-icons|out",
+                  "--screenshot has no effect with --make-web-icons, which opens no window"},
+        ErrorCase{"--make-web-icons|out|--demo", "--demo has no effect with --make-web-icons, which opens no window"},
+        ErrorCase{"--aircraft-3d|x.png|--window|800x600",
+                  "--window has no effect with --aircraft-3d, which opens no window"},
+        ErrorCase{"--aircraft-3d|x.png|--screenshot|s.png",
+                  "--screenshot has no effect with --aircraft-3d, which opens no window"},
+        ErrorCase{"--demo|--aircraft-3d|x.png", "--demo has no effect with --aircraft-3d, which opens no window"},
+        // Of several, the first as given is named.
+        ErrorCase{"--window|800x600|--tab|log|--demo|--simulate|5",
+                  "--window has no effect with --simulate, which opens no window"},
+        ErrorCase{"--screenshot|s.png|--demo|--aircraft-3d|x.png|--simulate|5",
+                  "--screenshot has no effect with --aircraft-3d, which opens no window"}));
 
 TEST(Cli, HelpStopsParsingAndIgnoresWhatFollows) {
   EXPECT_TRUE(std::holds_alternative<Help>(ui::cli::parse({"-h", "--bogus"})));
@@ -215,7 +235,8 @@ TEST(Cli, ModeOptionsWithTheirModes) {
         {"--simulate", "5", "--strategy", "grow"},
         {"--screen", "ops", "--tab", "log", "--demo"},
         {"--tab", "gallery"},
-        {"--simulate", "5", "--window", "800x600"}}) {
+        {"--demo", "--window", "800x600", "--screenshot", "s.png"},
+        {"--window", "1099x900", "--screen", "setup"}}) {
     EXPECT_TRUE(std::holds_alternative<Cli>(ui::cli::parse(args))) << args[0] << " " << args[2];
   }
 }
@@ -277,15 +298,16 @@ TEST(CliBinary, HelpAndErrors) {
 }
 
 // Window sizes through the real binary, without a display: an accepted size
-// reaches the mode (here the headless simulation, which opens no window); a
-// refused one ends with status 2 before any window is asked for (a window
-// attempt without a display would end with status 1 instead).
+// passes its check and reaches the next one (with the headless simulation,
+// which opens no window, the size has no effect); a refused one ends with
+// status 2 before any window is asked for (a window attempt without a
+// display would end with status 1 instead).
 TEST(CliBinary, WindowSizeLimits) {
   const std::string usage = "\n\n" + std::string(ui::cli::USAGE) + "\n";
   for (const char* size : {"16384x300", "320x16384", "16384x16384"}) {
-    auto ok = run_binary(std::string("--window ") + size + " --simulate 0");
-    EXPECT_EQ(ok.status, 0) << size << ": " << ok.out;
-    EXPECT_NE(ok.out.find("after 0 simulated days"), std::string::npos) << size;
+    auto taken = run_binary(std::string("--window ") + size + " --simulate 0");
+    EXPECT_EQ(taken.status, 2) << size << ": " << taken.out;
+    EXPECT_EQ(taken.out, "error: --window has no effect with --simulate, which opens no window" + usage) << size;
   }
   for (const char* size : {"16385x300", "320x16385", "1e38x1e38", "65537x300"}) {
     auto refused = run_binary(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + game_binary() + " --demo --window " +
@@ -376,6 +398,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"--simulate 5 --tab log", 2, "error: --tab has no effect with --simulate, which opens no window"},
         LineCase{"--screen hq --simulate 5", 2,
                  "error: --screen has no effect with --simulate, which opens no window"},
+        LineCase{"--screenshot s.png --simulate 1", 2,
+                 "error: --screenshot has no effect with --simulate, which opens no window"},
+        LineCase{"--window 1099x900 --simulate 1", 2,
+                 "error: --window has no effect with --simulate, which opens no window"},
+        LineCase{"--demo --simulate 1", 2, "error: --demo has no effect with --simulate, which opens no window"},
+        LineCase{"--make-web-icons icons --screenshot s.png", 2,
+                 "error: --screenshot has no effect with --make-web-icons, which opens no window"},
+        LineCase{"--demo --make-web-icons icons", 2,
+                 "error: --demo has no effect with --make-web-icons, which opens no window"},
+        LineCase{"--aircraft-3d sheet.png --window 800x600", 2,
+                 "error: --window has no effect with --aircraft-3d, which opens no window"},
+        LineCase{"--screenshot s.png --aircraft-3d sheet.png", 2,
+                 "error: --screenshot has no effect with --aircraft-3d, which opens no window"},
         // A sheet that cannot be written fails before it is drawn; nothing is left.
         LineCase{"--aircraft-3d missing/sheet.png", 1,
                  "error: could not write missing/sheet.png: No such file or directory"},
