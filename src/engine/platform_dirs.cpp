@@ -440,7 +440,8 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
 }
 
 std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
-  if (::remove(path.c_str()) != 0) return std::unexpected(describe(errno));
+  // unlink, not remove: remove takes an empty folder too.
+  if (::unlink(path.c_str()) != 0) return std::unexpected(describe(errno));
   return {};
 }
 

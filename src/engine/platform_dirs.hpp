@@ -84,8 +84,10 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
 // Moves `from` over `to` in one step; an existing `to` is replaced.
 std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Removes one file. Unlike std::filesystem::remove, a file that is not there
-// is a failure, with the system's text for it ("No such file or directory").
+// Removes one file, never a folder (that fails, with the system's text for
+// it: "Is a directory" here). Unlike std::filesystem::remove, a file that is
+// not there is a failure, with the system's text for it ("No such file or
+// directory").
 std::expected<void, std::string> remove_file(const std::filesystem::path& path);
 
 // A file time as the system clock reads it; times before 1970 are held at 1970.

@@ -222,7 +222,7 @@ void remove_leftover_temps(const std::filesystem::path& folder, const std::files
   std::vector<std::filesystem::path> old;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (is_temp_of(it->path(), slot_file)) old.push_back(it->path());
-  for (const std::filesystem::path& p : old) std::filesystem::remove(p, ec);
+  for (const std::filesystem::path& p : old) (void)platform::remove_file(p);  // a folder of that name is not ours
 }
 
 }  // namespace

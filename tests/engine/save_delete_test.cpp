@@ -55,12 +55,26 @@ TEST_F(SaveDelete, ABadSlotNameIsRefusedBeforeAnythingIsTouched) {
   }
 }
 
+// The game never removes a folder, empty or not: a delete of a slot whose
+// file name a folder has taken fails and leaves it as it was.
 TEST_F(SaveDelete, AFolderInPlaceOfTheFileIsNotRemoved) {
-  fs::create_directories(saves() / "slot1.json" / "inside");
-  const auto r = engine::save::delete_save("slot1");
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("Could not delete save 'slot1': ")) << r.error();
-  EXPECT_TRUE(fs::exists(saves() / "slot1.json" / "inside"));
+  struct Case {
+    const char* slot;
+    const char* inside;  // what the folder holds, if anything
+  };
+  for (const Case& c : {Case{"slot1", "inside"}, Case{"slot4", nullptr}}) {
+    SCOPED_TRACE(c.slot);
+    const fs::path folder = saves() / (std::string(c.slot) + ".json");
+    fs::create_directories(c.inside != nullptr ? folder / c.inside : folder);
+    const auto r = engine::save::delete_save(c.slot);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Could not delete save '" + std::string(c.slot) + "': " +
+                             std::generic_category().message(EISDIR));
+    EXPECT_TRUE(fs::is_directory(folder));
+    if (c.inside != nullptr) {
+      EXPECT_TRUE(fs::exists(folder / c.inside));
+    }
+  }
 }
 
 TEST(SlotTitle, NamesTheSlotsAsTheScreensShowThem) {

@@ -125,8 +125,9 @@ SlotState slot_state(const SettingsUi& settings, std::string_view slot);
 // cannot be read.
 inline constexpr std::string_view UNREADABLE_NOTE = "Unreadable file";
 inline constexpr std::string_view READING_NOTE = "Reading…";
-// Save's hover on a slot whose file name a folder has taken: the save could
-// only fail there, so Save is not offered.
+// The hover of Save and Delete on a slot whose file name a folder has taken:
+// a save could only fail there and the game removes no folder, so neither is
+// offered.
 inline constexpr std::string_view FOLDER_TAKEN_NOTE =
     "A folder has taken this slot's file name: move or rename it to save here.";
 

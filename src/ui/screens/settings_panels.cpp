@@ -218,8 +218,9 @@ void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState
 }
 
 // Save waits for the list (it must know whether it would replace a file that
-// cannot be read) and is not offered where a folder has taken the file's
-// name (no save can replace a folder); Load needs a save; Delete any file.
+// cannot be read); Load needs a save; Delete any file. Where a folder has
+// taken the file's name neither Save nor Delete is offered: no save can
+// replace a folder, and the game never removes one.
 void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, SlotState state, bool folder_taken, Act& act) {
   const bool filled = state == SlotState::Saved;
   const bool has_file = filled || state == SlotState::Unreadable;
@@ -239,9 +240,10 @@ void card_buttons(tk::Ui& ui, std::string_view slot, bool autosave, SlotState st
                          .icon = Icon::Play};
     if (load.show(row).clicked) act = Act::ask(Pending::load(slot));
     row.right_to_left([&](tk::Ui& right) {
-      hud::GameButton remove{.small = true, .enabled = has_file, .style = hud::STYLE_DANGER, .icon = Icon::Trash};
+      hud::GameButton remove{.small = true, .enabled = has_file && !folder_taken, .style = hud::STYLE_DANGER,
+                             .icon = Icon::Trash};
       tk::Response r = remove.show(right);
-      r.on_hover_text("Delete this save");
+      r.on_hover_text(folder_taken ? FOLDER_TAKEN_NOTE : std::string_view("Delete this save"));
       if (r.clicked) act = Act::ask(Pending::remove(slot));
     });
   });

@@ -514,29 +514,41 @@ TEST(SettingsScreen, SavingOverAFileThatCannotBeReadAsksFirst) {
   EXPECT_FALSE(settings(d).pending.has_value());
 }
 
-// No save can replace a folder: where one has taken a slot's file name, the
-// card offers no Save (its hover says why) instead of asking to overwrite
-// and then failing.
-TEST(SettingsScreen, AFolderInASlotsPlaceOffersNoSave) {
+// No save can replace a folder, and the game removes none: where one has
+// taken a slot's file name, empty or not, the card offers neither Save nor
+// Delete (their hover says why) instead of asking and then failing, or
+// removing the folder.
+TEST(SettingsScreen, AFolderInASlotsPlaceOffersNoSaveAndNoDelete) {
   for (const Options& o : {Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
     Driver d = Driver::demo(o);
     open_settings(d);
     fs::create_directories(slot_file("slot5") / "photos");
+    fs::create_directories(slot_file("slot4"));
     d.frames(2);
-    const Widget c = card(d, "slot5");
-    EXPECT_EQ(d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip,
-              "A folder has taken the name of this slot's file.");
-    const Widget save = d.find("Save", {.kind = Kind::Button, .within = c.rect});
-    EXPECT_FALSE(save.enabled);
-    EXPECT_EQ(save.tooltip, st::FOLDER_TAKEN_NOTE);
-    d.click("Save", {.kind = Kind::Button, .within = c.rect, .disabled_ok = true});
-    EXPECT_FALSE(settings(d).pending.has_value());
-    EXPECT_TRUE(screen_toasts(d).empty());
+    for (const char* slot : {"slot5", "slot4"}) {
+      SCOPED_TRACE(slot);
+      const Widget c = card(d, slot);
+      EXPECT_EQ(d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip,
+                "A folder has taken the name of this slot's file.");
+      const Widget save = d.find("Save", {.kind = Kind::Button, .within = c.rect});
+      EXPECT_FALSE(save.enabled);
+      EXPECT_EQ(save.tooltip, st::FOLDER_TAKEN_NOTE);
+      const Widget remove = d.find("Trash", {.kind = Kind::Button, .within = c.rect});
+      EXPECT_FALSE(remove.enabled);
+      EXPECT_EQ(remove.tooltip, st::FOLDER_TAKEN_NOTE);
+      d.click("Save", {.kind = Kind::Button, .within = c.rect, .disabled_ok = true});
+      d.click("Trash", {.kind = Kind::Button, .within = card(d, slot).rect, .disabled_ok = true});
+      EXPECT_FALSE(settings(d).pending.has_value());
+      EXPECT_TRUE(screen_toasts(d).empty());
+    }
+    EXPECT_TRUE(fs::is_directory(slot_file("slot4")));
+    EXPECT_TRUE(fs::is_directory(slot_file("slot5") / "photos"));
     // A slot whose file merely cannot be read still offers it.
     write_bytes(slot_file("slot2"), "garbage");
     d.frames(2);
     EXPECT_TRUE(d.find("Save", {.kind = Kind::Button, .within = card(d, "slot2").rect}).enabled);
+    EXPECT_TRUE(d.find("Delete this save", {.kind = Kind::Button, .within = card(d, "slot2").rect}).enabled);
     d.hover("Save", {.kind = Kind::Button, .within = card(d, "slot5").rect, .disabled_ok = true});
     d.png(o.width > 1500 ? "folder_slot" : "folder_slot_compact");
   }
