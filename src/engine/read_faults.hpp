@@ -1,7 +1,9 @@
 // The failure texts of reading a typed document (a save, a save's header,
 // the design settings), worded alike wherever the reading happens. None of
 // them says where in the document the fault sits, e.g. "invalid type:
-// string \"2\", expected u32" or "missing field `stats`".
+// string \"2\", expected u32" or "missing field `stats`"; the save readers
+// add the place to a number beyond its field's range, which its value alone
+// does not give away (" at routes[2].id").
 #pragma once
 
 #include <cstddef>

@@ -179,6 +179,36 @@ using json_tree::Kind;
 using json_tree::Shape;
 using json_tree::Value;
 
+// A reading failure: the text the player reads and, for a number beyond its
+// field's range, where in the document it sits ("routes[2].id"), put
+// together by the readers it passes on its way out. Other failures name
+// their value, which says enough; such a number does not.
+struct Fault {
+  std::string text;
+  std::string where;
+  bool located = false;
+
+  Fault& operator=(std::string t) {
+    text = std::move(t);
+    where.clear();
+    located = false;
+    return *this;
+  }
+  // The failure came from the member under `key` of a record, or from the
+  // element at `index` of an array.
+  void within(std::string_view key) {
+    if (located) where.insert(0, fmt::format("{}{}", key, joiner()));
+  }
+  void within(std::size_t index) {
+    if (located) where.insert(0, fmt::format("[{}]{}", index, joiner()));
+  }
+  std::string message() && { return located ? fmt::format("{} at {}", text, where) : std::move(text); }
+
+ private:
+  // What goes between a step and the path inside it: nothing before an index.
+  std::string_view joiner() const { return where.empty() || where.front() == '[' ? "" : "."; }
+};
+
 // A list of flights decoded element by element as the text was read, its
 // element's nodes dropped once read: the flights are nearly all of a big
 // save, and their tree took more than twice their text. The flights up to
@@ -195,7 +225,7 @@ struct StreamedFlights {
   std::vector<std::vector<Flight>> blocks;
   std::size_t count = 0;
   bool failed = false;
-  std::string error;
+  Fault error;
 
   Flight& add() {
     if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
@@ -233,7 +263,7 @@ std::string strip_exception_tag(std::string_view what) {
 }
 
 // The flight reader, for the streamed flight lists.
-bool read_flight(Value v, Flight& out, std::string& err);
+bool read_flight(Value v, Flight& out, Fault& err);
 
 // ---------------------------------------------------------------------------
 // Value kinds. Each is a small constant object with
@@ -245,7 +275,7 @@ std::string invalid_type(Value v, std::string_view expected) { return read_fault
 
 // An integer node into I, refused where I has no room for its value.
 template <class I>
-bool read_integer(Value v, std::string_view name, I& out, std::string& err) {
+bool read_integer(Value v, std::string_view name, I& out, Fault& err) {
   const Kind kind = v.kind();
   if (kind != Kind::Uint && kind != Kind::Int) {
     err = invalid_type(v, name);
@@ -253,6 +283,7 @@ bool read_integer(Value v, std::string_view name, I& out, std::string& err) {
   }
   if (kind == Kind::Uint ? !std::in_range<I>(v.as_uint()) : !std::in_range<I>(v.as_int())) {
     err = invalid_value(describe(v), name);
+    err.located = true;
     return false;
   }
   out = kind == Kind::Uint ? static_cast<I>(v.as_uint()) : static_cast<I>(v.as_int());
@@ -266,12 +297,12 @@ struct Integer {
     if constexpr (std::is_signed_v<I>) put_i64(out, v);
     else put_u64(out, v);
   }
-  bool read(Value v, I& out, std::string& err) const { return read_integer(v, name, out, err); }
+  bool read(Value v, I& out, Fault& err) const { return read_integer(v, name, out, err); }
 };
 
 struct Real {
   void write(Sink& out, double v) const { put_f64(out, v); }
-  bool read(Value v, double& out, std::string& err) const {
+  bool read(Value v, double& out, Fault& err) const {
     switch (v.kind()) {
       case Kind::Uint: out = static_cast<double>(v.as_uint()); return true;
       case Kind::Int: out = static_cast<double>(v.as_int()); return true;
@@ -283,7 +314,7 @@ struct Real {
 
 struct Flag {
   void write(Sink& out, bool v) const { out.put(v ? "true"sv : "false"sv); }
-  bool read(Value v, bool& out, std::string& err) const {
+  bool read(Value v, bool& out, Fault& err) const {
     if (v.kind() != Kind::Bool) {
       err = invalid_type(v, "a boolean");
       return false;
@@ -295,7 +326,7 @@ struct Flag {
 
 struct Text {
   void write(Sink& out, const std::string& v) const { put_string(out, v); }
-  bool read(Value v, std::string& out, std::string& err) const {
+  bool read(Value v, std::string& out, Fault& err) const {
     if (v.kind() != Kind::String) {
       err = invalid_type(v, "a string");
       return false;
@@ -317,7 +348,7 @@ struct Opt {
       out.put("null"sv);
   }
   template <class T>
-  bool read(Value v, std::optional<T>& out, std::string& err) const {
+  bool read(Value v, std::optional<T>& out, Fault& err) const {
     if (v.is_null()) {
       out.reset();
       return true;
@@ -330,7 +361,7 @@ struct Opt {
 // A flight list the builder decoded as it read it (see StreamedFlights): its
 // flights, or the failure of its first bad element.
 template <class Container>
-bool take_flights(Value v, Container& out, std::string& err) {
+bool take_flights(Value v, Container& out, Fault& err) {
   auto& lists = *static_cast<std::vector<StreamedFlights>*>(v.tree->user_data);
   out.clear();
   if (v.node().bits >= lists.size()) return true;  // a list without elements
@@ -363,7 +394,7 @@ struct Seq {
     out.put(']');
   }
   template <class Container>
-  bool read(Value v, Container& out, std::string& err) const {
+  bool read(Value v, Container& out, Fault& err) const {
     if (v.kind() != Kind::Array) {
       err = invalid_type(v, "a sequence");
       return false;
@@ -372,8 +403,12 @@ struct Seq {
       if (v.is_streamed()) return take_flights(v, out, err);
     out.clear();
     if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(v.size());
-    for (uint32_t k = 0; k < v.size(); ++k)
-      if (!elem.read(v.item(k), out.emplace_back(), err)) return false;
+    for (uint32_t k = 0; k < v.size(); ++k) {
+      if (!elem.read(v.item(k), out.emplace_back(), err)) {
+        err.within(k);
+        return false;
+      }
+    }
     return true;
   }
 };
@@ -392,7 +427,7 @@ struct Fixed {
     out.put(']');
   }
   template <class T>
-  bool read(Value v, std::array<T, N>& out, std::string& err) const {
+  bool read(Value v, std::array<T, N>& out, Fault& err) const {
     if (v.kind() != Kind::Array) {
       err = invalid_type(v, fmt::format("an array of length {}", N));
       return false;
@@ -402,7 +437,10 @@ struct Fixed {
         err = invalid_length(k, fmt::format("an array of length {}", N));
         return false;
       }
-      if (!elem.read(v.item(k), out[k], err)) return false;
+      if (!elem.read(v.item(k), out[k], err)) {
+        err.within(k);
+        return false;
+      }
     }
     if (v.size() > N) {
       err = invalid_length(v.size(), FEWER_IN_ARRAY);
@@ -427,7 +465,7 @@ struct Tup {
     out.put(']');
   }
   template <class T>
-  bool read(Value v, T& out, std::string& err) const {
+  bool read(Value v, T& out, Fault& err) const {
     if (v.kind() != Kind::Array) {
       err = invalid_type(v, fmt::format("a tuple of size {}", SIZE));
       return false;
@@ -437,7 +475,9 @@ struct Tup {
         err = invalid_length(I, fmt::format("a tuple of size {}", SIZE));
         return false;
       }
-      return std::get<I>(elems).read(v.item(static_cast<uint32_t>(I)), std::get<I>(out), err);
+      if (std::get<I>(elems).read(v.item(static_cast<uint32_t>(I)), std::get<I>(out), err)) return true;
+      err.within(I);
+      return false;
     };
     const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
       return (one(std::integral_constant<std::size_t, I>{}) && ...);
@@ -453,7 +493,7 @@ struct Tup {
 
 // The member of a one-key object: every member must repeat the first key
 // (the last of them holds the value), else the object has no single key.
-std::optional<uint32_t> single_entry(Value obj, std::string& err) {
+std::optional<uint32_t> single_entry(Value obj, Fault& err) {
   for (uint32_t m = 1; m < obj.size(); ++m) {
     if (obj.key(m) != obj.key(0)) {
       err = invalid_value("map", "map with a single key");
@@ -469,7 +509,7 @@ std::optional<uint32_t> single_entry(Value obj, std::string& err) {
 
 // Reads an enumeration without data: "Name", or {"Name": null}.
 template <class E>
-bool read_unit_enum(Value v, std::span<const std::string_view> names, E& out, std::string& err) {
+bool read_unit_enum(Value v, std::span<const std::string_view> names, E& out, Fault& err) {
   auto match = [&](std::string_view text) {
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k] == text) {
@@ -503,21 +543,21 @@ struct Enum {
     out.put((*names)[k < N ? k : 0]);
     out.put('"');
   }
-  bool read(Value v, E& out, std::string& err) const { return read_unit_enum(v, *names, out, err); }
+  bool read(Value v, E& out, Fault& err) const { return read_unit_enum(v, *names, out, err); }
 };
 
 // Records: one table of fields per record drives both directions.
 template <class R>
 void write_record(Sink& out, const R& r);
 template <class R>
-bool read_record(Value v, R& out, std::string& err);
+bool read_record(Value v, R& out, Fault& err);
 template <class R>
-bool read_object(Value obj, R& out, std::string& err);
+bool read_object(Value obj, R& out, Fault& err);
 
 template <class R>
 struct Rec {
   void write(Sink& out, const R& r) const { write_record(out, r); }
-  bool read(Value v, R& out, std::string& err) const { return read_record(v, out, err); }
+  bool read(Value v, R& out, Fault& err) const { return read_record(v, out, err); }
 };
 
 // "Owned", or {"Leased":{"per_day":..,"deposit":..,"since":..}}.
@@ -531,7 +571,7 @@ struct OwnershipKind {
       out.put("\"Owned\""sv);
     }
   }
-  bool read(Value v, Ownership& out, std::string& err) const {
+  bool read(Value v, Ownership& out, Fault& err) const {
     if (v.kind() == Kind::String) {
       if (v.text() == OWNERSHIP_NAMES[0]) {
         out = Owned{};
@@ -560,7 +600,10 @@ struct OwnershipKind {
           return false;
         }
         Leased lease;
-        if (!read_object(body, lease, err)) return false;
+        if (!read_object(body, lease, err)) {
+          err.within(name);
+          return false;
+        }
         out = lease;
         return true;
       }
@@ -581,7 +624,7 @@ struct DesignKind {
     write_json(text, v);
     out.put(text);
   }
-  bool read(Value v, T& out, std::string& err) const {
+  bool read(Value v, T& out, Fault& err) const {
     auto r = read_json(json_tree::as_json(v, 2));
     if (!r) {
       err = std::move(r.error());
@@ -1049,7 +1092,7 @@ constexpr auto PRESENCE =
     std::apply([](const auto&... f) { return std::array<Presence, sizeof...(f)>{f.presence...}; }, Schema<R>::fields);
 
 template <class R, std::size_t I>
-bool read_field(Value v, R& out, std::string& err) {
+bool read_field(Value v, R& out, Fault& err) {
   const auto& f = std::get<I>(Schema<R>::fields);
   return f.codec.read(v, out.*(f.member), err);
 }
@@ -1064,7 +1107,7 @@ void clear_field(R& out) {
 
 template <class R>
 struct FieldOps {
-  using Reader = bool (*)(Value, R&, std::string&);
+  using Reader = bool (*)(Value, R&, Fault&);
   using Clearer = void (*)(R&);
   template <std::size_t... I>
   static constexpr std::array<Reader, sizeof...(I)> readers(std::index_sequence<I...>) {
@@ -1216,7 +1259,7 @@ void write_record(Sink& out, const R& r) {
 // of several faults the one under the lowest key is reported. Then the
 // absent fields are settled in declaration order.
 template <class R>
-bool read_object(Value obj, R& out, std::string& err) {
+bool read_object(Value obj, R& out, Fault& err) {
   constexpr std::size_t N = FIELD_COUNT<R>;
   constexpr uint32_t ABSENT = std::numeric_limits<uint32_t>::max();
   std::array<uint32_t, N> last;  // the node of each field's value
@@ -1226,8 +1269,12 @@ bool read_object(Value obj, R& out, std::string& err) {
     const std::size_t k = obj.is_record() ? obj.field(m) : match_key<R>(obj.key(m));
     if (k < N) last[k] = obj.member(m).index;
   }
-  for (const std::size_t k : KEY_ORDER<R>)
-    if (last[k] != ABSENT && !FieldOps<R>::READ[k](Value{obj.tree, last[k]}, out, err)) return false;
+  for (const std::size_t k : KEY_ORDER<R>) {
+    if (last[k] != ABSENT && !FieldOps<R>::READ[k](Value{obj.tree, last[k]}, out, err)) {
+      err.within(KEYS<R>[k]);
+      return false;
+    }
+  }
   for (std::size_t k = 0; k < N; ++k) {
     if (last[k] != ABSENT) continue;
     if (PRESENCE<R>[k] == Presence::Required) {
@@ -1243,11 +1290,14 @@ bool read_object(Value obj, R& out, std::string& err) {
 // takes its default only when the field has one; optional fields still need
 // their element (null for none).
 template <class R>
-bool read_array(Value arr, R& out, std::string& err) {
+bool read_array(Value arr, R& out, Fault& err) {
   constexpr std::size_t N = FIELD_COUNT<R>;
   for (uint32_t k = 0; k < N; ++k) {
     if (k < arr.size()) {
-      if (!FieldOps<R>::READ[k](arr.item(k), out, err)) return false;
+      if (!FieldOps<R>::READ[k](arr.item(k), out, err)) {
+        err.within(std::size_t{k});
+        return false;
+      }
     } else if (PRESENCE<R>[k] == Presence::Defaulted) {
       FieldOps<R>::CLEAR[k](out);
     } else {
@@ -1263,7 +1313,7 @@ bool read_array(Value arr, R& out, std::string& err) {
 }
 
 template <class R>
-bool read_record(Value v, R& out, std::string& err) {
+bool read_record(Value v, R& out, Fault& err) {
   if (v.kind() == Kind::Object) return read_object(v, out, err);
   if constexpr (HAS_ARRAY_FORM<R>) {
     if (v.kind() == Kind::Array) return read_array(v, out, err);
@@ -1272,7 +1322,7 @@ bool read_record(Value v, R& out, std::string& err) {
   return false;
 }
 
-bool read_flight(Value v, Flight& out, std::string& err) { return read_record(v, out, err); }
+bool read_flight(Value v, Flight& out, Fault& err) { return read_record(v, out, err); }
 
 // The reader takes any direction from 0 to 255, but a flight picks one of its
 // route's two demand pools with it: a game must never run with another value.
@@ -1331,7 +1381,10 @@ std::optional<std::string> parse_save(std::string_view text, SaveTree& out) {
   const json_tree::ElementSink decode_flight = [&lists](uint32_t list, Value element) {
     if (list >= lists.size()) lists.resize(list + 1);
     StreamedFlights& s = lists[list];
-    if (!s.failed && !read_flight(element, s.add(), s.error)) s.failed = true;
+    if (!s.failed && !read_flight(element, s.add(), s.error)) {
+      s.failed = true;
+      s.error.within(s.count - 1);
+    }
   };
   auto tree = json_tree::parse(text, SHAPE<Rec<GameState>>, decode_flight);
   if (!tree) return std::move(tree.error());
@@ -1342,8 +1395,8 @@ std::optional<std::string> parse_save(std::string_view text, SaveTree& out) {
 
 std::expected<GameState, std::string> decode(const json_tree::Tree& t) {
   GameState game;
-  std::string err;
-  if (!read_record(Value{&t, t.root}, game, err)) return std::unexpected(std::move(err));
+  Fault err;
+  if (!read_record(Value{&t, t.root}, game, err)) return std::unexpected(std::move(err).message());
   if (auto bad = check_directions(game)) return std::unexpected(std::move(*bad));
   game.design = design::DesignConfig::embedded();
   game.autosave_due = false;

@@ -85,9 +85,6 @@ struct HeaderScan {
   bool fail_type(std::string_view found, std::string_view expected) {
     return fail(read_faults::invalid_type(found, expected));
   }
-  bool fail_value(std::string_view found, std::string_view expected) {
-    return fail(read_faults::invalid_value(found, expected));
-  }
 
   // True when the value that starts now is certainly skipped: inside a
   // skipped container, or under a key the header does not read.
@@ -162,11 +159,22 @@ struct HeaderScan {
       default: return fail_type(found(), expected_of(*t));
     }
   }
+  // A number beyond its field's range names where it sits, as the loader
+  // says it: the key, or the position in the array form.
   template <class To, class I, class Found>
   bool store(To& to, I v, Target t, const Found& found) {
-    if (!std::in_range<To>(v)) return fail_value(found(), expected_of(t));
-    to = static_cast<To>(v);
-    return true;
+    if (std::in_range<To>(v)) {
+      to = static_cast<To>(v);
+      return true;
+    }
+    const FrameState& f = stack.back();
+    const std::string where =
+        f.kind == Frame::TopObject ? std::string(HEADER_KEYS[target_index(t)]) : fmt::format("[{}]", f.index - 1);
+    return fail(fmt::format("{} at {}", read_faults::invalid_value(found(), expected_of(t)), where));
+  }
+  static std::size_t target_index(Target t) {
+    const auto at = std::find(HEADER_TARGETS.begin(), HEADER_TARGETS.end(), t);
+    return static_cast<std::size_t>(at - HEADER_TARGETS.begin());
   }
   bool string(std::string_view v) {
     if (skipped()) return true;

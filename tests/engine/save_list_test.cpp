@@ -98,19 +98,20 @@ TEST(SaveHeader, Refusals) {
       {"version as a string", R"({"save_version":"2","airline":{"name":"S"},"minute":0,"cash":0})",
        "invalid type: string \"2\", expected u32"},
       {"version beyond u32", R"({"save_version":4294967296,"airline":{"name":"S"},"minute":0,"cash":0})",
-       "invalid value: integer `4294967296`, expected u32"},
+       "invalid value: integer `4294967296`, expected u32 at save_version"},
       {"negative minute", R"({"save_version":2,"airline":{"name":"S"},"minute":-1,"cash":0})",
-       "invalid value: integer `-1`, expected u64"},
+       "invalid value: integer `-1`, expected u64 at minute"},
       {"cash with a fraction", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":1.5})",
        "invalid type: floating point `1.5`, expected i64"},
       {"cash beyond i64", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":9223372036854775808})",
-       "invalid value: integer `9223372036854775808`, expected i64"},
+       "invalid value: integer `9223372036854775808`, expected i64 at cash"},
       {"airline as a string", R"({"save_version":2,"airline":"S","minute":0,"cash":0})", ""},
       {"name as a number", R"({"save_version":2,"airline":{"name":5},"minute":0,"cash":0})", ""},
       {"array of three", R"([2,["S"],0])", "invalid length 3, expected struct Header with 4 elements"},
       {"array of five", R"([2,["S"],0,0,0])", ""},
       {"airline array of two", R"([2,["S","T"],0,0])", ""},
       {"empty airline array", R"([2,[],0,0])", "invalid length 0, expected struct HeaderAirline with 1 element"},
+      {"array with a negative minute", R"([2,["S"],-1,0])", "invalid value: integer `-1`, expected u64 at [2]"},
       {"a scalar document", "2", ""},
       {"a character after the document", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":0}x)", ""},
       {"malformed skipped value", R"({"save_version":2,"airline":{"name":"S"},"minute":0,"cash":0,"x":[1,})", ""},
@@ -393,6 +394,20 @@ TEST_F(SaveList, ASlotFileThatCannotBeReadIsReportedWithItsReason) {
   ASSERT_EQ(again.saves.size(), 1u);
   EXPECT_EQ(again.saves[0].airline_name, "Mended");
   EXPECT_EQ(again.unreadable.size(), cases.size() - 1);
+}
+
+// A header number beyond its range: the card's reason names its key, as the
+// loader's message would.
+TEST_F(SaveList, AHeaderNumberBeyondItsRangeIsUnreadableNamingItsKey) {
+  put("slot2.json", R"({"save_version":2,"airline":{"name":"Rich"},"minute":0,"cash":9223372036854775808})", T0);
+  put("slot3.json", R"({"save_version":2,"airline":{"name":"Late"},"minute":-1,"cash":0})", T0);
+  const save::SaveList list = save::list_slots(SIX_SLOTS);
+  EXPECT_TRUE(list.saves.empty());
+  ASSERT_EQ(list.unreadable.size(), 2u);
+  EXPECT_EQ(list.unreadable[0].reason,
+            "The file is not a save of this game: invalid value: integer `9223372036854775808`, expected i64 at cash");
+  EXPECT_EQ(list.unreadable[1].reason,
+            "The file is not a save of this game: invalid value: integer `-1`, expected u64 at minute");
 }
 
 TEST_F(SaveList, ASlotFileOverTheSizeCapIsUnreadableUnopened) {

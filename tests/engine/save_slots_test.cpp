@@ -523,6 +523,37 @@ TEST_F(SaveSlots, LoadRefusals) {
   }
 }
 
+// A number beyond its field's range is nothing the player can find by its
+// value alone: the message names where it sits, the record and the key.
+TEST_F(SaveSlots, ANumberBeyondItsRangeNamesWhereItSits) {
+  struct Case {
+    const char* pointer;
+    json value;
+    const char* message;
+  };
+  const json demo = json::parse(save::encode_game(game_fixture::demo_game(7)));
+  const std::vector<Case> cases = {
+      {"/routes/1/id", UINT64_MAX,
+       "Save 's' is corrupt: invalid value: integer `18446744073709551615`, expected u32 at routes[1].id"},
+      {"/next_id", 4294967296, "Save 's' is corrupt: invalid value: integer `4294967296`, expected u32 at next_id"},
+      {"/aircraft/1/cabin/j", -1,
+       "Save 's' is corrupt: invalid value: integer `-1`, expected u32 at aircraft[1].cabin.j"},
+      {"/flights/1/booked/2", -7,
+       "Save 's' is corrupt: invalid value: integer `-7`, expected u32 at flights[1].booked[2]"},
+      {"/airline/color/2", 256, "Save 's' is corrupt: invalid value: integer `256`, expected u8 at airline.color[2]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    json t = demo;
+    ASSERT_TRUE(t.contains(json::json_pointer(c.pointer)));
+    t[json::json_pointer(c.pointer)] = c.value;
+    write_text(saves() / "s.json", t.dump());
+    const auto loaded = save::load_game("s");
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), c.message);
+  }
+}
+
 TEST_F(SaveSlots, SyntaxErrorAfterTheDocumentIsCorruptWithItsPlace) {
   write_text(saves() / "s.json", save::encode_game(sample_game()) + "\nx");
   auto loaded = save::load_game("s");
