@@ -26,7 +26,7 @@
 
 #include "bench_games.hpp"
 #include "engine/save_codec.hpp"
-#include "engine/platform_dirs.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
 
@@ -153,6 +153,9 @@ void BM_BigSaveName(benchmark::State& state) { load(state, "name", false); }
 // The start screen's list of the four, each file read afresh.
 void BM_BigSaveList(benchmark::State& state) {
   const fs::path& dir = folder().path;
+  // The files' times are moved on below, which is a change of each file:
+  // they are read at once, not held back as files being written.
+  engine::platform::set_settle_time(std::chrono::milliseconds(0));
   int k = 0;
   double before = 0;
   for (auto _ : state) {
@@ -168,6 +171,7 @@ void BM_BigSaveList(benchmark::State& state) {
     if (list.size() != 4) state.SkipWithError("not all four listed");
   }
   state.counters["peak_MiB"] = static_cast<double>(status_kib("VmHWM")) / 1024.0 - before;
+  engine::platform::set_settle_time(engine::platform::SETTLE_TIME);
 }
 
 // The list's scan of each file's bytes on one thread, the files already

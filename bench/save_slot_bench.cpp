@@ -16,6 +16,7 @@
 
 #include "bench_games.hpp"
 #include "engine/demo.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
@@ -64,6 +65,9 @@ struct GrownSlots {
 
 void BM_SlotListGrown(benchmark::State& state) {
   GrownSlots g;
+  // The files' times are moved on below, which is a change of each file:
+  // they are read at once, not held back as files being written.
+  engine::platform::set_settle_time(std::chrono::milliseconds(0));
   int k = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -78,6 +82,7 @@ void BM_SlotListGrown(benchmark::State& state) {
     benchmark::DoNotOptimize(list);
   }
   state.counters["file_KiB"] = static_cast<double>(fs::file_size(g.saves / "slot1.json")) / 1024.0;
+  engine::platform::set_settle_time(engine::platform::SETTLE_TIME);
 }
 // CPU: of the whole process, the list's reader threads included.
 BENCHMARK(BM_SlotListGrown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

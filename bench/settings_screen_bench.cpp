@@ -17,6 +17,7 @@
 
 #include "bench_frame.hpp"
 #include "bench_games.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/state.hpp"
@@ -131,6 +132,9 @@ void BM_SettingsOpeningFrameFourBigSaves(benchmark::State& state) {
   }
   const auto saves = engine::save::save_dir();
   int64_t step = 0;
+  // The files' times are moved on below, which is a change of each file:
+  // they are read at once, not held back as files being written.
+  engine::platform::set_settle_time(std::chrono::milliseconds(0));
   for (auto _ : state) {
     state.PauseTiming();
     for (std::string_view slot : {"autosave", "slot1", "slot2", "slot3"}) {
@@ -144,6 +148,7 @@ void BM_SettingsOpeningFrameFourBigSaves(benchmark::State& state) {
     st.reset();
     state.ResumeTiming();
   }
+  engine::platform::set_settle_time(engine::platform::SETTLE_TIME);
 }
 BENCHMARK(BM_SettingsOpeningFrameFourBigSaves)->Unit(benchmark::kMillisecond)->Iterations(20);
 

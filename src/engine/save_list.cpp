@@ -16,7 +16,7 @@
 
 #include "engine/format.hpp"
 #include "engine/json_reader.hpp"
-#include "engine/platform_dirs.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/read_faults.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/text.hpp"
@@ -249,8 +249,7 @@ struct HeaderScan {
 // The header cache
 
 struct CachedHeader {
-  std::filesystem::file_time_type mtime;
-  uint64_t size = 0;
+  platform::FileStamp stamp;  // valid while the file measures the same
   std::string airline_name;
   std::string date;
   int64_t cash = 0;
@@ -330,16 +329,15 @@ constexpr std::size_t MAX_SCANS = 4;
 std::atomic<uint64_t> g_scan_threads{0};
 
 // A file the list has to read, and what its card shows once read; none
-// when it is left out (unreadable, malformed, another version, no memory),
-// with the reason when the listing asked for one.
+// when it is left out (unreadable, malformed, another version, no memory,
+// being written), with the reason when the listing asked for one.
 struct ToRead {
   std::filesystem::path path;
-  std::filesystem::file_time_type mtime;
-  uint64_t size = 0;
   SaveInfo info;  // slot and time; the rest once read
   bool explain = false;
   std::optional<CachedHeader> header;
   std::string why;
+  std::optional<std::chrono::steady_clock::time_point> recheck;  // left out as being written
 };
 
 // Why a file that was read is not listed: the header read again token by
@@ -363,6 +361,12 @@ std::string why_not_listed(std::string_view text) {
   return "The file is not UTF-8 text.";
 }
 
+// A card's reason for a file read that was not one whole version of it.
+std::string why_faulted(const platform::ReadFault& fault) {
+  if (fault.kind == platform::ReadFault::Kind::Failed) return fmt::format("The file could not be read: {}", fault.text);
+  return fault.text;
+}
+
 void scan_file(ToRead& f) {
   g_file_reads.fetch_add(1, std::memory_order_relaxed);
   try {
@@ -375,16 +379,19 @@ void scan_file(ToRead& f) {
     }
     const auto header = listed_header(bytes->view());
     if (!header && f.explain) f.why = why_not_listed(bytes->view());
-    // Another program wrote the file while it was read: no one version of it
-    // to list, and nothing to keep in the cache. Its new time or size lists it
-    // again once the writer is done.
+    // Another program wrote the file while it was read, or had written it
+    // too recently to trust: no one version of it to list, and nothing to
+    // keep in the cache. Its new stamp, or the time passing, lists it again.
     if (const auto fault = bytes->fault()) {
-      if (f.explain)
-        f.why = *fault == platform::FILE_CHANGED_TEXT ? *fault : fmt::format("The file could not be read: {}", *fault);
+      if (f.explain) f.why = why_faulted(*fault);
+      f.recheck = fault->quiet_at;
       return;
     }
     if (!header) return;
-    f.header = CachedHeader{f.mtime, f.size, header->airline.name, time::date_string(header->minute), header->cash};
+    // Cached under the stamp of the file read (a rename between the look
+    // and the read put another file there).
+    f.info.modified = platform::modified_of(bytes->stamp());
+    f.header = CachedHeader{bytes->stamp(), header->airline.name, time::date_string(header->minute), header->cash};
   } catch (const std::bad_alloc&) {
     f.header.reset();
     if (f.explain) f.why = "There is not enough memory to read the file.";
@@ -424,51 +431,60 @@ struct Found {
   std::chrono::system_clock::time_point modified;
   std::optional<FileStamp> stamp;  // taken before the file is read
   bool folder = false;
+  std::optional<std::chrono::steady_clock::time_point> recheck;  // left out as being written
 };
 
-Found look_at(const std::filesystem::directory_entry& entry, std::string slot, bool explain) {
-  namespace fs = std::filesystem;
+Found look_at(const std::filesystem::path& path, std::string slot, bool explain) {
   Found out;
-  std::error_code mec, sec, dec;
-  const fs::file_time_type mtime = entry.last_write_time(mec);
-  const uint64_t size = entry.file_size(sec);  // fails for a folder named like a save
-  if (!mec) {
-    out.modified = platform::system_time(mtime);
-    out.stamp = FileStamp{mtime, sec ? 0 : size};
+  std::string failure;
+  out.stamp = platform::file_stamp(path, &failure);
+  if (!out.stamp) {
+    if (explain) out.why = fmt::format("The file could not be read: {}", failure);
+    return out;
   }
-  if (explain && entry.is_directory(dec)) {
-    out.why = "A folder has taken the name of this slot's file.";
+  const FileStamp& stamp = *out.stamp;
+  out.modified = platform::modified_of(stamp);
+  if (stamp.kind == platform::FileKind::Folder) {
+    if (explain) out.why = "A folder has taken the name of this slot's file.";
     out.folder = true;
     return out;
   }
-  if (mec || sec) {
-    if (explain) out.why = fmt::format("The file could not be read: {}", (mec ? mec : sec).message());
+  if (stamp.size > save_size_limit()) {  // too large to load: never opened
+    if (explain) out.why = fmt::format("The file cannot be loaded: {}", too_large_text(stamp.size));
     return out;
   }
-  if (size > save_size_limit()) {  // too large to load: never opened
-    if (explain) out.why = fmt::format("The file cannot be loaded: {}", too_large_text(size));
-    return out;
-  }
-  const auto modified = out.modified;
   {
     HeaderCache& cache = header_cache();
     std::lock_guard lock(cache.mutex);
-    auto hit = cache.entries.find(entry.path().string());
-    if (hit != cache.entries.end() && hit->second.mtime == mtime && hit->second.size == size) {
-      out.cached = SaveInfo{std::move(slot), hit->second.airline_name, hit->second.date, hit->second.cash, modified};
+    auto hit = cache.entries.find(path.string());
+    if (hit != cache.entries.end() && hit->second.stamp == stamp) {
+      out.cached = SaveInfo{std::move(slot), hit->second.airline_name, hit->second.date, hit->second.cash, out.modified};
       return out;
     }
   }
-  out.to_read = ToRead{entry.path(), mtime, size, SaveInfo{std::move(slot), {}, {}, 0, modified}, explain, {}, {}};
+  // Changed too recently to hold one version for sure: not read now, and
+  // looked at again once it has been quiet long enough.
+  if (const auto until = being_written_until(path.parent_path(), stamp)) {
+    if (explain) out.why = platform::FILE_BEING_WRITTEN_TEXT;
+    out.recheck = until;
+    return out;
+  }
+  out.to_read = ToRead{path, SaveInfo{std::move(slot), {}, {}, 0, out.modified}, explain, {}, {}, {}};
   return out;
+}
+
+void sooner(std::optional<std::chrono::steady_clock::time_point>& first,
+            const std::optional<std::chrono::steady_clock::time_point>& t) {
+  if (t && (!first || *t < *first)) first = t;
 }
 
 // Reads the files that need it, without holding the cache's lock, and adds
 // those listed to `out`. Files left out (other versions among them) are
 // read again next time.
-void read_all(std::vector<ToRead>& files, std::vector<SaveInfo>& out) {
+void read_all(std::vector<ToRead>& files, SaveList& list) {
   scan_all(files);
   for (ToRead& f : files) {
+    sooner(list.recheck, f.recheck);
     if (!f.header) continue;
     f.info.airline_name = f.header->airline_name;
     f.info.date = f.header->date;
@@ -478,7 +494,7 @@ void read_all(std::vector<ToRead>& files, std::vector<SaveInfo>& out) {
       std::lock_guard lock(cache.mutex);
       cache.entries.insert_or_assign(f.path.string(), std::move(*f.header));
     }
-    out.push_back(std::move(f.info));
+    list.saves.push_back(std::move(f.info));
   }
 }
 
@@ -491,9 +507,9 @@ void newest_first(std::vector<SaveInfo>& list) {
 
 }  // namespace
 
-std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
+SaveList list_folder_in(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
-  std::vector<SaveInfo> out;
+  SaveList out;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return out;
@@ -507,24 +523,21 @@ std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) {
     if (!ext || *ext != ".json") continue;
     auto slot = utf8_of(path.stem());
     if (!slot) continue;
-    Found found = look_at(*it, std::move(*slot), false);
-    if (found.cached) out.push_back(std::move(*found.cached));
+    Found found = look_at(path, std::move(*slot), false);
+    sooner(out.recheck, found.recheck);
+    if (found.cached) out.saves.push_back(std::move(*found.cached));
     else if (found.to_read) to_read.push_back(std::move(*found.to_read));
   }
   read_all(to_read, out);
-  newest_first(out);
+  newest_first(out.saves);
   return out;
 }
 
+std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder) { return list_folder_in(folder).saves; }
+
 std::vector<SaveInfo> list_saves() { return list_saves_in(save_dir()); }
 
-std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
-  std::error_code mec, sec;
-  const std::filesystem::file_time_type mtime = std::filesystem::last_write_time(path, mec);
-  if (mec) return std::nullopt;
-  const uint64_t size = std::filesystem::file_size(path, sec);
-  return FileStamp{mtime, sec ? 0 : size};
-}
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) { return platform::file_stamp(path); }
 
 SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std::string_view> slots) {
   namespace fs = std::filesystem;
@@ -536,19 +549,19 @@ SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std:
     auto file = slot_path(folder, slot);
     if (!file) continue;
     std::error_code ec;
-    const fs::directory_entry entry(*file, ec);
-    if (ec || !entry.exists(ec) || ec) {  // an empty slot
+    if (!fs::exists(*file, ec) || ec) {  // an empty slot
       out.slot_stamps.push_back({std::string(slot), std::nullopt});
       continue;
     }
-    found.emplace_back(slot, look_at(entry, std::string(slot), true));
+    found.emplace_back(slot, look_at(*file, std::string(slot), true));
     out.slot_stamps.push_back({std::string(slot), found.back().second.stamp});
   }
   for (auto& [slot, f] : found) {
+    sooner(out.recheck, f.recheck);
     if (f.cached) out.saves.push_back(std::move(*f.cached));
     else if (f.to_read) to_read.push_back(std::move(*f.to_read));
   }
-  read_all(to_read, out.saves);
+  read_all(to_read, out);
   for (auto& entry : found) {
     // Named apart: Clang before 16 lets no lambda capture a structured binding.
     const std::string_view slot = entry.first;

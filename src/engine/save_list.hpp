@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/file_bytes.hpp"
+
 namespace engine::save {
 
 struct SaveInfo {
@@ -31,7 +33,8 @@ struct SaveInfo {
 };
 
 // A slot whose file is there but cannot be listed: damaged, cut short,
-// empty, of another version, too large, or not a file at all.
+// empty, of another version, too large, not a file at all, or being written
+// by another program.
 struct UnreadableSave {
   std::string slot;
   std::string reason;  // why, in one plain sentence
@@ -40,14 +43,11 @@ struct UnreadableSave {
   friend bool operator==(const UnreadableSave&, const UnreadableSave&) = default;
 };
 
-// A file's modification time and size, as a listing saw them before it read
-// the file (a folder has size 0). A file rewritten in place by another
-// program changes them while its folder's time stays as it was.
-struct FileStamp {
-  std::filesystem::file_time_type modified;
-  uint64_t size = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
+// A file's measure as a listing saw it before it read the file: size, times
+// and which file. A file rewritten in place by another program changes it
+// while its folder's time stays as it was; a writer that puts the
+// modification time back still changes the status-change time.
+using FileStamp = platform::FileStamp;
 
 // The stamp of whatever is at `path` now; none when nothing is there (or the
 // system cannot tell).
@@ -67,6 +67,9 @@ struct SaveList {
   std::vector<UnreadableSave> unreadable;  // slot listings only, in the order of the names asked for
   std::optional<std::chrono::system_clock::time_point> stamp;
   std::vector<SlotStamp> slot_stamps;      // slot listings only: every valid name asked for, in order
+  // A file was left out as being written (changed too recently to trust):
+  // when the first such one may be trusted, and the folder listed again.
+  std::optional<std::chrono::steady_clock::time_point> recheck = std::nullopt;
 };
 
 struct HeaderAirline {
@@ -97,9 +100,11 @@ std::optional<Header> listed_header(std::string_view text);
 
 // The saves in save_dir(), newest first, equal times by slot name. Never
 // fails: an unreadable folder gives an empty list, an unreadable, malformed
-// or other-version file is left out.
+// or other-version file is left out, and so is one being written.
 std::vector<SaveInfo> list_saves();
 std::vector<SaveInfo> list_saves_in(const std::filesystem::path& folder);
+// The same, with when to list again for a file left out as being written.
+SaveList list_folder_in(const std::filesystem::path& folder);
 
 // The named slots only: "<slot>.json" of each name, no other file of the
 // folder looked at. A slot file that is there but cannot be listed comes

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/file_bytes.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/text.hpp"
@@ -95,7 +98,57 @@ std::chrono::milliseconds lock_wait() { return std::chrono::milliseconds(g_lock_
 
 constexpr std::string_view LOCKED_BY_ANOTHER = "another copy of the game is saving to this folder and did not finish";
 
+// The folder's lock file notes the files the game's saves put in place, one
+// line each: "<device> <inode> <links> <size> <modified> <changed>", the
+// newest last. A file that measures as noted has not changed since.
+constexpr std::size_t NOTED_SAVES = 32;
+
+std::string note_line(const platform::FileStamp& s) {
+  return fmt::format("{} {} {} {} {} {}\n", s.device, s.inode, s.links, s.size, s.modified_ns, s.changed_ns);
+}
+
+// The note with this file's stamp in it, in place of an older one of the
+// same file, and the oldest lines dropped beyond NOTED_SAVES.
+std::string noted(std::string_view note, const platform::FileStamp& stamp) {
+  const std::string same_file = fmt::format("{} {} ", stamp.device, stamp.inode);
+  std::vector<std::string_view> kept;
+  while (!note.empty()) {
+    const std::size_t nl = note.find('\n');
+    if (nl == std::string_view::npos) break;  // a torn last line
+    const std::string_view line = note.substr(0, nl + 1);
+    note.remove_prefix(nl + 1);
+    if (!line.starts_with(same_file)) kept.push_back(line);
+  }
+  const std::size_t from = kept.size() >= NOTED_SAVES ? kept.size() - (NOTED_SAVES - 1) : 0;
+  std::string out;
+  for (std::size_t k = from; k < kept.size(); ++k) out += kept[k];
+  return out + note_line(stamp);
+}
+
+// Under the folder's lock, right after the rename.
+void note_saved(platform::FileLock& lock, const platform::FileStamp& stamp) {
+  const auto note = lock.content();
+  if (!note) return;  // unnoted, the file waits out the quiet time in other copies
+  (void)lock.replace_content(noted(*note, stamp));
+}
+
+bool noted_whole(const std::filesystem::path& folder, const platform::FileStamp& stamp) {
+  std::ifstream in(lock_path(folder), std::ios::binary);
+  if (!in) return false;
+  const std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string line = note_line(stamp);
+  return note.starts_with(line) || note.find("\n" + line) != std::string::npos;
+}
+
 }  // namespace
+
+std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& folder,
+                                                                        const platform::FileStamp& stamp) {
+  const auto until = platform::unsettled_until(stamp);
+  if (!until || !noted_whole(folder, stamp)) return until;
+  platform::trust_whole(stamp);  // the reader's own measure after the read agrees
+  return std::nullopt;
+}
 
 std::filesystem::path temp_path(const std::filesystem::path& slot_file, uint64_t process, uint64_t write) {
   std::filesystem::path tmp = slot_file;
@@ -204,6 +257,12 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
 
   if (auto r = platform::rename_over(tmp, *file); !r) return std::unexpected(finish_failed(r.error()));
   temp.keep();  // it is the slot file now
+  // Whole by construction: listed and loaded at once, here and in another
+  // copy of the game, not held back as a file that changed a moment ago.
+  if (const auto stamp = platform::file_stamp(*file)) {
+    platform::trust_whole(*stamp);
+    if (lock) note_saved(*lock, *stamp);
+  }
   if (!step_done(SaveStep::Renamed)) return std::unexpected(finish_failed("interrupted"));
 
   // What earlier saves of this slot left behind when they were cut short. No
@@ -258,10 +317,9 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
   // Refused by its size before a byte is read.
-  std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(*file, ec);
   const uint64_t limit = save_size_limit();
-  if (!ec && size > limit) return std::unexpected(fmt::format("Save '{}' could not be loaded: {}", slot, too_large_text(size)));
+  if (const auto stamp = platform::file_stamp(*file); stamp && stamp->size > limit)
+    return std::unexpected(fmt::format("Save '{}' could not be loaded: {}", slot, too_large_text(stamp->size)));
   // A save under way in another copy of the game finishes first. Without a
   // lock file no save ever ran here under a lock: nothing to wait for (and a
   // load writes nothing, not even the lock file).
@@ -270,15 +328,19 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
     lock = std::move(*l);
   else if (l.error().timed_out)
     return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
+  // Changed a moment ago, by a program that may be part way through: not
+  // read now (no frame waits for it to finish); the player may ask again.
+  if (const auto stamp = platform::file_stamp(*file); stamp && being_written_until(folder, *stamp))
+    return std::unexpected(fmt::format("Could not read save '{}': {}", slot, platform::FILE_BEING_WRITTEN_TEXT));
   try {
     const auto text = platform::read_file(*file, limit);
     if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
     load_step(LoadStep::FileRead);
     auto game = load_text(text->view(), slot);
-    // Written in place by another program while it was read: the bytes were
-    // no one save, whatever they decoded to.
+    // Written in place by another program while it was read (or just
+    // before): the bytes were no one save, whatever they decoded to.
     if (const auto fault = text->fault())
-      return std::unexpected(fmt::format("Could not read save '{}': {}", slot, *fault));
+      return std::unexpected(fmt::format("Could not read save '{}': {}", slot, fault->text));
     return game;
   } catch (const std::bad_alloc&) {
     return std::unexpected(out_of_memory_message(slot));

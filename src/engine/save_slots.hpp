@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/file_bytes.hpp"
 #include "engine/state.hpp"
 
 namespace engine::save {
@@ -70,6 +72,14 @@ std::filesystem::path lock_path(const std::filesystem::path& folder);
 inline constexpr std::chrono::milliseconds LOCK_WAIT{5000};
 // Test seam: the wait used instead (LOCK_WAIT when never set).
 void set_lock_wait(std::chrono::milliseconds wait);
+
+// A slot file that changed a moment ago may be another program's, part way
+// through writing it; unless a save of the game put it in place whole (this
+// copy's or another's: the folder's lock file notes the files its saves
+// renamed into place). None when the file measured `stamp` may be read now,
+// else when to look again.
+std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& folder,
+                                                                        const platform::FileStamp& stamp);
 
 // Writes the game into the slot of save_dir(). Leaves the game untouched. A
 // save that fails leaves the slot file as it was and no temporary file of

@@ -1,29 +1,56 @@
 // Whole files read for the save list and the loader, while another program
-// may write them in place: a file cut short, rewritten, renamed over; more
-// files at once than the fault guard has room for; a pipe named like a save;
-// and faults that are none of the reader's, which still end the process.
+// may write them in place: a file cut short, rewritten, renamed over; a page
+// the system cannot give; more files at once than the fault guard has room
+// for; a pipe named like a save; files changed too recently to trust; and
+// SIGBUS signals that are none of the reader's, which go where they went
+// before the guard came.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/platform_dirs.hpp"
+#include "engine/fault_guard.hpp"
+#include "engine/file_bytes.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace platform = engine::platform;
+using platform::ReadFault;
+using namespace std::chrono_literals;
+
+// Files these tests write have just changed: trusted at once unless a test
+// puts the quiet time back.
+struct SettleTime {
+  explicit SettleTime(std::chrono::milliseconds t) { platform::set_settle_time(t); }
+  ~SettleTime() { platform::set_settle_time(platform::SETTLE_TIME); }
+  SettleTime(const SettleTime&) = delete;
+  SettleTime& operator=(const SettleTime&) = delete;
+};
+
+// The hook on while it lives; the hook's state must outlive it.
+struct HookOn {
+  platform::OpenedHook hook;
+  HookOn(void (*call)(const fs::path&, std::string_view, void*), void* user) : hook{call, user} {
+    platform::set_opened_hook(&hook);
+  }
+  ~HookOn() { platform::set_opened_hook(nullptr); }
+  HookOn(const HookOn&) = delete;
+  HookOn& operator=(const HookOn&) = delete;
+};
 
 class ReadFile : public ::testing::Test {
  protected:
@@ -46,7 +73,12 @@ class ReadFile : public ::testing::Test {
   }
 
   static std::string copy_of(const platform::FileBytes& bytes) { return std::string(bytes.view()); }
+  static std::optional<ReadFault::Kind> kind_of(const platform::FileBytes& bytes) {
+    const auto f = bytes.fault();
+    return f ? std::optional(f->kind) : std::nullopt;
+  }
 
+  const SettleTime quiet_at_once_{0ms};
   fs::path dir_;
   fs::path file_;
 };
@@ -58,14 +90,19 @@ TEST_F(ReadFile, AFileCutShortUnderTheReaderReadsAsZerosAndSaysItChanged) {
   const auto bytes = platform::read_file(file_);
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
   ASSERT_EQ(bytes->view().size(), 3u * 4096 + 500);
+  EXPECT_TRUE(bytes->mapped());
   ASSERT_EQ(bytes->fault(), std::nullopt);
+  const uint64_t faults = engine::fault_guard::faults_taken();
   fs::resize_file(file_, 100);
   // Every byte read again, past the new end too: a mapping would fault there.
   const std::string seen = copy_of(*bytes);
   EXPECT_EQ(seen.find_first_not_of(std::string("a\0", 2)), std::string::npos)
       << "old bytes, or zeros where the file was cut";
   EXPECT_EQ(seen.back(), '\0');
-  EXPECT_EQ(bytes->fault(), CHANGED);
+  EXPECT_EQ(engine::fault_guard::faults_taken(), faults + 1);
+  ASSERT_TRUE(bytes->fault().has_value());
+  EXPECT_EQ(bytes->fault()->kind, ReadFault::Kind::Changed);
+  EXPECT_EQ(bytes->fault()->text, CHANGED);
 }
 
 TEST_F(ReadFile, AFileWrittenInPlaceSaysItChanged) {
@@ -85,6 +122,17 @@ TEST_F(ReadFile, AFileWrittenInPlaceSaysItChanged) {
        [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string(20000, 'c'); }},
       {"grown at its end",
        [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << "more"; }},
+      // Size and modification time as they were: only the status-change
+      // time, which no program can put back, tells.
+      {"cut, filled again to the same length, its times put back",
+       [](const fs::path& f) {
+         struct stat before {};
+         ASSERT_EQ(::stat(f.c_str(), &before), 0);
+         const std::string other(static_cast<std::size_t>(before.st_size), 'z');
+         std::ofstream(f, std::ios::binary | std::ios::trunc) << other;
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +141,7 @@ TEST_F(ReadFile, AFileWrittenInPlaceSaysItChanged) {
     ASSERT_TRUE(bytes.has_value());
     c.write(file_);
     (void)copy_of(*bytes);
-    EXPECT_EQ(bytes->fault(), CHANGED);
+    EXPECT_EQ(kind_of(*bytes), ReadFault::Kind::Changed);
   }
 }
 
@@ -121,23 +169,28 @@ TEST_F(ReadFile, MoreFilesAtOnceThanTheGuardHoldsAreAllWholeOrSaySo) {
     ASSERT_EQ(copy_of(*bytes), whole) << k;
     held.push_back(std::move(*bytes));
   }
+  int mapped = 0;
+  for (const platform::FileBytes& bytes : held) mapped += bytes.mapped() ? 1 : 0;
+  EXPECT_EQ(mapped, engine::fault_guard::SLOTS);
   fs::resize_file(file_, 10);
-  int changed = 0;
   for (const platform::FileBytes& bytes : held) {
     const std::string now = copy_of(bytes);
-    if (bytes.fault() == CHANGED) ++changed;
-    else EXPECT_EQ(now, whole);
+    if (bytes.mapped()) {
+      EXPECT_EQ(kind_of(bytes), ReadFault::Kind::Changed);
+    } else {
+      EXPECT_EQ(now, whole);
+      EXPECT_EQ(bytes.fault(), std::nullopt);
+    }
   }
-  EXPECT_GT(changed, 0);
-  EXPECT_LT(changed, 100);
   // Let go, every slot of the guard takes a file again.
   held.clear();
   write_old('d');
   auto again = platform::read_file(file_);
   ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(again->mapped());
   fs::resize_file(file_, 0);
   EXPECT_EQ(copy_of(*again), std::string(again->view().size(), '\0'));
-  EXPECT_EQ(again->fault(), CHANGED);
+  EXPECT_EQ(kind_of(*again), ReadFault::Kind::Changed);
 }
 
 TEST_F(ReadFile, APipeNamedLikeASaveReadsAsEmptyWithoutWaiting) {
@@ -145,32 +198,356 @@ TEST_F(ReadFile, APipeNamedLikeASaveReadsAsEmptyWithoutWaiting) {
   const auto bytes = platform::read_file(file_);
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
   EXPECT_TRUE(bytes->view().empty());
+  EXPECT_EQ(bytes->fault(), std::nullopt);
 }
 
-// The guard takes the faults of the files it read and nothing else: a
-// mapping of another's cut short, or a SIGBUS sent to the process, still
-// ends it as before.
-bool did_not_survive(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
+// ---------------------------------------------------------------------------
+// What tore a mapping, told apart where the fault is taken: a cut (the fault
+// at or past the file's end) is a changed file; a page the system could not
+// give, within a file that measures as it did, is the system's input/output
+// error.
 
-TEST_F(ReadFile, OtherBusFaultsStillEndTheProcess) {
+struct Tearing {
+  fs::path empty;  // a file of no bytes, to map over the reader's pages
+  bool cut = false;
+  int runs = 0;
+};
+
+void tear_when_opened(const fs::path& path, std::string_view mapped, void* user) {
+  auto* t = static_cast<Tearing*>(user);
+  if (mapped.empty() || path.filename() != "slot1.json") return;
+  ++t->runs;
+  if (t->cut) {
+    fs::resize_file(path, 0);
+    return;
+  }
+  // The reader's pages now fault within the file's size, as a page of a
+  // failing disk does: they map a file with nothing in it.
+  const int fd = ::open(t->empty.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  void* over = ::mmap(const_cast<char*>(mapped.data()), mapped.size(), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
+  ASSERT_NE(over, MAP_FAILED);
+  ::close(fd);
+}
+
+TEST_F(ReadFile, ACutIsAChangedFileAndAPageTheSystemCannotGiveIsAnInputOutputError) {
+  struct Case {
+    const char* name;
+    bool cut;
+    ReadFault expected;
+  };
+  const Case cases[] = {
+      {"cut short", true, {ReadFault::Kind::Changed, CHANGED, std::nullopt}},
+      {"a page unreadable", false,
+       {ReadFault::Kind::Failed, std::generic_category().message(EIO), std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_old();
+    Tearing t{dir_ / "empty", c.cut, 0};
+    std::ofstream(t.empty, std::ios::binary | std::ios::trunc).flush();
+    const HookOn on(tear_when_opened, &t);
+    const uint64_t faults = engine::fault_guard::faults_taken();
+    const auto bytes = platform::read_file(file_);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_EQ(t.runs, 1);
+    ASSERT_TRUE(bytes->mapped());
+    EXPECT_EQ(copy_of(*bytes), std::string(3 * 4096 + 500, '\0'));
+    EXPECT_EQ(engine::fault_guard::faults_taken(), faults + 1);
+    EXPECT_EQ(bytes->fault(), c.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files changed too recently to trust
+
+// A stamp of a made-up file whose status changed `ago` before `at`.
+platform::FileStamp stamp_changed(const platform::Moment& at, std::chrono::nanoseconds ago, uint64_t inode) {
+  platform::FileStamp s;
+  s.size = 1000;
+  s.modified_ns = 0;  // any: a tool may have set it
+  s.changed_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.wall.time_since_epoch() - ago).count();
+  s.device = 0xFEED;
+  s.inode = inode;
+  return s;
+}
+
+TEST(QuietFiles, AFileIsTrustedOnceItsStatusHasNotChangedForTheSettleTime) {
+  const SettleTime settle(1000ms);
+  const platform::Moment at = platform::Moment::now();
+  struct Case {
+    const char* name;
+    std::chrono::nanoseconds ago;
+    std::optional<std::chrono::nanoseconds> wait;  // until trusted; none: trusted now
+  };
+  // Whole seconds: a file system that keeps no more than that (a time that
+  // ends in no nanoseconds) may stamp a change up to two seconds late.
+  const auto whole = [&](std::chrono::seconds s) {
+    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(at.wall.time_since_epoch());
+    return wall - std::chrono::duration_cast<std::chrono::seconds>(wall) + s;
+  };
+  const Case cases[] = {
+      {"changed now", 1ns, 999'999'999ns},
+      {"changed 0.4 s ago", 400ms, 600ms},
+      {"changed 1.2 s ago", 1200ms, std::nullopt},
+      {"changed a day ago", 24h, std::nullopt},
+      {"whole seconds, 2 s ago", whole(2s), 3s - whole(2s)},
+      {"whole seconds, 3 s ago", whole(3s), std::nullopt},
+  };
+  uint64_t inode = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto until = platform::unsettled_until(stamp_changed(at, c.ago, ++inode), at);
+    ASSERT_EQ(until.has_value(), c.wait.has_value());
+    if (c.wait) {
+      EXPECT_EQ(*until - at.steady, *c.wait);
+    }
+  }
+}
+
+// The clock was put back, or another machine stamped the file: a time ahead
+// of now holds the file back only until it has been seen unchanged for the
+// settle time.
+TEST(QuietFiles, ATimeAheadOfTheClockHoldsAFileBackOnlyUntilItIsSeenUnchangedThatLong) {
+  const SettleTime settle(1000ms);
+  const platform::Moment first = platform::Moment::now();
+  const platform::FileStamp ahead = stamp_changed(first, -std::chrono::hours(5), 7001);
+  const auto until = platform::unsettled_until(ahead, first);
+  ASSERT_TRUE(until.has_value());
+  EXPECT_EQ(*until, first.steady + 1s);
+  const platform::Moment later{first.wall + 500ms, first.steady + 500ms};
+  EXPECT_EQ(platform::unsettled_until(ahead, later), first.steady + 1s);
+  const platform::Moment past{first.wall + 1s, first.steady + 1s};
+  EXPECT_EQ(platform::unsettled_until(ahead, past), std::nullopt);
+  // Changed again (still ahead): a new wait from when it was seen so.
+  platform::FileStamp again = ahead;
+  again.size += 1;
+  EXPECT_EQ(platform::unsettled_until(again, past), past.steady + 1s);
+}
+
+TEST_F(ReadFile, AFileChangedAMomentAgoIsBeingWrittenUntilItHasBeenQuiet) {
+  const SettleTime settle(200ms);
+  std::ofstream(file_, std::ios::binary | std::ios::trunc) << std::string(5000, 'q');
+  {
+    const auto bytes = platform::read_file(file_);
+    ASSERT_TRUE(bytes.has_value());
+    (void)copy_of(*bytes);
+    const auto fault = bytes->fault();
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->kind, ReadFault::Kind::BeingWritten);
+    EXPECT_EQ(fault->text, platform::FILE_BEING_WRITTEN_TEXT);
+    ASSERT_TRUE(fault->quiet_at.has_value());
+    EXPECT_LE(*fault->quiet_at, std::chrono::steady_clock::now() + 200ms);
+    std::this_thread::sleep_until(*fault->quiet_at + 10ms);
+  }
+  const auto bytes = platform::read_file(file_);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->fault(), std::nullopt);
+}
+
+TEST_F(ReadFile, AFileKnownWholeIsTrustedAtOnceUntilAnotherChangesIt) {
+  const SettleTime settle(1000ms);
+  std::ofstream(dir_ / "new.json", std::ios::binary) << std::string(5000, 'n');
+  fs::rename(dir_ / "new.json", file_);
+  const auto stamp = platform::file_stamp(file_);
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_TRUE(platform::unsettled_until(*stamp).has_value());
+  platform::trust_whole(*stamp);
+  EXPECT_EQ(platform::unsettled_until(*stamp), std::nullopt);
+  const auto bytes = platform::read_file(file_);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->fault(), std::nullopt);
+  std::ofstream(file_, std::ios::binary | std::ios::app) << "x";
+  EXPECT_TRUE(platform::unsettled_until(*platform::file_stamp(file_)).has_value());
+}
+
+// ---------------------------------------------------------------------------
+// SIGBUS signals that are not the guard's
+
+// A previous disposition, set before the guard is installed.
+enum class Before : uint8_t { Default, Ignore, Handler, InfoHandler };
+// How the SIGBUS comes.
+enum class Comes : uint8_t {
+  OtherMappingCut,  // a fault in a mapping the guard never armed
+  Raised,           // sent by the process to itself (SI_TKILL)
+  MemoryErrorNotice,  // BUS_MCEERR_AO: asynchronous, comes once
+  Timer,            // SI_TIMER
+  AsyncIo,          // SI_ASYNCIO
+};
+
+extern "C" void exit_plain(int) { ::_exit(42); }
+extern "C" void exit_with_code(int, siginfo_t* info, void*) { ::_exit(100 + info->si_code); }
+
+void set_before(Before b) {
+  struct sigaction a {};
+  sigemptyset(&a.sa_mask);
+  switch (b) {
+    case Before::Default: a.sa_handler = SIG_DFL; break;
+    case Before::Ignore: a.sa_handler = SIG_IGN; break;
+    case Before::Handler: a.sa_handler = exit_plain; break;
+    case Before::InfoHandler:
+      a.sa_sigaction = exit_with_code;
+      a.sa_flags = SA_SIGINFO;
+      break;
+  }
+  ::sigaction(SIGBUS, &a, nullptr);
+}
+
+// A SIGBUS with the given code, sent to this thread as the system would.
+void queue_bus(int code) {
+  siginfo_t info{};
+  info.si_signo = SIGBUS;
+  info.si_code = code;
+  info.si_pid = ::getpid();
+  info.si_uid = ::getuid();
+  ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), SIGBUS, &info);
+}
+
+void bring(Comes c, const fs::path& file) {
+  switch (c) {
+    case Comes::OtherMappingCut: {
+      const int fd = ::open(file.c_str(), O_RDWR);
+      const auto* at = static_cast<const volatile char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0));
+      (void)::ftruncate(fd, 0);
+      (void)at[2 * 4096];  // faults
+      break;
+    }
+    case Comes::Raised: std::raise(SIGBUS); break;
+    case Comes::MemoryErrorNotice: queue_bus(BUS_MCEERR_AO); break;
+    case Comes::Timer: queue_bus(SI_TIMER); break;
+    case Comes::AsyncIo: queue_bus(SI_ASYNCIO); break;
+  }
+}
+
+int code_of(Comes c) {
+  switch (c) {
+    case Comes::OtherMappingCut: return BUS_ADRERR;
+    case Comes::Raised: return SI_TKILL;
+    case Comes::MemoryErrorNotice: return BUS_MCEERR_AO;
+    case Comes::Timer: return SI_TIMER;
+    case Comes::AsyncIo: return SI_ASYNCIO;
+  }
+  return 0;
+}
+
+// In a child of its own: the disposition before, the guard installed by a
+// read, then the signal. Survivors exit 0.
+void run_case(Before b, Comes c, const fs::path& file) {
+  set_before(b);
+  const auto bytes = platform::read_file(file);  // the guard in place
+  if (!bytes || !bytes->mapped()) ::_exit(7);
+  bring(c, file);
+  ::_exit(0);
+}
+
+TEST_F(ReadFile, ASignalThatIsNotTheGuardsGoesWhereItWentBefore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    Before before;
+    Comes comes;
+    const char* name;
+  };
+  const Case cases[] = {
+      {Before::Default, Comes::OtherMappingCut, "default, another mapping cut"},
+      {Before::Default, Comes::Raised, "default, raised"},
+      {Before::Default, Comes::MemoryErrorNotice, "default, memory-error notice"},
+      {Before::Default, Comes::Timer, "default, timer"},
+      {Before::Default, Comes::AsyncIo, "default, asynchronous I/O"},
+      {Before::Ignore, Comes::OtherMappingCut, "ignored, another mapping cut"},
+      {Before::Ignore, Comes::Raised, "ignored, raised"},
+      {Before::Ignore, Comes::Timer, "ignored, timer"},
+      {Before::Ignore, Comes::MemoryErrorNotice, "ignored, memory-error notice"},
+      {Before::Handler, Comes::OtherMappingCut, "a handler, another mapping cut"},
+      {Before::Handler, Comes::Timer, "a handler, timer"},
+      {Before::InfoHandler, Comes::OtherMappingCut, "a handler with details, another mapping cut"},
+      {Before::InfoHandler, Comes::Raised, "a handler with details, raised"},
+      {Before::InfoHandler, Comes::MemoryErrorNotice, "a handler with details, memory-error notice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_old();
+    switch (c.before) {
+      case Before::Default: EXPECT_EXIT(run_case(c.before, c.comes, file_), ::testing::KilledBySignal(SIGBUS), ""); break;
+      case Before::Ignore:
+        // What comes once is ignored still; a fault comes again and ends it.
+        if (c.comes == Comes::OtherMappingCut)
+          EXPECT_EXIT(run_case(c.before, c.comes, file_), ::testing::KilledBySignal(SIGBUS), "");
+        else
+          EXPECT_EXIT(run_case(c.before, c.comes, file_), ::testing::ExitedWithCode(0), "");
+        break;
+      case Before::Handler: EXPECT_EXIT(run_case(c.before, c.comes, file_), ::testing::ExitedWithCode(42), ""); break;
+      case Before::InfoHandler:
+        EXPECT_EXIT(run_case(c.before, c.comes, file_), ::testing::ExitedWithCode(100 + code_of(c.comes)), "");
+        break;
+    }
+  }
+}
+
+// The previous handler runs as the system would have run it: with its own
+// mask, and reset to the default first when it asked to be called once.
+extern "C" void report_mask(int) {
+  sigset_t now;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &now);
+  ::_exit(sigismember(&now, SIGUSR2) == 1 ? 44 : 45);
+}
+extern "C" void return_once(int) {}
+
+TEST_F(ReadFile, APreviousHandlerRunsWithItsMaskAndItsResetOnDelivery) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   write_old();
   EXPECT_EXIT(
       {
-        (void)platform::read_file(file_);  // the guard is in place
-        const int fd = ::open(file_.c_str(), O_RDONLY);
-        const auto* at = static_cast<const volatile char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0));
-        ::ftruncate(::open(file_.c_str(), O_WRONLY), 0);
-        std::exit(at[2 * 4096] == 0 ? 0 : 0);  // the read faults before the exit
+        struct sigaction a {};
+        a.sa_handler = report_mask;
+        sigemptyset(&a.sa_mask);
+        sigaddset(&a.sa_mask, SIGUSR2);
+        ::sigaction(SIGBUS, &a, nullptr);
+        const auto bytes = platform::read_file(file_);
+        if (!bytes || !bytes->mapped()) ::_exit(7);
+        std::raise(SIGBUS);
+        ::_exit(0);
       },
-      did_not_survive, "");
+      ::testing::ExitedWithCode(44), "");
   EXPECT_EXIT(
       {
-        (void)platform::read_file(file_);
-        std::raise(SIGBUS);
-        std::exit(0);
+        struct sigaction a {};
+        a.sa_handler = return_once;
+        a.sa_flags = SA_RESETHAND;
+        sigemptyset(&a.sa_mask);
+        ::sigaction(SIGBUS, &a, nullptr);
+        const auto bytes = platform::read_file(file_);
+        if (!bytes || !bytes->mapped()) ::_exit(7);
+        std::raise(SIGBUS);  // the handler, once
+        if (engine::fault_guard::handling()) ::_exit(8);  // the default is back, not the guard
+        std::raise(SIGBUS);  // the default
+        ::_exit(0);
       },
-      did_not_survive, "");
+      ::testing::KilledBySignal(SIGBUS), "");
+}
+
+// A handler installed after the guard (a library, a sanitizer) takes the
+// faults from then on: files are read into memory, never mapped unguarded.
+TEST_F(ReadFile, AHandlerInstalledAfterTheGuardMakesFilesReadIntoMemory) {
+  write_old();
+  {
+    const auto bytes = platform::read_file(file_);
+    ASSERT_TRUE(bytes.has_value());
+    if (!bytes->mapped()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run";
+  }
+  struct sigaction guard {};
+  ASSERT_EQ(::sigaction(SIGBUS, nullptr, &guard), 0);
+  struct sigaction other {};
+  other.sa_handler = exit_plain;
+  sigemptyset(&other.sa_mask);
+  ASSERT_EQ(::sigaction(SIGBUS, &other, nullptr), 0);
+  const auto bytes = platform::read_file(file_);
+  const bool handling = engine::fault_guard::handling();
+  ASSERT_EQ(::sigaction(SIGBUS, &guard, nullptr), 0);  // the guard back for the tests after this one
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_FALSE(bytes->mapped());
+  EXPECT_FALSE(handling);
+  EXPECT_EQ(copy_of(*bytes), std::string(3 * 4096 + 500, 'a'));
+  EXPECT_TRUE(engine::fault_guard::handling());
 }
 
 }  // namespace

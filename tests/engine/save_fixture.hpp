@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +15,28 @@
 #include <stdlib.h>
 
 #include "data/airports.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/state.hpp"
 #include "game_fixture.hpp"
 
 namespace save_test {
 
+// Another quiet time while it lives (zero: every file trusted at once, as
+// the files a test writes have all just changed).
+struct SettleTime {
+  explicit SettleTime(std::chrono::milliseconds t) { engine::platform::set_settle_time(t); }
+  ~SettleTime() { engine::platform::set_settle_time(engine::platform::SETTLE_TIME); }
+  SettleTime(const SettleTime&) = delete;
+  SettleTime& operator=(const SettleTime&) = delete;
+};
+
 // Points XDG_CONFIG_HOME at a fresh temporary folder for the fixture's life
-// and puts everything back (and removes the folder) afterwards.
+// and puts everything back (and removes the folder) afterwards. The files a
+// test writes are trusted at once: a test of the quiet time sets its own.
 class ConfigHomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::platform::set_settle_time(std::chrono::milliseconds(0));
     old_xdg_ = env("XDG_CONFIG_HOME");
     old_home_ = env("HOME");
     std::string tmpl = (std::filesystem::temp_directory_path() / "tw_save_XXXXXX").string();
@@ -32,6 +45,7 @@ class ConfigHomeTest : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
   }
   void TearDown() override {
+    engine::platform::set_settle_time(engine::platform::SETTLE_TIME);
     restore("XDG_CONFIG_HOME", old_xdg_);
     restore("HOME", old_home_);
     std::error_code ec;

@@ -461,7 +461,8 @@ TEST_F(SaveList, ASlotListingStampsEachSlotsFile) {
   EXPECT_FALSE(stamp_of("autosave").has_value());
   EXPECT_FALSE(stamp_of("slot3").has_value());
   ASSERT_TRUE(stamp_of("slot1").has_value());
-  EXPECT_EQ(*stamp_of("slot1"), (save::FileStamp{T0, doc("One", 0, 1).size()}));
+  EXPECT_EQ(engine::platform::modified_of(*stamp_of("slot1")), std::chrono::file_clock::to_sys(T0));
+  EXPECT_EQ(stamp_of("slot1")->size, doc("One", 0, 1).size());
   ASSERT_TRUE(stamp_of("slot2").has_value());
   EXPECT_EQ(stamp_of("slot2")->size, 0u);
   for (const std::string_view slot : SIX_SLOTS)
@@ -474,13 +475,20 @@ TEST_F(SaveList, ASlotListingStampsEachSlotsFile) {
   EXPECT_FALSE(list.unreadable[1].folder);
 
   // Rewritten in place: another size at the same time, or the same size at
-  // another time, is another stamp.
+  // another time, is another stamp; and so is the same size with the time
+  // put back, which only the status-change time tells.
   put("slot1.json", doc("Another", 0, 1), T0);
   EXPECT_NE(save::file_stamp(saves() / "slot1.json"), stamp_of("slot1"));
   put("slot1.json", doc("One", 0, 2), T0 + std::chrono::seconds(1));
   EXPECT_NE(save::file_stamp(saves() / "slot1.json"), stamp_of("slot1"));
   put("slot1.json", doc("One", 0, 2), T0);
-  EXPECT_EQ(save::file_stamp(saves() / "slot1.json"), stamp_of("slot1"));
+  const auto put_back = save::file_stamp(saves() / "slot1.json");
+  ASSERT_TRUE(put_back.has_value());
+  EXPECT_EQ(put_back->modified_ns, stamp_of("slot1")->modified_ns);
+  EXPECT_EQ(put_back->size, stamp_of("slot1")->size);
+  EXPECT_NE(put_back, stamp_of("slot1"));
+  // Unchanged since, it is the same stamp.
+  EXPECT_EQ(save::file_stamp(saves() / "slot1.json"), put_back);
 }
 
 TEST_F(SaveList, NoFolderListsNoSlots) {

@@ -1,25 +1,33 @@
 // A slot file that another program writes in place (cp over it, a shell
-// redirection, truncate, an editor, a sync tool) while the game lists or
-// loads it. The game's own saves rename a finished file over the slot; these
-// writers cut the file short and fill it again under the reader.
+// redirection, truncate, an editor, a sync tool, rsync --inplace) while the
+// game lists or loads it. The game's own saves rename a finished file over
+// the slot; these writers cut the file short and fill it again under the
+// reader, or rewrite it at the same length and pause part way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/platform_dirs.hpp"
+#include <fmt/format.h>
+
+#include "engine/fault_guard.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_list.hpp"
 #include "engine/save_slots.hpp"
@@ -30,8 +38,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace save = engine::save;
 using save_test::sample_game;
+using namespace std::chrono_literals;
 
 constexpr std::string_view CHANGED = "The file changed while it was being read.";
+constexpr std::string_view BEING_WRITTEN = "The file is being written by another program.";
+using save_test::SettleTime;
 
 // A save of `name` made large by an unknown key in front (the loader and the
 // list skip it), so that reading it takes long enough for a writer to meet.
@@ -84,7 +95,9 @@ std::string odd_load(const std::expected<engine::state::GameState, std::string>&
 // A child process lists and loads the slot in a loop, directly and through
 // the listing thread the screens use, while this process writes the file in
 // place over and over. The child must end normally: a read past the end of a
-// file cut short under it must not take the game down.
+// file cut short under it must not take the game down. Files are read as soon
+// as they change here (the quiet time is what the tests below are about), so
+// that the child meets the writer's cuts: it reports how many it met.
 TEST_F(SaveRewrittenInPlace, ListingAndLoadingSurviveAWriterCuttingTheFileShort) {
   const fs::path folder = saves();
   fs::create_directories(folder);
@@ -93,32 +106,53 @@ TEST_F(SaveRewrittenInPlace, ListingAndLoadingSurviveAWriterCuttingTheFileShort)
   ASSERT_TRUE(write_in_place(file, texts[0]));
 
   constexpr auto RUN_FOR = std::chrono::seconds(3);
+  int met_pipe[2];
+  ASSERT_EQ(::pipe(met_pipe), 0);
   std::fflush(nullptr);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const SettleTime at_once(0ms);
     const std::array<std::string_view, 1> slot = {"slot1"};
+    const uint64_t faults = engine::fault_guard::faults_taken();
+    uint64_t changed = 0;
+    auto count = [&](const std::string& odd, bool met) {
+      changed += met ? 1 : 0;
+      return odd;
+    };
     const auto until = std::chrono::steady_clock::now() + RUN_FOR;
     int round = 0;
     while (std::chrono::steady_clock::now() < until) {
       std::string odd;
       switch (round++ % 3) {
-        case 0: odd = odd_listing(save::list_slots_in(folder, slot)); break;
+        case 0: {
+          const save::SaveList list = save::list_slots_in(folder, slot);
+          odd = count(odd_listing(list), !list.unreadable.empty() && list.unreadable[0].reason == CHANGED);
+          break;
+        }
         case 1: {
           save::SaveListings listings;
           listings.start([&] { return save::list_slots_in(folder, slot); });
-          odd = odd_listing(listings.take(std::chrono::seconds(30)).value_or(save::SaveList{}));
+          const save::SaveList list = listings.take(std::chrono::seconds(30)).value_or(save::SaveList{});
+          odd = count(odd_listing(list), !list.unreadable.empty() && list.unreadable[0].reason == CHANGED);
           break;
         }
-        default: odd = odd_load(save::load_game_from(folder, "slot1")); break;
+        default: {
+          const auto game = save::load_game_from(folder, "slot1");
+          odd = count(odd_load(game), !game && game.error().ends_with(CHANGED));
+          break;
+        }
       }
       if (!odd.empty()) {
         std::fprintf(stderr, "%s\n", odd.c_str());
         ::_exit(3);
       }
     }
+    const uint64_t met[2] = {engine::fault_guard::faults_taken() - faults, changed};
+    (void)!::write(met_pipe[1], met, sizeof met);
     ::_exit(0);
   }
+  ::close(met_pipe[1]);
 
   int status = 0;
   for (std::size_t k = 1;; ++k) {
@@ -132,8 +166,256 @@ TEST_F(SaveRewrittenInPlace, ListingAndLoadingSurviveAWriterCuttingTheFileShort)
       return;
     }
   }
+  uint64_t met[2] = {0, 0};
+  const bool told = ::read(met_pipe[0], met, sizeof met) == static_cast<ssize_t>(sizeof met);
+  ::close(met_pipe[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(told);
+  // Else the test proved nothing: the writer never caught the reader.
+  EXPECT_GT(met[0] + met[1], 0u) << "faults taken " << met[0] << ", reads of a changed file " << met[1];
+}
+
+// ---------------------------------------------------------------------------
+// A writer that rewrites the slot at its own length, in place, and pauses
+// part way: the file's front is one save and its back another, while its
+// size and times stand still. The reader must never take that for a save.
+
+// Two saves of one length that differ near the front (the airline's name),
+// in the middle (a ledger amount, and the cash that matches it) and near
+// the end (the statistics).
+std::array<std::string, 2> two_versions() {
+  std::array<std::string, 2> out;
+  const std::array<std::string, 2> names = {"Alpha Air", "Delta Air"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    engine::state::GameState g = sample_game(names[k], "AD");
+    g.post(engine::state::TxCategory::LoanProceeds, k == 0 ? 1111 : 2222, "test money");
+    g.stats.on_time = k == 0 ? 111 : 999;
+    out[k] = save::encode_game(g);
+  }
+  return out;
+}
+
+// Where two texts of one length differ: runs of bytes, those close together
+// joined.
+std::vector<std::pair<std::size_t, std::size_t>> differing_runs(const std::string& a, const std::string& b) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // [begin, end)
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (!runs.empty() && i - runs.back().second < 16) runs.back().second = i + 1;
+    else runs.emplace_back(i, i + 1);
+  }
+  return runs;
+}
+
+bool pwrite_all(int fd, std::string_view bytes, std::size_t at) {
+  return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(bytes.size());
+}
+
+// How the writer rewrites the slot with the other version.
+enum class Pausing : uint8_t {
+  EachChange,      // writes each changed run, pausing after each, as a sync client writes chunks
+  HalvesTimesBack, // writes the front half, pauses, the back half, then puts the old times back
+};
+
+void rewrite_pausing(const fs::path& file, const std::string& from, const std::string& to, Pausing how) {
+  constexpr auto PAUSE = 300ms;  // well within the quiet time
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (how == Pausing::EachChange) {
+    for (const auto& [begin, end] : differing_runs(from, to)) {
+      pwrite_all(fd, std::string_view(to).substr(begin, end - begin), begin);
+      std::this_thread::sleep_for(PAUSE);
+    }
+  } else {
+    struct stat before {};
+    ::fstat(fd, &before);
+    const std::size_t half = to.size() / 2;
+    pwrite_all(fd, std::string_view(to).substr(0, half), 0);
+    std::this_thread::sleep_for(PAUSE);
+    pwrite_all(fd, std::string_view(to).substr(half), half);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::futimens(fd, times);
+    std::this_thread::sleep_for(PAUSE);
+  }
+  ::close(fd);
+}
+
+// What one look shows must be one version whole: a card's name with its own
+// cash, a game's name with its own cash and statistics; a refusal must say
+// the file is being written or changed. Empty when all is well.
+struct Version {
+  std::string name;
+  int64_t cash;
+  uint64_t on_time;
+};
+
+std::string mixed_card(const save::SaveList& list, const std::array<Version, 2>& versions) {
+  for (const save::SaveInfo& s : list.saves) {
+    const bool whole = std::any_of(versions.begin(), versions.end(),
+                                   [&](const Version& v) { return v.name == s.airline_name && v.cash == s.cash; });
+    if (!whole) return fmt::format("listed {} with cash {}", s.airline_name, s.cash);
+  }
+  for (const save::UnreadableSave& u : list.unreadable)
+    if (u.reason != BEING_WRITTEN && u.reason != CHANGED) return "unreadable for an odd reason: " + u.reason;
+  return {};
+}
+
+std::string mixed_game(const std::expected<engine::state::GameState, std::string>& game,
+                       const std::array<Version, 2>& versions) {
+  if (!game) {
+    if (game.error() == fmt::format("Could not read save 'slot1': {}", BEING_WRITTEN)) return {};
+    if (game.error() == fmt::format("Could not read save 'slot1': {}", CHANGED)) return {};
+    return "refused with an odd message: " + game.error();
+  }
+  for (const Version& v : versions)
+    if (game->airline.name == v.name && game->cash == v.cash && game->stats.on_time == v.on_time) return {};
+  return fmt::format("loaded {} with cash {} and {} on time", game->airline.name, game->cash, game->stats.on_time);
+}
+
+TEST_F(SaveRewrittenInPlace, AWriterPausingPartWayIsNeverReadAsAMixOfTwoSaves) {
+  const SettleTime settle(engine::platform::SETTLE_TIME);
+  const fs::path folder = saves();
+  fs::create_directories(folder);
+  const fs::path file = folder / "slot1.json";
+  const std::array<std::string, 2> texts = two_versions();
+  ASSERT_EQ(texts[0].size(), texts[1].size());
+  ASSERT_GE(differing_runs(texts[0], texts[1]).size(), 3u);
+  std::array<Version, 2> versions;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto g = save::load_text(texts[k], "slot1");
+    ASSERT_TRUE(g.has_value()) << g.error();
+    versions[k] = {g->airline.name, g->cash, g->stats.on_time};
+  }
+  ASSERT_NE(versions[0].cash, versions[1].cash);
+
+  for (const Pausing how : {Pausing::EachChange, Pausing::HalvesTimesBack}) {
+    SCOPED_TRACE(how == Pausing::EachChange ? "each change, pausing" : "two halves, the times put back");
+    ASSERT_TRUE(write_in_place(file, texts[0]));
+    int stop_pipe[2];
+    ASSERT_EQ(::pipe(stop_pipe), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(stop_pipe[1]);
+      ::fcntl(stop_pipe[0], F_SETFL, O_NONBLOCK);
+      const std::array<std::string_view, 1> slot = {"slot1"};
+      uint64_t being_written = 0;
+      std::optional<std::chrono::steady_clock::time_point> stopped;
+      char last = 0;
+      for (int round = 0;; ++round) {
+        if (!stopped && ::read(stop_pipe[0], &last, 1) == 1) stopped = std::chrono::steady_clock::now();
+        const save::SaveList list = save::list_slots_in(folder, slot);
+        const auto game = save::load_game_from(folder, "slot1");
+        std::string odd = mixed_card(list, versions);
+        if (odd.empty()) odd = mixed_game(game, versions);
+        if (!odd.empty()) {
+          std::fprintf(stderr, "%s\n", odd.c_str());
+          ::_exit(3);
+        }
+        being_written += !list.unreadable.empty() && list.unreadable[0].reason == BEING_WRITTEN ? 1 : 0;
+        if (stopped) {
+          // The writer done: the whole save it left, on the card and loaded,
+          // within two seconds.
+          const Version& final = versions[static_cast<std::size_t>(last)];
+          if (list.saves.size() == 1 && list.saves[0].airline_name == final.name && game &&
+              game->airline.name == final.name)
+            ::_exit(being_written > 0 ? 0 : 4);
+          if (std::chrono::steady_clock::now() - *stopped > 2s) {
+            std::fprintf(stderr, "not back to the whole save two seconds after the writer stopped\n");
+            ::_exit(5);
+          }
+        }
+        std::this_thread::sleep_for(2ms);
+      }
+    }
+    ::close(stop_pipe[0]);
+    const auto until = std::chrono::steady_clock::now() + 2500ms;
+    std::size_t k = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      rewrite_pausing(file, texts[k % 2], texts[(k + 1) % 2], how);
+      ++k;
+    }
+    const char final = static_cast<char>(k % 2);
+    // A child that already failed has closed its end: no SIGPIPE for that.
+    struct sigaction quiet {}, before {};
+    quiet.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &quiet, &before);
+    (void)!::write(stop_pipe[1], &final, 1);
+    ::close(stop_pipe[1]);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a mix taken for a save, 4: never met the writer, 5: not back in time";
+  }
+}
+
+// The same writer, put back a step at a time: the card never shows what the
+// file no longer holds, though its size and modification time are as they
+// were when the card was read.
+TEST_F(SaveRewrittenInPlace, AFileRewrittenWithItsTimesPutBackIsReadAgainOnceQuiet) {
+  const SettleTime settle(200ms);
+  const fs::path folder = saves();
+  fs::create_directories(folder);
+  const fs::path file = folder / "slot1.json";
+  const std::array<std::string, 2> texts = two_versions();
+  ASSERT_TRUE(write_in_place(file, texts[0]));
+  struct timespec old_times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
+  const std::array<std::string_view, 1> slot = {"slot1"};
+  // Listed while just written: being written, and the moment to look again.
+  save::SaveList list = save::list_slots(slot);
+  ASSERT_EQ(list.unreadable.size(), 1u);
+  EXPECT_EQ(list.unreadable[0].reason, BEING_WRITTEN);
+  ASSERT_TRUE(list.recheck.has_value());
+  std::this_thread::sleep_until(*list.recheck + 10ms);
+  list = save::list_slots(slot);
+  ASSERT_EQ(list.saves.size(), 1u);
+  EXPECT_EQ(list.saves[0].airline_name, "Alpha Air");
+
+  // Rewritten at the same length, its modification time put back.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(pwrite_all(fd, texts[1], 0));
+  ASSERT_EQ(::futimens(fd, old_times), 0);
+  ::close(fd);
+  list = save::list_slots(slot);
+  EXPECT_TRUE(list.saves.empty()) << list.saves[0].airline_name;
+  ASSERT_EQ(list.unreadable.size(), 1u);
+  EXPECT_EQ(list.unreadable[0].reason, BEING_WRITTEN);
+  const auto refused = save::load_game("slot1");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), fmt::format("Could not read save 'slot1': {}", BEING_WRITTEN));
+
+  ASSERT_TRUE(list.recheck.has_value());
+  std::this_thread::sleep_until(*list.recheck + 10ms);
+  list = save::list_slots(slot);
+  ASSERT_EQ(list.saves.size(), 1u);
+  EXPECT_EQ(list.saves[0].airline_name, "Delta Air");
+  const auto game = save::load_game("slot1");
+  ASSERT_TRUE(game.has_value()) << game.error();
+  EXPECT_EQ(game->airline.name, "Delta Air");
+}
+
+// The game's own saves are whole when they land (a finished file renamed
+// into place): listed and loaded at once, the autosave too, not held back
+// as files that changed a moment ago.
+TEST_F(SaveRewrittenInPlace, TheGamesOwnSaveIsListedAndLoadedAtOnce) {
+  const SettleTime settle(engine::platform::SETTLE_TIME);
+  ASSERT_TRUE(save::save_game(sample_game("Fresh Air", "FA"), "slot1"));
+  ASSERT_TRUE(save::save_game(sample_game("Auto Air", "AA"), std::string(save::AUTOSAVE_SLOT)));
+  const std::array<std::string_view, 2> slots = {"autosave", "slot1"};
+  const save::SaveList list = save::list_slots(slots);
+  EXPECT_TRUE(list.unreadable.empty());
+  EXPECT_FALSE(list.recheck.has_value());
+  ASSERT_EQ(list.saves.size(), 2u);
+  EXPECT_EQ(save::list_saves().size(), 2u);
+  for (const std::string_view slot : slots) {
+    const auto game = save::load_game(slot);
+    EXPECT_TRUE(game.has_value()) << game.error();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -182,7 +464,7 @@ struct Writer {
   int runs = 0;
 };
 
-void rewrite_when_opened(const fs::path& path, void* user) {
+void rewrite_when_opened(const fs::path& path, std::string_view, void* user) {
   auto* w = static_cast<Writer*>(user);
   if (path != w->file || w->runs++ > 0) return;
   w->rewrite->make(w->file, w->other);
@@ -197,21 +479,25 @@ class SaveWrittenWhileRead : public SaveRewrittenInPlace {
     writer_.other = padded_save("New Air", 8192);
   }
   void TearDown() override {
-    engine::platform::set_opened_hook(nullptr, nullptr);
+    engine::platform::set_opened_hook(nullptr);
     SaveRewrittenInPlace::TearDown();
   }
   // The old save in the slot, a day old (a write now gives the file another
   // time, whatever the clock's granularity), and the writer waiting for it.
   void arm(const Rewrite& r) {
-    engine::platform::set_opened_hook(nullptr, nullptr);
+    engine::platform::set_opened_hook(nullptr);
     fs::remove(writer_.file);
     write_in_place(writer_.file, padded_save("Old Air", 4096));
     fs::last_write_time(writer_.file, fs::file_time_type::clock::now() - std::chrono::hours(24));
     writer_.rewrite = &r;
     writer_.runs = 0;
-    engine::platform::set_opened_hook(rewrite_when_opened, &writer_);
+    engine::platform::set_opened_hook(&hook_);
   }
   Writer writer_;
+  const engine::platform::OpenedHook hook_{rewrite_when_opened, &writer_};
+  // The writer here is caught by the change it makes while the file is read;
+  // the files it leaves are trusted at once.
+  const SettleTime at_once_{0ms};
 };
 
 TEST_F(SaveWrittenWhileRead, ALoadRefusesWhatChangedAndLoadsWhatStayedWhole) {

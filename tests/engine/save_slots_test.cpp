@@ -34,6 +34,7 @@ using engine::state::GameState;
 using nlohmann::json;
 using save_test::read_text;
 using save_test::sample_game;
+using save_test::SettleTime;
 using save_test::write_text;
 
 namespace {
@@ -375,7 +376,10 @@ WriterReport read_report(const fs::path& file) {
 TEST_F(SaveSlots, TwoProcessesSavingOneSlotAThousandTimesNeverTearIt) {
   // Two copies of the game save the same slot as fast as they can, each
   // reading the slot back after every save: every read must load one of the
-  // two games whole, and every save must succeed.
+  // two games whole, and every save must succeed. A save the other copy
+  // has just put in place is whole: it is not held back as a file that
+  // changed a moment ago.
+  const SettleTime settle(engine::platform::SETTLE_TIME);
   constexpr int ROUNDS = 1000;
   const std::vector<std::string> names = {"Writer Alpha", "Writer Bravo"};
   std::vector<pid_t> children;

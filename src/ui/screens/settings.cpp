@@ -105,6 +105,7 @@ void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
   s.unreadable = std::move(list->unreadable);
   s.stamp = list->stamp;
   s.slot_stamps = std::move(list->slot_stamps);
+  s.recheck = list->recheck;
   s.saves_loaded = true;
 }
 
@@ -118,12 +119,16 @@ bool next_slot_changed(SettingsUi& s) {
   return file && engine::save::file_stamp(*file) != seen.file;
 }
 
+// A slot file left out as being written keeps its stamp once the writer
+// stops: it is listed again when it has been quiet long enough.
+bool quiet_now(const SettingsUi& s) { return s.recheck && std::chrono::steady_clock::now() >= *s.recheck; }
+
 }  // namespace
 
 void follow_folder(SettingsUi& s) {
   take_list(s, std::chrono::milliseconds(0));
   if (s.listings.busy()) return;
-  if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp()) || next_slot_changed(s)) s.refresh();
+  if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp()) || next_slot_changed(s) || quiet_now(s)) s.refresh();
 }
 
 void await_saves(SettingsUi& s) { take_list(s, std::chrono::hours(1)); }

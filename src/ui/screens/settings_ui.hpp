@@ -46,6 +46,8 @@ struct SettingsUi {
   std::vector<engine::save::UnreadableSave> unreadable;  // slot files there that cannot be read
   std::optional<settings::FileTime> stamp;     // the folder's time just before `saves` was listed
   std::vector<engine::save::SlotStamp> slot_stamps;  // each slot's file as `saves` saw it
+  // A slot's file was being written when listed: when it may be trusted.
+  std::optional<std::chrono::steady_clock::time_point> recheck;
   std::size_t next_slot_check = 0;             // the slot whose file the next frame looks at
   settings::Tab tab = settings::Tab::General;
   bool saves_loaded = false;                   // a list has arrived at least once

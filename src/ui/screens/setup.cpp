@@ -65,24 +65,43 @@ constexpr float FORM_END = 1.0e6f;  // a scroll offset past any form's end: the 
 
 // ---- the save list ----------------------------------------------------------
 
+namespace {
+
+void take_saves(SetupUi& s, std::chrono::milliseconds wait) {
+  if (auto list = s.listings.take(wait)) {
+    s.saves = std::move(list->saves);
+    s.recheck = list->recheck;
+  }
+}
+
+void start_listing(SetupUi& s) {
+  s.recheck.reset();
+  s.listings.start([lister = s.lister] {
+    if (lister) return engine::save::SaveList{lister(), {}, std::nullopt, {}};
+    return engine::save::list_folder_in(engine::save::save_dir());
+  });
+}
+
+}  // namespace
+
 void update_saves(SetupUi& s) {
   std::chrono::milliseconds wait{0};
   if (!s.saves_listed) {
     s.saves.clear();
-    s.listings.start([lister = s.lister] {
-      return engine::save::SaveList{lister ? lister() : engine::save::list_saves(), {}, std::nullopt, {}};
-    });
+    start_listing(s);
     s.saves_listed = true;
     wait = LIST_WAIT;
+  } else if (s.recheck && !s.listings.busy() && std::chrono::steady_clock::now() >= *s.recheck) {
+    // A save being written when listed has been quiet since: its card comes
+    // in beside those shown.
+    start_listing(s);
   }
-  if (auto list = s.listings.take(wait)) s.saves = std::move(list->saves);
+  take_saves(s, wait);
 }
 
 bool listing_saves(const SetupUi& s) { return s.listings.busy(); }
 
-void await_saves(SetupUi& s) {
-  if (auto list = s.listings.take(std::chrono::hours(1))) s.saves = std::move(list->saves);
-}
+void await_saves(SetupUi& s) { take_saves(s, std::chrono::hours(1)); }
 
 // ---- geometry -------------------------------------------------------------
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,9 @@ struct SetupUi {
   // the save folder must never hold up a frame. The last listing is the one
   // the cards wait for; earlier ones still running are let finish.
   engine::save::SaveListings listings;
+  // A save was left out as being written by another program: when it may
+  // be trusted and the folder listed again.
+  std::optional<std::chrono::steady_clock::time_point> recheck;
   // What lists the saves: engine::save::list_saves when empty (tests put a
   // slow one here).
   std::function<std::vector<engine::save::SaveInfo>()> lister;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../engine/save_fixture.hpp"
+#include "engine/file_bytes.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_list.hpp"
@@ -259,75 +260,106 @@ struct InPlaceWriter {
   std::atomic<int> runs{0};
 };
 
-void write_when_opened(const fs::path& path, void* user) {
+void write_when_opened(const fs::path& path, std::string_view, void* user) {
   auto* w = static_cast<InPlaceWriter*>(user);
   if (path != w->file || !w->at_work) return;
   ++w->runs;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << w->bytes;
 }
 
-struct HookOff {
-  ~HookOff() { engine::platform::set_opened_hook(nullptr, nullptr); }
+// Sets the hook; takes it away again before the writer it calls is gone
+// (declared after it), once no listing can reach it any more.
+struct HookOn {
+  engine::platform::OpenedHook hook;
+  explicit HookOn(InPlaceWriter& w) : hook{write_when_opened, &w} { engine::platform::set_opened_hook(&hook); }
+  ~HookOn() { engine::platform::set_opened_hook(nullptr); }
+  HookOn(const HookOn&) = delete;
+  HookOn& operator=(const HookOn&) = delete;
 };
 
 constexpr std::string_view CHANGED = "The file changed while it was being read.";
+constexpr std::string_view BEING_WRITTEN = "The file is being written by another program.";
+
+// Frames, with the time passing as in play, until the slot's card shows the
+// airline, at most `within`; how long it took.
+std::chrono::steady_clock::duration until_card_shows(Driver& d, std::string_view slot, std::string_view airline,
+                                                     std::chrono::steady_clock::duration within) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (d.sees_text(airline) && d.find("Load", {.kind = Kind::Button, .within = card(d, slot).rect}).enabled)
+      return spent;
+    if (spent > within) return spent;
+    d.frame();
+    st::await_saves(settings(d));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 }  // namespace
 
 TEST(SettingsScreen, ASlotFileWrittenWhileItIsReadSaysSoUntilTheWriterIsDone) {
+  const save_test::SettleTime settle(engine::platform::SETTLE_TIME);
   for (const Options& o : {Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
     Driver d = Driver::demo(o);
     open_settings(d);
-    const HookOff off;
     InPlaceWriter w{slot_file("slot3"), engine::save::encode_game(other_game("Boreal Air"))};
-    engine::platform::set_opened_hook(write_when_opened, &w);
+    const HookOn on(w);
     ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));  // the folder changed: listed again
     d.frames(2);
     st::await_saves(settings(d));
     d.frame();
     ASSERT_GE(w.runs.load(), 1);
+    // Caught changing under the read, then held back while it changed a
+    // moment ago: either way no save is shown.
     const Widget c = card(d, "slot3");
-    EXPECT_EQ(d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip, CHANGED);
+    const std::string why = d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip;
+    EXPECT_TRUE(why == CHANGED || why == BEING_WRITTEN) << why;
     EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
     EXPECT_FALSE(d.sees_text("Zephyr Lines"));
+    EXPECT_FALSE(d.sees_text("Boreal Air"));
     d.hover(st::UNREADABLE_NOTE, {.within = c.rect});
     d.png(o.width > 1500 ? "changed_while_read" : "changed_while_read_compact");
 
-    // The writer done, the file's own time and size differ from what the last
-    // listing saw: the card reads it again within a few frames and shows the
-    // save it now holds.
+    // The writer done, the card reads the file again once it has been quiet
+    // and shows the save it now holds, within two seconds.
     w.at_work = false;
     const int writes = w.runs.load();
-    for (int i = 0; i < 12 && !d.sees_text("Boreal Air"); ++i) {
-      d.frame();
-      st::await_saves(settings(d));
-    }
+    const auto took = until_card_shows(d, "slot3", "Boreal Air", std::chrono::seconds(3));
     EXPECT_TRUE(d.sees_text("Boreal Air"));
     EXPECT_TRUE(d.find("Load", {.kind = Kind::Button, .within = card(d, "slot3").rect}).enabled);
+    EXPECT_LE(took, std::chrono::seconds(2));
     EXPECT_EQ(w.runs.load(), writes);
   }
 }
 
 TEST(SettingsScreen, ALoadCaughtByAWriterIsRefusedAndKeepsTheGame) {
+  const save_test::SettleTime settle(engine::platform::SETTLE_TIME);
   Driver d = Driver::demo();
   const std::string running = d.game().airline.name;
   ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
   open_settings(d);
   click_in_card(d, "slot3", "Load");
-  const HookOff off;
   InPlaceWriter w{slot_file("slot3"), engine::save::encode_game(other_game("Boreal Air"))};
-  engine::platform::set_opened_hook(write_when_opened, &w);
+  const HookOn on(w);
   d.click("Load game", {.kind = Kind::Button});
   EXPECT_GE(w.runs.load(), 1);
   EXPECT_EQ(d.game().airline.name, running);
   EXPECT_EQ(d.open_screen(), Screen::Settings);
   EXPECT_TRUE(has_toast(d, NoteLevel::Danger, "Could not read save 'slot3': " + std::string(CHANGED)));
 
-  // Asked again once the writer is done, the load takes the save it wrote, whole.
+  // Asked again at once, the file has changed a moment ago: refused without
+  // a wait, the game kept.
   w.at_work = false;
-  d.frames(4);
-  st::await_saves(settings(d));
+  settings(d).pending = st::Pending::load("slot3");
+  d.frames(2);
+  d.click("Load game", {.kind = Kind::Button});
+  EXPECT_EQ(d.game().airline.name, running);
+  EXPECT_TRUE(has_toast(d, NoteLevel::Danger, "Could not read save 'slot3': " + std::string(BEING_WRITTEN)));
+
+  // Once it has been quiet, the load takes the save it wrote, whole.
+  EXPECT_LE(until_card_shows(d, "slot3", "Boreal Air", std::chrono::seconds(3)), std::chrono::seconds(2));
   click_in_card(d, "slot3", "Load");
   d.click("Load game", {.kind = Kind::Button});
   EXPECT_EQ(d.game().airline.name, "Boreal Air");
@@ -460,6 +492,7 @@ void write_bytes(const fs::path& file, const std::string& bytes) {
 }  // namespace
 
 TEST(SettingsScreen, ASlotWhoseFileCannotBeReadSaysSoAndOffersNoLoad) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the files are written just now
   for (const Options& o : {Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
     Driver d = Driver::demo(o);
