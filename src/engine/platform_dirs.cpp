@@ -352,16 +352,12 @@ std::expected<bool, std::string> create_folders_synced(const std::filesystem::pa
   return !missing.empty();
 }
 
-std::chrono::system_clock::time_point system_time(std::filesystem::file_time_type t) {
-  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
-  return std::max(sys, std::chrono::system_clock::time_point{});
-}
-
 std::optional<std::chrono::system_clock::time_point> modified_time(const std::filesystem::path& path) {
   std::error_code ec;
   const std::filesystem::file_time_type t = std::filesystem::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  return system_time(t);
+  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+  return std::max(sys, std::chrono::system_clock::time_point{});
 }
 
 }  // namespace engine::platform

@@ -33,9 +33,6 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
 // directory").
 std::expected<void, std::string> remove_file(const std::filesystem::path& path);
 
-// A file time as the system clock reads it; times before 1970 are held at 1970.
-std::chrono::system_clock::time_point system_time(std::filesystem::file_time_type t);
-
 // The modification time of a file or folder, as the system clock reads it
 // (times before 1970 held at 1970); none when the system cannot tell (no
 // such folder, no permission). One metadata query.
