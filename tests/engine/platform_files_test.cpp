@@ -73,6 +73,13 @@ class ReadFile : public ::testing::Test {
   }
 
   static std::string copy_of(const platform::FileBytes& bytes) { return std::string(bytes.view()); }
+  // Whether this run maps files under the guard: not where a sanitizer
+  // keeps SIGBUS to itself (handle_sigbus=2), which files read into memory.
+  bool guarded() {
+    write_old();
+    const auto bytes = platform::read_file(file_);
+    return bytes && bytes->mapped();
+  }
   static std::optional<ReadFault::Kind> kind_of(const platform::FileBytes& bytes) {
     const auto f = bytes.fault();
     return f ? std::optional(f->kind) : std::nullopt;
@@ -86,6 +93,7 @@ class ReadFile : public ::testing::Test {
 const std::string CHANGED(platform::FILE_CHANGED_TEXT);
 
 TEST_F(ReadFile, AFileCutShortUnderTheReaderReadsAsZerosAndSaysItChanged) {
+  if (!guarded()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run: nothing is mapped";
   write_old();
   const auto bytes = platform::read_file(file_);
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
@@ -141,7 +149,10 @@ TEST_F(ReadFile, AFileWrittenInPlaceSaysItChanged) {
     ASSERT_TRUE(bytes.has_value());
     c.write(file_);
     (void)copy_of(*bytes);
-    EXPECT_EQ(kind_of(*bytes), ReadFault::Kind::Changed);
+    // Read into memory (where a sanitizer keeps SIGBUS), the bytes were whole
+    // before the writer came.
+    if (bytes->mapped()) EXPECT_EQ(kind_of(*bytes), ReadFault::Kind::Changed);
+    else EXPECT_EQ(bytes->fault(), std::nullopt);
   }
 }
 
@@ -160,6 +171,7 @@ TEST_F(ReadFile, AFileRenamedOverKeepsTheBytesItHad) {
 // More files at once than the guard has room for: the ones past it are read
 // into memory of their own, which a writer cannot reach once read.
 TEST_F(ReadFile, MoreFilesAtOnceThanTheGuardHoldsAreAllWholeOrSaySo) {
+  if (!guarded()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run: nothing is mapped";
   write_old('a');
   const std::string whole(3 * 4096 + 500, 'a');
   std::vector<platform::FileBytes> held;
@@ -231,6 +243,7 @@ void tear_when_opened(const fs::path& path, std::string_view mapped, void* user)
 }
 
 TEST_F(ReadFile, ACutIsAChangedFileAndAPageTheSystemCannotGiveIsAnInputOutputError) {
+  if (!guarded()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run: nothing is mapped";
   struct Case {
     const char* name;
     bool cut;
@@ -430,6 +443,18 @@ int code_of(Comes c) {
   return 0;
 }
 
+// Whether this run lets SIGBUS be handled by anyone but a sanitizer that
+// keeps it (handle_sigbus=2): tried and put back, the guard not installed.
+bool sigbus_settable() {
+  struct sigaction probe {}, old {}, now {};
+  probe.sa_handler = exit_plain;
+  sigemptyset(&probe.sa_mask);
+  if (::sigaction(SIGBUS, &probe, &old) != 0) return false;
+  ::sigaction(SIGBUS, nullptr, &now);
+  ::sigaction(SIGBUS, &old, nullptr);
+  return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == exit_plain;
+}
+
 // In a child of its own: the disposition before, the guard installed by a
 // read, then the signal. Survivors exit 0.
 void run_case(Before b, Comes c, const fs::path& file) {
@@ -441,6 +466,7 @@ void run_case(Before b, Comes c, const fs::path& file) {
 }
 
 TEST_F(ReadFile, ASignalThatIsNotTheGuardsGoesWhereItWentBefore) {
+  if (!sigbus_settable()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     Before before;
@@ -493,6 +519,7 @@ extern "C" void report_mask(int) {
 extern "C" void return_once(int) {}
 
 TEST_F(ReadFile, APreviousHandlerRunsWithItsMaskAndItsResetOnDelivery) {
+  if (!sigbus_settable()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   write_old();
   EXPECT_EXIT(
@@ -528,12 +555,7 @@ TEST_F(ReadFile, APreviousHandlerRunsWithItsMaskAndItsResetOnDelivery) {
 // A handler installed after the guard (a library, a sanitizer) takes the
 // faults from then on: files are read into memory, never mapped unguarded.
 TEST_F(ReadFile, AHandlerInstalledAfterTheGuardMakesFilesReadIntoMemory) {
-  write_old();
-  {
-    const auto bytes = platform::read_file(file_);
-    ASSERT_TRUE(bytes.has_value());
-    if (!bytes->mapped()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run";
-  }
+  if (!guarded()) GTEST_SKIP() << "SIGBUS is kept by another handler in this run: nothing is mapped";
   struct sigaction guard {};
   ASSERT_EQ(::sigaction(SIGBUS, nullptr, &guard), 0);
   struct sigaction other {};
