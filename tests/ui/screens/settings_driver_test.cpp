@@ -230,6 +230,7 @@ TEST(SettingsScreen, ALoadedGameAsksForNoSpeedItsGatesRefuse) {
 }
 
 TEST(SettingsScreen, ASaveThatBecameUnreadableGivesADangerToastAndKeepsTheGame) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the damage, not the moment it came
   Driver d = Driver::demo();
   const std::string running = d.game().airline.name;
   ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
@@ -518,6 +519,7 @@ TEST(SettingsScreen, ASlotWhoseFileCannotBeReadSaysSoAndOffersNoLoad) {
 }
 
 TEST(SettingsScreen, SavingOverAFileThatCannotBeReadAsksFirst) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the damage, not the moment it came
   Driver d = Driver::demo();
   open_settings(d);
   const std::string garbage = "\x13\x9f garbage!!\x01\x02\x03\x04";

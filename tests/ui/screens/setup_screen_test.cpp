@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "../../engine/save_fixture.hpp"
 #include "data/airports.hpp"
+#include "engine/save_codec.hpp"
 #include "engine/save_slots.hpp"
 #include "engine/setup.hpp"
 #include "engine/text.hpp"
@@ -623,6 +626,33 @@ TEST(SetupScreen, TheScreenIsDrawnWhileTheSaveListIsSlowAndTheCardsComeWithIt) {
   }
 }
 
+// A save another program was writing when the folder was listed is left
+// out, and its card comes in once the file has been quiet, without leaving
+// the screen.
+TEST(SetupScreen, ASaveBeingWrittenWhenListedComesInOnceItIsQuiet) {
+  const save_test::SettleTime settle(std::chrono::milliseconds(300));
+  Driver d = Driver::start_screen();
+  ASSERT_TRUE(engine::save::save_game(game_named("Steady Air", "ST"), "slot1"));
+  std::ofstream(engine::save::save_dir() / "slot2.json", std::ios::binary)
+      << engine::save::encode_game(game_named("Copied Air", "CA"));
+  d.ui().setup.saves_listed = false;
+  d.frame();
+  setup::await_saves(d.ui().setup);
+  d.frame();
+  EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+  EXPECT_FALSE(d.has("Slot 2", {.kind = Kind::Card, .hidden_ok = true}));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!d.has("Slot 2", {.kind = Kind::Card, .hidden_ok = true}) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    d.frame();
+    setup::await_saves(d.ui().setup);
+  }
+  d.frame();
+  EXPECT_TRUE(d.has("Slot 2", {.kind = Kind::Card}));
+  EXPECT_TRUE(d.sees_text("Copied Air"));
+  EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+}
+
 TEST(SetupScreen, TheCardsStayInTheirColumnInTheCompactWindow) {
   Driver d = Driver::start_screen({.width = 1100, .height = 700});
   for (int i = 1; i <= 3; ++i)
@@ -643,6 +673,7 @@ TEST(SetupScreen, TheCardsStayInTheirColumnInTheCompactWindow) {
 }
 
 TEST(SetupScreen, ACorruptSaveGivesADangerToastAndNoGame) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the damage, not the moment it came
   Driver d = Driver::start_screen();
   ASSERT_TRUE(engine::save::save_game(game_named("Broken Wings", "BW"), "slot1"));
   d.ui().setup.saves_listed = false;
