@@ -568,9 +568,13 @@ SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std:
     Found& f = entry.second;
     if (f.to_read) {  // read: its reason, if it was left out, is the reader's
       const auto r = std::find_if(to_read.begin(), to_read.end(), [&](const ToRead& t) { return t.info.slot == slot; });
-      if (r != to_read.end()) f.why = r->why;
+      if (r != to_read.end()) {
+        f.why = r->why;
+        f.recheck = r->recheck;
+      }
     }
-    if (!f.why.empty()) out.unreadable.push_back({std::string(slot), std::move(f.why), f.modified, f.folder});
+    if (!f.why.empty())
+      out.unreadable.push_back({std::string(slot), std::move(f.why), f.modified, f.folder, f.recheck.has_value()});
   }
   newest_first(out.saves);
   return out;

@@ -40,6 +40,7 @@ struct UnreadableSave {
   std::string reason;  // why, in one plain sentence
   std::chrono::system_clock::time_point modified;
   bool folder = false;  // a folder has the file's name: a save cannot replace it
+  bool being_written = false;  // changed too recently to trust: likely readable once left alone
   friend bool operator==(const UnreadableSave&, const UnreadableSave&) = default;
 };
 

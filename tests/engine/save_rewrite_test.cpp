@@ -369,6 +369,7 @@ TEST_F(SaveRewrittenInPlace, AFileRewrittenWithItsTimesPutBackIsReadAgainOnceQui
   save::SaveList list = save::list_slots(slot);
   ASSERT_EQ(list.unreadable.size(), 1u);
   EXPECT_EQ(list.unreadable[0].reason, BEING_WRITTEN);
+  EXPECT_TRUE(list.unreadable[0].being_written);
   ASSERT_TRUE(list.recheck.has_value());
   std::this_thread::sleep_until(*list.recheck + 10ms);
   list = save::list_slots(slot);
@@ -527,6 +528,7 @@ TEST_F(SaveWrittenWhileRead, TheSlotListSaysTheFileChangedAndReadsItAgainOnceWri
       EXPECT_TRUE(first.saves.empty());
       ASSERT_EQ(first.unreadable.size(), 1u);
       EXPECT_EQ(first.unreadable[0].reason, CHANGED);
+      EXPECT_FALSE(first.unreadable[0].being_written);
     } else {
       ASSERT_EQ(first.saves.size(), 1u);
       EXPECT_EQ(first.saves[0].airline_name, "Old Air");

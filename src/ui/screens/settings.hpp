@@ -124,6 +124,9 @@ SlotState slot_state(const SettingsUi& settings, std::string_view slot);
 // The card's note for a slot without a save; its hover text says why a file
 // cannot be read.
 inline constexpr std::string_view UNREADABLE_NOTE = "Unreadable file";
+// The note of a file changed a moment ago, which another program may still be
+// writing: read again once it has been left alone.
+inline constexpr std::string_view BEING_WRITTEN_NOTE = "Being written";
 inline constexpr std::string_view READING_NOTE = "Reading…";
 // The hover of Save and Delete on a slot whose file name a folder has taken:
 // a save could only fail there and the game removes no folder, so neither is

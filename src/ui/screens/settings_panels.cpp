@@ -198,16 +198,17 @@ void filled_summary(const tk::Painter& p, const Rect& r, bool autosave, const Sa
 }
 
 // The dashed six-sided outline and the note of a slot without a save: empty,
-// holding a file that cannot be read (outlined in the warning colour), or
-// not yet known.
-void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState state) {
+// holding a file that cannot be read (outlined in the warning colour, its
+// note `unreadable_note`), or not yet known.
+void empty_summary(const tk::Painter& p, const Rect& r, bool autosave, SlotState state,
+                   std::string_view unreadable_note) {
   const Rect inset = Rect::from_xyxy(r.min.x, r.min.y + PLACEHOLDER_INSET, r.max.x, r.max.y - PLACEHOLDER_INSET);
   const bool unreadable = state == SlotState::Unreadable;
   // Each of the six edges starts its own dash pattern.
   const std::vector<ImVec2> outline = hud::chamfer(inset, PLACEHOLDER_CUT);
   p.dashed_closed(outline, {1.0f, unreadable ? UNREADABLE_COLOUR : PLACEHOLDER_DASH},
                   {.dash = 5.0f, .gap = 4.0f, .per_segment = true});
-  const std::string_view text = unreadable                   ? UNREADABLE_NOTE
+  const std::string_view text = unreadable                   ? unreadable_note
                                 : state == SlotState::Reading ? READING_NOTE
                                 : autosave                    ? std::string_view("Written every game day")
                                                               : std::string_view("Empty slot");
@@ -274,15 +275,16 @@ void slot_card(tk::Ui& ui, const SettingsUi& settings, std::string_view slot, Ac
                                                           : std::nullopt;
     card_header(in, slot, autosave, modified, state);
     auto [summary, hover] = in.allocate_exact_size({in.available_width(), SUMMARY_HEIGHT}, tk::Sense::hover());
+    const std::string_view note = unreadable && unreadable->being_written ? BEING_WRITTEN_NOTE : UNREADABLE_NOTE;
     if (in.is_rect_visible(summary)) {
       const tk::Painter p = in.painter.with_clip_rect(summary);
       if (save)
         filled_summary(p, summary, autosave, *save);
       else
-        empty_summary(in.painter, summary, autosave, state);
+        empty_summary(in.painter, summary, autosave, state, note);
     }
     if (unreadable) {
-      tk::probe::widget(in, tk::probe::Kind::Other, UNREADABLE_NOTE, hover);
+      tk::probe::widget(in, tk::probe::Kind::Other, note, hover);
       hover.on_hover_text(unreadable->reason);
     }
     card_buttons(in, slot, autosave, state, unreadable && unreadable->folder, act);

@@ -313,14 +313,15 @@ TEST(SettingsScreen, ASlotFileWrittenWhileItIsReadSaysSoUntilTheWriterIsDone) {
     d.frame();
     ASSERT_GE(w.runs.load(), 1);
     // Caught changing under the read, then held back while it changed a
-    // moment ago: either way no save is shown.
+    // moment ago: either way no save is shown, and the note says which.
     const Widget c = card(d, "slot3");
-    const std::string why = d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip;
-    EXPECT_TRUE(why == CHANGED || why == BEING_WRITTEN) << why;
+    const bool held_back = d.has(st::BEING_WRITTEN_NOTE, {.within = c.rect});
+    const std::string_view note = held_back ? st::BEING_WRITTEN_NOTE : st::UNREADABLE_NOTE;
+    EXPECT_EQ(d.find(note, {.within = c.rect}).tooltip, held_back ? BEING_WRITTEN : CHANGED);
     EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
     EXPECT_FALSE(d.sees_text("Zephyr Lines"));
     EXPECT_FALSE(d.sees_text("Boreal Air"));
-    d.hover(st::UNREADABLE_NOTE, {.within = c.rect});
+    d.hover(note, {.within = c.rect});
     d.png(o.width > 1500 ? "changed_while_read" : "changed_while_read_compact");
 
     // The writer done, the card reads the file again once it has been quiet
@@ -592,6 +593,7 @@ TEST(SettingsScreen, AFolderInASlotsPlaceOffersNoSaveAndNoDelete) {
 // Another program may rewrite a slot's file in place, which leaves the
 // folder's time as it was: the card follows the file's own time and size.
 TEST(SettingsScreen, ASlotFileRewrittenInPlaceIsReadAgain) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // what it now holds, not the moment it came
   Driver d = Driver::demo();
   open_settings(d);
   ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));

@@ -72,7 +72,7 @@ TEST(SettingsRules, ASlotsStateComesFromTheListThatArrived) {
   ui::SettingsUi s;
   EXPECT_EQ(st::slot_state(s, "slot1"), st::SlotState::Reading);
   s.saves = {SaveInfo{"slot1", "Air", "Fri 01 Jan 2027", 0, {}}};
-  s.unreadable = {engine::save::UnreadableSave{"slot2", "The file is empty.", {}, false}};
+  s.unreadable = {engine::save::UnreadableSave{"slot2", "The file is empty.", {}, false, false}};
   s.saves_loaded = true;
   struct Case {
     const char* slot;
