@@ -238,11 +238,13 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path, std::stri
   const HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   std::optional<FileStamp> s;
+  DWORD err = GetLastError();
   if (h != INVALID_HANDLE_VALUE) {
     s = stamp_of_handle(h);
+    err = GetLastError();  // before the close can change it
     CloseHandle(h);
   }
-  if (!s && why != nullptr) *why = std::system_category().message(static_cast<int>(GetLastError()));
+  if (!s && why != nullptr) *why = std::system_category().message(static_cast<int>(err));
   return s;
 #else
   struct stat st {};
