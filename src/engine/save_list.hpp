@@ -1,7 +1,7 @@
 // The list of saved games for the start and settings screens. Only the
 // header (version, airline name, minute, cash) of each file is read, with a
 // streaming scan that builds no value tree, and kept in a process-wide cache
-// that stays valid while the file's modification time and size do.
+// that stays valid while the file measures the same (size, times, which file).
 #pragma once
 
 #include <chrono>

@@ -24,6 +24,7 @@
 
 #include "engine/fault_guard.hpp"
 #include "engine/file_bytes.hpp"
+#include "save_fixture.hpp"
 
 namespace {
 
@@ -34,12 +35,7 @@ using namespace std::chrono_literals;
 
 // Files these tests write have just changed: trusted at once unless a test
 // puts the quiet time back.
-struct SettleTime {
-  explicit SettleTime(std::chrono::milliseconds t) { platform::set_settle_time(t); }
-  ~SettleTime() { platform::set_settle_time(platform::SETTLE_TIME); }
-  SettleTime(const SettleTime&) = delete;
-  SettleTime& operator=(const SettleTime&) = delete;
-};
+using save_test::SettleTime;
 
 // The hook on while it lives; the hook's state must outlive it.
 struct HookOn {

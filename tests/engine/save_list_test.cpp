@@ -442,7 +442,7 @@ TEST_F(SaveList, ASlotListingReadsOnlyTheSlotsFiles) {
   EXPECT_EQ(save::header_file_reads(), reads + 2);
 }
 
-// Each slot's file is stamped (time and size) before it is read, so that a
+// Each slot's file is stamped (size, times, which file) before it is read, so that a
 // screen can see a file rewritten in place, which leaves the folder's time
 // as it was; a folder in a slot's place is marked as one.
 TEST_F(SaveList, ASlotListingStampsEachSlotsFile) {

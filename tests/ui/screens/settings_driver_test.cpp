@@ -591,7 +591,7 @@ TEST(SettingsScreen, AFolderInASlotsPlaceOffersNoSaveAndNoDelete) {
 }
 
 // Another program may rewrite a slot's file in place, which leaves the
-// folder's time as it was: the card follows the file's own time and size.
+// folder's time as it was: the card follows the file's own stamp.
 TEST(SettingsScreen, ASlotFileRewrittenInPlaceIsReadAgain) {
   const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // what it now holds, not the moment it came
   Driver d = Driver::demo();
