@@ -11,28 +11,19 @@
 #include <utility>
 
 #include "engine/fault_guard.hpp"
-
-#ifdef _WIN32
-#  ifndef NOMINMAX
-#    define NOMINMAX
-#  endif
-#  include <windows.h>
-#  include <fcntl.h>
-#  include <io.h>
-#  include <share.h>
-#  include <sys/stat.h>
-#else
-#  include <fcntl.h>
-#  include <sys/mman.h>
-#  include <sys/stat.h>
-#  include <unistd.h>
-#endif
+#include "engine/platform_private.hpp"
 
 namespace engine::platform {
+
+namespace detail {
+
+std::string errno_text(int err) { return std::generic_category().message(err); }
+
+}  // namespace detail
+
 namespace {
 
-// The text of an errno value.
-std::string errno_text(int err) { return std::generic_category().message(err); }
+using detail::errno_text;
 
 std::atomic<const OpenedHook*> g_opened_hook{nullptr};
 
@@ -58,6 +49,23 @@ struct FdCloser {
   }
   int hand_on() { return std::exchange(fd, -1); }
 };
+
+// What the last lines of a file that is no file say.
+constexpr std::string_view NOT_A_FILE = "Not a regular file";
+
+// Where the bytes of the last lines start: `max_bytes` from the end, and
+// one byte before them, to see whether they start a line.
+uint64_t window_start(uint64_t size, std::size_t max_bytes) { return size > max_bytes ? size - max_bytes - 1 : 0; }
+
+// The window's bytes from its first whole line on; all of them when they
+// are the file's own start.
+std::string from_line_start(std::string bytes, bool cut) {
+  if (!cut) return bytes;
+  const std::size_t nl = bytes.find('\n');
+  if (nl == std::string::npos) return {};
+  bytes.erase(0, nl + 1);
+  return bytes;
+}
 
 // ---------------------------------------------------------------------------
 // What each system offers: open, measure, read some.
@@ -108,6 +116,38 @@ long long read_some(int fd, char* into, std::size_t want) {
   return _read(fd, into, want > (1u << 30) ? (1u << 30) : static_cast<unsigned>(want));
 }
 
+}  // namespace
+
+std::expected<std::string, std::string> detail::last_lines(NativeFile file, std::size_t max_bytes) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK) return std::unexpected(std::string(NOT_A_FILE));
+  if (!GetFileInformationByHandle(file, &info))
+    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::unexpected(errno_text(EISDIR));
+  const uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const uint64_t from = window_start(size, max_bytes);
+  std::string out(static_cast<std::size_t>(size - from), '\0');
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const uint64_t at = from + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD n = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(out.size() - got, std::size_t{1} << 30));
+    if (!ReadFile(file, out.data() + got, want, &n, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  out.resize(got);
+  return from_line_start(std::move(out), from > 0);
+}
+
+namespace {
+
 #else
 
 int64_t ns_of(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
@@ -140,7 +180,7 @@ std::expected<int, std::string> open_reading(const std::filesystem::path& path) 
   // Not blocking: a pipe named like a save, with no writer, reads as empty
   // instead of waiting for one. Files ignore the flag.
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(errno_text(errno));
   return fd;
@@ -152,6 +192,32 @@ long long read_some(int fd, char* into, std::size_t want) {
     if (n >= 0 || errno != EINTR) return n;
   }
 }
+
+}  // namespace
+
+std::expected<std::string, std::string> detail::last_lines(NativeFile file, std::size_t max_bytes) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return std::unexpected(errno_text(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(errno_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(NOT_A_FILE));
+  const auto size = static_cast<uint64_t>(st.st_size);
+  const uint64_t from = window_start(size, max_bytes);
+  std::string out(static_cast<std::size_t>(size - from), '\0');
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::pread(file, out.data() + got, out.size() - got, static_cast<off_t>(from + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno_text(errno));
+    }
+    if (n == 0) break;  // cut short meanwhile: what was there
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return from_line_start(std::move(out), from > 0);
+}
+
+namespace {
 
 #endif
 
@@ -215,8 +281,9 @@ struct SeenFiles {
   }
 };
 
+// Never destroyed: a listing left running at exit may still ask.
 SeenFiles& seen_files() {
-  static SeenFiles seen;
+  static SeenFiles& seen = *new SeenFiles;
   return seen;
 }
 
@@ -280,6 +347,10 @@ std::optional<std::chrono::steady_clock::time_point> unsettled_until(const FileS
   const auto seen_quiet = since + quiet;
   if (at.steady >= seen_quiet) return std::nullopt;
   return std::min(seen_quiet, at.steady + std::chrono::nanoseconds(quiet_from - wall_ns));
+}
+
+std::chrono::nanoseconds quiet_time(const FileStamp& stamp) {
+  return quiet_needed(stamp, std::chrono::milliseconds(g_settle_ms.load()));
 }
 
 void trust_whole(const FileStamp& stamp) {
@@ -434,6 +505,23 @@ std::expected<FileBytes, std::string> read_file(const std::filesystem::path& pat
   if (after) block.read = *after;
   out.form_ = std::move(block);
   return out;
+}
+
+std::expected<std::string, std::string> read_last_lines(const std::filesystem::path& path, std::size_t max_bytes) {
+  std::string why;
+  const auto stamp = file_stamp(path, &why);
+  if (!stamp) return std::unexpected(std::move(why));
+  if (stamp->kind == FileKind::Folder) return std::unexpected(errno_text(EISDIR));
+  if (stamp->kind != FileKind::File) return std::unexpected(std::string(NOT_A_FILE));
+  // Measured again once open: something else may have taken the name since.
+  const auto fd = open_reading(path);
+  if (!fd) return std::unexpected(fd.error());
+  FdCloser closer{*fd};
+#ifdef _WIN32
+  return detail::last_lines(reinterpret_cast<HANDLE>(_get_osfhandle(*fd)), max_bytes);
+#else
+  return detail::last_lines(*fd, max_bytes);
+#endif
 }
 
 }  // namespace engine::platform

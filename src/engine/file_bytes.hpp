@@ -71,6 +71,10 @@ struct Moment {
 std::optional<std::chrono::steady_clock::time_point> unsettled_until(const FileStamp& stamp,
                                                                      const Moment& at = Moment::now());
 
+// How long a file so stamped must stay quiet before it is trusted: the quiet
+// time in force, two seconds more where its file system keeps whole seconds.
+std::chrono::nanoseconds quiet_time(const FileStamp& stamp);
+
 // A file known to be whole whatever its times say (a save renamed into place
 // finished): trusted at once, as long as it measures `stamp`.
 void trust_whole(const FileStamp& stamp);
@@ -161,6 +165,12 @@ class FileBytes {
 // read: a pipe or a device is read until it ends (a pipe with no writer is
 // empty).
 std::expected<FileBytes, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
+
+// The whole lines at the end of a small regular file that fit in
+// `max_bytes` (a note kept there, newest last), or the system's description
+// of the failure. Whatever stands in the file's place is looked at before it
+// is opened: a folder, a pipe or a device fails unread, and nothing waits.
+std::expected<std::string, std::string> read_last_lines(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Test seam: called once a file has been opened, measured and mapped (with
 // the mapped bytes) or, where it is read, before it is read (with none).

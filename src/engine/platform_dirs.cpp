@@ -8,27 +8,12 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#  ifndef NOMINMAX
-#    define NOMINMAX
-#  endif
-#  include <windows.h>
-#  include <fcntl.h>
-#  include <io.h>
-#  include <share.h>
-#  include <sys/stat.h>
-#else
-#  include <fcntl.h>
-#  include <sys/file.h>
-#  include <sys/stat.h>
-#  include <unistd.h>
-#endif
+#include "engine/platform_private.hpp"
 
 namespace engine::platform {
 namespace {
 
-// The text of an errno value.
-std::string describe(int err) { return std::generic_category().message(err); }
+using detail::errno_text;
 
 }  // namespace
 
@@ -85,23 +70,23 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
   if (const errno_t e = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                                   _SH_DENYWR, _S_IREAD | _S_IWRITE);
       e != 0)
-    return std::unexpected(describe(e));
+    return std::unexpected(errno_text(e));
   while (!bytes.empty()) {
     const unsigned chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<unsigned>(bytes.size());
     const int n = _write(fd, bytes.data(), chunk);
     if (n <= 0) {
       const int err = errno;
       _close(fd);
-      return std::unexpected(describe(err));
+      return std::unexpected(errno_text(err));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   if (_commit(fd) != 0) {
     const int err = errno;
     _close(fd);
-    return std::unexpected(describe(err));
+    return std::unexpected(errno_text(err));
   }
-  if (_close(fd) != 0) return std::unexpected(describe(errno));
+  if (_close(fd) != 0) return std::unexpected(errno_text(errno));
   return {};
 }
 
@@ -116,7 +101,7 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from, 
 std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
 
 std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
-  if (_wremove(path.c_str()) != 0) return std::unexpected(describe(errno));
+  if (_wremove(path.c_str()) != 0) return std::unexpected(errno_text(errno));
   return {};
 }
 
@@ -127,11 +112,11 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(describe(errno));
+  if (fd < 0) return std::unexpected(errno_text(errno));
 
   auto fail = [fd](int err) {
     ::close(fd);
-    return std::unexpected(describe(err));
+    return std::unexpected(errno_text(err));
   };
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -147,18 +132,18 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return fail(errno);
   }
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(describe(errno));
+  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(errno_text(errno));
   return {};
 }
 
 std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(describe(errno));
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(errno_text(errno));
   return {};
 }
 
 std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
   // unlink, not remove: remove takes an empty folder too.
-  if (::unlink(path.c_str()) != 0) return std::unexpected(describe(errno));
+  if (::unlink(path.c_str()) != 0) return std::unexpected(errno_text(errno));
   return {};
 }
 
@@ -168,7 +153,7 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
   do {
     dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (dfd < 0 && errno == EINTR);
-  if (dfd < 0) return std::unexpected(describe(errno));
+  if (dfd < 0) return std::unexpected(errno_text(errno));
   int err = 0;
   while (::fsync(dfd) != 0) {
     if (errno == EINTR) continue;
@@ -177,7 +162,7 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
     break;
   }
   ::close(dfd);
-  if (err != 0) return std::unexpected(describe(err));
+  if (err != 0) return std::unexpected(errno_text(err));
   return {};
 }
 
@@ -218,20 +203,8 @@ FileLock::~FileLock() {
   if (handle != nullptr) CloseHandle(static_cast<HANDLE>(handle));  // closing lets the lock go
 }
 
-std::expected<std::string, std::string> FileLock::content() const {
-  const auto h = static_cast<HANDLE>(handle);
-  std::string out;
-  char buf[4096];
-  LARGE_INTEGER at{};
-  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN))
-    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(h, buf, static_cast<DWORD>(sizeof buf), &n, nullptr))
-      return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
-    if (n == 0) return out;
-    out.append(buf, n);
-  }
+std::expected<std::string, std::string> FileLock::content(std::size_t max_bytes) const {
+  return detail::last_lines(static_cast<HANDLE>(handle), max_bytes);
 }
 
 std::expected<void, std::string> FileLock::replace_content(std::string_view bytes) {
@@ -279,18 +252,8 @@ FileLock::~FileLock() {
   if (fd >= 0) ::close(fd);  // closing lets the lock go
 }
 
-std::expected<std::string, std::string> FileLock::content() const {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(describe(errno));
-    }
-    if (n == 0) return out;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+std::expected<std::string, std::string> FileLock::content(std::size_t max_bytes) const {
+  return detail::last_lines(fd, max_bytes);
 }
 
 std::expected<void, std::string> FileLock::replace_content(std::string_view bytes) {
@@ -301,11 +264,11 @@ std::expected<void, std::string> FileLock::replace_content(std::string_view byte
     const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(describe(errno));
+      return std::unexpected(errno_text(errno));
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return std::unexpected(describe(errno));
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return std::unexpected(errno_text(errno));
   return {};
 }
 
@@ -315,15 +278,17 @@ std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, 
                                              std::chrono::milliseconds wait, bool create) {
   FileLock lock;
   do {
-    lock.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    // Not blocking: a pipe or a device put in the lock file's place must
+    // not hold the game in open().
+    lock.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0), 0666);
   } while (lock.fd < 0 && errno == EINTR);
-  if (lock.fd < 0) return std::unexpected(LockError{false, describe(errno)});
+  if (lock.fd < 0) return std::unexpected(LockError{false, errno_text(errno)});
   const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (::flock(lock.fd, op) == 0) return lock;
     const int err = errno;
-    if (err != EWOULDBLOCK && err != EINTR) return std::unexpected(LockError{false, describe(err)});
+    if (err != EWOULDBLOCK && err != EINTR) return std::unexpected(LockError{false, errno_text(err)});
     if (err == EWOULDBLOCK && std::chrono::steady_clock::now() >= until) return std::unexpected(LockError{true, {}});
     if (err == EWOULDBLOCK) std::this_thread::sleep_for(LOCK_RETRY);
   }

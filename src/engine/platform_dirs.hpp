@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -65,8 +66,10 @@ struct FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
 
-  // The lock file's own bytes, for a note its holders keep there.
-  std::expected<std::string, std::string> content() const;
+  // The whole lines at the end of the lock file that fit in `max_bytes`,
+  // for a note its holders keep there (newest last). Only a regular file's:
+  // anything else in its place fails unread.
+  std::expected<std::string, std::string> content(std::size_t max_bytes) const;
   // Puts `bytes` in place of them (an exclusive holder's right).
   std::expected<void, std::string> replace_content(std::string_view bytes);
 };

@@ -260,9 +260,10 @@ struct HeaderCache {
   std::map<std::string, CachedHeader> entries;  // key: the listed path
 };
 
-// Created empty on first use and kept for the life of the process.
+// Created empty on first use and kept for the life of the process, never
+// destroyed: a listing left running at exit may still use it.
 HeaderCache& header_cache() {
-  static HeaderCache HEADER_CACHE;
+  static HeaderCache& HEADER_CACHE = *new HeaderCache;
   return HEADER_CACHE;
 }
 
@@ -361,40 +362,78 @@ std::string why_not_listed(std::string_view text) {
   return "The file is not UTF-8 text.";
 }
 
+// A card's reason for a file whose reading threw: memory ran out, or the
+// system failed in a way no call reported as a value.
+std::string why_thrown(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "There is not enough memory to read the file.";
+  return fmt::format("The file could not be read: {}", e.what());
+}
+
 // A card's reason for a file read that was not one whole version of it.
 std::string why_faulted(const platform::ReadFault& fault) {
   if (fault.kind == platform::ReadFault::Kind::Failed) return fmt::format("The file could not be read: {}", fault.text);
   return fault.text;
 }
 
-void scan_file(ToRead& f) {
+// How many times a listing follows a slot file renamed over while it looked
+// or read (a copy of the game saving into the slot again and again).
+constexpr int RELOOKS = 16;
+
+// Whether another file has taken the name of the one measured `was`. A
+// file measured as it lost its name has no links left (and a new status
+// time); the next one may even get its inode number back.
+bool renamed_over(const std::filesystem::path& path, const FileStamp& was) {
+  if (was.links == 0) return true;
+  const auto now = platform::file_stamp(path);
+  return now && (now->device != was.device || now->inode != was.inode);
+}
+
+// Reads the file once. False when it is to be read again: another file took
+// its name while it was read, and this one cannot be trusted.
+bool read_once(ToRead& f, bool last) {
   g_file_reads.fetch_add(1, std::memory_order_relaxed);
+  f.why.clear();
+  f.recheck.reset();
+  // Mapped, not copied: a file near the size cap is scanned in a fraction
+  // of the time a copy takes.
+  const auto bytes = platform::read_file(f.path, save_size_limit());
+  if (!bytes) {
+    if (f.explain) f.why = fmt::format("The file could not be read: {}", bytes.error());
+    return true;
+  }
+  const auto header = listed_header(bytes->view());
+  if (!header && f.explain) f.why = why_not_listed(bytes->view());
+  // Another program wrote the file while it was read, or had written it
+  // too recently to trust: no one version of it to list, and nothing to
+  // keep in the cache. Its new stamp, or the time passing, lists it again.
+  auto fault = bytes->fault();
+  if (fault && fault->kind == platform::ReadFault::Kind::BeingWritten) {
+    // Renamed into place since it was looked at: another copy's save may
+    // have put it there, and noted it (or is about to). Or renamed over
+    // already: the file there now is the one to list.
+    if (!being_written_until(f.path, bytes->stamp())) fault = bytes->fault();
+    else if (!last && renamed_over(f.path, bytes->stamp())) return false;
+  }
+  if (fault) {
+    if (f.explain) f.why = why_faulted(*fault);
+    f.recheck = fault->quiet_at;
+    return true;
+  }
+  if (!header) return true;
+  // Cached under the stamp of the file read (a rename between the look and
+  // the read put another file there).
+  f.info.modified = platform::modified_of(bytes->stamp());
+  f.header = CachedHeader{bytes->stamp(), header->airline.name, time::date_string(header->minute), header->cash};
+  return true;
+}
+
+void scan_file(ToRead& f) {
   try {
-    // Mapped, not copied: a file near the size cap is scanned in a
-    // fraction of the time a copy takes.
-    const auto bytes = platform::read_file(f.path, save_size_limit());
-    if (!bytes) {
-      if (f.explain) f.why = fmt::format("The file could not be read: {}", bytes.error());
-      return;
+    for (int read = 0; !read_once(f, read == RELOOKS); ++read) {
     }
-    const auto header = listed_header(bytes->view());
-    if (!header && f.explain) f.why = why_not_listed(bytes->view());
-    // Another program wrote the file while it was read, or had written it
-    // too recently to trust: no one version of it to list, and nothing to
-    // keep in the cache. Its new stamp, or the time passing, lists it again.
-    if (const auto fault = bytes->fault()) {
-      if (f.explain) f.why = why_faulted(*fault);
-      f.recheck = fault->quiet_at;
-      return;
-    }
-    if (!header) return;
-    // Cached under the stamp of the file read (a rename between the look
-    // and the read put another file there).
-    f.info.modified = platform::modified_of(bytes->stamp());
-    f.header = CachedHeader{bytes->stamp(), header->airline.name, time::date_string(header->minute), header->cash};
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception& e) {  // this may run on a thread of its own: nothing leaves it
     f.header.reset();
-    if (f.explain) f.why = "There is not enough memory to read the file.";
+    if (f.explain) f.why = why_thrown(e);
   }
 }
 
@@ -434,43 +473,63 @@ struct Found {
   std::optional<std::chrono::steady_clock::time_point> recheck;  // left out as being written
 };
 
-Found look_at(const std::filesystem::path& path, std::string slot, bool explain) {
+Found look_at_file(const std::filesystem::path& path, std::string slot, bool explain) {
   Found out;
   std::string failure;
   out.stamp = platform::file_stamp(path, &failure);
-  if (!out.stamp) {
-    if (explain) out.why = fmt::format("The file could not be read: {}", failure);
-    return out;
-  }
-  const FileStamp& stamp = *out.stamp;
-  out.modified = platform::modified_of(stamp);
-  if (stamp.kind == platform::FileKind::Folder) {
-    if (explain) out.why = "A folder has taken the name of this slot's file.";
-    out.folder = true;
-    return out;
-  }
-  if (stamp.size > save_size_limit()) {  // too large to load: never opened
-    if (explain) out.why = fmt::format("The file cannot be loaded: {}", too_large_text(stamp.size));
-    return out;
-  }
-  {
-    HeaderCache& cache = header_cache();
-    std::lock_guard lock(cache.mutex);
-    auto hit = cache.entries.find(path.string());
-    if (hit != cache.entries.end() && hit->second.stamp == stamp) {
-      out.cached = SaveInfo{std::move(slot), hit->second.airline_name, hit->second.date, hit->second.cash, out.modified};
+  for (int look = 0;; ++look) {
+    if (!out.stamp) {
+      if (explain) out.why = fmt::format("The file could not be read: {}", failure);
       return out;
     }
-  }
-  // Changed too recently to hold one version for sure: not read now, and
-  // looked at again once it has been quiet long enough.
-  if (const auto until = being_written_until(path.parent_path(), stamp)) {
-    if (explain) out.why = platform::FILE_BEING_WRITTEN_TEXT;
-    out.recheck = until;
+    const FileStamp& stamp = *out.stamp;
+    out.modified = platform::modified_of(stamp);
+    if (stamp.kind == platform::FileKind::Folder) {
+      if (explain) out.why = "A folder has taken the name of this slot's file.";
+      out.folder = true;
+      return out;
+    }
+    if (stamp.size > save_size_limit()) {  // too large to load: never opened
+      if (explain) out.why = fmt::format("The file cannot be loaded: {}", too_large_text(stamp.size));
+      return out;
+    }
+    {
+      HeaderCache& cache = header_cache();
+      std::lock_guard lock(cache.mutex);
+      auto hit = cache.entries.find(path.string());
+      if (hit != cache.entries.end() && hit->second.stamp == stamp) {
+        out.cached =
+            SaveInfo{std::move(slot), hit->second.airline_name, hit->second.date, hit->second.cash, out.modified};
+        return out;
+      }
+    }
+    // Changed too recently to hold one version for sure: not read now, and
+    // looked at again once it has been quiet long enough. Unless another
+    // file has taken the name meanwhile: that one is looked at instead.
+    if (const auto until = being_written_until(path, stamp)) {
+      if (look < RELOOKS && renamed_over(path, stamp)) {
+        out.stamp = platform::file_stamp(path, &failure);
+        continue;
+      }
+      if (explain) out.why = platform::FILE_BEING_WRITTEN_TEXT;
+      out.recheck = until;
+      return out;
+    }
+    out.to_read = ToRead{path, SaveInfo{std::move(slot), {}, {}, 0, out.modified}, explain, {}, {}, {}};
     return out;
   }
-  out.to_read = ToRead{path, SaveInfo{std::move(slot), {}, {}, 0, out.modified}, explain, {}, {}, {}};
-  return out;
+}
+
+// A file whose look threw is left out with the reason, and looked at again
+// at the next listing.
+Found look_at(const std::filesystem::path& path, std::string slot, bool explain) {
+  try {
+    return look_at_file(path, std::move(slot), explain);
+  } catch (const std::exception& e) {
+    Found out;
+    if (explain) out.why = why_thrown(e);
+    return out;
+  }
 }
 
 void sooner(std::optional<std::chrono::steady_clock::time_point>& first,
@@ -489,10 +548,11 @@ void read_all(std::vector<ToRead>& files, SaveList& list) {
     f.info.airline_name = f.header->airline_name;
     f.info.date = f.header->date;
     f.info.cash = f.header->cash;
-    {
+    try {
       HeaderCache& cache = header_cache();
       std::lock_guard lock(cache.mutex);
       cache.entries.insert_or_assign(f.path.string(), std::move(*f.header));
+    } catch (const std::exception&) {  // not cached: read again next time
     }
     list.saves.push_back(std::move(f.info));
   }
@@ -586,45 +646,51 @@ SaveList list_slots(std::span<const std::string_view> slots) { return list_slots
 // Listing off the drawing thread
 
 SaveListing::SaveListing(Lister lister) {
+  // A copy goes to the thread: one that cannot start leaves this one whole.
   try {
-    thread_ = std::thread([this, lister = std::move(lister)] { run(lister); });
+    thread_ = std::thread([shared = shared_, lister] { run(*shared, lister); });
   } catch (const std::system_error&) {
-    run(lister);  // no thread to be had: the list is read here, once
+    run(*shared_, lister);  // no thread to be had: the list is read here, once
   }
 }
 
 SaveListing::~SaveListing() {
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  if (done()) thread_.join();  // its end is a moment away
+  else thread_.detach();
 }
 
-void SaveListing::run(const Lister& lister) {
+void SaveListing::run(Shared& shared, const Lister& lister) {
   SaveList list;
   try {
     if (lister) list = lister();
-  } catch (const std::exception&) {  // out of memory: no cards rather than no game
+  } catch (const std::exception&) {
+    // No cards rather than no game; and the folder is listed again soon.
     list = SaveList{};
+    list.recheck = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   }
-  std::lock_guard lock(mutex_);
-  list_ = std::move(list);
-  done_ = true;
-  arrived_.notify_all();
+  std::lock_guard lock(shared.mutex);
+  shared.list = std::move(list);
+  shared.done = true;
+  shared.arrived.notify_all();
 }
 
 bool SaveListing::done() {
-  std::lock_guard lock(mutex_);
-  return done_;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->done;
 }
 
 bool SaveListing::taken() {
-  std::lock_guard lock(mutex_);
-  return taken_;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->taken;
 }
 
 std::optional<SaveList> SaveListing::take(std::chrono::milliseconds wait) {
-  std::unique_lock lock(mutex_);
-  if (!arrived_.wait_for(lock, wait, [this] { return done_; }) || taken_) return std::nullopt;
-  taken_ = true;
-  return std::move(list_);
+  Shared& s = *shared_;
+  std::unique_lock lock(s.mutex);
+  if (!s.arrived.wait_for(lock, wait, [&s] { return s.done; }) || s.taken) return std::nullopt;
+  s.taken = true;
+  return std::move(s.list);
 }
 
 void SaveListings::start(SaveListing::Lister lister) {

@@ -116,8 +116,10 @@ SaveList list_slots(std::span<const std::string_view> slots);
 SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std::string_view> slots);
 
 // One listing on a thread of its own, so that no frame waits for the disk.
-// The list is taken once it has arrived; the last owner's copy joins the
-// thread (after the listing, never in the middle of it).
+// The list is taken once it has arrived. The last owner's copy joins the
+// thread once the listing is done; one still under way then (a disk that
+// does not answer) is let go of, to end on its own: it never holds the
+// game's exit or a frame.
 class SaveListing {
  public:
   using Lister = std::function<SaveList()>;
@@ -132,12 +134,17 @@ class SaveListing {
   std::optional<SaveList> take(std::chrono::milliseconds wait);
 
  private:
-  void run(const Lister& lister);
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  bool done_ = false;
-  bool taken_ = false;
-  SaveList list_;
+  // What the thread and the owner share: the thread keeps it alive when it
+  // is let go of.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool done = false;
+    bool taken = false;
+    SaveList list;
+  };
+  static void run(Shared& shared, const Lister& lister);
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::thread thread_;  // last: it starts once the rest exists
 };
 

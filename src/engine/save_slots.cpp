@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,54 +99,101 @@ constexpr std::string_view LOCKED_BY_ANOTHER = "another copy of the game is savi
 
 // The folder's lock file notes the files the game's saves put in place, one
 // line each: "<device> <inode> <links> <size> <modified> <changed>", the
-// newest last. A file that measures as noted has not changed since.
+// newest last. A file that measures as noted has not changed since. Only
+// the last lines are ever read, as many bytes as the notes take at most:
+// the lock file may be anything another program put in its place.
 constexpr std::size_t NOTED_SAVES = 32;
+constexpr std::size_t NOTE_LINE_MAX = 4 * 20 + 2 * 20 + 5 + 1;  // four u64, two i64 with a sign, spaces, '\n'
+constexpr std::size_t NOTE_BYTES = NOTED_SAVES * NOTE_LINE_MAX;
+// How often a listing looks for the note of a save under way in another copy.
+constexpr std::chrono::milliseconds NOTE_RETRY{2};
+// How many more times it reads the note once the file it asks about has been
+// renamed over (a read caught by a rewrite of the note misses a line).
+constexpr int RENAMED_OVER_READS = 3;
 
 std::string note_line(const platform::FileStamp& s) {
   return fmt::format("{} {} {} {} {} {}\n", s.device, s.inode, s.links, s.size, s.modified_ns, s.changed_ns);
 }
 
-// The note with this file's stamp in it, in place of an older one of the
-// same file, and the oldest lines dropped beyond NOTED_SAVES.
+// A line the game wrote: six numbers. Whatever else is there is dropped
+// when the note is next written.
+bool is_note_line(std::string_view line) {
+  if (line.size() > NOTE_LINE_MAX || !line.ends_with('\n')) return false;
+  line.remove_suffix(1);
+  const bool chars = !line.empty() && std::all_of(line.begin(), line.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == ' ';
+  });
+  return chars && std::count(line.begin(), line.end(), ' ') == 5;
+}
+
+// The note with this file's stamp last, and the oldest lines dropped beyond
+// NOTED_SAVES. Older lines of the same file stay: a slot saved again and
+// again gets its inode back every other save, and a listing that measured
+// the save before must still find its line.
 std::string noted(std::string_view note, const platform::FileStamp& stamp) {
-  const std::string same_file = fmt::format("{} {} ", stamp.device, stamp.inode);
+  const std::string line_now = note_line(stamp);
   std::vector<std::string_view> kept;
   while (!note.empty()) {
     const std::size_t nl = note.find('\n');
     if (nl == std::string_view::npos) break;  // a torn last line
     const std::string_view line = note.substr(0, nl + 1);
     note.remove_prefix(nl + 1);
-    if (!line.starts_with(same_file)) kept.push_back(line);
+    if (is_note_line(line) && line != line_now) kept.push_back(line);
   }
   const std::size_t from = kept.size() >= NOTED_SAVES ? kept.size() - (NOTED_SAVES - 1) : 0;
   std::string out;
   for (std::size_t k = from; k < kept.size(); ++k) out += kept[k];
-  return out + note_line(stamp);
+  return out + line_now;
 }
 
-// Under the folder's lock, right after the rename.
-void note_saved(platform::FileLock& lock, const platform::FileStamp& stamp) {
-  const auto note = lock.content();
-  if (!note) return;  // unnoted, the file waits out the quiet time in other copies
-  (void)lock.replace_content(noted(*note, stamp));
-}
-
-bool noted_whole(const std::filesystem::path& folder, const platform::FileStamp& stamp) {
-  std::ifstream in(lock_path(folder), std::ios::binary);
-  if (!in) return false;
-  const std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Whether the note (as read, or why not) has the file measured so: any
+// failure to read it means not noted.
+bool noted_whole(const std::expected<std::string, std::string>& note, const platform::FileStamp& stamp) {
+  if (!note) return false;
   const std::string line = note_line(stamp);
-  return note.starts_with(line) || note.find("\n" + line) != std::string::npos;
+  return note->starts_with(line) || note->find("\n" + line) != std::string::npos;
+}
+
+// The quiet rule for a file measured `stamp`, unless the note read has it.
+std::optional<std::chrono::steady_clock::time_point> unless_noted(
+    const std::optional<std::chrono::steady_clock::time_point>& until,
+    const std::expected<std::string, std::string>& note, const platform::FileStamp& stamp) {
+  if (!until || !noted_whole(note, stamp)) return until;
+  platform::trust_whole(stamp);  // the reader's own measure after the read agrees
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& folder,
+void note_whole(platform::FileLock& lock, const platform::FileStamp& stamp) {
+  const auto note = lock.content(NOTE_BYTES);
+  if (!note) return;  // unnoted, the file waits out the quiet time in other copies
+  (void)lock.replace_content(noted(*note, stamp));
+}
+
+std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& file,
                                                                         const platform::FileStamp& stamp) {
   const auto until = platform::unsettled_until(stamp);
-  if (!until || !noted_whole(folder, stamp)) return until;
-  platform::trust_whole(stamp);  // the reader's own measure after the read agrees
-  return std::nullopt;
+  if (!until) return std::nullopt;
+  const std::filesystem::path lock = lock_path(file.parent_path());
+  const auto give_up = std::chrono::steady_clock::now() + lock_wait();
+  int reads_left = RENAMED_OVER_READS;
+  for (;;) {
+    // Read without the lock, a note may be caught part way through being
+    // rewritten: a line missed is looked for again, never one made up.
+    if (!unless_noted(until, platform::read_last_lines(lock, NOTE_BYTES), stamp)) return std::nullopt;
+    // Another copy may be between its rename and its note, which comes a
+    // moment later: looked for again until that save lets the folder go
+    // (its note is in place then), not by queueing for the lock, which a
+    // copy saving again and again could keep. No lock file: no save ran.
+    auto held = platform::lock_file(lock, platform::LockMode::Shared, std::chrono::milliseconds(0), false);
+    if (held) return unless_noted(until, held->content(NOTE_BYTES), stamp);
+    if (!held.error().timed_out || std::chrono::steady_clock::now() >= give_up) return until;
+    // Renamed over meanwhile: the save that put this file in place (if a
+    // save did) has ended, and its note is there now, or never will be.
+    if (platform::file_stamp(file) != stamp && --reads_left == 0) return until;
+    std::this_thread::sleep_for(NOTE_RETRY);
+  }
 }
 
 std::filesystem::path temp_path(const std::filesystem::path& slot_file, uint64_t process, uint64_t write) {
@@ -212,8 +258,10 @@ std::string out_of_memory_message(std::string_view slot) {
 // ---------------------------------------------------------------------------
 // Saving
 
-std::expected<void, std::string> save_game_in(const std::filesystem::path& folder, const state::GameState& game,
-                                              std::string_view slot) {
+namespace {
+
+std::expected<void, std::string> save_slot_file(const std::filesystem::path& folder, const state::GameState& game,
+                                                std::string_view slot) {
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
 
@@ -261,7 +309,7 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
   // copy of the game, not held back as a file that changed a moment ago.
   if (const auto stamp = platform::file_stamp(*file)) {
     platform::trust_whole(*stamp);
-    if (lock) note_saved(*lock, *stamp);
+    if (lock) note_whole(*lock, *stamp);
   }
   if (!step_done(SaveStep::Renamed)) return std::unexpected(finish_failed("interrupted"));
 
@@ -274,8 +322,6 @@ std::expected<void, std::string> save_game_in(const std::filesystem::path& folde
   return {};
 }
 
-namespace {
-
 void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file) {
   std::error_code ec;
   std::vector<std::filesystem::path> old;
@@ -285,6 +331,16 @@ void remove_leftover_temps(const std::filesystem::path& folder, const std::files
 }
 
 }  // namespace
+
+std::expected<void, std::string> save_game_in(const std::filesystem::path& folder, const state::GameState& game,
+                                              std::string_view slot) {
+  // A failure is a message: the game and the slot's old file are kept.
+  try {
+    return save_slot_file(folder, game, slot);
+  } catch (const std::exception& e) {
+    return std::unexpected(fmt::format("Could not write the save file: {}", e.what()));
+  }
+}
 
 std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot) {
   return save_game_in(save_dir(), game, slot);
@@ -312,7 +368,9 @@ std::expected<state::GameState, std::string> load_text(std::string_view text, st
   }
 }
 
-std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
+namespace {
+
+std::expected<state::GameState, std::string> load_slot_file(const std::filesystem::path& folder,
                                                             std::string_view slot) {
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
@@ -323,29 +381,45 @@ std::expected<state::GameState, std::string> load_game_from(const std::filesyste
   // A save under way in another copy of the game finishes first. Without a
   // lock file no save ever ran here under a lock: nothing to wait for (and a
   // load writes nothing, not even the lock file).
+  const std::filesystem::path lock_file = lock_path(folder);
   std::optional<platform::FileLock> lock;
-  if (auto l = platform::lock_file(lock_path(folder), platform::LockMode::Shared, lock_wait(), false))
+  if (auto l = platform::lock_file(lock_file, platform::LockMode::Shared, lock_wait(), false))
     lock = std::move(*l);
   else if (l.error().timed_out)
     return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
   // Changed a moment ago, by a program that may be part way through: not
   // read now (no frame waits for it to finish); the player may ask again.
-  if (const auto stamp = platform::file_stamp(*file); stamp && being_written_until(folder, *stamp))
-    return std::unexpected(fmt::format("Could not read save '{}': {}", slot, platform::FILE_BEING_WRITTEN_TEXT));
+  // The note is read through the lock held, so no save is half noted.
+  if (const auto stamp = platform::file_stamp(*file)) {
+    const auto note = lock ? lock->content(NOTE_BYTES) : platform::read_last_lines(lock_file, NOTE_BYTES);
+    if (unless_noted(platform::unsettled_until(*stamp), note, *stamp))
+      return std::unexpected(fmt::format("Could not read save '{}': {}", slot, platform::FILE_BEING_WRITTEN_TEXT));
+  }
+  const auto text = platform::read_file(*file, limit);
+  if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
+  load_step(LoadStep::FileRead);
+  auto game = load_text(text->view(), slot);
+  // Written in place by another program while it was read (or just
+  // before): the bytes were no one save, whatever they decoded to.
+  if (const auto fault = text->fault())
+    return std::unexpected(fmt::format("Could not read save '{}': {}", slot, fault->text));
+  return game;
+}
+
+}  // namespace
+
+std::expected<state::GameState, std::string> load_game_from(const std::filesystem::path& folder,
+                                                            std::string_view slot) {
+  // Nothing a file or the system does ends the game: every failure is a
+  // message, and the game on screen is kept.
   try {
-    const auto text = platform::read_file(*file, limit);
-    if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
-    load_step(LoadStep::FileRead);
-    auto game = load_text(text->view(), slot);
-    // Written in place by another program while it was read (or just
-    // before): the bytes were no one save, whatever they decoded to.
-    if (const auto fault = text->fault())
-      return std::unexpected(fmt::format("Could not read save '{}': {}", slot, fault->text));
-    return game;
+    return load_slot_file(folder, slot);
   } catch (const std::bad_alloc&) {
     return std::unexpected(out_of_memory_message(slot));
-  } catch (const std::length_error&) {
+  } catch (const std::length_error&) {  // a container asked for more than it can hold
     return std::unexpected(out_of_memory_message(slot));
+  } catch (const std::exception& e) {
+    return std::unexpected(fmt::format("Could not read save '{}': {}", slot, e.what()));
   }
 }
 

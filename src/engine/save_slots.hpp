@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "engine/file_bytes.hpp"
+#include "engine/platform_dirs.hpp"
 #include "engine/state.hpp"
 
 namespace engine::save {
@@ -76,10 +77,20 @@ void set_lock_wait(std::chrono::milliseconds wait);
 // A slot file that changed a moment ago may be another program's, part way
 // through writing it; unless a save of the game put it in place whole (this
 // copy's or another's: the folder's lock file notes the files its saves
-// renamed into place). None when the file measured `stamp` may be read now,
-// else when to look again.
-std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& folder,
+// renamed into place). None when the slot file measured `stamp` may be read
+// now, else when to look again. A file not noted while another copy holds
+// the folder's lock may be that copy's save between its rename and its
+// note: the answer then waits for the note, or for that save to end
+// (LOCK_WAIT at most), so it is asked off the drawing thread; it stops
+// waiting once another file has taken the slot file's name. Any failure to
+// read the note (whatever is in the lock file's place) means not noted.
+std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& file,
                                                                         const platform::FileStamp& stamp);
+
+// Notes in the folder's lock file, held exclusively, that the slot file
+// measured `stamp` was put in place whole: another copy of the game trusts
+// it at once. A lock file that cannot be read or written is left as it is.
+void note_whole(platform::FileLock& lock, const platform::FileStamp& stamp);
 
 // Writes the game into the slot of save_dir(). Leaves the game untouched. A
 // save that fails leaves the slot file as it was and no temporary file of
