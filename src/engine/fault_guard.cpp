@@ -121,6 +121,14 @@ bool take(uintptr_t at) {
   return false;
 }
 
+// The system's own disposition back for `sig`.
+void set_default(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+}
+
 // What the previous disposition would have done with the signal.
 void hand_on(int sig, siginfo_t* info, void* context) {
   const struct sigaction& prev = g_previous;
@@ -128,12 +136,7 @@ void hand_on(int sig, siginfo_t* info, void* context) {
   if (has_info || (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN)) {
     // Run as the system would have run it: its mask, and reset first when
     // it asked to be called once.
-    if ((prev.sa_flags & SA_RESETHAND) != 0) {
-      struct sigaction dfl {};
-      dfl.sa_handler = SIG_DFL;
-      sigemptyset(&dfl.sa_mask);
-      ::sigaction(sig, &dfl, nullptr);
-    }
+    if ((prev.sa_flags & SA_RESETHAND) != 0) set_default(sig);
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &prev.sa_mask, &before);
     if ((prev.sa_flags & SA_NODEFER) != 0) {
@@ -152,10 +155,7 @@ void hand_on(int sig, siginfo_t* info, void* context) {
   if (prev.sa_handler == SIG_IGN && !recurs(info)) return;
   // The default ends the process. A fault does so when it comes again on
   // return; anything else is sent again, to arrive once this returns.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
+  set_default(sig);
   if (!recurs(info)) ::raise(sig);
 }
 

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,13 @@
 #include "engine/fault_guard.hpp"
 #include "engine/file_bytes.hpp"
 #include "save_fixture.hpp"
+
+namespace engine::fault_guard {
+// Named in a failure, not shown as a byte.
+static void PrintTo(Tear t, std::ostream* os) {
+  *os << (t == Tear::None ? "None" : t == Tear::Cut ? "Cut" : t == Tear::Unreadable ? "Unreadable" : "?");
+}
+}  // namespace engine::fault_guard
 
 namespace {
 
@@ -141,14 +150,22 @@ TEST_F(ReadFile, AFileWrittenInPlaceSaysItChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_old();
+    // Where the file system keeps whole seconds, a rewrite within the second
+    // of the last change may leave even the status time as it was: there the
+    // quiet rule is what holds the file back.
+    const bool whole_seconds = platform::file_stamp(file_)->changed_ns % 1'000'000'000 == 0;
+    const SettleTime settle(whole_seconds ? platform::SETTLE_TIME : 0ms);
     const auto bytes = platform::read_file(file_);
     ASSERT_TRUE(bytes.has_value());
     c.write(file_);
     (void)copy_of(*bytes);
+    const auto kind = kind_of(*bytes);
     // Read into memory (where a sanitizer keeps SIGBUS), the bytes were whole
     // before the writer came.
-    if (bytes->mapped()) EXPECT_EQ(kind_of(*bytes), ReadFault::Kind::Changed);
-    else EXPECT_EQ(bytes->fault(), std::nullopt);
+    if (whole_seconds)
+      EXPECT_TRUE(kind == ReadFault::Kind::BeingWritten || (bytes->mapped() && kind == ReadFault::Kind::Changed));
+    else if (bytes->mapped()) EXPECT_EQ(kind, ReadFault::Kind::Changed);
+    else EXPECT_EQ(kind, std::nullopt);
   }
 }
 
@@ -267,6 +284,69 @@ TEST_F(ReadFile, ACutIsAChangedFileAndAPageTheSystemCannotGiveIsAnInputOutputErr
   }
 }
 
+// The verdict itself, as the handler gives it on a mapping armed here. Read
+// through read_file, a cut also changes the file's size, which the reader
+// sees before it asks the guard: only this tells a wrong verdict.
+TEST_F(ReadFile, TheGuardCallsAFaultPastTheEndACutAndOneWithinTheFileAnUnreadablePage) {
+  using engine::fault_guard::Tear;
+  if (!engine::fault_guard::handling())
+    GTEST_SKIP() << "SIGBUS is kept by another handler in this run: nothing is armed";
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  struct Case {
+    const char* name;
+    bool cut;
+    Tear expected;
+  };
+  const Case cases[] = {
+      {"cut short before the page read", true, Tear::Cut},
+      {"a page within the file unreadable", false, Tear::Unreadable},
+  };
+  // The slot released and the pages unmapped whichever way a case ends.
+  struct Armed {
+    const volatile char* at = nullptr;
+    std::size_t span = 0;
+    int fd = -1;
+    std::optional<int> slot;
+    ~Armed() {
+      if (slot) engine::fault_guard::release(*slot);
+      if (at != nullptr) ::munmap(const_cast<char*>(at), span);
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  const fs::path empty = dir_ / "empty";
+  std::ofstream(empty, std::ios::binary | std::ios::trunc).flush();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two pages: the second is past the end once the file is cut into the first.
+    write_old('a', 2 * page);
+    Armed armed;
+    armed.span = 2 * page;
+    armed.fd = ::open(file_.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(armed.fd, 0);
+    void* at = ::mmap(nullptr, armed.span, PROT_READ, MAP_PRIVATE, armed.fd, 0);
+    ASSERT_NE(at, MAP_FAILED);
+    armed.at = static_cast<const volatile char*>(at);
+    armed.slot = engine::fault_guard::claim(at, armed.span, armed.fd);
+    ASSERT_TRUE(armed.slot.has_value());
+    EXPECT_EQ(engine::fault_guard::torn(*armed.slot), Tear::None);
+    if (c.cut) {
+      ASSERT_EQ(::ftruncate(armed.fd, static_cast<off_t>(page / 2)), 0);
+    } else {
+      // The file keeps its size; its pages map a file with nothing in it.
+      const int over_fd = ::open(empty.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(over_fd, 0);
+      void* over = ::mmap(at, armed.span, PROT_READ, MAP_PRIVATE | MAP_FIXED, over_fd, 0);
+      ::close(over_fd);
+      ASSERT_EQ(over, at);
+    }
+    const uint64_t faults = engine::fault_guard::faults_taken();
+    const char seen = armed.at[page];  // faults, and is read again over zeros
+    EXPECT_EQ(seen, '\0');
+    EXPECT_EQ(engine::fault_guard::faults_taken(), faults + 1);
+    EXPECT_EQ(engine::fault_guard::torn(*armed.slot), c.expected);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Files changed too recently to trust
 
@@ -337,6 +417,10 @@ TEST(QuietFiles, ATimeAheadOfTheClockHoldsAFileBackOnlyUntilItIsSeenUnchangedTha
 TEST_F(ReadFile, AFileChangedAMomentAgoIsBeingWrittenUntilItHasBeenQuiet) {
   const SettleTime settle(200ms);
   std::ofstream(file_, std::ios::binary | std::ios::trunc) << std::string(5000, 'q');
+  // The quiet time of this file: longer where its file system keeps whole seconds.
+  const auto stamp = platform::file_stamp(file_);
+  ASSERT_TRUE(stamp.has_value());
+  const std::chrono::nanoseconds quiet = platform::quiet_time(*stamp);
   {
     const auto bytes = platform::read_file(file_);
     ASSERT_TRUE(bytes.has_value());
@@ -346,7 +430,7 @@ TEST_F(ReadFile, AFileChangedAMomentAgoIsBeingWrittenUntilItHasBeenQuiet) {
     EXPECT_EQ(fault->kind, ReadFault::Kind::BeingWritten);
     EXPECT_EQ(fault->text, platform::FILE_BEING_WRITTEN_TEXT);
     ASSERT_TRUE(fault->quiet_at.has_value());
-    EXPECT_LE(*fault->quiet_at, std::chrono::steady_clock::now() + 200ms);
+    EXPECT_LE(*fault->quiet_at, std::chrono::steady_clock::now() + quiet);
     std::this_thread::sleep_until(*fault->quiet_at + 10ms);
   }
   const auto bytes = platform::read_file(file_);

@@ -292,6 +292,11 @@ TEST_F(SaveRewrittenInPlace, AWriterPausingPartWayIsNeverReadAsAMixOfTwoSaves) {
   for (const Pausing how : {Pausing::EachChange, Pausing::HalvesTimesBack}) {
     SCOPED_TRACE(how == Pausing::EachChange ? "each change, pausing" : "two halves, the times put back");
     ASSERT_TRUE(write_in_place(file, texts[0]));
+    // Once the writer stops, the save it left shows within its file's quiet
+    // time and a second: longer where the file system keeps whole seconds.
+    const auto stamp = engine::platform::file_stamp(file);
+    ASSERT_TRUE(stamp.has_value());
+    const std::chrono::nanoseconds back_within = engine::platform::quiet_time(*stamp) + 1s;
     int stop_pipe[2];
     ASSERT_EQ(::pipe(stop_pipe), 0);
     std::fflush(nullptr);
@@ -316,14 +321,14 @@ TEST_F(SaveRewrittenInPlace, AWriterPausingPartWayIsNeverReadAsAMixOfTwoSaves) {
         }
         being_written += !list.unreadable.empty() && list.unreadable[0].reason == BEING_WRITTEN ? 1 : 0;
         if (stopped) {
-          // The writer done: the whole save it left, on the card and loaded,
-          // within two seconds.
+          // The writer done: the whole save it left, on the card and loaded.
           const Version& final = versions[static_cast<std::size_t>(last)];
           if (list.saves.size() == 1 && list.saves[0].airline_name == final.name && game &&
               game->airline.name == final.name)
             ::_exit(being_written > 0 ? 0 : 4);
-          if (std::chrono::steady_clock::now() - *stopped > 2s) {
-            std::fprintf(stderr, "not back to the whole save two seconds after the writer stopped\n");
+          if (std::chrono::steady_clock::now() - *stopped > back_within) {
+            std::fprintf(stderr, "not back to the whole save %.1f s after the writer stopped\n",
+                         std::chrono::duration<double>(back_within).count());
             ::_exit(5);
           }
         }
