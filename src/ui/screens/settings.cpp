@@ -14,6 +14,7 @@
 #include "data/aircraft.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_slots.hpp"
+#include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "engine/text.hpp"
 #include "ui/kit/icons.hpp"
@@ -144,7 +145,40 @@ bool stamp_differs(const std::optional<FileTime>& stored, const std::optional<Fi
   return stored && *stored != *now;
 }
 
-ConfirmText confirm_text(const Pending& request) {
+namespace {
+
+// A name from a file written elsewhere may be any length: cut to the longest
+// the game gives, so the dialog stays on screen.
+std::string dialog_name(std::string_view name) {
+  const std::string_view kept = engine::text::take_chars(name, engine::setup::NAME_MAX_CHARS);
+  return kept.size() < name.size() ? std::string(kept) + "…" : std::string(name);
+}
+
+// The slot may have changed since Save asked: the question follows what it
+// holds now.
+ConfirmText overwrite_text(std::string_view slot, const SettingsUi& settings) {
+  const std::string title = engine::save::slot_title(slot);
+  const std::string overwrite = fmt::format("Overwrite {}?", title);
+  if (const engine::save::SaveInfo* save = settings.info(slot))
+    return {overwrite,
+            fmt::format("This slot now holds a save of {}, dated {}. Saving replaces it.",
+                        dialog_name(save->airline_name), save->date),
+            "Overwrite", true};
+  if (const engine::save::UnreadableSave* file = settings.unreadable_file(slot)) {
+    if (file->folder) return {fmt::format("Save to {}?", title), std::string(FOLDER_TAKEN_NOTE), "Save", false};
+    if (file->being_written)
+      return {overwrite, "Another program is writing this slot's file right now. Saving replaces it for good.",
+              "Overwrite", true};
+  } else if (settings.saves_loaded) {
+    return {fmt::format("Save to {}?", title), "This slot is empty now: its file is gone. Saving writes a new one.",
+            "Save", false};
+  }
+  return {overwrite, "This slot holds a file that cannot be read. Saving replaces it for good.", "Overwrite", true};
+}
+
+}  // namespace
+
+ConfirmText confirm_text(const Pending& request, const SettingsUi& settings) {
   switch (request.kind) {
     case Pending::Kind::Load:
       return {fmt::format("Load {}?", engine::save::slot_title(request.slot)),
@@ -152,9 +186,7 @@ ConfirmText confirm_text(const Pending& request) {
     case Pending::Kind::Delete:
       return {fmt::format("Delete {}?", engine::save::slot_title(request.slot)),
               "This save file will be permanently removed.", "Delete", true};
-    case Pending::Kind::Overwrite:
-      return {fmt::format("Overwrite {}?", engine::save::slot_title(request.slot)),
-              "This slot holds a file that cannot be read. Saving replaces it for good.", "Overwrite", true};
+    case Pending::Kind::Overwrite: return overwrite_text(request.slot, settings);
     case Pending::Kind::NewGame: break;
   }
   return {"Start a new airline?",
@@ -342,7 +374,7 @@ void body(tk::Ui& ui, const GameState& game, UiState& state, Act& act) {
 void confirmation(tk::Context& ctx, const GameState& game, UiState& state) {
   SettingsUi& s = state.settings;
   if (!s.pending) return;
-  const ConfirmText t = confirm_text(*s.pending);
+  const ConfirmText t = confirm_text(*s.pending, s);
   switch (dialogs::confirm(ctx, CONFIRM_ID, t.title, t.body, t.confirm, t.danger)) {
     case dialogs::ConfirmResult::Open: return;
     case dialogs::ConfirmResult::Cancelled: s.pending.reset(); return;

@@ -67,15 +67,18 @@ void follow_folder(SettingsUi& s);
 // it, so that the next frame shows the cards.
 void await_saves(SettingsUi& s);
 
-// The confirmation dialog of a request.
+// The confirmation dialog of a request. An overwrite follows its slot as
+// listed now (the list is read again while the dialog is open): a file being
+// written, one that cannot be read, a folder, a readable save (its airline,
+// cut to the longest name the game gives, and its date), or no file any more.
 struct ConfirmText {
   std::string title;
-  std::string_view body;
+  std::string body;
   std::string_view confirm;
   bool danger = false;
   friend bool operator==(const ConfirmText&, const ConfirmText&) = default;
 };
-ConfirmText confirm_text(const Pending& request);
+ConfirmText confirm_text(const Pending& request, const SettingsUi& settings);
 
 // The General tab's columns: the left 62 % of the width less the gap, the
 // right the rest; stacked at the full width (left content first) when the

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include "../../engine/save_fixture.hpp"
 #include "engine/file_bytes.hpp"
+#include "engine/format.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/save_list.hpp"
@@ -30,6 +32,7 @@
 #include "engine/setup.hpp"
 #include "engine/state.hpp"
 #include "ui/screens/settings.hpp"
+#include "ui/shell/dialog.hpp"
 #include "ui/tk/clipboard.hpp"
 
 namespace {
@@ -548,6 +551,124 @@ TEST(SettingsScreen, SavingOverAFileThatCannotBeReadAsksFirst) {
   // A good save is still replaced without a question.
   click_in_card(d, "slot2", "Save");
   EXPECT_FALSE(settings(d).pending.has_value());
+}
+
+// ---- the overwrite question follows its slot ---------------------------------------------
+
+namespace {
+
+// Whether the open dialog shows this text whole, inside its panel.
+::testing::AssertionResult dialog_shows(Driver& d, std::string_view text) {
+  const std::optional<ui::tk::Rect> dialog = ui::dialogs::dialog_rect(d.ctx(), "settings_confirm");
+  if (!dialog) return ::testing::AssertionFailure() << "no dialog laid out";
+  for (const ui::tk::probe::Text& t : d.probe().texts) {
+    if (t.text != text) continue;
+    if (!dialog->contains_rect(t.rect)) return ::testing::AssertionFailure() << "runs past the dialog: " << text;
+    if (t.visible != t.rect) return ::testing::AssertionFailure() << "cut off: " << text;
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "not shown: " << text;
+}
+
+// Whether the slot's card shows the text.
+bool card_shows(Driver& d, std::string_view slot, std::string_view text) {
+  const ui::tk::Rect c = card(d, slot).rect;
+  for (const ui::tk::probe::Text& t : d.probe().texts)
+    if (t.text == text && c.contains_rect(t.visible)) return true;
+  return false;
+}
+
+// Frames, with the time passing as in play, until the dialog shows the text,
+// at most `within`; how long it took.
+std::chrono::steady_clock::duration until_dialog_shows(Driver& d, std::string_view text,
+                                                       std::chrono::steady_clock::duration within) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (d.sees_text(text) || spent > within) return spent;
+    d.frame();
+    st::await_saves(settings(d));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+// A file copied into a slot is held back for a quiet second; an overwrite
+// asked meanwhile says another program is writing it, and once the file is
+// quiet and listed again says which save it now holds. Confirmed, the
+// running game replaces it.
+TEST(SettingsScreen, TheOverwriteQuestionFollowsAFileBeingWrittenUntilItIsASave) {
+  const save_test::SettleTime settle(engine::platform::SETTLE_TIME);
+  const std::string writing = "Another program is writing this slot's file right now. Saving replaces it for good.";
+  for (const Options& o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_settings(d);
+    // The longest name the game gives: the body wraps inside the dialog.
+    const GameState elsewhere = other_game("Transcontinental Skyways Group");
+    write_bytes(slot_file("slot3"), engine::save::encode_game(elsewhere));
+    d.frames(2);
+    st::await_saves(settings(d));
+    d.frame();
+    ASSERT_TRUE(d.has(st::BEING_WRITTEN_NOTE, {.within = card(d, "slot3").rect}));
+
+    click_in_card(d, "slot3", "Save");
+    ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot3"));
+    EXPECT_TRUE(d.sees_text("Overwrite Slot 3?"));
+    EXPECT_TRUE(dialog_shows(d, writing));
+    EXPECT_FALSE(d.sees_text("cannot be read"));
+    d.png(o.width > 1500 ? "overwrite_being_written" : "overwrite_being_written_compact");
+
+    const std::string holds = fmt::format("This slot now holds a save of {}, dated {}. Saving replaces it.",
+                                          elsewhere.airline.name, engine::time::date_string(elsewhere.minute));
+    EXPECT_LE(until_dialog_shows(d, holds, std::chrono::seconds(3)), std::chrono::seconds(2));
+    EXPECT_TRUE(dialog_shows(d, holds));
+    EXPECT_FALSE(d.sees_text(writing));
+    EXPECT_TRUE(d.sees_text("Overwrite Slot 3?"));
+    ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot3")) << "still asking";
+    d.png(o.width > 1500 ? "overwrite_now_a_save" : "overwrite_now_a_save_compact");
+
+    d.click("Overwrite", {.kind = Kind::Button, .within = ui::dialogs::dialog_rect(d.ctx(), "settings_confirm")});
+    EXPECT_FALSE(settings(d).pending.has_value());
+    EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Game saved to Slot 3."));
+    EXPECT_EQ(save_test::read_text(slot_file("slot3")), engine::save::encode_game(d.game()));
+    d.frames(2);
+    EXPECT_TRUE(card_shows(d, "slot3", d.game().airline.name));
+    EXPECT_FALSE(d.sees_text(elsewhere.airline.name));
+  }
+}
+
+// A file that went while the question was open leaves the slot empty: the
+// question says so, and confirming writes a new save there.
+TEST(SettingsScreen, AnOverwriteWhoseFileWentWritesANewSave) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the damage, not the moment it came
+  for (const Options& o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_settings(d);
+    write_bytes(slot_file("slot4"), "garbage");
+    d.frames(2);
+    click_in_card(d, "slot4", "Save");
+    ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot4"));
+
+    fs::remove(slot_file("slot4"));
+    const std::string gone = "This slot is empty now: its file is gone. Saving writes a new one.";
+    EXPECT_LE(until_dialog_shows(d, gone, std::chrono::seconds(3)), std::chrono::seconds(2));
+    EXPECT_TRUE(dialog_shows(d, gone));
+    EXPECT_TRUE(d.sees_text("Save to Slot 4?"));
+    EXPECT_FALSE(d.sees_text("Overwrite Slot 4?"));
+    d.png(o.width > 1500 ? "overwrite_gone" : "overwrite_gone_compact");
+
+    // The dialog's own button, drawn last: a card's Save may lie under it.
+    const Find in_dialog{.kind = Kind::Button, .within = ui::dialogs::dialog_rect(d.ctx(), "settings_confirm")};
+    const std::size_t saves = d.find_all("Save", in_dialog).size();
+    ASSERT_GE(saves, 1u);
+    d.click("Save", {.kind = in_dialog.kind, .within = in_dialog.within, .index = saves - 1});
+    EXPECT_FALSE(settings(d).pending.has_value());
+    EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Game saved to Slot 4."));
+    EXPECT_EQ(save_test::read_text(slot_file("slot4")), engine::save::encode_game(d.game()));
+  }
 }
 
 // No save can replace a folder, and the game removes none: where one has

@@ -17,6 +17,7 @@ namespace {
 
 namespace st = ui::settings;
 using engine::save::SaveInfo;
+using engine::save::UnreadableSave;
 using std::chrono::seconds;
 using st::Pending;
 
@@ -84,24 +85,80 @@ TEST(SettingsRules, ASlotsStateComesFromTheListThatArrived) {
   EXPECT_EQ(st::slots_used(s.saves, s.unreadable), 2u) << "a file that cannot be read takes its slot";
 }
 
+// The slot lists a dialog is drawn over.
+ui::SettingsUi not_listed_yet() { return {}; }
+ui::SettingsUi listed(std::vector<SaveInfo> saves, std::vector<UnreadableSave> unreadable = {}) {
+  ui::SettingsUi s;
+  s.saves = std::move(saves);
+  s.unreadable = std::move(unreadable);
+  s.saves_loaded = true;
+  return s;
+}
+UnreadableSave file(const char* slot, const char* reason, bool folder = false, bool being_written = false) {
+  return {slot, reason, {}, folder, being_written};
+}
+
+// Load, Delete and a new game ask the same whatever the list holds; an
+// overwrite asks about what its slot holds as listed now.
 TEST(SettingsRules, EachRequestHasItsDialog) {
+  const char* date = "Fri 01 Jan 2027";
+  const UnreadableSave empty_file = file("slot3", "The file is empty.");
+  const UnreadableSave being_written = file("slot3", "The file is being written by another program.", false, true);
+  const UnreadableSave folder = file("slot3", "A folder has taken the name of this slot's file.", true);
+  const std::string unreadable_body = "This slot holds a file that cannot be read. Saving replaces it for good.";
+  const std::string writing_body =
+      "Another program is writing this slot's file right now. Saving replaces it for good.";
   struct Case {
+    const char* what;
     Pending request;
+    ui::SettingsUi settings;
     st::ConfirmText text;
   };
   const std::vector<Case> cases = {
-      {Pending::load("slot2"), {"Load Slot 2?", "Unsaved progress in the current game will be lost.", "Load game", false}},
-      {Pending::load("autosave"),
+      {"load", Pending::load("slot2"), listed({}),
+       {"Load Slot 2?", "Unsaved progress in the current game will be lost.", "Load game", false}},
+      {"load autosave", Pending::load("autosave"), not_listed_yet(),
        {"Load Autosave?", "Unsaved progress in the current game will be lost.", "Load game", false}},
-      {Pending::remove("slot5"), {"Delete Slot 5?", "This save file will be permanently removed.", "Delete", true}},
-      {Pending::overwrite("slot3"),
-       {"Overwrite Slot 3?", "This slot holds a file that cannot be read. Saving replaces it for good.", "Overwrite",
-        true}},
-      {Pending::new_game(),
+      {"delete", Pending::remove("slot5"), listed({}),
+       {"Delete Slot 5?", "This save file will be permanently removed.", "Delete", true}},
+      {"new game", Pending::new_game(), listed({}),
        {"Start a new airline?",
         "Your current game is autosaved first when autosave is on. Anything unsaved will be lost.", "New game", true}},
+      {"unreadable", Pending::overwrite("slot3"), listed({}, {empty_file}),
+       {"Overwrite Slot 3?", unreadable_body, "Overwrite", true}},
+      // Another slot being written says nothing about this one.
+      {"unreadable beside a slot being written", Pending::overwrite("slot3"),
+       listed({}, {file("slot2", "The file is being written by another program.", false, true), empty_file}),
+       {"Overwrite Slot 3?", unreadable_body, "Overwrite", true}},
+      {"being written", Pending::overwrite("slot3"), listed({}, {being_written}),
+       {"Overwrite Slot 3?", writing_body, "Overwrite", true}},
+      {"now a save", Pending::overwrite("slot3"), listed({SaveInfo{"slot3", "Boreal Air", date, 0, {}}}),
+       {"Overwrite Slot 3?", "This slot now holds a save of Boreal Air, dated Fri 01 Jan 2027. Saving replaces it.",
+        "Overwrite", true}},
+      {"another slot's save", Pending::overwrite("slot3"),
+       listed({SaveInfo{"slot2", "Boreal Air", date, 0, {}}}, {being_written}),
+       {"Overwrite Slot 3?", writing_body, "Overwrite", true}},
+      // The longest name the game gives is shown whole; a longer one, from a
+      // file written elsewhere, is cut by characters, not bytes.
+      {"the longest name", Pending::overwrite("slot3"),
+       listed({SaveInfo{"slot3", "Transcontinental Skyways Group", date, 0, {}}}),
+       {"Overwrite Slot 3?",
+        "This slot now holds a save of Transcontinental Skyways Group, dated Fri 01 Jan 2027. Saving replaces it.",
+        "Overwrite", true}},
+      {"a longer name", Pending::overwrite("slot3"),
+       listed({SaveInfo{"slot3", "Société Aérienne Transatlantique du Nord", date, 0, {}}}),
+       {"Overwrite Slot 3?",
+        "This slot now holds a save of Société Aérienne Transatlantiq…, dated Fri 01 Jan 2027. Saving replaces it.",
+        "Overwrite", true}},
+      {"a folder", Pending::overwrite("slot3"), listed({}, {folder}),
+       {"Save to Slot 3?", std::string(st::FOLDER_TAKEN_NOTE), "Save", false}},
+      {"gone", Pending::overwrite("slot3"), listed({}, {file("slot2", "The file is empty.")}),
+       {"Save to Slot 3?", "This slot is empty now: its file is gone. Saving writes a new one.", "Save", false}},
+      // Before a list has arrived nothing is known: the question as asked.
+      {"not listed yet", Pending::overwrite("slot3"), not_listed_yet(),
+       {"Overwrite Slot 3?", unreadable_body, "Overwrite", true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(st::confirm_text(c.request), c.text) << c.text.title;
+  for (const Case& c : cases) EXPECT_EQ(st::confirm_text(c.request, c.settings), c.text) << c.what;
 }
 
 TEST(SettingsRules, TwoColumnsSplitTheWidthOrStackWhenTheRightIsTooNarrow) {
