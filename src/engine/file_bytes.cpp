@@ -116,37 +116,18 @@ long long read_some(int fd, char* into, std::size_t want) {
   return _read(fd, into, want > (1u << 30) ? (1u << 30) : static_cast<unsigned>(want));
 }
 
-}  // namespace
-
-std::expected<std::string, std::string> detail::last_lines(NativeFile file, std::size_t max_bytes) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(file) != FILE_TYPE_DISK) return std::unexpected(std::string(NOT_A_FILE));
-  if (!GetFileInformationByHandle(file, &info))
-    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::unexpected(errno_text(EISDIR));
-  const uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  const uint64_t from = window_start(size, max_bytes);
-  std::string out(static_cast<std::size_t>(size - from), '\0');
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const uint64_t at = from + got;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD n = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(out.size() - got, std::size_t{1} << 30));
-    if (!ReadFile(file, out.data() + got, want, &n, &where)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  out.resize(got);
-  return from_line_start(std::move(out), from > 0);
+// Some bytes from `at` on, 0 at the end, -1 with the system's text in `why`.
+long long read_at(HANDLE file, char* into, std::size_t want, uint64_t at, std::string& why) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD n = 0;
+  const auto some = static_cast<DWORD>(std::min<std::size_t>(want, std::size_t{1} << 30));
+  if (ReadFile(file, into, some, &n, &where)) return n;
+  if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+  why = std::system_category().message(static_cast<int>(GetLastError()));
+  return -1;
 }
-
-namespace {
 
 #else
 
@@ -193,23 +174,38 @@ long long read_some(int fd, char* into, std::size_t want) {
   }
 }
 
+long long read_at(int fd, char* into, std::size_t want, uint64_t at, std::string& why) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, into, want, static_cast<off_t>(at));
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      why = errno_text(errno);
+      return -1;
+    }
+  }
+}
+
+#endif
+
 }  // namespace
 
 std::expected<std::string, std::string> detail::last_lines(NativeFile file, std::size_t max_bytes) {
-  struct stat st {};
-  if (::fstat(file, &st) != 0) return std::unexpected(errno_text(errno));
-  if (S_ISDIR(st.st_mode)) return std::unexpected(errno_text(EISDIR));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(NOT_A_FILE));
-  const auto size = static_cast<uint64_t>(st.st_size);
-  const uint64_t from = window_start(size, max_bytes);
-  std::string out(static_cast<std::size_t>(size - from), '\0');
+#ifdef _WIN32
+  const auto stamp = stamp_of_handle(file);
+  if (!stamp) return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+#else
+  const auto stamp = stamp_of_fd(file);
+  if (!stamp) return std::unexpected(errno_text(errno));
+#endif
+  if (stamp->kind == FileKind::Folder) return std::unexpected(errno_text(EISDIR));
+  if (stamp->kind != FileKind::File) return std::unexpected(std::string(NOT_A_FILE));
+  const uint64_t from = window_start(stamp->size, max_bytes);
+  std::string out(static_cast<std::size_t>(stamp->size - from), '\0');
   std::size_t got = 0;
   while (got < out.size()) {
-    const ssize_t n = ::pread(file, out.data() + got, out.size() - got, static_cast<off_t>(from + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno_text(errno));
-    }
+    std::string why;
+    const long long n = read_at(file, out.data() + got, out.size() - got, from + got, why);
+    if (n < 0) return std::unexpected(std::move(why));
     if (n == 0) break;  // cut short meanwhile: what was there
     got += static_cast<std::size_t>(n);
   }
@@ -218,8 +214,6 @@ std::expected<std::string, std::string> detail::last_lines(NativeFile file, std:
 }
 
 namespace {
-
-#endif
 
 // A pipe or a device: read until it ends (or, not blocking, has nothing
 // more now), at most `max_bytes`.
@@ -354,10 +348,8 @@ std::chrono::nanoseconds quiet_time(const FileStamp& stamp) {
 }
 
 void trust_whole(const FileStamp& stamp) {
-  const auto now = std::chrono::steady_clock::now();
-  const std::chrono::milliseconds settle(g_settle_ms.load());
   // Noted as seen that long ago: quiet already.
-  (void)seen_files().note(stamp, now - quiet_needed(stamp, settle));
+  (void)seen_files().note(stamp, std::chrono::steady_clock::now() - quiet_time(stamp));
 }
 
 // ---------------------------------------------------------------------------

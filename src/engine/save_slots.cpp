@@ -391,9 +391,11 @@ std::expected<state::GameState, std::string> load_slot_file(const std::filesyste
   // read now (no frame waits for it to finish); the player may ask again.
   // The note is read through the lock held, so no save is half noted.
   if (const auto stamp = platform::file_stamp(*file)) {
-    const auto note = lock ? lock->content(NOTE_BYTES) : platform::read_last_lines(lock_file, NOTE_BYTES);
-    if (unless_noted(platform::unsettled_until(*stamp), note, *stamp))
-      return std::unexpected(fmt::format("Could not read save '{}': {}", slot, platform::FILE_BEING_WRITTEN_TEXT));
+    if (const auto until = platform::unsettled_until(*stamp)) {
+      const auto note = lock ? lock->content(NOTE_BYTES) : platform::read_last_lines(lock_file, NOTE_BYTES);
+      if (unless_noted(until, note, *stamp))
+        return std::unexpected(fmt::format("Could not read save '{}': {}", slot, platform::FILE_BEING_WRITTEN_TEXT));
+    }
   }
   const auto text = platform::read_file(*file, limit);
   if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
