@@ -50,15 +50,20 @@ struct FdCloser {
   int hand_on() { return std::exchange(fd, -1); }
 };
 
-// What the last lines of a file that is no file say.
-constexpr std::string_view NOT_A_FILE = "Not a regular file";
+// The bytes the last lines are looked for in: the file whole when it fits
+// in `max_bytes`; else the last `max_bytes` and the one byte before them,
+// which says whether they start on a line's start.
+struct Window {
+  uint64_t from = 0;
+  bool cut = false;  // the first byte read is the one before the window
+};
+Window window_of(uint64_t size, std::size_t max_bytes) {
+  if (size <= max_bytes) return {};
+  return {size - max_bytes - 1, true};
+}
 
-// Where the bytes of the last lines start: `max_bytes` from the end, and
-// one byte before them, to see whether they start a line.
-uint64_t window_start(uint64_t size, std::size_t max_bytes) { return size > max_bytes ? size - max_bytes - 1 : 0; }
-
-// The window's bytes from its first whole line on; all of them when they
-// are the file's own start.
+// The window's bytes from its first whole line on (the byte before the
+// window included in the search); all of them when they are the whole file.
 std::string from_line_start(std::string bytes, bool cut) {
   if (!cut) return bytes;
   const std::size_t nl = bytes.find('\n');
@@ -87,7 +92,12 @@ std::optional<FileStamp> stamp_of_handle(HANDLE h) {
     return std::nullopt;
   FileStamp s;
   const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  s.kind = folder ? FileKind::Folder : GetFileType(h) == FILE_TYPE_DISK ? FileKind::File : FileKind::Other;
+  switch (folder ? FILE_TYPE_UNKNOWN : GetFileType(h)) {
+    case FILE_TYPE_DISK: s.kind = FileKind::File; break;
+    case FILE_TYPE_CHAR: s.kind = FileKind::Device; break;
+    case FILE_TYPE_PIPE: s.kind = FileKind::Pipe; break;  // sockets too
+    default: s.kind = folder ? FileKind::Folder : FileKind::Other; break;
+  }
   s.size = s.kind == FileKind::File ? (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow : 0;
   s.modified_ns = ns_since_1970(ticks_of(info.ftLastWriteTime));
   // File systems without a change time (FAT) give 0: the write time stands in.
@@ -135,7 +145,12 @@ int64_t ns_of(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'0
 
 FileStamp stamp_from(const struct stat& st) {
   FileStamp s;
-  s.kind = S_ISREG(st.st_mode) ? FileKind::File : S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Other;
+  s.kind = S_ISREG(st.st_mode)                           ? FileKind::File
+           : S_ISDIR(st.st_mode)                          ? FileKind::Folder
+           : S_ISFIFO(st.st_mode)                         ? FileKind::Pipe
+           : S_ISSOCK(st.st_mode)                         ? FileKind::Socket
+           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)   ? FileKind::Device
+                                                          : FileKind::Other;
   s.size = s.kind == FileKind::File ? static_cast<uint64_t>(st.st_size) : 0;
 #  ifdef __APPLE__
   s.modified_ns = ns_of(st.st_mtimespec);
@@ -158,8 +173,8 @@ std::optional<FileStamp> stamp_of_fd(int fd) {
 
 std::expected<int, std::string> open_reading(const std::filesystem::path& path) {
   int fd = -1;
-  // Not blocking: a pipe named like a save, with no writer, reads as empty
-  // instead of waiting for one. Files ignore the flag.
+  // Not blocking: a pipe put in a save's place since it was looked at must
+  // not hold the game in open() waiting for a writer. Files ignore the flag.
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
@@ -189,51 +204,54 @@ long long read_at(int fd, char* into, std::size_t want, uint64_t at, std::string
 
 }  // namespace
 
-std::expected<std::string, std::string> detail::last_lines(NativeFile file, std::size_t max_bytes) {
+std::optional<FileStamp> detail::stamp_of(NativeFile file) {
 #ifdef _WIN32
-  const auto stamp = stamp_of_handle(file);
-  if (!stamp) return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+  return stamp_of_handle(file);
 #else
-  const auto stamp = stamp_of_fd(file);
-  if (!stamp) return std::unexpected(errno_text(errno));
+  return stamp_of_fd(file);
 #endif
-  if (stamp->kind == FileKind::Folder) return std::unexpected(errno_text(EISDIR));
-  if (stamp->kind != FileKind::File) return std::unexpected(std::string(NOT_A_FILE));
-  const uint64_t from = window_start(stamp->size, max_bytes);
-  std::string out(static_cast<std::size_t>(stamp->size - from), '\0');
-  std::size_t got = 0;
-  while (got < out.size()) {
-    std::string why;
-    const long long n = read_at(file, out.data() + got, out.size() - got, from + got, why);
-    if (n < 0) return std::unexpected(std::move(why));
-    if (n == 0) break;  // cut short meanwhile: what was there
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
-  return from_line_start(std::move(out), from > 0);
 }
 
 namespace {
 
-// A pipe or a device: read until it ends (or, not blocking, has nothing
-// more now), at most `max_bytes`.
-std::expected<std::string, std::string> read_stream(int fd, uint64_t max_bytes) {
-  std::string out;
-  std::array<char, 1 << 16> buf;
-  for (;;) {
-    const long long n = read_some(fd, buf.data(), buf.size());
-    if (n < 0) {
-#ifndef _WIN32
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+std::string stamp_failure() {
+#ifdef _WIN32
+  return std::system_category().message(static_cast<int>(GetLastError()));
+#else
+  return errno_text(errno);
 #endif
-      return std::unexpected(errno_text(errno));
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<uint64_t>(n) > max_bytes) return std::unexpected(errno_text(EFBIG));
-    out.append(buf.data(), static_cast<std::size_t>(n));
-  }
-  return out;
 }
+
+// How many times the last lines are read while a writer keeps rewriting them.
+constexpr int LAST_LINES_READS = 4;
+
+}  // namespace
+
+std::expected<std::string, std::string> detail::last_lines(NativeFile file, std::size_t max_bytes) {
+  auto stamp = stamp_of(file);
+  for (int read = 1;; ++read) {
+    if (!stamp) return std::unexpected(stamp_failure());
+    if (stamp->kind != FileKind::File) return std::unexpected(not_a_file_text(stamp->kind));
+    const Window window = window_of(stamp->size, max_bytes);
+    std::string out(static_cast<std::size_t>(stamp->size - window.from), '\0');
+    std::size_t got = 0;
+    while (got < out.size()) {
+      std::string why;
+      const long long n = read_at(file, out.data() + got, out.size() - got, window.from + got, why);
+      if (n < 0) return std::unexpected(std::move(why));
+      if (n == 0) break;  // cut short meanwhile: measured again below
+      got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    // Rewritten while it was read: the bytes may splice two versions.
+    const auto after = stamp_of(file);
+    if (after == stamp) return from_line_start(std::move(out), window.cut);
+    if (read == LAST_LINES_READS) return std::unexpected(std::string(FILE_CHANGED_TEXT));
+    stamp = after;
+  }
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Quiet files
@@ -315,6 +333,24 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path, std::stri
   }
   return stamp_from(st);
 #endif
+}
+
+bool renamed_over(const std::filesystem::path& path, const FileStamp& was) {
+  if (was.links == 0) return true;
+  const auto now = file_stamp(path);
+  return now && (now->device != was.device || now->inode != was.inode);
+}
+
+std::string not_a_file_text(FileKind kind) {
+  switch (kind) {
+    case FileKind::Folder: return errno_text(EISDIR);
+    case FileKind::Pipe: return "Is a pipe, not a file";
+    case FileKind::Socket: return "Is a socket, not a file";
+    case FileKind::Device: return "Is a device, not a file";
+    case FileKind::File:
+    case FileKind::Other: break;
+  }
+  return "Is not a regular file";
 }
 
 std::chrono::system_clock::time_point modified_of(const FileStamp& stamp) {
@@ -432,7 +468,7 @@ std::optional<ReadFault> FileBytes::fault() const {
     }
     return unless_quiet(quiet_stamp(opened_, *now), at);
   }
-  return std::nullopt;  // a pipe or a device
+  return std::nullopt;  // text handed over whole
 }
 
 void set_opened_hook(const OpenedHook* hook) { g_opened_hook.store(hook, std::memory_order_release); }
@@ -443,12 +479,8 @@ std::expected<FileBytes, std::string> read_file(const std::filesystem::path& pat
   FdCloser closer{*fd};
   const auto before = stamp_of_fd(*fd);
   if (!before) return std::unexpected(errno_text(errno));
-  if (before->kind == FileKind::Folder) return std::unexpected(errno_text(EISDIR));
-  if (before->kind != FileKind::File) {
-    auto text = read_stream(*fd, max_bytes);
-    if (!text) return std::unexpected(text.error());
-    return FileBytes(std::move(*text));
-  }
+  // A device or a pipe has no end to trust (/dev/zero never ends): never read.
+  if (before->kind != FileKind::File) return std::unexpected(not_a_file_text(before->kind));
   const uint64_t size = before->size;
   if (size > max_bytes) return std::unexpected(errno_text(EFBIG));
   FileBytes out;
@@ -497,23 +529,6 @@ std::expected<FileBytes, std::string> read_file(const std::filesystem::path& pat
   if (after) block.read = *after;
   out.form_ = std::move(block);
   return out;
-}
-
-std::expected<std::string, std::string> read_last_lines(const std::filesystem::path& path, std::size_t max_bytes) {
-  std::string why;
-  const auto stamp = file_stamp(path, &why);
-  if (!stamp) return std::unexpected(std::move(why));
-  if (stamp->kind == FileKind::Folder) return std::unexpected(errno_text(EISDIR));
-  if (stamp->kind != FileKind::File) return std::unexpected(std::string(NOT_A_FILE));
-  // Measured again once open: something else may have taken the name since.
-  const auto fd = open_reading(path);
-  if (!fd) return std::unexpected(fd.error());
-  FdCloser closer{*fd};
-#ifdef _WIN32
-  return detail::last_lines(reinterpret_cast<HANDLE>(_get_osfhandle(*fd)), max_bytes);
-#else
-  return detail::last_lines(*fd, max_bytes);
-#endif
 }
 
 }  // namespace engine::platform

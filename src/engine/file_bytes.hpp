@@ -16,7 +16,13 @@
 
 namespace engine::platform {
 
-enum class FileKind : uint8_t { File, Folder, Other };
+// What stands at a path once links are followed: only a regular file is
+// ever read.
+enum class FileKind : uint8_t { File, Folder, Pipe, Socket, Device, Other };
+
+// What a read names something that is no file by: the system's "Is a
+// directory" for a folder, "Is a device, not a file" and the like otherwise.
+std::string not_a_file_text(FileKind kind);
 
 // What the system says of a file: enough to tell whether it is the same
 // file with the same bytes as when last measured.
@@ -36,6 +42,11 @@ struct FileStamp {
 // asked. One metadata query; nothing is opened where the system can answer
 // without.
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path, std::string* why = nullptr);
+
+// Whether another file has taken the name of the one measured `was` (a save
+// renamed over it). A file measured as it lost its name has no links left
+// (and a new status time); the next one may even get its inode number back.
+bool renamed_over(const std::filesystem::path& path, const FileStamp& was);
 
 // The modification time as the system clock reads it; before 1970 counts as 1970.
 std::chrono::system_clock::time_point modified_of(const FileStamp& stamp);
@@ -101,10 +112,10 @@ struct ReadFault {
   friend bool operator==(const ReadFault&, const ReadFault&) = default;
 };
 
-// A whole file's bytes, read-only, in one of three forms: the bytes of a
-// pipe or a device, read as they came; a file read into a block of our own;
-// or a file mapped into memory (a large save is scanned in a fraction of the
-// time a copy takes), which the fault guard watches.
+// A whole file's bytes, read-only, in one of three forms: text handed over
+// whole; a file read into a block of our own; or a file mapped into memory
+// (a large save is scanned in a fraction of the time a copy takes), which
+// the fault guard watches.
 //
 // A mapping shows what the file holds as it is read, a writer's bytes
 // included, and zeros past the end of a file cut short under it: the bytes
@@ -120,11 +131,11 @@ class FileBytes {
   std::string_view view() const;
   // Mapped (and guarded), not read into memory.
   bool mapped() const { return std::holds_alternative<Mapping>(form_); }
-  // The file's measure when it was opened (a pipe's or a device's tells nothing).
+  // The file's measure when it was opened.
   const FileStamp& stamp() const { return opened_; }
   // Why the bytes were not one whole version of a quiet file, if they were
   // not. Asked after the bytes were used: a mapped file is measured again.
-  // A pipe or a device is never faulted.
+  // Text handed over whole is never faulted.
   std::optional<ReadFault> fault() const;
 
  private:
@@ -161,16 +172,12 @@ class FileBytes {
 
 // The whole file's bytes, or the system's description of the failure. A file
 // longer than `max_bytes` fails with the text of EFBIG ("File too large")
-// before more than that is read. Only a file's size is trusted to stop the
-// read: a pipe or a device is read until it ends (a pipe with no writer is
-// empty).
+// before more than that is read. Only a regular file is read: a folder, a
+// pipe, a socket or a device (a link to /dev/zero, say) fails with
+// not_a_file_text at once, unread and without waiting. Callers that measured
+// the path first never open one; one put in place since is opened (without
+// blocking) but not read.
 std::expected<FileBytes, std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
-
-// The whole lines at the end of a small regular file that fit in
-// `max_bytes` (a note kept there, newest last), or the system's description
-// of the failure. Whatever stands in the file's place is looked at before it
-// is opened: a folder, a pipe or a device fails unread, and nothing waits.
-std::expected<std::string, std::string> read_last_lines(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Test seam: called once a file has been opened, measured and mapped (with
 // the mapped bytes) or, where it is read, before it is read (with none).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -61,43 +63,95 @@ std::optional<std::filesystem::path> config_dir() {
 #endif
 
 // ---------------------------------------------------------------------------
-// Writing, replacing and removing files
+// Files of our own, replacing and removing files
+
+OwnFile::OwnFile(OwnFile&& other) noexcept
+    : path_(std::move(other.path_)),
+#ifdef _WIN32
+      handle_(std::exchange(other.handle_, nullptr)),
+#else
+      fd_(std::exchange(other.fd_, -1)),
+#endif
+      renamed_(other.renamed_),
+      keep_(other.keep_) {
+}
 
 #ifdef _WIN32
 
-std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = -1;
-  if (const errno_t e = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
-      e != 0)
-    return std::unexpected(errno_text(e));
+namespace {
+
+std::string last_error_text() { return std::system_category().message(static_cast<int>(GetLastError())); }
+
+}  // namespace
+
+std::expected<OwnFile, OwnFile::Error> OwnFile::create(const std::filesystem::path& path) {
+  // Shared for reading alone: while it is open no other process can delete
+  // or rename it, which is what holding it means here.
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(Error{last_error_text(), false});
+  OwnFile f;
+  f.path_ = path;
+  f.handle_ = h;
+  return f;
+}
+
+OwnFile::~OwnFile() {
+  if (handle_ == nullptr) return;
+  const auto h = static_cast<HANDLE>(handle_);
+  if (!renamed_ && !keep_) {
+    FILE_DISPOSITION_INFO gone{};
+    gone.DeleteFile = TRUE;
+    (void)SetFileInformationByHandle(h, FileDispositionInfo, &gone, static_cast<DWORD>(sizeof gone));
+  }
+  CloseHandle(h);
+}
+
+std::expected<void, std::string> OwnFile::write_synced(std::string_view bytes) {
+  const auto h = static_cast<HANDLE>(handle_);
   while (!bytes.empty()) {
-    const unsigned chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<unsigned>(bytes.size());
-    const int n = _write(fd, bytes.data(), chunk);
-    if (n <= 0) {
-      const int err = errno;
-      _close(fd);
-      return std::unexpected(errno_text(err));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    DWORD n = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    if (!WriteFile(h, bytes.data(), want, &n, nullptr)) return std::unexpected(last_error_text());
+    if (n == 0) return std::unexpected(errno_text(EIO));
+    bytes.remove_prefix(n);
   }
-  if (_commit(fd) != 0) {
-    const int err = errno;
-    _close(fd);
-    return std::unexpected(errno_text(err));
-  }
-  if (_close(fd) != 0) return std::unexpected(errno_text(errno));
+  if (!FlushFileBuffers(h)) return std::unexpected(last_error_text());
   return {};
 }
 
-std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // Write-through: the call returns only once the move is on the disk.
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+std::expected<void, std::string> OwnFile::rename_over(const std::filesystem::path& to) {
+  // Renamed through its own handle: no moment lets another process take it.
+  std::error_code ec;
+  const std::wstring name = std::filesystem::absolute(to, ec).wstring();
+  if (ec) return std::unexpected(ec.message());
+  std::vector<std::byte> buf(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.c_str(), info->FileNameLength);
+  const auto h = static_cast<HANDLE>(handle_);
+  if (!SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buf.size())))
+    return std::unexpected(last_error_text());
+  renamed_ = true;
+  path_ = to;
+  // On the disk before the call returns, as a write-through move would be.
+  if (!FlushFileBuffers(h)) return std::unexpected(last_error_text());
   return {};
 }
 
-// MOVEFILE_WRITE_THROUGH already flushed the folder entry.
+std::optional<FileStamp> OwnFile::stamp() const { return detail::stamp_of(static_cast<HANDLE>(handle_)); }
+
+bool remove_unheld(const std::filesystem::path& path) {
+  const DWORD attrs = GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return false;
+  // A file another process holds open for writing cannot be deleted.
+  return DeleteFileW(path.c_str()) != 0;
+}
+
+// Every move of an OwnFile is flushed where it is made.
 std::expected<void, std::string> sync_folder(const std::filesystem::path&) { return {}; }
 
 std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
@@ -107,38 +161,94 @@ std::expected<void, std::string> remove_file(const std::filesystem::path& path) 
 
 #else
 
-std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = -1;
+std::expected<OwnFile, OwnFile::Error> OwnFile::create(const std::filesystem::path& path) {
+  OwnFile f;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(errno_text(errno));
+    // New, and never through a link: a name already taken is not ours to write.
+    f.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (f.fd_ < 0 && errno == EINTR);
+  if (f.fd_ < 0) return std::unexpected(Error{errno_text(errno), false});
+  f.path_ = path;
+  // Held at once. A clean-up of another process can take it only in the
+  // moment before: then that one removes it (or has), and it is not ours.
+  int held = 0;
+  do {
+    held = ::flock(f.fd_, LOCK_EX | LOCK_NB);
+  } while (held != 0 && errno == EINTR);
+  if (held != 0 && errno == EWOULDBLOCK) {
+    f.keep_ = true;  // the clean-up's now
+    return std::unexpected(Error{errno_text(ENOENT), true});
+  }
+  // Without locks on this file system, no clean-up removes anything either.
+  struct stat st {};
+  if (::fstat(f.fd_, &st) == 0 && st.st_nlink == 0) {
+    f.keep_ = true;
+    return std::unexpected(Error{errno_text(ENOENT), true});
+  }
+  return f;
+}
 
-  auto fail = [fd](int err) {
-    ::close(fd);
-    return std::unexpected(errno_text(err));
-  };
+namespace {
+
+// Whether `path` names, without following a link, the file open as `fd`.
+bool names(const std::filesystem::path& path, int fd) {
+  struct stat by_name {}, by_fd {};
+  return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &by_fd) == 0 && by_name.st_dev == by_fd.st_dev &&
+         by_name.st_ino == by_fd.st_ino;
+}
+
+}  // namespace
+
+OwnFile::~OwnFile() {
+  if (fd_ < 0) return;
+  // Only while its name is still its own: what took the name since is not ours.
+  if (!renamed_ && !keep_ && names(path_, fd_)) ::unlink(path_.c_str());
+  ::close(fd_);  // lets it go
+}
+
+std::expected<void, std::string> OwnFile::write_synced(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno);
+      return std::unexpected(errno_text(errno));
     }
-    if (n == 0) return fail(EIO);
+    if (n == 0) return std::unexpected(errno_text(EIO));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   // The data must be on the disk before the rename makes it the save: a
   // rename that reaches the disk first would leave an empty slot file.
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return fail(errno);
+  while (::fsync(fd_) != 0) {
+    if (errno != EINTR) return std::unexpected(errno_text(errno));
   }
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(errno_text(errno));
   return {};
 }
 
-std::expected<void, std::string> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(errno_text(errno));
+std::expected<void, std::string> OwnFile::rename_over(const std::filesystem::path& to) {
+  if (::rename(path_.c_str(), to.c_str()) != 0) return std::unexpected(errno_text(errno));
+  renamed_ = true;
+  path_ = to;
   return {};
+}
+
+std::optional<FileStamp> OwnFile::stamp() const { return detail::stamp_of(fd_); }
+
+bool remove_unheld(const std::filesystem::path& path) {
+  // Looked at before it is opened: a device or a pipe is never opened.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  bool gone = false;
+  // Held by its writer (or no locks here, so no telling): left alone. Held
+  // here, it can be no one's until it is gone: a writer that meets it so
+  // gives the name up.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names(path, fd)) gone = ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return gone;
 }
 
 std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
@@ -192,10 +302,21 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 namespace {
 
-// How often a lock held by another is tried again while waiting.
-constexpr std::chrono::milliseconds LOCK_RETRY{5};
+// How often a lock held by another is tried again while waiting: the waits
+// are a few milliseconds.
+constexpr std::chrono::microseconds LOCK_RETRY{100};
+
+std::string not_own() { return std::string(NOT_OWN_LOCK_TEXT); }
 
 }  // namespace
+
+std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, LockMode mode,
+                                             std::chrono::milliseconds wait, bool create) {
+  auto file = open_lock_file(path, create);
+  if (!file) return std::unexpected(LockError{false, std::move(file.error())});
+  if (auto held = file->lock(mode, wait); !held) return std::unexpected(std::move(held.error()));
+  return std::move(*file);
+}
 
 #ifdef _WIN32
 
@@ -210,34 +331,57 @@ std::expected<std::string, std::string> FileLock::content(std::size_t max_bytes)
 std::expected<void, std::string> FileLock::replace_content(std::string_view bytes) {
   const auto h = static_cast<HANDLE>(handle);
   LARGE_INTEGER at{};
-  auto failed = [] { return std::unexpected(std::system_category().message(static_cast<int>(GetLastError()))); };
-  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) return failed();
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) return std::unexpected(last_error_text());
   while (!bytes.empty()) {
     DWORD n = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(h, bytes.data(), want, &n, nullptr)) return failed();
+    if (!WriteFile(h, bytes.data(), want, &n, nullptr)) return std::unexpected(last_error_text());
     bytes.remove_prefix(n);
   }
-  if (!SetEndOfFile(h)) return failed();
+  if (!SetEndOfFile(h)) return std::unexpected(last_error_text());
   return {};
 }
 
 uint64_t process_id() { return static_cast<uint64_t>(GetCurrentProcessId()); }
 
-std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, LockMode mode,
-                                             std::chrono::milliseconds wait, bool create) {
-  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+std::expected<FileLock, std::string> open_lock_file(const std::filesystem::path& path, bool create) {
+  // The link itself is opened, never what it points at.
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | (create ? GENERIC_WRITE : 0),
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return std::unexpected(LockError{false, std::system_category().message(static_cast<int>(GetLastError()))});
+                               create ? OPEN_ALWAYS : OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error_text());
   FileLock lock;
   lock.handle = h;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return std::unexpected(last_error_text());
+  const bool own = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                   info.nNumberOfLinks == 1 && GetFileType(h) == FILE_TYPE_DISK;
+  if (!own) return std::unexpected(not_own());
+  return lock;
+}
+
+std::expected<bool, std::string> FileLock::taken_exclusively() const {
+  // No asking without taking here: taken shared and let go at once.
+  const auto h = static_cast<HANDLE>(handle);
+  OVERLAPPED at{};
+  if (LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    OVERLAPPED same{};
+    UnlockFileEx(h, 0, 1, 0, &same);
+    return false;
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return true;
+  return std::unexpected(std::system_category().message(static_cast<int>(err)));
+}
+
+std::expected<void, LockError> FileLock::lock(LockMode mode, std::chrono::milliseconds wait) {
+  const auto h = static_cast<HANDLE>(handle);
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
     OVERLAPPED at{};
-    if (LockFileEx(h, flags, 0, 1, 0, &at)) return lock;
+    if (LockFileEx(h, flags, 0, 1, 0, &at)) return {};
     const DWORD err = GetLastError();
     if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
       return std::unexpected(LockError{false, std::system_category().message(static_cast<int>(err))});
@@ -258,7 +402,7 @@ std::expected<std::string, std::string> FileLock::content(std::size_t max_bytes)
 
 std::expected<void, std::string> FileLock::replace_content(std::string_view bytes) {
   // One write from the start, then the end cut: a reader without the lock
-  // sees whole lines of one note or the other, and at worst a line too many.
+  // may catch lines of both notes, or a line spliced from the two.
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -274,24 +418,79 @@ std::expected<void, std::string> FileLock::replace_content(std::string_view byte
 
 uint64_t process_id() { return static_cast<uint64_t>(::getpid()); }
 
-std::expected<FileLock, LockError> lock_file(const std::filesystem::path& path, LockMode mode,
-                                             std::chrono::milliseconds wait, bool create) {
+std::expected<FileLock, std::string> open_lock_file(const std::filesystem::path& path, bool create) {
+  // Looked at first: a device or a pipe in its place is never opened, and
+  // another file's second name is never written.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return std::unexpected(not_own());
+  } else if (errno != ENOENT || !create) {
+    return std::unexpected(errno_text(errno));
+  }
   FileLock lock;
+  const int access = create ? O_RDWR | O_CREAT : O_RDONLY;
   do {
-    // Not blocking: a pipe or a device put in the lock file's place must
-    // not hold the game in open().
-    lock.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0), 0666);
+    // Never through a link (a dangling one's target is not made either),
+    // and not blocking: whatever took the name meanwhile must not hold the
+    // game in open().
+    lock.fd = ::open(path.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   } while (lock.fd < 0 && errno == EINTR);
-  if (lock.fd < 0) return std::unexpected(LockError{false, errno_text(errno)});
-  const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  if (lock.fd < 0) return std::unexpected(errno == ELOOP ? not_own() : errno_text(errno));
+  // Measured again once open: something else may have taken the name since.
+  if (::fstat(lock.fd, &st) != 0) return std::unexpected(errno_text(errno));
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return std::unexpected(not_own());
+  return lock;
+}
+
+namespace {
+
+// One try for the lock: 0, EWOULDBLOCK while another holds it, or the
+// system's error. Linux's locks of an open file (as flock's, they belong to
+// the open file, not the process) can be asked about without being taken.
+int try_lock(int fd, LockMode mode) {
+#  ifdef F_OFD_SETLK
+  struct flock range {};
+  range.l_type = mode == LockMode::Exclusive ? F_WRLCK : F_RDLCK;
+  range.l_whence = SEEK_SET;  // the whole file: start 0, length 0
+  if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+#  else
+  if (::flock(fd, (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
+  return errno;
+#  endif
+}
+
+}  // namespace
+
+std::expected<void, LockError> FileLock::lock(LockMode mode, std::chrono::milliseconds wait) {
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (::flock(lock.fd, op) == 0) return lock;
-    const int err = errno;
-    if (err != EWOULDBLOCK && err != EINTR) return std::unexpected(LockError{false, errno_text(err)});
-    if (err == EWOULDBLOCK && std::chrono::steady_clock::now() >= until) return std::unexpected(LockError{true, {}});
-    if (err == EWOULDBLOCK) std::this_thread::sleep_for(LOCK_RETRY);
+    const int err = try_lock(fd, mode);
+    if (err == 0) return {};
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK) return std::unexpected(LockError{false, errno_text(err)});
+    if (std::chrono::steady_clock::now() >= until) return std::unexpected(LockError{true, {}});
+    std::this_thread::sleep_for(LOCK_RETRY);
   }
+}
+
+std::expected<bool, std::string> FileLock::taken_exclusively() const {
+#  ifdef F_OFD_GETLK
+  struct flock range {};
+  range.l_type = F_RDLCK;  // would a shared lock be had: only an exclusive holder says no
+  range.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return std::unexpected(errno_text(errno));
+  return range.l_type != F_UNLCK;
+#  else
+  for (;;) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      ::flock(fd, LOCK_UN);
+      return false;
+    }
+    if (errno == EWOULDBLOCK) return true;
+    if (errno != EINTR) return std::unexpected(errno_text(errno));
+  }
+#  endif
 }
 
 #endif

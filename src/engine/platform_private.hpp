@@ -1,11 +1,14 @@
 // What the files of the platform layer share: the system's headers, the
-// text of an errno value, and the last lines of a small file another
-// program may have put in place of ours.
+// text of an errno value, an open file's measure, and the last lines of a
+// small file another program may have put in place of ours.
 #pragma once
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
+
+#include "engine/file_bytes.hpp"
 
 #ifdef _WIN32
 #  ifndef NOMINMAX
@@ -35,6 +38,10 @@ using NativeFile = HANDLE;
 #else
 using NativeFile = int;
 #endif
+
+// The measure of an open file; none when the system cannot tell (errno, or
+// the last error on Windows, says why).
+std::optional<FileStamp> stamp_of(NativeFile file);
 
 // The whole lines at the end of the regular file open as `file` that fit in
 // `max_bytes`, read from where they start (the file's own position is left

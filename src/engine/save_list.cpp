@@ -379,13 +379,21 @@ std::string why_faulted(const platform::ReadFault& fault) {
 // or read (a copy of the game saving into the slot again and again).
 constexpr int RELOOKS = 16;
 
-// Whether another file has taken the name of the one measured `was`. A
-// file measured as it lost its name has no links left (and a new status
-// time); the next one may even get its inode number back.
-bool renamed_over(const std::filesystem::path& path, const FileStamp& was) {
-  if (was.links == 0) return true;
-  const auto now = platform::file_stamp(path);
-  return now && (now->device != was.device || now->inode != was.inode);
+// When a listing that failed as a whole is tried again.
+constexpr std::chrono::seconds RELIST_AFTER_FAILURE{1};
+
+// A card's reason for a slot whose file name something that is no file has
+// taken: never opened.
+std::string taken_by(platform::FileKind kind) {
+  switch (kind) {
+    case platform::FileKind::Folder: return "A folder has taken the name of this slot's file.";
+    case platform::FileKind::Pipe: return "A pipe has taken the name of this slot's file.";
+    case platform::FileKind::Socket: return "A socket has taken the name of this slot's file.";
+    case platform::FileKind::Device: return "A device has taken the name of this slot's file.";
+    case platform::FileKind::File:
+    case platform::FileKind::Other: break;
+  }
+  return "Something that is no file has taken the name of this slot's file.";
 }
 
 // Reads the file once. False when it is to be read again: another file took
@@ -407,13 +415,15 @@ bool read_once(ToRead& f, bool last) {
   // too recently to trust: no one version of it to list, and nothing to
   // keep in the cache. Its new stamp, or the time passing, lists it again.
   auto fault = bytes->fault();
-  if (fault && fault->kind == platform::ReadFault::Kind::BeingWritten) {
-    // Renamed into place since it was looked at: another copy's save may
-    // have put it there, and noted it (or is about to). Or renamed over
-    // already: the file there now is the one to list.
-    if (!being_written_until(f.path, bytes->stamp())) fault = bytes->fault();
-    else if (!last && renamed_over(f.path, bytes->stamp())) return false;
-  }
+  // Renamed into place since it was looked at: another copy's save may have
+  // put it there, and noted it (or is about to).
+  if (fault && fault->kind == platform::ReadFault::Kind::BeingWritten && !being_written_until(f.path, bytes->stamp()))
+    fault = bytes->fault();
+  // Renamed over while it was read (a copy of the game saving into the slot
+  // again): a rename may show as any fault, a change of the file read among
+  // them, where the status time moves before the links do. The file there
+  // now is the one to list.
+  if (fault && !last && platform::renamed_over(f.path, bytes->stamp())) return false;
   if (fault) {
     if (f.explain) f.why = why_faulted(*fault);
     f.recheck = fault->quiet_at;
@@ -484,9 +494,9 @@ Found look_at_file(const std::filesystem::path& path, std::string slot, bool exp
     }
     const FileStamp& stamp = *out.stamp;
     out.modified = platform::modified_of(stamp);
-    if (stamp.kind == platform::FileKind::Folder) {
-      if (explain) out.why = "A folder has taken the name of this slot's file.";
-      out.folder = true;
+    if (stamp.kind != platform::FileKind::File) {
+      if (explain) out.why = taken_by(stamp.kind);
+      out.folder = stamp.kind == platform::FileKind::Folder;
       return out;
     }
     if (stamp.size > save_size_limit()) {  // too large to load: never opened
@@ -507,7 +517,7 @@ Found look_at_file(const std::filesystem::path& path, std::string slot, bool exp
     // looked at again once it has been quiet long enough. Unless another
     // file has taken the name meanwhile: that one is looked at instead.
     if (const auto until = being_written_until(path, stamp)) {
-      if (look < RELOOKS && renamed_over(path, stamp)) {
+      if (look < RELOOKS && platform::renamed_over(path, stamp)) {
         out.stamp = platform::file_stamp(path, &failure);
         continue;
       }
@@ -558,6 +568,12 @@ void read_all(std::vector<ToRead>& files, SaveList& list) {
   }
 }
 
+void failed_whole(SaveList& list) {
+  list = SaveList{};
+  list.failed = true;
+  list.recheck = std::chrono::steady_clock::now() + RELIST_AFTER_FAILURE;
+}
+
 void newest_first(std::vector<SaveInfo>& list) {
   std::stable_sort(list.begin(), list.end(), [](const SaveInfo& a, const SaveInfo& b) {
     if (a.modified != b.modified) return a.modified > b.modified;
@@ -572,11 +588,18 @@ SaveList list_folder_in(const std::filesystem::path& folder) {
   SaveList out;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return out;
+  if (ec) {
+    // No folder yet: no saves. Any other failure says nothing of them.
+    if (ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) failed_whole(out);
+    return out;
+  }
   std::vector<ToRead> to_read;
 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
+    if (ec) {
+      failed_whole(out);
+      return out;
+    }
     const fs::path& path = it->path();
     // "json" exactly: the temporary "json.tmp" files and "JSON" are not saves.
     const auto ext = utf8_of(path.extension());
@@ -609,9 +632,16 @@ SaveList list_slots_in(const std::filesystem::path& folder, std::span<const std:
     auto file = slot_path(folder, slot);
     if (!file) continue;
     std::error_code ec;
-    if (!fs::exists(*file, ec) || ec) {  // an empty slot
+    const fs::file_type type = fs::status(*file, ec).type();
+    if (type == fs::file_type::not_found) {  // an empty slot (a dangling link included)
       out.slot_stamps.push_back({std::string(slot), std::nullopt});
       continue;
+    }
+    // The folder cannot be searched, or the disk fails: nothing is known of
+    // any slot. A link loop is the slot's own, and its card says so.
+    if (ec && ec != std::errc::too_many_symbolic_link_levels) {
+      failed_whole(out);
+      return out;
     }
     found.emplace_back(slot, look_at(*file, std::string(slot), true));
     out.slot_stamps.push_back({std::string(slot), found.back().second.stamp});
@@ -665,9 +695,8 @@ void SaveListing::run(Shared& shared, const Lister& lister) {
   try {
     if (lister) list = lister();
   } catch (const std::exception&) {
-    // No cards rather than no game; and the folder is listed again soon.
-    list = SaveList{};
-    list.recheck = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // No new cards rather than no game; and the folder is listed again soon.
+    failed_whole(list);
   }
   std::lock_guard lock(shared.mutex);
   shared.list = std::move(list);

@@ -33,8 +33,8 @@ struct SaveInfo {
 };
 
 // A slot whose file is there but cannot be listed: damaged, cut short,
-// empty, of another version, too large, not a file at all, or being written
-// by another program.
+// empty, of another version, too large, not a file at all (a folder, a
+// device, a pipe: never opened), or being written by another program.
 struct UnreadableSave {
   std::string slot;
   std::string reason;  // why, in one plain sentence
@@ -71,6 +71,10 @@ struct SaveList {
   // A file was left out as being written (changed too recently to trust):
   // when the first such one may be trusted, and the folder listed again.
   std::optional<std::chrono::steady_clock::time_point> recheck = std::nullopt;
+  // The folder could not be looked at as a whole (no access, a failing
+  // disk, or the listing itself failed): the list says nothing of the
+  // folder. A screen keeps the list it has and lists again at `recheck`.
+  bool failed = false;
 };
 
 struct HeaderAirline {

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/file_bytes.hpp"
+#include "engine/hash.hpp"
 #include "engine/platform_dirs.hpp"
 #include "engine/save_codec.hpp"
 #include "engine/text.hpp"
@@ -44,27 +45,6 @@ uint64_t mib_up(uint64_t bytes) {
   constexpr uint64_t MIB = uint64_t{1} << 20;
   return bytes / MIB + (bytes % MIB != 0 ? 1 : 0);
 }
-void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file);
-
-// The temporary file of one save, removed when the save ends before its
-// rename, whatever step failed. Only a file goes: a folder that has taken the
-// name is not ours.
-class TempFile {
- public:
-  explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec))) std::filesystem::remove(path_, ec);
-  }
-  void keep() { path_.clear(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace
 
 std::filesystem::path save_dir() {
@@ -95,15 +75,17 @@ std::atomic<int64_t> g_lock_wait_ms{LOCK_WAIT.count()};
 
 std::chrono::milliseconds lock_wait() { return std::chrono::milliseconds(g_lock_wait_ms.load()); }
 
-constexpr std::string_view LOCKED_BY_ANOTHER = "another copy of the game is saving to this folder and did not finish";
-
 // The folder's lock file notes the files the game's saves put in place, one
-// line each: "<device> <inode> <links> <size> <modified> <changed>", the
-// newest last. A file that measures as noted has not changed since. Only
+// line each: "<device> <inode> <links> <size> <modified> <changed> <check>",
+// the newest last, where the check is the hash of the six numbers' text in
+// 16 hex digits. A file that measures as noted has not changed since. Only
 // the last lines are ever read, as many bytes as the notes take at most:
-// the lock file may be anything another program put in its place.
+// the lock file may be anything another program put in its place. A note
+// read without the lock may splice two rewrites into a line no save wrote:
+// its check then fails, and the line counts for nothing.
 constexpr std::size_t NOTED_SAVES = 32;
-constexpr std::size_t NOTE_LINE_MAX = 4 * 20 + 2 * 20 + 5 + 1;  // four u64, two i64 with a sign, spaces, '\n'
+// Four u64, two i64 with a sign, the check, six spaces, '\n'.
+constexpr std::size_t NOTE_LINE_MAX = 4 * 20 + 2 * 20 + 16 + 6 + 1;
 constexpr std::size_t NOTE_BYTES = NOTED_SAVES * NOTE_LINE_MAX;
 // How often a listing looks for the note of a save under way in another copy.
 constexpr std::chrono::milliseconds NOTE_RETRY{2};
@@ -111,19 +93,27 @@ constexpr std::chrono::milliseconds NOTE_RETRY{2};
 // renamed over (a read caught by a rewrite of the note misses a line).
 constexpr int RENAMED_OVER_READS = 3;
 
-std::string note_line(const platform::FileStamp& s) {
-  return fmt::format("{} {} {} {} {} {}\n", s.device, s.inode, s.links, s.size, s.modified_ns, s.changed_ns);
+// A note line of the six numbers' text.
+std::string checked_line(std::string_view numbers) {
+  return fmt::format("{} {:016x}\n", numbers, hash::fnv1a64(numbers));
 }
 
-// A line the game wrote: six numbers. Whatever else is there is dropped
-// when the note is next written.
+std::string note_line(const platform::FileStamp& s) {
+  return checked_line(
+      fmt::format("{} {} {} {} {} {}", s.device, s.inode, s.links, s.size, s.modified_ns, s.changed_ns));
+}
+
+// A line the game wrote: six numbers and their check. Whatever else is
+// there is dropped when the note is next written.
 bool is_note_line(std::string_view line) {
   if (line.size() > NOTE_LINE_MAX || !line.ends_with('\n')) return false;
-  line.remove_suffix(1);
-  const bool chars = !line.empty() && std::all_of(line.begin(), line.end(), [](char c) {
+  const std::size_t last_space = line.rfind(' ');
+  if (last_space == std::string_view::npos) return false;
+  const std::string_view numbers = line.substr(0, last_space);
+  const bool chars = !numbers.empty() && std::all_of(numbers.begin(), numbers.end(), [](char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == ' ';
   });
-  return chars && std::count(line.begin(), line.end(), ' ') == 5;
+  return chars && std::count(numbers.begin(), numbers.end(), ' ') == 5 && checked_line(numbers) == line;
 }
 
 // The note with this file's stamp last, and the oldest lines dropped beyond
@@ -147,7 +137,8 @@ std::string noted(std::string_view note, const platform::FileStamp& stamp) {
 }
 
 // Whether the note (as read, or why not) has the file measured so: any
-// failure to read it means not noted.
+// failure to read it means not noted. The line sought carries its check,
+// so a spliced line never passes for it.
 bool noted_whole(const std::expected<std::string, std::string>& note, const platform::FileStamp& stamp) {
   if (!note) return false;
   const std::string line = note_line(stamp);
@@ -166,29 +157,45 @@ std::optional<std::chrono::steady_clock::time_point> unless_noted(
 }  // namespace
 
 void note_whole(platform::FileLock& lock, const platform::FileStamp& stamp) {
-  const auto note = lock.content(NOTE_BYTES);
-  if (!note) return;  // unnoted, the file waits out the quiet time in other copies
-  (void)lock.replace_content(noted(*note, stamp));
+  // Unnoted, the file waits out the quiet time in other copies: nothing the
+  // save needs.
+  try {
+    const auto note = lock.content(NOTE_BYTES);
+    if (!note) return;
+    (void)lock.replace_content(noted(*note, stamp));
+  } catch (const std::exception&) {
+  }
 }
 
-std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& file,
-                                                                        const platform::FileStamp& stamp) {
-  const auto until = platform::unsettled_until(stamp);
+std::optional<std::chrono::steady_clock::time_point> being_written_until(
+    const std::filesystem::path& file, const platform::FileStamp& stamp,
+    std::optional<std::chrono::milliseconds> at_most) {
+  auto until = platform::unsettled_until(stamp);
   if (!until) return std::nullopt;
-  const std::filesystem::path lock = lock_path(file.parent_path());
-  const auto give_up = std::chrono::steady_clock::now() + lock_wait();
+  // No lock file of the game's own: no save noted anything there.
+  auto lock = platform::open_lock_file(lock_path(file.parent_path()), false);
+  if (!lock) return until;
+  auto deadline = *until;
+  if (at_most) deadline = std::min(deadline, std::chrono::steady_clock::now() + *at_most);
   int reads_left = RENAMED_OVER_READS;
   for (;;) {
-    // Read without the lock, a note may be caught part way through being
-    // rewritten: a line missed is looked for again, never one made up.
-    if (!unless_noted(until, platform::read_last_lines(lock, NOTE_BYTES), stamp)) return std::nullopt;
-    // Another copy may be between its rename and its note, which comes a
-    // moment later: looked for again until that save lets the folder go
-    // (its note is in place then), not by queueing for the lock, which a
-    // copy saving again and again could keep. No lock file: no save ran.
-    auto held = platform::lock_file(lock, platform::LockMode::Shared, std::chrono::milliseconds(0), false);
-    if (held) return unless_noted(until, held->content(NOTE_BYTES), stamp);
-    if (!held.error().timed_out || std::chrono::steady_clock::now() >= give_up) return until;
+    // Whether a save is under way, asked first: one that put this file in
+    // place had noted it by the time it let the folder go. Asked without
+    // taking the lock, never queued for: no save waits on a copy that only
+    // looks, and a copy saving again and again could keep it.
+    const auto busy = lock->taken_exclusively();
+    // One read a round: the notes as they stood at one moment.
+    if (!unless_noted(until, lock->content(NOTE_BYTES), stamp)) return std::nullopt;
+    // Free (or no telling): what is noted is all there is.
+    if (!busy || !*busy) return until;
+    // Another copy holds it: a save of its may have put this file in place
+    // and note it a moment later. Looked for until the file is quiet in any
+    // case, or the caller can wait no longer.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      until = platform::unsettled_until(stamp);
+      if (!until || at_most) return until;
+      deadline = *until;
+    }
     // Renamed over meanwhile: the save that put this file in place (if a
     // save did) has ended, and its note is there now, or never will be.
     if (platform::file_stamp(file) != stamp && --reads_left == 0) return until;
@@ -260,8 +267,28 @@ std::string out_of_memory_message(std::string_view slot) {
 
 namespace {
 
+// What earlier saves of this slot left behind when they were cut short. A
+// temporary file another copy is writing now is held as its own and stays.
+// Tidying only: whatever fails here, the save is done.
+void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file) {
+  try {
+    std::error_code ec;
+    std::vector<std::filesystem::path> old;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (is_temp_of(it->path(), slot_file)) old.push_back(it->path());
+    for (const std::filesystem::path& p : old) (void)platform::remove_unheld(p);
+  } catch (const std::exception&) {
+  }
+}
+
+// How many names a save tries for its temporary file when a clean-up of
+// another copy takes each before it is held (a moment's race, at most once
+// in practice).
+constexpr int TEMP_NAMES = 3;
+
+// `in_place` is set once the new save has replaced the slot file.
 std::expected<void, std::string> save_slot_file(const std::filesystem::path& folder, const state::GameState& game,
-                                                std::string_view slot) {
+                                                std::string_view slot, bool& in_place) {
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
 
@@ -281,63 +308,61 @@ std::expected<void, std::string> save_slot_file(const std::filesystem::path& fol
                                        "save may have.",
                                        mib_up(bytes.size()), mib_up(limit)));
 
-  // Another copy of the game saving into this folder finishes first. A lock
-  // that cannot be had for another reason (a file system without locks)
-  // leaves the save to its own temporary file, which is safe on its own.
-  std::optional<platform::FileLock> lock;
-  if (auto l = platform::lock_file(lock_path(folder), platform::LockMode::Exclusive, lock_wait(), true))
-    lock = std::move(*l);
-  else if (l.error().timed_out)
-    return std::unexpected(fmt::format("Could not write the save file: {}.", LOCKED_BY_ANOTHER));
-
   // The slot file keeps the previous save until the rename; the temporary
-  // file is complete and on the disk before it replaces anything. A save
-  // that fails before the rename takes its temporary file with it: no later
-  // save ever takes its name again, so nothing else would.
-  const std::filesystem::path tmp = temp_path(*file, platform::process_id(), ++g_writes);
-  TempFile temp{tmp};
-  if (auto w = platform::write_file_synced(tmp, bytes); !w)
+  // file is complete and on the disk before it replaces anything. It is
+  // this process's own from its creation to the rename, so no clean-up of
+  // another copy takes it, and a save that fails before the rename takes
+  // it away again: no later save ever takes its name, so nothing else would.
+  std::optional<platform::OwnFile> temp;
+  for (int name = 1; !temp; ++name) {
+    auto made = platform::OwnFile::create(temp_path(*file, platform::process_id(), ++g_writes));
+    if (made) temp.emplace(std::move(*made));
+    else if (!made.error().lost || name == TEMP_NAMES)
+      return std::unexpected(fmt::format("Could not write the save file: {}", made.error().text));
+  }
+  if (auto w = temp->write_synced(bytes); !w)
     return std::unexpected(fmt::format("Could not write the save file: {}", w.error()));
   if (!step_done(SaveStep::TempWritten)) {
-    temp.keep();  // a crash cleans nothing up
+    temp->keep();  // a crash cleans nothing up
     return std::unexpected(finish_failed("interrupted"));
   }
 
-  if (auto r = platform::rename_over(tmp, *file); !r) return std::unexpected(finish_failed(r.error()));
-  temp.keep();  // it is the slot file now
-  // Whole by construction: listed and loaded at once, here and in another
-  // copy of the game, not held back as a file that changed a moment ago.
-  if (const auto stamp = platform::file_stamp(*file)) {
+  // The folder's lock, for a moment at most: it serves the note and the
+  // tidying, never the save itself, which the rename makes whole. Held by
+  // another program (or not the game's own file), the save goes on without.
+  std::optional<platform::FileLock> lock;
+  if (auto l = platform::lock_file(lock_path(folder), platform::LockMode::Exclusive, lock_wait(), true))
+    lock = std::move(*l);
+
+  if (auto r = temp->rename_over(*file); !r) return std::unexpected(finish_failed(r.error()));
+  in_place = true;
+  // Whole by construction: listed and loaded at once, here and (once noted)
+  // in another copy of the game, not held back as a file that changed a
+  // moment ago.
+  if (const auto stamp = temp->stamp()) {
     platform::trust_whole(*stamp);
     if (lock) note_whole(*lock, *stamp);
   }
   if (!step_done(SaveStep::Renamed)) return std::unexpected(finish_failed("interrupted"));
-
-  // What earlier saves of this slot left behind when they were cut short. No
-  // other save is under way while the lock is held.
   if (lock) remove_leftover_temps(folder, *file);
+  lock.reset();  // the folder is free before its flush, which may take a while
 
   if (auto s = platform::sync_folder(folder); !s) return std::unexpected(finish_failed(s.error()));
   if (!step_done(SaveStep::FolderSynced)) return std::unexpected(finish_failed("interrupted"));
   return {};
 }
 
-void remove_leftover_temps(const std::filesystem::path& folder, const std::filesystem::path& slot_file) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> old;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (is_temp_of(it->path(), slot_file)) old.push_back(it->path());
-  for (const std::filesystem::path& p : old) (void)platform::remove_file(p);  // a folder of that name is not ours
-}
-
 }  // namespace
 
 std::expected<void, std::string> save_game_in(const std::filesystem::path& folder, const state::GameState& game,
                                               std::string_view slot) {
-  // A failure is a message: the game and the slot's old file are kept.
+  // A failure is a message, the game kept. Before the rename the slot keeps
+  // its old file; after it, the slot holds the new save, and says so.
+  bool in_place = false;
   try {
-    return save_slot_file(folder, game, slot);
+    return save_slot_file(folder, game, slot, in_place);
   } catch (const std::exception& e) {
+    if (in_place) return std::unexpected(fmt::format("The game was saved, but a last step failed: {}", e.what()));
     return std::unexpected(fmt::format("Could not write the save file: {}", e.what()));
   }
 }
@@ -370,42 +395,59 @@ std::expected<state::GameState, std::string> load_text(std::string_view text, st
 
 namespace {
 
+// How many times a load follows a slot file renamed over while it was read
+// (a copy of the game saving into the slot again and again).
+constexpr int RELOADS = 8;
+
 std::expected<state::GameState, std::string> load_slot_file(const std::filesystem::path& folder,
                                                             std::string_view slot) {
   auto file = slot_path(folder, slot);
   if (!file) return std::unexpected(std::move(file.error()));
-  // Refused by its size before a byte is read.
+  auto refused = [slot](std::string_view why) {
+    return std::unexpected(fmt::format("Could not read save '{}': {}", slot, why));
+  };
   const uint64_t limit = save_size_limit();
-  if (const auto stamp = platform::file_stamp(*file); stamp && stamp->size > limit)
-    return std::unexpected(fmt::format("Save '{}' could not be loaded: {}", slot, too_large_text(stamp->size)));
-  // A save under way in another copy of the game finishes first. Without a
-  // lock file no save ever ran here under a lock: nothing to wait for (and a
-  // load writes nothing, not even the lock file).
-  const std::filesystem::path lock_file = lock_path(folder);
-  std::optional<platform::FileLock> lock;
-  if (auto l = platform::lock_file(lock_file, platform::LockMode::Shared, lock_wait(), false))
-    lock = std::move(*l);
-  else if (l.error().timed_out)
-    return std::unexpected(fmt::format("Could not read save '{}': {}.", slot, LOCKED_BY_ANOTHER));
-  // Changed a moment ago, by a program that may be part way through: not
-  // read now (no frame waits for it to finish); the player may ask again.
-  // The note is read through the lock held, so no save is half noted.
-  if (const auto stamp = platform::file_stamp(*file)) {
-    if (const auto until = platform::unsettled_until(*stamp)) {
-      const auto note = lock ? lock->content(NOTE_BYTES) : platform::read_last_lines(lock_file, NOTE_BYTES);
-      if (unless_noted(until, note, *stamp))
-        return std::unexpected(fmt::format("Could not read save '{}': {}", slot, platform::FILE_BEING_WRITTEN_TEXT));
+  // Another copy's note of a save it just put in place is waited for no
+  // longer than a frame can spare, over the whole load.
+  const auto give_up = std::chrono::steady_clock::now() + lock_wait();
+  auto wait_left = [give_up] {
+    const auto left = give_up - std::chrono::steady_clock::now();
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left), std::chrono::milliseconds(0));
+  };
+  for (int read = 0;; ++read) {
+    if (const auto stamp = platform::file_stamp(*file)) {
+      // What is no file is never opened: a device reads without end, a
+      // pipe waits for a writer. A folder says so as its read would.
+      if (stamp->kind != platform::FileKind::File) return refused(platform::not_a_file_text(stamp->kind));
+      // Refused by its size before a byte is read.
+      if (stamp->size > limit)
+        return std::unexpected(fmt::format("Save '{}' could not be loaded: {}", slot, too_large_text(stamp->size)));
+      // Changed a moment ago, by a program that may be part way through:
+      // not read now; the player may ask again.
+      if (being_written_until(*file, *stamp, wait_left())) {
+        // Measured as another file took its name: that one is the one to load.
+        if (read < RELOADS && platform::renamed_over(*file, *stamp)) continue;
+        return refused(platform::FILE_BEING_WRITTEN_TEXT);
+      }
     }
+    const auto text = platform::read_file(*file, limit);
+    if (!text) return refused(text.error());
+    load_step(LoadStep::FileRead);
+    auto game = load_text(text->view(), slot);
+    auto fault = text->fault();
+    // Put in place since it was measured: another copy's save may have, and
+    // noted it.
+    if (fault && fault->kind == platform::ReadFault::Kind::BeingWritten &&
+        !being_written_until(*file, text->stamp(), wait_left()))
+      fault = text->fault();
+    // Renamed over while it was read (a copy of the game saving into the
+    // slot): the file there now is the one to load.
+    if (fault && read < RELOADS && platform::renamed_over(*file, text->stamp())) continue;
+    // Written in place by another program while it was read (or just
+    // before): the bytes were no one save, whatever they decoded to.
+    if (fault) return refused(fault->text);
+    return game;
   }
-  const auto text = platform::read_file(*file, limit);
-  if (!text) return std::unexpected(fmt::format("Could not read save '{}': {}", slot, text.error()));
-  load_step(LoadStep::FileRead);
-  auto game = load_text(text->view(), slot);
-  // Written in place by another program while it was read (or just
-  // before): the bytes were no one save, whatever they decoded to.
-  if (const auto fault = text->fault())
-    return std::unexpected(fmt::format("Could not read save '{}': {}", slot, fault->text));
-  return game;
 }
 
 }  // namespace

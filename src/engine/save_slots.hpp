@@ -5,10 +5,14 @@
 // decodes and checks the document.
 //
 // Two copies of the game may run on one save folder. Each write has its own
-// temporary file, and a save holds the folder's lock ("saves.lock" beside
-// the folder) from its temporary file to the rename: a second copy waits for
-// the first one's save to finish (a few seconds at most, then its save is
-// refused with a message), and a load waits for a save under way.
+// temporary file, held as its writer's own until the rename. A save takes
+// the folder's lock ("saves.lock" beside the folder) for a moment around its
+// rename, to note the file it put in place (so that other copies trust it
+// at once) and to remove what earlier saves of the slot left behind. The
+// rename alone makes a save whole: when the lock cannot be had within
+// LOCK_WAIT (another program holds it, or something else took its name),
+// the save is written all the same, unnoted and untidied. No load waits on
+// the lock either.
 #pragma once
 
 #include <chrono>
@@ -69,8 +73,10 @@ std::filesystem::path next_temp_path(const std::filesystem::path& slot_file);
 bool is_temp_of(const std::filesystem::path& file, const std::filesystem::path& slot_file);
 // The save folder's lock file, beside the folder: "<folder>.lock".
 std::filesystem::path lock_path(const std::filesystem::path& folder);
-// How long a save or load waits for another copy's save to let the folder go.
-inline constexpr std::chrono::milliseconds LOCK_WAIT{5000};
+// The longest a save waits for the folder's lock, and a load for another
+// copy's note of a save it just put in place: less than a frame at 60 Hz,
+// where the game's own saves hold the lock for a fraction of a millisecond.
+inline constexpr std::chrono::milliseconds LOCK_WAIT{10};
 // Test seam: the wait used instead (LOCK_WAIT when never set).
 void set_lock_wait(std::chrono::milliseconds wait);
 
@@ -80,21 +86,24 @@ void set_lock_wait(std::chrono::milliseconds wait);
 // renamed into place). None when the slot file measured `stamp` may be read
 // now, else when to look again. A file not noted while another copy holds
 // the folder's lock may be that copy's save between its rename and its
-// note: the answer then waits for the note, or for that save to end
-// (LOCK_WAIT at most), so it is asked off the drawing thread; it stops
-// waiting once another file has taken the slot file's name. Any failure to
-// read the note (whatever is in the lock file's place) means not noted.
-std::optional<std::chrono::steady_clock::time_point> being_written_until(const std::filesystem::path& file,
-                                                                        const platform::FileStamp& stamp);
+// note: the answer then waits for the note, for that save to end, or for
+// the file to be quiet anyway, but no longer than `at_most` when given (a
+// listing off the drawing thread gives none); it stops waiting once another
+// file has taken the slot file's name. Any failure to read the note
+// (whatever is in the lock file's place) means not noted.
+std::optional<std::chrono::steady_clock::time_point> being_written_until(
+    const std::filesystem::path& file, const platform::FileStamp& stamp,
+    std::optional<std::chrono::milliseconds> at_most = std::nullopt);
 
 // Notes in the folder's lock file, held exclusively, that the slot file
 // measured `stamp` was put in place whole: another copy of the game trusts
-// it at once. A lock file that cannot be read or written is left as it is.
+// it at once. A lock file that cannot be read or written is left as it is;
+// nothing fails.
 void note_whole(platform::FileLock& lock, const platform::FileStamp& stamp);
 
 // Writes the game into the slot of save_dir(). Leaves the game untouched. A
 // save that fails leaves the slot file as it was and no temporary file of
-// its own behind.
+// its own behind; one that fails after the rename says the game was saved.
 std::expected<void, std::string> save_game(const state::GameState& game, std::string_view slot);
 // Reads the slot of save_dir(): a checked game, or the message to show.
 std::expected<state::GameState, std::string> load_game(std::string_view slot);

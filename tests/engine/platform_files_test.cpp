@@ -1,15 +1,16 @@
 // Whole files read for the save list and the loader, while another program
 // may write them in place: a file cut short, rewritten, renamed over; a page
 // the system cannot give; more files at once than the fault guard has room
-// for; a pipe named like a save; files changed too recently to trust; and
-// SIGBUS signals that are none of the reader's, which go where they went
-// before the guard came.
+// for; a pipe or a device named like a save; files changed too recently to
+// trust; the last lines of a lock file; and SIGBUS signals that are none of
+// the reader's, which go where they went before the guard came.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "engine/fault_guard.hpp"
 #include "engine/file_bytes.hpp"
+#include "engine/platform_dirs.hpp"
 #include "save_fixture.hpp"
 
 namespace engine::fault_guard {
@@ -218,12 +220,59 @@ TEST_F(ReadFile, MoreFilesAtOnceThanTheGuardHoldsAreAllWholeOrSaySo) {
   EXPECT_EQ(kind_of(*again), ReadFault::Kind::Changed);
 }
 
-TEST_F(ReadFile, APipeNamedLikeASaveReadsAsEmptyWithoutWaiting) {
-  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
-  const auto bytes = platform::read_file(file_);
-  ASSERT_TRUE(bytes.has_value()) << bytes.error();
-  EXPECT_TRUE(bytes->view().empty());
-  EXPECT_EQ(bytes->fault(), std::nullopt);
+// What is no file is never read: a device has no end (/dev/zero gave 256
+// MiB of zeros per look), a pipe no save. Each fails at once with what it is.
+TEST_F(ReadFile, WhatIsNoFileFailsAtOnceUnread) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "Is a pipe, not a file"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "Is a device, not a file"},
+      {"a link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); },
+       "Is a device, not a file"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(file_, ec);
+    c.make(file_);
+    const auto bytes = platform::read_file(file_, uint64_t{256} << 20);
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error(), c.text);
+  }
+}
+
+// The last lines of a lock file's note: never more than asked for, whatever
+// the file's size against the bound, and only whole lines.
+TEST_F(ReadFile, TheLastLinesAreTheWholeLinesThatFitTheirBound) {
+  struct Case {
+    std::string content;
+    std::size_t max;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"a\nbbbb\n", 8, "a\nbbbb\n"},  // fits with room to spare
+      {"a\nbbbb\n", 7, "a\nbbbb\n"},  // fits exactly
+      {"a\nbbbb\n", 6, "bbbb\n"},      // one byte over: the first line goes
+      {"ab\nbbbb\n", 6, "bbbb\n"},     // two over
+      {"a\nbbbb\n", 5, "bbbb\n"},      // the window starts on a line's start
+      {"a\nbbbb\n", 4, ""},            // no whole line fits
+      {"", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.content.size() << " bytes, at most " << c.max);
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << c.content;
+    auto lock = platform::open_lock_file(file_, false);
+    ASSERT_TRUE(lock.has_value()) << lock.error();
+    const auto lines = lock->content(c.max);
+    ASSERT_TRUE(lines.has_value()) << lines.error();
+    EXPECT_EQ(*lines, c.want);
+    EXPECT_LE(lines->size(), c.max);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // What the save files do at their limits: files too large to read, memory
-// running out while loading, and a first save that has to create its folders.
+// running out while loading, failures thrown from deep inside a save or a
+// load, and a first save that has to create its folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,54 @@ TEST_F(SaveLimits, MemoryRunningOutWhileLoadingGivesTheMessage) {
   auto again = save::load_game("slot1");
   ASSERT_TRUE(again.has_value()) << again.error();
   EXPECT_EQ(again->airline.name, "Memory Air");
+}
+
+// What throws inside a save or a load (a failure of the system that no call
+// reports as a value) ends neither the game nor the save folder: a message
+// says what holds, the slot keeps its save, or holds the new one once the
+// rename has put it in place.
+TEST_F(SaveLimits, WhatThrowsInASaveOrALoadIsAMessageThatSaysWhatHolds) {
+  ASSERT_TRUE(save::save_game(sample_game("Old Air", "OA"), "slot1").has_value());
+  auto thrown_at = [](save::LoadStep step, void* user) {
+    if (step == *static_cast<save::LoadStep*>(user)) throw std::runtime_error("the disk went away");
+  };
+  save::LoadStep read = save::LoadStep::FileRead;
+  save::set_load_step_hook(thrown_at, &read);
+  const auto loaded = save::load_game("slot1");
+  save::set_load_step_hook(nullptr, nullptr);
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "Could not read save 'slot1': the disk went away");
+
+  struct Case {
+    save::SaveStep step;
+    std::string message;
+    std::string slot_holds;
+  };
+  const std::vector<Case> cases = {
+      {save::SaveStep::TempWritten, "Could not write the save file: the disk went away", "Old Air"},
+      {save::SaveStep::Renamed, "The game was saved, but a last step failed: the disk went away", "New Air"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    save::SaveStep at = c.step;
+    save::set_save_step_hook(
+        [](save::SaveStep step, void* user) {
+          if (step == *static_cast<save::SaveStep*>(user)) throw std::runtime_error("the disk went away");
+          return true;
+        },
+        &at);
+    const auto saved = save::save_game(sample_game("New Air", "NA"), "slot1");
+    save::set_save_step_hook(nullptr, nullptr);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), c.message);
+    const auto now = save::load_game("slot1");
+    ASSERT_TRUE(now.has_value()) << now.error();
+    EXPECT_EQ(now->airline.name, c.slot_holds);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(saves())) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"slot1.json"}) << "a temporary file left behind";
+    ASSERT_TRUE(save::save_game(sample_game("Old Air", "OA"), "slot1").has_value());
+  }
 }
 
 TEST_F(SaveLimits, TheFirstSaveCreatesItsFoldersAndFlushesThem) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,8 +499,51 @@ TEST_F(SaveList, NoFolderListsNoSlots) {
   EXPECT_FALSE(fs::exists(saves()));
 }
 
+// A file whose reading throws (a failure of the system no call reports as
+// a value) is left out with the reason; the others are listed.
+TEST_F(SaveList, AFileWhoseReadingThrowsIsLeftOutWithTheReasonAndTheOthersListed) {
+  for (const char* slot : {"slot1", "slot2", "slot3"})
+    put(fmt::format("{}.json", slot), doc(fmt::format("{} Air", slot), 0, 7), T0);
+  const fs::path failing = saves() / "slot2.json";
+  struct Hook {
+    static void call(const fs::path& path, std::string_view, void* user) {
+      if (path == *static_cast<const fs::path*>(user)) throw std::runtime_error("the disk went away");
+    }
+  };
+  const engine::platform::OpenedHook hook{Hook::call, const_cast<fs::path*>(&failing)};
+  engine::platform::set_opened_hook(&hook);
+  const std::array<std::string_view, 3> slots = {"slot1", "slot2", "slot3"};
+  const save::SaveList slotted = save::list_slots(slots);
+  const save::SaveList folder = save::list_folder_in(saves());
+  engine::platform::set_opened_hook(nullptr);
+
+  for (const save::SaveList& list : {slotted, folder}) {
+    std::vector<std::string> listed;
+    for (const save::SaveInfo& i : list.saves) listed.push_back(i.airline_name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"slot1 Air", "slot3 Air"}));
+    EXPECT_FALSE(list.failed);
+  }
+  ASSERT_EQ(slotted.unreadable.size(), 1u);
+  EXPECT_EQ(slotted.unreadable[0].slot, "slot2");
+  EXPECT_EQ(slotted.unreadable[0].reason, "The file could not be read: the disk went away");
+  // Not kept: read, and listed, once it reads.
+  EXPECT_EQ(save::list_slots(slots).saves.size(), 3u);
+}
+
 // ---------------------------------------------------------------------------
 // Listing off the drawing thread
+
+// A listing that fails as a whole says so, with when to list again: its
+// empty list is not the folder's.
+TEST(SaveListing, AListingThatThrowsFailsAsAWhole) {
+  save::SaveListing listing([]() -> save::SaveList { throw std::runtime_error("the disk went away"); });
+  const auto list = listing.take(std::chrono::hours(1));
+  ASSERT_TRUE(list.has_value());
+  EXPECT_TRUE(list->failed);
+  ASSERT_TRUE(list->recheck.has_value());
+  EXPECT_GT(*list->recheck, std::chrono::steady_clock::now());
+}
 
 TEST(SaveListing, ListsOnAThreadOfItsOwnAndHandsTheListOverOnce) {
   std::thread::id lister_thread;

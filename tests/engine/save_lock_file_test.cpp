@@ -1,11 +1,15 @@
 // The save folder's lock file is input too: another program may have put a
-// folder, a pipe, a device, junk or a huge file in its place. Its notes are
-// read bounded and without blocking, and any failure means "not noted": a
-// slot file changed a moment ago then waits out its quiet time, and nothing
-// hangs, throws or ends the game. And a listing that meets another copy's
-// save between its rename and its note waits for the note.
+// folder, a pipe, a device, junk, a huge file or a link to a file of its own
+// in its place, or hold the lock itself. Its notes are read bounded and
+// without blocking, any failure means "not noted" (a slot file changed a
+// moment ago then waits out its quiet time), notes are written only into
+// the game's own file, and nothing hangs, throws, waits for another holder
+// or ends the game: a save is whole by its rename, with or without the lock.
+// A slot file that is no file is never read. And a listing that meets
+// another copy's save between its rename and its note waits for the note.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +27,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,16 +49,22 @@ namespace fs = std::filesystem;
 namespace save = engine::save;
 namespace platform = engine::platform;
 using namespace std::chrono_literals;
+using save_test::read_text;
 using save_test::sample_game;
 using save_test::SettleTime;
 using save_test::write_text;
 
 constexpr std::string_view BEING_WRITTEN = "The file is being written by another program.";
 
+// The user the tests give root up for, where they run as root: nobody.
+constexpr uid_t NOBODY = 65534;
+
 // Runs `check` in a child process and gives what it reported: empty when
 // all was well. A child that throws, ends by a signal or never ends (a read
-// that blocks for good) is reported as such.
-std::string in_child(const std::function<std::string()>& check, std::chrono::seconds deadline = 20s) {
+// that blocks for good) is reported as such. With `as_nobody` a child of
+// root gives root up first, as a player's game runs.
+std::string in_child(const std::function<std::string()>& check, std::chrono::seconds deadline = 20s,
+                     bool as_nobody = false) {
   int out[2];
   if (::pipe(out) != 0) return "no pipe";
   std::fflush(nullptr);
@@ -61,6 +74,8 @@ std::string in_child(const std::function<std::string()>& check, std::chrono::sec
     ::close(out[0]);
     std::string report;
     try {
+      if (as_nobody && ::geteuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
+        throw std::runtime_error("could not give root up");
       report = check();
     } catch (const std::exception& e) {  // in the game: the end of it
       report = std::string("threw: ") + e.what();
@@ -106,18 +121,50 @@ uint64_t bytes_read() {
   return 0;
 }
 
+// A player's own text file, which a link in the lock file's place points at.
+constexpr std::string_view USERS_TEXT = "Shopping list\nmilk\n1 2 3 4 5 6\nbread\n";
+fs::path users_file(const fs::path& lock) { return lock.parent_path() / "notes.txt"; }
+
 // What can stand in the lock file's place.
 struct Stand {
   const char* name;
   void (*make)(const fs::path& lock);
-  bool regular;       // a file the game may rewrite
-  bool unprivileged;  // only where the tests do not run as root
+  bool regular;       // a file of the game's own, which it may rewrite
+  bool unprivileged;  // where the tests run as root, run by nobody
+  // What must hold of what stood there once the game has saved; empty when
+  // all is well.
+  std::string (*after)(const fs::path& lock) = nullptr;
 };
 
-const std::array<Stand, 6> STANDS = {{
+// A link's target keeps its bytes.
+std::string users_file_kept(const fs::path& lock) {
+  const std::string now = read_text(users_file(lock));
+  return now == USERS_TEXT ? "" : "the linked file now holds: " + now;
+}
+
+const std::array<Stand, 10> STANDS = {{
     {"a folder", [](const fs::path& l) { fs::create_directory(l); }, false, false},
     {"a pipe", [](const fs::path& l) { ::mkfifo(l.c_str(), 0644); }, false, false},
     {"a link to /dev/zero", [](const fs::path& l) { fs::create_symlink("/dev/zero", l); }, false, false},
+    {"a link to a player's file",
+     [](const fs::path& l) {
+       write_text(users_file(l), USERS_TEXT);
+       fs::create_symlink(users_file(l), l);
+     },
+     false, false, users_file_kept},
+    {"a second name of a player's file",
+     [](const fs::path& l) {
+       write_text(users_file(l), USERS_TEXT);
+       fs::create_hard_link(users_file(l), l);
+     },
+     false, false, users_file_kept},
+    {"a link to nothing",
+     [](const fs::path& l) { fs::create_symlink(users_file(l), l); },
+     false, false,
+     [](const fs::path& l) -> std::string {
+       return fs::exists(fs::symlink_status(users_file(l))) ? "the link's target was made" : "";
+     }},
+    {"a link to itself", [](const fs::path& l) { fs::create_symlink(l.filename(), l); }, false, false},
     {"binary bytes",
      [](const fs::path& l) {
        std::string junk(64 * 1024, '\0');
@@ -164,13 +211,26 @@ TEST_F(SaveLockFile, WhateverStandsInItsPlaceAFreshSlotIsHeldBackAndNothingElseC
   const SettleTime settle(platform::SETTLE_TIME);
   for (const Stand& stand : STANDS) {
     SCOPED_TRACE(stand.name);
-    if (stand.unprivileged && ::geteuid() == 0) continue;  // root reads it anyway
     std::error_code ec;
     fs::remove_all(saves(), ec);
     fs::remove_all(lock(), ec);
+    fs::remove(users_file(lock()), ec);
     ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));  // the game's own: trusted at once
     replace_lock(stand);
+    const bool as_nobody = stand.unprivileged && ::geteuid() == 0;  // root would read it anyway
+    if (as_nobody) {
+      // Nobody's game: its folders and files are its own. The change of
+      // owner is a change of the quiet save, which is quiet again before the
+      // copy comes.
+      fs::permissions(root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      for (const fs::path& p : {root() / "tarnwick", saves(), saves() / "slot1.json"})
+        ASSERT_EQ(::chown(p.c_str(), NOBODY, NOBODY), 0) << p;
+      const auto owned = platform::file_stamp(saves() / "slot1.json");
+      ASSERT_TRUE(owned.has_value());
+      std::this_thread::sleep_for(platform::quiet_time(*owned) + 100ms);
+    }
     write_text(saves() / "slot2.json", save::encode_game(sample_game("Copied Air", "CA")));
+    if (as_nobody) ASSERT_EQ(::chown((saves() / "slot2.json").c_str(), NOBODY, NOBODY), 0);
 
     const std::string report = in_child([&]() -> std::string {
       std::string faults;
@@ -208,15 +268,313 @@ TEST_F(SaveLockFile, WhateverStandsInItsPlaceAFreshSlotIsHeldBackAndNothingElseC
         fault("save refused with: " + saved.error());
       }
       return faults;
-    });
+    }, 20s, as_nobody);
     EXPECT_EQ(report, "");
 
-    // A lock file the game may rewrite holds its notes alone afterwards.
+    // A lock file the game may rewrite holds its notes alone afterwards;
+    // anything else is left as it stood.
     if (stand.regular) {
-      const auto size = fs::file_size(lock(), ec);
-      EXPECT_LE(size, 4096u);
+      const std::string notes = read_text(lock());
+      EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 1) << "not the one save's note alone";
+      EXPECT_LT(notes.size(), 200u);
+    }
+    if (stand.after != nullptr) EXPECT_EQ(stand.after(lock()), "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Another process holding the lock
+
+// Another process that takes the folder's lock and keeps it until it is
+// ended: a copy of the game stuck mid-save, a backup tool, `flock`.
+class Holder {
+ public:
+  Holder(const fs::path& lock, bool (*take)(const fs::path&)) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const char took = take(lock) ? '1' : '0';
+      (void)!::write(ready[1], &took, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char took = '0';
+    held_ = pid_ > 0 && ::read(ready[0], &took, 1) == 1 && took == '1';
+    ::close(ready[0]);
+  }
+  ~Holder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// The game's own lock, kept for the holder's life.
+bool take_game_lock(const fs::path& lock, platform::LockMode mode) {
+  auto held = platform::lock_file(lock, mode, 0ms, true);
+  if (!held) return false;
+  new platform::FileLock(std::move(*held));  // the child never lets it go
+  return true;
+}
+
+struct Holding {
+  const char* name;
+  bool (*take)(const fs::path& lock);
+  bool exclusive_game_lock;  // a save of another copy may be between its rename and its note
+};
+
+const std::array<Holding, 3> HOLDINGS = {{
+    {"the game's lock, exclusive",
+     [](const fs::path& l) { return take_game_lock(l, platform::LockMode::Exclusive); }, true},
+    {"the game's lock, shared",
+     [](const fs::path& l) { return take_game_lock(l, platform::LockMode::Shared); }, false},
+    {"flock(1)'s lock",
+     [](const fs::path& l) {
+       const int fd = ::open(l.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+       return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+     },
+     false},
+}};
+
+// How long an operation took, and what it answered.
+template <class F>
+auto timed(F&& f) {
+  const auto from = std::chrono::steady_clock::now();
+  auto result = f();
+  return std::pair(std::move(result), std::chrono::steady_clock::now() - from);
+}
+
+// The holder never lets go: an operation that waited for it would wait for
+// good, or give up after its wait. One that does not wait ends within a few
+// milliseconds; the bound tells the two apart on any machine.
+constexpr auto NO_WAIT = 2s;
+
+// Whoever holds the lock, nothing a player does waits for it: a quiet slot
+// loads, a save lands (whole by its rename, unnoted where the lock cannot
+// be had), a slot copied a moment ago is refused as being written, and a
+// listing waits for another copy's note no longer than the copied file's
+// own quiet time.
+TEST_F(SaveLockFile, AnotherProcessHoldingTheLockCostsNoLoadAndNoSave) {
+  const SettleTime settle(platform::SETTLE_TIME);
+  for (const Holding& h : HOLDINGS) {
+    SCOPED_TRACE(h.name);
+    std::error_code ec;
+    fs::remove_all(saves(), ec);
+    fs::remove_all(lock(), ec);
+    ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));  // trusted at once: quiet
+    const Holder holder(lock(), h.take);
+    ASSERT_TRUE(holder.held());
+    write_text(saves() / "slot2.json", save::encode_game(sample_game("Copied Air", "CA")));
+    const auto copied = platform::file_stamp(saves() / "slot2.json");
+    ASSERT_TRUE(copied.has_value());
+
+    const auto [fresh, fresh_took] = timed([&] { return save::load_game_from(saves(), "slot2"); });
+    ASSERT_FALSE(fresh.has_value());
+    EXPECT_EQ(fresh.error(), fmt::format("Could not read save 'slot2': {}", BEING_WRITTEN));
+    EXPECT_LT(fresh_took, NO_WAIT);
+
+    const auto [quiet, quiet_took] = timed([&] { return save::load_game_from(saves(), "slot1"); });
+    ASSERT_TRUE(quiet.has_value()) << quiet.error();
+    EXPECT_EQ(quiet->airline.name, "Quiet Air");
+    EXPECT_LT(quiet_took, NO_WAIT);
+
+    const auto [saved, save_took] =
+        timed([&] { return save::save_game_in(saves(), sample_game("Saved Air", "SA"), "slot3"); });
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_LT(save_took, NO_WAIT);
+    const auto back = save::load_game_from(saves(), "slot3");
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(back->airline.name, "Saved Air");
+    EXPECT_TRUE(fs::is_regular_file(lock())) << "the lock file stays";
+
+    // Held exclusively, the copied file may be another copy's save awaiting
+    // its note: looked for until the file is quiet, then read. Otherwise no
+    // save is under way: held back at once, to be looked at once quiet.
+    const std::array<std::string_view, 3> slots = {"slot1", "slot2", "slot3"};
+    const auto [list, list_took] = timed([&] { return save::list_slots_in(saves(), slots); });
+    EXPECT_LT(list_took, platform::quiet_time(*copied) + NO_WAIT);
+    if (h.exclusive_game_lock) {
+      EXPECT_EQ(list.saves.size(), 3u);
+      EXPECT_TRUE(list.unreadable.empty());
+    } else {
+      EXPECT_EQ(list.saves.size(), 2u);
+      ASSERT_EQ(list.unreadable.size(), 1u);
+      EXPECT_TRUE(list.unreadable[0].being_written);
+      ASSERT_TRUE(list.recheck.has_value());
+      EXPECT_GT(*list.recheck, std::chrono::steady_clock::now()) << "to look again at a moment already gone";
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Slot files that are no file
+
+// A device or a pipe named like a save is never opened: /dev/zero read
+// 256 MiB a look, a pipe read as an empty file. The card and a load say
+// what it is, at once; a link to a save elsewhere still works.
+TEST_F(SaveLockFile, ASlotFileThatIsNoFileIsNeverRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::string reason;  // the card's; empty: a save
+    std::string load;    // what a load says after "Could not read save 'slot2': "; empty: loads
+  };
+  const fs::path elsewhere = root() / "elsewhere.json";
+  write_text(elsewhere, save::encode_game(sample_game("Linked Air", "LA")));
+  const std::vector<Case> cases = {
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       "A device has taken the name of this slot's file.", "Is a device, not a file"},
+      {"a link to /dev/urandom", [](const fs::path& f) { fs::create_symlink("/dev/urandom", f); },
+       "A device has taken the name of this slot's file.", "Is a device, not a file"},
+      {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+       "A pipe has taken the name of this slot's file.", "Is a pipe, not a file"},
+      {"a socket",
+       [](const fs::path& f) {
+         const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un at{};
+         at.sun_family = AF_UNIX;
+         const std::string name = f.string();
+         ASSERT_LT(name.size(), sizeof at.sun_path);
+         std::copy(name.begin(), name.end(), at.sun_path);
+         ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+         ::close(sock);
+       },
+       "A socket has taken the name of this slot's file.", "Is a socket, not a file"},
+      {"a link to a save elsewhere", [&elsewhere](const fs::path& f) { fs::create_symlink(elsewhere, f); }, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(saves(), ec);
+    ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));
+    c.make(saves() / "slot2.json");
+    const std::string report = in_child([&]() -> std::string {
+      std::string faults;
+      auto fault = [&faults](std::string what) { faults += what + "\n"; };
+      const uint64_t read_before = bytes_read();
+      const std::array<std::string_view, 2> slots = {"slot1", "slot2"};
+      const save::SaveList slotted = save::list_slots_in(saves(), slots);
+      const save::SaveList folder = save::list_folder_in(saves());
+      const auto loaded = save::load_game_from(saves(), "slot2");
+      if (bytes_read() - read_before > (uint64_t{1} << 20)) fault("read more than a mebibyte");
+      if (c.reason.empty()) {
+        if (slotted.saves.size() != 2 || !slotted.unreadable.empty()) fault("slots: the linked save not listed");
+        if (folder.saves.size() != 2) fault("folder: the linked save not listed");
+        if (!loaded || loaded->airline.name != "Linked Air") fault("the linked save not loaded");
+        return faults;
+      }
+      if (slotted.saves.size() != 1) fault("slots: the quiet save not listed alone");
+      if (slotted.unreadable.size() != 1 || slotted.unreadable[0].reason != c.reason)
+        fault("slots: " + (slotted.unreadable.empty() ? std::string("no card") : slotted.unreadable[0].reason));
+      else if (slotted.unreadable[0].folder || slotted.unreadable[0].being_written)
+        fault("slots: taken for a folder or a file being written");
+      if (slotted.recheck) fault("slots: to be looked at again, as if it could change into a save");
+      if (folder.saves.size() != 1) fault("folder: not the quiet save alone");
+      if (loaded) fault("loaded");
+      else if (loaded.error() != "Could not read save 'slot2': " + c.load) fault("load: " + loaded.error());
+      return faults;
+    });
+    EXPECT_EQ(report, "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The notes and the tidying
+
+// A note line carries the check of its numbers: the six numbers alone (as
+// a splice of two rewrites can leave them, or an older version wrote
+// them), or with a check that is not theirs, note nothing.
+TEST_F(SaveLockFile, OnlyAWholeNoteLineNotesAFile) {
+  const SettleTime settle(platform::SETTLE_TIME);
+  fs::create_directories(saves());
+  const fs::path copied = saves() / "slot2.json";
+  write_text(copied, save::encode_game(sample_game("Copied Air", "CA")));
+  const auto stamp = platform::file_stamp(copied);
+  ASSERT_TRUE(stamp.has_value());
+  const std::string numbers = fmt::format("{} {} {} {} {} {}", stamp->device, stamp->inode, stamp->links, stamp->size,
+                                          stamp->modified_ns, stamp->changed_ns);
+  // Another file's whole note, whose check a splice could carry over.
+  write_text(saves() / "other.json", "{}");
+  const auto other = platform::file_stamp(saves() / "other.json");
+  ASSERT_TRUE(other.has_value());
+  {
+    auto held = platform::lock_file(lock(), platform::LockMode::Exclusive, 0ms, true);
+    ASSERT_TRUE(held.has_value()) << held.error().text;
+    save::note_whole(*held, *other);
+  }
+  const std::string other_note = read_text(lock());
+  ASSERT_EQ(std::count(other_note.begin(), other_note.end(), '\n'), 1);
+  const std::string other_check = other_note.substr(other_note.rfind(' '));
+
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"the numbers alone", numbers + "\n"},
+      {"a check that is not theirs", numbers + " 0123456789abcdef\n"},
+      {"another line's check", numbers + other_check},
+      {"the numbers cut short", numbers.substr(0, numbers.size() - 1) + other_check},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(lock(), other_note + c.line);
+    EXPECT_TRUE(save::being_written_until(copied, *stamp).has_value());
+  }
+  {
+    auto held = platform::lock_file(lock(), platform::LockMode::Exclusive, 0ms, true);
+    ASSERT_TRUE(held.has_value()) << held.error().text;
+    save::note_whole(*held, *stamp);
+  }
+  EXPECT_FALSE(save::being_written_until(copied, *stamp).has_value()) << read_text(lock());
+  const std::string kept = read_text(lock());
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 2) << "the made-up lines are dropped:\n" << kept;
+}
+
+// What a save tidies away are the temporary files earlier saves of the slot
+// left when they were cut short: never one another copy is writing now,
+// nor a link, a folder or what a link points at.
+TEST_F(SaveLockFile, ASaveTidiesAwayOnlyTemporaryFilesNoOneIsWriting) {
+  fs::create_directories(saves());
+  const fs::path slot = saves() / "slot1.json";
+  std::optional<platform::OwnFile> writing;  // another copy's, under way
+  {
+    auto made = platform::OwnFile::create(save::temp_path(slot, 99, 1));
+    ASSERT_TRUE(made.has_value()) << made.error().text;
+    writing.emplace(std::move(*made));
+  }
+  ASSERT_TRUE(writing->write_synced(save::encode_game(sample_game("Other Copy Air", "OC"))));
+  const fs::path left = save::temp_path(slot, 98, 1);
+  write_text(left, "left by a crash");
+  const fs::path linked = save::temp_path(slot, 97, 1);
+  write_text(saves() / "target.txt", "keep");
+  fs::create_symlink(saves() / "target.txt", linked);
+  const fs::path folder = save::temp_path(slot, 96, 1);
+  fs::create_directory(folder);
+
+  ASSERT_TRUE(save::save_game_in(saves(), sample_game("This Copy Air", "TC"), "slot1"));
+  EXPECT_TRUE(fs::is_regular_file(save::temp_path(slot, 99, 1))) << "another copy's save under way was taken";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(left)));
+  EXPECT_TRUE(fs::is_symlink(linked));
+  EXPECT_EQ(read_text(saves() / "target.txt"), "keep");
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  // The other copy's save lands whole.
+  ASSERT_TRUE(writing->rename_over(slot));
+  writing.reset();
+  const auto loaded = save::load_game_from(saves(), "slot1");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->airline.name, "Other Copy Air");
 }
 
 // A listing abandoned while it cannot finish (a disk that does not answer)

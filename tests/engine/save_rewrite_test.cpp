@@ -554,6 +554,35 @@ TEST_F(SaveWrittenWhileRead, TheSlotListSaysTheFileChangedAndReadsItAgainOnceWri
   }
 }
 
+// A save renamed over the file being read can show as a change of that
+// file: some file systems move its status time before its links, and a
+// reader that measures in between sees a file changed in place. The file
+// there now is read instead, as after any other fault: the copy of the game
+// saving into the slot is never shown as a file that changed.
+// Here a second name keeps the old file's links where they were while its
+// status time moves, as a reader caught in between sees it.
+void status_then_rename(const fs::path& file, const std::string& other) {
+  const fs::path kept = file.string() + ".kept";
+  fs::remove(kept);
+  fs::create_hard_link(file, kept);
+  rename_over(file, other);
+}
+
+TEST_F(SaveWrittenWhileRead, ASaveRenamedOverWhileReadIsReadAgainWhateverTheFault) {
+  const Rewrite seen_as_a_change{"a rename seen as a change", status_then_rename, false};
+  arm(seen_as_a_change);
+  const save::SaveList list = save::list_slots(std::array<std::string_view, 1>{"slot1"});
+  EXPECT_TRUE(list.unreadable.empty()) << list.unreadable.at(0).reason;
+  ASSERT_EQ(list.saves.size(), 1u);
+  EXPECT_EQ(list.saves[0].airline_name, "New Air");
+
+  arm(seen_as_a_change);
+  const auto game = save::load_game("slot1");
+  EXPECT_EQ(writer_.runs, 2) << "the old file, then the new one";
+  ASSERT_TRUE(game.has_value()) << game.error();
+  EXPECT_EQ(game->airline.name, "New Air");
+}
+
 // The screens list on a thread of their own; the same holds there.
 TEST_F(SaveWrittenWhileRead, TheListingThreadSaysTheFileChanged) {
   arm(REWRITES[0]);

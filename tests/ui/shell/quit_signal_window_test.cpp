@@ -1,8 +1,9 @@
 // The game's own binary under a real (virtual) X server, ended from outside
 // the window: a logout (SIGHUP), a closed terminal or Ctrl+C (SIGINT) and a
 // plain kill (SIGTERM) close the window as its close button does, saving the
-// running game, and the process exits with status 0. Runs in the
-// window.xvfb test; skips where there is no display.
+// running game (whoever holds the save folder's lock), and the process exits
+// with status 0. Runs in the window.xvfb test; skips where there is no
+// display.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "../../game_binary.hpp"
+#include "engine/file_bytes.hpp"
+#include "engine/platform_dirs.hpp"
 #include "engine/save_slots.hpp"
 
 #include "x11_events.hpp"
@@ -175,10 +179,21 @@ TEST(WindowRunner, AQuitSignalMidDaySavesTheRunningGameAndExitsCleanly) {
   struct Case {
     int sig;
     const char* name;
+    bool lock_held = false;  // another process holds the save folder's lock, and never lets go
   };
-  for (const Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGINT, "SIGINT"}, Case{SIGHUP, "SIGHUP"}}) {
+  for (const Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGINT, "SIGINT"}, Case{SIGHUP, "SIGHUP"},
+                       Case{SIGTERM, "SIGTERM, the folder's lock held elsewhere", true}}) {
     SCOPED_TRACE(c.name);
-    Folder f(c.name);
+    Folder f(c.lock_held ? "held" : c.name);
+    const fs::path saves = f.dir / "config" / "tarnwick" / "saves";
+    std::optional<engine::platform::FileLock> elsewhere;
+    if (c.lock_held) {
+      fs::create_directories(saves);
+      auto held = engine::platform::lock_file(engine::save::lock_path(saves), engine::platform::LockMode::Exclusive,
+                                              0ms, true);
+      ASSERT_TRUE(held.has_value()) << held.error().text;
+      elsewhere = std::move(*held);
+    }
     // The start screen of a player's own install: a new airline launched
     // there is autosaved (a demo from the command line never is).
     const std::string bin = game_binary();
@@ -226,13 +241,21 @@ TEST(WindowRunner, AQuitSignalMidDaySavesTheRunningGameAndExitsCleanly) {
     }
 
     ASSERT_EQ(::kill(pid, c.sig), 0);
+    const auto signalled = std::chrono::steady_clock::now();
     int raw = 0;
     const std::optional<int> status = wait_exit(pid, 30s, &raw);
     XCloseDisplay(dpy);
     ASSERT_TRUE(status.has_value()) << "the game did not end after " << c.name;
     EXPECT_EQ(*status, 0) << "ended by the signal itself: " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    std::printf("%s: ended %.0f ms after the signal\n", c.name,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled).count());
 
-    const auto saved = engine::save::load_game_from(f.dir / "config" / "tarnwick" / "saves", "autosave");
+    // Written unnoted where the lock was held: trusted here once quiet, as
+    // another copy of the game would.
+    elsewhere.reset();
+    engine::platform::set_settle_time(0ms);
+    const auto saved = engine::save::load_game_from(saves, "autosave");
+    engine::platform::set_settle_time(engine::platform::SETTLE_TIME);
     ASSERT_TRUE(saved.has_value()) << "nothing saved: " << saved.error();
     EXPECT_EQ(saved->airline.name, "Horizon Air");
     EXPECT_GT(saved->minute, 360u) << "the save holds the day's minutes played, not the launch";
