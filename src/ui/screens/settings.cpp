@@ -102,6 +102,13 @@ namespace {
 void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
   std::optional<engine::save::SaveList> list = s.listings.take(wait);
   if (!list) return;
+  // A listing that failed says nothing of the slots: an empty list would
+  // call every file gone, and a card's Save would overwrite unasked.
+  s.list_failed = list->failed;
+  if (list->failed) {
+    s.recheck = list->recheck;
+    return;
+  }
   s.saves = std::move(list->saves);
   s.unreadable = std::move(list->unreadable);
   s.stamp = list->stamp;
@@ -129,6 +136,10 @@ bool quiet_now(const SettingsUi& s) { return s.recheck && std::chrono::steady_cl
 void follow_folder(SettingsUi& s) {
   take_list(s, std::chrono::milliseconds(0));
   if (s.listings.busy()) return;
+  if (s.list_failed) {
+    if (quiet_now(s)) s.refresh();
+    return;
+  }
   if (!s.saves_loaded || stamp_differs(s.stamp, dir_stamp()) || next_slot_changed(s) || quiet_now(s)) s.refresh();
 }
 
@@ -165,7 +176,8 @@ ConfirmText overwrite_text(std::string_view slot, const SettingsUi& settings) {
                         dialog_name(save->airline_name), save->date),
             "Overwrite", true};
   if (const engine::save::UnreadableSave* file = settings.unreadable_file(slot)) {
-    if (file->folder) return {fmt::format("Save to {}?", title), std::string(FOLDER_TAKEN_NOTE), "Save", false};
+    // No save can replace a folder: Save is not offered, as on the card.
+    if (file->folder) return {fmt::format("Save to {}?", title), std::string(FOLDER_TAKEN_NOTE), "Save", false, false};
     if (file->being_written)
       return {overwrite, "Another program is writing this slot's file right now. Saving replaces it for good.",
               "Overwrite", true};
@@ -375,7 +387,7 @@ void confirmation(tk::Context& ctx, const GameState& game, UiState& state) {
   SettingsUi& s = state.settings;
   if (!s.pending) return;
   const ConfirmText t = confirm_text(*s.pending, s);
-  switch (dialogs::confirm(ctx, CONFIRM_ID, t.title, t.body, t.confirm, t.danger)) {
+  switch (dialogs::confirm(ctx, CONFIRM_ID, t.title, t.body, t.confirm, t.danger, t.offered)) {
     case dialogs::ConfirmResult::Open: return;
     case dialogs::ConfirmResult::Cancelled: s.pending.reset(); return;
     case dialogs::ConfirmResult::Confirmed: {

@@ -76,6 +76,7 @@ struct ConfirmText {
   std::string body;
   std::string_view confirm;
   bool danger = false;
+  bool offered = true;  // false: the confirming button is shown disabled, as the card's is
   friend bool operator==(const ConfirmText&, const ConfirmText&) = default;
 };
 ConfirmText confirm_text(const Pending& request, const SettingsUi& settings);

@@ -51,6 +51,9 @@ struct SettingsUi {
   std::size_t next_slot_check = 0;             // the slot whose file the next frame looks at
   settings::Tab tab = settings::Tab::General;
   bool saves_loaded = false;                   // a list has arrived at least once
+  // The last listing failed as a whole: the cards keep the list before it,
+  // and the folder is listed again at `recheck`.
+  bool list_failed = false;
   // The slots are listed off the drawing thread: a frame never waits for the
   // disk. The cards show the last list that arrived.
   engine::save::SaveListings listings;

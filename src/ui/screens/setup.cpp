@@ -69,7 +69,8 @@ namespace {
 
 void take_saves(SetupUi& s, std::chrono::milliseconds wait) {
   if (auto list = s.listings.take(wait)) {
-    s.saves = std::move(list->saves);
+    // A listing that failed says nothing of the saves: the cards shown stay.
+    if (!list->failed) s.saves = std::move(list->saves);
     s.recheck = list->recheck;
   }
 }

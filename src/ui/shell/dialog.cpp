@@ -82,7 +82,7 @@ bool modal_end(tk::Context& ctx, ModalOpen& open) {
 }
 
 ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view title, std::string_view body,
-                      std::string_view confirm_label, bool danger) {
+                      std::string_view confirm_label, bool danger, bool can_confirm) {
   const ConfirmLook look = confirm_look(danger);
   ConfirmResult result = ConfirmResult::Open;
   const ModalShown<void> shown = modal(ctx, {.id = id}, [&](tk::Ui& ui) {
@@ -102,6 +102,7 @@ ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view ti
         ok.min_width = 150.0f;
         ok.style = look.button_style;
         ok.icon = Icon::Check;
+        ok.enabled = can_confirm;
         const bool confirmed = ok.show(row).clicked;
         hud::GameButton cancel;
         cancel.label = "Cancel";

@@ -99,9 +99,11 @@ ConfirmLook confirm_look(bool danger);
 
 // Draws the dialog for this frame and says whether the player answered. The
 // layers' ids derive from `id` alone; pass one fixed id per question
-// ("close_route", "fin_repay", ...).
+// ("close_route", "fin_repay", ...). Without `can_confirm` the confirming
+// button is shown disabled: what was asked cannot be done now (the body says
+// why), and only Cancel answers.
 ConfirmResult confirm(tk::Context& ctx, std::string_view id, std::string_view title, std::string_view body,
-                      std::string_view confirm_label, bool danger);
+                      std::string_view confirm_label, bool danger, bool can_confirm = true);
 
 // Whether a dialog was drawn in this frame or the one before it (the same as
 // tk::modal_open): the shell's keyboard shortcuts then leave Escape to it.

@@ -713,6 +713,123 @@ TEST(SettingsScreen, AFolderInASlotsPlaceOffersNoSaveAndNoDelete) {
   }
 }
 
+// A folder that takes the slot's file name while the question is open:
+// the question says so and, as the card, offers no Save, which could only
+// fail; Cancel closes it.
+TEST(SettingsScreen, AnOverwriteWhoseSlotAFolderTookOffersNoSave) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the damage, not the moment it came
+  for (const Options& o : {Options{}, COMPACT}) {
+    SCOPED_TRACE(o.width);
+    Driver d = Driver::demo(o);
+    open_settings(d);
+    write_bytes(slot_file("slot4"), "garbage");
+    d.frames(2);
+    click_in_card(d, "slot4", "Save");
+    ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot4"));
+
+    fs::remove(slot_file("slot4"));
+    fs::create_directories(slot_file("slot4") / "photos");
+    (void)until_dialog_shows(d, st::FOLDER_TAKEN_NOTE, std::chrono::seconds(5));
+    EXPECT_TRUE(dialog_shows(d, std::string(st::FOLDER_TAKEN_NOTE)));
+    d.png(o.width > 1500 ? "overwrite_folder" : "overwrite_folder_compact");
+
+    // The dialog's own button, drawn last: a card's Save may lie under it.
+    const Find in_dialog{.kind = Kind::Button,
+                         .within = ui::dialogs::dialog_rect(d.ctx(), "settings_confirm"),
+                         .disabled_ok = true};
+    const std::vector<Widget> saves = d.find_all("Save", in_dialog);
+    ASSERT_GE(saves.size(), 1u);
+    EXPECT_FALSE(saves.back().enabled);
+    d.click("Save",
+            {.kind = in_dialog.kind, .within = in_dialog.within, .index = saves.size() - 1, .disabled_ok = true});
+    d.frame();
+    EXPECT_EQ(settings(d).pending, st::Pending::overwrite("slot4")) << "still asking";
+    EXPECT_TRUE(screen_toasts(d).empty()) << "a save tried: " << screen_toasts(d).front().second;
+    d.click("Cancel", {.kind = Kind::Button});
+    EXPECT_FALSE(settings(d).pending.has_value());
+    EXPECT_TRUE(fs::is_directory(slot_file("slot4") / "photos"));
+  }
+}
+
+// A device or a pipe named like a slot's file is never read: its card says
+// what took the name at once, and offers to save over it (asking first) or
+// to delete it.
+TEST(SettingsScreen, ADeviceInASlotsPlaceIsNamedAndNeverRead) {
+  Driver d = Driver::demo();
+  open_settings(d);
+  fs::create_symlink("/dev/zero", slot_file("slot2"));
+  d.frames(2);
+  st::await_saves(settings(d));
+  d.frame();
+  const Widget c = card(d, "slot2");
+  EXPECT_EQ(d.find(st::UNREADABLE_NOTE, {.within = c.rect}).tooltip,
+            "A device has taken the name of this slot's file.");
+  EXPECT_FALSE(d.find("Load", {.kind = Kind::Button, .within = c.rect}).enabled);
+  EXPECT_TRUE(d.find("Delete this save", {.kind = Kind::Button, .within = c.rect}).enabled);
+  click_in_card(d, "slot2", "Save");
+  EXPECT_EQ(settings(d).pending, st::Pending::overwrite("slot2"));
+  d.click("Overwrite", {.kind = Kind::Button, .within = ui::dialogs::dialog_rect(d.ctx(), "settings_confirm")});
+  EXPECT_TRUE(has_toast(d, NoteLevel::Success, "Game saved to Slot 2."));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(slot_file("slot2"))))
+      << "the link is replaced, not written through";
+}
+
+// A listing that fails as a whole says nothing of the slots: the cards keep
+// the list they had (a file that cannot be read is still asked about, not
+// called gone), and the folder is listed again until a listing succeeds.
+TEST(SettingsScreen, AListingThatFailsKeepsTheCardsItHad) {
+  const save_test::SettleTime at_once(std::chrono::milliseconds(0));  // the damage, not the moment it came
+  Driver d = Driver::demo();
+  auto failing = std::make_shared<std::atomic<bool>>(false);
+  auto listings = std::make_shared<std::atomic<int>>(0);
+  settings(d).lister = [failing, listings] {
+    ++*listings;
+    if (*failing) throw std::runtime_error("the disk went away");
+    const auto stamp = st::dir_stamp();
+    engine::save::SaveList list = engine::save::list_slots(st::SLOT_NAMES);
+    list.stamp = stamp;
+    return list;
+  };
+  open_settings(d);
+  ASSERT_TRUE(engine::save::save_game(other_game(), "slot3"));
+  write_bytes(slot_file("slot2"), "garbage");
+  d.frames(2);
+  st::await_saves(settings(d));
+  d.frame();
+  ASSERT_TRUE(card_shows(d, "slot3", "Zephyr Lines"));
+
+  *failing = true;
+  write_bytes(slot_file("slot5"), "garbage");  // the folder changed: listed again, and that fails
+  const int before = *listings;
+  for (int i = 0; i < 5 && *listings == before; ++i) {
+    d.frame();
+    st::await_saves(settings(d));
+  }
+  ASSERT_GT(*listings, before);
+  d.frames(3);
+  EXPECT_TRUE(settings(d).list_failed);
+  EXPECT_TRUE(card_shows(d, "slot3", "Zephyr Lines"));
+  EXPECT_TRUE(d.has(st::UNREADABLE_NOTE, {.within = card(d, "slot2").rect}));
+  EXPECT_EQ(*listings, before + 1) << "listed again at once, not every frame";
+  click_in_card(d, "slot2", "Save");
+  ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot2")) << "saved over a file that cannot be read unasked";
+  EXPECT_FALSE(d.sees_text("This slot is empty now: its file is gone. Saving writes a new one."));
+  d.click("Cancel", {.kind = Kind::Button});
+  EXPECT_EQ(save_test::read_text(slot_file("slot2")), "garbage");
+
+  // Listed again a moment later: once a listing succeeds, the cards follow.
+  *failing = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (settings(d).list_failed && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    d.frame();
+    st::await_saves(settings(d));
+  }
+  d.frame();
+  EXPECT_FALSE(settings(d).list_failed);
+  EXPECT_TRUE(d.has(st::UNREADABLE_NOTE, {.within = card(d, "slot5").rect}));
+}
+
 // Another program may rewrite a slot's file in place, which leaves the
 // folder's time as it was: the card follows the file's own stamp.
 TEST(SettingsScreen, ASlotFileRewrittenInPlaceIsReadAgain) {

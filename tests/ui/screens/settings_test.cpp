@@ -151,7 +151,7 @@ TEST(SettingsRules, EachRequestHasItsDialog) {
         "This slot now holds a save of Société Aérienne Transatlantiq…, dated Fri 01 Jan 2027. Saving replaces it.",
         "Overwrite", true}},
       {"a folder", Pending::overwrite("slot3"), listed({}, {folder}),
-       {"Save to Slot 3?", std::string(st::FOLDER_TAKEN_NOTE), "Save", false}},
+       {"Save to Slot 3?", std::string(st::FOLDER_TAKEN_NOTE), "Save", false, false}},
       {"gone", Pending::overwrite("slot3"), listed({}, {file("slot2", "The file is empty.")}),
        {"Save to Slot 3?", "This slot is empty now: its file is gone. Saving writes a new one.", "Save", false}},
       // Before a list has arrived nothing is known: the question as asked.

@@ -15,9 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "../../engine/save_fixture.hpp"
@@ -651,6 +652,29 @@ TEST(SetupScreen, ASaveBeingWrittenWhenListedComesInOnceItIsQuiet) {
   EXPECT_TRUE(d.has("Slot 2", {.kind = Kind::Card}));
   EXPECT_TRUE(d.sees_text("Copied Air"));
   EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+}
+
+// A listing that fails as a whole (the folder or the disk failing) says
+// nothing of the saves: the cards shown stay, and the folder is listed
+// again a moment later.
+TEST(SetupScreen, AListingThatFailsKeepsTheCardsShown) {
+  Driver d = Driver::start_screen();
+  ASSERT_TRUE(engine::save::save_game(game_named("Steady Air", "ST"), "slot1"));
+  d.ui().setup.saves_listed = false;
+  d.frame();
+  setup::await_saves(d.ui().setup);
+  d.frame();
+  ASSERT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+
+  d.ui().setup.lister = []() -> std::vector<engine::save::SaveInfo> { throw std::runtime_error("the disk went away"); };
+  d.ui().setup.recheck = std::chrono::steady_clock::now();  // a save left out as being written is due
+  d.frame();
+  setup::await_saves(d.ui().setup);
+  d.frame();
+  EXPECT_TRUE(d.has("Slot 1", {.kind = Kind::Card}));
+  EXPECT_TRUE(d.sees_text("Steady Air"));
+  ASSERT_TRUE(d.ui().setup.recheck.has_value()) << "never listed again";
+  EXPECT_GT(*d.ui().setup.recheck, std::chrono::steady_clock::now());
 }
 
 TEST(SetupScreen, TheCardsStayInTheirColumnInTheCompactWindow) {
