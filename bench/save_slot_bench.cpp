@@ -1,9 +1,9 @@
-// A save into a slot file as the game does it: the folder's lock, the
-// temporary file of the write (flushed to the disk), the rename, the
-// folder's flush and the look for leftovers; and the lock alone, which is
-// what a second copy of the game adds to every save and load. Then the
-// other way, on the 60-day grown game's save: the six slots listed as the
-// settings screen lists them, each file read afresh, and one slot loaded.
+// A save into a slot file as the game does it: the temporary file of the
+// write (flushed to the disk), the folder's lock around the rename, the
+// note and the look for leftovers, the folder's flush; and the lock alone.
+// Then the other way, on the 60-day grown game's save: the six slots listed
+// as the settings screen lists them, each file read afresh, then each held
+// back as just copied by another program, and one slot loaded.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -86,6 +86,33 @@ void BM_SlotListGrown(benchmark::State& state) {
 }
 // CPU: of the whole process, the list's reader threads included.
 BENCHMARK(BM_SlotListGrown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The six slots as another program copied them a moment ago, beside the
+// folder's lock file with another copy's notes in it: each file is held back
+// as being written, its note looked for (not found) and the file left
+// unread. What a listing costs while a sync tool or a copy of the folder
+// brings saves in.
+void BM_SlotListCopied(benchmark::State& state) {
+  GrownSlots g;
+  // Notes of other files, as another copy of the game leaves them.
+  for (int k = 0; k < 32; ++k) (void)engine::save::save_game_in(g.saves, engine::setup::demo_game(), "other");
+  fs::remove(g.saves / "other.json");
+  engine::platform::set_settle_time(engine::platform::SETTLE_TIME);
+  bool marked = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Each file's status changes now, as a copy over it would change it.
+    marked = !marked;
+    for (std::string_view slot : SIX_SLOTS)
+      fs::permissions(g.saves / (std::string(slot) + ".json"), fs::perms::owner_exec,
+                      marked ? fs::perm_options::add : fs::perm_options::remove);
+    state.ResumeTiming();
+    auto list = engine::save::list_slots_in(g.saves, SIX_SLOTS);
+    if (list.unreadable.size() != SIX_SLOTS.size()) state.SkipWithError("not all six held back");
+    benchmark::DoNotOptimize(list);
+  }
+}
+BENCHMARK(BM_SlotListCopied)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadGrown(benchmark::State& state) {
   GrownSlots g;
