@@ -230,7 +230,9 @@ TEST_F(SaveLockFile, WhateverStandsInItsPlaceAFreshSlotIsHeldBackAndNothingElseC
       std::this_thread::sleep_for(platform::quiet_time(*owned) + 100ms);
     }
     write_text(saves() / "slot2.json", save::encode_game(sample_game("Copied Air", "CA")));
-    if (as_nobody) ASSERT_EQ(::chown((saves() / "slot2.json").c_str(), NOBODY, NOBODY), 0);
+    if (as_nobody) {
+      ASSERT_EQ(::chown((saves() / "slot2.json").c_str(), NOBODY, NOBODY), 0);
+    }
 
     const std::string report = in_child([&]() -> std::string {
       std::string faults;
@@ -278,7 +280,9 @@ TEST_F(SaveLockFile, WhateverStandsInItsPlaceAFreshSlotIsHeldBackAndNothingElseC
       EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 1) << "not the one save's note alone";
       EXPECT_LT(notes.size(), 200u);
     }
-    if (stand.after != nullptr) EXPECT_EQ(stand.after(lock()), "");
+    if (stand.after != nullptr) {
+      EXPECT_EQ(stand.after(lock()), "");
+    }
   }
 }
 

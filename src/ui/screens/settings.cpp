@@ -99,6 +99,9 @@ using engine::state::GameState;
 
 namespace {
 
+// When a listing that failed says no time to list again: a second later.
+constexpr std::chrono::seconds RELIST_AFTER_FAILURE{1};
+
 void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
   std::optional<engine::save::SaveList> list = s.listings.take(wait);
   if (!list) return;
@@ -106,7 +109,7 @@ void take_list(SettingsUi& s, std::chrono::milliseconds wait) {
   // call every file gone, and a card's Save would overwrite unasked.
   s.list_failed = list->failed;
   if (list->failed) {
-    s.recheck = list->recheck;
+    s.recheck = list->recheck.value_or(std::chrono::steady_clock::now() + RELIST_AFTER_FAILURE);
     return;
   }
   s.saves = std::move(list->saves);
