@@ -193,6 +193,15 @@ const std::array<Stand, 10> STANDS = {{
 class SaveLockFile : public save_test::ConfigHomeTest {
  protected:
   fs::path lock() const { return save::lock_path(saves()); }
+  // A save folder with the game's own save of "Quiet Air" in slot 1
+  // (trusted at once), and nothing in the lock file's place.
+  void start_with_a_quiet_save() const {
+    std::error_code ec;
+    fs::remove_all(saves(), ec);
+    fs::remove_all(lock(), ec);
+    fs::remove(users_file(lock()), ec);
+    ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));
+  }
   // The lock file's place taken by something else.
   void replace_lock(const Stand& s) const {
     std::error_code ec;
@@ -211,11 +220,7 @@ TEST_F(SaveLockFile, WhateverStandsInItsPlaceAFreshSlotIsHeldBackAndNothingElseC
   const SettleTime settle(platform::SETTLE_TIME);
   for (const Stand& stand : STANDS) {
     SCOPED_TRACE(stand.name);
-    std::error_code ec;
-    fs::remove_all(saves(), ec);
-    fs::remove_all(lock(), ec);
-    fs::remove(users_file(lock()), ec);
-    ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));  // the game's own: trusted at once
+    start_with_a_quiet_save();
     replace_lock(stand);
     const bool as_nobody = stand.unprivileged && ::geteuid() == 0;  // root would read it anyway
     if (as_nobody) {
@@ -372,10 +377,7 @@ TEST_F(SaveLockFile, AnotherProcessHoldingTheLockCostsNoLoadAndNoSave) {
   const SettleTime settle(platform::SETTLE_TIME);
   for (const Holding& h : HOLDINGS) {
     SCOPED_TRACE(h.name);
-    std::error_code ec;
-    fs::remove_all(saves(), ec);
-    fs::remove_all(lock(), ec);
-    ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));  // trusted at once: quiet
+    start_with_a_quiet_save();
     const Holder holder(lock(), h.take);
     ASSERT_TRUE(holder.held());
     write_text(saves() / "slot2.json", save::encode_game(sample_game("Copied Air", "CA")));
@@ -458,9 +460,7 @@ TEST_F(SaveLockFile, ASlotFileThatIsNoFileIsNeverRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::error_code ec;
-    fs::remove_all(saves(), ec);
-    ASSERT_TRUE(save::save_game(sample_game("Quiet Air", "QA"), "slot1"));
+    start_with_a_quiet_save();
     c.make(saves() / "slot2.json");
     const std::string report = in_child([&]() -> std::string {
       std::string faults;

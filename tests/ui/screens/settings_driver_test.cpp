@@ -641,6 +641,16 @@ TEST(SettingsScreen, TheOverwriteQuestionFollowsAFileBeingWrittenUntilItIsASave)
   }
 }
 
+// The settings screen asking whether to save over slot 4, whose file cannot
+// be read.
+void ask_to_overwrite_a_damaged_slot4(Driver& d) {
+  open_settings(d);
+  write_bytes(slot_file("slot4"), "garbage");
+  d.frames(2);
+  click_in_card(d, "slot4", "Save");
+  ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot4"));
+}
+
 // A file that went while the question was open leaves the slot empty: the
 // question says so, and confirming writes a new save there.
 TEST(SettingsScreen, AnOverwriteWhoseFileWentWritesANewSave) {
@@ -648,12 +658,7 @@ TEST(SettingsScreen, AnOverwriteWhoseFileWentWritesANewSave) {
   for (const Options& o : {Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
     Driver d = Driver::demo(o);
-    open_settings(d);
-    write_bytes(slot_file("slot4"), "garbage");
-    d.frames(2);
-    click_in_card(d, "slot4", "Save");
-    ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot4"));
-
+    ask_to_overwrite_a_damaged_slot4(d);
     fs::remove(slot_file("slot4"));
     const std::string gone = "This slot is empty now: its file is gone. Saving writes a new one.";
     (void)until_dialog_shows(d, gone, std::chrono::seconds(5));
@@ -721,12 +726,7 @@ TEST(SettingsScreen, AnOverwriteWhoseSlotAFolderTookOffersNoSave) {
   for (const Options& o : {Options{}, COMPACT}) {
     SCOPED_TRACE(o.width);
     Driver d = Driver::demo(o);
-    open_settings(d);
-    write_bytes(slot_file("slot4"), "garbage");
-    d.frames(2);
-    click_in_card(d, "slot4", "Save");
-    ASSERT_EQ(settings(d).pending, st::Pending::overwrite("slot4"));
-
+    ask_to_overwrite_a_damaged_slot4(d);
     fs::remove(slot_file("slot4"));
     fs::create_directories(slot_file("slot4") / "photos");
     (void)until_dialog_shows(d, st::FOLDER_TAKEN_NOTE, std::chrono::seconds(5));
