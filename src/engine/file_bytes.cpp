@@ -420,7 +420,7 @@ FileBytes::Mapping::~Mapping() {
 std::string_view FileBytes::view() const {
   if (const auto* m = std::get_if<Mapping>(&form_)) return {m->bytes, m->size};
   if (const auto* b = std::get_if<Block>(&form_)) return {b->bytes.get(), b->size};
-  return std::get<std::string>(form_);
+  return {};  // nothing read
 }
 
 namespace {
@@ -468,7 +468,7 @@ std::optional<ReadFault> FileBytes::fault() const {
     }
     return unless_quiet(quiet_stamp(opened_, *now), at);
   }
-  return std::nullopt;  // text handed over whole
+  return std::nullopt;  // nothing read
 }
 
 void set_opened_hook(const OpenedHook* hook) { g_opened_hook.store(hook, std::memory_order_release); }

@@ -112,10 +112,10 @@ struct ReadFault {
   friend bool operator==(const ReadFault&, const ReadFault&) = default;
 };
 
-// A whole file's bytes, read-only, in one of three forms: text handed over
-// whole; a file read into a block of our own; or a file mapped into memory
-// (a large save is scanned in a fraction of the time a copy takes), which
-// the fault guard watches.
+// A whole file's bytes, read-only, in one of two forms: a file read into a
+// block of our own, or a file mapped into memory (a large save is scanned in
+// a fraction of the time a copy takes), which the fault guard watches.
+// Default-made, it holds nothing.
 //
 // A mapping shows what the file holds as it is read, a writer's bytes
 // included, and zeros past the end of a file cut short under it: the bytes
@@ -126,7 +126,6 @@ struct ReadFault {
 class FileBytes {
  public:
   FileBytes() = default;
-  explicit FileBytes(std::string text) : form_(std::move(text)) {}
 
   std::string_view view() const;
   // Mapped (and guarded), not read into memory.
@@ -135,7 +134,7 @@ class FileBytes {
   const FileStamp& stamp() const { return opened_; }
   // Why the bytes were not one whole version of a quiet file, if they were
   // not. Asked after the bytes were used: a mapped file is measured again.
-  // Text handed over whole is never faulted.
+  // Nothing read is never faulted.
   std::optional<ReadFault> fault() const;
 
  private:
@@ -166,7 +165,7 @@ class FileBytes {
     ~Mapping();
   };
 
-  std::variant<std::string, Block, Mapping> form_;
+  std::variant<std::monostate, Block, Mapping> form_;
   FileStamp opened_;  // a file's measure when it was opened
 };
 
